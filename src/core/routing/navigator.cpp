@@ -1,0 +1,172 @@
+#include "core/routing/navigator.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+#include <QLabel>
+#include <QStackedWidget>
+
+namespace zv {
+
+Navigator::Navigator(QStackedWidget *host, RouteFactory onGenerateRoute, QString fallbackRoute, QObject *parent)
+    : QObject(parent), m_host(host), m_onGenerateRoute(std::move(onGenerateRoute)),
+      m_fallbackRoute(std::move(fallbackRoute))
+{
+}
+
+Navigator::~Navigator()
+{
+    // Waiting pushers are released with no result.
+    for (auto &entry : m_entries) {
+        entry.completer->done = true;
+        Q_EMIT entry.completer->completed();
+    }
+}
+
+QWidget *Navigator::build(const RouteSettings &settings) const
+{
+    QWidget *page = m_onGenerateRoute ? m_onGenerateRoute(settings) : nullptr;
+    if (!page && settings.name != m_fallbackRoute) {
+        qInfo().noquote() << "[Navigator] unknown route" << settings.name << "-> fallback" << m_fallbackRoute;
+        page = m_onGenerateRoute ? m_onGenerateRoute(RouteSettings{m_fallbackRoute, settings.arguments}) : nullptr;
+    }
+    if (!page) {
+        auto *empty = new QLabel;
+        empty->setObjectName(QStringLiteral("emptyRoutePage"));
+        page = empty;
+    }
+    if (page->objectName().isEmpty())
+        page->setObjectName(settings.name);
+    return page;
+}
+
+std::shared_ptr<RouteCompleter> Navigator::add(QWidget *page, const RouteSettings &settings)
+{
+    auto completer = std::make_shared<RouteCompleter>();
+    m_entries.append(Entry{settings, page, completer});
+    m_host->addWidget(page);
+    m_host->setCurrentWidget(page);
+    Q_EMIT routeChanged();
+    return completer;
+}
+
+QCoro::Task<QVariant> Navigator::awaitResult(std::shared_ptr<RouteCompleter> completer)
+{
+    if (!completer->done)
+        co_await qCoro(completer.get(), &RouteCompleter::completed);
+    co_return completer->result;
+}
+
+QCoro::Task<QVariant> Navigator::push(const QString &name, const QVariant &arguments)
+{
+    const RouteSettings settings{name, arguments};
+    return awaitResult(add(build(settings), settings));
+}
+
+QCoro::Task<QVariant> Navigator::pushPage(QWidget *page, const RouteSettings &settings)
+{
+    return awaitResult(add(page, settings));
+}
+
+void Navigator::dropTop(const QVariant &result)
+{
+    Entry entry = m_entries.takeLast();
+    if (entry.page) {
+        m_host->removeWidget(entry.page);
+        entry.page->deleteLater();
+    }
+    entry.completer->result = result;
+    entry.completer->done = true;
+    Q_EMIT entry.completer->completed();
+}
+
+QCoro::Task<QVariant> Navigator::pushReplacement(const QString &name, const QVariant &arguments, const QVariant &result)
+{
+    const RouteSettings settings{name, arguments};
+    QWidget *page = build(settings);
+    if (!m_entries.isEmpty())
+        dropTop(result);
+    return awaitResult(add(page, settings));
+}
+
+QCoro::Task<QVariant> Navigator::pushAndRemoveUntil(const QString &name,
+                                                    const std::function<bool(const RouteSettings &)> &keep,
+                                                    const QVariant &arguments)
+{
+    const RouteSettings settings{name, arguments};
+    QWidget *page = build(settings);
+    while (!m_entries.isEmpty() && !(keep && keep(m_entries.last().settings)))
+        dropTop({});
+    return awaitResult(add(page, settings));
+}
+
+bool Navigator::pop(const QVariant &result)
+{
+    if (!canPop())
+        return false;
+    dropTop(result);
+    if (!m_entries.isEmpty() && m_entries.last().page)
+        m_host->setCurrentWidget(m_entries.last().page);
+    Q_EMIT routeChanged();
+    return true;
+}
+
+void Navigator::popUntil(const std::function<bool(const RouteSettings &)> &predicate)
+{
+    bool changed = false;
+    while (canPop() && !predicate(m_entries.last().settings)) {
+        dropTop({});
+        changed = true;
+    }
+    if (changed) {
+        m_host->setCurrentWidget(m_entries.last().page);
+        Q_EMIT routeChanged();
+    }
+}
+
+void Navigator::removePage(QWidget *page, const QVariant &result)
+{
+    for (qsizetype i = m_entries.size() - 1; i >= 0; --i) {
+        if (m_entries[i].page != page)
+            continue;
+        if (i == m_entries.size() - 1) {
+            pop(result);
+            return;
+        }
+        Entry entry = m_entries.takeAt(i);
+        m_host->removeWidget(page);
+        page->deleteLater();
+        entry.completer->result = result;
+        entry.completer->done = true;
+        Q_EMIT entry.completer->completed();
+        Q_EMIT routeChanged();
+        return;
+    }
+}
+
+QWidget *Navigator::currentPage() const
+{
+    return m_entries.isEmpty() ? nullptr : m_entries.last().page.data();
+}
+
+RouteSettings Navigator::currentRoute() const
+{
+    return m_entries.isEmpty() ? RouteSettings{} : m_entries.last().settings;
+}
+
+QList<RouteSettings> Navigator::routes() const
+{
+    QList<RouteSettings> out;
+    for (const auto &entry : m_entries)
+        out.append(entry.settings);
+    return out;
+}
+
+bool Navigator::contains(QWidget *page) const
+{
+    for (const auto &entry : m_entries)
+        if (entry.page == page)
+            return true;
+    return false;
+}
+
+} // namespace zv

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QStackedWidget;
+class QWidget;
+
+namespace zv {
+
+struct RouteSettings {
+    QString name;
+    QVariant arguments;
+};
+
+// Builds the page of a route, or returns nullptr for a route it does not know.
+using RouteFactory = std::function<QWidget *(const RouteSettings &)>;
+
+class RouteCompleter;
+
+// The main window's page stack. Pages are pushed by route name with arguments; a pushed
+// page's result is what it is popped with, and the pusher can await it. A route the
+// factory does not know shows the fallback route's page instead.
+class Navigator final : public QObject {
+    Q_OBJECT
+public:
+    Navigator(QStackedWidget *host, RouteFactory onGenerateRoute, QString fallbackRoute,
+              QObject *parent = nullptr);
+    ~Navigator() override;
+
+    // Pushes the page of `name`; completes with the result it is popped with (an invalid
+    // QVariant when popped without one or removed from the stack).
+    QCoro::Task<QVariant> push(const QString &name, const QVariant &arguments = {});
+    // Pushes a page built by the caller (for pages that are not named routes).
+    QCoro::Task<QVariant> pushPage(QWidget *page, const RouteSettings &settings);
+    // Replaces the top page; the replaced page completes with `result`.
+    QCoro::Task<QVariant> pushReplacement(const QString &name, const QVariant &arguments = {},
+                                          const QVariant &result = {});
+    // Pushes `name` after removing every page above the newest one matching `keep`
+    // (all pages when none matches).
+    QCoro::Task<QVariant> pushAndRemoveUntil(const QString &name,
+                                             const std::function<bool(const RouteSettings &)> &keep,
+                                             const QVariant &arguments = {});
+
+    bool canPop() const { return m_entries.size() > 1; }
+    // Pops the top page with a result. Does nothing on the last page.
+    bool pop(const QVariant &result = {});
+    // Pops until the top page matches `predicate` (or only one page is left).
+    void popUntil(const std::function<bool(const RouteSettings &)> &predicate);
+    // Removes a page anywhere in the stack (a page closing itself, say).
+    void removePage(QWidget *page, const QVariant &result = {});
+
+    int depth() const { return static_cast<int>(m_entries.size()); }
+    QWidget *currentPage() const;
+    RouteSettings currentRoute() const;
+    QList<RouteSettings> routes() const;
+    bool contains(QWidget *page) const;
+    QString fallbackRoute() const { return m_fallbackRoute; }
+
+    // Builds a route's page without pushing it, falling back as push() does.
+    QWidget *build(const RouteSettings &settings) const;
+
+Q_SIGNALS:
+    void routeChanged();
+
+private:
+    struct Entry {
+        RouteSettings settings;
+        QPointer<QWidget> page;
+        std::shared_ptr<RouteCompleter> completer;
+    };
+    std::shared_ptr<RouteCompleter> add(QWidget *page, const RouteSettings &settings);
+    void dropTop(const QVariant &result);
+    static QCoro::Task<QVariant> awaitResult(std::shared_ptr<RouteCompleter> completer);
+
+    QStackedWidget *m_host;
+    RouteFactory m_onGenerateRoute;
+    QString m_fallbackRoute;
+    QList<Entry> m_entries;
+};
+
+// Completes a pushed route; public only so that the awaiting coroutine can connect.
+class RouteCompleter final : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    QVariant result;
+Q_SIGNALS:
+    void completed();
+};
+
+} // namespace zv

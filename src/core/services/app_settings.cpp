@@ -1,0 +1,78 @@
+#include "core/services/app_settings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <optional>
+
+namespace zv {
+
+namespace {
+std::optional<AppSettings> &slot()
+{
+    static std::optional<AppSettings> settings;
+    return settings;
+}
+
+QString env(const char *name)
+{
+    return qEnvironmentVariable(name).trimmed();
+}
+} // namespace
+
+QString AppSettings::defaultApiBaseUrl()
+{
+    return QStringLiteral("http://127.0.0.1:8787/api/v1/");
+}
+
+QString AppSettings::settingsFilePath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return dir + QStringLiteral("/settings.ini");
+}
+
+QString AppSettings::normaliseBaseUrl(const QString &url)
+{
+    QString out = url.trimmed();
+    if (out.isEmpty())
+        return defaultApiBaseUrl();
+    while (out.endsWith(u'/'))
+        out.chop(1);
+    if (!out.endsWith(QStringLiteral("/api/v1")))
+        out += QStringLiteral("/api/v1");
+    return out + u'/';
+}
+
+AppSettings AppSettings::load(const QString &filePath)
+{
+    QSettings file(filePath, QSettings::IniFormat);
+    AppSettings s;
+    s.apiBaseUrl = file.value(QStringLiteral("api/base_url")).toString();
+    s.serviceToken = file.value(QStringLiteral("api/service_token")).toString();
+    s.videoApiBaseUrl = file.value(QStringLiteral("api/video_base_url")).toString();
+    if (const QString v = env("ZV_API_BASE_URL"); !v.isEmpty())
+        s.apiBaseUrl = v;
+    if (const QString v = env("ZV_SERVICE_TOKEN"); !v.isEmpty())
+        s.serviceToken = v;
+    if (const QString v = env("ZV_VIDEO_API_BASE_URL"); !v.isEmpty())
+        s.videoApiBaseUrl = v;
+    s.apiBaseUrl = normaliseBaseUrl(s.apiBaseUrl);
+    if (s.videoApiBaseUrl.isEmpty())
+        s.videoApiBaseUrl = s.apiBaseUrl;
+    return s;
+}
+
+const AppSettings &AppSettings::current()
+{
+    if (!slot())
+        slot() = load();
+    return *slot();
+}
+
+void AppSettings::setCurrent(const AppSettings &settings)
+{
+    slot() = settings;
+}
+
+} // namespace zv

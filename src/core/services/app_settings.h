@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace zv {
+
+// Where the console reaches its service. Read from "settings.ini" in the user's config
+// folder ([api] base_url, service_token, video_base_url), each overridable by the
+// environment (ZV_API_BASE_URL, ZV_SERVICE_TOKEN, ZV_VIDEO_API_BASE_URL). With nothing
+// configured the console talks to the local stand-in service.
+struct AppSettings {
+    QString apiBaseUrl;
+    QString serviceToken;
+    QString videoApiBaseUrl;
+
+    static QString defaultApiBaseUrl();
+    static QString settingsFilePath();
+    // Reads the file and the environment; apiBaseUrl always ends in "/api/v1/".
+    static AppSettings load(const QString &filePath = settingsFilePath());
+    static QString normaliseBaseUrl(const QString &url);
+
+    // The process-wide settings, loaded once; tests replace them.
+    static const AppSettings &current();
+    static void setCurrent(const AppSettings &settings);
+};
+
+} // namespace zv

@@ -1,0 +1,112 @@
+#include "core/services/translator.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QDebug>
+
+namespace zv {
+
+namespace {
+void flatten(const QJsonObject &o, const QString &prefix, QHash<QString, QString> &out)
+{
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QString key = prefix.isEmpty() ? it.key() : prefix % u'.' % it.key();
+        if (it.value().isObject())
+            flatten(it.value().toObject(), key, out);
+        else if (it.value().isString())
+            out.insert(key, it.value().toString());
+    }
+}
+} // namespace
+
+Translator &Translator::instance()
+{
+    static Translator translator;
+    return translator;
+}
+
+QStringList Translator::supportedLanguages()
+{
+    return {QStringLiteral("en"), QStringLiteral("km"), QStringLiteral("ar")};
+}
+
+void Translator::load()
+{
+    for (const QString &code : supportedLanguages()) {
+        QFile file(u":/assets/translations/" % code % u".json");
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning() << "[Translator] missing translation file for" << code;
+            continue;
+        }
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        if (!doc.isObject()) {
+            qWarning() << "[Translator] unreadable translation file for" << code << error.errorString();
+            continue;
+        }
+        QHash<QString, QString> texts;
+        flatten(doc.object(), QString(), texts);
+        m_texts.insert(code, texts);
+    }
+}
+
+void Translator::insert(const QString &language, const QHash<QString, QString> &texts)
+{
+    auto &target = m_texts[language];
+    for (auto it = texts.begin(); it != texts.end(); ++it)
+        target.insert(it.key(), it.value());
+}
+
+void Translator::setLanguage(const QString &code)
+{
+    m_language = code.isEmpty() ? QStringLiteral("en") : code;
+}
+
+bool Translator::hasInLanguage(const QString &language, const QString &key) const
+{
+    auto it = m_texts.constFind(language);
+    return it != m_texts.constEnd() && it->contains(key);
+}
+
+bool Translator::has(const QString &key) const
+{
+    return hasInLanguage(m_language, key) || hasInLanguage(QStringLiteral("en"), key);
+}
+
+QString Translator::fillPlaceholders(QString text, const QList<TrArg> &args)
+{
+    for (const TrArg &arg : args)
+        text.replace(u'{' % arg.name % u'}', arg.value.toString());
+    return text;
+}
+
+QString Translator::translate(const QString &key, const QList<TrArg> &args) const
+{
+    for (const QString &language : {m_language, QStringLiteral("en")}) {
+        auto it = m_texts.constFind(language);
+        if (it == m_texts.constEnd())
+            continue;
+        auto text = it->constFind(key);
+        if (text != it->constEnd())
+            return fillPlaceholders(*text, args);
+    }
+    return fillPlaceholders(key, args);
+}
+
+QString Translator::translate(const QString &key, std::initializer_list<TrArg> args) const
+{
+    return translate(key, QList<TrArg>(args));
+}
+
+QString t(const char *key, std::initializer_list<TrArg> args)
+{
+    return Translator::instance().translate(QString::fromLatin1(key), args);
+}
+
+QString t(const QString &key, std::initializer_list<TrArg> args)
+{
+    return Translator::instance().translate(key, args);
+}
+
+} // namespace zv

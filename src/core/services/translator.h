@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
+
+namespace zv {
+
+// One named placeholder value for t(): {{"name", value}}.
+struct TrArg {
+    TrArg(const char *n, QVariant v) : name(QString::fromLatin1(n)), value(std::move(v)) {}
+    TrArg(QString n, QVariant v) : name(std::move(n)), value(std::move(v)) {}
+    QString name;
+    QVariant value;
+};
+
+// Texts of the interface, from assets/translations/<code>.json (nested objects are
+// flattened with dots). Lookup: the current language, then English, then the key itself.
+// Placeholders are written "{name}" and filled from the named arguments.
+class Translator {
+public:
+    static Translator &instance();
+
+    // Reads the compiled-in files of every supported language. Cheap to call again.
+    void load();
+    // Adds or replaces texts of one language (tests, and languages loaded from elsewhere).
+    void insert(const QString &language, const QHash<QString, QString> &texts);
+
+    QString language() const { return m_language; }
+    void setLanguage(const QString &code);
+
+    bool has(const QString &key) const;
+    bool hasInLanguage(const QString &language, const QString &key) const;
+    QString translate(const QString &key, std::initializer_list<TrArg> args = {}) const;
+    QString translate(const QString &key, const QList<TrArg> &args) const;
+
+    static QStringList supportedLanguages();
+    static QString fillPlaceholders(QString text, const QList<TrArg> &args);
+
+private:
+    Translator() = default;
+    QHash<QString, QHash<QString, QString>> m_texts;
+    QString m_language = QStringLiteral("en");
+};
+
+QString t(const char *key, std::initializer_list<TrArg> args = {});
+QString t(const QString &key, std::initializer_list<TrArg> args = {});
+
+} // namespace zv

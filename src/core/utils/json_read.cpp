@@ -1,0 +1,235 @@
+#include "core/utils/json_read.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace zv::json {
+
+QString Keys::describe() const
+{
+    QStringList names;
+    for (const char *k : *this)
+        names << QString::fromLatin1(k);
+    return names.join(u'|');
+}
+
+QJsonValue pick(const QJsonObject &o, const Keys &keys)
+{
+    for (const char *key : keys) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull())
+            return v;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+std::optional<double> toNumber(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> toText(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::floor(d) == d && std::abs(d) < 1e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 15);
+    }
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return std::nullopt;
+}
+
+std::optional<QDateTime> toDate(const QJsonValue &v)
+{
+    if (v.isString()) {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return std::nullopt;
+        QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(s, Qt::ISODate);
+        if (dt.isValid())
+            return dt;
+        return std::nullopt;
+    }
+    if (v.isDouble())
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(v.toDouble()), Qt::UTC);
+    return std::nullopt;
+}
+
+QString readString(const QJsonObject &o, const Keys &keys, const QString &fallback)
+{
+    return toText(pick(o, keys)).value_or(fallback);
+}
+
+std::optional<QString> readOptString(const QJsonObject &o, const Keys &keys)
+{
+    return toText(pick(o, keys));
+}
+
+double readDouble(const QJsonObject &o, const Keys &keys, double fallback)
+{
+    return toNumber(pick(o, keys)).value_or(fallback);
+}
+
+std::optional<double> readOptDouble(const QJsonObject &o, const Keys &keys)
+{
+    return toNumber(pick(o, keys));
+}
+
+qint64 readInt(const QJsonObject &o, const Keys &keys, qint64 fallback)
+{
+    return readOptInt(o, keys).value_or(fallback);
+}
+
+std::optional<qint64> readOptInt(const QJsonObject &o, const Keys &keys)
+{
+    const auto d = toNumber(pick(o, keys));
+    if (!d || std::abs(*d) > 9.0e15)
+        return std::nullopt;
+    return static_cast<qint64>(std::trunc(*d));
+}
+
+std::optional<bool> readOptBool(const QJsonObject &o, const Keys &keys)
+{
+    const QJsonValue v = pick(o, keys);
+    if (v.isBool())
+        return v.toBool();
+    if (v.isDouble()) {
+        if (v.toDouble() == 1.0)
+            return true;
+        if (v.toDouble() == 0.0)
+            return false;
+    }
+    if (v.isString()) {
+        const QString s = v.toString().trimmed().toLower();
+        if (s == u"true" || s == u"1")
+            return true;
+        if (s == u"false" || s == u"0")
+            return false;
+    }
+    return std::nullopt;
+}
+
+bool readBool(const QJsonObject &o, const Keys &keys, bool fallback)
+{
+    return readOptBool(o, keys).value_or(fallback);
+}
+
+std::optional<QDateTime> readDate(const QJsonObject &o, const Keys &keys)
+{
+    return toDate(pick(o, keys));
+}
+
+QJsonArray readList(const QJsonObject &o, const Keys &keys)
+{
+    const QJsonValue v = pick(o, keys);
+    return v.isArray() ? v.toArray() : QJsonArray();
+}
+
+QJsonObject readObject(const QJsonObject &o, const Keys &keys)
+{
+    const QJsonValue v = pick(o, keys);
+    return v.isObject() ? v.toObject() : QJsonObject();
+}
+
+QString readId(const QJsonObject &o)
+{
+    const QJsonValue v = pick(o, {"_id", "id"});
+    if (v.isObject())
+        return toText(v.toObject().value(QLatin1String("$oid"))).value_or(QString());
+    return toText(v).value_or(QString());
+}
+
+namespace {
+[[noreturn]] void wrongKind(const Keys &keys, const char *expected)
+{
+    throw JsonReadError(QStringLiteral("field \"%1\" must be %2")
+                            .arg(keys.describe(), QLatin1String(expected))
+                            .toStdString());
+}
+[[noreturn]] void missing(const Keys &keys)
+{
+    throw JsonReadError(QStringLiteral("field \"%1\" is required").arg(keys.describe()).toStdString());
+}
+} // namespace
+
+std::optional<QString> strictString(const QJsonObject &o, const Keys &keys)
+{
+    const QJsonValue v = pick(o, keys);
+    if (v.isUndefined())
+        return std::nullopt;
+    if (!v.isString())
+        wrongKind(keys, "text");
+    return v.toString();
+}
+
+std::optional<double> strictDouble(const QJsonObject &o, const Keys &keys)
+{
+    const QJsonValue v = pick(o, keys);
+    if (v.isUndefined())
+        return std::nullopt;
+    if (!v.isDouble())
+        wrongKind(keys, "a number");
+    return v.toDouble();
+}
+
+std::optional<bool> strictBool(const QJsonObject &o, const Keys &keys)
+{
+    const QJsonValue v = pick(o, keys);
+    if (v.isUndefined())
+        return std::nullopt;
+    if (!v.isBool())
+        wrongKind(keys, "a boolean");
+    return v.toBool();
+}
+
+QString requireString(const QJsonObject &o, const Keys &keys)
+{
+    auto v = strictString(o, keys);
+    if (!v)
+        missing(keys);
+    return *v;
+}
+
+double requireDouble(const QJsonObject &o, const Keys &keys)
+{
+    auto v = strictDouble(o, keys);
+    if (!v)
+        missing(keys);
+    return *v;
+}
+
+bool requireBool(const QJsonObject &o, const Keys &keys)
+{
+    auto v = strictBool(o, keys);
+    if (!v)
+        missing(keys);
+    return *v;
+}
+
+QJsonObject requireObject(const QJsonObject &o, const Keys &keys)
+{
+    const QJsonValue v = pick(o, keys);
+    if (v.isUndefined())
+        missing(keys);
+    if (!v.isObject())
+        wrongKind(keys, "an object");
+    return v.toObject();
+}
+
+} // namespace zv::json

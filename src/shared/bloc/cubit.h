@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shared/bloc/state_holder.h"
+
+#include <utility>
+
+namespace zv {
+
+// A state holder driven by plain methods. `State` must be equality comparable
+// (`operator==` defaulted): a state equal to the current one is not emitted again.
+template <class State> class Cubit : public StateHolder {
+public:
+    explicit Cubit(State initial, QObject *parent = nullptr)
+        : StateHolder(parent), m_state(std::move(initial))
+    {
+    }
+
+    const State &state() const { return m_state; }
+
+    // Replaces the state and tells the views, unless closed or unchanged.
+    void emit(State next)
+    {
+        if (isClosed() || next == m_state)
+            return;
+        m_state = std::move(next);
+        Q_EMIT stateChanged();
+    }
+
+private:
+    State m_state;
+};
+
+} // namespace zv

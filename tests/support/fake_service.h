@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+
+class QWebSocket;
+
+namespace zv::testing {
+
+struct FakePart {
+    QString name;
+    QString fileName;
+    QByteArray contentType;
+    QByteArray data;
+};
+
+// One request as it arrived. `path` is relative to "/api/v1/" ("auth/login"); a request
+// outside that prefix keeps its full path with a leading "/".
+struct FakeRequest {
+    QString method;
+    QString path;
+    QUrlQuery query;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+    QJsonValue json;            // the body read as JSON, undefined when it is not JSON
+    QList<FakePart> parts;      // the parts of a multipart body
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    QString queryValue(const QString &key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
+    QJsonObject jsonObject() const;
+};
+
+struct FakeResponse {
+    int status = 200;
+    QJsonValue json;             // written as the body when set
+    QByteArray raw;              // written as the body when json is undefined
+    QByteArray contentType = "application/json";
+    int delayMs = 0;             // answer later; a long delay stalls the caller
+    bool dropConnection = false; // close the connection without an answer
+
+    static FakeResponse ok(const QJsonValue &data);         // {"success":true,"data":data}
+    static FakeResponse body(int status, const QJsonValue &json);
+    static FakeResponse failure(int status, const QString &message);
+};
+
+using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;
+
+// A scriptable stand-in of the REST service on 127.0.0.1, serving under "/api/v1/", with a
+// WebSocket endpoint on the same port. Unscripted requests get 404 with a failure envelope.
+// Routes are matched on method and path; a path may use "*" for one segment and end in
+// "**" for any rest ("products/*", "files/**"). Later scripts for the same route win.
+class FakeService final : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeService(QObject *parent = nullptr);
+    ~FakeService() override;
+
+    // Listens on a loopback port (0 picks a free one). Returns false when it cannot.
+    bool start(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    QString origin() const;      // "http://127.0.0.1:<port>"
+    QString baseUrl() const;     // "http://127.0.0.1:<port>/api/v1/"
+
+    void on(const QString &method, const QString &path, const FakeResponse &response);
+    // One answer per request, in order; the last one repeats.
+    void onSequence(const QString &method, const QString &path, const QList<FakeResponse> &responses);
+    void onHandler(const QString &method, const QString &path, FakeHandler handler);
+    void clearRoutes();
+
+    QList<FakeRequest> requests() const { return m_requests; }
+    QList<FakeRequest> requestsTo(const QString &method, const QString &path) const;
+    int countOf(const QString &method, const QString &path) const { return int(requestsTo(method, path).size()); }
+    void clearRequests() { m_requests.clear(); }
+
+    // WebSocket side.
+    QStringList socketMessages() const { return m_socketMessages; }
+    QList<QUrl> socketUrls() const { return m_socketUrls; }
+    int openSocketCount() const;
+    void sendToSockets(const QString &text);
+    void dropSockets();
+    void clearSocketMessages() { m_socketMessages.clear(); }
+
+    static bool pathMatches(const QString &pattern, const QString &path);
+
+Q_SIGNALS:
+    void requestReceived(const zv::testing::FakeRequest &request);
+    void socketMessageReceived(const QString &text);
+    void socketConnected();
+
+private:
+    class Server;
+    struct Route {
+        QString method;
+        QString path;
+        FakeHandler handler;
+    };
+    FakeResponse answer(const FakeRequest &request);
+    void acceptSockets();
+
+    std::unique_ptr<Server> m_server;
+    quint16 m_port = 0;
+    QList<Route> m_routes;
+    QList<FakeRequest> m_requests;
+    QStringList m_socketMessages;
+    QList<QUrl> m_socketUrls;
+    QList<QWebSocket *> m_sockets;
+};
+
+FakeRequest parseRequest(const QString &method, const QUrl &url,
+                         const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body);
+QList<FakePart> parseMultipart(const QByteArray &contentType, const QByteArray &body);
+
+} // namespace zv::testing
