@@ -577,6 +577,7 @@ QProgressBar { background: ${progressTrack}; border: none; border-radius: ${prog
     min-height: ${progressHeight}px; color: ${onSurface}; text-align: center; }
 QProgressBar[textVisible="false"] { max-height: ${progressHeight}px; }
 QProgressBar::chunk { background: ${progress}; border-radius: ${progressRadius}px; }
+QSlider:horizontal { min-height: ${sliderThumbSize}px; }
 QSlider::groove:horizontal { height: ${sliderTrack}px; background: ${sliderInactive}; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: ${sliderActive}; border-radius: 2px; }
 QSlider::handle:horizontal { background: ${sliderThumb}; width: ${sliderThumbSize}px; height: ${sliderThumbSize}px;

@@ -107,6 +107,9 @@ private:
     {
         m_message->setText(text);
         m_message->setVisible(!text.isEmpty());
+        // Short messages stay on one line; long ones wrap at the label's maximum width.
+        m_message->setMinimumWidth(std::min(m_message->fontMetrics().horizontalAdvance(text) + 4,
+                                            m_message->maximumWidth()));
     }
 
     QFrame *m_card;
