@@ -240,6 +240,12 @@ bool CustomLoader::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_blocking)
         return false;
+    if (!m_overlay) {
+        // The window under the loader is gone: nothing shows the barrier, so nothing may block.
+        m_blocking = false;
+        qApp->removeEventFilter(this);
+        return false;
+    }
     // Shortcuts go to actions and shortcut objects, not to widgets.
     if (event->type() == QEvent::Shortcut)
         return true;

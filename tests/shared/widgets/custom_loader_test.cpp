@@ -159,4 +159,17 @@ TEST_F(CustomLoaderTest, FocusReturnsToWhereItWasAfterDismiss)
     EXPECT_TRUE(m_button->hasFocus());
 }
 
+TEST_F(CustomLoaderTest, InputIsNotBlockedOnceTheWindowUnderTheLoaderIsGone)
+{
+    CustomLoader::show(QStringLiteral("Printing"));
+    m_window.reset();
+
+    QPushButton other(QStringLiteral("Elsewhere"));
+    int clicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, &other, [&clicks] { ++clicks; });
+    other.show();
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
 } // namespace
