@@ -31,12 +31,12 @@ public:
 };
 
 struct CurrencySettingsChanges {
-    std::optional<SupportedCurrency> baseCurrency;
-    std::optional<double> usdToKhrRate;
-    std::optional<bool> showDualCurrency;
-    std::optional<SupportedCurrency> secondaryCurrency;
-    std::optional<int> khrRoundingStep;
-    std::optional<SupportedCurrency> priceInputCurrency;
+    std::optional<SupportedCurrency> baseCurrency{};
+    std::optional<double> usdToKhrRate{};
+    std::optional<bool> showDualCurrency{};
+    std::optional<SupportedCurrency> secondaryCurrency{};
+    std::optional<int> khrRoundingStep{};
+    std::optional<SupportedCurrency> priceInputCurrency{};
 };
 
 // The currency settings: money is held in US dollars, riel is derived for display.

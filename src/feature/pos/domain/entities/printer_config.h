@@ -63,22 +63,22 @@ constexpr int paperMillimetres(PaperWidth width)
 // Arguments of PrinterConfig::copyWith. A plain optional without a value keeps the
 // field; the three clearable ones also accept std::nullopt to clear it.
 struct PrinterConfigChanges {
-    std::optional<QString> name;
-    std::optional<PrinterProfile> profile;
-    std::optional<PaperWidth> paperWidth;
-    std::optional<PrinterConnectionType> connectionType;
-    std::optional<PrinterLanguage> printerLanguage;
-    std::optional<int> labelDpi;
-    std::optional<QString> ipAddress;
-    std::optional<int> port;
-    ClearableArg<QString> bluetoothDeviceId;
-    ClearableArg<QString> bluetoothDeviceName;
-    ClearableArg<QString> usbDevicePath;
-    std::optional<bool> autoPrintOnPayment;
-    std::optional<bool> invertLabelBitmap;
-    std::optional<int> maxRetries;
-    std::optional<int> retryDelayMs;
-    std::optional<ReceiptOutputMode> receiptOutputMode;
+    std::optional<QString> name{};
+    std::optional<PrinterProfile> profile{};
+    std::optional<PaperWidth> paperWidth{};
+    std::optional<PrinterConnectionType> connectionType{};
+    std::optional<PrinterLanguage> printerLanguage{};
+    std::optional<int> labelDpi{};
+    std::optional<QString> ipAddress{};
+    std::optional<int> port{};
+    ClearableArg<QString> bluetoothDeviceId{};
+    ClearableArg<QString> bluetoothDeviceName{};
+    ClearableArg<QString> usbDevicePath{};
+    std::optional<bool> autoPrintOnPayment{};
+    std::optional<bool> invertLabelBitmap{};
+    std::optional<int> maxRetries{};
+    std::optional<int> retryDelayMs{};
+    std::optional<ReceiptOutputMode> receiptOutputMode{};
 };
 
 // Everything needed to reach one printer and speak to it.

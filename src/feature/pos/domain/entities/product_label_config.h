@@ -43,22 +43,22 @@ struct EnumNames<LabelVerticalAlign> {
 // Arguments of ProductLabelConfig::copyWith; the three per-print texts accept
 // std::nullopt to clear them.
 struct ProductLabelConfigChanges {
-    std::optional<LabelSize> size;
-    std::optional<BarcodeLabelType> barcodeType;
-    std::optional<bool> showBarcode;
-    std::optional<bool> showBarcodeText;
-    std::optional<bool> showPrice;
-    std::optional<double> marginMm;
-    std::optional<int> barcodeHeightDots;
-    std::optional<bool> showProductName;
-    std::optional<LabelTextAlign> globalHorizontalAlign;
-    std::optional<LabelVerticalAlign> globalVerticalAlign;
-    std::optional<bool> useManualAlignment;
-    std::optional<double> manualHorizontalOffsetMm;
-    std::optional<double> manualVerticalOffsetMm;
-    ClearableArg<QString> barcodeData;
-    ClearableArg<QString> priceText;
-    ClearableArg<QString> productName;
+    std::optional<LabelSize> size{};
+    std::optional<BarcodeLabelType> barcodeType{};
+    std::optional<bool> showBarcode{};
+    std::optional<bool> showBarcodeText{};
+    std::optional<bool> showPrice{};
+    std::optional<double> marginMm{};
+    std::optional<int> barcodeHeightDots{};
+    std::optional<bool> showProductName{};
+    std::optional<LabelTextAlign> globalHorizontalAlign{};
+    std::optional<LabelVerticalAlign> globalVerticalAlign{};
+    std::optional<bool> useManualAlignment{};
+    std::optional<double> manualHorizontalOffsetMm{};
+    std::optional<double> manualVerticalOffsetMm{};
+    ClearableArg<QString> barcodeData{};
+    ClearableArg<QString> priceText{};
+    ClearableArg<QString> productName{};
 };
 
 // The label design, plus the three texts of the print at hand.

@@ -34,8 +34,8 @@ QString labelSizeLabel(LabelSize size);
 double defaultMarginMm(LabelSize size);
 
 struct ProductLabelDataChanges {
-    std::optional<QString> barcode;
-    ClearableArg<QString> sku;
+    std::optional<QString> barcode{};
+    ClearableArg<QString> sku{};
 };
 
 // What one label says about one product.

@@ -251,7 +251,9 @@ ReceiptTemplateEntity ReceiptTemplateEntity::withMandatoryMetaHeaders() const
 
     QList<ReceiptTemplateElement> sorted = elements;
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ReceiptTemplateElement &a, const ReceiptTemplateElement &b) { return a.order < b.order; });
+                     [](const ReceiptTemplateElement &a, const ReceiptTemplateElement &b) {
+                         return a.order < b.order;
+                     });
 
     QList<ReceiptTemplateElement> out;
     bool inserted = false;

@@ -83,25 +83,25 @@ QString qrDataSourceLabel(QrDataSource source);
 
 // Arguments of ReceiptTemplateElement::copyWith; the clearable ones accept std::nullopt.
 struct ReceiptTemplateElementChanges {
-    std::optional<bool> visible;
-    ClearableArg<QString> inputValue;
-    ClearableArg<QString> customText;
-    ClearableArg<QString> imagePath;
-    std::optional<TextAlignLabel> alignment;
-    std::optional<bool> bold;
-    std::optional<bool> doubleHeight;
-    std::optional<int> order;
-    ClearableArg<double> fontSize;
-    ClearableArg<QString> fontFamily;
-    ClearableArg<QString> fontColor;
-    ClearableArg<double> letterSpacing;
-    ClearableArg<double> lineSpacing;
-    std::optional<LineStyle> lineStyle;
-    std::optional<QrDataSource> qrDataSource;
-    std::optional<double> qrSizeMm;
-    ClearableArg<QString> qrCustomData;
-    ClearableArg<double> imageWidthMm;
-    ClearableArg<double> imageHeightMm;
+    std::optional<bool> visible{};
+    ClearableArg<QString> inputValue{};
+    ClearableArg<QString> customText{};
+    ClearableArg<QString> imagePath{};
+    std::optional<TextAlignLabel> alignment{};
+    std::optional<bool> bold{};
+    std::optional<bool> doubleHeight{};
+    std::optional<int> order{};
+    ClearableArg<double> fontSize{};
+    ClearableArg<QString> fontFamily{};
+    ClearableArg<QString> fontColor{};
+    ClearableArg<double> letterSpacing{};
+    ClearableArg<double> lineSpacing{};
+    std::optional<LineStyle> lineStyle{};
+    std::optional<QrDataSource> qrDataSource{};
+    std::optional<double> qrSizeMm{};
+    ClearableArg<QString> qrCustomData{};
+    ClearableArg<double> imageWidthMm{};
+    ClearableArg<double> imageHeightMm{};
 };
 
 // One block of a receipt template.

@@ -108,7 +108,8 @@ QByteArray EscPosDriver::renderKhmerAsImage(const PrinterConfig &config, const Q
     const QByteArray raster = paintText(config, text, QString(), fontSize, bold, align, &error);
     if (!raster.isEmpty())
         return raster;
-    qCritical().noquote() << "[EscPos] Khmer rendering failed:" << error << QStringLiteral("\u2014 falling back to ASCII");
+    qWarning().noquote() << "[EscPos] Khmer rendering failed:" << error
+                         << QStringLiteral("\u2014 falling back to ASCII");
     return cmdText(text + QLatin1Char('\n'));
 }
 
@@ -119,7 +120,8 @@ QByteArray EscPosDriver::renderRasterRow(const PrinterConfig &config, const QStr
     const QByteArray raster = paintText(config, label, value, fontSize, bold, EscPosAlign::left, &error);
     if (!raster.isEmpty())
         return raster;
-    qCritical().noquote() << "[EscPos] Khmer rendering failed:" << error << QStringLiteral("\u2014 falling back to ASCII");
+    qWarning().noquote() << "[EscPos] Khmer rendering failed:" << error
+                         << QStringLiteral("\u2014 falling back to ASCII");
     const int w = paperCharsPerLine(config.paperWidth);
     return cmdText(col(label, w - charCount(value), true) + value + QLatin1Char('\n'));
 }
@@ -167,14 +169,15 @@ QByteArray EscPosDriver::paintText(const PrinterConfig &config, const QString &t
 
         const int rows = (height + kSupersample - 1) / kSupersample;
         const QByteArray mono = downsampleToMono(canvas.constBits(), width, height, dots, rows);
-        qCDebug(lcEscPos).noquote() << QStringLiteral("[EscPos] Khmer rendered: \"%1\" \u2192 %2x%3px (%4x%5 @%6x), %7 bytes")
-                                           .arg(rightText.isEmpty() ? text : text + QLatin1Char(' ') + rightText)
-                                           .arg(dots)
-                                           .arg(rows)
-                                           .arg(width)
-                                           .arg(height)
-                                           .arg(kSupersample)
-                                           .arg(mono.size());
+        qCDebug(lcEscPos).noquote()
+            << QStringLiteral("[EscPos] Khmer rendered: \"%1\" \u2192 %2x%3px (%4x%5 @%6x), %7 bytes")
+                   .arg(rightText.isEmpty() ? text : text + QLatin1Char(' ') + rightText)
+                   .arg(dots)
+                   .arg(rows)
+                   .arg(width)
+                   .arg(height)
+                   .arg(kSupersample)
+                   .arg(mono.size());
         return cmdRasterImage(mono, (dots + 7) / 8, rows);
     } catch (const std::exception &e) {
         *error = QString::fromLocal8Bit(e.what());

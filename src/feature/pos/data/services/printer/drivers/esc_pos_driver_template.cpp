@@ -33,7 +33,9 @@ QByteArray EscPosDriver::buildReceiptBytesFromTemplate(const ReceiptData &receip
     const ReceiptTemplateEntity completed = receiptTemplate.withMandatoryMetaHeaders();
     QList<ReceiptTemplateElement> elements = completed.elements;
     std::stable_sort(elements.begin(), elements.end(),
-                     [](const ReceiptTemplateElement &a, const ReceiptTemplateElement &b) { return a.order < b.order; });
+                     [](const ReceiptTemplateElement &a, const ReceiptTemplateElement &b) {
+                         return a.order < b.order;
+                     });
 
     QByteArray out;
     out += cmdInit();
@@ -62,7 +64,7 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
         return line(col(label, w - 9, true) + col(fmtPrice(amount), 9));
     };
     // Label and value fill the line; the label column shrinks to the room left.
-    const auto metaRow = [w, &line](const QString &label, const QString &value, int spare) {
+    const auto metaRow = [w, &line](const QString &label, const QString &value, int spare) -> QByteArray {
         return cmdAlign(EscPosAlign::left) + line(col(label, w - charCount(value) - spare, true) + value);
     };
 
