@@ -40,8 +40,8 @@ QString KhPhoneFormatter::forDisplay(const QString &text)
         return QString();
     if (trimmed.contains(u'/') || trimmed.contains(u',')) {
         QStringList parts;
-        for (const QString &piece : trimmed.split(QRegularExpression(QStringLiteral("[/,]")))) {
-            const QString formatted = forDisplay(piece.trimmed());
+        for (const QString &number : trimmed.split(QRegularExpression(QStringLiteral("[/,]")))) {
+            const QString formatted = forDisplay(number.trimmed());
             if (!formatted.isEmpty())
                 parts << formatted;
         }
