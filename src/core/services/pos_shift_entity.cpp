@@ -1,0 +1,14 @@
+#include "core/services/pos_shift_entity.h"
+
+#include "core/utils/value_hash.h"
+
+namespace zv {
+
+size_t qHash(const PosShiftEntity &shift, size_t seed)
+{
+    return qHashMulti(seed, shift.id, shift.terminalId, shift.cashierId, shift.openingFloat,
+                      qHashOptional(shift.closingCash), int(shift.status), shift.openedAt,
+                      qHashOptional(shift.closedAt), qHashOptional(shift.notes));
+}
+
+} // namespace zv
