@@ -49,6 +49,7 @@ function(zv_add_tests target dir)
   endif()
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE zv_flags zv_test_support zv_test_main ${ARG_LIBS})
+  target_compile_definitions(${target} PRIVATE ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   zv_use_pch(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

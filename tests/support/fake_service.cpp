@@ -130,6 +130,10 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
+        // An upgrade request is claimed without writing anything; the server then hands
+        // the untouched socket to its WebSocket side.
+        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+            return true;
         FakeRequest r = parseRequest(methodName(request.method()), request.url(), request.headers(), request.body());
         const FakeResponse response = m_owner->answer(r);
         if (response.dropConnection) {

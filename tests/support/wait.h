@@ -30,3 +30,42 @@ inline void spinFor(int ms)
 }
 
 } // namespace zv::testing
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+namespace zv::testing {
+
+// Blocks on a task until it finishes and hands back its result, rethrowing its failure.
+// (A failing task would leave QCoro::waitFor's loop running for ever.)
+template <class T> T await(QCoro::Task<T> task, int timeoutMs = 15000)
+{
+    std::exception_ptr error;
+    bool done = false;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result = co_await std::move(task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    auto running = runner();
+    if (!waitUntil([&] { return done; }, timeoutMs))
+        throw std::runtime_error("task did not finish in time");
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+} // namespace zv::testing

@@ -11,7 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
-class QLockFile;
+#include <QLockFile>
 
 namespace zv {
 

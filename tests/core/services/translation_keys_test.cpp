@@ -1,0 +1,55 @@
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void flatten(const QJsonObject &o, const QString &prefix, QHash<QString, QString> &out)
+{
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QString key = prefix.isEmpty() ? it.key() : prefix + u'.' + it.key();
+        if (it.value().isObject())
+            flatten(it.value().toObject(), key, out);
+        else
+            out.insert(key, it.value().toString());
+    }
+}
+
+QHash<QString, QString> textsOf(const QString &language)
+{
+    QFile file(QStringLiteral(ZV_SOURCE_DIR "/assets/translations/") + language + QStringLiteral(".json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << language.toStdString();
+    QHash<QString, QString> texts;
+    flatten(QJsonDocument::fromJson(file.readAll()).object(), QString(), texts);
+    return texts;
+}
+
+// Every literal key passed to t() in the sources has a text in English, Khmer and Arabic.
+TEST(TranslationKeys, EveryKeyTheCodeUsesHasATextInEveryLanguage)
+{
+    const QRegularExpression call(QStringLiteral(R"(\bt\(\s*(?:QStringLiteral\()?"([a-z_]+\.[A-Za-z0-9_.]+)\")"));
+    QSet<QString> used;
+    QDirIterator it(QStringLiteral(ZV_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto m = call.globalMatch(text); m.hasNext();)
+            used.insert(m.next().captured(1));
+    }
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("km"), QStringLiteral("ar")}) {
+        const QHash<QString, QString> texts = textsOf(language);
+        for (const QString &key : used) {
+            EXPECT_TRUE(texts.contains(key)) << "missing in " << language.toStdString() << ": " << key.toStdString();
+            EXPECT_NE(texts.value(key), key) << "untranslated in " << language.toStdString() << ": " << key.toStdString();
+        }
+    }
+}
+
+} // namespace

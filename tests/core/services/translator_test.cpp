@@ -1,0 +1,50 @@
+#include "core/services/translator.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+class TranslatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto &tr = Translator::instance();
+        tr.insert(QStringLiteral("en"), {{QStringLiteral("test.greeting"), QStringLiteral("Hello {name}, {count} items")},
+                                         {QStringLiteral("test.only_en"), QStringLiteral("English only")}});
+        tr.insert(QStringLiteral("km"), {{QStringLiteral("test.greeting"), QStringLiteral("សួស្តី {name}")}});
+        previous = tr.language();
+    }
+    void TearDown() override { Translator::instance().setLanguage(previous); }
+    QString previous;
+};
+
+TEST_F(TranslatorTest, LooksUpTheCurrentLanguageThenEnglishThenTheKey)
+{
+    auto &tr = Translator::instance();
+    tr.setLanguage(QStringLiteral("km"));
+    EXPECT_EQ(t("test.greeting", {{"name", QStringLiteral("Dara")}}), QStringLiteral("សួស្តី Dara"));
+    EXPECT_EQ(t("test.only_en"), QStringLiteral("English only"));
+    EXPECT_EQ(t("test.missing"), QStringLiteral("test.missing"));
+}
+
+TEST_F(TranslatorTest, FillsNamedPlaceholdersWithTextAndNumbers)
+{
+    Translator::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(t(QStringLiteral("test.greeting"), {{"name", QStringLiteral("Sok")}, {"count", 3}}),
+              QStringLiteral("Hello Sok, 3 items"));
+}
+
+TEST_F(TranslatorTest, TheCompiledInFilesOfAllThreeLanguagesLoad)
+{
+    // The files are resources; a broken one would silently show keys everywhere.
+    auto &tr = Translator::instance();
+    tr.load();
+    for (const QString &code : Translator::supportedLanguages())
+        EXPECT_TRUE(QFile::exists(u":/assets/translations/" % code % u".json")) << code.toStdString();
+}
+
+} // namespace
+} // namespace zv

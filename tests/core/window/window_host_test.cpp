@@ -1,0 +1,57 @@
+#include "core/window/window_channel.h"
+#include "core/window/window_host.h"
+#include "support/wait.h"
+
+#include <QLocalSocket>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+TEST(WindowChannel, FramesRoundTripAndMalformedOnesAreRejected)
+{
+    QString method, argument;
+    const QByteArray frame = WindowChannel::encode(QStringLiteral("updateCart"), QStringLiteral("{\"items\":[]}\nx"));
+    ASSERT_TRUE(frame.endsWith('\n'));
+    EXPECT_EQ(frame.count('\n'), 1) << "a newline inside the argument must not split the frame";
+    ASSERT_TRUE(WindowChannel::decode(frame.trimmed(), &method, &argument));
+    EXPECT_EQ(method, QStringLiteral("updateCart"));
+    EXPECT_EQ(argument, QStringLiteral("{\"items\":[]}\nx"));
+    for (const char *bad : {"", "not json", "[1,2]", "{\"argument\":\"a\"}", "{\"method\":5}", "{\"method\":\"\"}"})
+        EXPECT_FALSE(WindowChannel::decode(QByteArray(bad), &method, &argument)) << bad;
+}
+
+TEST(WindowHost, AWindowThatProvesItselfGetsTheQueuedCallsAndCanCallBack)
+{
+    auto &host = WindowHost::instance();
+    int id = 0;
+    QString key;
+    auto controller = host.expectWindow(&id, &key);
+    controller->invoke(QStringLiteral("updateCart"), QStringLiteral("{\"total\":5}"));
+
+    // An impostor with the wrong key is refused and receives nothing.
+    QLocalSocket impostor;
+    impostor.connectToServer(host.serverName());
+    ASSERT_TRUE(impostor.waitForConnected(2000));
+    impostor.write(WindowChannel::encode(QStringLiteral("__hello"), QString::number(id) + QStringLiteral(":wrong")));
+    impostor.flush();
+    ASSERT_TRUE(testing::waitUntil([&] { return impostor.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_FALSE(controller->isConnected());
+
+    QSignalSpy received(&host, &WindowHost::methodCalled);
+    ASSERT_TRUE(host.connectToParent(host.serverName(), id, key));
+    ASSERT_TRUE(testing::waitUntil([&] { return received.count() == 1; }));
+    EXPECT_TRUE(controller->isConnected());
+    EXPECT_EQ(received.at(0).at(0).toString(), QStringLiteral("updateCart"));
+    EXPECT_EQ(received.at(0).at(1).toString(), QStringLiteral("{\"total\":5}"));
+
+    QSignalSpy back(controller.get(), &WindowController::methodCalled);
+    host.invokeOnParent(QStringLiteral("displayReady"), QStringLiteral("1"));
+    ASSERT_TRUE(testing::waitUntil([&] { return back.count() == 1; }));
+    EXPECT_EQ(back.at(0).at(0).toString(), QStringLiteral("displayReady"));
+}
+
+} // namespace
+} // namespace zv
