@@ -186,9 +186,12 @@ QString ApiClient::maskForLog(const QByteArray &body)
 
 QCoro::Task<QString> ApiClient::bearer(bool useDefaultToken) const
 {
+    // co_await stays a statement of its own: GCC 12 mishandles temporaries around it.
     QString token;
-    if (!useDefaultToken && m_auth)
-        token = (co_await m_auth->getAccessToken()).value_or(QString());
+    if (!useDefaultToken && m_auth) {
+        const std::optional<QString> stored = co_await m_auth->getAccessToken();
+        token = stored.value_or(QString());
+    }
     if (token.isEmpty())
         token = m_settings.serviceToken;
     co_return token.startsWith(QStringLiteral("Bearer ")) ? token : QStringLiteral("Bearer ") + token;
@@ -204,7 +207,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::request(const QString &method, const Q
     p.query = query;
     p.body = body;
     p.timeoutMs = options.timeoutMs;
-    p.headers.append({"Authorization", (co_await bearer(useDefaultToken)).toUtf8()});
+    const QString authorization = co_await bearer(useDefaultToken);
+    p.headers.append({QByteArray("Authorization"), authorization.toUtf8()});
     if (!std::holds_alternative<MultipartForm>(body)) {
         p.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
         p.headers.append({QByteArray("Accept"), QByteArray("application/json")});
@@ -367,7 +371,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::execute(Prepared p)
 
 QCoro::Task<ApiClient::Answer> ApiClient::retry(Prepared p, int attempt)
 {
-    setHeader(p.headers, "Authorization", (co_await bearer(false)).toUtf8());
+    const QString authorization = co_await bearer(false);
+    setHeader(p.headers, "Authorization", authorization.toUtf8());
     setHeader(p.headers, kRetryHeader, "true");
     p.authRetry = attempt;
     co_return co_await execute(std::move(p));
@@ -376,7 +381,10 @@ QCoro::Task<ApiClient::Answer> ApiClient::retry(Prepared p, int attempt)
 QCoro::Task<bool> ApiClient::refreshToken()
 {
     try {
-        const QString refresh = m_auth ? (co_await m_auth->getRefreshToken()).value_or(QString()) : QString();
+        std::optional<QString> stored;
+        if (m_auth)
+            stored = co_await m_auth->getRefreshToken();
+        const QString refresh = stored.value_or(QString());
         if (refresh.isEmpty())
             co_return false;
         QNetworkRequest request(urlFor(QStringLiteral("auth/refresh")));
@@ -429,7 +437,8 @@ QCoro::Task<std::unique_ptr<ByteStream>> ApiClient::getStream(QString path)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Accept", "text/event-stream");
     request.setRawHeader("Cache-Control", "no-cache");
-    request.setRawHeader("Authorization", (co_await bearer(false)).toUtf8());
+    const QString authorization = co_await bearer(false);
+    request.setRawHeader("Authorization", authorization.toUtf8());
     qInfo().noquote() << "[ApiClient] --> GET (stream)" << path;
     QNetworkReply *reply = m_network->get(request);
     auto stream = std::make_unique<ByteStream>(reply);

@@ -82,29 +82,34 @@ public:
     QCoro::Task<ApiResponse<T>> get(QString path, FromJson<T> fromJson = {}, RequestOptions options = {},
                                     QVariantMap query = {}, bool useDefaultToken = false)
     {
-        co_return convert(co_await request(QStringLiteral("GET"), path, {}, options, query, useDefaultToken), fromJson);
+        const Answer answer = co_await request(QStringLiteral("GET"), path, {}, options, query, useDefaultToken);
+        co_return convert(answer, fromJson);
     }
     template <class T = QJsonValue>
     QCoro::Task<ApiResponse<T>> post(QString path, RequestBody data = {}, FromJson<T> fromJson = {},
                                      RequestOptions options = {}, QVariantMap query = {}, bool useDefaultToken = false)
     {
-        co_return convert(co_await request(QStringLiteral("POST"), path, data, options, query, useDefaultToken), fromJson);
+        const Answer answer = co_await request(QStringLiteral("POST"), path, data, options, query, useDefaultToken);
+        co_return convert(answer, fromJson);
     }
     template <class T = QJsonValue>
     QCoro::Task<ApiResponse<T>> put(QString path, RequestBody data = {}, FromJson<T> fromJson = {}, RequestOptions options = {})
     {
-        co_return convert(co_await request(QStringLiteral("PUT"), path, data, options, {}, false), fromJson);
+        const Answer answer = co_await request(QStringLiteral("PUT"), path, data, options, {}, false);
+        co_return convert(answer, fromJson);
     }
     template <class T = QJsonValue>
     QCoro::Task<ApiResponse<T>> patch(QString path, RequestBody data = {}, FromJson<T> fromJson = {}, RequestOptions options = {})
     {
-        co_return convert(co_await request(QStringLiteral("PATCH"), path, data, options, {}, false), fromJson);
+        const Answer answer = co_await request(QStringLiteral("PATCH"), path, data, options, {}, false);
+        co_return convert(answer, fromJson);
     }
     template <class T = QJsonValue>
     QCoro::Task<ApiResponse<T>> del(QString path, RequestBody data = {}, FromJson<T> fromJson = {},
                                     RequestOptions options = {}, bool useDefaultToken = false)
     {
-        co_return convert(co_await request(QStringLiteral("DELETE"), path, data, options, {}, useDefaultToken), fromJson);
+        const Answer answer = co_await request(QStringLiteral("DELETE"), path, data, options, {}, useDefaultToken);
+        co_return convert(answer, fromJson);
     }
 
     // Opens a server-sent-event stream; fails with a family member, or with a plain

@@ -167,6 +167,7 @@ TEST_F(ApiClientTest, AFailedRefreshSignsOutOnceAndEveryWaiterGetsItsOwnFailure)
     FakeResponse refused = FakeResponse::failure(401, QStringLiteral("Invalid refresh token"));
     refused.delayMs = 80;
     scriptRefresh(refused);
+    testing::spinFor(20); // the sign-in announcement arrives first
     QSignalSpy signedOut(auth.get(), &AuthService::userChanged);
 
     Outcome a, b, c;
@@ -196,7 +197,7 @@ TEST_F(ApiClientTest, HeadersCarryOneBearerPrefixTheServiceTokenOnRequestAndTheC
     form.files.append({QStringLiteral("file"), QStringLiteral("a.png"), "image/png", QByteArray("png")});
     testing::await(client->post(QStringLiteral("upload/single"), form));
     RequestOptions own;
-    own.headers.append({"content-type", "text/plain"});
+    own.headers.append({QByteArray("content-type"), QByteArray("text/plain")});
     testing::await(client->post(QStringLiteral("own"), QJsonValue(QJsonObject{}), FromJson<QJsonValue>{}, own));
 
     const auto sent = service.requests();
