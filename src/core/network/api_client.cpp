@@ -81,6 +81,8 @@ QString bodyForLog(const RequestBody &body)
                                                  : QJsonDocument(json->toObject()).toJson(QJsonDocument::Compact);
         return ApiClient::maskForLog(bytes);
     }
+    if (const auto *ordered = std::get_if<json::OrderedObject>(&body))
+        return ApiClient::maskForLog(ordered->toJson());
     if (const auto *form = std::get_if<MultipartForm>(&body))
         return QStringLiteral("<multipart: %1 fields, %2 files>").arg(form->fields.size()).arg(form->files.size());
     return {};
@@ -232,6 +234,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(const Prepared &p)
         payload = json->isArray() ? QJsonDocument(json->toArray()).toJson(QJsonDocument::Compact)
                                   : QJsonDocument(json->toObject()).toJson(QJsonDocument::Compact);
         reply = m_network->sendCustomRequest(request, p.method.toLatin1(), payload);
+    } else if (const auto *ordered = std::get_if<json::OrderedObject>(&p.body)) {
+        reply = m_network->sendCustomRequest(request, p.method.toLatin1(), ordered->toJson());
     } else if (const auto *form = std::get_if<MultipartForm>(&p.body)) {
         auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         for (const auto &field : form->fields) {

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_response.h"
 #include "core/services/app_settings.h"
+#include "core/utils/ordered_json.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonValue>
@@ -39,7 +40,8 @@ struct MultipartForm {
     QList<File> files;
 };
 
-using RequestBody = std::variant<std::monostate, QJsonValue, MultipartForm>;
+// A JSON body (an ordered object keeps its key order on the wire) or a multipart form.
+using RequestBody = std::variant<std::monostate, QJsonValue, json::OrderedObject, MultipartForm>;
 
 // Per-call options: extra headers (they win over the client's own), and time limits.
 struct RequestOptions {
