@@ -1,0 +1,214 @@
+#pragma once
+
+#include "core/errors/app_exception.h"
+#include "core/network/api_response.h"
+#include "core/services/app_settings.h"
+#include "core/utils/ordered_json.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace zv {
+
+class AuthService;
+
+// A multipart form kept as values, so that a retried request can be built again.
+struct MultipartForm {
+    struct Field {
+        QString name;
+        QString value;
+    };
+    struct File {
+        QString name;
+        QString fileName;
+        QByteArray contentType;
+        QByteArray data;
+    };
+    QList<Field> fields;
+    QList<File> files;
+};
+
+// A JSON body (an ordered object keeps its key order on the wire) or a multipart form.
+using RequestBody = std::variant<std::monostate, QJsonValue, json::OrderedObject, MultipartForm>;
+
+// Per-call options: extra headers (they win over the client's own), and time limits.
+struct RequestOptions {
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    std::optional<int> timeoutMs;
+};
+
+template <class T> using FromJson = std::function<T(const QJsonValue &)>;
+
+// The body of a streamed answer (server-sent events), delivered as it arrives.
+class ByteStream final : public QObject {
+    Q_OBJECT
+public:
+    explicit ByteStream(QNetworkReply *reply);
+    ~ByteStream() override;
+    void cancel();
+
+Q_SIGNALS:
+    void chunk(const QByteArray &bytes);
+    void finished();
+    void failed(const QString &message);
+
+private:
+    QNetworkReply *m_reply;
+};
+
+// The console's one road to the REST service. Paths are relative to apiBaseUrl (a leading
+// "/" is joined under it too); identifiers put into a path go through segment(). Every
+// failure leaves as a member of the AppException family. An answer whose message says the
+// access token expired starts one refresh for the whole process; every request that failed
+// so is sent again once, marked "x-retry: true"; a failed refresh signs the user out.
+class ApiClient final : public QObject {
+    Q_OBJECT
+public:
+    explicit ApiClient(std::shared_ptr<AuthService> auth, AppSettings settings = AppSettings::current(),
+                       QObject *parent = nullptr);
+    ~ApiClient() override;
+
+    template <class T = QJsonValue>
+    QCoro::Task<ApiResponse<T>> get(QString path, FromJson<T> fromJson = {}, RequestOptions options = {},
+                                    QVariantMap query = {}, bool useDefaultToken = false)
+    {
+        const Answer answer = co_await request(QStringLiteral("GET"), path, {}, options, query, useDefaultToken);
+        co_return convert(answer, fromJson);
+    }
+    template <class T = QJsonValue>
+    QCoro::Task<ApiResponse<T>> post(QString path, RequestBody data = {}, FromJson<T> fromJson = {},
+                                     RequestOptions options = {}, QVariantMap query = {}, bool useDefaultToken = false)
+    {
+        const Answer answer = co_await request(QStringLiteral("POST"), path, data, options, query, useDefaultToken);
+        co_return convert(answer, fromJson);
+    }
+    template <class T = QJsonValue>
+    QCoro::Task<ApiResponse<T>> put(QString path, RequestBody data = {}, FromJson<T> fromJson = {}, RequestOptions options = {})
+    {
+        const Answer answer = co_await request(QStringLiteral("PUT"), path, data, options, {}, false);
+        co_return convert(answer, fromJson);
+    }
+    template <class T = QJsonValue>
+    QCoro::Task<ApiResponse<T>> patch(QString path, RequestBody data = {}, FromJson<T> fromJson = {}, RequestOptions options = {})
+    {
+        const Answer answer = co_await request(QStringLiteral("PATCH"), path, data, options, {}, false);
+        co_return convert(answer, fromJson);
+    }
+    template <class T = QJsonValue>
+    QCoro::Task<ApiResponse<T>> del(QString path, RequestBody data = {}, FromJson<T> fromJson = {},
+                                    RequestOptions options = {}, bool useDefaultToken = false)
+    {
+        const Answer answer = co_await request(QStringLiteral("DELETE"), path, data, options, {}, useDefaultToken);
+        co_return convert(answer, fromJson);
+    }
+
+    // Opens a server-sent-event stream; fails with a family member, or with a plain
+    // std::runtime_error "SSE stream returned no body for <path>".
+    QCoro::Task<std::unique_ptr<ByteStream>> getStream(QString path);
+
+    // One identifier as one percent-encoded path segment.
+    static QString segment(const QString &id);
+    QUrl urlFor(const QString &path, const QVariantMap &query = {}) const;
+    const AppSettings &settings() const { return m_settings; }
+
+    // Masks tokens, passwords and codes in a body for the request log.
+    static QString maskForLog(const QByteArray &body);
+
+    // What the transport layer gives back: an accepted answer, or a failure already mapped
+    // to its family member (with the status and body it came with).
+    struct Answer {
+        std::optional<int> status;
+        QJsonValue body = QJsonValue::Undefined; // undefined: no body; null: not JSON
+        QByteArray raw;
+        AppExceptionPtr failure;
+    };
+
+private:
+    struct Prepared {
+        QString method;
+        QString path;
+        QVariantMap query;
+        RequestBody body;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        std::optional<int> timeoutMs;
+        int authRetry = 0;
+    };
+
+    QCoro::Task<Answer> request(const QString &method, const QString &path, const RequestBody &body,
+                                const RequestOptions &options, const QVariantMap &query, bool useDefaultToken);
+    QCoro::Task<Answer> execute(Prepared prepared);
+    QCoro::Task<Answer> send(const Prepared &prepared);
+    QCoro::Task<Answer> retry(Prepared prepared, int attempt);
+    QCoro::Task<bool> refreshToken();
+    bool shouldRefreshToken(const Prepared &prepared, const Answer &answer) const;
+    QCoro::Task<QString> bearer(bool useDefaultToken) const;
+
+    // Reads an accepted answer as an envelope of T, or throws the answer's failure.
+    template <class T> static ApiResponse<T> convert(const Answer &answer, const FromJson<T> &fromJson)
+    {
+        auto apply = [&](const QJsonValue &v) -> T {
+            if (fromJson)
+                return fromJson(v);
+            if constexpr (std::is_same_v<T, QJsonValue>)
+                return v;
+            else
+                throw UnknownException(ExceptionInfo{QStringLiteral("No reader for the answer"), {}, {}, {}, {}});
+        };
+        if (answer.failure) {
+            // A 422 whose "found" object is an envelope is that envelope, whatever it says.
+            const QJsonValue found = answer.body.toObject().value(QLatin1String("found"));
+            if (answer.status == 422 && found.isObject() && found.toObject().contains(QLatin1String("success")))
+                return readEnvelope<T>(found.toObject(), apply);
+            answer.failure->raise();
+        }
+        if (answer.body.isUndefined()) {
+            ApiResponse<T> empty;
+            empty.success = true;
+            return empty;
+        }
+        if (answer.body.isObject() && answer.body.toObject().contains(QLatin1String("success"))) {
+            const QJsonObject body = answer.body.toObject();
+            ApiResponse<T> envelope = readEnvelope<T>(body, apply);
+            if (envelope.success)
+                return envelope;
+            throwRefusedEnvelope(answer.status, body, envelope.message, envelope.error);
+        }
+        if (answer.body.isNull())
+            throw UnknownException(ExceptionInfo{QStringLiteral("The service's answer could not be read"), {}, {}, {}, {}});
+        ApiResponse<T> payload;
+        payload.success = true;
+        payload.data = apply(answer.body);
+        return payload;
+    }
+    template <class T, class Apply> static ApiResponse<T> readEnvelope(const QJsonObject &body, Apply &apply)
+    {
+        try {
+            return ApiResponse<T>::fromJson(body, apply);
+        } catch (const AppException &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw UnknownException(ExceptionInfo{QString::fromUtf8(e.what()), {}, {}, {}, {}});
+        }
+    }
+    [[noreturn]] static void throwRefusedEnvelope(std::optional<int> status, const QJsonObject &body,
+                                                  const std::optional<QString> &message,
+                                                  const std::optional<QString> &error);
+
+    std::shared_ptr<AuthService> m_auth;
+    AppSettings m_settings;
+    QNetworkAccessManager *m_network;
+};
+
+} // namespace zv

@@ -1,0 +1,298 @@
+#include "core/network/api_client.h"
+#include "core/services/auth_service.h"
+#include "core/storage/preferences.h"
+#include "core/storage/secure_storage.h"
+#include "support/fake_service.h"
+#include "support/wait.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::FakeRequest;
+using testing::FakeResponse;
+using testing::FakeService;
+
+const QString kServiceToken = QStringLiteral("svc-token-123");
+
+QJsonObject expired()
+{
+    return QJsonObject{{QStringLiteral("success"), false}, {QStringLiteral("message"), QStringLiteral("Token expired")}};
+}
+
+class ApiClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start());
+        Preferences::setShared(std::make_shared<Preferences>(dir.path() + QStringLiteral("/prefs.ini")));
+        SecureStorage::setShared(std::make_shared<InMemorySecureStorage>());
+        auth = std::make_shared<AuthService>();
+        AppSettings settings;
+        settings.apiBaseUrl = service.baseUrl();
+        settings.serviceToken = kServiceToken;
+        client = std::make_unique<ApiClient>(auth, settings);
+    }
+    void TearDown() override
+    {
+        client.reset();
+        Preferences::setShared(nullptr);
+        SecureStorage::setShared(nullptr);
+    }
+    void signIn(const QString &access, const QString &refresh = QStringLiteral("refresh-1"))
+    {
+        testing::await(auth->saveAuthResponse(QJsonObject{{QStringLiteral("access_token"), access},
+                                                          {QStringLiteral("refresh_token"), refresh}}));
+    }
+    // Answers as a service does: the new token passes, anything else has expired.
+    void scriptExpiringItems()
+    {
+        service.onHandler(QStringLiteral("GET"), QStringLiteral("items/*"), [](const FakeRequest &r) {
+            if (r.header("authorization") == "Bearer access-2")
+                return FakeResponse::ok(r.path);
+            return FakeResponse::body(401, expired());
+        });
+    }
+    void scriptRefresh(const FakeResponse &response)
+    {
+        service.on(QStringLiteral("POST"), QStringLiteral("auth/refresh"), response);
+    }
+    static FakeResponse refreshed()
+    {
+        FakeResponse r = FakeResponse::body(200, QJsonObject{{QStringLiteral("access_token"), QStringLiteral("access-2")},
+                                                             {QStringLiteral("refresh_token"), QStringLiteral("refresh-2")}});
+        r.delayMs = 80;
+        return r;
+    }
+    struct Outcome {
+        bool done = false;
+        std::optional<ApiResponse<QJsonValue>> response;
+    };
+    QCoro::Task<> run(Outcome &out, QString path)
+    {
+        try {
+            out.response = co_await client->get(path);
+        } catch (const AppException &e) {
+            failureTypes.append(QString::fromLatin1(e.typeName()));
+            failureMessages.append(e.message());
+        }
+        out.done = true;
+    }
+
+    QTemporaryDir dir;
+    FakeService service;
+    std::shared_ptr<AuthService> auth;
+    std::unique_ptr<ApiClient> client;
+    QStringList failureTypes;
+    QStringList failureMessages;
+};
+
+TEST_F(ApiClientTest, RequestsThatExpireTogetherShareOneRefreshAndAreEachRetriedOnce)
+{
+    signIn(QStringLiteral("access-1"));
+    scriptExpiringItems();
+    scriptRefresh(refreshed());
+
+    Outcome a, b, c;
+    run(a, QStringLiteral("items/a"));
+    run(b, QStringLiteral("items/b"));
+    run(c, QStringLiteral("items/c"));
+    ASSERT_TRUE(testing::waitUntil([&] { return a.done && b.done && c.done; }));
+    EXPECT_TRUE(failureTypes.isEmpty()) << failureTypes.join(u',').toStdString();
+    EXPECT_EQ(a.response->data->toString(), QStringLiteral("items/a"));
+
+    const auto refreshes = service.requestsTo(QStringLiteral("POST"), QStringLiteral("auth/refresh"));
+    ASSERT_EQ(refreshes.size(), 1);
+    EXPECT_EQ(refreshes[0].jsonObject(), (QJsonObject{{QStringLiteral("refresh_token"), QStringLiteral("refresh-1")}}));
+    EXPECT_EQ(refreshes[0].header("authorization"), "Bearer " + kServiceToken.toUtf8());
+    for (const QString &item : {QStringLiteral("items/a"), QStringLiteral("items/b"), QStringLiteral("items/c")}) {
+        const auto sent = service.requestsTo(QStringLiteral("GET"), item);
+        ASSERT_EQ(sent.size(), 2) << item.toStdString();
+        EXPECT_TRUE(sent[0].header("x-retry").isEmpty());
+        EXPECT_EQ(sent[1].header("x-retry"), QByteArray("true"));
+        EXPECT_EQ(sent[1].header("authorization"), QByteArray("Bearer access-2"));
+    }
+    EXPECT_EQ(testing::await(auth->getRefreshToken()).value_or(QString()), QStringLiteral("refresh-2"));
+}
+
+TEST_F(ApiClientTest, ARetryThatExpiresAgainIsPassedOnWithoutAnotherRefresh)
+{
+    signIn(QStringLiteral("access-1"));
+    service.on(QStringLiteral("GET"), QStringLiteral("items/*"), FakeResponse::body(401, expired()));
+    scriptRefresh(refreshed());
+    Outcome a;
+    run(a, QStringLiteral("items/a"));
+    ASSERT_TRUE(testing::waitUntil([&] { return a.done; }));
+    EXPECT_EQ(failureTypes, QStringList{QStringLiteral("ExpiredTokenException")});
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("auth/refresh")), 1);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("items/a")), 2);
+}
+
+TEST_F(ApiClientTest, OnlyAnExpiredTokenMessageStartsARefreshWhateverTheStatus)
+{
+    signIn(QStringLiteral("access-1"));
+    scriptRefresh(refreshed());
+    service.on(QStringLiteral("GET"), QStringLiteral("denied"), FakeResponse::failure(401, QStringLiteral("Not allowed")));
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("forbidden"), [](const FakeRequest &r) {
+        if (r.header("authorization") == "Bearer access-2")
+            return FakeResponse::ok(true);
+        return FakeResponse::failure(403, QStringLiteral("token expired"));
+    });
+
+    Outcome denied;
+    run(denied, QStringLiteral("denied"));
+    ASSERT_TRUE(testing::waitUntil([&] { return denied.done; }));
+    EXPECT_EQ(failureTypes, QStringList{QStringLiteral("UnauthorizedException")});
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("auth/refresh")), 0);
+
+    Outcome forbidden;
+    run(forbidden, QStringLiteral("forbidden"));
+    ASSERT_TRUE(testing::waitUntil([&] { return forbidden.done; }));
+    EXPECT_TRUE(forbidden.response.has_value());
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("auth/refresh")), 1);
+}
+
+TEST_F(ApiClientTest, AFailedRefreshSignsOutOnceAndEveryWaiterGetsItsOwnFailure)
+{
+    signIn(QStringLiteral("access-1"));
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("items/*"), [](const FakeRequest &r) {
+        return FakeResponse::body(401, QJsonObject{{QStringLiteral("success"), false},
+                                                   {QStringLiteral("message"), QStringLiteral("Token expired")},
+                                                   {QStringLiteral("error_code"), r.path}});
+    });
+    FakeResponse refused = FakeResponse::failure(401, QStringLiteral("Invalid refresh token"));
+    refused.delayMs = 80;
+    scriptRefresh(refused);
+    testing::spinFor(20); // the sign-in announcement arrives first
+    QSignalSpy signedOut(auth.get(), &AuthService::userChanged);
+
+    Outcome a, b, c;
+    run(a, QStringLiteral("items/a"));
+    run(b, QStringLiteral("items/b"));
+    run(c, QStringLiteral("items/c"));
+    ASSERT_TRUE(testing::waitUntil([&] { return a.done && b.done && c.done; }));
+    EXPECT_EQ(failureTypes.size(), 3);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("auth/refresh")), 1);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("items/*")), 3);
+    ASSERT_TRUE(testing::waitUntil([&] { return signedOut.count() >= 1; }));
+    testing::spinFor(50);
+    EXPECT_EQ(signedOut.count(), 1);
+    EXPECT_FALSE(testing::await(auth->getAccessToken()).has_value());
+}
+
+TEST_F(ApiClientTest, HeadersCarryOneBearerPrefixTheServiceTokenOnRequestAndTheCallersOwnValues)
+{
+    signIn(QStringLiteral("Bearer stored-token"));
+    service.on(QStringLiteral("GET"), QStringLiteral("**"), FakeResponse::ok(true));
+    service.on(QStringLiteral("POST"), QStringLiteral("**"), FakeResponse::ok(true));
+
+    testing::await(client->get(QStringLiteral("plain")));
+    testing::await(client->get(QStringLiteral("service"), FromJson<QJsonValue>{}, {}, {}, true));
+    MultipartForm form;
+    form.fields.append({QStringLiteral("folder"), QStringLiteral("p")});
+    form.files.append({QStringLiteral("file"), QStringLiteral("a.png"), "image/png", QByteArray("png")});
+    testing::await(client->post(QStringLiteral("upload/single"), form));
+    RequestOptions own;
+    own.headers.append({QByteArray("content-type"), QByteArray("text/plain")});
+    testing::await(client->post(QStringLiteral("own"), QJsonValue(QJsonObject{}), FromJson<QJsonValue>{}, own));
+
+    const auto sent = service.requests();
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[0].header("authorization"), QByteArray("Bearer stored-token"));
+    EXPECT_EQ(sent[0].header("content-type"), QByteArray("application/json"));
+    EXPECT_EQ(sent[0].header("accept"), QByteArray("application/json"));
+    EXPECT_EQ(sent[1].header("authorization"), "Bearer " + kServiceToken.toUtf8());
+    EXPECT_TRUE(sent[2].header("content-type").startsWith("multipart/form-data"));
+    EXPECT_TRUE(sent[2].header("accept").isEmpty());
+    EXPECT_EQ(sent[2].parts.size(), 2);
+    EXPECT_EQ(sent[3].header("content-type"), QByteArray("text/plain"));
+}
+
+TEST_F(ApiClientTest, AnswersAreReadAsEnvelopesPayloadsOrFailures)
+{
+    FakeResponse noContent;
+    noContent.status = 204;
+    service.on(QStringLiteral("DELETE"), QStringLiteral("thing"), noContent);
+    service.on(QStringLiteral("POST"), QStringLiteral("found"),
+               FakeResponse::body(422, QJsonObject{{QStringLiteral("found"),
+                                                    QJsonObject{{QStringLiteral("success"), false},
+                                                                {QStringLiteral("data"), 7}}}}));
+    service.on(QStringLiteral("GET"), QStringLiteral("refused"), FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), false}}));
+    service.on(QStringLiteral("GET"), QStringLiteral("bare"), FakeResponse::body(200, QJsonObject{{QStringLiteral("id"), 3}}));
+    service.on(QStringLiteral("GET"), QStringLiteral("list"),
+               FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true},
+                                                   {QStringLiteral("data"), QJsonArray{1, 2}},
+                                                   {QStringLiteral("meta"), QJsonObject{{QStringLiteral("total"), 5},
+                                                                                        {QStringLiteral("limit"), 2}}}}));
+
+    const auto deleted = testing::await(client->del(QStringLiteral("thing")));
+    EXPECT_TRUE(deleted.success);
+    EXPECT_FALSE(deleted.data.has_value());
+
+    const auto found = testing::await(client->post(QStringLiteral("found")));
+    EXPECT_FALSE(found.success);
+    EXPECT_EQ(found.data->toInt(), 7);
+
+    try {
+        testing::await(client->get(QStringLiteral("refused")));
+        FAIL() << "a refused envelope must fail";
+    } catch (const ServerException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Unknown server error"));
+        EXPECT_EQ(e.code().value_or(QString()), QStringLiteral("200"));
+    }
+
+    const auto bare = testing::await(client->get<int>(QStringLiteral("bare"),
+        [](const QJsonValue &v) { return v.toObject().value(QStringLiteral("id")).toInt(); }));
+    EXPECT_TRUE(bare.success);
+    EXPECT_EQ(bare.data.value_or(0), 3);
+
+    const auto list = testing::await(client->get(QStringLiteral("list")));
+    EXPECT_EQ(list.data->toArray().size(), 2);
+    EXPECT_EQ(list.meta->totalPages, 3);
+}
+
+TEST_F(ApiClientTest, PathsJoinUnderTheBaseAndIdentifiersAreOneSegment)
+{
+    EXPECT_EQ(client->urlFor(QStringLiteral("/bakong/generate")).toString(), service.baseUrl() + QStringLiteral("bakong/generate"));
+    EXPECT_EQ(ApiClient::segment(QStringLiteral("a/b c?d")), QStringLiteral("a%2Fb%20c%3Fd"));
+    service.on(QStringLiteral("GET"), QStringLiteral("products/*"), FakeResponse::ok(true));
+    testing::await(client->get(QStringLiteral("products/") + ApiClient::segment(QStringLiteral("../x")),
+                               FromJson<QJsonValue>{}, {}, QVariantMap{{QStringLiteral("q"), QStringLiteral("a&b=c")}}));
+    const FakeRequest sent = service.requests().last();
+    EXPECT_EQ(sent.path, QStringLiteral("products/..%2Fx"));
+    EXPECT_EQ(sent.queryValue(QStringLiteral("q")), QStringLiteral("a&b=c"));
+}
+
+QStringList g_log;
+void collect(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_log.append(message);
+}
+
+TEST_F(ApiClientTest, TheRequestLogShowsNoHeaderTokenPasswordOrCode)
+{
+    signIn(QStringLiteral("secret-access"), QStringLiteral("secret-refresh"));
+    service.on(QStringLiteral("POST"), QStringLiteral("auth/login"),
+               FakeResponse::ok(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("secret-answer-token")}}));
+    g_log.clear();
+    auto previous = qInstallMessageHandler(collect);
+    testing::await(client->post(QStringLiteral("auth/login"),
+                                QJsonValue(QJsonObject{{QStringLiteral("identifier"), QStringLiteral("dara")},
+                                                       {QStringLiteral("password"), QStringLiteral("secret-pass")},
+                                                       {QStringLiteral("otp_code"), QStringLiteral("123456")}})));
+    qInstallMessageHandler(previous);
+    const QString log = g_log.join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("auth/login")));
+    EXPECT_TRUE(log.contains(QStringLiteral("dara")));
+    for (const QString &secret : {QStringLiteral("secret-access"), QStringLiteral("secret-pass"), QStringLiteral("123456"),
+                                  QStringLiteral("secret-answer-token"), kServiceToken, QStringLiteral("Authorization"),
+                                  QStringLiteral("Bearer")})
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+}
+
+} // namespace
+} // namespace zv
