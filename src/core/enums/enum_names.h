@@ -18,7 +18,8 @@ template <class E> struct EnumName {
 };
 
 // Specialised per enum with `static constexpr auto names = std::to_array<EnumName<E>>({...})`,
-// in declaration order.
+// in declaration order. A specialisation may also give `static constexpr const char *type`,
+// the enum's own name, for texts that name the type.
 template <class E> struct EnumNames;
 
 template <class E> QString toWire(E value)

@@ -17,7 +17,10 @@ enum class SupportedCurrency { usd, khr };
 template <>
 struct EnumNames<SupportedCurrency> {
     static constexpr const char *type = "SupportedCurrency";
-    static constexpr std::array<const char *, 2> values{"usd", "khr"};
+    static constexpr auto names = std::to_array<EnumName<SupportedCurrency>>({
+        {SupportedCurrency::usd, "usd", "usd"},
+        {SupportedCurrency::khr, "khr", "khr"},
+    });
 };
 
 QString currencyCode(SupportedCurrency currency);   // "USD", "KHR"

@@ -10,7 +10,12 @@ enum class PosPaymentMethod { cash, card, qr, split };
 template <>
 struct EnumNames<PosPaymentMethod> {
     static constexpr const char *type = "PosPaymentMethod";
-    static constexpr std::array<const char *, 4> values{"cash", "card", "qr", "split"};
+    static constexpr auto names = std::to_array<EnumName<PosPaymentMethod>>({
+        {PosPaymentMethod::cash, "cash", "cash"},
+        {PosPaymentMethod::card, "card", "card"},
+        {PosPaymentMethod::qr, "qr", "qr"},
+        {PosPaymentMethod::split, "split", "split"},
+    });
 };
 
 } // namespace zv

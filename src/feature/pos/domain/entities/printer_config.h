@@ -21,27 +21,45 @@ enum class ReceiptOutputMode { thermalCommand, pdf };
 template <>
 struct EnumNames<PrinterProfile> {
     static constexpr const char *type = "PrinterProfile";
-    static constexpr std::array<const char *, 2> values{"receipt", "label"};
+    static constexpr auto names = std::to_array<EnumName<PrinterProfile>>({
+        {PrinterProfile::receipt, "receipt", "receipt"},
+        {PrinterProfile::label, "label", "label"},
+    });
 };
 template <>
 struct EnumNames<PaperWidth> {
     static constexpr const char *type = "PaperWidth";
-    static constexpr std::array<const char *, 2> values{"mm58", "mm80"};
+    static constexpr auto names = std::to_array<EnumName<PaperWidth>>({
+        {PaperWidth::mm58, "mm58", "mm58"},
+        {PaperWidth::mm80, "mm80", "mm80"},
+    });
 };
 template <>
 struct EnumNames<PrinterConnectionType> {
     static constexpr const char *type = "PrinterConnectionType";
-    static constexpr std::array<const char *, 3> values{"network", "usb", "bluetooth"};
+    static constexpr auto names = std::to_array<EnumName<PrinterConnectionType>>({
+        {PrinterConnectionType::network, "network", "network"},
+        {PrinterConnectionType::usb, "usb", "usb"},
+        {PrinterConnectionType::bluetooth, "bluetooth", "bluetooth"},
+    });
 };
 template <>
 struct EnumNames<PrinterLanguage> {
     static constexpr const char *type = "PrinterLanguage";
-    static constexpr std::array<const char *, 4> values{"escPos", "zpl", "epl", "tsc"};
+    static constexpr auto names = std::to_array<EnumName<PrinterLanguage>>({
+        {PrinterLanguage::escPos, "escPos", "escPos"},
+        {PrinterLanguage::zpl, "zpl", "zpl"},
+        {PrinterLanguage::epl, "epl", "epl"},
+        {PrinterLanguage::tsc, "tsc", "tsc"},
+    });
 };
 template <>
 struct EnumNames<ReceiptOutputMode> {
     static constexpr const char *type = "ReceiptOutputMode";
-    static constexpr std::array<const char *, 2> values{"thermalCommand", "pdf"};
+    static constexpr auto names = std::to_array<EnumName<ReceiptOutputMode>>({
+        {ReceiptOutputMode::thermalCommand, "thermalCommand", "thermalCommand"},
+        {ReceiptOutputMode::pdf, "pdf", "pdf"},
+    });
 };
 
 // Printable width in printer dots: 384 on 58 mm paper, 576 on 80 mm.

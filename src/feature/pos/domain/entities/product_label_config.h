@@ -22,22 +22,38 @@ enum class LabelVerticalAlign { top, center, bottom };
 template <>
 struct EnumNames<LabelLayout> {
     static constexpr const char *type = "LabelLayout";
-    static constexpr std::array<const char *, 3> values{"standard", "compact", "detailed"};
+    static constexpr auto names = std::to_array<EnumName<LabelLayout>>({
+        {LabelLayout::standard, "standard", "standard"},
+        {LabelLayout::compact, "compact", "compact"},
+        {LabelLayout::detailed, "detailed", "detailed"},
+    });
 };
 template <>
 struct EnumNames<LabelFontWeight> {
     static constexpr const char *type = "LabelFontWeight";
-    static constexpr std::array<const char *, 3> values{"normal", "bold", "extraBold"};
+    static constexpr auto names = std::to_array<EnumName<LabelFontWeight>>({
+        {LabelFontWeight::normal, "normal", "normal"},
+        {LabelFontWeight::bold, "bold", "bold"},
+        {LabelFontWeight::extraBold, "extraBold", "extraBold"},
+    });
 };
 template <>
 struct EnumNames<LabelTextAlign> {
     static constexpr const char *type = "LabelTextAlign";
-    static constexpr std::array<const char *, 3> values{"left", "center", "right"};
+    static constexpr auto names = std::to_array<EnumName<LabelTextAlign>>({
+        {LabelTextAlign::left, "left", "left"},
+        {LabelTextAlign::center, "center", "center"},
+        {LabelTextAlign::right, "right", "right"},
+    });
 };
 template <>
 struct EnumNames<LabelVerticalAlign> {
     static constexpr const char *type = "LabelVerticalAlign";
-    static constexpr std::array<const char *, 3> values{"top", "center", "bottom"};
+    static constexpr auto names = std::to_array<EnumName<LabelVerticalAlign>>({
+        {LabelVerticalAlign::top, "top", "top"},
+        {LabelVerticalAlign::center, "center", "center"},
+        {LabelVerticalAlign::bottom, "bottom", "bottom"},
+    });
 };
 
 // Arguments of ProductLabelConfig::copyWith; the three per-print texts accept

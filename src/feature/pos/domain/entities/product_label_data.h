@@ -17,13 +17,26 @@ enum class BarcodeLabelType { code128, code39, ean13, upcA, qrCode };
 template <>
 struct EnumNames<LabelSize> {
     static constexpr const char *type = "LabelSize";
-    static constexpr std::array<const char *, 7> values{"size50x80", "size3x2",   "size48x48", "size38x25",
-                                                        "size32x25", "size50x25", "size32x19"};
+    static constexpr auto names = std::to_array<EnumName<LabelSize>>({
+        {LabelSize::size50x80, "size50x80", "size50x80"},
+        {LabelSize::size3x2, "size3x2", "size3x2"},
+        {LabelSize::size48x48, "size48x48", "size48x48"},
+        {LabelSize::size38x25, "size38x25", "size38x25"},
+        {LabelSize::size32x25, "size32x25", "size32x25"},
+        {LabelSize::size50x25, "size50x25", "size50x25"},
+        {LabelSize::size32x19, "size32x19", "size32x19"},
+    });
 };
 template <>
 struct EnumNames<BarcodeLabelType> {
     static constexpr const char *type = "BarcodeLabelType";
-    static constexpr std::array<const char *, 5> values{"code128", "code39", "ean13", "upcA", "qrCode"};
+    static constexpr auto names = std::to_array<EnumName<BarcodeLabelType>>({
+        {BarcodeLabelType::code128, "code128", "code128"},
+        {BarcodeLabelType::code39, "code39", "code39"},
+        {BarcodeLabelType::ean13, "ean13", "ean13"},
+        {BarcodeLabelType::upcA, "upcA", "upcA"},
+        {BarcodeLabelType::qrCode, "qrCode", "qrCode"},
+    });
 };
 
 double labelWidthMm(LabelSize size);

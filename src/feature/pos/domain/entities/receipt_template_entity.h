@@ -50,30 +50,66 @@ enum class QrDataSource { transactionId, receiptNumber, storeUrl, custom };
 template <>
 struct EnumNames<ReceiptElementType> {
     static constexpr const char *type = "ReceiptElementType";
-    static constexpr std::array<const char *, 28> values{
-        "logo",          "storeName",       "storeNameKhmer",    "address",
-        "addressKhmer",  "phone",           "taxId",             "divider",
-        "itemsList",     "subtotal",        "discountLine",      "taxLine",
-        "totalLine",     "khrTotalLine",    "paymentMethodLine", "cashReceivedLine",
-        "changeLine",    "loyaltyInfo",     "barcode",           "qrCode",
-        "customImage",   "customText",      "footer",            "blankLine",
-        "receiptNumber", "transactionDate", "transactionId",     "cashierName",
-    };
+    static constexpr auto names = std::to_array<EnumName<ReceiptElementType>>({
+        {ReceiptElementType::logo, "logo", "logo"},
+        {ReceiptElementType::storeName, "storeName", "storeName"},
+        {ReceiptElementType::storeNameKhmer, "storeNameKhmer", "storeNameKhmer"},
+        {ReceiptElementType::address, "address", "address"},
+        {ReceiptElementType::addressKhmer, "addressKhmer", "addressKhmer"},
+        {ReceiptElementType::phone, "phone", "phone"},
+        {ReceiptElementType::taxId, "taxId", "taxId"},
+        {ReceiptElementType::divider, "divider", "divider"},
+        {ReceiptElementType::itemsList, "itemsList", "itemsList"},
+        {ReceiptElementType::subtotal, "subtotal", "subtotal"},
+        {ReceiptElementType::discountLine, "discountLine", "discountLine"},
+        {ReceiptElementType::taxLine, "taxLine", "taxLine"},
+        {ReceiptElementType::totalLine, "totalLine", "totalLine"},
+        {ReceiptElementType::khrTotalLine, "khrTotalLine", "khrTotalLine"},
+        {ReceiptElementType::paymentMethodLine, "paymentMethodLine", "paymentMethodLine"},
+        {ReceiptElementType::cashReceivedLine, "cashReceivedLine", "cashReceivedLine"},
+        {ReceiptElementType::changeLine, "changeLine", "changeLine"},
+        {ReceiptElementType::loyaltyInfo, "loyaltyInfo", "loyaltyInfo"},
+        {ReceiptElementType::barcode, "barcode", "barcode"},
+        {ReceiptElementType::qrCode, "qrCode", "qrCode"},
+        {ReceiptElementType::customImage, "customImage", "customImage"},
+        {ReceiptElementType::customText, "customText", "customText"},
+        {ReceiptElementType::footer, "footer", "footer"},
+        {ReceiptElementType::blankLine, "blankLine", "blankLine"},
+        {ReceiptElementType::receiptNumber, "receiptNumber", "receiptNumber"},
+        {ReceiptElementType::transactionDate, "transactionDate", "transactionDate"},
+        {ReceiptElementType::transactionId, "transactionId", "transactionId"},
+        {ReceiptElementType::cashierName, "cashierName", "cashierName"},
+    });
 };
 template <>
 struct EnumNames<TextAlignLabel> {
     static constexpr const char *type = "TextAlignLabel";
-    static constexpr std::array<const char *, 4> values{"left", "center", "right", "justify"};
+    static constexpr auto names = std::to_array<EnumName<TextAlignLabel>>({
+        {TextAlignLabel::left, "left", "left"},
+        {TextAlignLabel::center, "center", "center"},
+        {TextAlignLabel::right, "right", "right"},
+        {TextAlignLabel::justify, "justify", "justify"},
+    });
 };
 template <>
 struct EnumNames<LineStyle> {
     static constexpr const char *type = "LineStyle";
-    static constexpr std::array<const char *, 4> values{"solid", "dashed", "dotted", "bold"};
+    static constexpr auto names = std::to_array<EnumName<LineStyle>>({
+        {LineStyle::solid, "solid", "solid"},
+        {LineStyle::dashed, "dashed", "dashed"},
+        {LineStyle::dotted, "dotted", "dotted"},
+        {LineStyle::bold, "bold", "bold"},
+    });
 };
 template <>
 struct EnumNames<QrDataSource> {
     static constexpr const char *type = "QrDataSource";
-    static constexpr std::array<const char *, 4> values{"transactionId", "receiptNumber", "storeUrl", "custom"};
+    static constexpr auto names = std::to_array<EnumName<QrDataSource>>({
+        {QrDataSource::transactionId, "transactionId", "transactionId"},
+        {QrDataSource::receiptNumber, "receiptNumber", "receiptNumber"},
+        {QrDataSource::storeUrl, "storeUrl", "storeUrl"},
+        {QrDataSource::custom, "custom", "custom"},
+    });
 };
 
 // The display name of an element kind in the template designer ("Store Name").
