@@ -1,5 +1,6 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
+#include "core/theme/app_theme.h"
 #include "core/window/main_window.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
 
     zv::Translator::instance().load();
+    zv::AppTheme::apply(app, zv::AppTheme::light());
 
     int code = 0;
     {

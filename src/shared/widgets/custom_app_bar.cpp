@@ -1,0 +1,170 @@
+#include "shared/widgets/custom_app_bar.h"
+
+#include "core/routing/navigator.h"
+#include "core/theme/app_theme.h"
+#include "core/window/main_window.h"
+#include "shared/widgets/kit_text.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zv {
+
+CustomAppBar::CustomAppBar(const QString &title, QWidget *parent)
+    : QFrame(parent), m_bar(new QWidget(this)), m_back(new QToolButton(m_bar)), m_title(new QLabel(title, m_bar)),
+      m_actions(new QWidget(m_bar)), m_titleText(title)
+{
+    setObjectName(QStringLiteral("customAppBar"));
+    setProperty("appBar", true);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    setStyleSheet(QStringLiteral("QFrame#customAppBar { background: %1; border: none; }"
+                                 " QFrame#customAppBar QToolButton { background: transparent; border: none;"
+                                 " border-radius: 20px; padding: 8px; color: %2; }"
+                                 " QFrame#customAppBar QToolButton:hover { background: %3; }"
+                                 " QFrame#customAppBar QToolButton:pressed { background: %4; }"
+                                 " QLabel#customAppBarTitle { color: %2; background: transparent; }")
+                      .arg(scheme.primary.name(), scheme.onPrimary.name(),
+                           withOpacity(scheme.onPrimary, 0.12).name(QColor::HexArgb),
+                           withOpacity(scheme.onPrimary, 0.20).name(QColor::HexArgb)));
+
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_column->addWidget(m_bar);
+    m_bar->setFixedHeight(barHeight);
+
+    m_barLayout = new QHBoxLayout(m_bar);
+    m_barLayout->setContentsMargins(8, 0, 8, 0);
+    m_barLayout->setSpacing(4);
+
+    m_back->setObjectName(QStringLiteral("customAppBarBack"));
+    m_back->setToolTip(kitText("shared_widgets.back", "Back"));
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setIcon(SvgIcon::icon(QStringLiteral("chevron_left"), scheme.onPrimary, 20));
+    m_back->setIconSize(QSize(20, 20));
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        Q_EMIT backPressed();
+        closePage();
+    });
+    m_barLayout->addWidget(m_back);
+    m_barLayout->addStretch(1);
+
+    m_actions->setObjectName(QStringLiteral("customAppBarActions"));
+    m_actionsLayout = new QHBoxLayout(m_actions);
+    m_actionsLayout->setContentsMargins(0, 0, 0, 0);
+    m_actionsLayout->setSpacing(4);
+    m_barLayout->addWidget(m_actions);
+
+    m_title->setObjectName(QStringLiteral("customAppBarTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFont(TextStyle{18, 1.3, 700, 0.2, scheme.onPrimary}.font());
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QString CustomAppBar::title() const
+{
+    return m_titleText;
+}
+
+void CustomAppBar::setTitle(const QString &title)
+{
+    m_titleText = title;
+    placeTitle();
+}
+
+void CustomAppBar::setActions(const QList<QWidget *> &actions)
+{
+    while (QLayoutItem *item = m_actionsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (QWidget *action : actions) {
+        if (!action)
+            continue;
+        action->setParent(m_actions);
+        m_actionsLayout->addWidget(action);
+        action->show();
+    }
+    placeTitle();
+}
+
+void CustomAppBar::setBottom(QWidget *bottom)
+{
+    if (m_bottom == bottom)
+        return;
+    delete m_bottom;
+    m_bottom = bottom;
+    if (bottom) {
+        bottom->setParent(this);
+        m_column->addWidget(bottom);
+        bottom->show();
+    }
+    updateGeometry();
+}
+
+QSize CustomAppBar::sizeHint() const
+{
+    const int bottomHeight = m_bottom ? m_bottom->sizeHint().height() : 0;
+    return QSize(QFrame::sizeHint().width(), barHeight + bottomHeight);
+}
+
+QSize CustomAppBar::minimumSizeHint() const
+{
+    const int bottomHeight = m_bottom ? m_bottom->minimumSizeHint().height() : 0;
+    return QSize(QFrame::minimumSizeHint().width(), barHeight + std::max(0, bottomHeight));
+}
+
+void CustomAppBar::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    placeTitle();
+}
+
+void CustomAppBar::placeTitle()
+{
+    // Centred on the whole bar, whatever the widths of the back button and the actions.
+    m_bar->layout()->activate();
+    const int leftReserve = m_back->geometry().right() + 1 + 8;
+    const int rightReserve = m_actionsLayout->count() > 0 ? m_bar->width() - m_actions->geometry().left() + 8 : 8;
+    const int side = std::max(leftReserve, rightReserve);
+    const int width = std::max(0, m_bar->width() - 2 * side);
+    m_title->setGeometry(side, 0, width, barHeight);
+    const QString elided = m_title->fontMetrics().elidedText(m_titleText, Qt::ElideRight, width);
+    m_title->setText(elided);
+    m_title->setToolTip(elided != m_titleText ? m_titleText : QString());
+    m_title->raise();
+}
+
+void CustomAppBar::closePage()
+{
+    QWidget *window = this->window();
+    if (auto *dialog = qobject_cast<QDialog *>(window)) {
+        dialog->reject();
+        return;
+    }
+    if (MainWindow *main = MainWindow::instance(); main && main == window) {
+        Navigator &navigator = main->navigator();
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (!navigator.contains(w))
+                continue;
+            if (w == navigator.currentPage())
+                navigator.pop();
+            else
+                navigator.removePage(w);
+            return;
+        }
+        return;
+    }
+    if (window != this)
+        window->close();
+}
+
+} // namespace zv
