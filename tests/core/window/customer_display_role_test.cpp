@@ -1,4 +1,5 @@
 #include "core/window/customer_display_role.h"
+#include "support/screenshot.h"
 #include "support/wait.h"
 
 #include <QLabel>
@@ -71,6 +72,7 @@ TEST(CustomerDisplayRoleTest, FailedStartIsLoggedAndShowsTheErrorPage)
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[CustomerDisplayWindow] Fatal bootstrap error: ")));
         if (withBootstrap) {
             EXPECT_TRUE(lines[0].endsWith(QStringLiteral("no cart channel")));
+            testing::saveScreenshot(page.get(), QStringLiteral("customer_display_error"));
         }
     }
 }
