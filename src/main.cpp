@@ -1,22 +1,117 @@
 #include "core/di/service_locator.h"
+#include "core/di/service_registry.h"
+#include "core/routing/app_router.h"
+#include "core/services/auth_service.h"
+#include "core/services/device_id_service.h"
+#include "core/services/locale_service.h"
 #include "core/services/translator.h"
+#include "core/storage/box_store.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "core/window/customer_display_role.h"
 #include "core/window/main_window.h"
+#include "core/window/window_host.h"
+#include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/widgets/custom_loader.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QLabel>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
-QWidget *placeholderRoute(const zv::RouteSettings &settings)
+// What the console window holds for the life of the process. Pages registered with the
+// router later take the root's state holders from here.
+struct ConsoleRoot {
+    std::unique_ptr<zv::BoxStore> boxes;
+    std::shared_ptr<zv::AuthBloc> authBloc;
+    std::shared_ptr<zv::PermissionCubit> permissionCubit;
+    std::unique_ptr<zv::MainWindow> window;
+    std::unique_ptr<QWidget> failurePage;
+};
+
+bool isPosUser(const std::optional<zv::User> &user)
 {
-    if (settings.name != u"/")
-        return nullptr;
-    auto *page = new QLabel(QStringLiteral("ZV Console"));
+    return user && user->userType == zv::UserType::posUser;
+}
+
+// One event per sign-in, sign-out or failed restore. Nothing here is awaited.
+void onUserChanged(const std::optional<zv::User> &user)
+{
+    if (!user) {
+        // Signing out of the notification service and disconnecting the notification
+        // socket start here once those services exist.
+        return;
+    }
+    if (isPosUser(user))
+        zv::registerPosCustomerDisplayIfNeeded();
+    // The notification service's loginUser and the socket's connect, both with user->id,
+    // start here once those services exist.
+}
+
+// Runs alongside the first frames; a failing step ends the sequence quietly.
+QCoro::Task<> initServicesInBackground()
+{
+    zv::DeviceIdService::init();
+    // NotificationService.init and then SocketService.init are awaited here, followed (for a
+    // restored session with a user) by loginUser and connect with the user's id.
+    co_return;
+}
+
+void showStartFailure(ConsoleRoot &root)
+{
+    auto *page = new QLabel(zv::t("startup.failed"));
+    page->setObjectName(QStringLiteral("startupFailedPage"));
     page->setAlignment(Qt::AlignCenter);
-    page->setObjectName(QStringLiteral("homePage"));
-    return page;
+    page->setWindowTitle(QStringLiteral("ZV Inventory"));
+    page->resize(640, 400);
+    page->show();
+    root.failurePage.reset(page);
+}
+
+// The console's start-up, each step after the one before.
+QCoro::Task<> startConsole(ConsoleRoot &root)
+{
+    try {
+        zv::Translator::instance().load();
+        zv::LocaleService::instance().init();
+        root.boxes = std::make_unique<zv::BoxStore>(zv::BoxStore::defaultDirectory(),
+                                                    zv::BoxStore::defaultFallbackDirectory());
+        co_await zv::initServiceRegistry(*root.boxes);
+        const auto auth = zv::sl().get<zv::AuthService>();
+        co_await auth->init();
+        const auto &session = auth->authResponse();
+        if (session && isPosUser(session->user))
+            zv::registerPosCustomerDisplayIfNeeded();
+        QObject::connect(auth.get(), &zv::AuthService::userChanged, qApp, &onUserChanged);
+        zv::detach(initServicesInBackground(), QStringLiteral("Startup"));
+
+        root.authBloc = zv::sl().get<zv::AuthBloc>();
+        root.permissionCubit = zv::sl().get<zv::PermissionCubit>();
+        root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
+        zv::CustomLoader::install(root.window->overlayAnchor());
+        // Until the splash page decides, a signed-in user lands on the seller route and anyone
+        // else on the login route; both show the router's placeholder while their pages are missing.
+        const bool signedIn = session && session->accessToken && session->user;
+        root.window->navigator().push(signedIn ? QStringLiteral("/seller") : QStringLiteral("/login"));
+        root.window->show();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[Startup] the console could not start: ") + QString::fromUtf8(e.what());
+        showStartFailure(root);
+    }
+}
+
+// Lets the smoke test start the real binary and see it come up and stay up.
+void quitAfterSmokeDelay(QApplication &app)
+{
+    bool ok = false;
+    const int quitAfter = qEnvironmentVariableIntValue("ZV_SMOKE_QUIT_AFTER_MS", &ok);
+    if (ok && quitAfter > 0)
+        QTimer::singleShot(quitAfter, &app, &QApplication::quit);
 }
 
 } // namespace
@@ -28,23 +123,39 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("zv-console"));
     QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
 
-    zv::Translator::instance().load();
-    zv::AppTheme::apply(app, zv::AppTheme::light());
+    // The role is fixed here: anything but a customer display argument is the main console.
+    bool customerDisplay = false;
+    try {
+        zv::WindowHost::instance().parseArguments(QApplication::arguments());
+        customerDisplay = zv::isCustomerDisplayWindow(zv::WindowHost::instance().currentArgument());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[Startup] window argument unreadable: ") + QString::fromUtf8(e.what());
+    }
+    quitAfterSmokeDelay(app);
 
+    if (customerDisplay) {
+        std::unique_ptr<QWidget> errorPage;
+        // The customer display's own bootstrap is handed in here once it exists; until then
+        // this window shows the display's error page.
+        auto running = zv::runCustomerDisplayRole({});
+        auto keep = [&errorPage](QWidget *page) { errorPage.reset(page); };
+        auto done = running.then(keep);
+        return QApplication::exec();
+    }
+
+    zv::AppTheme::apply(app, zv::AppTheme::light());
     int code = 0;
     {
-        zv::MainWindow window(placeholderRoute, QStringLiteral("/"));
-        window.navigator().push(QStringLiteral("/"));
-        window.show();
-
-        // Lets the smoke test start the real binary and see it come up and stay up.
-        bool ok = false;
-        const int quitAfter = qEnvironmentVariableIntValue("ZV_SMOKE_QUIT_AFTER_MS", &ok);
-        if (ok && quitAfter > 0)
-            QTimer::singleShot(quitAfter, &app, &QApplication::quit);
-
+        ConsoleRoot root;
+        auto starting = startConsole(root);
         code = QApplication::exec();
+        // The window and the holders go before the registry, the box store last.
+        root.window.reset();
+        root.failurePage.reset();
+        root.permissionCubit.reset();
+        root.authBloc.reset();
         zv::sl().reset();
+        root.boxes.reset();
     }
     return code;
 }

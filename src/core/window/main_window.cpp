@@ -13,7 +13,7 @@ MainWindow::MainWindow(RouteFactory onGenerateRoute, QString fallbackRoute, QWid
     : QMainWindow(parent), m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("ZV Console"));
+    setWindowTitle(QStringLiteral("ZV Inventory"));
     m_stack->setObjectName(QStringLiteral("pageStack"));
     setCentralWidget(m_stack);
     m_navigator = new Navigator(m_stack, std::move(onGenerateRoute), std::move(fallbackRoute), this);

@@ -1,0 +1,90 @@
+#include "core/di/service_registry.h"
+
+#include "core/network/api_client.h"
+#include "core/services/auth_service.h"
+#include "core/storage/box_store.h"
+#include "feature/auth/data/repositories/auth_repository_impl.h"
+#include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/permission/data/repositories/permission_repository_impl.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+
+#include <QDebug>
+
+namespace zv {
+
+namespace {
+
+template <int Id> void registerRawAdapterIfMissing(BoxStore &store)
+{
+    if (!store.isAdapterRegistered(Id))
+        store.registerAdapter<RawRecord<Id>>(std::make_shared<RawRecordAdapter<Id>>());
+}
+
+void registerCoreServices(ServiceLocator &locator)
+{
+    // A shared refresh state holder registers first here, once the refreshable list exists.
+    locator.registerLazySingleton<AuthService>([] { return AuthService::shared(); });
+    // NotificationService and then SocketService (given AuthService and NotificationService)
+    // register here, as lazy single instances, once they exist.
+    locator.registerLazySingleton<ApiClient>(
+        [&locator] { return std::make_shared<ApiClient>(locator.get<AuthService>()); });
+    locator.registerLazySingleton<AuthRepository>(
+        [&locator] { return std::make_shared<AuthRepositoryImpl>(locator.get<ApiClient>()); });
+}
+
+void openTextBoxes(BoxStore &store, ServiceLocator &locator)
+{
+    for (const QString &name : {boxes::searchHistory, boxes::imageSearchHistory, boxes::posDrafts,
+                                boxes::appUpdatePrefs})
+        locator.registerSingleton<StringBox>(store.openStringBox(name), name);
+}
+
+void openRecordBoxes(BoxStore &store, ServiceLocator &locator)
+{
+    registerRawAdapterIfMissing<71>(store);
+    registerRawAdapterIfMissing<72>(store);
+    registerRawAdapterIfMissing<73>(store);
+    auto profiles = store.openBox<PrinterProfileRecord>(boxes::printerProfiles);
+    auto auditLogs = store.openBox<CurrencyAuditLogRecord>(boxes::currencyAuditLogs);
+    auto rates = store.openBox<ExchangeRateRecord>(boxes::exchangeRateHistory);
+    locator.registerSingleton<RecordBox<PrinterProfileRecord>>(profiles, boxes::printerProfiles);
+    locator.registerSingleton<RecordBox<CurrencyAuditLogRecord>>(auditLogs, boxes::currencyAuditLogs);
+    locator.registerSingleton<RecordBox<ExchangeRateRecord>>(rates, boxes::exchangeRateHistory);
+}
+
+// Each feature adds its rows at their place in this order.
+void registerFeatures(ServiceLocator &locator)
+{
+    locator.registerLazySingleton<PermissionRepository>(
+        [&locator] { return std::make_shared<PermissionRepositoryImpl>(locator.get<ApiClient>()); });
+    // The onboarding service's hook (default receipt and label printer profiles) is set here.
+    locator.registerFactory<AuthBloc>([&locator] {
+        return std::make_shared<AuthBloc>(locator.get<AuthRepository>(), locator.get<AuthService>());
+    });
+    locator.registerFactory<PermissionCubit>([&locator] {
+        return std::make_shared<PermissionCubit>(locator.get<PermissionRepository>(), locator.get<AuthService>());
+    });
+    registerPosCustomerDisplayIfNeeded(locator);
+}
+
+} // namespace
+
+QCoro::Task<> initServiceRegistry(BoxStore &store, ServiceLocator &locator)
+{
+    registerCoreServices(locator);
+    openTextBoxes(store, locator);
+    openRecordBoxes(store, locator);
+    registerFeatures(locator);
+    qInfo() << "[ServiceRegistry] ready";
+    co_return;
+}
+
+void registerPosCustomerDisplayIfNeeded(ServiceLocator &locator)
+{
+    // CustomerDisplayWindowService, then CustomerDisplayController (given the window
+    // service), each as a lazy single instance guarded by isRegistered, once the customer
+    // display exists.
+    Q_UNUSED(locator)
+}
+
+} // namespace zv

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/di/service_locator.h"
+#include "core/storage/raw_record.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace zv {
+
+class BoxStore;
+
+// The point-of-sale record boxes. Their records are kept as stored bytes until the
+// point-of-sale records bring their own adapters under the same type ids.
+using PrinterProfileRecord = RawRecord<71>;
+using CurrencyAuditLogRecord = RawRecord<72>;
+using ExchangeRateRecord = RawRecord<73>;
+
+namespace boxes {
+inline const QString searchHistory = QStringLiteral("search_history");
+inline const QString imageSearchHistory = QStringLiteral("image_search_history");
+inline const QString posDrafts = QStringLiteral("pos_drafts");
+inline const QString appUpdatePrefs = QStringLiteral("app_update_prefs");
+inline const QString printerProfiles = QStringLiteral("pos_printer_profiles_v1");
+inline const QString currencyAuditLogs = QStringLiteral("pos_currency_audit_logs_v1");
+inline const QString exchangeRateHistory = QStringLiteral("pos_exchange_rate_history_v1");
+} // namespace boxes
+
+// The composition root: opens the local boxes of `store` (with the store's recoveries) and
+// registers every service, repository and state holder in `locator`, in a fixed order.
+// Services and repositories are lazy single instances, state holders factories; each box is
+// a single instance under its name. Runs once; a box that cannot be opened ends it with the
+// box store's failure.
+QCoro::Task<> initServiceRegistry(BoxStore &store, ServiceLocator &locator = sl());
+
+// Registers the customer display's window service and controller once; any later call
+// changes nothing.
+void registerPosCustomerDisplayIfNeeded(ServiceLocator &locator = sl());
+
+} // namespace zv

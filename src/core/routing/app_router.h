@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/routing/navigator.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+namespace zv {
+
+// The pages the application's own routes lead to (the shell's feature routes are resolved
+// by the seller page itself).
+enum class AppPage {
+    splash,
+    onboarding,
+    login,
+    registration,
+    forgotPassword,
+    otpVerification,      // argument: the identifier (text); not opened from login
+    resetOtpVerification, // argument: the identifier (text)
+    mfaVerification,      // argument: the temporary token (text)
+    profileSetup,
+    languageSettings,
+    seller,
+};
+
+QString toString(AppPage page);
+
+// Which page a route leads to, and the argument handed to that page.
+struct PageRequest {
+    AppPage page;
+    QVariant argument;
+    bool operator==(const PageRequest &other) const
+    {
+        return page == other.page && argument == other.argument;
+    }
+};
+
+// The route table: names are matched exactly; a known name whose argument is missing or of
+// the wrong kind, and any unknown name, still lead to a page.
+PageRequest resolveRoute(const RouteSettings &settings);
+
+// Builds the application's named routes. Each feature registers the builder of its page;
+// a page without a builder yet shows the splash page instead, and while that is missing too,
+// a plain placeholder, so a route never yields nothing.
+class AppRouter {
+public:
+    using PageBuilder = std::function<QWidget *(const QVariant &argument)>;
+
+    // The console's router, used by the main window's navigator.
+    static AppRouter &shared();
+
+    void registerPage(AppPage page, PageBuilder builder);
+    bool hasPage(AppPage page) const { return m_builders.contains(page); }
+
+    QWidget *onGenerateRoute(const RouteSettings &settings) const;
+    // onGenerateRoute of this router, for a Navigator.
+    RouteFactory routeFactory() const;
+
+private:
+    QHash<AppPage, PageBuilder> m_builders;
+};
+
+} // namespace zv

@@ -1,0 +1,177 @@
+#include "core/di/service_registry.h"
+#include "core/network/api_client.h"
+#include "core/services/auth_service.h"
+#include "core/storage/box_store.h"
+#include "core/storage/preferences.h"
+#include "core/storage/secure_storage.h"
+#include "feature/auth/data/repositories/auth_repository_impl.h"
+#include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/permission/data/repositories/permission_repository_impl.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "support/wait.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+struct Foreign {
+    QString text;
+};
+class ForeignAdapter final : public RecordAdapter<Foreign> {
+public:
+    int typeId() const override { return 99; }
+    QByteArray write(const Foreign &f) const override { return f.text.toUtf8(); }
+    Foreign read(const QByteArray &b) const override { return Foreign{QString::fromUtf8(b)}; }
+};
+
+// Counts its writes, to tell whether the registry kept it.
+class CountingProfileAdapter final : public RecordAdapter<PrinterProfileRecord> {
+public:
+    mutable int writes = 0;
+    int typeId() const override { return 71; }
+    QByteArray write(const PrinterProfileRecord &r) const override
+    {
+        ++writes;
+        return r.bytes;
+    }
+    PrinterProfileRecord read(const QByteArray &b) const override { return PrinterProfileRecord{b}; }
+};
+
+class ServiceRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Preferences::setShared(std::make_shared<Preferences>(dir.path() + QStringLiteral("/p.ini")));
+        SecureStorage::setShared(std::make_shared<InMemorySecureStorage>());
+    }
+    void TearDown() override
+    {
+        locator.reset();
+        Preferences::setShared(nullptr);
+        SecureStorage::setShared(nullptr);
+    }
+    QString boxDir() const { return dir.path() + QStringLiteral("/boxes"); }
+    QString fallbackDir() const { return dir.path() + QStringLiteral("/fallback"); }
+    std::unique_ptr<BoxStore> makeStore() { return std::make_unique<BoxStore>(boxDir(), fallbackDir()); }
+    void seedForeignRecord(const QString &box)
+    {
+        auto seed = makeStore();
+        seed->registerAdapter<Foreign>(std::make_shared<ForeignAdapter>());
+        seed->openBox<Foreign>(box)->add(Foreign{QStringLiteral("old")});
+    }
+
+    QTemporaryDir dir;
+    ServiceLocator locator;
+};
+
+TEST_F(ServiceRegistryTest, ServicesAreSharedAndStateHoldersFresh)
+{
+    auto store = makeStore();
+    testing::await(initServiceRegistry(*store, locator));
+
+    EXPECT_EQ(locator.get<AuthService>(), AuthService::shared());
+    EXPECT_EQ(locator.get<ApiClient>(), locator.get<ApiClient>());
+    EXPECT_EQ(locator.get<AuthRepository>(), locator.get<AuthRepository>());
+    EXPECT_NE(dynamic_cast<AuthRepositoryImpl *>(locator.get<AuthRepository>().get()), nullptr);
+    EXPECT_NE(dynamic_cast<PermissionRepositoryImpl *>(locator.get<PermissionRepository>().get()), nullptr);
+    EXPECT_EQ(locator.get<PermissionRepository>(), locator.get<PermissionRepository>());
+
+    auto firstBloc = locator.get<AuthBloc>();
+    auto secondBloc = locator.get<AuthBloc>();
+    EXPECT_NE(firstBloc, secondBloc);
+    EXPECT_TRUE(std::holds_alternative<AuthInitial>(firstBloc->state()));
+    EXPECT_NE(locator.get<PermissionCubit>(), locator.get<PermissionCubit>());
+}
+
+TEST_F(ServiceRegistryTest, EveryBoxIsOpenUnderItsName)
+{
+    auto store = makeStore();
+    testing::await(initServiceRegistry(*store, locator));
+    for (const QString &name : {boxes::searchHistory, boxes::imageSearchHistory, boxes::posDrafts,
+                                boxes::appUpdatePrefs}) {
+        SCOPED_TRACE(name.toStdString());
+        auto box = locator.get<StringBox>(name);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->name(), name);
+        EXPECT_TRUE(box->filePath().startsWith(boxDir()));
+    }
+    EXPECT_EQ(locator.get<RecordBox<PrinterProfileRecord>>(boxes::printerProfiles)->name(), boxes::printerProfiles);
+    EXPECT_EQ(locator.get<RecordBox<CurrencyAuditLogRecord>>(boxes::currencyAuditLogs)->name(), boxes::currencyAuditLogs);
+    EXPECT_EQ(locator.get<RecordBox<ExchangeRateRecord>>(boxes::exchangeRateHistory)->name(), boxes::exchangeRateHistory);
+    for (int id : {71, 72, 73})
+        EXPECT_TRUE(store->isAdapterRegistered(id)) << id;
+}
+
+TEST_F(ServiceRegistryTest, RecordsKeepTheirStoredBytesAcrossRestarts)
+{
+    {
+        auto store = makeStore();
+        testing::await(initServiceRegistry(*store, locator));
+        locator.get<RecordBox<ExchangeRateRecord>>(boxes::exchangeRateHistory)->put(
+            QStringLiteral("k"), ExchangeRateRecord{QByteArray("\x01\x02rate", 6)});
+        locator.reset();
+    }
+    auto store = makeStore();
+    testing::await(initServiceRegistry(*store, locator));
+    const auto kept = locator.get<RecordBox<ExchangeRateRecord>>(boxes::exchangeRateHistory)->get(QStringLiteral("k"));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->bytes, QByteArray("\x01\x02rate", 6));
+}
+
+TEST_F(ServiceRegistryTest, RecordBoxWithAnUnknownTypeIsRecreatedEmpty)
+{
+    seedForeignRecord(boxes::currencyAuditLogs);
+    auto store = makeStore();
+    testing::await(initServiceRegistry(*store, locator));
+    EXPECT_TRUE(locator.get<RecordBox<CurrencyAuditLogRecord>>(boxes::currencyAuditLogs)->isEmpty());
+}
+
+TEST_F(ServiceRegistryTest, TextBoxWithAnUnknownTypeEndsInit)
+{
+    seedForeignRecord(boxes::imageSearchHistory);
+    auto store = makeStore();
+    try {
+        testing::await(initServiceRegistry(*store, locator));
+        FAIL() << "expected the box failure";
+    } catch (const BoxError &e) {
+        EXPECT_EQ(e.kind(), BoxError::Kind::UnknownTypeId);
+    }
+    EXPECT_TRUE(locator.isRegistered<StringBox>(boxes::searchHistory));
+    EXPECT_FALSE(locator.isRegistered<StringBox>(boxes::posDrafts));
+}
+
+TEST_F(ServiceRegistryTest, AdaptersRegisteredBeforeAreKept)
+{
+    auto store = makeStore();
+    auto mine = std::make_shared<CountingProfileAdapter>();
+    store->registerAdapter<PrinterProfileRecord>(mine);
+    testing::await(initServiceRegistry(*store, locator));
+    locator.get<RecordBox<PrinterProfileRecord>>(boxes::printerProfiles)->add(PrinterProfileRecord{"p"});
+    EXPECT_EQ(mine->writes, 1);
+}
+
+TEST_F(ServiceRegistryTest, BoxLockedByAnotherStoreOpensFromTheFallbackFolder)
+{
+    auto holder = makeStore();
+    holder->openStringBox(boxes::posDrafts)->put(QStringLiteral("k"), QStringLiteral("held"));
+    auto store = makeStore();
+    testing::await(initServiceRegistry(*store, locator));
+    auto drafts = locator.get<StringBox>(boxes::posDrafts);
+    EXPECT_TRUE(drafts->filePath().startsWith(fallbackDir()));
+    EXPECT_TRUE(drafts->isEmpty());
+    EXPECT_TRUE(locator.get<StringBox>(boxes::searchHistory)->filePath().startsWith(boxDir()));
+}
+
+TEST_F(ServiceRegistryTest, CustomerDisplayRegistrationToleratesRepeatedCalls)
+{
+    auto store = makeStore();
+    testing::await(initServiceRegistry(*store, locator));
+    EXPECT_NO_THROW(registerPosCustomerDisplayIfNeeded(locator));
+    EXPECT_NO_THROW(registerPosCustomerDisplayIfNeeded(locator));
+}
+
+} // namespace
+} // namespace zv
