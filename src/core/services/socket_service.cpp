@@ -10,32 +10,46 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
-#include <QUrlQuery>
 #include <QWebSocket>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zv {
 
 namespace {
 
 const QString tag = QStringLiteral("SocketService");
+const auto channelError = qOverload<QAbstractSocket::SocketError>(&QWebSocket::error);
 
-// Reports the end of one handshake: true once connected, false on an error, a close or the
-// channel going away.
+// Reports the end of one handshake, once: true when connected, false on an error, a close or
+// the channel going away. Once only, because each report is delivered queued and a second one
+// would resume the waiting coroutine wherever it stands next.
 class HandshakeWaiter final : public QObject {
     Q_OBJECT
 public:
     explicit HandshakeWaiter(QWebSocket *channel)
     {
-        QObject::connect(channel, &QWebSocket::connected, this, [this] { Q_EMIT finished(true); });
-        QObject::connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] { Q_EMIT finished(false); });
-        QObject::connect(channel, &QWebSocket::disconnected, this, [this] { Q_EMIT finished(false); });
-        QObject::connect(channel, &QObject::destroyed, this, [this] { Q_EMIT finished(false); });
+        QObject::connect(channel, &QWebSocket::connected, this, [this] { report(true); });
+        QObject::connect(channel, channelError, this, [this] { report(false); });
+        QObject::connect(channel, &QWebSocket::disconnected, this, [this] { report(false); });
+        QObject::connect(channel, &QObject::destroyed, this, [this] { report(false); });
     }
+    // Set once reported; a channel may fail inside open() already (a URL it cannot use).
+    std::optional<bool> result() const { return m_result; }
 Q_SIGNALS:
     void finished(bool connected);
+
+private:
+    void report(bool connected)
+    {
+        if (m_result)
+            return;
+        m_result = connected;
+        Q_EMIT finished(connected);
+    }
+    std::optional<bool> m_result;
 };
 
 // Text of an optional text field: nullopt when absent or null, false in `ok` for another kind.
@@ -169,12 +183,16 @@ QCoro::Task<> SocketService::openChannel()
         if (channel == m_channel)
             onTextMessage(text);
     });
-    QObject::connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, channel] { onChannelFailed(channel); });
+    QObject::connect(channel, channelError, this, [this, channel] { onChannelFailed(channel); });
     QObject::connect(channel, &QWebSocket::disconnected, this, [this, channel] { onChannelFailed(channel); });
 
     HandshakeWaiter waiter(channel);
     channel->open(url);
-    const bool handshaken = co_await qCoro(&waiter, &HandshakeWaiter::finished);
+    bool handshaken = waiter.result().value_or(false);
+    if (!waiter.result()) {
+        const bool reported = co_await qCoro(&waiter, &HandshakeWaiter::finished);
+        handshaken = reported;
+    }
     if (!self || generation != m_generation)
         co_return;
     m_opening = false;
@@ -344,9 +362,7 @@ QString SocketService::maskedUrl(const QUrl &url)
         else
             items.append(item);
     }
-    QUrl masked = url;
-    masked.setQuery(QString());
-    return QString(masked.toString(QUrl::RemoveQuery) % u'?' % items.join(u'&'));
+    return QString(url.toString(QUrl::RemoveQuery) % u'?' % items.join(u'&'));
 }
 
 int SocketService::reconnectDelayMs(int attempt, const SocketTimings &timings)
