@@ -2,6 +2,8 @@
 #include "core/di/service_registry.h"
 #include "core/routing/app_router.h"
 #include "core/services/auth_service.h"
+#include "core/services/notification_service.h"
+#include "core/services/socket_service.h"
 #include "core/services/device_id_service.h"
 #include "core/services/locale_service.h"
 #include "core/services/translator.h"
@@ -42,24 +44,29 @@ bool isPosUser(const std::optional<zv::User> &user)
 // One event per sign-in, sign-out or failed restore. Nothing here is awaited.
 void onUserChanged(const std::optional<zv::User> &user)
 {
-    if (!user) {
-        // Signing out of the notification service and disconnecting the notification
-        // socket start here once those services exist.
+    // The socket follows the user stream itself (a user connects it, a sign-out disconnects
+    // it), so it is not started a second time from here.
+    if (!user)
         return;
-    }
     if (isPosUser(user))
         zv::registerPosCustomerDisplayIfNeeded();
-    // The notification service's loginUser and the socket's connect, both with user->id,
-    // start here once those services exist.
+    zv::detach(zv::sl().get<zv::NotificationService>()->loginUser(user->id), QStringLiteral("Startup"));
 }
 
 // Runs alongside the first frames; a failing step ends the sequence quietly.
 QCoro::Task<> initServicesInBackground()
 {
     zv::DeviceIdService::init();
-    // NotificationService.init and then SocketService.init are awaited here, followed (for a
-    // restored session with a user) by loginUser and connect with the user's id.
-    co_return;
+    const auto notifications = zv::sl().get<zv::NotificationService>();
+    co_await notifications->init();
+    const auto socket = zv::sl().get<zv::SocketService>();
+    co_await socket->init();
+    // A restored session announces no user, so its socket is opened here.
+    const auto &session = zv::sl().get<zv::AuthService>()->authResponse();
+    if (session && session->user) {
+        zv::detach(notifications->loginUser(session->user->id), QStringLiteral("Startup"));
+        zv::detach(socket->connect(session->user->id), QStringLiteral("Startup"));
+    }
 }
 
 void showStartFailure(ConsoleRoot &root)
@@ -94,6 +101,7 @@ QCoro::Task<> startConsole(ConsoleRoot &root)
         root.permissionCubit = zv::sl().get<zv::PermissionCubit>();
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
+        zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());
         // Until the splash page decides, a signed-in user lands on the seller route and anyone
         // else on the login route; both show the router's placeholder while their pages are missing.
         const bool signedIn = session && session->accessToken && session->user;

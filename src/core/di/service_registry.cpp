@@ -2,11 +2,14 @@
 
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
+#include "core/services/notification_service.h"
+#include "core/services/socket_service.h"
 #include "core/storage/box_store.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/widgets/notification_toast_presenter.h"
 
 #include <QDebug>
 
@@ -20,12 +23,17 @@ template <int Id> void registerRawAdapterIfMissing(BoxStore &store)
         store.registerAdapter<RawRecord<Id>>(std::make_shared<RawRecordAdapter<Id>>());
 }
 
-void registerCoreServices(ServiceLocator &locator)
+void registerCoreServices(BoxStore &store, ServiceLocator &locator)
 {
     // A shared refresh state holder registers first here, once the refreshable list exists.
     locator.registerLazySingleton<AuthService>([] { return AuthService::shared(); });
-    // NotificationService and then SocketService (given AuthService and NotificationService)
-    // register here, as lazy single instances, once they exist.
+    // The box store outlives the registry's instances; the service only borrows it.
+    const std::shared_ptr<BoxStore> borrowed(std::shared_ptr<BoxStore>{}, &store);
+    locator.registerLazySingleton<NotificationService>(
+        [borrowed] { return std::make_shared<NotificationService>(borrowed, appMessageNotificationPresenter()); });
+    locator.registerLazySingleton<SocketService>([&locator] {
+        return std::make_shared<SocketService>(locator.get<AuthService>(), locator.get<NotificationService>());
+    });
     locator.registerLazySingleton<ApiClient>(
         [&locator] { return std::make_shared<ApiClient>(locator.get<AuthService>()); });
     locator.registerLazySingleton<AuthRepository>(
@@ -71,7 +79,7 @@ void registerFeatures(ServiceLocator &locator)
 
 QCoro::Task<> initServiceRegistry(BoxStore &store, ServiceLocator &locator)
 {
-    registerCoreServices(locator);
+    registerCoreServices(store, locator);
     openTextBoxes(store, locator);
     openRecordBoxes(store, locator);
     registerFeatures(locator);

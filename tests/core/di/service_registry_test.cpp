@@ -1,4 +1,6 @@
 #include "core/di/service_registry.h"
+#include "core/services/notification_service.h"
+#include "core/services/socket_service.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/storage/box_store.h"
@@ -78,6 +80,8 @@ TEST_F(ServiceRegistryTest, ServicesAreSharedAndStateHoldersFresh)
     EXPECT_NE(dynamic_cast<AuthRepositoryImpl *>(locator.get<AuthRepository>().get()), nullptr);
     EXPECT_NE(dynamic_cast<PermissionRepositoryImpl *>(locator.get<PermissionRepository>().get()), nullptr);
     EXPECT_EQ(locator.get<PermissionRepository>(), locator.get<PermissionRepository>());
+    EXPECT_EQ(locator.get<NotificationService>(), locator.get<NotificationService>());
+    EXPECT_EQ(locator.get<SocketService>(), locator.get<SocketService>());
 
     auto firstBloc = locator.get<AuthBloc>();
     auto secondBloc = locator.get<AuthBloc>();
