@@ -179,6 +179,44 @@ QCoro::Task<> AuthBloc::completeSignIn(AuthResponse response)
 // Every step below: loading first, the outcome after the service answered, and a caught
 // failure as its text. `self` tells whether the machine still exists after an await.
 
+// One sign-in step: loading, the request, then the session (or the failure text).
+QCoro::Task<> AuthBloc::signInStep(std::function<QCoro::Task<AuthResponse>()> call)
+{
+    emit(AuthLoading{});
+    QPointer<AuthBloc> self(this);
+    std::optional<QString> failure;
+    try {
+        const AuthResponse response = co_await call();
+        if (!self)
+            co_return;
+        co_await completeSignIn(response);
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (self && failure)
+        emit(AuthFailure{*failure});
+}
+
+// One step whose answer is read but not kept: loading, the request, then `success`.
+QCoro::Task<> AuthBloc::requestStep(std::function<QCoro::Task<AuthResponse>()> call, AuthState success)
+{
+    emit(AuthLoading{});
+    QPointer<AuthBloc> self(this);
+    std::optional<QString> failure;
+    try {
+        const AuthResponse ignored = co_await call();
+        Q_UNUSED(ignored)
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        emit(AuthFailure{*failure});
+    else
+        emit(std::move(success));
+}
+
 QCoro::Task<> AuthBloc::login(AuthLoginRequested event)
 {
     emit(AuthLoading{});
@@ -210,20 +248,8 @@ QCoro::Task<> AuthBloc::login(AuthLoginRequested event)
 
 QCoro::Task<> AuthBloc::selectStore(AuthStoreSelected event)
 {
-    emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     auto repository = m_repository;
-    std::optional<QString> failure;
-    try {
-        const AuthResponse response = co_await repository->selectStore(event.tempToken, event.storeId);
-        if (!self)
-            co_return;
-        co_await completeSignIn(response);
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    if (self && failure)
-        emit(AuthFailure{*failure});
+    return signInStep([repository, event] { return repository->selectStore(event.tempToken, event.storeId); });
 }
 
 QCoro::Task<> AuthBloc::registerStore(AuthRegisterRequested event)
@@ -304,101 +330,39 @@ QCoro::Task<> AuthBloc::resendEmailVerification(AuthResendEmailVerificationReque
 
 QCoro::Task<> AuthBloc::updateProfile(AuthUpdateProfileRequested event)
 {
-    emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     auto repository = m_repository;
-    std::optional<QString> failure;
-    try {
-        const AuthResponse response = co_await repository->updateProfile(event.request);
-        if (!self)
-            co_return;
-        co_await completeSignIn(response);
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    if (self && failure)
-        emit(AuthFailure{*failure});
+    return signInStep([repository, event] { return repository->updateProfile(event.request); });
 }
 
 QCoro::Task<> AuthBloc::verifyMfa(AuthVerifyMfaRequested event)
 {
-    emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     auto repository = m_repository;
-    std::optional<QString> failure;
-    try {
-        const AuthResponse response = co_await repository->verifyMfa(event.code, event.tempToken);
-        if (!self)
-            co_return;
-        co_await completeSignIn(response);
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    if (self && failure)
-        emit(AuthFailure{*failure});
+    return signInStep([repository, event] { return repository->verifyMfa(event.code, event.tempToken); });
 }
 
 QCoro::Task<> AuthBloc::forgotPassword(AuthForgotPasswordRequested event)
 {
-    emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     auto repository = m_repository;
-    std::optional<QString> failure;
-    try {
-        ForgotPasswordRequest request{event.identifier};
-        const AuthResponse ignored = co_await repository->forgotPassword(std::move(request));
-        Q_UNUSED(ignored)
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        emit(AuthFailure{*failure});
-    else
-        emit(AuthForgotPasswordOtpSent{event.identifier});
+    return requestStep([repository, event] { return repository->forgotPassword(ForgotPasswordRequest{event.identifier}); },
+                       AuthForgotPasswordOtpSent{event.identifier});
 }
 
 QCoro::Task<> AuthBloc::verifyResetOtp(AuthVerifyResetOtpRequested event)
 {
-    emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     auto repository = m_repository;
-    std::optional<QString> failure;
-    try {
-        VerifyResetOtpRequest request{event.identifier, event.code};
-        const AuthResponse ignored = co_await repository->verifyResetOtp(std::move(request));
-        Q_UNUSED(ignored)
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        emit(AuthFailure{*failure});
-    else
-        emit(AuthResetOtpVerified{event.identifier, event.code});
+    return requestStep(
+        [repository, event] { return repository->verifyResetOtp(VerifyResetOtpRequest{event.identifier, event.code}); },
+        AuthResetOtpVerified{event.identifier, event.code});
 }
 
 QCoro::Task<> AuthBloc::resetPassword(AuthResetPasswordRequested event)
 {
-    emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     auto repository = m_repository;
-    std::optional<QString> failure;
-    try {
-        ResetPasswordRequest request{event.identifier, event.code, event.newPassword};
-        const AuthResponse ignored = co_await repository->resetPassword(std::move(request));
-        Q_UNUSED(ignored)
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        emit(AuthFailure{*failure});
-    else
-        emit(AuthPasswordResetSuccess{});
+    return requestStep(
+        [repository, event] {
+            return repository->resetPassword(ResetPasswordRequest{event.identifier, event.code, event.newPassword});
+        },
+        AuthPasswordResetSuccess{});
 }
 
 QCoro::Task<> AuthBloc::logout()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "feature/auth/presentation/bloc/auth_event.h"
 #include "feature/auth/presentation/bloc/auth_state.h"
 #include "shared/bloc/bloc.h"
@@ -43,6 +45,8 @@ private:
     QCoro::Task<> logout();
     // Ends a sign-in: an answer without a user is refused, anything else becomes the session.
     QCoro::Task<> completeSignIn(AuthResponse response);
+    QCoro::Task<> signInStep(std::function<QCoro::Task<AuthResponse>()> call);
+    QCoro::Task<> requestStep(std::function<QCoro::Task<AuthResponse>()> call, AuthState success);
 
     std::shared_ptr<AuthRepository> m_repository;
     std::shared_ptr<AuthService> m_auth;
