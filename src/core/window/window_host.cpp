@@ -214,6 +214,11 @@ void WindowHost::handleOwnMethod(const QString &method, const QString &argument)
     }
 }
 
+void WindowHost::setWindow(QWidget *window)
+{
+    m_window = window;
+}
+
 void WindowHost::invokeOnParent(const QString &method, const QString &argument)
 {
     if (m_parentChannel)

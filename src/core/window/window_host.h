@@ -74,7 +74,7 @@ public:
     // Window side: connects to the creating window. The top-level widget answers show, hide
     // and close; every other method reaches methodCalled.
     bool connectToParent(const QString &serverName, int windowId, const QString &key);
-    void setWindow(QWidget *window) { m_window = window; }
+    void setWindow(QWidget *window);
     void invokeOnParent(const QString &method, const QString &argument = {});
 
     static constexpr const char *kShow = "__window.show";

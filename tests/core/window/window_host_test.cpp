@@ -55,3 +55,28 @@ TEST(WindowHost, AWindowThatProvesItselfGetsTheQueuedCallsAndCanCallBack)
 
 } // namespace
 } // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(WindowHost, ASecondWindowProcessReceivesItsArgumentAndExchangesCallsBothWays)
+{
+    auto controller = WindowHost::instance().createWindow(QStringLiteral("{\"type\":\"peer\"}"),
+                                                          QStringLiteral(ZV_WINDOW_PEER));
+    QSignalSpy calls(controller.get(), &WindowController::methodCalled);
+    ASSERT_TRUE(testing::waitUntil([&] { return calls.count() >= 1; }, 10000));
+    EXPECT_EQ(calls.at(0).at(0).toString(), QStringLiteral("ready"));
+    EXPECT_EQ(calls.at(0).at(1).toString(), QStringLiteral("{\"type\":\"peer\"}"));
+
+    controller->invoke(QStringLiteral("ping"), QStringLiteral("42"));
+    ASSERT_TRUE(testing::waitUntil([&] { return calls.count() >= 2; }, 10000));
+    EXPECT_EQ(calls.at(1).at(0).toString(), QStringLiteral("pong"));
+    EXPECT_EQ(calls.at(1).at(1).toString(), QStringLiteral("42"));
+
+    QSignalSpy closed(controller.get(), &WindowController::closed);
+    controller->close();
+    EXPECT_TRUE(testing::waitUntil([&] { return closed.count() >= 1 && !controller->isRunning(); }, 10000));
+}
+
+} // namespace
+} // namespace zv
