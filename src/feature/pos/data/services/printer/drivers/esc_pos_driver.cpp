@@ -1,0 +1,459 @@
+#include "feature/pos/data/services/printer/drivers/esc_pos_driver.h"
+
+#include "feature/pos/data/services/printer/printer_text_sanitizer.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace zv {
+
+namespace {
+
+constexpr char ESC = 27;
+constexpr char GS = 29;
+constexpr char LF = 10;
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    out.reserve(qsizetype(values.size()));
+    for (int v : values)
+        out += char(v);
+    return out;
+}
+
+// Data texts lose their control characters before any of them reaches a command stream.
+ReceiptData sanitized(ReceiptData r)
+{
+    r.receiptNumber = sanitizePrinterText(r.receiptNumber);
+    r.id = sanitizePrinterText(r.id);
+    for (ReceiptLineItem &item : r.items)
+        item.name = sanitizePrinterText(item.name);
+    r.customerName = sanitizePrinterText(r.customerName);
+    r.cashierName = sanitizePrinterText(r.cashierName);
+    r.couponCode = sanitizePrinterText(r.couponCode);
+    return r;
+}
+
+ReceiptTemplateEntity sanitized(ReceiptTemplateEntity t)
+{
+    for (ReceiptTemplateElement &e : t.elements) {
+        e.inputValue = sanitizePrinterText(e.inputValue);
+        e.customText = sanitizePrinterText(e.customText);
+    }
+    return t;
+}
+
+PrinterConfig sanitized(PrinterConfig c)
+{
+    c.name = sanitizePrinterText(c.name);
+    c.ipAddress = sanitizePrinterText(c.ipAddress);
+    c.usbDevicePath = sanitizePrinterText(c.usbDevicePath);
+    c.bluetoothDeviceId = sanitizePrinterText(c.bluetoothDeviceId);
+    c.bluetoothDeviceName = sanitizePrinterText(c.bluetoothDeviceName);
+    return c;
+}
+
+ProductLabelConfig sanitized(ProductLabelConfig l)
+{
+    l.productName = sanitizePrinterText(l.productName);
+    l.priceText = sanitizePrinterText(l.priceText);
+    l.barcodeData = sanitizePrinterText(l.barcodeData);
+    return l;
+}
+
+QString paymentLabel(PosPaymentMethod method)
+{
+    switch (method) {
+    case PosPaymentMethod::cash:
+        return QStringLiteral("Cash");
+    case PosPaymentMethod::card:
+        return QStringLiteral("Card");
+    case PosPaymentMethod::qr:
+        return QStringLiteral("QR/Bakong");
+    case PosPaymentMethod::split:
+        return QStringLiteral("Split");
+    }
+    return {};
+}
+
+// Where the code point starting at `i` ends.
+qsizetype nextCodePoint(const QString &text, qsizetype i)
+{
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return i + 2;
+    return i + 1;
+}
+
+} // namespace
+
+// --- command builders -----------------------------------------------------------------
+
+QByteArray EscPosDriver::cmdInit()
+{
+    return bytes({ESC, 64});
+}
+
+QByteArray EscPosDriver::cmdLineSpacing()
+{
+    return bytes({ESC, 51, 30});
+}
+
+QByteArray EscPosDriver::cmdAlign(EscPosAlign align)
+{
+    return bytes({ESC, 97, int(align)});
+}
+
+QByteArray EscPosDriver::cmdBold(bool on)
+{
+    return bytes({ESC, 69, on ? 1 : 0});
+}
+
+QByteArray EscPosDriver::cmdDoubleHeight(bool on)
+{
+    return bytes({ESC, 33, on ? 16 : 0});
+}
+
+QByteArray EscPosDriver::cmdDoubleSize(bool on)
+{
+    return bytes({ESC, 33, on ? 48 : 0});
+}
+
+QByteArray EscPosDriver::cmdText(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    // A surrogate pair is a code point above U+FFFF: one "?" for both halves.
+    for (qsizetype i = 0; i < text.size(); i = nextCodePoint(text, i)) {
+        const char16_t u = text.at(i).unicode();
+        out += u < 256 ? char(u) : '?';
+    }
+    return out;
+}
+
+QByteArray EscPosDriver::cmdFeed(int lines)
+{
+    return bytes({ESC, 100, lines & 0xFF});
+}
+
+QByteArray EscPosDriver::cmdPartialCut()
+{
+    return bytes({GS, 86, 66, 0});
+}
+
+QByteArray EscPosDriver::cmdSeparator(int count, const QString &ruleChar)
+{
+    // A code point above U+FFFF starts with a surrogate, which is above 255 as well.
+    const char16_t cp = ruleChar.isEmpty() ? u'-' : ruleChar.at(0).unicode();
+    char b;
+    if (cp >= 0x2500 && cp <= 0x254F)
+        b = '-';
+    else if (cp >= 0x2550 && cp <= 0x256C)
+        b = '=';
+    else if (cp > 255)
+        b = '-';
+    else
+        b = char(cp);
+    QByteArray out(qMax(count, 0), b);
+    out += LF;
+    return out;
+}
+
+QByteArray EscPosDriver::cmdQrCode(const QString &data)
+{
+    const QByteArray d = cmdText(data);
+    const qsizetype k = d.size() + 3;
+    QByteArray out;
+    out += bytes({GS, 40, 107, 4, 0, 49, 65, 50, 0});
+    out += bytes({GS, 40, 107, 3, 0, 49, 67, 6});
+    out += bytes({GS, 40, 107, 3, 0, 49, 69, 49});
+    out += bytes({GS, 40, 107, int(k % 256), int((k / 256) % 256), 49, 80, 48});
+    out += d;
+    out += bytes({GS, 40, 107, 3, 0, 49, 81, 48});
+    out += LF;
+    return out;
+}
+
+QByteArray EscPosDriver::cmdBarcode(const QString &data)
+{
+    // The length travels in one byte: longer data is cut, or its tail would be read
+    // as commands.
+    const QByteArray t = cmdText(QStringLiteral("{B") + data).left(255);
+    QByteArray out;
+    out += bytes({GS, 104, 80});
+    out += bytes({GS, 119, 2});
+    out += bytes({GS, 72, 2});
+    out += bytes({GS, 107, 73, int(t.size())});
+    out += t;
+    out += LF;
+    return out;
+}
+
+QByteArray EscPosDriver::cmdRasterImage(const QByteArray &mono, int widthBytes, int height)
+{
+    QByteArray out = bytes({GS, 118, 48, 0, widthBytes & 0xFF, (widthBytes >> 8) & 0xFF, height & 0xFF,
+                            (height >> 8) & 0xFF});
+    out += mono;
+    return out;
+}
+
+QByteArray EscPosDriver::cmdOpenCashDrawer()
+{
+    return bytes({ESC, 112, 0, 25, 250});
+}
+
+// --- text -----------------------------------------------------------------------------
+
+int EscPosDriver::charCount(const QString &text)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); i = nextCodePoint(text, i))
+        ++n;
+    return n;
+}
+
+QString EscPosDriver::leftChars(const QString &text, int count)
+{
+    qsizetype i = 0;
+    for (int taken = 0; taken < count && i < text.size(); ++taken)
+        i = nextCodePoint(text, i);
+    return text.left(i);
+}
+
+QString EscPosDriver::col(const QString &text, int width, bool padRight)
+{
+    if (width <= 0)
+        return {};
+    const int length = charCount(text);
+    if (length >= width)
+        return leftChars(text, width);
+    const QString pad(width - length, QLatin1Char(' '));
+    return padRight ? text + pad : pad + text;
+}
+
+QString EscPosDriver::fmtPrice(double amount)
+{
+    return QStringLiteral("$") + QString::number(amount, 'f', 2);
+}
+
+QString EscPosDriver::fmtKhr(double amount)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return QStringLiteral("\u17DB") + locale.toString(std::round(amount), 'f', 0);
+}
+
+// --- build operations -----------------------------------------------------------------
+
+QCoro::Task<QByteArray> EscPosDriver::buildReceiptBytes(ReceiptData receipt, PrinterConfig config,
+                                                        std::optional<ReceiptTemplateEntity> receiptTemplate)
+{
+    const ReceiptData data = sanitized(std::move(receipt));
+    const PrinterConfig printer = sanitized(std::move(config));
+    if (receiptTemplate)
+        co_return buildReceiptBytesFromTemplate(data, printer, sanitized(std::move(*receiptTemplate)));
+    co_return buildReceiptBytesLegacy(data, printer);
+}
+
+QCoro::Task<QByteArray> EscPosDriver::buildLabelBytes(ProductLabelConfig label, PrinterConfig config, int copies)
+{
+    Q_UNUSED(config);
+    const ProductLabelConfig l = sanitized(std::move(label));
+    QByteArray out;
+    for (int copy = 0; copy < copies; ++copy) {
+        out += cmdInit();
+        out += cmdAlign(EscPosAlign::center);
+        out += cmdDoubleHeight(true);
+        out += cmdBold(true);
+        out += cmdText(l.productName.value_or(QStringLiteral("Product")) + QLatin1Char('\n'));
+        out += cmdBold(false);
+        out += cmdDoubleHeight(false);
+        if (l.priceText)
+            out += cmdText(*l.priceText + QLatin1Char('\n'));
+        if (l.barcodeData)
+            out += cmdText(QStringLiteral("Barcode: ") + *l.barcodeData + QLatin1Char('\n'));
+        out += cmdFeed(3);
+        out += cmdPartialCut();
+    }
+    co_return out;
+}
+
+QCoro::Task<QByteArray> EscPosDriver::buildTestPageBytes(PrinterConfig config)
+{
+    co_return buildTestBytes(sanitized(std::move(config)));
+}
+
+// --- legacy receipt -------------------------------------------------------------------
+
+QByteArray EscPosDriver::buildItemHeader(const PrinterConfig &config)
+{
+    const int w = paperCharsPerLine(config.paperWidth);
+    return cmdText(col(QStringLiteral("Item"), w - 26, true) + col(QStringLiteral("Qty"), 4) +
+                   col(QStringLiteral("Price"), 9) + col(QStringLiteral("Total"), 9) + QLatin1Char('\n'));
+}
+
+QByteArray EscPosDriver::buildItemLine(const ReceiptLineItem &item, const PrinterConfig &config) const
+{
+    const int w = paperCharsPerLine(config.paperWidth);
+    const int nameWidth = w - 26;
+    QByteArray out;
+    QString nameColumn;
+    if (hasKhmerChars(item.name)) {
+        out += renderKhmerAsImage(config, item.name, 16);
+        nameColumn = QString(nameWidth, QLatin1Char(' '));
+    } else {
+        QString name = item.name;
+        if (charCount(name) > nameWidth)
+            name = leftChars(name, nameWidth - 1) + QLatin1Char('.');
+        nameColumn = col(name, nameWidth, true);
+    }
+    out += cmdText(nameColumn + col(QString::number(item.qty), 4) + col(fmtPrice(item.unitPrice), 9) +
+                   col(fmtPrice(item.lineTotal), 9) + QLatin1Char('\n'));
+    if (item.itemDiscountPct && *item.itemDiscountPct > 0) {
+        const auto pct = qint64(std::floor(*item.itemDiscountPct + 0.5));
+        out += cmdText(QStringLiteral("  Discount: ") + QString::number(pct) + QStringLiteral("%\n"));
+    }
+    return out;
+}
+
+QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &r, const PrinterConfig &config) const
+{
+    const int w = paperCharsPerLine(config.paperWidth);
+    const auto line = [](const QString &text) { return cmdText(text + QLatin1Char('\n')); };
+    const auto twoColumns = [w, &line](const QString &label, const QString &amount) {
+        return line(col(label, w - 12, true) + col(amount, 12));
+    };
+    const QString thin = QStringLiteral("\u2500");
+    const QString heavy = QStringLiteral("\u2550");
+
+    QByteArray out;
+    out += cmdInit();
+    out += cmdLineSpacing();
+
+    // Header: the printer's name as the heading.
+    out += cmdAlign(EscPosAlign::center);
+    out += cmdBold(true);
+    out += cmdDoubleSize(true);
+    out += line(config.name);
+    out += cmdDoubleSize(false);
+    out += cmdBold(false);
+    out += cmdSeparator(w, heavy);
+    out += cmdAlign(EscPosAlign::left);
+
+    // Meta.
+    out += line(QStringLiteral("Receipt#: ") + r.receiptNumber);
+    out += line(QStringLiteral("Date    : ") + r.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    out += line(QStringLiteral("Txn ID  : ") + r.id);
+    if (r.cashierName)
+        out += line(QStringLiteral("Cashier : ") + *r.cashierName);
+
+    // Items.
+    out += cmdSeparator(w, thin);
+    out += buildItemHeader(config);
+    out += cmdSeparator(w, thin);
+    for (const ReceiptLineItem &item : r.items)
+        out += buildItemLine(item, config);
+    out += cmdSeparator(w, thin);
+
+    // Totals.
+    out += twoColumns(QStringLiteral("Subtotal:"), fmtPrice(r.subtotal));
+    if (r.discount > 0)
+        out += twoColumns(QStringLiteral("Discount:"), QStringLiteral("-") + fmtPrice(r.discount));
+    if (r.couponCode)
+        out += line(QStringLiteral("  Coupon: ") + *r.couponCode);
+    if (r.tax > 0)
+        out += twoColumns(QStringLiteral("Tax:"), fmtPrice(r.tax));
+    out += cmdBold(true);
+    out += cmdDoubleHeight(true);
+    out += twoColumns(QStringLiteral("TOTAL:"), fmtPrice(r.total));
+    out += cmdDoubleHeight(false);
+    out += cmdBold(false);
+    out += cmdSeparator(w, heavy);
+
+    // Payment.
+    out += twoColumns(QStringLiteral("Payment:"), paymentLabel(r.paymentMethod));
+    if (r.cashReceived)
+        out += twoColumns(QStringLiteral("Received:"), fmtPrice(*r.cashReceived));
+    if (r.changeGiven)
+        out += twoColumns(QStringLiteral("Change:"), fmtPrice(*r.changeGiven));
+
+    // Customer.
+    if (r.customerName || r.loyaltyPointsUsed || r.loyaltyPointsEarned) {
+        out += cmdSeparator(w, thin);
+        if (r.customerName)
+            out += line(QStringLiteral("Customer: ") + *r.customerName);
+        if (r.loyaltyPointsUsed.value_or(0) > 0)
+            out += cmdText(QStringLiteral("Points Used  : ") + QString::number(*r.loyaltyPointsUsed) +
+                           QStringLiteral(" pts\n"));
+        if (r.loyaltyPointsEarned.value_or(0) > 0)
+            out += cmdText(QStringLiteral("Points Earned: +") + QString::number(*r.loyaltyPointsEarned) +
+                           QStringLiteral(" pts\n"));
+    }
+
+    // Footer.
+    out += cmdSeparator(w, thin);
+    out += cmdAlign(EscPosAlign::center);
+    out += line(QStringLiteral("Thank you for your purchase!"));
+    out += cmdAlign(EscPosAlign::left);
+
+    out += cmdFeed(4);
+    out += cmdPartialCut();
+    return out;
+}
+
+// --- test page ------------------------------------------------------------------------
+
+QByteArray EscPosDriver::buildTestBytes(const PrinterConfig &config) const
+{
+    const int w = paperCharsPerLine(config.paperWidth);
+    const QString thin = QStringLiteral("\u2500");
+    QByteArray out;
+    out += cmdInit();
+    out += cmdAlign(EscPosAlign::center);
+    out += cmdBold(true);
+    out += cmdText(QStringLiteral("=== PRINTER TEST PAGE ===\n"));
+    out += cmdBold(false);
+    out += cmdText(QStringLiteral("Printer: ") + config.name + QLatin1Char('\n'));
+    out += cmdText(QStringLiteral("Paper: ") + enumName(config.paperWidth) + QStringLiteral(" (") +
+                   QString::number(w) + QStringLiteral(" chars)\n"));
+
+    QString connection;
+    switch (config.connectionType) {
+    case PrinterConnectionType::network:
+        connection = QStringLiteral("IP: ") + config.ipAddress + QLatin1Char(':') + QString::number(config.port);
+        break;
+    case PrinterConnectionType::usb:
+        connection = QStringLiteral("USB: ") + config.usbDevicePath.value_or(QStringLiteral("auto-detect"));
+        break;
+    case PrinterConnectionType::bluetooth:
+        connection = QStringLiteral("BT: ") +
+                     config.bluetoothDeviceName.value_or(config.bluetoothDeviceId.value_or(QStringLiteral("unknown")));
+        break;
+    }
+    out += cmdText(connection + QLatin1Char('\n'));
+
+    out += cmdSeparator(w, thin);
+    out += cmdAlign(EscPosAlign::left);
+    out += cmdText(QStringLiteral("ASCII Test:\n"));
+    out += cmdText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ\n"));
+    out += cmdText(QStringLiteral("abcdefghijklmnopqrstuvwxyz\n"));
+    out += cmdText(QStringLiteral("0123456789 !@#$%^&*()\n"));
+
+    out += cmdSeparator(w, thin);
+    out += cmdAlign(EscPosAlign::center);
+    out += cmdText(QStringLiteral("Khmer Test:\n"));
+    out += renderKhmerAsImage(config,
+                              QStringLiteral("\u179F\u17BC\u1798\u179F\u17D2\u179C\u17B6\u1782\u1798\u1793\u17CD"
+                                             "\u1798\u1780\u1780\u17B6\u1793\u17CB\nZV Inventory \u17A0\u17B6\u1784"),
+                              22);
+
+    out += cmdSeparator(w, thin);
+    out += cmdAlign(EscPosAlign::center);
+    out += cmdText(QStringLiteral("TEST COMPLETE\n"));
+    out += cmdFeed(3);
+    out += cmdPartialCut();
+    return out;
+}
+
+} // namespace zv

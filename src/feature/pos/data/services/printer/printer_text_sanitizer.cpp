@@ -1,0 +1,23 @@
+#include "feature/pos/data/services/printer/printer_text_sanitizer.h"
+
+namespace zv {
+
+QString sanitizePrinterText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
+            out += c;
+    }
+    return out;
+}
+
+std::optional<QString> sanitizePrinterText(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    return sanitizePrinterText(*text);
+}
+
+} // namespace zv

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace zv {
+
+// Texts that come from data (product, store, cashier and customer texts, printer names)
+// go through this before they reach a command stream: control characters (below U+0020
+// and U+007F) are dropped, so a name cannot carry ESC, GS or line feeds into the printer.
+QString sanitizePrinterText(const QString &text);
+std::optional<QString> sanitizePrinterText(const std::optional<QString> &text);
+
+} // namespace zv

@@ -1,0 +1,146 @@
+#include "feature/pos/domain/entities/printing_json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace zv::printing_json {
+
+namespace {
+
+QByteArray scalarText(const QJsonValue &value)
+{
+    // QJsonDocument holds only arrays and objects: write the value inside an array and
+    // take the brackets off, which reuses Qt's escaping of texts.
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+QByteArray decimalText(double value)
+{
+    if (!std::isfinite(value))
+        return QByteArrayLiteral("null");
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QByteArray::number(value, 'f', 1);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest).toLatin1();
+}
+
+} // namespace
+
+OrderedObject &OrderedObject::add(const QString &key, const QJsonValue &value)
+{
+    m_entries.push_back({key, Kind::Value, value, 0.0, {}});
+    return *this;
+}
+
+OrderedObject &OrderedObject::addDecimal(const QString &key, double value)
+{
+    m_entries.push_back({key, Kind::Decimal, QJsonValue(), value, {}});
+    return *this;
+}
+
+OrderedObject &OrderedObject::addObject(const QString &key, OrderedObject value)
+{
+    std::vector<OrderedObject> one;
+    one.push_back(std::move(value));
+    m_entries.push_back({key, Kind::Object, QJsonValue(), 0.0, std::move(one)});
+    return *this;
+}
+
+OrderedObject &OrderedObject::addList(const QString &key, std::vector<OrderedObject> objects)
+{
+    m_entries.push_back({key, Kind::List, QJsonValue(), 0.0, std::move(objects)});
+    return *this;
+}
+
+QStringList OrderedObject::keys() const
+{
+    QStringList out;
+    out.reserve(qsizetype(m_entries.size()));
+    for (const Entry &e : m_entries)
+        out.append(e.key);
+    return out;
+}
+
+QJsonObject OrderedObject::toJsonObject() const
+{
+    QJsonObject out;
+    for (const Entry &e : m_entries) {
+        switch (e.kind) {
+        case Kind::Value:
+            out.insert(e.key, e.value);
+            break;
+        case Kind::Decimal:
+            out.insert(e.key, std::isfinite(e.decimal) ? QJsonValue(e.decimal) : QJsonValue());
+            break;
+        case Kind::Object:
+            out.insert(e.key, e.objects.front().toJsonObject());
+            break;
+        case Kind::List: {
+            QJsonArray list;
+            for (const OrderedObject &o : e.objects)
+                list.append(o.toJsonObject());
+            out.insert(e.key, list);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+QByteArray OrderedObject::toJsonText() const
+{
+    QByteArray out = QByteArrayLiteral("{");
+    bool first = true;
+    for (const Entry &e : m_entries) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += scalarText(QJsonValue(e.key));
+        out += ':';
+        switch (e.kind) {
+        case Kind::Value:
+            out += scalarText(e.value);
+            break;
+        case Kind::Decimal:
+            out += decimalText(e.decimal);
+            break;
+        case Kind::Object:
+            out += e.objects.front().toJsonText();
+            break;
+        case Kind::List: {
+            out += '[';
+            for (std::size_t i = 0; i < e.objects.size(); ++i) {
+                if (i > 0)
+                    out += ',';
+                out += e.objects[i].toJsonText();
+            }
+            out += ']';
+            break;
+        }
+        }
+    }
+    out += '}';
+    return out;
+}
+
+std::optional<int> strictInt(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = json::pick(o, key);
+    if (v.isUndefined())
+        return std::nullopt;
+    // Qt stores a number without fraction as an integer; anything else is not one.
+    if (!v.isDouble() || v.toVariant().typeId() != QMetaType::LongLong)
+        throw json::JsonReadError(
+            QStringLiteral("field \"%1\" must be a whole number").arg(QLatin1String(key)).toStdString());
+    const qint64 n = v.toInteger();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        throw json::JsonReadError(
+            QStringLiteral("field \"%1\" is out of range").arg(QLatin1String(key)).toStdString());
+    return int(n);
+}
+
+} // namespace zv::printing_json

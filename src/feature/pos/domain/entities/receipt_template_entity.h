@@ -1,0 +1,169 @@
+#pragma once
+
+#include "feature/pos/domain/entities/clearable_arg.h"
+#include "feature/pos/domain/entities/enum_names.h"
+#include "feature/pos/domain/entities/printing_json.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zv {
+
+enum class ReceiptElementType {
+    logo,
+    storeName,
+    storeNameKhmer,
+    address,
+    addressKhmer,
+    phone,
+    taxId,
+    divider,
+    itemsList,
+    subtotal,
+    discountLine,
+    taxLine,
+    totalLine,
+    khrTotalLine,
+    paymentMethodLine,
+    cashReceivedLine,
+    changeLine,
+    loyaltyInfo,
+    barcode,
+    qrCode,
+    customImage,
+    customText,
+    footer,
+    blankLine,
+    receiptNumber,
+    transactionDate,
+    transactionId,
+    cashierName,
+};
+
+enum class TextAlignLabel { left, center, right, justify };
+enum class LineStyle { solid, dashed, dotted, bold };
+enum class QrDataSource { transactionId, receiptNumber, storeUrl, custom };
+
+template <>
+struct EnumNames<ReceiptElementType> {
+    static constexpr const char *type = "ReceiptElementType";
+    static constexpr std::array<const char *, 28> values{
+        "logo",          "storeName",       "storeNameKhmer",    "address",
+        "addressKhmer",  "phone",           "taxId",             "divider",
+        "itemsList",     "subtotal",        "discountLine",      "taxLine",
+        "totalLine",     "khrTotalLine",    "paymentMethodLine", "cashReceivedLine",
+        "changeLine",    "loyaltyInfo",     "barcode",           "qrCode",
+        "customImage",   "customText",      "footer",            "blankLine",
+        "receiptNumber", "transactionDate", "transactionId",     "cashierName",
+    };
+};
+template <>
+struct EnumNames<TextAlignLabel> {
+    static constexpr const char *type = "TextAlignLabel";
+    static constexpr std::array<const char *, 4> values{"left", "center", "right", "justify"};
+};
+template <>
+struct EnumNames<LineStyle> {
+    static constexpr const char *type = "LineStyle";
+    static constexpr std::array<const char *, 4> values{"solid", "dashed", "dotted", "bold"};
+};
+template <>
+struct EnumNames<QrDataSource> {
+    static constexpr const char *type = "QrDataSource";
+    static constexpr std::array<const char *, 4> values{"transactionId", "receiptNumber", "storeUrl", "custom"};
+};
+
+// The display name of an element kind in the template designer ("Store Name").
+QString receiptElementLabel(ReceiptElementType type);
+// The designer's name of a QR content choice ("Transaction ID").
+QString qrDataSourceLabel(QrDataSource source);
+
+// Arguments of ReceiptTemplateElement::copyWith; the clearable ones accept std::nullopt.
+struct ReceiptTemplateElementChanges {
+    std::optional<bool> visible{};
+    ClearableArg<QString> inputValue{};
+    ClearableArg<QString> customText{};
+    ClearableArg<QString> imagePath{};
+    std::optional<TextAlignLabel> alignment{};
+    std::optional<bool> bold{};
+    std::optional<bool> doubleHeight{};
+    std::optional<int> order{};
+    ClearableArg<double> fontSize{};
+    ClearableArg<QString> fontFamily{};
+    ClearableArg<QString> fontColor{};
+    ClearableArg<double> letterSpacing{};
+    ClearableArg<double> lineSpacing{};
+    std::optional<LineStyle> lineStyle{};
+    std::optional<QrDataSource> qrDataSource{};
+    std::optional<double> qrSizeMm{};
+    ClearableArg<QString> qrCustomData{};
+    ClearableArg<double> imageWidthMm{};
+    ClearableArg<double> imageHeightMm{};
+};
+
+// One block of a receipt template.
+struct ReceiptTemplateElement {
+    ReceiptElementType type = ReceiptElementType::customText;
+    bool visible = true;
+    // The element's own text (store name, address, footer ...), or the content of a
+    // barcode or QR code in place of the receipt's own value.
+    std::optional<QString> inputValue;
+    std::optional<QString> customText;
+    std::optional<QString> imagePath;
+    TextAlignLabel alignment = TextAlignLabel::left;
+    bool bold = false;
+    bool doubleHeight = false;
+    int order = 0;
+    std::optional<double> fontSize;
+    std::optional<QString> fontFamily;
+    // "#RRGGBB".
+    std::optional<QString> fontColor;
+    std::optional<double> letterSpacing;
+    std::optional<double> lineSpacing;
+    LineStyle lineStyle = LineStyle::solid;
+    QrDataSource qrDataSource = QrDataSource::transactionId;
+    double qrSizeMm = 25.0;
+    std::optional<QString> qrCustomData;
+    // None means 80 mm wide and 30 mm high.
+    std::optional<double> imageWidthMm;
+    std::optional<double> imageHeightMm;
+
+    bool operator==(const ReceiptTemplateElement &) const = default;
+
+    // The type never changes.
+    ReceiptTemplateElement copyWith(const ReceiptTemplateElementChanges &changes = {}) const;
+    // False for the kinds a template must keep.
+    bool isDeletable() const;
+
+    printing_json::OrderedObject toJson() const;
+    // Throws JsonReadError on a value of the wrong kind; unknown names fall back.
+    static ReceiptTemplateElement fromJson(const QJsonObject &json);
+};
+
+// What a receipt shows, in which order and with which emphasis.
+struct ReceiptTemplateEntity {
+    // In stored order, not necessarily sorted by `order`.
+    QList<ReceiptTemplateElement> elements;
+    bool showLogo = false;
+    double logoHeightMm = 20.0;
+
+    bool operator==(const ReceiptTemplateEntity &) const = default;
+
+    // The thirty-element template a new printer profile starts from.
+    static ReceiptTemplateEntity defaults();
+
+    ReceiptTemplateEntity copyWith(QList<ReceiptTemplateElement> newElements) const;
+
+    // A copy that carries the four meta rows (receipt number, date, transaction id,
+    // cashier) before the items list; unchanged when all four are there already.
+    ReceiptTemplateEntity withMandatoryMetaHeaders() const;
+
+    printing_json::OrderedObject toJson() const;
+    // Throws JsonReadError when "elements" is not a list of valid element objects.
+    static ReceiptTemplateEntity fromJson(const QJsonObject &json);
+};
+
+} // namespace zv
