@@ -52,7 +52,7 @@ inline QJsonObject storeJson(const QString &id, const QString &name, const QStri
 {
     return QJsonObject{{QStringLiteral("_id"), id},
                        {QStringLiteral("name"), name},
-                       {QStringLiteral("code"), name.left(3).toUpper()},
+                       {QStringLiteral("code"), QString(QStringLiteral("BR-") + id.toUpper())},
                        {QStringLiteral("status"), status}};
 }
 

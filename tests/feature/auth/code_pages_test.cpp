@@ -50,6 +50,8 @@ TEST(AuthOtpBoxInput, PastedTextKeepsOnlyTheFirstSixDigitsAndTheCaretFollowsTheF
     input.field()->clearFocus();
     EXPECT_EQ(input.currentBox(), -1);
     EXPECT_FALSE(caret->isVisible());
+    QTest::mouseClick(&input, Qt::LeftButton, {}, QPoint(20, 30));
+    EXPECT_TRUE(input.field()->hasFocus());
 }
 
 TEST(AuthResendRow, ShowsTheTimeUntilResendAndIgnoresTapsWhileLoading)

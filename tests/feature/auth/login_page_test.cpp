@@ -277,7 +277,7 @@ TEST_F(LoginPageTest, TheLanguageSelectorShowsEnglishForArabicAndThePickerSwitch
     auto *fresh = new LoginPage(context());
     detachRoute(navigator->pushPage(fresh, RouteSettings{QStringLiteral("/login"), {}}));
     auto *selector = find<QPushButton>("languageSelector", fresh);
-    EXPECT_TRUE(selector->text().contains(t("language.english")));
+    EXPECT_EQ(find<QLabel>("languageSelectorText", fresh)->text(), t("language.english"));
     click(selector);
     QWidget *picker = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -290,7 +290,7 @@ TEST_F(LoginPageTest, TheLanguageSelectorShowsEnglishForArabicAndThePickerSwitch
     click(picker->findChild<QAbstractButton *>(QStringLiteral("languageOption_km")));
     EXPECT_EQ(LocaleService::instance().languageCode(), QStringLiteral("km"));
     EXPECT_EQ(Translator::instance().language(), QStringLiteral("km"));
-    EXPECT_TRUE(selector->text().contains(t("language.khmer")));
+    EXPECT_EQ(find<QLabel>("languageSelectorText", fresh)->text(), t("language.khmer"));
     EXPECT_EQ(find<QLabel>("loginHello", fresh)->text(), t("auth.login.hello"));
 }
 

@@ -44,6 +44,7 @@ CodePageLayout CodePageLayout::build(QWidget *page, const QString &icon, const Q
     backgroundLayout->addWidget(scroll);
     auto *holder = new QWidget;
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false); // setWidget() turned it on
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 24, 0, 24);
     holderLayout->addStretch(1);

@@ -163,6 +163,7 @@ public:
         m_anim->setDuration(800);
         m_anim->setEasingCurve(QEasingCurve::OutElastic);
         connect(m_anim, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        connect(m_anim, &QVariantAnimation::finished, this, [this] { setProperty("entranceDone", true); });
         const QString path = QStringLiteral(":/assets/images/app_icon.png");
         if (QFile::exists(path))
             m_image = QPixmap(path);
@@ -299,6 +300,7 @@ public:
         m_anim = new QVariantAnimation(this);
         m_anim->setDuration(150);
         connect(m_anim, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        connect(m_anim, &QVariantAnimation::finished, this, [this] { setProperty("settled", true); });
     }
     const StoreInfo &store() const { return m_store; }
     bool isChosen() const { return m_chosen; }
@@ -307,6 +309,7 @@ public:
         if (chosen == m_chosen)
             return;
         m_chosen = chosen;
+        setProperty("settled", false);
         m_anim->stop();
         m_anim->setStartValue(chosen ? 0.0 : 1.0);
         m_anim->setEndValue(chosen ? 1.0 : 0.0);
@@ -465,8 +468,12 @@ QDialog *makeLanguagePicker(QWidget *anchor, std::function<void()> onChanged)
         button->setFixedHeight(48);
         auto *row = new QHBoxLayout(button);
         row->setContentsMargins(14, 0, 14, 0);
-        row->addWidget(authText(QString::fromUtf8(entry.flag) + QStringLiteral("  ") + t(entry.key), 15, 500,
-                                s.onSurface, button));
+        auto *flag = new QLabel(button);
+        flag->setPixmap(authFlag(code, 16));
+        flag->setToolTip(QString::fromUtf8(entry.flag));
+        row->addWidget(flag);
+        row->addSpacing(6);
+        row->addWidget(authText(t(entry.key), 15, 500, s.onSurface, button));
         row->addStretch(1);
         if (code == current) {
             auto *check = new QLabel(button);
@@ -513,8 +520,8 @@ LoginPage::LoginPage(AuthPageContext context, QWidget *parent)
     scroll->viewport()->setAutoFillBackground(false);
     backgroundLayout->addWidget(scroll);
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false); // setWidget() turned it on
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 24, 0, 24);
     holderLayout->addStretch(1);
@@ -596,8 +603,22 @@ void LoginPage::buildForm(QWidget *columnWidget)
     m_dropdown->setItemDelegate(new StoreItemDelegate(m_dropdown));
     m_dropdown->setMinimumHeight(48);
     m_dropdown->setFont(uiFont(15, 500));
-    m_dropdown->setStyleSheet(QStringLiteral("QComboBox { border-radius: 14px; padding-left: 40px; background: %1; }")
-                                  .arg(rgba(withOpacity(s.surface, 0.92))));
+    m_dropdown->setStyleSheet(
+        QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
+                       " padding: 0px 36px 0px 44px; }"
+                       " QComboBox:focus { border: 2px solid %4; }"
+                       " QComboBox::drop-down { border: none; width: 32px; subcontrol-position: center right; }"
+                       " QComboBox::down-arrow { image: none; width: 0px; height: 0px; }"
+                       " QComboBox QAbstractItemView { background: %5; border: 1px solid %3; border-radius: 10px;"
+                       " padding: 4px; outline: 0; }")
+            .arg(rgba(withOpacity(s.surface, 0.92)), s.onSurface.name(), s.outlineVariant.name(), s.primary.name(),
+                 s.surfaceContainerLowest.name()));
+    auto *chevron = new QLabel(m_dropdown);
+    chevron->setObjectName(QStringLiteral("storeDropdownChevron"));
+    chevron->setPixmap(authIcon(QStringLiteral("expand"), s.onSurfaceVariant, 20));
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chevron->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_dropdown->installEventFilter(this);
     auto *storeIcon = new QLabel(m_dropdown);
     storeIcon->setPixmap(authIcon(QStringLiteral("store"), s.onSurfaceVariant, 20));
     storeIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -676,16 +697,36 @@ void LoginPage::buildForm(QWidget *columnWidget)
     m_languageSelector = new QPushButton(columnWidget);
     m_languageSelector->setObjectName(QStringLiteral("languageSelector"));
     m_languageSelector->setCursor(Qt::PointingHandCursor);
-    m_languageSelector->setFont(uiFont(14, 500));
-    m_languageSelector->setLayoutDirection(Qt::RightToLeft);
-    m_languageSelector->setIcon(QIcon(authIcon(QStringLiteral("expand"), s.onSurfaceVariant, 18)));
-    m_languageSelector->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                                     " border-radius: 18px; padding: 8px 16px; }"
-                                                     " QPushButton:hover { background: %4; }")
-                                          .arg(s.onSurface.name(), rgba(withOpacity(s.surface, 0.7)),
-                                               s.outlineVariant.name(), rgba(withOpacity(s.primaryContainer, 0.5))));
+    auto *selectorRow = new QHBoxLayout(m_languageSelector);
+    selectorRow->setContentsMargins(14, 8, 12, 8);
+    selectorRow->setSpacing(8);
+    m_languageFlag = new QLabel(m_languageSelector);
+    m_languageName = authText(QString(), 14, 500, s.onSurface, m_languageSelector);
+    m_languageName->setObjectName(QStringLiteral("languageSelectorText"));
+    auto *expand = new QLabel(m_languageSelector);
+    expand->setPixmap(authIcon(QStringLiteral("expand"), s.onSurfaceVariant, 18));
+    for (QLabel *part : {m_languageFlag, m_languageName, expand}) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        part->setStyleSheet(part->styleSheet() + QStringLiteral("background: transparent;"));
+        selectorRow->addWidget(part);
+    }
+    m_languageSelector->setStyleSheet(QStringLiteral("QPushButton#languageSelector { background: %1; border: 1px solid %2;"
+                                                     " border-radius: 18px; padding: 0px; }"
+                                                     " QPushButton#languageSelector:hover { background: %3; }")
+                                          .arg(rgba(withOpacity(s.surface, 0.7)), s.outlineVariant.name(),
+                                               rgba(withOpacity(s.primaryContainer, 0.5))));
     column->addWidget(m_languageSelector, 0, Qt::AlignHCenter);
     connect(m_languageSelector, &QPushButton::clicked, this, [this] { openLanguagePicker(); });
+}
+
+bool LoginPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // Keeps the chevron at the dropdown's right end.
+    if (watched == m_dropdown && event->type() == QEvent::Resize) {
+        if (auto *chevron = m_dropdown->findChild<QLabel *>(QStringLiteral("storeDropdownChevron")))
+            chevron->move(m_dropdown->width() - 34, (m_dropdown->height() - 20) / 2);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LoginPage::retranslate()
@@ -700,9 +741,10 @@ void LoginPage::retranslate()
     m_loginButton->setText(t("auth.login.login_button"));
     m_loginButton->update();
     const bool khmer = LocaleService::instance().languageCode() == u"km";
-    const QString flag = khmer ? QString::fromUtf8("\U0001F1F0\U0001F1ED") : QString::fromUtf8("\U0001F1EC\U0001F1E7");
     const QString name = khmer ? t("language.khmer") : t("language.english");
-    m_languageSelector->setText(flag + QStringLiteral("  ") + name);
+    m_languageName->setText(name);
+    m_languageFlag->setPixmap(authFlag(khmer ? QStringLiteral("km") : QStringLiteral("en"), 14));
+    m_languageSelector->setFixedSize(m_languageSelector->layout()->sizeHint());
 }
 
 void LoginPage::onIdentifierChanged()

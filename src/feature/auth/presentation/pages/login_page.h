@@ -36,6 +36,9 @@ public:
     std::optional<QString> selectedStoreId() const { return m_selectedStoreId; }
     bool isNotRegistered() const { return m_notRegistered; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildForm(QWidget *column);
     void onIdentifierChanged();
@@ -76,6 +79,8 @@ private:
     QPushButton *m_forgot = nullptr;
     AuthPrimaryButton *m_loginButton = nullptr;
     QPushButton *m_languageSelector = nullptr;
+    QLabel *m_languageFlag = nullptr;
+    QLabel *m_languageName = nullptr;
     QPointer<QWidget> m_sheet;
 };
 

@@ -28,6 +28,7 @@ RecoveryPageFrame RecoveryPageFrame::build(QWidget *page, const QString &icon, c
     backgroundLayout->addWidget(scroll);
     auto *holder = new QWidget;
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false); // setWidget() turned it on
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 24, 0, 24);
     holderLayout->addStretch(1);

@@ -98,6 +98,7 @@ RegisterPage::RegisterPage(AuthPageContext context, QWidget *parent) : QWidget(p
     backgroundLayout->addWidget(scroll);
     auto *holder = new QWidget;
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false); // setWidget() turned it on
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 24, 0, 24);
     holderLayout->addStretch(1);

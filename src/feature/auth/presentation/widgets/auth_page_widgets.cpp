@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -245,6 +246,7 @@ AuthOtpBoxInput::AuthOtpBoxInput(const ColorScheme &scheme, QWidget *parent)
     : QWidget(parent), m_scheme(scheme), m_field(new QLineEdit(this)), m_cursor(new AuthBlinkingCursor(scheme.primary, this))
 {
     setObjectName(QStringLiteral("authOtpBoxInput"));
+    setCursor(Qt::IBeamCursor);
     setFixedHeight(60);
     setMinimumWidth(length * 48 + (length - 1) * 8);
     m_field->setObjectName(QStringLiteral("otpCodeField"));
@@ -349,7 +351,8 @@ void AuthOtpBoxInput::paintEvent(QPaintEvent *)
 void AuthOtpBoxInput::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_field->setGeometry(rect());
+    // The field keeps the input (keys, pastes, focus) but stays out of sight, caret included.
+    m_field->setGeometry(-200, 0, 100, height());
     refresh();
 }
 
@@ -364,13 +367,15 @@ bool AuthOtpBoxInput::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         refresh();
-    // The caret always stands after the last digit, as the boxes show it.
-    if (watched == m_field && event->type() == QEvent::MouseButtonPress) {
-        m_field->setFocus(Qt::MouseFocusReason);
-        m_field->end(false);
-        return true;
-    }
     return QWidget::eventFilter(watched, event);
+}
+
+void AuthOtpBoxInput::mousePressEvent(QMouseEvent *event)
+{
+    // A tap anywhere focuses the field, its caret after the last digit as the boxes show it.
+    m_field->setFocus(Qt::MouseFocusReason);
+    m_field->end(false);
+    event->accept();
 }
 
 AuthResendRow::AuthResendRow(const ColorScheme &scheme, std::function<void()> onResend, QWidget *parent)

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -83,16 +84,22 @@ AuthResponsiveContainer::AuthResponsiveContainer(QWidget *content, AuthResponsiv
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->viewport()->setAutoFillBackground(false);
         holder = new QWidget;
-        holder->setAutoFillBackground(false);
         scroll->setWidget(holder);
+        holder->setAutoFillBackground(false); // setWidget() turned it on
         own->addWidget(scroll);
         m_outer = new QVBoxLayout(holder);
-        m_outer->addWidget(m_frame, 0, Qt::AlignHCenter | Qt::AlignTop);
-        m_outer->addStretch(1);
     } else {
         m_outer = own;
-        m_outer->addWidget(m_frame, 0, Qt::AlignHCenter);
     }
+    // The content takes the width up to its maximum; the stretches share what is left.
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(m_frame, 1000);
+    row->addStretch(1);
+    m_outer->addLayout(row);
+    if (scrolls)
+        m_outer->addStretch(1);
     applyWindowWidth(0);
     m_applied = false;
 }
@@ -118,9 +125,21 @@ void AuthResponsiveContainer::applyWindowWidth(int width)
     const bool card = m_layout.card(screen);
     m_frame->setProperty("card", card);
     m_frameLayout->setContentsMargins(card ? m_layout.cardInsets : QMargins());
-    AppTheme::setElevation(m_frame, card ? 2 : 0, AppTheme::current().card().shadow);
-    m_frame->style()->unpolish(m_frame);
-    m_frame->style()->polish(m_frame);
+    const CardStyle &look = AppTheme::current().card();
+    if (card) {
+        const QColor bg = look.background;
+        m_frame->setStyleSheet(QStringLiteral("QFrame#authCard { background: rgba(%1,%2,%3,%4); border: 1px solid %5;"
+                                              " border-radius: %6px; }")
+                                   .arg(bg.red())
+                                   .arg(bg.green())
+                                   .arg(bg.blue())
+                                   .arg(bg.alpha())
+                                   .arg(look.border.name(QColor::HexArgb))
+                                   .arg(int(look.radius + 4)));
+    } else {
+        m_frame->setStyleSheet(QStringLiteral("QFrame#authCard { background: transparent; border: none; }"));
+    }
+    AppTheme::setElevation(m_frame, card ? 3 : 0, look.shadow);
     m_frame->update();
 }
 
