@@ -1,4 +1,5 @@
 #include "auth_page_fixture.h"
+#include "feature/auth/presentation/pages/new_password_page.h"
 #include "feature/auth/presentation/pages/otp_verification_page.h"
 #include "core/theme/app_theme.h"
 #include "support/screenshot.h"
@@ -99,6 +100,35 @@ TEST_F(AuthScreenshotsTest, TheLoginPageInEnglishAndKhmerTheStoreSheetAndTheCode
     code->setText(QStringLiteral("482"));
     saveScreenshot(host.get(), QStringLiteral("otp"));
     EXPECT_EQ(otp->countdown().secondsLeft(), 60);
+}
+
+TEST_F(AuthScreenshotsTest, TheRecoveryRegistrationAndNarrowPagesAreSaved)
+{
+    const QList<QPair<QString, QVariant>> routes{{QStringLiteral("/forgot-password"), {}},
+                                                 {QStringLiteral("/register"), {}},
+                                                 {QStringLiteral("/mfa"), QStringLiteral("tmp")},
+                                                 {QStringLiteral("/profile-setup"), QVariant::fromValue(User{})},
+                                                 {QStringLiteral("/reset-otp"), QStringLiteral("0123456789")}};
+    open(QStringLiteral("/login"));
+    for (const auto &[route, argument] : routes) {
+        detachRoute(navigator->push(route, argument));
+        QWidget *page = top();
+        ASSERT_TRUE(waitUntil([&] { return page->isVisible() && !page->layout()->geometry().isEmpty(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        saveScreenshot(host.get(), QString(QStringLiteral("page") + QString(route).replace(u'/', u'_')));
+        navigator->pop();
+    }
+    detachRoute(navigator->pushPage(new NewPasswordPage(context(), QStringLiteral("demo@zv.local"), QStringLiteral("123456")),
+                                    RouteSettings{QStringLiteral("/new-password"), {}}));
+    find<QLineEdit>("newPasswordInput")->setText(QStringLiteral("Abcdefgh"));
+    saveScreenshot(host.get(), QStringLiteral("page_new-password"));
+    navigator->pop();
+    host->resize(700, 800);
+    settle(top());
+    saveScreenshot(host.get(), QStringLiteral("login_mobile_700"));
+    host->resize(1100, 800);
+    saveScreenshot(host.get(), QStringLiteral("login_tablet_1100"));
+    EXPECT_EQ(topName(), QStringLiteral("loginPage"));
 }
 
 } // namespace

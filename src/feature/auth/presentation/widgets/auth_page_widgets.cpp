@@ -471,9 +471,12 @@ AuthTextField::AuthTextField(const ColorScheme &scheme, const QString &hint, con
     m_boxLayout->addWidget(iconLabel);
     m_edit->setPlaceholderText(hint);
     m_edit->setFont(textFont(15, 400));
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 14px 0px;"
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px;"
                                          " color: %1; }")
                               .arg(scheme.onSurface.name()));
+    // The box keeps its height in short windows; the page scrolls instead.
+    m_box->setMinimumHeight(52);
+    m_edit->setMinimumHeight(40);
     QPalette pal = m_edit->palette();
     pal.setColor(QPalette::PlaceholderText, scheme.onSurfaceVariant);
     m_edit->setPalette(pal);
