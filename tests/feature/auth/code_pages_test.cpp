@@ -178,6 +178,22 @@ TEST_F(CodePagesTest, TheResetPageRestartsItsCountdownAtOnceEvenWhenTheResendFai
     EXPECT_EQ(toasts().size(), 1);
 }
 
+TEST_F(CodePagesTest, AConfirmedResetResendShowsOneToastAndKeepsTheResetPageOnTop)
+{
+    service.on(QStringLiteral("POST"), QStringLiteral("auth/forgot-password"), FakeResponse::ok(QJsonObject{}));
+    open(QStringLiteral("/login"));
+    detachRoute(navigator->push(QStringLiteral("/forgot-password")));
+    auto *page = push(new ResetOtpVerificationPage(context(), QStringLiteral("dara@example.com")), QStringLiteral("/reset-otp"));
+    page->setTickIntervalForTesting(1);
+    ASSERT_TRUE(waitUntil([&] { return resendLink()->isVisible(); }));
+    page->setTickIntervalForTesting(60000);
+    click(resendLink());
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AuthForgotPasswordOtpSent>(bloc->state()); }));
+    spinFor(50);
+    EXPECT_EQ(top(), page);
+    EXPECT_EQ(toasts(), QStringList{QStringLiteral("Verification code resent")});
+}
+
 TEST_F(CodePagesTest, AVerifiedCodeFromTheLoginEndsOnTheSellerPageAlone)
 {
     service.on(QStringLiteral("POST"), QStringLiteral("auth/verify-otp"), FakeResponse::ok(signedInJson()));
