@@ -2,11 +2,144 @@
 
 #include "support/fake_service.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QUuid>
+
+#include <memory>
+
 namespace zv::standin {
 
-void installRoutes(zv::testing::FakeService &)
+namespace {
+
+using zv::testing::FakeRequest;
+using zv::testing::FakeResponse;
+
+// The seeded sign-in data. The demo password can be replaced through the environment.
+struct SignInSeed {
+    QString email = QStringLiteral("demo@zv.local");
+    QString phone = QStringLiteral("012345678");
+    QString password = qEnvironmentVariable("ZV_STAND_IN_DEMO_PASSWORD", QStringLiteral("Demo1234!"));
+    QString code = QStringLiteral("123456"); // every e-mailed code of the stand-in
+    QJsonArray stores{
+        QJsonObject{{QStringLiteral("_id"), QStringLiteral("65a000000000000000000001")},
+                    {QStringLiteral("name"), QStringLiteral("ZV Mart Riverside")},
+                    {QStringLiteral("code"), QStringLiteral("RVS")},
+                    {QStringLiteral("status"), QStringLiteral("active")}},
+        QJsonObject{{QStringLiteral("_id"), QStringLiteral("65a000000000000000000002")},
+                    {QStringLiteral("name"), QStringLiteral("ZV Mart Toul Kork")},
+                    {QStringLiteral("code"), QStringLiteral("TKK")},
+                    {QStringLiteral("status"), QStringLiteral("active")}}};
+    QSet<QString> tempTokens;
+    QString firstName = QStringLiteral("Demo");
+    QString lastName = QStringLiteral("Seller");
+
+    bool isDemo(const QString &identifier) const
+    {
+        const QString id = identifier.trimmed();
+        return id.compare(email, Qt::CaseInsensitive) == 0 || id == phone;
+    }
+    bool hasStore(const QString &id) const
+    {
+        for (const QJsonValue &store : stores)
+            if (store.toObject().value(QStringLiteral("_id")).toString() == id)
+                return true;
+        return false;
+    }
+    QJsonObject user(const QString &storeId) const
+    {
+        return QJsonObject{{QStringLiteral("_id"), QStringLiteral("65b000000000000000000001")},
+                           {QStringLiteral("user_name"), QStringLiteral("demo")},
+                           {QStringLiteral("first_name"), firstName},
+                           {QStringLiteral("last_name"), lastName},
+                           {QStringLiteral("email"), email},
+                           {QStringLiteral("phone_number"), phone},
+                           {QStringLiteral("store_id"), storeId},
+                           {QStringLiteral("user_type"), QStringLiteral("store")}};
+    }
+    QJsonObject signedIn(const QString &storeId) const
+    {
+        return QJsonObject{{QStringLiteral("access_token"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                           {QStringLiteral("refresh_token"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                           {QStringLiteral("user"), user(storeId)}};
+    }
+};
+
+QString field(const FakeRequest &request, const char *key)
+{
+    return request.jsonObject().value(QLatin1String(key)).toString();
+}
+
+void installSignInRoutes(zv::testing::FakeService &service)
+{
+    auto seed = std::make_shared<SignInSeed>();
+    const QString get = QStringLiteral("GET"), post = QStringLiteral("POST"), patch = QStringLiteral("PATCH");
+
+    service.onHandler(get, QStringLiteral("auth/user-stores"), [seed](const FakeRequest &request) {
+        const bool found = seed->isDemo(request.queryValue(QStringLiteral("identifier")));
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("found"), found},
+                                            {QStringLiteral("stores"), found ? seed->stores : QJsonArray{}}});
+    });
+    service.onHandler(post, QStringLiteral("auth/login"), [seed](const FakeRequest &request) {
+        if (!seed->isDemo(field(request, "identifier")) || field(request, "password") != seed->password)
+            return FakeResponse::failure(401, QStringLiteral("Invalid email or password"));
+        const QString storeId = field(request, "store_id");
+        if (seed->hasStore(storeId))
+            return FakeResponse::ok(seed->signedIn(storeId));
+        const QString temp = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        seed->tempTokens.insert(temp);
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("store_select_required"), true},
+                                            {QStringLiteral("temp_token"), temp},
+                                            {QStringLiteral("stores"), seed->stores}});
+    });
+    service.onHandler(post, QStringLiteral("auth/select-store"), [seed](const FakeRequest &request) {
+        const QString storeId = field(request, "store_id");
+        if (!seed->tempTokens.remove(field(request, "temp_token")))
+            return FakeResponse::failure(401, QStringLiteral("Sign-in expired, please sign in again"));
+        if (!seed->hasStore(storeId))
+            return FakeResponse::failure(404, QStringLiteral("Store not found"));
+        return FakeResponse::ok(seed->signedIn(storeId));
+    });
+    service.onHandler(post, QStringLiteral("auth/forgot-password"), [seed](const FakeRequest &request) {
+        if (!seed->isDemo(field(request, "identifier")))
+            return FakeResponse::failure(404, QStringLiteral("No account for this email or phone number"));
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("message"), QStringLiteral("Reset code sent")}});
+    });
+    service.onHandler(post, QStringLiteral("auth/verify-reset-otp"), [seed](const FakeRequest &request) {
+        if (field(request, "code") != seed->code)
+            return FakeResponse::failure(400, QStringLiteral("Invalid or expired code"));
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("message"), QStringLiteral("Code verified")}});
+    });
+    service.onHandler(patch, QStringLiteral("auth/reset-password"), [seed](const FakeRequest &request) {
+        if (!seed->isDemo(field(request, "identifier")) || field(request, "code") != seed->code)
+            return FakeResponse::failure(400, QStringLiteral("Invalid or expired code"));
+        seed->password = field(request, "new_password");
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("message"), QStringLiteral("Password reset")}});
+    });
+    service.onHandler(post, QStringLiteral("auth/register/store"), [](const FakeRequest &) {
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("message"), QStringLiteral("Verification code sent")}});
+    });
+    service.onHandler(post, QStringLiteral("auth/verify-otp"), [seed](const FakeRequest &request) {
+        if (field(request, "code") != seed->code)
+            return FakeResponse::failure(400, QStringLiteral("Invalid or expired code"));
+        return FakeResponse::ok(seed->signedIn(seed->stores.first().toObject().value(QStringLiteral("_id")).toString()));
+    });
+    service.on(post, QStringLiteral("auth/resend-verification"),
+               FakeResponse::ok(QJsonObject{{QStringLiteral("message"), QStringLiteral("Verification email sent")}}));
+    service.onHandler(patch, QStringLiteral("my/profile"), [seed](const FakeRequest &request) {
+        seed->firstName = field(request, "first_name");
+        seed->lastName = field(request, "last_name");
+        return FakeResponse::ok(seed->signedIn(seed->stores.first().toObject().value(QStringLiteral("_id")).toString()));
+    });
+}
+
+} // namespace
+
+void installRoutes(zv::testing::FakeService &service)
 {
     // The fake answers "health" itself; seeded feature routes are added here.
+    installSignInRoutes(service);
 }
 
 } // namespace zv::standin

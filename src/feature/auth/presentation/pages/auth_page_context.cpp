@@ -1,0 +1,66 @@
+#include "feature/auth/presentation/pages/auth_page_context.h"
+
+#include "core/routing/navigator.h"
+#include "core/utils/async.h"
+
+namespace zv {
+
+namespace {
+const QString kSeller = QStringLiteral("/seller");
+const QString kTag = QStringLiteral("[AuthPages]");
+
+QCoro::Task<> awaitRoute(QCoro::Task<QVariant> navigation)
+{
+    const QVariant ignored = co_await std::move(navigation);
+    Q_UNUSED(ignored)
+}
+} // namespace
+
+void detachRoute(QCoro::Task<QVariant> navigation)
+{
+    detach(awaitRoute(std::move(navigation)), kTag);
+}
+
+bool isOnStack(const AuthPageContext &context, const QWidget *page)
+{
+    return context.navigator && context.navigator->contains(const_cast<QWidget *>(page));
+}
+
+bool isTopPage(const AuthPageContext &context, const QWidget *page)
+{
+    return context.navigator && context.navigator->currentPage() == page;
+}
+
+void closeAuthPage(const AuthPageContext &context, QWidget *page)
+{
+    if (!context.navigator)
+        return;
+    if (context.navigator->currentPage() == page)
+        context.navigator->pop();
+    else
+        context.navigator->removePage(page);
+}
+
+void popToFirst(const AuthPageContext &context)
+{
+    if (context.navigator)
+        context.navigator->popUntil([](const RouteSettings &) { return false; });
+}
+
+void goToSellerAlone(const AuthPageContext &context)
+{
+    if (!context.navigator)
+        return;
+    if (context.navigator->depth() == 1 && context.navigator->currentRoute().name == kSeller)
+        return;
+    detachRoute(context.navigator->pushAndRemoveUntil(kSeller, {}));
+}
+
+void replaceTopWithSeller(const AuthPageContext &context)
+{
+    if (!context.navigator || context.navigator->currentRoute().name == kSeller)
+        return;
+    detachRoute(context.navigator->pushReplacement(kSeller));
+}
+
+} // namespace zv

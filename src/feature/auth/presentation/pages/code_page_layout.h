@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QTimer;
+class QVBoxLayout;
+class QWidget;
+
+namespace zv {
+
+class AuthBackButton;
+class AuthOtpBoxInput;
+class AuthPrimaryButton;
+class AuthResendRow;
+
+// "ab***@example.com" for e-mail addresses, "012***78" for longer other identifiers.
+QString maskedIdentifier(const QString &identifier);
+
+// The shared look of the e-mailed-code pages: back button, icon tile, title, text, the code
+// boxes, the resend row and the verify button, over the page background, scrolling.
+struct CodePageLayout {
+    AuthBackButton *back = nullptr;
+    QLabel *text = nullptr;
+    AuthOtpBoxInput *code = nullptr;
+    AuthResendRow *resend = nullptr;
+    AuthPrimaryButton *verify = nullptr;
+
+    static CodePageLayout build(QWidget *page, const QString &icon, const QString &title, const QString &text,
+                                std::function<void()> onResend);
+};
+
+// A one-second countdown from `full` to 0, owned by its page.
+class CodeCountdown {
+public:
+    CodeCountdown(QWidget *owner, int full, std::function<void()> onTick);
+    void restart();
+    int secondsLeft() const { return m_left; }
+    bool canResend() const { return m_canResend; }
+    void setTickInterval(int ms);
+
+private:
+    QTimer *m_timer;
+    int m_full;
+    int m_left;
+    bool m_canResend = false;
+    std::function<void()> m_onTick;
+};
+
+} // namespace zv

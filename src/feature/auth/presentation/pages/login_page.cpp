@@ -1,0 +1,908 @@
+#include "feature/auth/presentation/pages/login_page.h"
+
+#include "core/routing/navigator.h"
+#include "core/services/locale_service.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/auth/domain/repositories/auth_repository.h"
+#include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/auth/presentation/pages/otp_verification_page.h"
+#include "feature/auth/presentation/widgets/auth_icons.h"
+#include "feature/auth/presentation/widgets/auth_page_widgets.h"
+#include "feature/auth/presentation/widgets/auth_responsive.h"
+#include "shared/widgets/app_message.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QEasingCurve>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace zv {
+
+namespace {
+
+const QString kTag = QStringLiteral("[LoginPage]");
+
+QFont uiFont(qreal size, int weight)
+{
+    TextStyle style = AppTheme::current().text(TextRole::bodyMedium);
+    style.size = size;
+    style.weight = weight;
+    return style.font();
+}
+
+QString rgba(const QColor &c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// The login page's own, slightly stronger background.
+AuthBackgroundLook gradientBackgroundLook()
+{
+    AuthBackgroundLook look;
+    look.containerOpacity = 0.30;
+    look.highestOpacity = 0.70;
+    look.blobs = {{1, 20, 0, -30, 130, 0.12}, {0, -40, 1, -80, 120, 0.08}, {0.7, 0, 0.55, 0, 90, 0.06}};
+    return look;
+}
+
+QColor statusColor(const QString &status)
+{
+    if (status == u"active")
+        return QColor(0x43, 0xA0, 0x47); // green 600
+    if (status == u"suspended")
+        return QColor(0xE5, 0x39, 0x35); // red 600
+    return QColor(0x9E, 0x9E, 0x9E); // grey 500
+}
+
+void paintStatusChip(QPainter &painter, const QRectF &rightEdge, const QString &status)
+{
+    QFont f = uiFont(10, 600);
+    painter.setFont(f);
+    const QFontMetricsF fm(f);
+    const qreal w = fm.horizontalAdvance(status) + 12, h = fm.height() + 2;
+    const QRectF chip(rightEdge.right() - w, rightEdge.center().y() - h / 2, w, h);
+    const QColor c = statusColor(status);
+    painter.setPen(QPen(withOpacity(c, 0.30), 1));
+    painter.setBrush(withOpacity(c, 0.12));
+    painter.drawRoundedRect(chip, 6, 6);
+    painter.setPen(c);
+    painter.drawText(chip, Qt::AlignCenter, status);
+}
+
+// Dropdown items: the name, cut with an ellipsis, and the status chip at the right.
+class StoreItemDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const ColorScheme &s = AppTheme::current().scheme();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(withOpacity(s.primaryContainer, 0.5));
+            painter->drawRoundedRect(option.rect.adjusted(2, 1, -2, -1), 8, 8);
+        }
+        const QString status = index.data(Qt::UserRole + 1).toString();
+        const QRectF inner = QRectF(option.rect).adjusted(12, 0, -12, 0);
+        paintStatusChip(*painter, inner, status);
+        const QFontMetricsF chipFm(uiFont(10, 600));
+        const qreal chipW = chipFm.horizontalAdvance(status) + 12;
+        painter->setFont(uiFont(14, 500));
+        painter->setPen(s.onSurface);
+        const QRectF textRect = inner.adjusted(0, 0, -chipW - 10, 0);
+        const QString name = QFontMetricsF(uiFont(14, 500)).elidedText(index.data().toString(), Qt::ElideRight,
+                                                                     textRect.width());
+        painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, name);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index).expandedTo(QSize(0, 40));
+    }
+};
+
+// A small spinner at the end of the identifier field while the stores are looked up.
+class LookupSpinner final : public QWidget {
+public:
+    explicit LookupSpinner(const QColor &color, QWidget *parent = nullptr) : QWidget(parent), m_color(color)
+    {
+        setObjectName(QStringLiteral("storeLookupSpinner"));
+        setFixedSize(18, 18);
+        m_spin = new QVariantAnimation(this);
+        m_spin->setStartValue(0.0);
+        m_spin->setEndValue(360.0);
+        m_spin->setDuration(900);
+        m_spin->setLoopCount(-1);
+        connect(m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_spin->start(); }
+    void hideEvent(QHideEvent *) override { m_spin->stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(m_color, 2);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        p.drawArc(QRectF(2, 2, 14, 14), int(-m_spin->currentValue().toReal() * 16), 270 * 16);
+    }
+
+private:
+    QColor m_color;
+    QVariantAnimation *m_spin;
+};
+
+// The logo: the app icon at 48 on a 72 rounded primary square, scaling in on an elastic curve.
+class AppLogo final : public QWidget {
+public:
+    explicit AppLogo(const ColorScheme &scheme, QWidget *parent = nullptr) : QWidget(parent), m_scheme(scheme)
+    {
+        setObjectName(QStringLiteral("appLogo"));
+        setFixedSize(84, 84);
+        m_anim = new QVariantAnimation(this);
+        m_anim->setStartValue(0.0);
+        m_anim->setEndValue(1.0);
+        m_anim->setDuration(800);
+        m_anim->setEasingCurve(QEasingCurve::OutElastic);
+        connect(m_anim, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        connect(m_anim, &QVariantAnimation::finished, this, [this] { setProperty("entranceDone", true); });
+        const QString path = QStringLiteral(":/assets/images/app_icon.png");
+        if (QFile::exists(path))
+            m_image = QPixmap(path);
+    }
+    qreal scale() const { return m_anim->state() == QAbstractAnimation::Running ? m_anim->currentValue().toReal() : m_scale; }
+
+protected:
+    void showEvent(QShowEvent *) override
+    {
+        if (m_started)
+            return;
+        m_started = true;
+        m_scale = 1;
+        m_anim->start();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal s = scale();
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(s, s);
+        const QRectF square(-36, -36, 72, 72);
+        for (int i = 4; i >= 1; --i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withOpacity(m_scheme.primary, 0.05));
+            p.drawRoundedRect(square.translated(0, 3).adjusted(-i, -i + 2, i, i), 20 + i, 20 + i);
+        }
+        p.setBrush(m_scheme.primary);
+        p.drawRoundedRect(square, 20, 20);
+        const QRectF inner(-24, -24, 48, 48);
+        if (!m_image.isNull()) {
+            p.drawPixmap(inner, m_image, m_image.rect());
+        } else {
+            p.setPen(m_scheme.onPrimary);
+            p.setFont(uiFont(24, 800));
+            p.drawText(inner, Qt::AlignCenter, QStringLiteral("ZV"));
+        }
+    }
+
+private:
+    ColorScheme m_scheme;
+    QVariantAnimation *m_anim;
+    QPixmap m_image;
+    qreal m_scale = 0;
+    bool m_started = false;
+};
+
+// A sheet rising from the bottom of the window; closes only when told to.
+class BottomSheet : public QDialog {
+public:
+    BottomSheet(QWidget *anchor, bool dismissable, int maxWidth)
+        : QDialog(anchor ? anchor->window() : nullptr), m_dismissable(dismissable), m_maxWidth(maxWidth)
+    {
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_DeleteOnClose);
+        setModal(true);
+        const ColorScheme &s = AppTheme::current().scheme();
+        m_body = new QFrame(this);
+        m_body->setObjectName(QStringLiteral("sheetBody"));
+        m_body->setStyleSheet(QStringLiteral("QFrame#sheetBody { background: %1; border-top-left-radius: 28px;"
+                                             " border-top-right-radius: 28px; }")
+                                  .arg(s.surfaceContainerLow.name()));
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(m_body);
+        m_column = new QVBoxLayout(m_body);
+        m_column->setContentsMargins(24, 10, 24, 24);
+        m_column->setSpacing(12);
+        auto *handle = new QFrame(m_body);
+        handle->setFixedSize(36, 4);
+        handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
+                                  .arg(rgba(withOpacity(s.onSurfaceVariant, 0.4))));
+        m_column->addWidget(handle, 0, Qt::AlignHCenter);
+        m_column->addSpacing(8);
+    }
+    QVBoxLayout *column() const { return m_column; }
+    void finish()
+    {
+        m_closing = true;
+        done(QDialog::Accepted);
+    }
+    void place()
+    {
+        QWidget *host = parentWidget();
+        if (!host)
+            return;
+        adjustSize();
+        const int w = std::min(host->width(), m_maxWidth);
+        const int h = std::min(host->height(), heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height());
+        const QPoint origin = host->mapToGlobal(QPoint(0, 0));
+        setGeometry(origin.x() + (host->width() - w) / 2, origin.y() + host->height() - h, w, h);
+    }
+    void reject() override
+    {
+        if (m_dismissable || m_closing)
+            QDialog::reject();
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        place();
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!m_dismissable && !m_closing) {
+            event->ignore();
+            return;
+        }
+        QDialog::closeEvent(event);
+    }
+
+private:
+    QFrame *m_body;
+    QVBoxLayout *m_column;
+    bool m_dismissable;
+    int m_maxWidth;
+    bool m_closing = false;
+};
+
+// One store on the selection sheet.
+class StoreCard final : public QAbstractButton {
+public:
+    StoreCard(const StoreInfo &store, QWidget *parent) : QAbstractButton(parent), m_store(store)
+    {
+        setObjectName(QStringLiteral("storeCard_") + store.id);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(68);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_anim = new QVariantAnimation(this);
+        m_anim->setDuration(150);
+        connect(m_anim, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        connect(m_anim, &QVariantAnimation::finished, this, [this] { setProperty("settled", true); });
+    }
+    const StoreInfo &store() const { return m_store; }
+    bool isChosen() const { return m_chosen; }
+    void setChosen(bool chosen)
+    {
+        if (chosen == m_chosen)
+            return;
+        m_chosen = chosen;
+        setProperty("settled", false);
+        m_anim->stop();
+        m_anim->setStartValue(chosen ? 0.0 : 1.0);
+        m_anim->setEndValue(chosen ? 1.0 : 0.0);
+        m_anim->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme &s = AppTheme::current().scheme();
+        const qreal t = m_anim->state() == QAbstractAnimation::Running ? m_anim->currentValue().toReal()
+                                                                        : (m_chosen ? 1.0 : 0.0);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal bw = 1 + t;
+        const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+        p.setPen(QPen(blend(s.outlineVariant, s.primary, t), bw));
+        p.setBrush(blend(s.surface, s.primaryContainer, 0.25 * t));
+        p.drawRoundedRect(r, 14, 14);
+        const QRectF tile(14, (height() - 40) / 2.0, 40, 40);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(s.primaryContainer, 0.7));
+        p.drawRoundedRect(tile, 10, 10);
+        p.drawPixmap(QPointF(tile.x() + 9, tile.y() + 9), authIcon(QStringLiteral("store"), s.primary, 22));
+        qreal right = width() - 14;
+        if (m_chosen)
+            p.drawPixmap(QPointF(right - 20, height() / 2.0 - 10), authIcon(QStringLiteral("check_circle"), s.primary, 20));
+        if (m_chosen)
+            right -= 28;
+        paintStatusChip(p, QRectF(0, 0, right, height()), m_store.status);
+        const qreal chipW = QFontMetricsF(uiFont(10, 600)).horizontalAdvance(m_store.status) + 12;
+        const QRectF text(tile.right() + 12, 0, right - chipW - 12 - tile.right() - 12, height());
+        p.setPen(s.onSurface);
+        p.setFont(uiFont(15, 600));
+        const QFontMetricsF nameFm(uiFont(15, 600));
+        p.drawText(text.adjusted(0, 14, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                   nameFm.elidedText(m_store.name, Qt::ElideRight, text.width()));
+        p.setPen(s.onSurfaceVariant);
+        p.setFont(uiFont(12, 400));
+        p.drawText(text.adjusted(0, 0, 0, -14), Qt::AlignLeft | Qt::AlignBottom, m_store.code);
+    }
+
+private:
+    StoreInfo m_store;
+    bool m_chosen = false;
+    QVariantAnimation *m_anim;
+};
+
+// The non-dismissable sheet on which a sign-in that belongs to several stores picks one.
+class StoreSelectionSheet final : public BottomSheet {
+public:
+    StoreSelectionSheet(QWidget *anchor, AuthBloc *bloc, AuthPageContext context, const QList<StoreInfo> &stores,
+                        const QString &tempToken)
+        : BottomSheet(anchor, false, 640), m_bloc(bloc), m_context(std::move(context)), m_tempToken(tempToken)
+    {
+        setObjectName(QStringLiteral("storeSelectionSheet"));
+        const ColorScheme &s = AppTheme::current().scheme();
+        auto *title = authText(QStringLiteral("Select Branch"), 20, 700, s.onSurface, this);
+        column()->addWidget(title);
+        auto *text = authText(QStringLiteral("Your account has access to multiple stores. Choose one to continue."),
+                              14, 400, s.onSurfaceVariant, this);
+        text->setWordWrap(true);
+        column()->addWidget(text);
+        column()->addSpacing(4);
+        for (const StoreInfo &store : stores) {
+            auto *card = new StoreCard(store, this);
+            m_cards.append(card);
+            column()->addWidget(card);
+            connect(card, &QAbstractButton::clicked, this, [this, card] {
+                for (StoreCard *other : std::as_const(m_cards))
+                    other->setChosen(other == card);
+                m_chosen = card->store();
+                refresh();
+            });
+        }
+        column()->addSpacing(8);
+        m_continue = new AuthPrimaryButton(s, QStringLiteral("Continue"), this, 1.0, 50);
+        m_continue->setObjectName(QStringLiteral("storeContinueButton"));
+        column()->addWidget(m_continue);
+        connect(bloc, &StateHolder::stateChanged, this, [this] { onState(); });
+        refresh();
+    }
+
+private:
+    bool loading() const { return std::holds_alternative<AuthLoading>(m_bloc->state()); }
+    void refresh()
+    {
+        if (m_chosen && !loading()) {
+            m_continue->setState(false, [this] {
+                if (m_chosen)
+                    m_bloc->add(AuthStoreSelected{m_chosen->id, m_tempToken});
+            });
+        } else {
+            m_continue->setState(loading(), nullptr);
+        }
+    }
+    void onState()
+    {
+        refresh();
+        const AuthState &state = m_bloc->state();
+        if (std::holds_alternative<AuthAuthenticated>(state)) {
+            finish();
+            popToFirst(m_context);
+        } else if (const auto *failure = std::get_if<AuthFailure>(&state)) {
+            AppMessage::error(this, failure->message);
+        }
+    }
+
+    AuthBloc *m_bloc;
+    AuthPageContext m_context;
+    QString m_tempToken;
+    QList<StoreCard *> m_cards;
+    std::optional<StoreInfo> m_chosen;
+    AuthPrimaryButton *m_continue;
+};
+
+struct LanguageEntry {
+    const char *code;
+    const char *flag;
+    const char *key;
+};
+const LanguageEntry kLanguages[] = {{"en", "\U0001F1EC\U0001F1E7", "language.english"},
+                                    {"km", "\U0001F1F0\U0001F1ED", "language.khmer"}};
+
+// The language picker: a dialog on wide windows, a bottom sheet on narrow ones.
+QDialog *makeLanguagePicker(QWidget *anchor, std::function<void()> onChanged)
+{
+    const int width = anchor->window()->width();
+    const ColorScheme &s = AppTheme::current().scheme();
+    QDialog *dialog = nullptr;
+    QVBoxLayout *column = nullptr;
+    if (width >= 600) {
+        dialog = new QDialog(anchor->window(), Qt::Popup | Qt::FramelessWindowHint);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setObjectName(QStringLiteral("languagePicker"));
+        dialog->setStyleSheet(QStringLiteral("QDialog#languagePicker { background: %1; border: 1px solid %2;"
+                                             " border-radius: 16px; }")
+                                  .arg(s.surfaceContainerLow.name(), s.outlineVariant.name()));
+        dialog->setFixedWidth(width >= 950 ? 420 : 360);
+        column = new QVBoxLayout(dialog);
+        column->setContentsMargins(20, 20, 20, 20);
+    } else {
+        auto *sheet = new BottomSheet(anchor, true, width);
+        sheet->setObjectName(QStringLiteral("languagePicker"));
+        dialog = sheet;
+        column = sheet->column();
+    }
+    column->setSpacing(8);
+    column->addWidget(authText(t("language.title"), 18, 700, s.onSurface, dialog));
+    const QString current = Translator::instance().language();
+    for (const LanguageEntry &entry : kLanguages) {
+        const QString code = QString::fromLatin1(entry.code);
+        auto *button = new QPushButton(dialog);
+        button->setObjectName(QStringLiteral("languageOption_") + code);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedHeight(48);
+        auto *row = new QHBoxLayout(button);
+        row->setContentsMargins(14, 0, 14, 0);
+        auto *flag = new QLabel(button);
+        flag->setPixmap(authFlag(code, 16));
+        flag->setToolTip(QString::fromUtf8(entry.flag));
+        row->addWidget(flag);
+        row->addSpacing(6);
+        row->addWidget(authText(t(entry.key), 15, 500, s.onSurface, button));
+        row->addStretch(1);
+        if (code == current) {
+            auto *check = new QLabel(button);
+            check->setObjectName(QStringLiteral("languageCheck"));
+            check->setPixmap(authIcon(QStringLiteral("check"), s.primary, 20));
+            row->addWidget(check);
+        }
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 12px; }"
+                                             " QPushButton:hover { background: %2; }")
+                                  .arg(rgba(withOpacity(s.surfaceContainerHighest, 0.5)),
+                                       rgba(withOpacity(s.primaryContainer, 0.5))));
+        QPointer<QDialog> guard(dialog);
+        QObject::connect(button, &QPushButton::clicked, dialog, [guard, code, onChanged] {
+            LocaleService::instance().updateLocale(QLocale(code));
+            if (onChanged)
+                onChanged();
+            if (guard)
+                guard->close();
+        });
+        column->addWidget(button);
+    }
+    return dialog;
+}
+
+} // namespace
+
+LoginPage::LoginPage(AuthPageContext context, QWidget *parent)
+    : QWidget(parent), m_context(std::move(context)), m_lookupTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("loginPage"));
+    m_lookupTimer->setSingleShot(true);
+    m_lookupTimer->setInterval(lookupDelayMs);
+    const ColorScheme &s = AppTheme::current().scheme();
+
+    auto *background = new AuthPageBackground(s, gradientBackgroundLook(), this);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(background);
+    auto *backgroundLayout = new QVBoxLayout(background);
+    backgroundLayout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(background);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    backgroundLayout->addWidget(scroll);
+    auto *holder = new QWidget;
+    scroll->setWidget(holder);
+    holder->setAutoFillBackground(false); // setWidget() turned it on
+    auto *holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 24, 0, 24);
+    holderLayout->addStretch(1);
+
+    auto *column = new QWidget;
+    buildForm(column);
+    holderLayout->addWidget(new AuthResponsivePanel(column));
+    holderLayout->addStretch(1);
+
+    connect(m_identifier->lineEdit(), &QLineEdit::textChanged, this, [this] { onIdentifierChanged(); });
+    connect(m_lookupTimer, &QTimer::timeout, this, [this] {
+        detach(fetchUserStores(m_identifier->text().trimmed()), kTag);
+    });
+    connect(m_context.bloc, &StateHolder::stateChanged, this, [this] { onState(); });
+    retranslate();
+    updateStoreArea();
+    updateLoginButton();
+}
+
+LoginPage::~LoginPage()
+{
+    m_lookupTimer->stop();
+}
+
+void LoginPage::buildForm(QWidget *columnWidget)
+{
+    const ColorScheme &s = AppTheme::current().scheme();
+    auto *column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *greeting = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    m_hello = authText(QString(), 30, 800, s.onSurface, columnWidget);
+    m_hello->setObjectName(QStringLiteral("loginHello"));
+    m_prompt = authText(QString(), 15, 400, s.onSurfaceVariant, columnWidget);
+    m_prompt->setWordWrap(true);
+    texts->addWidget(m_hello);
+    texts->addWidget(m_prompt);
+    greeting->addLayout(texts, 1);
+    m_logo = new AppLogo(s, columnWidget);
+    greeting->addWidget(m_logo, 0, Qt::AlignVCenter);
+    column->addLayout(greeting);
+    column->addSpacing(24);
+
+    m_identifierLabel = new AuthFieldLabel(QString(), s, columnWidget);
+    column->addWidget(m_identifierLabel);
+    column->addSpacing(8);
+    m_identifier = new AuthTextField(s, QString(), QStringLiteral("person"), columnWidget);
+    m_identifier->setObjectName(QStringLiteral("loginIdentifierField"));
+    m_identifier->lineEdit()->setObjectName(QStringLiteral("loginIdentifierInput"));
+    m_identifier->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_spinner = new LookupSpinner(s.primary);
+    m_identifier->setSuffix(m_spinner);
+    m_spinner->hide();
+    m_identifier->setValidator([this](const QString &text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return t("auth.login.identifier_required");
+        if (m_notRegistered)
+            return QStringLiteral("User not registered");
+        return m_serverError;
+    });
+    column->addWidget(m_identifier);
+
+    m_storeArea = new QWidget(columnWidget);
+    m_storeArea->setObjectName(QStringLiteral("storeArea"));
+    auto *area = new QVBoxLayout(m_storeArea);
+    area->setContentsMargins(0, 14, 0, 0);
+    area->setSpacing(8);
+    m_dropdownBlock = new QWidget(m_storeArea);
+    auto *dropdownColumn = new QVBoxLayout(m_dropdownBlock);
+    dropdownColumn->setContentsMargins(0, 0, 0, 0);
+    dropdownColumn->setSpacing(8);
+    dropdownColumn->addWidget(new AuthFieldLabel(QStringLiteral("Select Branch"), s, m_dropdownBlock));
+    m_dropdown = new QComboBox(m_dropdownBlock);
+    m_dropdown->setObjectName(QStringLiteral("storeDropdown"));
+    m_dropdown->setPlaceholderText(QStringLiteral("Choose a branch"));
+    m_dropdown->setItemDelegate(new StoreItemDelegate(m_dropdown));
+    m_dropdown->setMinimumHeight(48);
+    m_dropdown->setFont(uiFont(15, 500));
+    m_dropdown->setStyleSheet(
+        QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
+                       " padding: 0px 36px 0px 44px; }"
+                       " QComboBox:focus { border: 2px solid %4; }"
+                       " QComboBox::drop-down { border: none; width: 32px; subcontrol-position: center right; }"
+                       " QComboBox::down-arrow { image: none; width: 0px; height: 0px; }"
+                       " QComboBox QAbstractItemView { background: %5; border: 1px solid %3; border-radius: 10px;"
+                       " padding: 4px; outline: 0; }")
+            .arg(rgba(withOpacity(s.surface, 0.92)), s.onSurface.name(), s.outlineVariant.name(), s.primary.name(),
+                 s.surfaceContainerLowest.name()));
+    auto *chevron = new QLabel(m_dropdown);
+    chevron->setObjectName(QStringLiteral("storeDropdownChevron"));
+    chevron->setPixmap(authIcon(QStringLiteral("expand"), s.onSurfaceVariant, 20));
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chevron->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_dropdown->installEventFilter(this);
+    auto *storeIcon = new QLabel(m_dropdown);
+    storeIcon->setPixmap(authIcon(QStringLiteral("store"), s.onSurfaceVariant, 20));
+    storeIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    storeIcon->setStyleSheet(QStringLiteral("background: transparent;"));
+    storeIcon->move(14, 14);
+    dropdownColumn->addWidget(m_dropdown);
+    area->addWidget(m_dropdownBlock);
+    connect(m_dropdown, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_dropdown->itemData(index).toString();
+        m_selectedStoreId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    });
+
+    m_badge = new QFrame(m_storeArea);
+    m_badge->setObjectName(QStringLiteral("singleStoreBadge"));
+    m_badge->setStyleSheet(QStringLiteral("QFrame#singleStoreBadge { background: %1; border: 1px solid %2;"
+                                          " border-radius: 12px; }")
+                               .arg(rgba(withOpacity(s.primaryContainer, 0.45)), rgba(withOpacity(s.primary, 0.35))));
+    auto *badgeRow = new QHBoxLayout(m_badge);
+    badgeRow->setContentsMargins(12, 10, 12, 10);
+    badgeRow->setSpacing(10);
+    auto *badgeIcon = new QLabel(m_badge);
+    badgeIcon->setPixmap(authIcon(QStringLiteral("store"), s.primary, 20));
+    badgeRow->addWidget(badgeIcon);
+    m_badgeName = authText(QString(), 14, 600, s.onSurface, m_badge);
+    m_badgeName->setObjectName(QStringLiteral("singleStoreName"));
+    badgeRow->addWidget(m_badgeName, 1);
+    auto *badgeCheck = new QLabel(m_badge);
+    badgeCheck->setPixmap(authIcon(QStringLiteral("check_circle"), s.primary, 20));
+    badgeRow->addWidget(badgeCheck);
+    area->addWidget(m_badge);
+    column->addWidget(m_storeArea);
+    column->addSpacing(18);
+
+    m_passwordLabel = new AuthFieldLabel(QString(), s, columnWidget);
+    column->addWidget(m_passwordLabel);
+    column->addSpacing(8);
+    m_password = new AuthTextField(s, QString(), QStringLiteral("lock"), columnWidget);
+    m_password->setObjectName(QStringLiteral("loginPasswordField"));
+    m_password->lineEdit()->setObjectName(QStringLiteral("loginPasswordInput"));
+    m_password->setObscured(true);
+    m_eye = new AuthEyeButton(s);
+    m_eye->setObjectName(QStringLiteral("passwordVisibilityButton"));
+    m_password->setSuffix(m_eye);
+    m_password->setValidator([](const QString &text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return QStringLiteral("Please enter your password");
+        return std::nullopt;
+    });
+    connect(m_eye, &QAbstractButton::clicked, this, [this] {
+        m_passwordObscured = !m_passwordObscured;
+        m_password->setObscured(m_passwordObscured);
+        m_eye->setObscured(m_passwordObscured);
+    });
+    column->addWidget(m_password);
+    column->addSpacing(6);
+
+    m_forgot = new QPushButton(columnWidget);
+    m_forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
+    m_forgot->setCursor(Qt::PointingHandCursor);
+    m_forgot->setFont(uiFont(14, 600));
+    m_forgot->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                           " padding: 6px 2px; }")
+                                .arg(s.primary.name()));
+    column->addWidget(m_forgot, 0, Qt::AlignRight);
+    connect(m_forgot, &QPushButton::clicked, this, [this] {
+        if (m_context.navigator)
+            detachRoute(m_context.navigator->push(QStringLiteral("/forgot-password")));
+    });
+    column->addSpacing(14);
+
+    m_loginButton = new AuthPrimaryButton(s, QString(), columnWidget);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    column->addWidget(m_loginButton);
+    column->addSpacing(20);
+
+    m_languageSelector = new QPushButton(columnWidget);
+    m_languageSelector->setObjectName(QStringLiteral("languageSelector"));
+    m_languageSelector->setCursor(Qt::PointingHandCursor);
+    auto *selectorRow = new QHBoxLayout(m_languageSelector);
+    selectorRow->setContentsMargins(14, 8, 12, 8);
+    selectorRow->setSpacing(8);
+    m_languageFlag = new QLabel(m_languageSelector);
+    m_languageName = authText(QString(), 14, 500, s.onSurface, m_languageSelector);
+    m_languageName->setObjectName(QStringLiteral("languageSelectorText"));
+    auto *expand = new QLabel(m_languageSelector);
+    expand->setPixmap(authIcon(QStringLiteral("expand"), s.onSurfaceVariant, 18));
+    for (QLabel *part : {m_languageFlag, m_languageName, expand}) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        part->setStyleSheet(part->styleSheet() + QStringLiteral("background: transparent;"));
+        selectorRow->addWidget(part);
+    }
+    m_languageSelector->setStyleSheet(QStringLiteral("QPushButton#languageSelector { background: %1; border: 1px solid %2;"
+                                                     " border-radius: 18px; padding: 0px; }"
+                                                     " QPushButton#languageSelector:hover { background: %3; }")
+                                          .arg(rgba(withOpacity(s.surface, 0.7)), s.outlineVariant.name(),
+                                               rgba(withOpacity(s.primaryContainer, 0.5))));
+    column->addWidget(m_languageSelector, 0, Qt::AlignHCenter);
+    connect(m_languageSelector, &QPushButton::clicked, this, [this] { openLanguagePicker(); });
+}
+
+bool LoginPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // Keeps the chevron at the dropdown's right end.
+    if (watched == m_dropdown && event->type() == QEvent::Resize) {
+        if (auto *chevron = m_dropdown->findChild<QLabel *>(QStringLiteral("storeDropdownChevron")))
+            chevron->move(m_dropdown->width() - 34, (m_dropdown->height() - 20) / 2);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoginPage::retranslate()
+{
+    m_hello->setText(t("auth.login.hello"));
+    m_prompt->setText(t("auth.login.prompt"));
+    m_identifierLabel->setText(t("auth.login.identifier_label"));
+    m_identifier->lineEdit()->setPlaceholderText(t("auth.login.identifier_hint"));
+    m_passwordLabel->setText(t("auth.login.password_label"));
+    m_password->lineEdit()->setPlaceholderText(t("auth.login.password_hint"));
+    m_forgot->setText(t("auth.login.forgot_password"));
+    m_loginButton->setText(t("auth.login.login_button"));
+    m_loginButton->update();
+    const bool khmer = LocaleService::instance().languageCode() == u"km";
+    const QString name = khmer ? t("language.khmer") : t("language.english");
+    m_languageName->setText(name);
+    m_languageFlag->setPixmap(authFlag(khmer ? QStringLiteral("km") : QStringLiteral("en"), 14));
+    m_languageSelector->setFixedSize(m_languageSelector->layout()->sizeHint());
+}
+
+void LoginPage::onIdentifierChanged()
+{
+    if (m_serverError || m_notRegistered) {
+        m_serverError.reset();
+        m_notRegistered = false;
+    }
+    m_lookupTimer->stop();
+    const QString trimmed = m_identifier->text().trimmed();
+    if (trimmed.isEmpty()) {
+        m_stores.clear();
+        m_selectedStoreId.reset();
+        m_storesLoading = false;
+        m_notRegistered = false;
+        ++m_lookupGeneration;
+        updateStoreArea();
+    } else {
+        m_lookupTimer->start();
+    }
+    updateLoginButton();
+}
+
+QCoro::Task<> LoginPage::fetchUserStores(QString identifier)
+{
+    QPointer<LoginPage> self(this);
+    const quint64 generation = ++m_lookupGeneration;
+    m_storesLoading = true;
+    m_stores.clear();
+    m_selectedStoreId.reset();
+    m_notRegistered = false;
+    updateStoreArea();
+    updateLoginButton();
+    std::shared_ptr<AuthRepository> repository = m_context.repository;
+    std::optional<UserStoresResult> result;
+    try {
+        const UserStoresResult answer = co_await repository->getUserStores(identifier);
+        result = answer;
+    } catch (const std::exception &error) {
+        qInfo().noquote() << kTag << "store lookup failed:" << error.what();
+    }
+    // A cleared field since then empties the area for good.
+    if (!self || generation != m_lookupGeneration)
+        co_return;
+    m_storesLoading = false;
+    if (!result) {
+        m_stores.clear();
+        m_selectedStoreId.reset();
+        m_notRegistered = false;
+    } else if (result->found) {
+        m_stores = result->stores;
+        m_selectedStoreId = m_stores.isEmpty() ? std::nullopt : std::optional<QString>(m_stores.first().id);
+        m_notRegistered = false;
+    } else {
+        m_notRegistered = true;
+        m_stores.clear();
+        m_selectedStoreId.reset();
+    }
+    updateStoreArea();
+    updateLoginButton();
+}
+
+void LoginPage::updateStoreArea()
+{
+    m_spinner->setVisible(m_storesLoading);
+    const bool several = m_stores.size() >= 2;
+    const bool one = m_stores.size() == 1;
+    m_storeArea->setVisible(several || one);
+    m_dropdownBlock->setVisible(several);
+    m_badge->setVisible(one);
+    if (one)
+        m_badgeName->setText(m_stores.first().name);
+    m_dropdown->clear();
+    if (several) {
+        for (const StoreInfo &store : std::as_const(m_stores)) {
+            m_dropdown->addItem(store.name, store.id);
+            m_dropdown->setItemData(m_dropdown->count() - 1, store.status, Qt::UserRole + 1);
+        }
+        m_dropdown->setCurrentIndex(m_selectedStoreId ? m_dropdown->findData(*m_selectedStoreId) : -1);
+    }
+}
+
+void LoginPage::updateLoginButton()
+{
+    const bool loading = std::holds_alternative<AuthLoading>(m_context.bloc->state());
+    if (loading || m_notRegistered)
+        m_loginButton->setState(loading, nullptr);
+    else
+        m_loginButton->setState(false, [this] { onLogin(); });
+}
+
+bool LoginPage::validateForm()
+{
+    const bool identifierOk = m_identifier->validate();
+    const bool passwordOk = m_password->validate();
+    return identifierOk && passwordOk;
+}
+
+void LoginPage::onLogin()
+{
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    m_serverError.reset();
+    if (!validateForm())
+        return;
+    m_context.bloc->add(AuthLoginRequested{m_identifier->text().trimmed(), m_password->text(), m_selectedStoreId});
+}
+
+void LoginPage::onState()
+{
+    updateLoginButton();
+    if (!isOnStack(m_context, this))
+        return;
+    const AuthState &state = m_context.bloc->state();
+    if (std::holds_alternative<AuthAuthenticated>(state)) {
+        // Pages above (the sheet, the second-factor page) close back first; then this page
+        // gives way to the main page.
+        QTimer::singleShot(0, this, [this] {
+            if (isOnStack(m_context, this))
+                replaceTopWithSeller(m_context);
+        });
+    } else if (const auto *mfa = std::get_if<AuthMfaRequired>(&state)) {
+        detachRoute(m_context.navigator->push(QStringLiteral("/mfa"), mfa->tempToken));
+    } else if (const auto *otp = std::get_if<AuthOtpRequired>(&state)) {
+        auto *page = new OtpVerificationPage(m_context, otp->identifier, true);
+        detachRoute(m_context.navigator->pushPage(page, RouteSettings{QStringLiteral("/otp"), otp->identifier}));
+    } else if (const auto *select = std::get_if<AuthStoreSelectRequired>(&state)) {
+        openStoreSheet(select->stores, select->tempToken);
+    } else if (const auto *failure = std::get_if<AuthFailure>(&state)) {
+        m_serverError = failure->message;
+        validateForm();
+    }
+}
+
+void LoginPage::openStoreSheet(const QList<StoreInfo> &stores, const QString &tempToken)
+{
+    if (m_sheet)
+        return;
+    auto *sheet = new StoreSelectionSheet(this, m_context.bloc, m_context, stores, tempToken);
+    m_sheet = sheet;
+    sheet->open();
+}
+
+void LoginPage::openLanguagePicker()
+{
+    QPointer<LoginPage> self(this);
+    QDialog *picker = makeLanguagePicker(this, [self] {
+        if (self)
+            self->retranslate();
+    });
+    if (!(picker->windowFlags() & Qt::Popup)) {
+        picker->open();
+        return;
+    }
+    picker->adjustSize();
+    const QPoint below = m_languageSelector->mapToGlobal(QPoint(m_languageSelector->width() / 2, 0));
+    picker->move(below.x() - picker->width() / 2, below.y() - picker->height() - 8);
+    picker->show();
+}
+
+} // namespace zv
