@@ -14,6 +14,8 @@
 #include "core/window/main_window.h"
 #include "core/window/window_host.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/auth/domain/repositories/auth_repository.h"
+#include "feature/auth/presentation/pages/auth_routes.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "shared/widgets/custom_loader.h"
 
@@ -99,6 +101,10 @@ QCoro::Task<> startConsole(ConsoleRoot &root)
 
         root.authBloc = zv::sl().get<zv::AuthBloc>();
         root.permissionCubit = zv::sl().get<zv::PermissionCubit>();
+        zv::registerAuthPages(zv::AppRouter::shared(), [&root] {
+            return zv::AuthPageContext{root.authBloc.get(), zv::sl().get<zv::AuthRepository>(),
+                                       root.window ? &root.window->navigator() : nullptr};
+        });
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());
