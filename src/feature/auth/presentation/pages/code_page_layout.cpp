@@ -31,23 +31,7 @@ CodePageLayout CodePageLayout::build(QWidget *page, const QString &icon, const Q
 {
     const ColorScheme &s = AppTheme::current().scheme();
     CodePageLayout out;
-    auto *background = new AuthPageBackground(s, AuthBackgroundLook::page(), page);
-    auto *root = new QVBoxLayout(page);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(background);
-    auto *backgroundLayout = new QVBoxLayout(background);
-    backgroundLayout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(background);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    backgroundLayout->addWidget(scroll);
-    auto *holder = new QWidget;
-    scroll->setWidget(holder);
-    holder->setAutoFillBackground(false); // setWidget() turned it on
-    auto *holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 24, 0, 24);
-    holderLayout->addStretch(1);
+    QVBoxLayout *holderLayout = buildScrollingPage(page, s, AuthBackgroundLook::page());
 
     auto *columnWidget = new QWidget;
     auto *column = new QVBoxLayout(columnWidget);

@@ -508,23 +508,7 @@ LoginPage::LoginPage(AuthPageContext context, QWidget *parent)
     m_lookupTimer->setInterval(lookupDelayMs);
     const ColorScheme &s = AppTheme::current().scheme();
 
-    auto *background = new AuthPageBackground(s, gradientBackgroundLook(), this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(background);
-    auto *backgroundLayout = new QVBoxLayout(background);
-    backgroundLayout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(background);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    backgroundLayout->addWidget(scroll);
-    auto *holder = new QWidget;
-    scroll->setWidget(holder);
-    holder->setAutoFillBackground(false); // setWidget() turned it on
-    auto *holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 24, 0, 24);
-    holderLayout->addStretch(1);
+    QVBoxLayout *holderLayout = buildScrollingPage(this, s, gradientBackgroundLook());
 
     auto *column = new QWidget;
     buildForm(column);

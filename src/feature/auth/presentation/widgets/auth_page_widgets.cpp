@@ -1,5 +1,8 @@
 #include "feature/auth/presentation/widgets/auth_page_widgets.h"
 
+#include <QScrollArea>
+#include <QVBoxLayout>
+
 #include "core/theme/app_theme.h"
 #include "feature/auth/presentation/widgets/auth_icons.h"
 
@@ -577,6 +580,28 @@ void AuthEyeButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.drawPixmap(4, 4, authIcon(m_obscured ? QStringLiteral("eye") : QStringLiteral("eye_off"),
                                       m_scheme.onSurfaceVariant, 20));
+}
+
+QVBoxLayout *buildScrollingPage(QWidget *page, const ColorScheme &scheme, const AuthBackgroundLook &look)
+{
+    auto *background = new AuthPageBackground(scheme, look, page);
+    auto *root = new QVBoxLayout(page);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(background);
+    auto *backgroundLayout = new QVBoxLayout(background);
+    backgroundLayout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(background);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    backgroundLayout->addWidget(scroll);
+    auto *holder = new QWidget;
+    scroll->setWidget(holder);
+    holder->setAutoFillBackground(false); // setWidget() turned it on
+    auto *holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 24, 0, 24);
+    holderLayout->addStretch(1);
+    return holderLayout;
 }
 
 } // namespace zv

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QVariantAnimation;
@@ -54,6 +55,10 @@ private:
 };
 
 // A back arrow on a tinted rounded square; the page decides what closing means.
+// Fills `page` with the sign-in background and a frameless vertical scroll area; returns
+// the scrolled column's layout (24 px above and below, a stretch already in) for the content.
+QVBoxLayout *buildScrollingPage(QWidget *page, const ColorScheme &scheme, const AuthBackgroundLook &look);
+
 class AuthBackButton final : public QAbstractButton {
     Q_OBJECT
 public:
