@@ -98,4 +98,13 @@ void CodeCountdown::setTickInterval(int ms)
     m_timer->setInterval(ms);
 }
 
+void CodePageLayout::refresh(const CodeCountdown &countdown, bool loading, const std::function<void()> &onVerify) const
+{
+    resend->setValues(countdown.secondsLeft(), countdown.canResend(), loading);
+    if (loading)
+        verify->setState(true, nullptr);
+    else
+        verify->setState(false, onVerify);
+}
+
 } // namespace zv

@@ -15,6 +15,7 @@ class AuthBackButton;
 class AuthOtpBoxInput;
 class AuthPrimaryButton;
 class AuthResendRow;
+class CodeCountdown;
 
 // "ab***@example.com" for e-mail addresses, "012***78" for longer other identifiers.
 QString maskedIdentifier(const QString &identifier);
@@ -30,6 +31,8 @@ struct CodePageLayout {
 
     static CodePageLayout build(QWidget *page, const QString &icon, const QString &title, const QString &text,
                                 std::function<void()> onResend);
+    // The resend row from the countdown, and the verify button busy while a step runs.
+    void refresh(const CodeCountdown &countdown, bool loading, const std::function<void()> &onVerify) const;
 };
 
 // A one-second countdown from `full` to 0, owned by its page.

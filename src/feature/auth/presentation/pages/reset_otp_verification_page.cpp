@@ -23,12 +23,7 @@ ResetOtpVerificationPage::ResetOtpVerificationPage(AuthPageContext context, QStr
 
 void ResetOtpVerificationPage::refresh()
 {
-    const bool loading = std::holds_alternative<AuthLoading>(m_context.bloc->state());
-    m_ui.resend->setValues(m_countdown.secondsLeft(), m_countdown.canResend(), loading);
-    if (loading)
-        m_ui.verify->setState(true, nullptr);
-    else
-        m_ui.verify->setState(false, [this] { onVerify(); });
+    m_ui.refresh(m_countdown, std::holds_alternative<AuthLoading>(m_context.bloc->state()), [this] { onVerify(); });
 }
 
 void ResetOtpVerificationPage::onVerify()
