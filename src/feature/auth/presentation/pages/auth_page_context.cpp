@@ -2,6 +2,8 @@
 
 #include "core/routing/navigator.h"
 #include "core/utils/async.h"
+#include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "shared/widgets/app_message.h"
 
 namespace zv {
 
@@ -61,6 +63,15 @@ void replaceTopWithSeller(const AuthPageContext &context)
     if (!context.navigator || context.navigator->currentRoute().name == kSeller)
         return;
     detachRoute(context.navigator->pushReplacement(kSeller));
+}
+
+void followSignInOutcome(const AuthPageContext &context, QWidget *page)
+{
+    const AuthState &state = context.bloc->state();
+    if (std::holds_alternative<AuthAuthenticated>(state))
+        popToFirst(context);
+    else if (const auto *failure = std::get_if<AuthFailure>(&state))
+        AppMessage::error(page, failure->message);
 }
 
 } // namespace zv

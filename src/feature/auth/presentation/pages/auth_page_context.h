@@ -29,6 +29,9 @@ bool isOnStack(const AuthPageContext &context, const QWidget *page);
 bool isTopPage(const AuthPageContext &context, const QWidget *page);
 // Closes `page`: pops it when on top, else removes it from the stack.
 void closeAuthPage(const AuthPageContext &context, QWidget *page);
+// For pages that finish a sign-in: once signed in only the newest page is kept; a failure is
+// shown as a toast on `page`.
+void followSignInOutcome(const AuthPageContext &context, QWidget *page);
 // Leaves only the newest page of the stack.
 void popToFirst(const AuthPageContext &context);
 // The "/seller" page alone on the stack.

@@ -74,11 +74,7 @@ void MfaVerificationPage::onState()
     refresh();
     if (!isOnStack(m_context, this))
         return;
-    const AuthState &state = m_context.bloc->state();
-    if (std::holds_alternative<AuthAuthenticated>(state))
-        popToFirst(m_context);
-    else if (const auto *failure = std::get_if<AuthFailure>(&state))
-        AppMessage::error(this, failure->message);
+    followSignInOutcome(m_context, this);
 }
 
 } // namespace zv
