@@ -1,5 +1,7 @@
+#include "app/console_startup.h"
+
 #include "core/di/service_locator.h"
-#include "core/di/service_registry.h"
+#include "app/service_registry.h"
 #include "core/routing/app_router.h"
 #include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
@@ -27,16 +29,6 @@
 #include <memory>
 
 namespace {
-
-// What the console window holds for the life of the process. Pages registered with the
-// router later take the root's state holders from here.
-struct ConsoleRoot {
-    std::unique_ptr<zv::BoxStore> boxes;
-    std::shared_ptr<zv::AuthBloc> authBloc;
-    std::shared_ptr<zv::PermissionCubit> permissionCubit;
-    std::unique_ptr<zv::MainWindow> window;
-    std::unique_ptr<QWidget> failurePage;
-};
 
 bool isPosUser(const std::optional<zv::User> &user)
 {
@@ -71,7 +63,7 @@ QCoro::Task<> initServicesInBackground()
     }
 }
 
-void showStartFailure(ConsoleRoot &root)
+void showStartFailure(zv::ConsoleRoot &root)
 {
     auto *page = new QLabel(zv::t("startup.failed"));
     page->setObjectName(QStringLiteral("startupFailedPage"));
@@ -82,8 +74,13 @@ void showStartFailure(ConsoleRoot &root)
     root.failurePage.reset(page);
 }
 
+} // namespace
+
+zv::ConsoleRoot::ConsoleRoot() = default;
+zv::ConsoleRoot::~ConsoleRoot() = default;
+
 // The console's start-up, each step after the one before.
-QCoro::Task<> startConsole(ConsoleRoot &root)
+QCoro::Task<> zv::startConsole(ConsoleRoot &root)
 {
     try {
         zv::Translator::instance().load();
@@ -119,57 +116,14 @@ QCoro::Task<> startConsole(ConsoleRoot &root)
     }
 }
 
-// Lets the smoke test start the real binary and see it come up and stay up.
-void quitAfterSmokeDelay(QApplication &app)
+
+void zv::shutDownConsole(ConsoleRoot &root)
 {
-    bool ok = false;
-    const int quitAfter = qEnvironmentVariableIntValue("ZV_SMOKE_QUIT_AFTER_MS", &ok);
-    if (ok && quitAfter > 0)
-        QTimer::singleShot(quitAfter, &app, &QApplication::quit);
-}
-
-} // namespace
-
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("zv"));
-    QApplication::setApplicationName(QStringLiteral("zv-console"));
-    QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
-
-    // The role is fixed here: anything but a customer display argument is the main console.
-    bool customerDisplay = false;
-    try {
-        zv::WindowHost::instance().parseArguments(QApplication::arguments());
-        customerDisplay = zv::isCustomerDisplayWindow(zv::WindowHost::instance().currentArgument());
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[Startup] window argument unreadable: ") + QString::fromUtf8(e.what());
-    }
-    quitAfterSmokeDelay(app);
-
-    if (customerDisplay) {
-        std::unique_ptr<QWidget> errorPage;
-        // The customer display's own bootstrap is handed in here once it exists; until then
-        // this window shows the display's error page.
-        auto running = zv::runCustomerDisplayRole({});
-        auto keep = [&errorPage](QWidget *page) { errorPage.reset(page); };
-        auto done = running.then(keep);
-        return QApplication::exec();
-    }
-
-    zv::AppTheme::apply(app, zv::AppTheme::light());
-    int code = 0;
-    {
-        ConsoleRoot root;
-        auto starting = startConsole(root);
-        code = QApplication::exec();
-        // The window and the holders go before the registry, the box store last.
-        root.window.reset();
-        root.failurePage.reset();
-        root.permissionCubit.reset();
-        root.authBloc.reset();
-        zv::sl().reset();
-        root.boxes.reset();
-    }
-    return code;
+    // The window and the holders go before the registry, the box store last.
+    root.window.reset();
+    root.failurePage.reset();
+    root.permissionCubit.reset();
+    root.authBloc.reset();
+    zv::sl().reset();
+    root.boxes.reset();
 }

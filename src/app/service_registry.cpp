@@ -1,4 +1,4 @@
-#include "core/di/service_registry.h"
+#include "app/service_registry.h"
 
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"

@@ -1,4 +1,4 @@
-#include "core/di/service_registry.h"
+#include "app/service_registry.h"
 #include "core/services/notification_service.h"
 #include "core/services/socket_service.h"
 #include "core/network/api_client.h"

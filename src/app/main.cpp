@@ -1,0 +1,61 @@
+#include "app/console_startup.h"
+#include "core/theme/app_theme.h"
+#include "core/window/customer_display_role.h"
+#include "core/window/window_host.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Lets the smoke test start the real binary and see it come up and stay up.
+void quitAfterSmokeDelay(QApplication &app)
+{
+    bool ok = false;
+    const int quitAfter = qEnvironmentVariableIntValue("ZV_SMOKE_QUIT_AFTER_MS", &ok);
+    if (ok && quitAfter > 0)
+        QTimer::singleShot(quitAfter, &app, &QApplication::quit);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("zv"));
+    QApplication::setApplicationName(QStringLiteral("zv-console"));
+    QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
+
+    // The role is fixed here: anything but a customer display argument is the main console.
+    bool customerDisplay = false;
+    try {
+        zv::WindowHost::instance().parseArguments(QApplication::arguments());
+        customerDisplay = zv::isCustomerDisplayWindow(zv::WindowHost::instance().currentArgument());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[Startup] window argument unreadable: ") + QString::fromUtf8(e.what());
+    }
+    quitAfterSmokeDelay(app);
+
+    if (customerDisplay) {
+        std::unique_ptr<QWidget> errorPage;
+        // The customer display's own bootstrap is handed in here once it exists; until then
+        // this window shows the display's error page.
+        auto running = zv::runCustomerDisplayRole({});
+        auto keep = [&errorPage](QWidget *page) { errorPage.reset(page); };
+        auto done = running.then(keep);
+        return QApplication::exec();
+    }
+
+    zv::AppTheme::apply(app, zv::AppTheme::light());
+    int code = 0;
+    {
+        zv::ConsoleRoot root;
+        auto starting = zv::startConsole(root);
+        code = QApplication::exec();
+        zv::shutDownConsole(root);
+    }
+    return code;
+}
