@@ -1,21 +1,45 @@
 #!/usr/bin/env bash
-# Sets up a machine, builds the console and starts it. When no service is configured
-# (no ZV_API_BASE_URL and no base_url in settings.ini), the local stand-in service is
-# started on 127.0.0.1:8787 and the console talks to it.
+# Sets up a machine, builds the console and starts it. The first start installs packages and
+# builds the console, which takes several minutes; later starts rebuild only what changed.
+# When no service is configured (no ZV_API_BASE_URL and no base_url in settings.ini), the
+# local stand-in service is started on 127.0.0.1:8787 (ZV_STAND_IN_PORT changes it) and the
+# console talks to it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+echo "run-console: installing what is missing (Debian packages)"
 bash scripts/install-deps.sh
-cmake --preset release
+echo "run-console: building the console (the first build takes several minutes)"
+cmake --preset release >/dev/null
 cmake --build build/release -j "$(nproc)" --target zv-console zv-stand-in-service
 
 settings="${XDG_CONFIG_HOME:-$HOME/.config}/zv/zv-console/settings.ini"
 stand_in_pid=""
 if [ -z "${ZV_API_BASE_URL:-}" ] && ! grep -qs '^base_url=' "$settings"; then
-  build/release/bin/zv-stand-in-service --port 8787 &
+  port="${ZV_STAND_IN_PORT:-8787}"
+  echo "run-console: no service configured; starting the stand-in service on 127.0.0.1:$port"
+  stand_in_log="build/release/stand-in-service.log"
+  build/release/bin/zv-stand-in-service --port "$port" >"$stand_in_log" 2>&1 &
   stand_in_pid=$!
   trap 'kill "$stand_in_pid" 2>/dev/null || true' EXIT
-  export ZV_API_BASE_URL="http://127.0.0.1:8787/api/v1/"
+  # The console starts only once the stand-in says it is serving; a taken port ends it at once.
+  ready=""
+  for _ in $(seq 1 300); do
+    if grep -qs '\[StandIn\] serving' "$stand_in_log"; then
+      ready=yes
+      break
+    fi
+    kill -0 "$stand_in_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$ready" ]; then
+    cat "$stand_in_log" >&2 || true
+    echo "run-console: the stand-in service could not start on 127.0.0.1:$port (is the port taken?)." >&2
+    echo "run-console: free the port, set ZV_STAND_IN_PORT to another port, or configure a service in $settings." >&2
+    exit 1
+  fi
+  export ZV_API_BASE_URL="http://127.0.0.1:$port/api/v1/"
 fi
 
+echo "run-console: starting the console"
 build/release/bin/zv-console "$@"
