@@ -193,7 +193,7 @@ TEST_F(BoxStoreTest, ADamagedBoxKeepsEveryReadableRecordAndIsCopiedAsideBeforeTh
     EXPECT_TRUE(loaded.contains(total - 1));
     EXPECT_FALSE(loaded.intersects(logged));
     EXPECT_EQ(loaded.size() + logged.size(), total);
-    EXPECT_EQ(notes->get(QStringLiteral("999"))->stars, 999);
+    EXPECT_EQ(notes->get(QStringLiteral("999")).value_or(Note{}).stars, 999);
 
     // Reading leaves the file alone; the first write sets it aside untouched.
     EXPECT_TRUE(damagedCopies(boxes(), QStringLiteral("notes")).isEmpty());
