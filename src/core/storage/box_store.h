@@ -67,19 +67,24 @@ protected:
         QByteArray value;
     };
     Box(QString name, QString filePath, QString connection, std::unique_ptr<QLockFile> lock,
-        std::map<QString, Entry> entries, qint64 nextSeq);
+        std::map<QString, Entry> entries, qint64 nextSeq, bool damaged);
     void putRaw(const QString &key, int typeId, const QByteArray &value);
     std::optional<QByteArray> getRaw(const QString &key) const;
     QList<std::pair<QString, QByteArray>> ordered() const;
 
 private:
     friend class BoxStore;
+    // A box loaded from a damaged file keeps that file aside and writes a fresh one from the
+    // records it could read, before its first write.
+    void setAsideDamagedFile();
+
     QString m_name;
     QString m_filePath;
     QString m_connection;
     std::unique_ptr<QLockFile> m_lock;
     std::map<QString, Entry> m_entries;
     qint64 m_nextSeq;
+    bool m_damaged;
 };
 
 class StringBox final : public Box {
@@ -135,8 +140,12 @@ private:
 // Recoveries of openBox()/openStringBox():
 //  - a record box holding a record whose type id has no adapter is deleted from disk
 //    (failures to delete ignored) and opened once more, empty;
-//  - a box whose lock is held by another process is opened from the fallback folder, a
-//    folder private to this user; it is separate from the normal box and starts empty.
+//  - a box whose lock is held by another running console is opened from the fallback folder, a
+//    folder private to this user; it is separate from the normal box and starts empty. A lock
+//    that no live process holds (left by a crash, empty or unreadable) is taken over;
+//  - a box whose file is damaged opens with every record that can still be read; the records
+//    lost are logged, and the damaged file is copied aside (box name + ".damaged-" + time)
+//    before the first write replaces it.
 // A text box holding a record of any type is not recreated: the failure is passed on.
 class BoxStore {
 public:
@@ -169,7 +178,7 @@ public:
             auto parts = openParts(name, dir, false);
             return std::shared_ptr<RecordBox<T>>(new RecordBox<T>(adapter, std::move(parts.name),
                 std::move(parts.filePath), std::move(parts.connection), std::move(parts.lock),
-                std::move(parts.entries), parts.nextSeq));
+                std::move(parts.entries), parts.nextSeq, parts.damaged));
         });
     }
 
@@ -182,6 +191,7 @@ private:
         std::unique_ptr<QLockFile> lock;
         std::map<QString, Box::Entry> entries;
         qint64 nextSeq = 0;
+        bool damaged = false;
     };
     Parts openParts(const QString &name, const QString &dir, bool textOnly);
     std::shared_ptr<Box> cached(const QString &name) const;

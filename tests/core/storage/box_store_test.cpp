@@ -1,8 +1,12 @@
 #include "core/storage/box_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,6 +32,19 @@ public:
 
 private:
     int m_id;
+};
+
+QStringList g_log;
+void collect(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_log.append(message);
+}
+
+// Captures every log line written while it lives.
+struct LogCapture {
+    QtMessageHandler previous;
+    LogCapture() : previous(qInstallMessageHandler(collect)) { g_log.clear(); }
+    ~LogCapture() { qInstallMessageHandler(previous); }
 };
 
 class BoxStoreTest : public ::testing::Test {
@@ -112,6 +129,151 @@ TEST_F(BoxStoreTest, ABoxLockedElsewhereOpensFromThePrivateFallbackFolder)
 
     const QFileDevice::Permissions perms = QFileInfo(fallback()).permissions();
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+}
+
+// Overwrites whole pages in the middle of a closed box file, as a failing disk would.
+QByteArray damageMiddlePages(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return {};
+    QByteArray bytes = file.readAll();
+    const qsizetype page = 4096;
+    const qsizetype pages = bytes.size() / page;
+    for (qsizetype p = pages / 2; p < pages / 2 + 3 && p < pages - 1; ++p)
+        bytes.replace(p * page, page, QByteArray(page, '\xa5'));
+    file.seek(0);
+    file.write(bytes);
+    return bytes;
+}
+
+QStringList damagedCopies(const QString &dir, const QString &box)
+{
+    return QDir(dir).entryList({box + QStringLiteral(".damaged-*")}, QDir::Files);
+}
+
+TEST_F(BoxStoreTest, ADamagedBoxKeepsEveryReadableRecordAndIsCopiedAsideBeforeTheFirstWrite)
+{
+    const int total = 1000;
+    {
+        auto store = makeStore();
+        auto notes = store->openBox<Note>(QStringLiteral("notes"));
+        for (int i = 0; i < total; ++i)
+            notes->add(Note{QStringLiteral("note %1 ").arg(i) + QString(40, u'x'), i});
+    }
+    const QString file = boxes() + QStringLiteral("/notes.sqlite");
+    ASSERT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+    const QByteArray damaged = damageMiddlePages(file);
+    ASSERT_FALSE(damaged.isEmpty());
+
+    LogCapture capture;
+    auto store = makeStore();
+    auto notes = store->openBox<Note>(QStringLiteral("notes"));
+
+    // Keys were written in order, so key i sits in row i + 1; every row left out must be logged.
+    QSet<int> loaded;
+    for (const QString &key : notes->keys())
+        loaded.insert(key.toInt());
+    QSet<int> logged;
+    static const QRegularExpression rows(QStringLiteral("rows? (\\d+)(?:-(\\d+))?"));
+    for (const QString &line : std::as_const(g_log)) {
+        if (!line.contains(QStringLiteral("notes")))
+            continue;
+        for (auto it = rows.globalMatch(line); it.hasNext();) {
+            const auto m = it.next();
+            const int first = m.captured(1).toInt();
+            const int last = m.captured(2).isEmpty() ? first : m.captured(2).toInt();
+            for (int row = first; row <= last; ++row)
+                logged.insert(row - 1);
+        }
+    }
+    EXPECT_LT(loaded.size(), total);
+    EXPECT_GT(loaded.size(), total / 2);
+    EXPECT_TRUE(loaded.contains(0));
+    EXPECT_TRUE(loaded.contains(total - 1));
+    EXPECT_FALSE(loaded.intersects(logged));
+    EXPECT_EQ(loaded.size() + logged.size(), total);
+    EXPECT_EQ(notes->get(QStringLiteral("999")).value_or(Note{}).stars, 999);
+
+    // Reading leaves the file alone; the first write sets it aside untouched.
+    EXPECT_TRUE(damagedCopies(boxes(), QStringLiteral("notes")).isEmpty());
+    const QString added = notes->add(Note{QStringLiteral("after"), 1});
+    const QStringList copies = damagedCopies(boxes(), QStringLiteral("notes"));
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(boxes() + u'/' + copies.first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+    notes->remove(QStringLiteral("0"));
+    EXPECT_EQ(damagedCopies(boxes(), QStringLiteral("notes")).size(), 1);
+
+    // The box file now holds what was readable plus the writes, and opens clean.
+    const int expected = notes->size();
+    notes.reset();
+    store.reset();
+    g_log.clear();
+    auto reopened = makeStore()->openBox<Note>(QStringLiteral("notes"));
+    EXPECT_EQ(reopened->size(), expected);
+    EXPECT_EQ(reopened->get(added)->text, QStringLiteral("after"));
+    EXPECT_FALSE(reopened->contains(QStringLiteral("0")));
+    EXPECT_EQ(reopened->keys().first(), QStringLiteral("1"));
+    EXPECT_TRUE(g_log.filter(QStringLiteral("notes")).isEmpty()) << g_log.join(u'\n').toStdString();
+}
+
+// The contents a lock of this process has, with its pid line replaced.
+QByteArray lockContents(const QString &path, qint64 pid)
+{
+    QLockFile probe(path);
+    if (!probe.tryLock(0))
+        return {};
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QList<QByteArray> lines = file.readAll().split('\n');
+    probe.unlock();
+    lines[0] = QByteArray::number(pid);
+    return lines.join('\n');
+}
+
+TEST_F(BoxStoreTest, ALockNoLiveProcessHoldsIsTakenOverAndOnlyALiveOneSendsToTheFallback)
+{
+    const QString lockPath = boxes() + QStringLiteral("/pos_drafts.lock");
+    const QByteArray ownPid = lockContents(dir.path() + QStringLiteral("/probe.lock"), QCoreApplication::applicationPid());
+    const QByteArray deadPid = lockContents(dir.path() + QStringLiteral("/probe.lock"), 2147483646);
+    ASSERT_FALSE(ownPid.isEmpty());
+    struct Case {
+        const char *name;
+        QByteArray lock;
+        bool takenOver;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), true},
+        {"garbage", QByteArray("\x01\x02 not a lock\n\xff"), true},
+        {"dead pid", deadPid, true},
+        {"live pid", ownPid, false},
+    };
+    {
+        auto store = makeStore();
+        store->openStringBox(QStringLiteral("pos_drafts"))->put(QStringLiteral("k"), QStringLiteral("kept"));
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile lock(lockPath);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            lock.write(c.lock);
+        }
+        auto store = makeStore();
+        auto box = store->openStringBox(QStringLiteral("pos_drafts"));
+        if (c.takenOver) {
+            EXPECT_TRUE(box->filePath().startsWith(boxes()));
+            EXPECT_EQ(box->value(QStringLiteral("k")), QStringLiteral("kept"));
+            // The lock is ours now: another console is sent to the fallback folder.
+            auto other = makeStore()->openStringBox(QStringLiteral("pos_drafts"));
+            EXPECT_TRUE(other->filePath().startsWith(fallback()));
+        } else {
+            EXPECT_TRUE(box->filePath().startsWith(fallback()));
+            EXPECT_TRUE(QFile::exists(lockPath));
+        }
+    }
 }
 
 } // namespace
