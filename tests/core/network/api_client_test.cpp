@@ -367,8 +367,12 @@ TEST_F(ApiClientTest, AnAnswerThatIsNotJsonIsNeverShownAsItIs)
     settings.apiBaseUrl = cut.baseUrl();
     settings.serviceToken = kServiceToken;
     ApiClient cutClient(auth, settings);
-    service.on(QStringLiteral("GET"), QStringLiteral("page"),
-               [] { FakeResponse r; r.status = 404; r.json = QJsonValue::Undefined; r.raw = "<html>password=hunter22</html>"; r.contentType = "text/html"; return r; }());
+    FakeResponse page;
+    page.status = 404;
+    page.json = QJsonValue::Undefined;
+    page.raw = "<html>password=hunter22</html>";
+    page.contentType = "text/html";
+    service.on(QStringLiteral("GET"), QStringLiteral("page"), page);
 
     LogCapture capture;
     QStringList messages;

@@ -29,6 +29,8 @@ VerifyPasswordForSensitiveOpsResult readVerifyPassword(const QJsonValue &v)
     return VerifyPasswordForSensitiveOpsResult::fromJson(dataObject(v));
 }
 
+using MaybeAuth = std::optional<AuthResponse>;
+
 // Reads only a "data" object and marks anything else, so that a refused envelope still fails
 // with its own message and an accepted one fails as unexpected.
 template <class T> FromJson<std::optional<T>> objectReader(T (*read)(const QJsonValue &))
@@ -84,8 +86,8 @@ AuthResponse AuthRepositoryImpl::readLogin(const QJsonValue &value)
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::login(LoginRequest request)
 {
-    const auto response = co_await m_client->post<std::optional<AuthResponse>>(QStringLiteral("auth/login"), request.toJson(),
-                                                                objectReader(&readLogin), {}, {}, true);
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/login"), request.toJson(),
+                                                              objectReader(&readLogin), {}, {}, true);
     co_return required(response, "login");
 }
 
@@ -110,29 +112,29 @@ QCoro::Task<UserStoresResult> AuthRepositoryImpl::getUserStores(QString identifi
     QVariantMap query;
     query.insert(QStringLiteral("identifier"), identifier);
     const auto response = co_await m_client->get<std::optional<UserStoresResult>>(QStringLiteral("auth/user-stores"),
-                                                                   objectReader(&readUserStores), {}, query, true);
+                                                              objectReader(&readUserStores), {}, query, true);
     co_return required(response, "getUserStores");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::selectStore(QString tempToken, QString storeId)
 {
     const json::OrderedObject payload = body({{"temp_token", tempToken}, {"store_id", storeId}});
-    const auto response = co_await m_client->post<std::optional<AuthResponse>>(QStringLiteral("auth/select-store"), payload,
-                                                                objectReader(&readAuth), {}, {}, true);
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/select-store"), payload,
+                                                              objectReader(&readAuth), {}, {}, true);
     co_return required(response, "selectStore");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::registerStore(RegisterRequest request)
 {
-    const auto response = co_await m_client->post<std::optional<AuthResponse>>(QStringLiteral("auth/register/store"),
-                                                                request.toJson(), objectReader(&readAuth), {}, {}, true);
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/register/store"),
+                                                              request.toJson(), objectReader(&readAuth), {}, {}, true);
     co_return required(response, "register");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyOtp(VerifyOTPRequest request)
 {
-    const auto response = co_await m_client->post<std::optional<AuthResponse>>(QStringLiteral("auth/verify-otp"), request.toJson(),
-                                                                objectReader(&readAuth), {}, {}, true);
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/verify-otp"), request.toJson(),
+                                                              objectReader(&readAuth), {}, {}, true);
     co_return required(response, "verifyOtp");
 }
 
@@ -144,35 +146,37 @@ QCoro::Task<> AuthRepositoryImpl::resendEmailVerification(ResendEmailVerificatio
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::updateProfile(UpdateProfileRequest request)
 {
-    const auto response = co_await m_client->patch<std::optional<AuthResponse>>(QStringLiteral("my/profile"), request.toJson(), objectReader(&readAuth));
+    const auto response = co_await m_client->patch<MaybeAuth>(QStringLiteral("my/profile"), request.toJson(),
+                                                              objectReader(&readAuth));
     co_return required(response, "updateProfile");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyMfa(QString code, QString tempToken)
 {
     const json::OrderedObject payload = body({{"code", code}, {"temp_token", tempToken}});
-    const auto response = co_await m_client->post<std::optional<AuthResponse>>(QStringLiteral("auth/mfa/verify"), payload, objectReader(&readAuth));
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/mfa/verify"), payload,
+                                                              objectReader(&readAuth));
     co_return required(response, "verifyMfa");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::forgotPassword(ForgotPasswordRequest request)
 {
-    const auto response = co_await m_client->post<std::optional<AuthResponse>>(QStringLiteral("auth/forgot-password"),
-                                                                request.toJson(), objectReader(&readAuth));
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/forgot-password"),
+                                                              request.toJson(), objectReader(&readAuth));
     co_return required(response, "forgotPassword");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyResetOtp(VerifyResetOtpRequest request)
 {
-    const auto response = co_await m_client->post<std::optional<AuthResponse>>(QStringLiteral("auth/verify-reset-otp"),
-                                                                request.toJson(), objectReader(&readAuth));
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/verify-reset-otp"),
+                                                              request.toJson(), objectReader(&readAuth));
     co_return required(response, "verifyResetOtp");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::resetPassword(ResetPasswordRequest request)
 {
-    const auto response = co_await m_client->patch<std::optional<AuthResponse>>(QStringLiteral("auth/reset-password"),
-                                                                 request.toJson(), objectReader(&readAuth));
+    const auto response = co_await m_client->patch<MaybeAuth>(QStringLiteral("auth/reset-password"),
+                                                              request.toJson(), objectReader(&readAuth));
     co_return required(response, "resetPassword");
 }
 
