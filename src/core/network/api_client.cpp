@@ -206,13 +206,16 @@ ByteStream::ByteStream(QNetworkReply *reply) : m_reply(reply)
 void ByteStream::connectNotify(const QMetaMethod &signal)
 {
     // What arrived with the headers waits in the reply until someone listens.
-    if (signal == QMetaMethod::fromSignal(&ByteStream::chunk) || signal == QMetaMethod::fromSignal(&ByteStream::finished))
+    if (signal == QMetaMethod::fromSignal(&ByteStream::chunk)
+        || signal == QMetaMethod::fromSignal(&ByteStream::finished))
         QMetaObject::invokeMethod(this, &ByteStream::pump, Qt::QueuedConnection);
 }
 
 void ByteStream::pump()
 {
-    if (m_ended || !isSignalConnected(QMetaMethod::fromSignal(&ByteStream::chunk)))
+    const bool listened = isSignalConnected(QMetaMethod::fromSignal(&ByteStream::chunk))
+                          || isSignalConnected(QMetaMethod::fromSignal(&ByteStream::finished));
+    if (m_ended || !listened)
         return;
     if (m_reply->bytesAvailable() > 0)
         Q_EMIT chunk(m_reply->readAll());
