@@ -32,6 +32,12 @@ AppException::AppException(ExceptionInfo info)
 {
 }
 
+void AppException::replaceInfo(ExceptionInfo info)
+{
+    m_info = std::move(info);
+    m_what = m_info.message.toStdString();
+}
+
 NetworkException::NetworkException(ExceptionInfo info) : AppExceptionOf(std::move(info)) {}
 TimeoutException::TimeoutException(ExceptionInfo info) : AppExceptionOf(std::move(info)) {}
 UnauthorizedException::UnauthorizedException(ExceptionInfo info) : AppExceptionOf(std::move(info)) {}
@@ -194,6 +200,9 @@ TransportFailure transportFailureFromNetworkError(QNetworkReply::NetworkError er
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
+    // Qt gives this when a dropped request would have to be sent again and its body cannot
+    // be read twice: the request is not repeated, the caller just lost the connection.
+    case QNetworkReply::ContentReSendError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
@@ -205,7 +214,6 @@ TransportFailure transportFailureFromNetworkError(QNetworkReply::NetworkError er
     case QNetworkReply::ContentOperationNotPermittedError:
     case QNetworkReply::ContentNotFoundError:
     case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentReSendError:
     case QNetworkReply::ContentConflictError:
     case QNetworkReply::ContentGoneError:
     case QNetworkReply::UnknownContentError:

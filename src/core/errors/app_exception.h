@@ -41,11 +41,14 @@ public:
     virtual const char *typeName() const = 0;
     // Throws a copy of this failure with its own dynamic type.
     [[noreturn]] virtual void raise() const = 0;
+    // A copy of this failure, same kind and extra fields, carrying `info` instead.
+    virtual std::shared_ptr<const AppException> withInfo(ExceptionInfo info) const = 0;
 
     const char *what() const noexcept override { return m_what.c_str(); }
 
 protected:
     explicit AppException(ExceptionInfo info);
+    void replaceInfo(ExceptionInfo info);
 
 private:
     ExceptionInfo m_info;
@@ -58,6 +61,12 @@ namespace detail {
 template <class Self> class AppExceptionOf : public AppException {
 public:
     [[noreturn]] void raise() const override { throw static_cast<const Self &>(*this); }
+    std::shared_ptr<const AppException> withInfo(ExceptionInfo info) const override
+    {
+        auto copy = std::make_shared<Self>(static_cast<const Self &>(*this));
+        copy->replaceInfo(std::move(info));
+        return copy;
+    }
 
 protected:
     using AppException::AppException;

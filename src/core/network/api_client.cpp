@@ -1,11 +1,13 @@
 #include "core/network/api_client.h"
 
+#include "core/network/secret_mask.h"
 #include "core/services/auth_service.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QDebug>
-#include <QHttpMultiPart>
+#include <QIODevice>
+#include <QMetaMethod>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,6 +15,9 @@
 #include <QSslError>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QUuid>
+
+#include <cstring>
 
 namespace zv {
 
@@ -74,21 +79,105 @@ void setHeader(QList<std::pair<QByteArray, QByteArray>> &headers, const QByteArr
     headers.append({name, value});
 }
 
-QString bodyForLog(const RequestBody &body)
-{
-    if (const auto *json = std::get_if<QJsonValue>(&body)) {
-        const QByteArray bytes = json->isArray() ? QJsonDocument(json->toArray()).toJson(QJsonDocument::Compact)
-                                                 : QJsonDocument(json->toObject()).toJson(QJsonDocument::Compact);
-        return ApiClient::maskForLog(bytes);
+// Fires once, on the first of several signals connected to open().
+class Latch final : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    void open()
+    {
+        if (done)
+            return;
+        done = true;
+        Q_EMIT opened();
     }
+Q_SIGNALS:
+    void opened();
+};
+
+// A request body that can be read only once. When a connection drops before any answer
+// byte, Qt sends a buffered request again on a new connection, so the service would record
+// a sale twice; with this body the resend fails (ContentReSendError) and the caller gets the
+// failure instead.
+class OneShotBody final : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data, QObject *parent = nullptr) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_pos >= m_data.size(); }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        if (m_pos >= m_data.size())
+            return -1;
+        const qint64 n = std::min<qint64>(max, m_data.size() - m_pos);
+        std::memcpy(out, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
+QByteArray jsonBytes(const QJsonValue &json)
+{
+    return json.isArray() ? QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact)
+                          : QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact);
+}
+
+// A multipart form as bytes, with the Content-Type that names its boundary.
+std::pair<QByteArray, QByteArray> multipartBytes(const MultipartForm &form)
+{
+    const QByteArray boundary = "boundary_" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    QByteArray out;
+    auto part = [&](const QByteArray &disposition, const QByteArray &contentType, const QByteArray &data) {
+        out += "--" + boundary + "\r\n";
+        out += "Content-Disposition: " + disposition + "\r\n";
+        if (!contentType.isEmpty())
+            out += "Content-Type: " + contentType + "\r\n";
+        out += "\r\n" + data + "\r\n";
+    };
+    for (const auto &field : form.fields)
+        part(QStringLiteral("form-data; name=\"%1\"").arg(field.name).toUtf8(), {}, field.value.toUtf8());
+    for (const auto &file : form.files)
+        part(QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file.name, file.fileName).toUtf8(),
+             file.contentType, file.data);
+    out += "--" + boundary + "--\r\n";
+    return {out, "multipart/form-data; boundary=" + boundary};
+}
+
+// Puts a one-shot body on the request and sends it.
+QNetworkReply *sendOnce(QNetworkAccessManager *network, QNetworkRequest request, const QByteArray &method,
+                        const QByteArray &data)
+{
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+    auto *body = new OneShotBody(data);
+    QNetworkReply *reply = network->sendCustomRequest(request, method, body);
+    body->setParent(reply);
+    return reply;
+}
+
+QString bodyForLog(const RequestBody &body, const SecretMask &mask)
+{
+    if (const auto *json = std::get_if<QJsonValue>(&body))
+        return ApiClient::maskForLog(jsonBytes(*json), &mask);
     if (const auto *ordered = std::get_if<json::OrderedObject>(&body))
-        return ApiClient::maskForLog(ordered->toJson());
+        return ApiClient::maskForLog(ordered->toJson(), &mask);
     if (const auto *form = std::get_if<MultipartForm>(&body))
         return QStringLiteral("<multipart: %1 fields, %2 files>").arg(form->fields.size()).arg(form->files.size());
     return {};
 }
 
-QString queryForLog(const QUrl &url)
+QString queryForLog(const QUrl &url, const SecretMask &mask)
 {
     QUrlQuery query(url);
     static const QRegularExpression secret(QStringLiteral("token|password|otp|code|secret"),
@@ -100,7 +189,7 @@ QString queryForLog(const QUrl &url)
     query.setQueryItems(items);
     QUrl copy = url;
     copy.setQuery(query);
-    return copy.toDisplayString();
+    return mask.apply(copy.toDisplayString());
 }
 
 } // namespace
@@ -110,14 +199,32 @@ QString queryForLog(const QUrl &url)
 ByteStream::ByteStream(QNetworkReply *reply) : m_reply(reply)
 {
     reply->setParent(this);
-    connect(reply, &QNetworkReply::readyRead, this, [this] { Q_EMIT chunk(m_reply->readAll()); });
-    connect(reply, &QNetworkReply::finished, this, [this] {
-        if (m_reply->bytesAvailable() > 0)
-            Q_EMIT chunk(m_reply->readAll());
-        if (m_reply->error() != QNetworkReply::NoError && m_reply->error() != QNetworkReply::OperationCanceledError)
-            Q_EMIT failed(m_reply->errorString());
-        Q_EMIT finished();
-    });
+    connect(reply, &QNetworkReply::readyRead, this, &ByteStream::pump);
+    connect(reply, &QNetworkReply::finished, this, &ByteStream::pump);
+}
+
+void ByteStream::connectNotify(const QMetaMethod &signal)
+{
+    // What arrived with the headers waits in the reply until someone listens.
+    if (signal == QMetaMethod::fromSignal(&ByteStream::chunk)
+        || signal == QMetaMethod::fromSignal(&ByteStream::finished))
+        QMetaObject::invokeMethod(this, &ByteStream::pump, Qt::QueuedConnection);
+}
+
+void ByteStream::pump()
+{
+    const bool listened = isSignalConnected(QMetaMethod::fromSignal(&ByteStream::chunk))
+                          || isSignalConnected(QMetaMethod::fromSignal(&ByteStream::finished));
+    if (m_ended || !listened)
+        return;
+    if (m_reply->bytesAvailable() > 0)
+        Q_EMIT chunk(m_reply->readAll());
+    if (!m_reply->isFinished())
+        return;
+    m_ended = true;
+    if (m_reply->error() != QNetworkReply::NoError && m_reply->error() != QNetworkReply::OperationCanceledError)
+        Q_EMIT failed(mapTransportFailure(transportFailureFromNetworkError(m_reply->error()))->message());
+    Q_EMIT finished();
 }
 
 ByteStream::~ByteStream()
@@ -149,6 +256,12 @@ ApiClient::~ApiClient() = default;
 
 QString ApiClient::segment(const QString &id)
 {
+    // Qt resolves dot segments: "sales/" + ".." + "/receipt" would ask for "/receipt".
+    const QString decoded = QUrl::fromPercentEncoding(id.toUtf8());
+    for (const QString &name : {id, decoded})
+        if (name.isEmpty() || name == u"." || name == u"..")
+            throw ValidationException(ExceptionInfo{
+                QStringLiteral("Invalid identifier \"%1\" in a request path").arg(id.left(40)), {}, {}, {}, {}});
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
@@ -174,11 +287,14 @@ QUrl ApiClient::urlFor(const QString &path, const QVariantMap &query) const
     return url;
 }
 
-QString ApiClient::maskForLog(const QByteArray &body)
+QString ApiClient::maskForLog(const QByteArray &body, const SecretMask *mask)
 {
     QString text = QString::fromUtf8(body);
+    if (mask)
+        text = mask->apply(text);
+    // A value cut before its closing quote is masked to the end of the text.
     static const QRegularExpression secret(
-        QStringLiteral(R"RE(("[^"]*(?:token|password|otp|code|secret)[^"]*"\s*:\s*)("(?:[^"\\]|\\.)*"|-?\d+(?:\.\d+)?))RE"),
+        QStringLiteral(R"RE(("[^"]*(?:token|password|otp|code|secret)[^"]*"\s*:\s*)("(?:[^"\\]|\\.?)*(?:"|$)|-?\d+(?:\.\d+)?))RE"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(secret, QStringLiteral("\\1\"***\""));
     if (text.size() > 2000)
@@ -220,47 +336,66 @@ QCoro::Task<ApiClient::Answer> ApiClient::request(const QString &method, const Q
     co_return co_await execute(std::move(p));
 }
 
+QCoro::Task<std::shared_ptr<const SecretMask>> ApiClient::secretsOf(const Prepared &p) const
+{
+    auto mask = std::make_shared<SecretMask>();
+    for (const auto &[name, value] : p.headers) {
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0) {
+            QString token = QString::fromUtf8(value);
+            if (token.startsWith(QStringLiteral("Bearer ")))
+                token = token.mid(7);
+            mask->add(token);
+        }
+    }
+    mask->add(m_settings.serviceToken);
+    if (m_auth) {
+        const std::optional<QString> access = co_await m_auth->getAccessToken();
+        mask->add(access.value_or(QString()));
+        const std::optional<QString> refresh = co_await m_auth->getRefreshToken();
+        mask->add(refresh.value_or(QString()));
+    }
+    if (const auto *json = std::get_if<QJsonValue>(&p.body))
+        mask->addJson(*json);
+    else if (const auto *ordered = std::get_if<json::OrderedObject>(&p.body))
+        mask->addJson(QJsonDocument::fromJson(ordered->toJson()).object());
+    else if (const auto *form = std::get_if<MultipartForm>(&p.body))
+        for (const auto &field : form->fields)
+            mask->addField(field.name, field.value);
+    for (auto it = p.query.begin(); it != p.query.end(); ++it)
+        mask->addField(it.key(), it.value().toString());
+    co_return mask;
+}
+
 QCoro::Task<ApiClient::Answer> ApiClient::send(const Prepared &p)
 {
+    const std::shared_ptr<const SecretMask> mask = co_await secretsOf(p);
     const QUrl url = urlFor(p.path, p.query);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto &[name, value] : p.headers)
         request.setRawHeader(name, value);
 
-    QNetworkReply *reply = nullptr;
+    // Every request but a read goes out with a one-shot body, so Qt never sends it twice.
     QByteArray payload;
     if (const auto *json = std::get_if<QJsonValue>(&p.body)) {
-        payload = json->isArray() ? QJsonDocument(json->toArray()).toJson(QJsonDocument::Compact)
-                                  : QJsonDocument(json->toObject()).toJson(QJsonDocument::Compact);
-        reply = m_network->sendCustomRequest(request, p.method.toLatin1(), payload);
+        payload = jsonBytes(*json);
     } else if (const auto *ordered = std::get_if<json::OrderedObject>(&p.body)) {
-        reply = m_network->sendCustomRequest(request, p.method.toLatin1(), ordered->toJson());
+        payload = ordered->toJson();
     } else if (const auto *form = std::get_if<MultipartForm>(&p.body)) {
-        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto &field : form->fields) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"").arg(field.name));
-            part.setBody(field.value.toUtf8());
-            multi->append(part);
-        }
-        for (const auto &file : form->files) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file.name, file.fileName));
-            if (!file.contentType.isEmpty())
-                part.setHeader(QNetworkRequest::ContentTypeHeader, file.contentType);
-            part.setBody(file.data);
-            multi->append(part);
-        }
-        reply = m_network->sendCustomRequest(request, p.method.toLatin1(), multi);
-        multi->setParent(reply);
-    } else {
-        reply = m_network->sendCustomRequest(request, p.method.toLatin1());
+        auto [bytes, contentType] = multipartBytes(*form);
+        payload = std::move(bytes);
+        if (!hasHeader(p.headers, "Content-Type"))
+            request.setRawHeader("Content-Type", contentType);
     }
+    const QByteArray method = p.method.toLatin1();
+    QNetworkReply *reply = nullptr;
+    if (method == "GET" || method == "HEAD")
+        reply = payload.isEmpty() ? m_network->sendCustomRequest(request, method)
+                                  : m_network->sendCustomRequest(request, method, payload);
+    else
+        reply = sendOnce(m_network, request, method, payload);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
-    qInfo().noquote() << "[ApiClient] -->" << p.method << queryForLog(url) << bodyForLog(p.body);
+    qInfo().noquote() << "[ApiClient] -->" << p.method << queryForLog(url, *mask) << bodyForLog(p.body, *mask);
 
     // Our own inactivity timer, so that a time-out is told apart from a cancel.
     bool timedOut = false;
@@ -279,6 +414,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(const Prepared &p)
     timer.stop();
 
     Answer answer;
+    answer.mask = mask;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         answer.status = status.toInt();
@@ -295,7 +431,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(const Prepared &p)
     const bool accepted = answer.status && *answer.status >= 200 && *answer.status < 300
                           && reply->error() == QNetworkReply::NoError;
     if (accepted) {
-        qInfo().noquote() << "[ApiClient] <--" << *answer.status << url.path() << maskForLog(answer.raw);
+        qInfo().noquote() << "[ApiClient] <--" << *answer.status << url.path() << maskForLog(answer.raw, mask.get());
         co_return answer;
     }
 
@@ -307,13 +443,20 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(const Prepared &p)
     else
         kind = transportFailureFromNetworkError(reply->error());
     std::optional<TransportAnswer> transport;
-    if (answer.status)
-        transport = TransportAnswer{answer.status, answer.body.isUndefined() ? QJsonValue(QJsonValue::Null)
-                                                   : answer.body.isNull() ? QJsonValue(QString::fromUtf8(answer.raw))
-                                                                          : answer.body};
-    answer.failure = mapTransportFailure(kind, transport);
+    if (answer.status) {
+        // A body that is not JSON (a proxy's page, an answer cut in the middle) is never shown
+        // as it is; only a plain "token expired" keeps its meaning.
+        QJsonValue body = answer.body;
+        if (body.isUndefined())
+            body = QJsonValue(QJsonValue::Null);
+        else if (body.isNull())
+            body = isExpiredTokenMessage(QString::fromUtf8(answer.raw)) ? QJsonValue(QString::fromUtf8(answer.raw))
+                                                                        : QJsonValue(unexpectedAnswer());
+        transport = TransportAnswer{answer.status, body};
+    }
+    answer.failure = mask->apply(*mapTransportFailure(kind, transport));
     qWarning().noquote() << "[ApiClient] <-- failed" << (answer.status ? QString::number(*answer.status) : QStringLiteral("-"))
-                         << url.path() << answer.failure->typeName() << maskForLog(answer.raw);
+                         << url.path() << answer.failure->typeName() << maskForLog(answer.raw, mask.get());
     co_return answer;
 }
 
@@ -337,6 +480,7 @@ bool ApiClient::shouldRefreshToken(const Prepared &p, const Answer &answer) cons
     return isExpiredTokenMessage(text);
 }
 
+
 QCoro::Task<ApiClient::Answer> ApiClient::execute(Prepared p)
 {
     Answer answer = co_await send(p);
@@ -344,16 +488,20 @@ QCoro::Task<ApiClient::Answer> ApiClient::execute(Prepared p)
         co_return answer;
     if (p.path.toLower().contains(QStringLiteral("auth/refresh")) || p.authRetry > 0)
         co_return answer;
+    const bool ok = co_await refreshOnce();
+    if (!ok)
+        co_return answer;
+    const int attempt = p.authRetry + 1;
+    co_return co_await retry(std::move(p), attempt);
+}
 
+QCoro::Task<bool> ApiClient::refreshOnce()
+{
     RefreshState &state = refreshState();
     if (state.inFlight) {
         const bool ok = co_await awaitOutcome(state.outcome);
-        if (!ok)
-            co_return answer;
-        const int attempt = p.authRetry + 1;
-        co_return co_await retry(std::move(p), attempt);
+        co_return ok;
     }
-
     state.inFlight = true;
     state.outcome = std::make_shared<RefreshOutcome>();
     auto outcome = state.outcome;
@@ -367,10 +515,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::execute(Prepared p)
         } catch (const std::exception &e) {
             qWarning() << "[ApiClient] sign-out after a failed refresh failed:" << e.what();
         }
-        co_return answer;
     }
-    const int attempt = p.authRetry + 1;
-    co_return co_await retry(std::move(p), attempt);
+    co_return ok;
 }
 
 QCoro::Task<ApiClient::Answer> ApiClient::retry(Prepared p, int attempt)
@@ -391,6 +537,9 @@ QCoro::Task<bool> ApiClient::refreshToken()
         const QString refresh = stored.value_or(QString());
         if (refresh.isEmpty())
             co_return false;
+        SecretMask mask;
+        mask.add(refresh);
+        mask.add(m_settings.serviceToken);
         QNetworkRequest request(urlFor(QStringLiteral("auth/refresh")));
         request.setRawHeader("Authorization", "Bearer " + m_settings.serviceToken.toUtf8());
         request.setRawHeader("Content-Type", "application/json");
@@ -398,16 +547,17 @@ QCoro::Task<bool> ApiClient::refreshToken()
         request.setTransferTimeout(kDefaultTimeoutMs);
         const QByteArray body =
             QJsonDocument(QJsonObject{{QStringLiteral("refresh_token"), refresh}}).toJson(QJsonDocument::Compact);
-        qInfo().noquote() << "[ApiClient] --> POST auth/refresh" << maskForLog(body);
-        QNetworkReply *reply = m_network->post(request, body);
+        qInfo().noquote() << "[ApiClient] --> POST auth/refresh" << maskForLog(body, &mask);
+        // One refresh token, one call: a dropped connection must not spend it twice.
+        QNetworkReply *reply = sendOnce(m_network, request, "POST", body);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
         if (!reply->isFinished())
             co_await qCoro(reply, &QNetworkReply::finished);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray raw = reply->readAll();
-        qInfo().noquote() << "[ApiClient] <--" << status << "auth/refresh" << maskForLog(raw);
+        qInfo().noquote() << "[ApiClient] <--" << status << "auth/refresh" << maskForLog(raw, &mask);
         const QJsonDocument doc = QJsonDocument::fromJson(raw);
-        if (status != 200 || !doc.isObject())
+        if (status != 200 || !doc.isObject() || reply->error() != QNetworkReply::NoError)
             co_return false;
         co_await m_auth->saveAuthResponse(doc.object());
         co_return true;
@@ -415,6 +565,19 @@ QCoro::Task<bool> ApiClient::refreshToken()
         qWarning() << "[ApiClient] refresh failed:" << e.what();
         co_return false;
     }
+}
+
+QString ApiClient::unexpectedAnswer()
+{
+    return QStringLiteral("Unexpected response from server");
+}
+
+void ApiClient::raiseMasked(const Answer &answer, const AppException &failure)
+{
+    if (answer.mask)
+        answer.mask->apply(failure)->raise();
+    failure.raise();
+    std::abort(); // raise() never returns
 }
 
 void ApiClient::throwRefusedEnvelope(std::optional<int> status, const QJsonObject &body,
@@ -435,40 +598,98 @@ void ApiClient::throwRefusedEnvelope(std::optional<int> status, const QJsonObjec
     std::abort(); // raise() never returns
 }
 
+
+QCoro::Task<ApiClient::Opened> ApiClient::openStream(const Prepared &p)
+{
+    const std::shared_ptr<const SecretMask> mask = co_await secretsOf(p);
+    QNetworkRequest request(urlFor(p.path));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto &[name, value] : p.headers)
+        request.setRawHeader(name, value);
+    qInfo().noquote() << "[ApiClient] --> GET (stream)" << mask->apply(p.path);
+    QNetworkReply *reply = m_network->get(request);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    Opened opened;
+    opened.answer.mask = mask;
+
+    // Until the status line the send limit applies; a refused connection ends the reply
+    // without any headers, so its end counts as well.
+    bool timedOut = false;
+    Latch ready;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(p.timeoutMs.value_or(kDefaultTimeoutMs));
+    connect(&timer, &QTimer::timeout, &ready, [&] {
+        timedOut = true;
+        ready.open();
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, &ready, &Latch::open);
+    connect(reply, &QNetworkReply::finished, &ready, &Latch::open);
+    timer.start();
+    if (!reply->isFinished() && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        co_await qCoro(&ready, &Latch::opened);
+    timer.stop();
+    if (timedOut) {
+        opened.answer.failure = TimeoutException::timedOut();
+        co_return opened;
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        opened.answer.status = status.toInt();
+    const bool refused = status.isValid() && (status.toInt() < 200 || status.toInt() >= 300);
+    if (refused && !reply->isFinished()) {
+        Latch ended;
+        connect(reply, &QNetworkReply::finished, &ended, &Latch::open);
+        co_await qCoro(&ended, &Latch::opened);
+    }
+    if (refused || (reply->isFinished() && reply->error() != QNetworkReply::NoError)) {
+        std::optional<TransportAnswer> answer;
+        if (status.isValid()) {
+            const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+            opened.answer.body = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(QJsonValue::Null);
+            answer = TransportAnswer{status.toInt(), opened.answer.body};
+        }
+        const TransportFailure kind =
+            status.isValid() ? TransportFailure::badResponse : transportFailureFromNetworkError(reply->error());
+        opened.answer.failure = mask->apply(*mapTransportFailure(kind, answer));
+        qWarning().noquote() << "[ApiClient] <-- failed (stream)" << (status.isValid() ? status.toString() : QStringLiteral("-"))
+                             << mask->apply(p.path) << opened.answer.failure->typeName();
+        co_return opened;
+    }
+    opened.stream = std::make_unique<ByteStream>(owner.release());
+    co_return opened;
+}
+
 QCoro::Task<std::unique_ptr<ByteStream>> ApiClient::getStream(QString path)
 {
-    QNetworkRequest request(urlFor(path));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Accept", "text/event-stream");
-    request.setRawHeader("Cache-Control", "no-cache");
+    Prepared p;
+    p.method = QStringLiteral("GET");
+    p.path = path;
     const QString authorization = co_await bearer(false);
-    request.setRawHeader("Authorization", authorization.toUtf8());
-    qInfo().noquote() << "[ApiClient] --> GET (stream)" << path;
-    QNetworkReply *reply = m_network->get(request);
-    auto stream = std::make_unique<ByteStream>(reply);
-    // Wait for the status line before handing the stream out.
-    if (!reply->isFinished() && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        co_await qCoro(reply, &QNetworkReply::metaDataChanged);
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->isFinished() && reply->error() != QNetworkReply::NoError) {
-        std::optional<TransportAnswer> answer;
-        if (status.isValid())
-            answer = TransportAnswer{status.toInt(), QJsonDocument::fromJson(reply->readAll()).object()};
-        mapTransportFailure(status.isValid() ? TransportFailure::badResponse
-                                             : transportFailureFromNetworkError(reply->error()),
-                            answer)
-            ->raise();
+    p.headers = {{QByteArray("Accept"), QByteArray("text/event-stream")},
+                 {QByteArray("Cache-Control"), QByteArray("no-cache")},
+                 {QByteArray("Authorization"), authorization.toUtf8()}};
+    for (;;) {
+        Opened opened = co_await openStream(p);
+        if (opened.stream) {
+            if (opened.answer.status == 204)
+                throw std::runtime_error("SSE stream returned no body for " + path.toStdString());
+            co_return std::move(opened.stream);
+        }
+        const bool refresh = p.authRetry == 0 && shouldRefreshToken(p, opened.answer);
+        if (refresh) {
+            const bool ok = co_await refreshOnce();
+            if (ok) {
+                const QString renewed = co_await bearer(false);
+                setHeader(p.headers, "Authorization", renewed.toUtf8());
+                setHeader(p.headers, kRetryHeader, "true");
+                p.authRetry = 1;
+                continue;
+            }
+        }
+        opened.answer.failure->raise();
     }
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() >= 300)) {
-        if (!reply->isFinished())
-            co_await qCoro(reply, &QNetworkReply::finished);
-        mapTransportFailure(TransportFailure::badResponse,
-                            TransportAnswer{status.toInt(), QJsonDocument::fromJson(reply->readAll()).object()})
-            ->raise();
-    }
-    if (status.toInt() == 204)
-        throw std::runtime_error("SSE stream returned no body for " + path.toStdString());
-    co_return stream;
 }
 
 } // namespace zv

@@ -23,6 +23,7 @@ class QNetworkReply;
 namespace zv {
 
 class AuthService;
+class SecretMask;
 
 // A multipart form kept as values, so that a retried request can be built again.
 struct MultipartForm {
@@ -51,7 +52,8 @@ struct RequestOptions {
 
 template <class T> using FromJson = std::function<T(const QJsonValue &)>;
 
-// The body of a streamed answer (server-sent events), delivered as it arrives.
+// The body of a streamed answer (server-sent events), delivered as it arrives; bytes that
+// arrive before anyone connects to chunk() are kept for the first listener.
 class ByteStream final : public QObject {
     Q_OBJECT
 public:
@@ -64,8 +66,13 @@ Q_SIGNALS:
     void finished();
     void failed(const QString &message);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
+    void pump();
     QNetworkReply *m_reply;
+    bool m_ended = false;
 };
 
 // The console's one road to the REST service. Paths are relative to apiBaseUrl (a leading
@@ -115,16 +122,19 @@ public:
     }
 
     // Opens a server-sent-event stream; fails with a family member, or with a plain
-    // std::runtime_error "SSE stream returned no body for <path>".
+    // std::runtime_error "SSE stream returned no body for <path>". An expired token is
+    // refreshed and the stream opened once more, as for every other call.
     QCoro::Task<std::unique_ptr<ByteStream>> getStream(QString path);
 
-    // One identifier as one percent-encoded path segment.
+    // One identifier as one percent-encoded path segment. An empty identifier, "." or ".."
+    // (also once percent-decoded) would name another resource: it throws ValidationException.
     static QString segment(const QString &id);
     QUrl urlFor(const QString &path, const QVariantMap &query = {}) const;
     const AppSettings &settings() const { return m_settings; }
 
-    // Masks tokens, passwords and codes in a body for the request log.
-    static QString maskForLog(const QByteArray &body);
+    // Masks tokens, passwords and codes in a body for the request log: by key (also in a body
+    // cut inside a value), and every value of `mask` wherever it stands.
+    static QString maskForLog(const QByteArray &body, const SecretMask *mask = nullptr);
 
     // What the transport layer gives back: an accepted answer, or a failure already mapped
     // to its family member (with the status and body it came with).
@@ -132,7 +142,8 @@ public:
         std::optional<int> status;
         QJsonValue body = QJsonValue::Undefined; // undefined: no body; null: not JSON
         QByteArray raw;
-        AppExceptionPtr failure;
+        AppExceptionPtr failure;                // its texts already masked
+        std::shared_ptr<const SecretMask> mask; // the call's secret values
     };
 
 private:
@@ -151,12 +162,30 @@ private:
     QCoro::Task<Answer> execute(Prepared prepared);
     QCoro::Task<Answer> send(const Prepared &prepared);
     QCoro::Task<Answer> retry(Prepared prepared, int attempt);
+    QCoro::Task<std::shared_ptr<const SecretMask>> secretsOf(const Prepared &prepared) const;
+    // Runs the one refresh of the process, or waits for the one in flight; true on success.
+    QCoro::Task<bool> refreshOnce();
     QCoro::Task<bool> refreshToken();
+    struct Opened {
+        std::unique_ptr<ByteStream> stream;
+        Answer answer;
+    };
+    QCoro::Task<Opened> openStream(const Prepared &prepared);
     bool shouldRefreshToken(const Prepared &prepared, const Answer &answer) const;
     QCoro::Task<QString> bearer(bool useDefaultToken) const;
 
-    // Reads an accepted answer as an envelope of T, or throws the answer's failure.
+    // Reads an accepted answer as an envelope of T, or throws the answer's failure, with the
+    // call's secret values blanked in whatever failure leaves.
     template <class T> static ApiResponse<T> convert(const Answer &answer, const FromJson<T> &fromJson)
+    {
+        try {
+            return read(answer, fromJson);
+        } catch (const AppException &e) {
+            raiseMasked(answer, e);
+        }
+    }
+    [[noreturn]] static void raiseMasked(const Answer &answer, const AppException &failure);
+    template <class T> static ApiResponse<T> read(const Answer &answer, const FromJson<T> &fromJson)
     {
         auto apply = [&](const QJsonValue &v) -> T {
             if (fromJson)
@@ -186,7 +215,7 @@ private:
             throwRefusedEnvelope(answer.status, body, envelope.message, envelope.error);
         }
         if (answer.body.isNull())
-            throw UnknownException(ExceptionInfo{QStringLiteral("The service's answer could not be read"), {}, {}, {}, {}});
+            throw UnknownException(ExceptionInfo{unexpectedAnswer(), {}, {}, {}, {}});
         ApiResponse<T> payload;
         payload.success = true;
         payload.data = apply(answer.body);
@@ -202,6 +231,7 @@ private:
             throw UnknownException(ExceptionInfo{QString::fromUtf8(e.what()), {}, {}, {}, {}});
         }
     }
+    static QString unexpectedAnswer();
     [[noreturn]] static void throwRefusedEnvelope(std::optional<int> status, const QJsonObject &body,
                                                   const std::optional<QString> &message,
                                                   const std::optional<QString> &error);

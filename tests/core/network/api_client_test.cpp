@@ -2,10 +2,12 @@
 #include "core/services/auth_service.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
+#include "support/dropping_server.h"
 #include "support/fake_service.h"
 #include "support/wait.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -265,6 +267,13 @@ TEST_F(ApiClientTest, PathsJoinUnderTheBaseAndIdentifiersAreOneSegment)
     const FakeRequest sent = service.requests().last();
     EXPECT_EQ(sent.path, QStringLiteral("products/..%2Fx"));
     EXPECT_EQ(sent.queryValue(QStringLiteral("q")), QStringLiteral("a&b=c"));
+
+    // A dot segment would climb: "pos/sales/" + ".." + "/receipt" is "pos/receipt" to Qt.
+    for (const QString &id : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("%2E%2E"),
+                              QStringLiteral("%2e")})
+        EXPECT_THROW(ApiClient::segment(id), ValidationException) << id.toStdString();
+    EXPECT_EQ(ApiClient::segment(QStringLiteral("...")), QStringLiteral("..."));
+    EXPECT_EQ(ApiClient::segment(QStringLiteral("v1.2")), QStringLiteral("v1.2"));
 }
 
 QStringList g_log;
@@ -272,6 +281,13 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     g_log.append(message);
 }
+
+// Captures every log line while alive.
+struct LogCapture {
+    LogCapture() : previous(qInstallMessageHandler(collect)) { g_log.clear(); }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+    QtMessageHandler previous;
+};
 
 TEST_F(ApiClientTest, TheRequestLogShowsNoHeaderTokenPasswordOrCode)
 {
@@ -292,6 +308,189 @@ TEST_F(ApiClientTest, TheRequestLogShowsNoHeaderTokenPasswordOrCode)
                                   QStringLiteral("secret-answer-token"), kServiceToken, QStringLiteral("Authorization"),
                                   QStringLiteral("Bearer")})
         EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+}
+
+TEST_F(ApiClientTest, SecretsAreBlankedByValueInLogLinesAndFailures)
+{
+    signIn(QStringLiteral("session-access-1"), QStringLiteral("session-refresh-1"));
+    struct Row {
+        const char *name;
+        QJsonObject sent;
+        FakeResponse answer;
+        QString secret;
+    };
+    const QList<Row> rows{
+        {"a 422 that echoes the password under another key",
+         QJsonObject{{QStringLiteral("identifier"), QStringLiteral("dara")}, {QStringLiteral("password"), QStringLiteral("s3cret-pass")}},
+         FakeResponse::body(422, QJsonObject{{QStringLiteral("success"), false},
+                                             {QStringLiteral("message"), QStringLiteral("s3cret-pass is too weak")},
+                                             {QStringLiteral("errors"), QJsonArray{QJsonObject{{QStringLiteral("field"), QStringLiteral("password")},
+                                                                                              {QStringLiteral("value"), QStringLiteral("s3cret-pass")}}}}}),
+         QStringLiteral("s3cret-pass")},
+        {"a refused envelope that names the one-time code",
+         QJsonObject{{QStringLiteral("code"), QStringLiteral("483920")}, {QStringLiteral("temp_token"), QStringLiteral("tmp-77aa")}},
+         FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), false},
+                                             {QStringLiteral("message"), QStringLiteral("Code 483920 for tmp-77aa is wrong")}}),
+         QStringLiteral("483920")},
+        {"an answer that echoes the session's refresh token", QJsonObject{},
+         FakeResponse::failure(400, QStringLiteral("Unknown token session-refresh-1")), QStringLiteral("session-refresh-1")},
+    };
+    for (const Row &row : rows) {
+        service.on(QStringLiteral("POST"), QStringLiteral("echo"), row.answer);
+        LogCapture capture;
+        QString message;
+        QString details;
+        try {
+            testing::await(client->post(QStringLiteral("echo"), QJsonValue(row.sent)));
+            ADD_FAILURE() << row.name << ": must fail";
+        } catch (const AppException &e) {
+            message = e.message();
+            details = QString::fromUtf8(QJsonDocument(e.details().toObject()).toJson());
+        }
+        EXPECT_TRUE(message.contains(QStringLiteral("***"))) << row.name << ": " << message.toStdString();
+        for (const QString &text : QStringList{g_log.join(u'\n'), message, details}) {
+            EXPECT_FALSE(text.contains(row.secret)) << row.name << ": " << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("tmp-77aa"))) << row.name;
+        }
+    }
+}
+
+TEST_F(ApiClientTest, AnAnswerThatIsNotJsonIsNeverShownAsItIs)
+{
+    // An answer cut inside the token: the status line says 200, the body ends mid-value.
+    testing::DroppingServer cut;
+    ASSERT_TRUE(cut.start());
+    cut.answerWith(QStringLiteral("POST /api/v1/auth/login"),
+                   "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n"
+                   "{\"success\":true,\"data\":{\"access_token\":\"eyJhbGciOiJIUzI1NiJ9.cut-secret-part");
+    AppSettings settings;
+    settings.apiBaseUrl = cut.baseUrl();
+    settings.serviceToken = kServiceToken;
+    ApiClient cutClient(auth, settings);
+    FakeResponse page;
+    page.status = 404;
+    page.json = QJsonValue::Undefined;
+    page.raw = "<html>password=hunter22</html>";
+    page.contentType = "text/html";
+    service.on(QStringLiteral("GET"), QStringLiteral("page"), page);
+
+    LogCapture capture;
+    QStringList messages;
+    try {
+        testing::await(cutClient.post(QStringLiteral("auth/login"), QJsonValue(QJsonObject{})));
+        ADD_FAILURE() << "a cut answer must fail";
+    } catch (const AppException &e) {
+        messages.append(e.message());
+    }
+    try {
+        testing::await(client->get(QStringLiteral("page")));
+        ADD_FAILURE() << "a 404 must fail";
+    } catch (const NotFoundException &e) {
+        messages.append(e.message());
+    }
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("Unexpected response from server"),
+                                     QStringLiteral("Unexpected response from server")}));
+    const QString log = g_log.join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("auth/login")));
+    EXPECT_FALSE(log.contains(QStringLiteral("eyJhbGciOiJIUzI1NiJ9"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("cut-secret-part")));
+}
+
+// Qt sends a buffered request again when the connection drops before any answer byte.
+class DroppedConnectionTest : public ApiClientTest {
+protected:
+    void SetUp() override
+    {
+        ApiClientTest::SetUp();
+        ASSERT_TRUE(dropping.start());
+        AppSettings settings;
+        settings.apiBaseUrl = dropping.baseUrl();
+        settings.serviceToken = kServiceToken;
+        client = std::make_unique<ApiClient>(auth, settings);
+    }
+    testing::DroppingServer dropping;
+};
+
+TEST_F(DroppedConnectionTest, AWriteReachesTheServiceOnceAndTheCallerGetsTheFailure)
+{
+    const QJsonValue sale(QJsonObject{{QStringLiteral("total"), 12.5}});
+    MultipartForm form;
+    form.files.append({QStringLiteral("file"), QStringLiteral("a.png"), "image/png", QByteArray("png")});
+    struct Row {
+        const char *arrival;
+        std::function<QCoro::Task<ApiResponse<QJsonValue>>()> call;
+    };
+    const QList<Row> rows{
+        {"POST /api/v1/pos/sales", [&] { return client->post(QStringLiteral("pos/sales"), sale); }},
+        {"POST /api/v1/upload/single", [&] { return client->post(QStringLiteral("upload/single"), form); }},
+        {"PUT /api/v1/items/1", [&] { return client->put(QStringLiteral("items/1"), sale); }},
+        {"PATCH /api/v1/items/2", [&] { return client->patch(QStringLiteral("items/2"), sale); }},
+        {"DELETE /api/v1/items/3", [&] { return client->del(QStringLiteral("items/3")); }},
+    };
+    for (const Row &row : rows) {
+        // Qt reports the drop only after its own resends, so they would be counted by now.
+        EXPECT_THROW(testing::await(row.call()), NetworkException) << row.arrival;
+        EXPECT_EQ(dropping.arrivalsOf(QString::fromLatin1(row.arrival)), 1) << row.arrival;
+    }
+}
+
+TEST_F(DroppedConnectionTest, ARefreshReachesTheServiceOnceAndSignsOut)
+{
+    signIn(QStringLiteral("access-1"));
+    const QByteArray body = QJsonDocument(expired()).toJson(QJsonDocument::Compact);
+    dropping.answerWith(QStringLiteral("GET /api/v1/items"),
+                        "HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_THROW(testing::await(client->get(QStringLiteral("items"))), ExpiredTokenException);
+    EXPECT_EQ(dropping.arrivalsOf(QStringLiteral("POST /api/v1/auth/refresh")), 1);
+    EXPECT_EQ(dropping.arrivalsOf(QStringLiteral("GET /api/v1/items")), 1);
+    EXPECT_FALSE(testing::await(auth->getAccessToken()).has_value());
+}
+
+TEST_F(ApiClientTest, AStreamEndsWithTheFailureOfARefusedConnection)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close(); // nobody listens there now
+    AppSettings settings;
+    settings.apiBaseUrl = QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(port);
+    ApiClient refused(auth, settings);
+    try {
+        testing::await(refused.getStream(QStringLiteral("products/analysis/1/stream")));
+        FAIL() << "a refused stream must fail";
+    } catch (const NetworkException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("No internet connection"));
+    }
+}
+
+TEST_F(ApiClientTest, AStreamRefreshesAnExpiredTokenAndOpensOnceMore)
+{
+    signIn(QStringLiteral("access-1"));
+    scriptRefresh(refreshed());
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("jobs/*/stream"), [](const FakeRequest &r) {
+        if (r.header("authorization") != "Bearer access-2")
+            return FakeResponse::body(401, expired());
+        FakeResponse events;
+        events.json = QJsonValue::Undefined;
+        events.raw = "data: {\"progress\":100}\n\n";
+        events.contentType = "text/event-stream";
+        return events;
+    });
+    std::unique_ptr<ByteStream> stream = testing::await(client->getStream(QStringLiteral("jobs/7/stream")));
+    ASSERT_TRUE(stream);
+    QByteArray received;
+    bool ended = false;
+    QObject::connect(stream.get(), &ByteStream::chunk, [&](const QByteArray &bytes) { received += bytes; });
+    QObject::connect(stream.get(), &ByteStream::finished, [&] { ended = true; });
+    ASSERT_TRUE(testing::waitUntil([&] { return ended; })) << received.toStdString();
+    EXPECT_EQ(received, QByteArray("data: {\"progress\":100}\n\n"));
+
+    const auto sent = service.requestsTo(QStringLiteral("GET"), QStringLiteral("jobs/7/stream"));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header("accept"), QByteArray("text/event-stream"));
+    EXPECT_EQ(sent[1].header("x-retry"), QByteArray("true"));
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("auth/refresh")), 1);
 }
 
 } // namespace

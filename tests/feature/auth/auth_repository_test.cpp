@@ -6,6 +6,7 @@
 #include "support/fake_service.h"
 #include "support/wait.h"
 
+#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,30 @@ TEST_F(AuthRepositoryTest, AnAnswerWithoutDataFailsReadingStepsButNotTheResend)
     // A body without "success" is read whole.
     service.on(QStringLiteral("POST"), QStringLiteral("auth/login"), FakeResponse::body(200, authData()));
     EXPECT_EQ(testing::await(repo->login(LoginRequest{})).refreshToken.value_or(QString()), QStringLiteral("r"));
+}
+
+TEST_F(AuthRepositoryTest, ADataThatIsNoObjectIsAnUnexpectedAnswer)
+{
+    for (const QJsonValue &data : {QJsonValue(QJsonArray{}), QJsonValue(QStringLiteral("sent")), QJsonValue(1)}) {
+        service.on(QStringLiteral("POST"), QStringLiteral("auth/forgot-password"), FakeResponse::ok(data));
+        try {
+            testing::await(repo->forgotPassword(ForgotPasswordRequest{QStringLiteral("dara")}));
+            ADD_FAILURE() << "a data of " << data.toVariant().toString().toStdString() << " must fail";
+        } catch (const UnknownException &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Unexpected response from server"));
+        }
+    }
+    // A refused envelope keeps its own failure whatever its data holds.
+    service.on(QStringLiteral("POST"), QStringLiteral("auth/login"),
+               FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), false},
+                                                   {QStringLiteral("message"), QStringLiteral("Wrong password")},
+                                                   {QStringLiteral("data"), QJsonArray{}}}));
+    try {
+        testing::await(repo->login(LoginRequest{QStringLiteral("dara"), QStringLiteral("pw"), {}}));
+        FAIL();
+    } catch (const ServerException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Wrong password"));
+    }
 }
 
 } // namespace

@@ -10,21 +10,45 @@ namespace zv {
 
 namespace {
 
+// A "data" that is a list, a text or a number is no answer at all; read as an empty object
+// it would let a step succeed on nothing.
+QJsonObject dataObject(const QJsonValue &data)
+{
+    if (!data.isObject())
+        throw UnknownException(ExceptionInfo{QStringLiteral("Unexpected response from server"), {}, {}, {}, {}});
+    return data.toObject();
+}
+
 AuthResponse readAuth(const QJsonValue &data)
 {
-    return AuthResponse::fromJson(data.toObject());
+    return AuthResponse::fromJson(dataObject(data));
 }
 
 VerifyPasswordForSensitiveOpsResult readVerifyPassword(const QJsonValue &v)
 {
-    return VerifyPasswordForSensitiveOpsResult::fromJson(v.toObject());
+    return VerifyPasswordForSensitiveOpsResult::fromJson(dataObject(v));
 }
 
-template <class T> T required(const ApiResponse<T> &response, const char *operation)
+using MaybeAuth = std::optional<AuthResponse>;
+
+// Reads only a "data" object and marks anything else, so that a refused envelope still fails
+// with its own message and an accepted one fails as unexpected.
+template <class T> FromJson<std::optional<T>> objectReader(T (*read)(const QJsonValue &))
+{
+    return [read](const QJsonValue &value) -> std::optional<T> {
+        if (!value.isObject())
+            return std::nullopt;
+        return read(value);
+    };
+}
+
+template <class T> T required(const ApiResponse<std::optional<T>> &response, const char *operation)
 {
     if (!response.data)
         throw std::runtime_error(std::string(operation) + ": the answer carried no data");
-    return *response.data;
+    if (!*response.data)
+        dataObject(QJsonValue::Null); // throws
+    return **response.data;
 }
 
 json::OrderedObject body(std::initializer_list<std::pair<const char *, QString>> fields)
@@ -41,7 +65,7 @@ AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<ApiClient> client) : m_cl
 
 AuthResponse AuthRepositoryImpl::readLogin(const QJsonValue &value)
 {
-    const QJsonObject data = value.toObject();
+    const QJsonObject data = dataObject(value);
     // Only the JSON value true is a signal; "true" or 1 are not.
     if (data.value(QLatin1String("verify_required")) == QJsonValue(true)) {
         const QJsonValue id = data.value(QLatin1String("identifier"));
@@ -62,14 +86,14 @@ AuthResponse AuthRepositoryImpl::readLogin(const QJsonValue &value)
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::login(LoginRequest request)
 {
-    const auto response = co_await m_client->post<AuthResponse>(QStringLiteral("auth/login"), request.toJson(),
-                                                                readLogin, {}, {}, true);
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/login"), request.toJson(),
+                                                              objectReader(&readLogin), {}, {}, true);
     co_return required(response, "login");
 }
 
 static UserStoresResult readUserStores(const QJsonValue &value)
 {
-    const QJsonObject data = value.toObject();
+    const QJsonObject data = dataObject(value);
     UserStoresResult result;
     const QJsonValue found = data.value(QLatin1String("found"));
     if (!found.isUndefined() && !found.isNull() && !found.isBool())
@@ -87,30 +111,30 @@ QCoro::Task<UserStoresResult> AuthRepositoryImpl::getUserStores(QString identifi
 {
     QVariantMap query;
     query.insert(QStringLiteral("identifier"), identifier);
-    const auto response = co_await m_client->get<UserStoresResult>(QStringLiteral("auth/user-stores"),
-                                                                   readUserStores, {}, query, true);
+    const auto response = co_await m_client->get<std::optional<UserStoresResult>>(QStringLiteral("auth/user-stores"),
+                                                              objectReader(&readUserStores), {}, query, true);
     co_return required(response, "getUserStores");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::selectStore(QString tempToken, QString storeId)
 {
     const json::OrderedObject payload = body({{"temp_token", tempToken}, {"store_id", storeId}});
-    const auto response = co_await m_client->post<AuthResponse>(QStringLiteral("auth/select-store"), payload,
-                                                                readAuth, {}, {}, true);
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/select-store"), payload,
+                                                              objectReader(&readAuth), {}, {}, true);
     co_return required(response, "selectStore");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::registerStore(RegisterRequest request)
 {
-    const auto response = co_await m_client->post<AuthResponse>(QStringLiteral("auth/register/store"),
-                                                                request.toJson(), readAuth, {}, {}, true);
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/register/store"),
+                                                              request.toJson(), objectReader(&readAuth), {}, {}, true);
     co_return required(response, "register");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyOtp(VerifyOTPRequest request)
 {
-    const auto response = co_await m_client->post<AuthResponse>(QStringLiteral("auth/verify-otp"), request.toJson(),
-                                                                readAuth, {}, {}, true);
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/verify-otp"), request.toJson(),
+                                                              objectReader(&readAuth), {}, {}, true);
     co_return required(response, "verifyOtp");
 }
 
@@ -122,43 +146,45 @@ QCoro::Task<> AuthRepositoryImpl::resendEmailVerification(ResendEmailVerificatio
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::updateProfile(UpdateProfileRequest request)
 {
-    const auto response = co_await m_client->patch<AuthResponse>(QStringLiteral("my/profile"), request.toJson(), readAuth);
+    const auto response = co_await m_client->patch<MaybeAuth>(QStringLiteral("my/profile"), request.toJson(),
+                                                              objectReader(&readAuth));
     co_return required(response, "updateProfile");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyMfa(QString code, QString tempToken)
 {
     const json::OrderedObject payload = body({{"code", code}, {"temp_token", tempToken}});
-    const auto response = co_await m_client->post<AuthResponse>(QStringLiteral("auth/mfa/verify"), payload, readAuth);
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/mfa/verify"), payload,
+                                                              objectReader(&readAuth));
     co_return required(response, "verifyMfa");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::forgotPassword(ForgotPasswordRequest request)
 {
-    const auto response = co_await m_client->post<AuthResponse>(QStringLiteral("auth/forgot-password"),
-                                                                request.toJson(), readAuth);
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/forgot-password"),
+                                                              request.toJson(), objectReader(&readAuth));
     co_return required(response, "forgotPassword");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyResetOtp(VerifyResetOtpRequest request)
 {
-    const auto response = co_await m_client->post<AuthResponse>(QStringLiteral("auth/verify-reset-otp"),
-                                                                request.toJson(), readAuth);
+    const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/verify-reset-otp"),
+                                                              request.toJson(), objectReader(&readAuth));
     co_return required(response, "verifyResetOtp");
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::resetPassword(ResetPasswordRequest request)
 {
-    const auto response = co_await m_client->patch<AuthResponse>(QStringLiteral("auth/reset-password"),
-                                                                 request.toJson(), readAuth);
+    const auto response = co_await m_client->patch<MaybeAuth>(QStringLiteral("auth/reset-password"),
+                                                              request.toJson(), objectReader(&readAuth));
     co_return required(response, "resetPassword");
 }
 
 QCoro::Task<VerifyPasswordForSensitiveOpsResult>
 AuthRepositoryImpl::verifyPasswordForSensitiveOps(VerifyPasswordForSensitiveOpsRequest request)
 {
-    const auto response = co_await m_client->post<VerifyPasswordForSensitiveOpsResult>(
-        QStringLiteral("auth/verify-password"), request.toJson(), readVerifyPassword);
+    const auto response = co_await m_client->post<std::optional<VerifyPasswordForSensitiveOpsResult>>(
+        QStringLiteral("auth/verify-password"), request.toJson(), objectReader(&readVerifyPassword));
     co_return required(response, "verifyPasswordForSensitiveOps");
 }
 
