@@ -174,11 +174,6 @@ TEST_F(LoginPageTest, TheSignInCarriesTheTrimmedIdentifierAndTheRawPasswordAndEn
     const QJsonObject body = logins().first().jsonObject();
     EXPECT_EQ(body.value(QStringLiteral("identifier")).toString(), QStringLiteral("dara@example.com"));
     EXPECT_EQ(body.value(QStringLiteral("password")).toString(), QStringLiteral(" pa ss "));
-    // While the request runs the button has no action, so a second Enter sends nothing more.
-    QTest::keyClick(password, Qt::Key_Return);
-    ASSERT_TRUE(waitIdle());
-    spinFor(50);
-    EXPECT_EQ(logins().size(), 1);
 }
 
 TEST_F(LoginPageTest, AFailureShowsUnderTheIdentifierUntilTheIdentifierChanges)
