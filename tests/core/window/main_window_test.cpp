@@ -33,7 +33,8 @@ TEST(MainWindowSize, AShownWindowLiesInsideItsScreensAvailableArea)
     MainWindow window([](const RouteSettings &) { return new QLabel; }, QStringLiteral("/"));
     window.show();
     const QRect available = window.screen()->availableGeometry();
-    ASSERT_LT(available.height(), MainWindow::preferredSize.height()) << "the test screen must be smaller than the window";
+    ASSERT_FALSE(available.size().expandedTo(MainWindow::preferredSize) == available.size())
+        << "the test screen must be smaller than the window wants to be";
     EXPECT_TRUE(available.contains(window.frameGeometry())) << "frame " << window.frameGeometry().width() << "x"
                                                             << window.frameGeometry().height();
 }
