@@ -10,13 +10,17 @@ LocaleService &LocaleService::instance()
     return service;
 }
 
-void LocaleService::init(Preferences &preferences)
+void LocaleService::init(Preferences &preferences, const QLocale &system)
 {
-    const QString stored = appLanguagePref.get(preferences);
-    if (stored.isEmpty())
-        return;
-    m_code = stored;
-    Translator::instance().setLanguage(stored);
+    QString code = appLanguagePref.get(preferences);
+    if (code.isEmpty()) {
+        // Not stored: nothing is written, so a later change of the system language still counts.
+        code = QLocale::languageToCode(system.language());
+        if (!Translator::supportedLanguages().contains(code))
+            code = QStringLiteral("en");
+    }
+    m_code = code;
+    Translator::instance().setLanguage(code);
 }
 
 void LocaleService::updateLocale(const QLocale &locale, Preferences &preferences)

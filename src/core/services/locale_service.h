@@ -11,15 +11,16 @@ namespace zv {
 inline const Pref<QString> appLanguagePref{"app_language", QString()};
 
 // Mirrors the interface language so that code without a view can ask whether it is Khmer
-// (failure texts prefer the service's Khmer message then). "km" until init() finds a stored
-// choice or updateLocale() is called.
+// (failure texts prefer the service's Khmer message then). init() sets the same language here
+// and in the Translator, so service texts and the interface never disagree.
 class LocaleService {
 public:
     static LocaleService &instance();
 
-    // Restores the stored language, when there is one, here and in the Translator. Start-up
-    // calls it right after loading the translations.
-    void init(Preferences &preferences = Preferences::shared());
+    // Restores the stored language here and in the Translator; without a stored choice both
+    // take the system's language when it is supported, else English. Start-up calls it right
+    // after loading the translations.
+    void init(Preferences &preferences = Preferences::shared(), const QLocale &system = QLocale::system());
     // The user picked a language: it becomes current here and in the Translator, and is stored.
     void updateLocale(const QLocale &locale, Preferences &preferences = Preferences::shared());
 

@@ -1,7 +1,11 @@
 #include "core/window/main_window.h"
 
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zv {
 
@@ -10,15 +14,21 @@ MainWindow *g_instance = nullptr;
 }
 
 MainWindow::MainWindow(RouteFactory onGenerateRoute, QString fallbackRoute, QWidget *parent)
-    : QMainWindow(parent), m_stack(new QStackedWidget(this))
+    : QMainWindow(parent), m_content(new QWidget(this)), m_stack(new QStackedWidget(m_content))
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("ZV Inventory"));
+    m_content->setObjectName(QStringLiteral("contentArea"));
     m_stack->setObjectName(QStringLiteral("pageStack"));
-    setCentralWidget(m_stack);
+    auto *layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_stack);
+    setCentralWidget(m_content);
     m_navigator = new Navigator(m_stack, std::move(onGenerateRoute), std::move(fallbackRoute), this);
     setMinimumSize(360, 480);
-    resize(1280, 800);
+    resize(preferredSize);
+    fitToScreen();
     g_instance = this;
 }
 
@@ -30,12 +40,49 @@ MainWindow::~MainWindow()
 
 QWidget *MainWindow::overlayAnchor() const
 {
-    return m_stack;
+    return m_content;
 }
 
 MainWindow *MainWindow::instance()
 {
     return g_instance;
+}
+
+QSize MainWindow::fittedSize(QSize preferred, const QRect &available, const QMargins &frame)
+{
+    if (!available.isValid())
+        return preferred;
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    return preferred.boundedTo(room.expandedTo(QSize(0, 0)));
+}
+
+void MainWindow::fitToScreen()
+{
+    const QScreen *current = screen();
+    if (!current)
+        return;
+    const QRect available = current->availableGeometry();
+    // The frame is known once the window exists; before that it counts as none.
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QSize size = fittedSize(preferredSize, available, frame).expandedTo(minimumSize());
+    if (size != this->size())
+        resize(size);
+    const QSize framed = size.grownBy(frame);
+    move(available.left() + std::max(0, (available.width() - framed.width()) / 2),
+         available.top() + std::max(0, (available.height() - framed.height()) / 2));
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_fitted && !isMaximized() && !isFullScreen()) {
+        m_fitted = true;
+        fitToScreen();
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -8,31 +8,44 @@ class QStackedWidget;
 
 namespace zv {
 
-// The console's one main window: the navigator's page stack fills it, and it is the
-// anchor that toasts and the blocking loader lay themselves over.
+// The console's one main window: the navigator's page stack fills it, and the content
+// area around the stack is the anchor that toasts and the blocking loader lay themselves
+// over. Pages live inside the stack, so a pushed page can never cover those overlays.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
+    static constexpr QSize preferredSize{1280, 800};
+
     MainWindow(RouteFactory onGenerateRoute, QString fallbackRoute, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     Navigator &navigator() { return *m_navigator; }
     QStackedWidget *stack() const { return m_stack; }
-    // The widget overlays cover: the whole content area.
+    // The widget overlays cover: the whole content area, above the page stack.
     QWidget *overlayAnchor() const;
 
     // The main window of this process, or nullptr before one exists.
     static MainWindow *instance();
+
+    // The inner size of a window that wants `preferred` and has a `frame` around it, so that
+    // the framed window fits into `available` (a screen less its task bars).
+    static QSize fittedSize(QSize preferred, const QRect &available, const QMargins &frame);
 
 Q_SIGNALS:
     void resized(QSize size);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Shrinks the window to its screen's available area and centres it there.
+    void fitToScreen();
+
+    QWidget *m_content;
     QStackedWidget *m_stack;
     Navigator *m_navigator;
+    bool m_fitted = false;
 };
 
 } // namespace zv

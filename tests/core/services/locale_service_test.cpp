@@ -24,11 +24,29 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(LocaleServiceTest, StartsKhmerAndStaysSoWithoutAStoredChoice)
+TEST_F(LocaleServiceTest, WithoutAStoredChoiceTheInterfaceAndTheServiceStartInTheSameLanguage)
 {
-    auto prefs = openPrefs();
-    LocaleService::instance().init(*prefs);
-    EXPECT_TRUE(LocaleService::instance().isKhmer());
+    const struct {
+        QLocale system;
+        const char *expected;
+    } cases[] = {
+        {QLocale(QLocale::Khmer, QLocale::Cambodia), "km"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "en"},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), "ar"},
+        {QLocale(QLocale::French, QLocale::France), "en"},
+        {QLocale::c(), "en"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.system.name().toStdString());
+        LocaleService::instance().resetForTesting();
+        Translator::instance().setLanguage(QStringLiteral("en"));
+        auto prefs = openPrefs();
+        LocaleService::instance().init(*prefs, c.system);
+        EXPECT_EQ(LocaleService::instance().languageCode(), QLatin1String(c.expected));
+        EXPECT_EQ(Translator::instance().language(), QLatin1String(c.expected));
+        EXPECT_EQ(LocaleService::instance().isKhmer(), qstrcmp(c.expected, "km") == 0);
+        EXPECT_TRUE(appLanguagePref.get(*prefs).isEmpty()) << "a guess is not a choice: nothing is stored";
+    }
 }
 
 TEST_F(LocaleServiceTest, OnlyTheExactCodeKmIsKhmer)

@@ -159,16 +159,17 @@ TEST_F(LoginPageTest, EmptyFieldsShowTheirMessagesAndSendNothing)
     EXPECT_TRUE(logins().isEmpty());
 }
 
-TEST_F(LoginPageTest, TheSignInCarriesTheTrimmedIdentifierAndTheRawPasswordAndEnterSendsNothing)
+TEST_F(LoginPageTest, TheSignInCarriesTheTrimmedIdentifierAndTheRawPasswordAndEnterInThePasswordSendsIt)
 {
     service.on(QStringLiteral("POST"), QStringLiteral("auth/login"), FakeResponse::failure(401, QStringLiteral("Wrong password")));
     identifier->setText(QStringLiteral("  dara@example.com "));
     password->setText(QStringLiteral(" pa ss "));
-    QTest::keyClick(password, Qt::Key_Return);
-    QTest::keyClick(identifier, Qt::Key_Enter);
+    // Enter in the identifier only moves on to the password.
+    QTest::keyClick(identifier, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(page->window()->focusWidget(), password);
     spinFor(50);
     EXPECT_TRUE(logins().isEmpty());
-    click(loginButton);
+    QTest::keyClick(password, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return logins().size() == 1; }));
     const QJsonObject body = logins().first().jsonObject();
     EXPECT_EQ(body.value(QStringLiteral("identifier")).toString(), QStringLiteral("dara@example.com"));
@@ -183,8 +184,9 @@ TEST_F(LoginPageTest, AFailureShowsUnderTheIdentifierUntilTheIdentifierChanges)
     click(loginButton);
     auto *field = find<AuthTextField>("loginIdentifierField");
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AuthFailure>(bloc->state()); }));
+    // A refused sign-in reads as one, not as a lack of rights.
     const QString message = std::get<AuthFailure>(bloc->state()).message;
-    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(message, QStringLiteral("Your sign-in was not accepted. Check your details and sign in again."));
     EXPECT_EQ(field->errorText(), message);
     EXPECT_TRUE(top() == page);
     type(identifier, QStringLiteral("m"));
@@ -223,8 +225,9 @@ TEST_F(LoginPageTest, VerificationAndSecondFactorAnswersOpenTheirPages)
 
     // A passed second factor leaves only the seller page.
     service.on(QStringLiteral("POST"), QStringLiteral("auth/mfa/verify"), FakeResponse::ok(signedInJson()));
-    find<QLineEdit>("customTextFieldInput")->setText(QStringLiteral("123456"));
-    click(find<QAbstractButton>("mfaVerifyButton"));
+    auto *code = find<QLineEdit>("customTextFieldInput");
+    code->setText(QStringLiteral("123456"));
+    QTest::keyClick(code, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return topName() == u"sellerPage"; }));
     EXPECT_EQ(stackNames(), QStringList{QStringLiteral("/seller")});
 }

@@ -90,6 +90,24 @@ TEST_F(RecoveryPagesTest, TheNewPasswordIsCheckedAndTheHintsFollowIt)
     EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("auth/reset-password")), 0);
 }
 
+TEST_F(RecoveryPagesTest, EnterInTheNewPasswordMovesOnAndEnterInTheConfirmationResets)
+{
+    service.on(QStringLiteral("PATCH"), QStringLiteral("auth/reset-password"), FakeResponse::ok(QJsonObject{}));
+    open(QStringLiteral("/login"));
+    detachRoute(navigator->pushPage(new NewPasswordPage(context(), QStringLiteral("dara@example.com"), QStringLiteral("654321")),
+                                    RouteSettings{QStringLiteral("/new-password"), {}}));
+    auto *password = find<QLineEdit>("newPasswordInput");
+    auto *confirm = find<QLineEdit>("confirmPasswordInput");
+    password->setText(QStringLiteral("Abcdef1!"));
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_EQ(top()->window()->focusWidget(), confirm);
+    spinFor(50);
+    EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("auth/reset-password")), 0);
+    confirm->setText(QStringLiteral("Abcdef1!"));
+    QTest::keyClick(confirm, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("PATCH"), QStringLiteral("auth/reset-password")) == 1; }));
+}
+
 TEST_F(RecoveryPagesTest, ASuccessfulResetLeavesAFreshLoginPageAloneWithAToast)
 {
     service.on(QStringLiteral("PATCH"), QStringLiteral("auth/reset-password"), FakeResponse::ok(QJsonObject{}));

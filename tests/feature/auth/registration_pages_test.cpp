@@ -82,6 +82,45 @@ TEST_F(RegistrationPagesTest, ARegistrationLeadsThroughTheCodeAndTheProfileToThe
     EXPECT_EQ(profile.value(QStringLiteral("gender")).toString(), QStringLiteral("male"));
 }
 
+TEST_F(RegistrationPagesTest, EnterMovesThroughEachFormAndSubmitsFromItsLastField)
+{
+    service.on(QStringLiteral("POST"), QStringLiteral("auth/register/store"), FakeResponse::ok(QJsonObject{}));
+    service.on(QStringLiteral("POST"), QStringLiteral("auth/verify-otp"), FakeResponse::ok(signedInJson()));
+    service.on(QStringLiteral("PATCH"), QStringLiteral("my/profile"), FakeResponse::ok(signedInJson()));
+    open(QStringLiteral("/register"));
+    const char *order[] = {"registerStoreNameInput", "registerEmailInput", "registerPhoneInput", "registerPasswordInput"};
+    const char *texts[] = {"Riverside Mart", "dara@example.com", "", "secret"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(order[i]);
+        auto *edit = find<QLineEdit>(order[i]);
+        edit->setText(QString::fromUtf8(texts[i]));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(top()->window()->focusWidget(), find<QLineEdit>(order[i + 1]));
+    }
+    spinFor(50);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("auth/register/store")), 0);
+    auto *password = find<QLineEdit>("registerPasswordInput");
+    password->setText(QString::fromUtf8(texts[3]));
+    QTest::keyClick(password, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return topName() == u"otpVerificationPage"; }));
+
+    auto *code = find<QLineEdit>("otpCodeField");
+    code->setText(QStringLiteral("123456"));
+    QTest::keyClick(code, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(waitUntil([&] { return topName() == u"profileSetupPage"; }));
+
+    auto *first = qobject_cast<QLineEdit *>(find<CustomTextField>("firstNameField")->editor());
+    auto *last = qobject_cast<QLineEdit *>(find<CustomTextField>("lastNameField")->editor());
+    ASSERT_TRUE(first && last);
+    first->setText(QStringLiteral("Dara"));
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(top()->window()->focusWidget(), last);
+    last->setText(QStringLiteral("Sok"));
+    QTest::keyClick(last, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return topName() == u"sellerPage"; }));
+    EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("my/profile")), 1);
+}
+
 TEST_F(RegistrationPagesTest, EmptyProfileNamesAreRequiredAndAFailedRegistrationKeepsTheForm)
 {
     service.on(QStringLiteral("POST"), QStringLiteral("auth/register/store"),

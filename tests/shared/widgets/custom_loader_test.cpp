@@ -1,5 +1,6 @@
 #include "shared/widgets/custom_loader.h"
 
+#include "core/window/main_window.h"
 #include "shared/widgets/animated_app_icon.h"
 #include "shared/widgets/app_message.h"
 #include "support/wait.h"
@@ -170,6 +171,63 @@ TEST_F(CustomLoaderTest, InputIsNotBlockedOnceTheWindowUnderTheLoaderIsGone)
     other.show();
     QTest::mouseClick(&other, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+// The direct child of `anchor` that holds `widget`.
+QWidget *layerOf(QWidget *widget, QWidget *anchor)
+{
+    while (widget && widget->parentWidget() != anchor)
+        widget = widget->parentWidget();
+    return widget;
+}
+
+TEST(OverlaysAbovePages, AToastAndTheLoaderStayOnTopWhenPagesArePushedAndPopped)
+{
+    MainWindow window(
+        [](const RouteSettings &route) -> QWidget * {
+            auto *page = new QPushButton(route.name);
+            page->setObjectName(QStringLiteral("page") + route.name);
+            return page;
+        },
+        QStringLiteral("/"));
+    window.resize(1000, 700);
+    window.navigator().push(QStringLiteral("/reset"));
+    window.show();
+    QWidget *anchor = window.overlayAnchor();
+    CustomLoader::install(anchor);
+    AppMessage::success(window.navigator().currentPage(), QStringLiteral("Password reset successfully. Please sign in."));
+    QWidget *toast = AppMessageOverlay::of(anchor)->toasts().value(0);
+    ASSERT_NE(toast, nullptr);
+    CustomLoader::show(QStringLiteral("Signing in"));
+    QWidget *barrier = CustomLoader::instance().overlay();
+    ASSERT_EQ(barrier->parentWidget(), anchor);
+
+    // What the user meets at a point of the anchor.
+    auto topAt = [&](QPoint inAnchor) { return window.childAt(anchor->mapTo(&window, inAnchor)); };
+    auto expectOnTop = [&](const char *step) {
+        SCOPED_TRACE(step);
+        QWidget *page = window.navigator().currentPage();
+        ASSERT_NE(page, nullptr);
+        const QObjectList order = anchor->children();
+        EXPECT_LT(order.indexOf(layerOf(page, anchor)), order.indexOf(toast));
+        EXPECT_LT(order.indexOf(toast), order.indexOf(barrier));
+        EXPECT_TRUE(toast->isVisible());
+        EXPECT_TRUE(barrier->isVisible());
+        QWidget *hit = topAt(anchor->rect().bottomLeft() + QPoint(20, -20));
+        EXPECT_TRUE(hit == barrier || barrier->isAncestorOf(hit)) << (hit ? qPrintable(hit->objectName()) : "none");
+    };
+
+    window.navigator().push(QStringLiteral("/login"));
+    expectOnTop("after a push");
+    window.navigator().pushReplacement(QStringLiteral("/home"));
+    expectOnTop("after a replacement");
+    window.navigator().pop();
+    expectOnTop("after a pop");
+
+    // Once the loader goes, the toast is what lies at its place, over the page.
+    CustomLoader::dismiss();
+    QWidget *hit = topAt(toast->geometry().center());
+    EXPECT_TRUE(hit == toast || toast->isAncestorOf(hit)) << (hit ? qPrintable(hit->objectName()) : "none");
 }
 
 } // namespace

@@ -675,6 +675,7 @@ void LoginPage::buildForm(QWidget *columnWidget)
 
     m_loginButton = new AuthPrimaryButton(s, QString(), columnWidget);
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    m_loginButton->setDefaultFor({m_identifier->lineEdit(), m_password->lineEdit()});
     column->addWidget(m_loginButton);
     column->addSpacing(20);
 

@@ -46,6 +46,7 @@ MfaVerificationPage::MfaVerificationPage(AuthPageContext context, QString tempTo
     column->addWidget(m_code);
     m_verify = new AuthPrimaryButton(s, QStringLiteral("Verify"), form, 0.6, 50);
     m_verify->setObjectName(QStringLiteral("mfaVerifyButton"));
+    m_verify->setDefaultFor({qobject_cast<QLineEdit *>(m_code->editor())});
     column->addWidget(m_verify);
     root->addWidget(new AuthResponsiveBody(form, this), 1);
 

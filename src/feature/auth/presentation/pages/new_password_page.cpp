@@ -130,6 +130,7 @@ NewPasswordPage::NewPasswordPage(AuthPageContext context, QString identifier, QS
     frame.layout->addSpacing(24);
     m_reset = new AuthPrimaryButton(s, QStringLiteral("RESET PASSWORD"), frame.column);
     m_reset->setObjectName(QStringLiteral("resetPasswordButton"));
+    m_reset->setDefaultFor({m_password->lineEdit(), m_confirm->lineEdit()});
     frame.layout->addWidget(m_reset);
 
     connect(frame.back, &QAbstractButton::clicked, this, [this] { closeAuthPage(m_context, this); });

@@ -18,6 +18,7 @@ OtpVerificationPage::OtpVerificationPage(AuthPageContext context, QString identi
       m_countdown(this, countdownSeconds, [this] { refresh(); })
 {
     setObjectName(QStringLiteral("otpVerificationPage"));
+    m_ui.verify->setDefaultFor({m_ui.code->field()});
     connect(m_ui.back, &QAbstractButton::clicked, this, [this] { closeAuthPage(m_context, this); });
     connect(m_context.bloc, &StateHolder::stateChanged, this, [this] { onState(); });
     m_countdown.restart();

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace zv {
@@ -60,6 +61,8 @@ ProfileSetupPage::ProfileSetupPage(AuthPageContext context, QWidget *parent)
     column->addWidget(m_gender);
     m_submit = new AuthPrimaryButton(s, QStringLiteral("Complete Setup"), form, 0.6, 50);
     m_submit->setObjectName(QStringLiteral("completeSetupButton"));
+    m_submit->setDefaultFor({qobject_cast<QLineEdit *>(m_firstName->editor()),
+                             qobject_cast<QLineEdit *>(m_lastName->editor())});
     column->addWidget(m_submit);
     root->addWidget(new AuthResponsiveBody(form, this), 1);
 

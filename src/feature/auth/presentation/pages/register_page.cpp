@@ -134,15 +134,12 @@ RegisterPage::RegisterPage(AuthPageContext context, QWidget *parent) : QWidget(p
         m_password->setObscured(m_passwordObscured);
         eye->setObscured(m_passwordObscured);
     });
-    // Enter moves on to the next field.
-    const QList<AuthTextField *> order{m_storeName, m_email, m_phone};
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        AuthTextField *next = i + 1 < order.size() ? order[i + 1] : m_password;
-        connect(order[i]->lineEdit(), &QLineEdit::returnPressed, this, [next] { next->lineEdit()->setFocus(); });
-    }
     column->addSpacing(8);
     m_create = new AuthPrimaryButton(s, QStringLiteral("CREATE ACCOUNT"), columnWidget, 1.5);
     m_create->setObjectName(QStringLiteral("createAccountButton"));
+    // Enter moves on to the next field; in the password it creates the account.
+    m_create->setDefaultFor(
+        {m_storeName->lineEdit(), m_email->lineEdit(), m_phone->lineEdit(), m_password->lineEdit()});
     column->addWidget(m_create);
     column->addSpacing(18);
 

@@ -16,6 +16,7 @@ ResetOtpVerificationPage::ResetOtpVerificationPage(AuthPageContext context, QStr
       m_countdown(this, countdownSeconds, [this] { refresh(); })
 {
     setObjectName(QStringLiteral("resetOtpVerificationPage"));
+    m_ui.verify->setDefaultFor({m_ui.code->field()});
     connect(m_ui.back, &QAbstractButton::clicked, this, [this] { closeAuthPage(m_context, this); });
     connect(m_context.bloc, &StateHolder::stateChanged, this, [this] { onState(); });
     m_countdown.restart();

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -168,6 +169,41 @@ void AuthPrimaryButton::setState(bool loading, std::function<void()> action)
 {
     setLoading(loading);
     setOnPressed(std::move(action));
+}
+
+void AuthPrimaryButton::setDefaultFor(const QList<QLineEdit *> &fields)
+{
+    for (const auto &field : std::as_const(m_formFields))
+        if (field)
+            field->removeEventFilter(this);
+    m_formFields.clear();
+    for (QLineEdit *field : fields) {
+        if (!field)
+            continue;
+        m_formFields.append(field);
+        field->installEventFilter(this);
+    }
+}
+
+bool AuthPrimaryButton::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QAbstractButton::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QAbstractButton::eventFilter(watched, event);
+    const qsizetype index = m_formFields.indexOf(QPointer<QLineEdit>(qobject_cast<QLineEdit *>(watched)));
+    if (index < 0)
+        return QAbstractButton::eventFilter(watched, event);
+    // A held key repeats: one press submits once.
+    if (!key->isAutoRepeat()) {
+        if (index + 1 < m_formFields.size() && m_formFields[index + 1])
+            m_formFields[index + 1]->setFocus(Qt::TabFocusReason);
+        else if (index + 1 == m_formFields.size())
+            click();
+    }
+    return true;
 }
 
 QSize AuthPrimaryButton::sizeHint() const

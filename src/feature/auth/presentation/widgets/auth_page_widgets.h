@@ -90,10 +90,15 @@ public:
     void setOnPressed(std::function<void()> action);
     // Sets both at once, as a submitting page does.
     void setState(bool loading, std::function<void()> action);
+    // Makes this the default button of the form made of `fields`, in their order: Enter in a
+    // field moves on to the next one, and Enter in the last one presses this button (which
+    // does nothing while it has no action).
+    void setDefaultFor(const QList<QLineEdit *> &fields);
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ColorScheme m_scheme;
@@ -102,6 +107,7 @@ private:
     qreal m_letterSpacing;
     int m_height;
     QVariantAnimation *m_spin;
+    QList<QPointer<QLineEdit>> m_formFields;
 };
 
 // The caret of the code boxes: 2 by 24, fading in and out, 500 ms each way.

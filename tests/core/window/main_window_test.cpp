@@ -1,0 +1,43 @@
+#include "core/window/main_window.h"
+
+#include <QLabel>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+TEST(MainWindowSize, TheFramedWindowFitsTheAvailableArea)
+{
+    const struct {
+        const char *name;
+        QRect available;
+        QMargins frame;
+        QSize expected;
+    } cases[] = {
+        {"laptop with a task bar", QRect(0, 0, 1366, 728), QMargins(8, 31, 8, 8), QSize(1280, 689)},
+        {"full HD", QRect(0, 0, 1920, 1040), QMargins(8, 31, 8, 8), QSize(1280, 800)},
+        {"small, on a second screen", QRect(1920, 0, 1024, 600), QMargins(), QSize(1024, 600)},
+        {"frame larger than the screen", QRect(0, 0, 10, 10), QMargins(8, 31, 8, 8), QSize(0, 0)},
+        {"no screen known", QRect(), QMargins(), MainWindow::preferredSize},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MainWindow::fittedSize(MainWindow::preferredSize, c.available, c.frame), c.expected);
+    }
+}
+
+TEST(MainWindowSize, AShownWindowLiesInsideItsScreensAvailableArea)
+{
+    MainWindow window([](const RouteSettings &) { return new QLabel; }, QStringLiteral("/"));
+    window.show();
+    const QRect available = window.screen()->availableGeometry();
+    ASSERT_FALSE(available.size().expandedTo(MainWindow::preferredSize) == available.size())
+        << "the test screen must be smaller than the window wants to be";
+    EXPECT_TRUE(available.contains(window.frameGeometry())) << "frame " << window.frameGeometry().width() << "x"
+                                                            << window.frameGeometry().height();
+}
+
+} // namespace
+} // namespace zv
