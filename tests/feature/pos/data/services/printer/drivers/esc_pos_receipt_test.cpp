@@ -498,8 +498,9 @@ TEST_F(EscPosReceipt, EveryJobSelectsTheCodePageOfItsTextEncoding)
         EXPECT_EQ(commands.count(init), commands.count(QByteArray(init + bytes({27, 116, 16})))) << job.name;
         const testing::Printout printed = readPrintout(job.bytes);
         for (const testing::PrintedLine &line : printed.lines) {
-            if (!line.text.isEmpty())
+            if (!line.text.isEmpty()) {
                 EXPECT_EQ(line.codePage, 16) << job.name << ": " << line.text.toStdString();
+            }
         }
         EXPECT_FALSE(printed.row(job.accented).text.isEmpty()) << job.name;
     }
