@@ -93,7 +93,9 @@ struct BuildOutcome {
 };
 
 // Runs a byte build on `pool` and resumes the caller with its bytes; the build sees only
-// the values it was given. Its failure reaches the caller as the original exception.
+// the values it was given. Its failure reaches the caller as the original exception. The
+// worker catches, not this coroutine: a co_await inside a try block corrupts the heap
+// with GCC 12.
 template<typename Build>
 QCoro::Task<QByteArray> offThread(QThreadPool *pool, Build build)
 {
@@ -293,7 +295,7 @@ QCoro::Task<QByteArray> EscPosDriver::buildReceiptBytes(ReceiptData receipt, Pri
                                                         std::optional<ReceiptTemplateEntity> receiptTemplate)
 {
     // The worker builds with a driver of its own, so nothing of this one is touched there.
-    // Named locals: GCC 12 destroys temporaries of a co_await expression twice.
+    // Named locals and a co_await of its own: GCC 12 miscompiles larger co_await expressions.
     auto build = [pool = m_pool, receipt = std::move(receipt), config = std::move(config),
                   receiptTemplate = std::move(receiptTemplate)] {
         return EscPosDriver(pool).receiptBytes(receipt, config, receiptTemplate);
