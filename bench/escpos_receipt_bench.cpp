@@ -40,14 +40,22 @@ zv::ReceiptData fortyLineReceipt()
     return r;
 }
 
+zv::ReceiptTemplateEntity benchTemplate()
+{
+    zv::ReceiptTemplateEntity receiptTemplate = zv::ReceiptTemplateEntity::defaults();
+    receiptTemplate.elements[2].visible = true;
+    receiptTemplate.elements[2].inputValue = QStringLiteral("\u17A0\u17B6\u1784 ZV Inventory");
+    return receiptTemplate;
+}
+
+// As the printer service builds it: on a worker thread, awaited from the event loop.
+// Real time, since the work is not done on the measuring thread.
 void BM_EscPosTemplateReceipt40Lines(benchmark::State &state)
 {
     zv::EscPosDriver driver;
     const zv::ReceiptData receipt = fortyLineReceipt();
     const zv::PrinterConfig config;
-    zv::ReceiptTemplateEntity receiptTemplate = zv::ReceiptTemplateEntity::defaults();
-    receiptTemplate.elements[2].visible = true;
-    receiptTemplate.elements[2].inputValue = QStringLiteral("\u17A0\u17B6\u1784 ZV Inventory");
+    const zv::ReceiptTemplateEntity receiptTemplate = benchTemplate();
     qsizetype size = 0;
     for (auto _ : state) {
         const QByteArray bytes = QCoro::waitFor(driver.buildReceiptBytes(receipt, config, receiptTemplate));
@@ -57,7 +65,25 @@ void BM_EscPosTemplateReceipt40Lines(benchmark::State &state)
     state.counters["bytes"] = double(size);
     state.SetLabel("per receipt");
 }
-BENCHMARK(BM_EscPosTemplateReceipt40Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EscPosTemplateReceipt40Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The build alone, on the measuring thread: its CPU time is the cost of one receipt.
+void BM_EscPosTemplateReceipt40LinesOnCallingThread(benchmark::State &state)
+{
+    const zv::EscPosDriver driver;
+    const zv::ReceiptData receipt = fortyLineReceipt();
+    const zv::PrinterConfig config;
+    const std::optional<zv::ReceiptTemplateEntity> receiptTemplate = benchTemplate();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray bytes = driver.receiptBytes(receipt, config, receiptTemplate);
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    state.counters["bytes"] = double(size);
+    state.SetLabel("per receipt");
+}
+BENCHMARK(BM_EscPosTemplateReceipt40LinesOnCallingThread)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -12,4 +12,9 @@ namespace zv {
 QString sanitizePrinterText(const QString &text);
 std::optional<QString> sanitizePrinterText(const std::optional<QString> &text);
 
+// The same for texts typed as several lines (template texts): the line feeds between the
+// lines stay, everything else below U+0020 (a carriage return too) and U+007F is dropped.
+QString sanitizePrinterLines(const QString &text);
+std::optional<QString> sanitizePrinterLines(const std::optional<QString> &text);
+
 } // namespace zv

@@ -2,9 +2,15 @@
 
 #include "feature/pos/data/services/printer/printer_text_sanitizer.h"
 
-#include <QLocale>
+#include "feature/pos/data/services/printer/drivers/khmer_raster_font.h"
 
+#include <QCoro/QCoroFuture>
+#include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace zv {
 
@@ -39,8 +45,10 @@ ReceiptData sanitized(ReceiptData r)
 ReceiptTemplateEntity sanitized(ReceiptTemplateEntity t)
 {
     for (ReceiptTemplateElement &e : t.elements) {
-        e.inputValue = sanitizePrinterText(e.inputValue);
-        e.customText = sanitizePrinterText(e.customText);
+        // Template texts may be typed as several lines; symbol data stays one line.
+        const bool symbol = e.type == ReceiptElementType::barcode || e.type == ReceiptElementType::qrCode;
+        e.inputValue = symbol ? sanitizePrinterText(e.inputValue) : sanitizePrinterLines(e.inputValue);
+        e.customText = sanitizePrinterLines(e.customText);
     }
     return t;
 }
@@ -78,6 +86,34 @@ QString paymentLabel(PosPaymentMethod method)
     return {};
 }
 
+// What a byte build on a worker hands back: its bytes, or what it threw.
+struct BuildOutcome {
+    QByteArray bytes;
+    std::exception_ptr error;
+};
+
+// Runs a byte build on `pool` and resumes the caller with its bytes; the build sees only
+// the values it was given. Its failure reaches the caller as the original exception. The
+// worker catches, not this coroutine: a co_await inside a try block corrupts the heap
+// with GCC 12.
+template<typename Build>
+QCoro::Task<QByteArray> offThread(QThreadPool *pool, Build build)
+{
+    // Registers the raster font from the caller's thread before any worker paints.
+    khmerRasterFontFamily();
+    QFuture<BuildOutcome> future = QtConcurrent::run(pool, [build = std::move(build)]() -> BuildOutcome {
+        try {
+            return {build(), nullptr};
+        } catch (...) {
+            return {QByteArray(), std::current_exception()};
+        }
+    });
+    BuildOutcome outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return outcome.bytes;
+}
+
 // Where the code point starting at `i` ends.
 qsizetype nextCodePoint(const QString &text, qsizetype i)
 {
@@ -93,6 +129,11 @@ qsizetype nextCodePoint(const QString &text, qsizetype i)
 QByteArray EscPosDriver::cmdInit()
 {
     return bytes({ESC, 64});
+}
+
+QByteArray EscPosDriver::cmdCodePage()
+{
+    return bytes({ESC, 116, 16});
 }
 
 QByteArray EscPosDriver::cmdLineSpacing()
@@ -246,14 +287,32 @@ QString EscPosDriver::fmtKhr(double amount)
 
 // --- build operations -----------------------------------------------------------------
 
+EscPosDriver::EscPosDriver(QThreadPool *pool) : m_pool(pool ? pool : QThreadPool::globalInstance())
+{
+}
+
 QCoro::Task<QByteArray> EscPosDriver::buildReceiptBytes(ReceiptData receipt, PrinterConfig config,
                                                         std::optional<ReceiptTemplateEntity> receiptTemplate)
 {
-    const ReceiptData data = sanitized(std::move(receipt));
-    const PrinterConfig printer = sanitized(std::move(config));
+    // The worker builds with a driver of its own, so nothing of this one is touched there.
+    // Named locals and a co_await of its own: GCC 12 miscompiles larger co_await expressions.
+    auto build = [pool = m_pool, receipt = std::move(receipt), config = std::move(config),
+                  receiptTemplate = std::move(receiptTemplate)] {
+        return EscPosDriver(pool).receiptBytes(receipt, config, receiptTemplate);
+    };
+    QCoro::Task<QByteArray> job = offThread(m_pool, std::move(build));
+    QByteArray out = co_await std::move(job);
+    co_return out;
+}
+
+QByteArray EscPosDriver::receiptBytes(const ReceiptData &receipt, const PrinterConfig &config,
+                                      const std::optional<ReceiptTemplateEntity> &receiptTemplate) const
+{
+    const ReceiptData data = sanitized(receipt);
+    const PrinterConfig printer = sanitized(config);
     if (receiptTemplate)
-        co_return buildReceiptBytesFromTemplate(data, printer, sanitized(std::move(*receiptTemplate)));
-    co_return buildReceiptBytesLegacy(data, printer);
+        return buildReceiptBytesFromTemplate(data, printer, sanitized(*receiptTemplate));
+    return buildReceiptBytesLegacy(data, printer);
 }
 
 QCoro::Task<QByteArray> EscPosDriver::buildLabelBytes(ProductLabelConfig label, PrinterConfig config, int copies)
@@ -263,6 +322,7 @@ QCoro::Task<QByteArray> EscPosDriver::buildLabelBytes(ProductLabelConfig label, 
     QByteArray out;
     for (int copy = 0; copy < copies; ++copy) {
         out += cmdInit();
+        out += cmdCodePage();
         out += cmdAlign(EscPosAlign::center);
         out += cmdDoubleHeight(true);
         out += cmdBold(true);
@@ -281,35 +341,59 @@ QCoro::Task<QByteArray> EscPosDriver::buildLabelBytes(ProductLabelConfig label, 
 
 QCoro::Task<QByteArray> EscPosDriver::buildTestPageBytes(PrinterConfig config)
 {
-    co_return buildTestBytes(sanitized(std::move(config)));
+    auto build = [pool = m_pool, config = std::move(config)] {
+        return EscPosDriver(pool).buildTestBytes(sanitized(config));
+    };
+    QCoro::Task<QByteArray> job = offThread(m_pool, std::move(build));
+    QByteArray out = co_await std::move(job);
+    co_return out;
 }
 
 // --- legacy receipt -------------------------------------------------------------------
 
-QByteArray EscPosDriver::buildItemHeader(const PrinterConfig &config)
+EscPosDriver::ItemColumns EscPosDriver::itemColumns(const QList<ReceiptLineItem> &items,
+                                                    const PrinterConfig &config)
 {
-    const int w = paperCharsPerLine(config.paperWidth);
-    return cmdText(col(QStringLiteral("Item"), w - 26, true) + col(QStringLiteral("Qty"), 4) +
-                   col(QStringLiteral("Price"), 9) + col(QStringLiteral("Total"), 9) + QLatin1Char('\n'));
+    // Numbers are never cut: a column widens to its longest value plus a separating
+    // space, and the name column gives up the room.
+    ItemColumns c;
+    for (const ReceiptLineItem &item : items) {
+        c.qty = std::max(c.qty, charCount(QString::number(item.qty)) + 1);
+        c.price = std::max(c.price, charCount(fmtPrice(item.unitPrice)) + 1);
+        c.total = std::max(c.total, charCount(fmtPrice(item.lineTotal)) + 1);
+    }
+    c.name = std::max(0, paperCharsPerLine(config.paperWidth) - 4 - c.qty - c.price - c.total);
+    return c;
 }
 
-QByteArray EscPosDriver::buildItemLine(const ReceiptLineItem &item, const PrinterConfig &config) const
+QByteArray EscPosDriver::buildItemHeader(const ItemColumns &columns)
 {
-    const int w = paperCharsPerLine(config.paperWidth);
-    const int nameWidth = w - 26;
+    return cmdText(col(QStringLiteral("Item"), columns.name, true) + col(QStringLiteral("Qty"), columns.qty) +
+                   col(QStringLiteral("Price"), columns.price) + col(QStringLiteral("Total"), columns.total) +
+                   QLatin1Char('\n'));
+}
+
+QByteArray EscPosDriver::buildItemLine(const ReceiptLineItem &item, const ItemColumns &columns,
+                                       const PrinterConfig &config) const
+{
+    const int nameWidth = columns.name;
     QByteArray out;
     QString nameColumn;
     if (hasKhmerChars(item.name)) {
         out += renderKhmerAsImage(config, item.name, 16);
         nameColumn = QString(nameWidth, QLatin1Char(' '));
+    } else if (charCount(item.name) <= nameWidth) {
+        nameColumn = col(item.name, nameWidth, true);
+    } else if (nameWidth >= 2) {
+        nameColumn = leftChars(item.name, nameWidth - 1) + QLatin1Char('.');
     } else {
-        QString name = item.name;
-        if (charCount(name) > nameWidth)
-            name = leftChars(name, nameWidth - 1) + QLatin1Char('.');
-        nameColumn = col(name, nameWidth, true);
+        // Amounts fill the row: the name gets a row of its own above them.
+        out += cmdText(item.name + QLatin1Char('\n'));
+        nameColumn = QString(nameWidth, QLatin1Char(' '));
     }
-    out += cmdText(nameColumn + col(QString::number(item.qty), 4) + col(fmtPrice(item.unitPrice), 9) +
-                   col(fmtPrice(item.lineTotal), 9) + QLatin1Char('\n'));
+    out += cmdText(nameColumn + col(QString::number(item.qty), columns.qty) +
+                   col(fmtPrice(item.unitPrice), columns.price) + col(fmtPrice(item.lineTotal), columns.total) +
+                   QLatin1Char('\n'));
     if (item.itemDiscountPct && *item.itemDiscountPct > 0) {
         const auto pct = qint64(std::floor(*item.itemDiscountPct + 0.5));
         out += cmdText(QStringLiteral("  Discount: ") + QString::number(pct) + QStringLiteral("%\n"));
@@ -322,19 +406,22 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &r, const Pri
     const int w = paperCharsPerLine(config.paperWidth);
     const auto line = [](const QString &text) { return cmdText(text + QLatin1Char('\n')); };
     const auto twoColumns = [w, &line](const QString &label, const QString &amount) {
-        return line(col(label, w - 12, true) + col(amount, 12));
+        const int amountWidth = std::max(12, charCount(amount) + 1);
+        return line(col(label, w - amountWidth, true) + col(amount, amountWidth));
     };
     const QString thin = QStringLiteral("\u2500");
     const QString heavy = QStringLiteral("\u2550");
 
     QByteArray out;
     out += cmdInit();
+    out += cmdCodePage();
     out += cmdLineSpacing();
 
-    // Header: the printer's name as the heading.
+    // Header: the printer's name as the heading. ESC ! clears the emphasis, so bold
+    // always comes after the size.
     out += cmdAlign(EscPosAlign::center);
-    out += cmdBold(true);
     out += cmdDoubleSize(true);
+    out += cmdBold(true);
     out += line(config.name);
     out += cmdDoubleSize(false);
     out += cmdBold(false);
@@ -349,11 +436,12 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &r, const Pri
         out += line(QStringLiteral("Cashier : ") + *r.cashierName);
 
     // Items.
+    const ItemColumns columns = itemColumns(r.items, config);
     out += cmdSeparator(w, thin);
-    out += buildItemHeader(config);
+    out += buildItemHeader(columns);
     out += cmdSeparator(w, thin);
     for (const ReceiptLineItem &item : r.items)
-        out += buildItemLine(item, config);
+        out += buildItemLine(item, columns, config);
     out += cmdSeparator(w, thin);
 
     // Totals.
@@ -364,8 +452,8 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &r, const Pri
         out += line(QStringLiteral("  Coupon: ") + *r.couponCode);
     if (r.tax > 0)
         out += twoColumns(QStringLiteral("Tax:"), fmtPrice(r.tax));
-    out += cmdBold(true);
     out += cmdDoubleHeight(true);
+    out += cmdBold(true);
     out += twoColumns(QStringLiteral("TOTAL:"), fmtPrice(r.total));
     out += cmdDoubleHeight(false);
     out += cmdBold(false);
@@ -410,6 +498,7 @@ QByteArray EscPosDriver::buildTestBytes(const PrinterConfig &config) const
     const QString thin = QStringLiteral("\u2500");
     QByteArray out;
     out += cmdInit();
+    out += cmdCodePage();
     out += cmdAlign(EscPosAlign::center);
     out += cmdBold(true);
     out += cmdText(QStringLiteral("=== PRINTER TEST PAGE ===\n"));

@@ -5,23 +5,34 @@
 #include <QByteArray>
 #include <QString>
 
+class QThreadPool;
+
 namespace zv {
 
 enum class EscPosAlign { left, center, right };
 
 // ESC/POS byte streams for thermal receipt printers: receipts (from a template or in
 // the fixed layout), a text label, the test page and the drawer pulse. Text goes out one
-// byte per character; Khmer text and images go out as raster bitmaps. Holds no state, so
-// one instance serves every printer and call.
+// byte per character; Khmer text and images go out as raster bitmaps. Holds no state
+// besides the pool its builds run on, so one instance serves every printer and call.
 class EscPosDriver final : public PrinterLanguageDriver {
 public:
+    // Receipts and test pages are built on `pool` (the global pool when null), since
+    // painting Khmer rasters takes longer than a frame.
+    explicit EscPosDriver(QThreadPool *pool = nullptr);
+
     QCoro::Task<QByteArray> buildReceiptBytes(ReceiptData receipt, PrinterConfig config,
                                               std::optional<ReceiptTemplateEntity> receiptTemplate) override;
+    // The same receipt built on the calling thread.
+    QByteArray receiptBytes(const ReceiptData &receipt, const PrinterConfig &config,
+                            const std::optional<ReceiptTemplateEntity> &receiptTemplate) const;
     QCoro::Task<QByteArray> buildLabelBytes(ProductLabelConfig label, PrinterConfig config, int copies) override;
     QCoro::Task<QByteArray> buildTestPageBytes(PrinterConfig config) override;
 
     // Command builders.
     static QByteArray cmdInit();
+    // ESC t 16, WPC1252: its upper half matches the one-byte text encoding.
+    static QByteArray cmdCodePage();
     static QByteArray cmdLineSpacing();
     static QByteArray cmdAlign(EscPosAlign align);
     static QByteArray cmdBold(bool on);
@@ -69,14 +80,24 @@ public:
     static QByteArray convertRgbaToMono(const uchar *rgba, int width, int height);
 
 private:
+    // Widths of the item columns of one receipt.
+    struct ItemColumns {
+        int name = 0;
+        int qty = 4;
+        int price = 9;
+        int total = 9;
+    };
+
     QByteArray buildReceiptBytesLegacy(const ReceiptData &receipt, const PrinterConfig &config) const;
     QByteArray buildReceiptBytesFromTemplate(const ReceiptData &receipt, const PrinterConfig &config,
                                              const ReceiptTemplateEntity &receiptTemplate) const;
     QByteArray buildElementFromTemplate(const ReceiptTemplateElement &element,
                                         const ReceiptTemplateEntity &receiptTemplate, const ReceiptData &receipt,
                                         const PrinterConfig &config) const;
-    QByteArray buildItemLine(const ReceiptLineItem &item, const PrinterConfig &config) const;
-    static QByteArray buildItemHeader(const PrinterConfig &config);
+    static ItemColumns itemColumns(const QList<ReceiptLineItem> &items, const PrinterConfig &config);
+    QByteArray buildItemLine(const ReceiptLineItem &item, const ItemColumns &columns,
+                             const PrinterConfig &config) const;
+    static QByteArray buildItemHeader(const ItemColumns &columns);
     QByteArray buildTestBytes(const PrinterConfig &config) const;
     // Paints `text` (or, with a right-hand text, one row of two texts) into a raster
     // command; empty on failure, with `error` set.
@@ -86,6 +107,8 @@ private:
     // Layout lengths count code points.
     static int charCount(const QString &text);
     static QString leftChars(const QString &text, int count);
+
+    QThreadPool *m_pool;
 };
 
 } // namespace zv

@@ -11,7 +11,9 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -24,9 +26,30 @@ Q_LOGGING_CATEGORY(lcEscPos, "zv.escpos", QtInfoMsg)
 // keeps thin Khmer strokes and subscripts legible after thresholding.
 constexpr int kSupersample = 4;
 
+// 0.299 R + 0.587 G + 0.114 B rounded half up, in integers: exact, and a grey pixel keeps
+// its own value.
 int luma(const uchar *px)
 {
-    return int(std::floor(0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2] + 0.5));
+    return (299 * px[0] + 587 * px[1] + 114 * px[2] + 500) / 1000;
+}
+
+// The pixel's value over white paper.
+int overWhite(const uchar *px)
+{
+    const int a = px[3];
+    if (px[0] == px[1] && px[1] == px[2])
+        return (px[0] * a + 255 * (255 - a)) / 255;
+    return (luma(px) * a + 255 * (255 - a)) / 255;
+}
+
+// Four pixels of opaque white: the paper around the text, most of every canvas.
+bool whiteQuad(const uchar *px)
+{
+    quint64 a;
+    quint64 b;
+    std::memcpy(&a, px, 8);
+    std::memcpy(&b, px + 8, 8);
+    return (a & b) == ~quint64(0);
 }
 
 Qt::Alignment qtAlign(EscPosAlign align)
@@ -40,6 +63,69 @@ Qt::Alignment qtAlign(EscPosAlign align)
         break;
     }
     return Qt::AlignLeft;
+}
+
+// Reduces a source of srcWidth x srcHeight pixels, rows `stride` bytes apart, to dots
+// firstDot .. firstDot + dots - 1 of a one-bit image of dotRows rows, rowBytes a row.
+// Dots that cover no source pixel stay white.
+void reduceInto(uchar *bits, int rowBytes, int firstDot, const uchar *rgba, qsizetype stride, int srcWidth,
+                int srcHeight, int dots, int dotRows)
+{
+    for (int y = 0; y < dotRows; ++y) {
+        const int y0 = y * kSupersample;
+        const int y1 = qMin(y0 + kSupersample, srcHeight);
+        if (y0 >= y1)
+            break;
+        const uchar *rows = rgba + qsizetype(y0) * stride;
+        uchar *dotRow = bits + qsizetype(y) * rowBytes;
+        for (int x = 0; x < dots; ++x) {
+            const int x0 = x * kSupersample;
+            const int x1 = qMin(x0 + kSupersample, srcWidth);
+            if (x0 >= x1)
+                break;
+            const uchar *block = rows + qsizetype(x0) * 4;
+            if (x1 - x0 == kSupersample) {
+                bool white = true;
+                for (int sy = y0; sy < y1 && white; ++sy)
+                    white = whiteQuad(block + (sy - y0) * stride);
+                if (white)
+                    continue;
+            }
+            int sum = 0;
+            for (int sy = y0; sy < y1; ++sy) {
+                const uchar *px = block + (sy - y0) * stride;
+                for (int sx = x0; sx < x1; ++sx, px += 4)
+                    sum += overWhite(px);
+            }
+            if (sum / ((x1 - x0) * (y1 - y0)) < 160) {
+                const int dot = firstDot + x;
+                dotRow[dot / 8] |= uchar(0x80 >> (dot % 8));
+            }
+        }
+    }
+}
+
+// The canvas columns [first, second) that ink can reach: the laid-out lines widened by
+// `margin` on each side for bearings and marks, in whole reduction blocks. Everything
+// outside stays white paper, so it is neither painted nor read.
+std::pair<int, int> inkColumns(const std::vector<std::unique_ptr<QTextLayout>> &layouts, int width, int margin)
+{
+    qreal left = width;
+    qreal right = 0;
+    for (const auto &layout : layouts) {
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QRectF rect = layout->lineAt(i).naturalTextRect();
+            if (rect.width() <= 0)
+                continue;
+            left = qMin(left, rect.left());
+            right = qMax(right, rect.right());
+        }
+    }
+    if (right <= left)
+        return {0, 0};
+    const int from = qMax(0, int(std::floor(left)) - margin) / kSupersample * kSupersample;
+    const int to = qMin(width, (int(std::ceil(right)) + margin + kSupersample - 1) / kSupersample * kSupersample);
+    return {from, qMax(from, to)};
 }
 
 // Lays `text` out as one paragraph per line break, wrapping within `width`, starting at
@@ -153,22 +239,30 @@ QByteArray EscPosDriver::paintText(const PrinterConfig &config, const QString &t
         }
 
         const int height = top + qMax(int(std::ceil(textHeight)), 1) + bottom;
-        QImage canvas(width, height, QImage::Format_RGBA8888);
-        if (canvas.isNull()) {
-            *error = QStringLiteral("no canvas of %1x%2 px").arg(width).arg(height);
-            return {};
-        }
-        canvas.fill(Qt::white);
-        {
-            QPainter painter(&canvas);
-            painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.setPen(Qt::black);
-            for (const auto &layout : layouts)
-                layout->draw(&painter, QPointF(0, top));
-        }
-
         const int rows = (height + kSupersample - 1) / kSupersample;
-        const QByteArray mono = downsampleToMono(canvas.constBits(), width, height, dots, rows);
+        const int rowBytes = (dots + 7) / 8;
+        QByteArray mono(qsizetype(rowBytes) * rows, '\0');
+
+        // Only the columns the text can reach are painted; the shift is whole blocks, so
+        // every painted pixel and every dot is what the full-width canvas would give.
+        const auto [from, to] = inkColumns(layouts, width, font.pixelSize());
+        if (to > from) {
+            QImage canvas(to - from, height, QImage::Format_RGBA8888);
+            if (canvas.isNull()) {
+                *error = QStringLiteral("no canvas of %1x%2 px").arg(to - from).arg(height);
+                return {};
+            }
+            canvas.fill(Qt::white);
+            {
+                QPainter painter(&canvas);
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                painter.setPen(Qt::black);
+                for (const auto &layout : layouts)
+                    layout->draw(&painter, QPointF(-from, top));
+            }
+            reduceInto(reinterpret_cast<uchar *>(mono.data()), rowBytes, from / kSupersample, canvas.constBits(),
+                       canvas.bytesPerLine(), canvas.width(), height, canvas.width() / kSupersample, rows);
+        }
         qCDebug(lcEscPos).noquote()
             << QStringLiteral("[EscPos] Khmer rendered: \"%1\" \u2192 %2x%3px (%4x%5 @%6x), %7 bytes")
                    .arg(rightText.isEmpty() ? text : text + QLatin1Char(' ') + rightText)
@@ -178,7 +272,7 @@ QByteArray EscPosDriver::paintText(const PrinterConfig &config, const QString &t
                    .arg(height)
                    .arg(kSupersample)
                    .arg(mono.size());
-        return cmdRasterImage(mono, (dots + 7) / 8, rows);
+        return cmdRasterImage(mono, rowBytes, rows);
     } catch (const std::exception &e) {
         *error = QString::fromLocal8Bit(e.what());
         return {};
@@ -190,28 +284,8 @@ QByteArray EscPosDriver::downsampleToMono(const uchar *rgba, int srcWidth, int s
 {
     const int rowBytes = (dstWidth + 7) / 8;
     QByteArray out(qsizetype(rowBytes) * dstHeight, '\0');
-    auto *bits = reinterpret_cast<uchar *>(out.data());
-    for (int y = 0; y < dstHeight; ++y) {
-        const int y0 = y * kSupersample;
-        const int y1 = qMin(y0 + kSupersample, srcHeight);
-        for (int x = 0; x < dstWidth; ++x) {
-            const int x0 = x * kSupersample;
-            const int x1 = qMin(x0 + kSupersample, srcWidth);
-            int sum = 0;
-            int count = 0;
-            for (int sy = y0; sy < y1; ++sy) {
-                const uchar *px = rgba + (qsizetype(sy) * srcWidth + x0) * 4;
-                for (int sx = x0; sx < x1; ++sx, px += 4) {
-                    const int a = px[3];
-                    sum += (luma(px) * a + 255 * (255 - a)) / 255;
-                    ++count;
-                }
-            }
-            // A dot that covers no pixel stays white.
-            if (count > 0 && sum / count < 160)
-                bits[qsizetype(y) * rowBytes + x / 8] |= uchar(0x80 >> (x % 8));
-        }
-    }
+    reduceInto(reinterpret_cast<uchar *>(out.data()), rowBytes, 0, rgba, qsizetype(srcWidth) * 4, srcWidth, srcHeight,
+               dstWidth, dstHeight);
     return out;
 }
 

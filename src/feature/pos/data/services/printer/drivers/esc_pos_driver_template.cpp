@@ -39,6 +39,7 @@ QByteArray EscPosDriver::buildReceiptBytesFromTemplate(const ReceiptData &receip
 
     QByteArray out;
     out += cmdInit();
+    out += cmdCodePage();
     out += cmdLineSpacing();
     for (const ReceiptTemplateElement &element : std::as_const(elements)) {
         // The template's logo switch decides for the logo, not the element's own flag.
@@ -60,18 +61,22 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
     const double mm = paperMillimetres(config.paperWidth);
     const QString input = e.inputValue.value_or(QString());
     const auto line = [](const QString &text) { return cmdText(text + QLatin1Char('\n')); };
+    // The amount is never cut; the label gives way.
     const auto amountRow = [w, &line](const QString &label, double amount) {
-        return line(col(label, w - 9, true) + col(fmtPrice(amount), 9));
+        const QString value = fmtPrice(amount);
+        const int valueWidth = std::max(9, charCount(value) + 1);
+        return line(col(label, w - valueWidth, true) + col(value, valueWidth));
     };
     // Label and value fill the line; the label column shrinks to the room left.
     const auto metaRow = [w, &line](const QString &label, const QString &value, int spare) -> QByteArray {
         return cmdAlign(EscPosAlign::left) + line(col(label, w - charCount(value) - spare, true) + value);
     };
 
+    // ESC ! clears the emphasis, so every size command is followed by the bold one.
     QByteArray out;
     out += cmdAlign(alignFor(e.alignment));
-    out += cmdBold(e.bold);
     out += cmdDoubleHeight(e.doubleHeight);
+    out += cmdBold(e.bold);
 
     switch (e.type) {
     case Type::logo: {
@@ -87,6 +92,7 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
                 out += renderKhmerAsImage(config, input, clampedFontSize(e, 26), e.bold, alignFor(e.alignment));
             } else {
                 out += cmdDoubleSize(e.doubleHeight);
+                out += cmdBold(e.bold);
                 out += line(input);
                 out += cmdDoubleSize(false);
             }
@@ -110,11 +116,13 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
     case Type::divider:
         out += cmdSeparator(w, e.lineStyle == LineStyle::bold ? QStringLiteral("\u2550") : QStringLiteral("\u2500"));
         break;
-    case Type::itemsList:
-        out += buildItemHeader(config);
+    case Type::itemsList: {
+        const ItemColumns columns = itemColumns(r.items, config);
+        out += buildItemHeader(columns);
         for (const ReceiptLineItem &item : r.items)
-            out += buildItemLine(item, config);
+            out += buildItemLine(item, columns, config);
         break;
+    }
     case Type::subtotal:
         out += amountRow(QStringLiteral("Subtotal"), r.subtotal);
         break;
@@ -125,8 +133,8 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
         out += amountRow(QStringLiteral("Tax"), r.tax);
         break;
     case Type::totalLine:
-        out += cmdBold(true);
         out += cmdDoubleHeight(true);
+        out += cmdBold(true);
         out += amountRow(QStringLiteral("Total"), r.total);
         out += cmdDoubleHeight(false);
         out += cmdBold(e.bold);
@@ -134,10 +142,10 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
     case Type::khrTotalLine:
         if (r.khrTotal) {
             // The riel sign has no single-byte form, so the whole row goes out as a raster.
-            if (e.bold)
-                out += cmdBold(true);
             if (e.doubleHeight)
                 out += cmdDoubleHeight(true);
+            if (e.bold)
+                out += cmdBold(true);
             out += renderRasterRow(config, QStringLiteral("Total Riels"), fmtKhr(*r.khrTotal),
                                    clampedFontSize(e, e.doubleHeight ? 26 : 18), e.bold);
             if (e.doubleHeight)

@@ -14,6 +14,7 @@ TEST(EscPosCommands, BuildersGiveTheirExactBytes)
 {
     const std::pair<QByteArray, QByteArray> cases[] = {
         {D::cmdInit(), bytes({27, 64})},
+        {D::cmdCodePage(), bytes({27, 116, 16})},
         {D::cmdLineSpacing(), bytes({27, 51, 30})},
         {D::cmdAlign(EscPosAlign::left), bytes({27, 97, 0})},
         {D::cmdAlign(EscPosAlign::center), bytes({27, 97, 1})},

@@ -1,10 +1,15 @@
 #include "feature/pos/data/services/printer/drivers/esc_pos_driver.h"
 
+#include "feature/pos/esc_pos_printout.h"
 #include "feature/pos/esc_pos_test_support.h"
+
+#include "support/wait.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,7 @@ namespace {
 
 using testing::bytes;
 using testing::rasterBlocks;
+using testing::readPrintout;
 using Type = ReceiptElementType;
 
 ReceiptData sampleReceipt()
@@ -71,13 +77,13 @@ ReceiptTemplateEntity templateOf(QList<ReceiptTemplateElement> elements)
     return t;
 }
 
-const QByteArray kStart = bytes({27, 64, 27, 51, 30});
+const QByteArray kStart = bytes({27, 64, 27, 116, 16, 27, 51, 30});
 const QByteArray kEnd = bytes({27, 100, 4, 29, 86, 66, 0});
 const QByteArray kTrailer = bytes({27, 69, 0, 27, 33, 0, 27, 97, 0});
 
 QByteArray preamble(int align, bool bold = false, bool doubleHeight = false)
 {
-    return bytes({27, 97, align, 27, 69, bold ? 1 : 0, 27, 33, doubleHeight ? 16 : 0});
+    return bytes({27, 97, align, 27, 33, doubleHeight ? 16 : 0, 27, 69, bold ? 1 : 0});
 }
 
 class EscPosReceipt : public ::testing::Test {
@@ -253,7 +259,7 @@ TEST_F(EscPosReceipt, ElementsPrintTheirRowsBetweenPreambleAndTrailer)
         {"zero tax", element(Type::taxLine), zero,
          preamble(0) + "Tax                                        $0.00\n" + kTrailer},
         {"total", with(Type::totalLine, [](auto &e) { e.bold = true; }), sampleReceipt(),
-         preamble(0, true) + bytes({27, 69, 1, 27, 33, 16}) + "Total                                      $9.82\n" +
+         preamble(0, true) + bytes({27, 33, 16, 27, 69, 1}) + "Total                                      $9.82\n" +
              bytes({27, 33, 0, 27, 69, 1}) + kTrailer},
         {"no riel total", element(Type::khrTotalLine), zero, preamble(0) + kTrailer},
         {"qr of the transaction id", with(Type::qrCode, [](auto &e) { e.alignment = TextAlignLabel::right; }),
@@ -295,7 +301,7 @@ TEST_F(EscPosReceipt, ElementsPrintTheirRowsBetweenPreambleAndTrailer)
              e.doubleHeight = true;
              e.alignment = TextAlignLabel::center;
          }),
-         sampleReceipt(), preamble(1, false, true) + bytes({27, 33, 48}) + "Cafe\n" + bytes({27, 33, 0}) + kTrailer},
+         sampleReceipt(), preamble(1, false, true) + bytes({27, 33, 48, 27, 69, 0}) + "Cafe\n" + bytes({27, 33, 0}) + kTrailer},
         {"items without lines", element(Type::itemsList), noItems,
          preamble(0) + "Item                   Qty    Price    Total\n" + kTrailer},
     };
@@ -363,11 +369,12 @@ TEST_F(EscPosReceipt, DataTextsCannotCarryPrinterCommands)
     ReceiptTemplateEntity dirtyTemplate = ReceiptTemplateEntity::defaults();
     dirtyTemplate.elements[1].inputValue = evilText(QStringLiteral("Shop "));
     dirtyTemplate.elements[3].inputValue = evilText(QString());
+    // Template texts keep their line feeds, and nothing else.
     ReceiptTemplateEntity cleanTemplate = ReceiptTemplateEntity::defaults();
-    cleanTemplate.elements[1].inputValue = QStringLiteral("Shop Tea@VBX");
-    cleanTemplate.elements[3].inputValue = QStringLiteral("Tea@VBX");
+    cleanTemplate.elements[1].inputValue = QStringLiteral("Shop Tea@VB\nX");
+    cleanTemplate.elements[3].inputValue = QStringLiteral("Tea@VB\nX");
     EXPECT_EQ(receipt(dirty, dirtyPrinter, dirtyTemplate), receipt(clean, cleanPrinter, cleanTemplate));
-    EXPECT_TRUE(receipt(dirty, dirtyPrinter, dirtyTemplate).contains("Shop Tea@VBX\n"));
+    EXPECT_TRUE(receipt(dirty, dirtyPrinter, dirtyTemplate).contains("Shop Tea@VB\nX\n"));
 
     ProductLabelConfig label;
     label.productName = evilText(QString());
@@ -379,13 +386,13 @@ TEST_F(EscPosReceipt, LabelPrintsItsTextsOncePerCopy)
 {
     ProductLabelConfig label;
     const QByteArray plain = QCoro::waitFor(m_driver.buildLabelBytes(label, paper(PaperWidth::mm80), 1));
-    const QByteArray one = bytes({27, 64, 27, 97, 1, 27, 33, 16, 27, 69, 1}) + "Product\n" +
+    const QByteArray one = bytes({27, 64, 27, 116, 16, 27, 97, 1, 27, 33, 16, 27, 69, 1}) + "Product\n" +
                            bytes({27, 69, 0, 27, 33, 0, 27, 100, 3, 29, 86, 66, 0});
     EXPECT_EQ(plain, one);
 
     label = label.copyWith({.barcodeData = QStringLiteral("885"), .priceText = QStringLiteral("$1.50"),
                             .productName = QStringLiteral("Milk")});
-    const QByteArray full = bytes({27, 64, 27, 97, 1, 27, 33, 16, 27, 69, 1}) + "Milk\n" +
+    const QByteArray full = bytes({27, 64, 27, 116, 16, 27, 97, 1, 27, 33, 16, 27, 69, 1}) + "Milk\n" +
                             bytes({27, 69, 0, 27, 33, 0}) + "$1.50\nBarcode: 885\n" +
                             bytes({27, 100, 3, 29, 86, 66, 0});
     EXPECT_EQ(QCoro::waitFor(m_driver.buildLabelBytes(label, paper(PaperWidth::mm80), 2)), QByteArray(full + full));
@@ -396,7 +403,8 @@ TEST_F(EscPosReceipt, TestPageNamesThePrinterAndItsConnection)
     PrinterConfig usb = paper(PaperWidth::mm58);
     usb.connectionType = PrinterConnectionType::usb;
     const QByteArray page = QCoro::waitFor(m_driver.buildTestPageBytes(usb));
-    EXPECT_TRUE(page.startsWith(QByteArray(bytes({27, 64, 27, 97, 1, 27, 69, 1}) + "=== PRINTER TEST PAGE ===\n" +
+    EXPECT_TRUE(page.startsWith(QByteArray(bytes({27, 64, 27, 116, 16, 27, 97, 1, 27, 69, 1}) +
+                                           "=== PRINTER TEST PAGE ===\n" +
                                 bytes({27, 69, 0}) +
                                 "Printer: Front Counter\nPaper: mm58 (32 chars)\nUSB: auto-detect\n")));
     EXPECT_TRUE(page.endsWith(QByteArray("TEST COMPLETE\n" + bytes({27, 100, 3, 29, 86, 66, 0}))));
@@ -412,6 +420,197 @@ TEST_F(EscPosReceipt, TestPageNamesThePrinterAndItsConnection)
     EXPECT_TRUE(QCoro::waitFor(m_driver.buildTestPageBytes(bt)).contains("BT: unknown\n"));
     bt.bluetoothDeviceId = QStringLiteral("AA:BB");
     EXPECT_TRUE(QCoro::waitFor(m_driver.buildTestPageBytes(bt)).contains("BT: AA:BB\n"));
+}
+
+TEST_F(EscPosReceipt, BoldRowsPrintBoldAtEverySize)
+{
+    const testing::Printout legacy = readPrintout(receipt(sampleReceipt(), paper(PaperWidth::mm80)));
+    EXPECT_TRUE(legacy.row(QStringLiteral("Front Counter")).bold);
+    EXPECT_EQ(legacy.row(QStringLiteral("Front Counter")).size, 48);
+    EXPECT_TRUE(legacy.row(QStringLiteral("TOTAL:")).bold);
+    EXPECT_EQ(legacy.row(QStringLiteral("TOTAL:")).size, 16);
+    EXPECT_FALSE(legacy.row(QStringLiteral("Subtotal:")).bold);
+
+    struct Case {
+        Type type;
+        QString text;
+        bool bold;
+        bool doubleHeight;
+        QString row;
+        bool printsBold;
+        int size;
+    };
+    const Case cases[] = {
+        {Type::storeName, QStringLiteral("Cafe Mekong"), true, true, QStringLiteral("Cafe Mekong"), true, 48},
+        {Type::storeName, QStringLiteral("Plain Store"), true, false, QStringLiteral("Plain Store"), true, 0},
+        {Type::footer, QStringLiteral("Big thanks"), true, true, QStringLiteral("Big thanks"), true, 16},
+        {Type::address, QStringLiteral("Street 51"), false, true, QStringLiteral("Street 51"), false, 16},
+        {Type::subtotal, QString(), true, false, QStringLiteral("Subtotal"), true, 0},
+        // The total row is always bold and double height, whatever its element says.
+        {Type::totalLine, QString(), false, false, QStringLiteral("Total"), true, 16},
+        {Type::paymentMethodLine, QString(), false, true, QStringLiteral("Payment:"), false, 16},
+    };
+    QList<ReceiptTemplateElement> elements;
+    for (const Case &c : cases) {
+        ReceiptTemplateElement e = element(c.type, int(elements.size()));
+        e.inputValue = c.text;
+        e.bold = c.bold;
+        e.doubleHeight = c.doubleHeight;
+        elements.append(e);
+    }
+    const testing::Printout printed =
+        readPrintout(receipt(sampleReceipt(), paper(PaperWidth::mm80), templateOf(elements)));
+    for (const Case &c : cases) {
+        const testing::PrintedLine row = printed.row(c.row);
+        EXPECT_EQ(row.bold, c.printsBold) << c.row.toStdString();
+        EXPECT_EQ(row.size, c.size) << c.row.toStdString();
+    }
+}
+
+TEST_F(EscPosReceipt, EveryJobSelectsTheCodePageOfItsTextEncoding)
+{
+    ReceiptData r = sampleReceipt();
+    r.items[0].name = QStringLiteral("Caf\u00e9 cr\u00e8me");
+    ReceiptTemplateEntity t = ReceiptTemplateEntity::defaults();
+    ReceiptTemplateElement footer = element(Type::footer, 99);
+    footer.inputValue = QStringLiteral("Merci, \u00e0 bient\u00f4t");
+    t.elements.append(footer);
+    ProductLabelConfig label;
+    label.productName = QStringLiteral("Cr\u00eape");
+
+    struct Job {
+        const char *name;
+        QByteArray bytes;
+        QString accented;
+    };
+    const Job jobs[] = {
+        {"legacy receipt", receipt(r, paper(PaperWidth::mm80)), QStringLiteral("Caf\u00e9 cr\u00e8me ")},
+        {"template receipt", receipt(r, paper(PaperWidth::mm80), t), QStringLiteral("Merci, \u00e0 bient\u00f4t")},
+        {"label", QCoro::waitFor(m_driver.buildLabelBytes(label, paper(PaperWidth::mm80), 2)),
+         QStringLiteral("Cr\u00eape")},
+        {"test page", QCoro::waitFor(m_driver.buildTestPageBytes(paper(PaperWidth::mm80))),
+         QStringLiteral("Printer: Front Counter")},
+    };
+    const QByteArray init = bytes({27, 64});
+    for (const Job &job : jobs) {
+        // ESC @ resets the page to the printer's default, so each init is followed by ESC t 16.
+        const QByteArray commands = testing::withoutRasterPayloads(job.bytes);
+        EXPECT_EQ(commands.count(init), commands.count(QByteArray(init + bytes({27, 116, 16})))) << job.name;
+        const testing::Printout printed = readPrintout(job.bytes);
+        for (const testing::PrintedLine &line : printed.lines) {
+            if (!line.text.isEmpty()) {
+                EXPECT_EQ(line.codePage, 16) << job.name << ": " << line.text.toStdString();
+            }
+        }
+        EXPECT_FALSE(printed.row(job.accented).text.isEmpty()) << job.name;
+    }
+}
+
+TEST_F(EscPosReceipt, LongAmountsPrintWholeAndTheNameColumnGivesWay)
+{
+    ReceiptData r = sampleReceipt();
+    r.items = {{QStringLiteral("Espresso Machine Deluxe"), 1, 1234567.0, 1234567.0, std::nullopt},
+               {QStringLiteral("Milk"), 2, 1.5, 3.0, std::nullopt}};
+    r.subtotal = 1234570.0;
+    r.total = 1234570.0;
+    for (const PaperWidth width : {PaperWidth::mm80, PaperWidth::mm58}) {
+        const int w = paperCharsPerLine(width);
+        for (const bool withTemplate : {false, true}) {
+            const std::optional<ReceiptTemplateEntity> t =
+                withTemplate ? std::optional(ReceiptTemplateEntity::defaults()) : std::nullopt;
+            const QStringList rows = readPrintout(receipt(r, paper(width), t)).texts();
+            const std::string where = std::to_string(w) + (withTemplate ? " chars, template" : " chars, legacy");
+
+            const auto header = std::find_if(rows.begin(), rows.end(),
+                                             [](const QString &row) { return row.contains(QLatin1String("Qty")); });
+            ASSERT_NE(header, rows.end()) << where;
+            const auto big = std::find_if(rows.begin(), rows.end(), [](const QString &row) {
+                return row.endsWith(QLatin1String(" 1 $1234567.00 $1234567.00"));
+            });
+            ASSERT_NE(big, rows.end()) << where;
+            auto milk = std::find_if(rows.begin(), rows.end(),
+                                     [](const QString &row) { return row.startsWith(QLatin1String("Milk")); });
+            ASSERT_NE(milk, rows.end()) << where;
+            // On 58 mm paper the amounts take the whole row and every name prints above it.
+            if (w == 32)
+                ++milk;
+            // The columns stay aligned under the header, inside the paper.
+            EXPECT_EQ(big->size(), header->size()) << where;
+            EXPECT_EQ(milk->size(), header->size()) << where;
+            EXPECT_LE(header->size(), w) << where;
+            EXPECT_TRUE(milk->endsWith(QLatin1String(" 2       $1.50       $3.00"))) << where;
+            // The name is cut to the room left, or printed on a row of its own when none is left.
+            if (w == 48) {
+                EXPECT_TRUE(big->startsWith(QLatin1String("Espresso Machin.   1 "))) << where;
+            } else {
+                EXPECT_EQ(*(big - 1), QStringLiteral("Espresso Machine Deluxe")) << where;
+            }
+
+            const auto total = std::find_if(rows.begin(), rows.end(), [](const QString &row) {
+                return row.startsWith(QLatin1String("Total")) || row.startsWith(QLatin1String("TOTAL"));
+            });
+            ASSERT_NE(total, rows.end()) << where;
+            EXPECT_TRUE(total->endsWith(QLatin1String(" $1234570.00"))) << where;
+        }
+    }
+}
+
+TEST_F(EscPosReceipt, LineBreaksTypedInATemplateTextPrintAsSeparateRows)
+{
+    ReceiptTemplateElement footer = element(Type::footer, 1);
+    footer.inputValue = QStringLiteral("Wi-Fi: zv-guest\nPassword: coffee123");
+    ReceiptTemplateElement note = element(Type::customText, 2);
+    note.customText = QStringLiteral("Open 7-22\r\nClosed\x1b@ Sunday");
+    ReceiptTemplateElement barcode = element(Type::barcode, 3);
+    barcode.inputValue = QStringLiteral("12\n34");
+    const QByteArray out = receipt(sampleReceipt(), paper(PaperWidth::mm80), templateOf({footer, note, barcode}));
+    const QStringList rows = readPrintout(out).texts();
+    const QStringList expected = {QStringLiteral("Wi-Fi: zv-guest"), QStringLiteral("Password: coffee123"),
+                                  QStringLiteral("Open 7-22"), QStringLiteral("Closed@ Sunday")};
+    EXPECT_EQ(rows.mid(0, 4), expected);
+    // Symbol data stays one line.
+    EXPECT_TRUE(out.contains(EscPosDriver::cmdBarcode(QStringLiteral("1234"))));
+
+    // A Khmer text with a line break is one raster of two text lines.
+    const auto rasterHeight = [this](const QString &text) {
+        ReceiptTemplateElement khmer = element(Type::footer);
+        khmer.inputValue = text;
+        const auto blocks = rasterBlocks(elementBytes(khmer));
+        return blocks.size() == 1 ? blocks.first().height : -1;
+    };
+    const int one = rasterHeight(QStringLiteral("\u1780\u17B6\u1780\u17B6"));
+    ASSERT_GT(one, 0);
+    EXPECT_GT(rasterHeight(QStringLiteral("\u1780\u17B6\n\u1780\u17B6")), one + one / 3);
+}
+
+TEST_F(EscPosReceipt, ReceiptsAreBuiltOnTheDriversPoolWithTheSameBytes)
+{
+    ReceiptData r = sampleReceipt();
+    r.items.append({QStringLiteral("\u1793\u17C6\u1794\u17C9\u17B6\u1784"), 2, 1.25, 2.5, std::nullopt});
+    ReceiptTemplateEntity t = ReceiptTemplateEntity::defaults();
+    t.elements[2].visible = true;
+    t.elements[2].inputValue = QStringLiteral("\u17A0\u17B6\u1784 ZV");
+
+    // The pool's only thread is held, so the build can finish only on that thread, and
+    // only once it is let go.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore hold;
+    pool.start([&hold] { hold.acquire(); });
+    EscPosDriver driver(&pool);
+    std::optional<QByteArray> built;
+    auto job = [&]() -> QCoro::Task<> {
+        QByteArray out = co_await driver.buildReceiptBytes(r, paper(PaperWidth::mm80), t);
+        built = std::move(out);
+    };
+    auto running = job();
+    testing::spinFor(50);
+    EXPECT_FALSE(built.has_value());
+
+    hold.release();
+    ASSERT_TRUE(testing::waitUntil([&] { return built.has_value(); }, 60000));
+    EXPECT_EQ(*built, driver.receiptBytes(r, paper(PaperWidth::mm80), t));
+    EXPECT_EQ(rasterBlocks(*built).size(), 3); // store name, the Khmer item, the riel total
 }
 
 } // namespace
