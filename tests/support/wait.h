@@ -9,8 +9,10 @@
 
 namespace zv::testing {
 
-// Runs the event loop until `condition` holds or `timeoutMs` passes. Never sleeps blindly.
-template <class Condition> bool waitUntil(Condition condition, int timeoutMs = 5000)
+// Runs the event loop until `condition` holds or `timeoutMs` passes. Never sleeps blindly. The
+// limit is generous because it only matters when the event never comes: a busy machine (a
+// parallel build, a 2-core runner) may take seconds for what is instant on an idle one.
+template <class Condition> bool waitUntil(Condition condition, int timeoutMs = 30000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

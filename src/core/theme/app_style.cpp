@@ -114,7 +114,7 @@ void AppStyle::polish(QWidget *widget)
         }
         button->setProperty("zvThemeFont", true);
     }
-    if (!widget->graphicsEffect()) {
+    if (!widget->graphicsEffect() && !widget->property("ownShadow").toBool()) {
         if (widget->property("card").toBool())
             AppTheme::setElevation(widget, theme.card().elevation, theme.card().shadow);
         else if (widget->property("snackBar").toBool())

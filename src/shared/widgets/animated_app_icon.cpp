@@ -301,16 +301,19 @@ void AnimatedAppIcon::paintEvent(QPaintEvent *)
     p.drawEllipse(c, discRadius, discRadius);
 
     const qreal fontSize = 0.27 * s;
-    QFont font;
-    font.setFamilies(AppTheme::fontFamilies());
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
-    font.setWeight(QFont::Black);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.06 * fontSize);
-    QPainterPath letters;
-    letters.addText(0, 0, font, QStringLiteral("ZV"));
-    const QRectF glyphs = letters.boundingRect();
-    letters.translate(c - glyphs.center());
-    const QRectF box(c.x() - glyphs.width() / 2, c.y() - fontSize / 2, glyphs.width(), fontSize);
+    // Shaping the letters costs more than the rest of a frame; they only change with the size.
+    if (m_letters.isEmpty()) {
+        QFont font;
+        font.setFamilies(AppTheme::fontFamilies());
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
+        font.setWeight(QFont::Black);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.06 * fontSize);
+        m_letters.addText(0, 0, font, QStringLiteral("ZV"));
+        m_letters.translate(-m_letters.boundingRect().center());
+    }
+    const QPainterPath letters = m_letters.translated(c);
+    const qreal lettersWidth = m_letters.boundingRect().width();
+    const QRectF box(c.x() - lettersWidth / 2, c.y() - fontSize / 2, lettersWidth, fontSize);
     const auto at = [&box](qreal ax, qreal ay) {
         return QPointF(box.center().x() + ax * box.width() / 2, box.center().y() + ay * box.height() / 2);
     };

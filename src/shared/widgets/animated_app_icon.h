@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QWidget>
 
 class QTimer;
@@ -65,6 +66,7 @@ private:
     QVariantAnimation *m_controller = nullptr;
     QTimer *m_longPress;
     bool m_pressActive = false; // a press that may still become a tap
+    QPainterPath m_letters;     // "ZV" shaped once, centred on the origin
 };
 
 } // namespace zv

@@ -4,6 +4,11 @@
 #include "feature/auth/presentation/pages/reset_otp_verification_page.h"
 #include "core/theme/app_theme.h"
 #include "feature/auth/presentation/widgets/auth_page_widgets.h"
+#include "feature/auth/presentation/widgets/auth_responsive.h"
+#include "shared/widgets/cached_shadow.h"
+
+#include <QFrame>
+#include <QPaintEvent>
 
 namespace zv::testing {
 namespace {
@@ -89,11 +94,18 @@ TEST(AuthPrimaryButton, ReactsWhileLoadingWithAnActionAndIsDisabledWithout)
 
 class CodePagesTest : public AuthPageTest {
 protected:
+    // Pushes a code page whose countdown moves only when the test ticks it.
     template <class Page> Page *push(Page *page, const QString &route)
     {
+        page->countdown().driveManually();
         detachRoute(navigator->pushPage(page, RouteSettings{route, {}}));
         host->show();
         return page;
+    }
+    static void tick(CodeCountdown &countdown, int seconds)
+    {
+        for (int i = 0; i < seconds; ++i)
+            countdown.tick();
     }
     QString timerText() const { return find<QLabel>("resendTimer")->text(); }
     QAbstractButton *resendLink() const { return find<QAbstractButton>("resendButton"); }
@@ -107,12 +119,25 @@ TEST_F(CodePagesTest, TheEmailPageCountsDownFromOneMinuteAndTheResetPageFromTwo)
     EXPECT_EQ(timerText(), QStringLiteral("01:00"));
     EXPECT_FALSE(resendLink()->isVisible());
     EXPECT_EQ(find<QLabel>("codePageText")->text(), QStringLiteral("We sent a 6-digit code to\nda***@example.com"));
-    otp->setTickIntervalForTesting(1);
-    ASSERT_TRUE(waitUntil([&] { return resendLink()->isVisible(); }));
+    tick(otp->countdown(), 1);
+    EXPECT_EQ(timerText(), QStringLiteral("00:59"));
+    tick(otp->countdown(), 58);
+    EXPECT_EQ(timerText(), QStringLiteral("00:01"));
+    EXPECT_FALSE(resendLink()->isVisible());
+    tick(otp->countdown(), 1);
+    EXPECT_TRUE(resendLink()->isVisible());
     EXPECT_TRUE(otp->countdown().canResend());
+    // A late tick after the end changes nothing.
+    tick(otp->countdown(), 1);
+    EXPECT_EQ(otp->countdown().secondsLeft(), 0);
+    EXPECT_TRUE(resendLink()->isVisible());
 
-    push(new ResetOtpVerificationPage(context(), QStringLiteral("0123456789")), QStringLiteral("/reset-otp"));
+    auto *reset = push(new ResetOtpVerificationPage(context(), QStringLiteral("0123456789")), QStringLiteral("/reset-otp"));
     EXPECT_EQ(timerText(), QStringLiteral("02:00"));
+    tick(reset->countdown(), 119);
+    EXPECT_EQ(timerText(), QStringLiteral("00:01"));
+    tick(reset->countdown(), 1);
+    EXPECT_TRUE(resendLink()->isVisible());
 }
 
 TEST_F(CodePagesTest, FiveDigitsSendNothingAndSixAreSentWithTheIdentifier)
@@ -131,16 +156,17 @@ TEST_F(CodePagesTest, FiveDigitsSendNothingAndSixAreSentWithTheIdentifier)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().jsonObject().value(QStringLiteral("identifier")).toString(), QStringLiteral("dara@example.com"));
     EXPECT_EQ(sent.first().jsonObject().value(QStringLiteral("code")).toString(), QStringLiteral("123456"));
-    // The failure leaves the code in place, with one toast.
+    // The failure leaves the code and the countdown in place, with one toast.
     EXPECT_EQ(codeField()->text(), QStringLiteral("123456"));
+    EXPECT_EQ(timerText(), QStringLiteral("01:00"));
     EXPECT_EQ(toasts().count(std::get<AuthFailure>(bloc->state()).message), 1);
 }
 
 TEST_F(CodePagesTest, AResendForAPhoneNumberIsRefusedOnThePage)
 {
     auto *otp = push(new OtpVerificationPage(context(), QStringLiteral("0123456789"), false), QStringLiteral("/otp"));
-    otp->setTickIntervalForTesting(1);
-    ASSERT_TRUE(waitUntil([&] { return resendLink()->isVisible(); }));
+    tick(otp->countdown(), OtpVerificationPage::countdownSeconds);
+    ASSERT_TRUE(resendLink()->isVisible());
     click(resendLink());
     EXPECT_TRUE(toasts().contains(QStringLiteral("Email is required to resend verification")));
     EXPECT_TRUE(resendLink()->isVisible());
@@ -152,25 +178,26 @@ TEST_F(CodePagesTest, AConfirmedResendRestartsTheEmailCountdownWithAToast)
 {
     service.on(QStringLiteral("POST"), QStringLiteral("auth/resend-verification"), FakeResponse::ok(QJsonObject{}));
     auto *otp = push(new OtpVerificationPage(context(), QStringLiteral(" dara@example.com "), false), QStringLiteral("/otp"));
-    otp->setTickIntervalForTesting(1);
-    ASSERT_TRUE(waitUntil([&] { return resendLink()->isVisible(); }));
-    otp->setTickIntervalForTesting(60000);
+    // Before the countdown ends the link is not there to tap.
+    tick(otp->countdown(), OtpVerificationPage::countdownSeconds);
     click(resendLink());
+    // The countdown waits for the service's confirmation.
+    EXPECT_TRUE(otp->countdown().canResend());
     ASSERT_TRUE(waitUntil([&] { return toasts().contains(QStringLiteral("Verification email resent")); }));
     EXPECT_EQ(timerText(), QStringLiteral("01:00"));
     EXPECT_FALSE(resendLink()->isVisible());
     const auto sent = service.requestsTo(QStringLiteral("POST"), QStringLiteral("auth/resend-verification"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().jsonObject().value(QStringLiteral("email")).toString(), QStringLiteral("dara@example.com"));
+    tick(otp->countdown(), 1);
+    EXPECT_EQ(timerText(), QStringLiteral("00:59"));
 }
 
 TEST_F(CodePagesTest, TheResetPageRestartsItsCountdownAtOnceEvenWhenTheResendFails)
 {
     service.on(QStringLiteral("POST"), QStringLiteral("auth/forgot-password"), FakeResponse::failure(500, QStringLiteral("down")));
     auto *page = push(new ResetOtpVerificationPage(context(), QStringLiteral("dara@example.com")), QStringLiteral("/reset-otp"));
-    page->setTickIntervalForTesting(1);
-    ASSERT_TRUE(waitUntil([&] { return resendLink()->isVisible(); }));
-    page->setTickIntervalForTesting(60000);
+    tick(page->countdown(), ResetOtpVerificationPage::countdownSeconds);
     click(resendLink());
     EXPECT_EQ(timerText(), QStringLiteral("02:00"));
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AuthFailure>(bloc->state()); }));
@@ -184,14 +211,66 @@ TEST_F(CodePagesTest, AConfirmedResetResendShowsOneToastAndKeepsTheResetPageOnTo
     open(QStringLiteral("/login"));
     detachRoute(navigator->push(QStringLiteral("/forgot-password")));
     auto *page = push(new ResetOtpVerificationPage(context(), QStringLiteral("dara@example.com")), QStringLiteral("/reset-otp"));
-    page->setTickIntervalForTesting(1);
-    ASSERT_TRUE(waitUntil([&] { return resendLink()->isVisible(); }));
-    page->setTickIntervalForTesting(60000);
+    tick(page->countdown(), ResetOtpVerificationPage::countdownSeconds);
     click(resendLink());
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AuthForgotPasswordOtpSent>(bloc->state()); }));
     spinFor(50);
     EXPECT_EQ(top(), page);
     EXPECT_EQ(toasts(), QStringList{QStringLiteral("Verification code resent")});
+}
+
+// Collects what a widget is asked to repaint.
+class PaintSpy final : public QObject {
+public:
+    explicit PaintSpy(QWidget *widget) { widget->installEventFilter(this); }
+    QList<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
+
+TEST_F(CodePagesTest, ABlinkingCaretRepaintsOnlyItsOwnBoxNotTheWholeCardAndItsShadow)
+{
+    push(new OtpVerificationPage(context(), QStringLiteral("dara@example.com"), false), QStringLiteral("/otp"));
+    auto *panel = find<AuthResponsivePanel>("authResponsivePanel");
+    ASSERT_TRUE(panel->isCard());
+    QFrame *card = panel->contentFrame();
+    QApplication::setActiveWindow(host.get());
+    codeField()->setFocus();
+    auto *caret = find<AuthBlinkingCursor>("authBlinkingCursor");
+    ASSERT_TRUE(waitUntil([&] { return caret->isVisible(); }));
+    PaintSpy caretPaints(caret);
+    ASSERT_TRUE(waitUntil([&] { return !caretPaints.regions.isEmpty(); })) << "the first frame";
+
+    PaintSpy cardPaints(card);
+    PaintSpy titlePaints(find<QLabel>("codePageTitle"));
+    const int caretFrames = int(caretPaints.regions.size());
+    for (int frame = 0; frame < 5; ++frame) {
+        caret->update();
+        ASSERT_TRUE(waitUntil([&] { return caretPaints.regions.size() > caretFrames + frame; }));
+    }
+    const QRect caretBox(caret->mapTo(card, QPoint(0, 0)), caret->size());
+    for (const QRegion &region : cardPaints.regions)
+        EXPECT_TRUE(QRegion(caretBox).contains(region.boundingRect())) << "the card repainted " << region.boundingRect().width()
+                                                                      << "x" << region.boundingRect().height();
+    EXPECT_EQ(titlePaints.regions.size(), 0) << "the caret repainted the rest of the card";
+    EXPECT_EQ(card->graphicsEffect(), nullptr);
+
+    // The shadow is made once for the card's size, however often the window repaints or resizes
+    // without changing it.
+    CachedShadow *shadow = panel->cardShadow();
+    ASSERT_TRUE(shadow->isVisible());
+    host->resize(900, 800);
+    host->repaint();
+    host->resize(1280, 800);
+    host->repaint();
+    EXPECT_EQ(card->width(), 520);
+    EXPECT_EQ(shadow->renderCount(), 1);
 }
 
 TEST_F(CodePagesTest, AVerifiedCodeFromTheLoginEndsOnTheSellerPageAlone)

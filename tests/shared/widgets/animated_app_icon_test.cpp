@@ -1,6 +1,7 @@
 #include "shared/widgets/animated_app_icon.h"
 
 #include "shared/widgets/cubic_curve.h"
+#include "support/animation_clock.h"
 #include "support/wait.h"
 
 #include <QTest>
@@ -10,7 +11,7 @@
 #include <numbers>
 
 using namespace zv;
-using zv::testing::spinFor;
+using zv::testing::ManualAnimationClock;
 using zv::testing::waitUntil;
 using Phase = zv::AppIconAnimationPhase;
 
@@ -84,13 +85,11 @@ TEST(AppIconFrameTest, ExitFadesOutAndShrinksAndOutOfRangeProgressIsLimited)
     }
 }
 
+// The icon's controller moves only with the test's clock.
 class AnimatedAppIconTest : public ::testing::Test {
 protected:
-    static bool reaches(AnimatedAppIcon &icon, Phase phase, int ms = 3000)
-    {
-        return waitUntil([&] { return icon.phase() == phase; }, ms);
-    }
     static void tap(AnimatedAppIcon &icon) { QTest::mouseClick(&icon, Qt::LeftButton, {}, QPoint(20, 20)); }
+    ManualAnimationClock clock;
 };
 
 TEST_F(AnimatedAppIconTest, AShownIconRunsItsEntranceAndThenIdlesForever)
@@ -100,22 +99,32 @@ TEST_F(AnimatedAppIconTest, AShownIconRunsItsEntranceAndThenIdlesForever)
     EXPECT_EQ(icon.progress(), 0);
     icon.show();
     EXPECT_EQ(icon.phase(), Phase::entrance);
-    ASSERT_TRUE(reaches(icon, Phase::idle));
-    spinFor(50);
+    clock.advanceBy(425);
+    EXPECT_NEAR(icon.progress(), 0.5, 0.03);
+    clock.advanceBy(400);
+    EXPECT_EQ(icon.phase(), Phase::entrance);
+    clock.advanceBy(50);
     EXPECT_EQ(icon.phase(), Phase::idle);
+    clock.advanceBy(5 * appIconPhaseDuration(Phase::idle) + 550);
+    EXPECT_EQ(icon.phase(), Phase::idle);
+    EXPECT_NEAR(icon.progress(), 0.25, 0.05) << "the idle cycle restarts at 0";
 }
 
 TEST_F(AnimatedAppIconTest, TapsDoubleTapsAndLongPressesDriveAnInteractiveIcon)
 {
     AnimatedAppIcon icon(72, Phase::entrance, true);
     icon.show();
-    ASSERT_TRUE(reaches(icon, Phase::idle));
+    tap(icon);
+    EXPECT_EQ(icon.phase(), Phase::entrance) << "a tap outside idle starts the entrance again";
+    clock.advanceBy(900);
+    ASSERT_EQ(icon.phase(), Phase::idle);
 
     tap(icon);
     EXPECT_EQ(icon.phase(), Phase::exit);
     // Exit ends fully transparent and stays there.
-    ASSERT_TRUE(waitUntil([&] { return icon.progress() >= 1.0; }));
-    spinFor(100);
+    clock.advanceBy(appIconPhaseDuration(Phase::exit) + 20);
+    EXPECT_GE(icon.progress(), 1.0);
+    clock.advanceBy(3000);
     EXPECT_EQ(icon.phase(), Phase::exit);
     EXPECT_NEAR(appIconFrame(icon.phase(), icon.progress()).opacity, 0, 1e-9);
 
@@ -125,8 +134,9 @@ TEST_F(AnimatedAppIconTest, TapsDoubleTapsAndLongPressesDriveAnInteractiveIcon)
     QTest::mouseDClick(&icon, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(icon.phase(), Phase::entrance);
 
+    // The long press is a real half second: wait for it, however long the machine takes.
     QTest::mousePress(&icon, Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(reaches(icon, Phase::exit, 2000));
+    ASSERT_TRUE(waitUntil([&] { return icon.phase() == Phase::exit; }));
     QTest::mouseRelease(&icon, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(icon.phase(), Phase::exit) << "the release ending a long press is not a tap";
 }
@@ -135,11 +145,17 @@ TEST_F(AnimatedAppIconTest, ANonInteractiveIconIgnoresTapsDoubleTapsAndLongPress
 {
     AnimatedAppIcon icon(84, Phase::entrance, false);
     icon.show();
-    ASSERT_TRUE(reaches(icon, Phase::idle));
+    clock.advanceBy(900);
+    ASSERT_EQ(icon.phase(), Phase::idle);
     tap(icon);
     QTest::mouseDClick(&icon, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(icon.phase(), Phase::idle);
+    // An interactive icon pressed just after it shows when a long press would have ended.
     QTest::mousePress(&icon, Qt::LeftButton, {}, QPoint(20, 20));
-    spinFor(650);
+    AnimatedAppIcon witness(84, Phase::idle, true);
+    witness.show();
+    QTest::mousePress(&witness, Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(waitUntil([&] { return witness.phase() == Phase::exit; }));
     QTest::mouseRelease(&icon, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(icon.phase(), Phase::idle);
 }
@@ -148,8 +164,9 @@ TEST_F(AnimatedAppIconTest, AnEntranceEndingWhileHiddenStartsNothing)
 {
     AnimatedAppIcon icon(72);
     icon.show();
+    clock.advanceBy(400);
     icon.hide();
-    spinFor(appIconPhaseDuration(Phase::entrance) + 300);
+    clock.advanceBy(appIconPhaseDuration(Phase::entrance));
     EXPECT_EQ(icon.phase(), Phase::entrance);
 }
 
@@ -157,7 +174,8 @@ TEST_F(AnimatedAppIconTest, TheIconPaintsItsDiscAndRingOnceVisible)
 {
     AnimatedAppIcon icon(84);
     icon.show();
-    ASSERT_TRUE(reaches(icon, Phase::idle));
+    clock.advanceBy(900);
+    ASSERT_EQ(icon.phase(), Phase::idle);
     const QImage image = icon.grab().toImage();
     // The white inner disc sits in the middle, the amber track at the rim.
     const QColor rim = image.pixelColor(image.width() / 2, qRound(image.height() * (0.5 - 0.455)));

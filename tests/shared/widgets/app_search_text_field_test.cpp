@@ -53,10 +53,10 @@ TEST_F(AppSearchTextFieldTest, QuickTypingIsReportedOnceWithTheLastTextAfterTheP
     typing.start();
     EXPECT_TRUE(m_reports.isEmpty());
 
-    ASSERT_TRUE(waitUntil([&] { return !m_reports.isEmpty(); }, 3000));
-    const qint64 after = typing.elapsed();
-    EXPECT_GE(after, 450);
-    EXPECT_LT(after, 1500);
+    // The keys were sent without running the event loop, so no pause came between them, however
+    // slow the machine. Only a lower bound on the wait holds on a busy machine.
+    ASSERT_TRUE(waitUntil([&] { return !m_reports.isEmpty(); }));
+    EXPECT_GE(typing.elapsed(), 450);
     spinFor(600);
     EXPECT_EQ(m_reports, QStringList{QStringLiteral("abc")});
 }

@@ -72,15 +72,7 @@ CodeCountdown::CodeCountdown(QWidget *owner, int full, std::function<void()> onT
     : m_timer(new QTimer(owner)), m_full(full), m_left(full), m_onTick(std::move(onTick))
 {
     m_timer->setInterval(1000);
-    QObject::connect(m_timer, &QTimer::timeout, owner, [this] {
-        m_left = std::max(0, m_left - 1);
-        if (m_left == 0) {
-            m_canResend = true;
-            m_timer->stop();
-        }
-        if (m_onTick)
-            m_onTick();
-    });
+    QObject::connect(m_timer, &QTimer::timeout, owner, [this] { tick(); });
 }
 
 void CodeCountdown::restart()
@@ -88,14 +80,31 @@ void CodeCountdown::restart()
     m_timer->stop();
     m_left = m_full;
     m_canResend = false;
-    m_timer->start();
+    m_running = true;
+    if (!m_manual)
+        m_timer->start();
     if (m_onTick)
         m_onTick();
 }
 
-void CodeCountdown::setTickInterval(int ms)
+void CodeCountdown::tick()
 {
-    m_timer->setInterval(ms);
+    if (!m_running)
+        return;
+    m_left = std::max(0, m_left - 1);
+    if (m_left == 0) {
+        m_canResend = true;
+        m_running = false;
+        m_timer->stop();
+    }
+    if (m_onTick)
+        m_onTick();
+}
+
+void CodeCountdown::driveManually()
+{
+    m_manual = true;
+    m_timer->stop();
 }
 
 void CodePageLayout::refresh(const CodeCountdown &countdown, bool loading, const std::function<void()> &onVerify) const

@@ -35,20 +35,26 @@ struct CodePageLayout {
     void refresh(const CodeCountdown &countdown, bool loading, const std::function<void()> &onVerify) const;
 };
 
-// A one-second countdown from `full` to 0, owned by its page.
+// A one-second countdown from `full` to 0, owned by its page. Its ticks come from a timer, or,
+// once driven manually, only from tick(), so that a test decides when a second has passed.
 class CodeCountdown {
 public:
     CodeCountdown(QWidget *owner, int full, std::function<void()> onTick);
     void restart();
+    // One second has passed.
+    void tick();
+    void driveManually();
     int secondsLeft() const { return m_left; }
     bool canResend() const { return m_canResend; }
-    void setTickInterval(int ms);
+    bool isRunning() const { return m_running; }
 
 private:
     QTimer *m_timer;
     int m_full;
     int m_left;
     bool m_canResend = false;
+    bool m_running = false;
+    bool m_manual = false;
     std::function<void()> m_onTick;
 };
 

@@ -17,7 +17,7 @@ public:
 
     bool isOpenedFromLogin() const { return m_fromLogin; }
     const CodeCountdown &countdown() const { return m_countdown; }
-    void setTickIntervalForTesting(int ms) { m_countdown.setTickInterval(ms); }
+    CodeCountdown &countdown() { return m_countdown; }
 
 private:
     void onVerify();

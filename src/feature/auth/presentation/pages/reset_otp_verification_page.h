@@ -16,7 +16,7 @@ public:
     ResetOtpVerificationPage(AuthPageContext context, QString identifier, QWidget *parent = nullptr);
 
     const CodeCountdown &countdown() const { return m_countdown; }
-    void setTickIntervalForTesting(int ms) { m_countdown.setTickInterval(ms); }
+    CodeCountdown &countdown() { return m_countdown; }
 
 private:
     void onVerify();

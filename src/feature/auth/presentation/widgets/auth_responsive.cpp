@@ -1,6 +1,7 @@
 #include "feature/auth/presentation/widgets/auth_responsive.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/cached_shadow.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -100,6 +101,10 @@ AuthResponsiveContainer::AuthResponsiveContainer(QWidget *content, AuthResponsiv
     m_outer->addLayout(row);
     if (scrolls)
         m_outer->addStretch(1);
+    // The card's own shadow, made once per size: the style leaves a frame that says so alone.
+    m_frame->setProperty("ownShadow", true);
+    const CardStyle &look = AppTheme::current().card();
+    m_shadow = new CachedShadow(m_frame, 0, look.shadow, look.radius + 4);
     applyWindowWidth(0);
     m_applied = false;
 }
@@ -139,7 +144,7 @@ void AuthResponsiveContainer::applyWindowWidth(int width)
     } else {
         m_frame->setStyleSheet(QStringLiteral("QFrame#authCard { background: transparent; border: none; }"));
     }
-    AppTheme::setElevation(m_frame, card ? 3 : 0, look.shadow);
+    m_shadow->setElevation(card ? 3 : 0);
     m_frame->update();
 }
 

@@ -10,6 +10,8 @@ class QVBoxLayout;
 
 namespace zv {
 
+class CachedShadow;
+
 enum class AuthScreenClass { watch, mobile, tablet, desktop };
 
 struct AuthBreakpoints {
@@ -47,6 +49,7 @@ public:
     bool isCard() const;
     QMargins outerInsets() const;
     QFrame *contentFrame() const { return m_frame; }
+    CachedShadow *cardShadow() const { return m_shadow; }
     // Lays out for a window of this width (done by itself when shown and on window resizes).
     void applyWindowWidth(int width);
 
@@ -63,6 +66,7 @@ private:
     QVBoxLayout *m_outer;
     QFrame *m_frame;
     QVBoxLayout *m_frameLayout;
+    CachedShadow *m_shadow;
     QPointer<QWidget> m_window;
     bool m_applied = false;
 };
