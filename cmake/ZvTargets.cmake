@@ -5,18 +5,37 @@ add_library(zv_flags INTERFACE)
 target_compile_definitions(zv_flags INTERFACE
   QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS QT_NO_URL_CAST_FROM_STRING)
 target_compile_options(zv_flags INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
+# GoogleTest's own define reaches every target, so that the shared header fits them all.
+if(ZV_BUILD_TESTS)
+  target_compile_definitions(zv_flags INTERFACE GTEST_HAS_PTHREAD=1)
+endif()
 if(ZV_WERROR)
   target_compile_options(zv_flags INTERFACE -Werror)
 endif()
 
-# Precompiled headers: Qt's core headers for every target, the widget headers for targets
-# that link Qt Widgets. Each target compiles its own (Qt's per-module defines differ).
+# One precompiled header (Qt, QCoro, GoogleTest when tests are built) compiled once and reused
+# by every target. GCC takes a reused header only when the compile options match, so every
+# target gets its options from zv_flags alone.
+# It takes only the include folders of what it holds, not their modules' defines: GCC refuses the
+# header in a target that lacks a define it was built with, and targets link different modules.
+add_library(zv_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/zv_pch.cpp)
+target_link_libraries(zv_pch PRIVATE zv_flags)
+set(zv_pch_deps Qt6::Core Qt6::Gui Qt6::Widgets QCoro6::Core)
+set(zv_pch_headers ${CMAKE_CURRENT_LIST_DIR}/zv_pch_core.h ${CMAKE_CURRENT_LIST_DIR}/zv_pch_widgets.h)
+if(ZV_BUILD_TESTS)
+  list(APPEND zv_pch_deps GTest::gtest GTest::gmock)
+  list(APPEND zv_pch_headers ${CMAKE_CURRENT_LIST_DIR}/zv_pch_tests.h)
+endif()
+foreach(dep ${zv_pch_deps})
+  target_include_directories(zv_pch SYSTEM PRIVATE $<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>)
+endforeach()
+# Every target links Qt Core, which brings this define outside debug builds.
+target_compile_definitions(zv_pch PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
+set_target_properties(zv_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_precompile_headers(zv_pch PRIVATE ${zv_pch_headers})
+
 function(zv_use_pch target)
-  cmake_parse_arguments(ARG "CORE_ONLY" "" "" ${ARGN})
-  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/zv_pch_core.h)
-  if(NOT ARG_CORE_ONLY)
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/zv_pch_widgets.h)
-  endif()
+  target_precompile_headers(${target} REUSE_FROM zv_pch)
 endfunction()
 
 # zv_add_library(<target> <source dir> LIBS <libs...>)

@@ -1,7 +1,8 @@
 #pragma once
-// Precompiled Qt core and standard headers.
+// The one precompiled header of every target: Qt, QCoro and the standard library.
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
+#include <QtCore/QDebug>
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -17,6 +18,11 @@
 #include <QtCore/QUrl>
 #include <QtCore/QVariant>
 
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -145,10 +145,15 @@ std::pair<QByteArray, QByteArray> multipartBytes(const MultipartForm &form)
             out += "Content-Type: " + contentType + "\r\n";
         out += "\r\n" + data + "\r\n";
     };
+    // A quote or line break in a picked file's name must not end the header or start another.
+    auto quoted = [](QString text) {
+        text.replace(u'"', QStringLiteral("%22")).replace(u'\r', u' ').replace(u'\n', u' ');
+        return text;
+    };
     for (const auto &field : form.fields)
-        part(QStringLiteral("form-data; name=\"%1\"").arg(field.name).toUtf8(), {}, field.value.toUtf8());
+        part(QStringLiteral("form-data; name=\"%1\"").arg(quoted(field.name)).toUtf8(), {}, field.value.toUtf8());
     for (const auto &file : form.files)
-        part(QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file.name, file.fileName).toUtf8(),
+        part(QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(quoted(file.name), quoted(file.fileName)).toUtf8(),
              file.contentType, file.data);
     out += "--" + boundary + "--\r\n";
     return {out, "multipart/form-data; boundary=" + boundary};

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/window/main_window.h"
 #include "shared/widgets/animated_app_icon.h"
+#include "shared/widgets/cached_shadow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -33,7 +34,9 @@ public:
         m_card->setObjectName(QStringLiteral("customLoaderCard"));
         m_card->setStyleSheet(QStringLiteral("QFrame#customLoaderCard { background: rgba(255, 255, 255, 230);"
                                              " border: none; border-radius: 20px; }"));
-        AppTheme::setElevation(m_card, 6, QColor(0, 0, 0, 70));
+        // Painted once per size: the icon animating inside must not re-blur the card each frame.
+        m_card->setProperty("ownShadow", true);
+        new CachedShadow(m_card, 6, QColor(0, 0, 0, 70), 20);
 
         m_cardLayout = new QVBoxLayout(m_card);
         m_cardLayout->setContentsMargins(32, 28, 32, 28);

@@ -196,7 +196,8 @@ TEST_F(ApiClientTest, HeadersCarryOneBearerPrefixTheServiceTokenOnRequestAndTheC
     testing::await(client->get(QStringLiteral("service"), FromJson<QJsonValue>{}, {}, {}, true));
     MultipartForm form;
     form.fields.append({QStringLiteral("folder"), QStringLiteral("p")});
-    form.files.append({QStringLiteral("file"), QStringLiteral("a.png"), "image/png", QByteArray("png")});
+    // A picked file's name with a quote and a line break stays inside its own header.
+    form.files.append({QStringLiteral("file"), QStringLiteral("a\".png\r\nX-Part: 1"), "image/png", QByteArray("png")});
     testing::await(client->post(QStringLiteral("upload/single"), form));
     RequestOptions own;
     own.headers.append({QByteArray("content-type"), QByteArray("text/plain")});
@@ -210,7 +211,8 @@ TEST_F(ApiClientTest, HeadersCarryOneBearerPrefixTheServiceTokenOnRequestAndTheC
     EXPECT_EQ(sent[1].header("authorization"), "Bearer " + kServiceToken.toUtf8());
     EXPECT_TRUE(sent[2].header("content-type").startsWith("multipart/form-data"));
     EXPECT_TRUE(sent[2].header("accept").isEmpty());
-    EXPECT_EQ(sent[2].parts.size(), 2);
+    ASSERT_EQ(sent[2].parts.size(), 2);
+    EXPECT_EQ(sent[2].parts[1].fileName, QStringLiteral("a%22.png  X-Part: 1"));
     EXPECT_EQ(sent[3].header("content-type"), QByteArray("text/plain"));
 }
 
@@ -415,7 +417,8 @@ TEST_F(DroppedConnectionTest, AWriteReachesTheServiceOnceAndTheCallerGetsTheFail
 {
     const QJsonValue sale(QJsonObject{{QStringLiteral("total"), 12.5}});
     MultipartForm form;
-    form.files.append({QStringLiteral("file"), QStringLiteral("a.png"), "image/png", QByteArray("png")});
+    // A picked file's name with a quote and a line break stays inside its own header.
+    form.files.append({QStringLiteral("file"), QStringLiteral("a\".png\r\nX-Part: 1"), "image/png", QByteArray("png")});
     struct Row {
         const char *arrival;
         std::function<QCoro::Task<ApiResponse<QJsonValue>>()> call;
