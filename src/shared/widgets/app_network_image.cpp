@@ -157,6 +157,10 @@ ShimmerBox::ShimmerBox(std::optional<qreal> width, std::optional<qreal> height, 
     : QWidget(parent), m_width(width), m_height(height), m_sweep(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("shimmerBox"));
+    if (m_width && std::isfinite(*m_width) && *m_width > 0)
+        setFixedWidth(logical(m_width, 0));
+    if (m_height && std::isfinite(*m_height) && *m_height > 0)
+        setFixedHeight(logical(m_height, 0));
     m_sweep->setStartValue(0.0);
     m_sweep->setEndValue(1.0);
     m_sweep->setDuration(1100);

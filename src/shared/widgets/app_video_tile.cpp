@@ -123,7 +123,7 @@ AppVideoTile::AppVideoTile(std::optional<QString> url, std::optional<QString> lo
     m_errorLabel->setMaximumHeight(QFontMetrics(ef).lineSpacing() * 4 + 2);
     column->addWidget(m_errorLabel);
     column->addSpacing(12);
-    m_retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), s.onPrimary, 18), kitText("common.retry", "Retry"),
+    m_retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), AppTheme::current().filledButton().foreground, 18), kitText("common.retry", "Retry"),
                               m_errorPanel);
     m_retry->setObjectName(QStringLiteral("video_tile_retry"));
     m_retry->setProperty("variant", QStringLiteral("filled"));
