@@ -9,6 +9,7 @@
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/notification_toast_presenter.h"
 
 #include <QDebug>
@@ -25,7 +26,7 @@ template <int Id> void registerRawAdapterIfMissing(BoxStore &store)
 
 void registerCoreServices(BoxStore &store, ServiceLocator &locator)
 {
-    // A shared refresh state holder registers first here, once the refreshable list exists.
+    locator.registerFactory<RefreshBloc>([] { return std::make_shared<RefreshBloc>(); });
     locator.registerLazySingleton<AuthService>([] { return AuthService::shared(); });
     // The box store outlives the registry's instances; the service only borrows it.
     const std::shared_ptr<BoxStore> borrowed(std::shared_ptr<BoxStore>{}, &store);

@@ -26,6 +26,11 @@ QString AppSettings::defaultApiBaseUrl()
     return QStringLiteral("http://127.0.0.1:8787/api/v1/");
 }
 
+QString AppSettings::defaultGeocoderBaseUrl()
+{
+    return QStringLiteral("https://nominatim.openstreetmap.org/");
+}
+
 QString AppSettings::settingsFilePath()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -51,12 +56,19 @@ AppSettings AppSettings::load(const QString &filePath)
     s.apiBaseUrl = file.value(QStringLiteral("api/base_url")).toString();
     s.serviceToken = file.value(QStringLiteral("api/service_token")).toString();
     s.videoApiBaseUrl = file.value(QStringLiteral("api/video_base_url")).toString();
+    s.geocoderBaseUrl = file.value(QStringLiteral("geo/base_url")).toString().trimmed();
     if (const QString v = env("ZV_API_BASE_URL"); !v.isEmpty())
         s.apiBaseUrl = v;
     if (const QString v = env("ZV_SERVICE_TOKEN"); !v.isEmpty())
         s.serviceToken = v;
     if (const QString v = env("ZV_VIDEO_API_BASE_URL"); !v.isEmpty())
         s.videoApiBaseUrl = v;
+    if (const QString v = env("ZV_GEOCODER_BASE_URL"); !v.isEmpty())
+        s.geocoderBaseUrl = v;
+    if (s.geocoderBaseUrl.isEmpty())
+        s.geocoderBaseUrl = defaultGeocoderBaseUrl();
+    if (!s.geocoderBaseUrl.endsWith(u'/'))
+        s.geocoderBaseUrl += u'/';
     s.apiBaseUrl = normaliseBaseUrl(s.apiBaseUrl);
     if (s.videoApiBaseUrl.isEmpty())
         s.videoApiBaseUrl = s.apiBaseUrl;

@@ -5,15 +5,18 @@
 namespace zv {
 
 // Where the console reaches its service. Read from "settings.ini" in the user's config
-// folder ([api] base_url, service_token, video_base_url), each overridable by the
-// environment (ZV_API_BASE_URL, ZV_SERVICE_TOKEN, ZV_VIDEO_API_BASE_URL). With nothing
-// configured the console talks to the local stand-in service.
+// folder ([api] base_url, service_token, video_base_url; [geo] base_url), each overridable
+// by the environment (ZV_API_BASE_URL, ZV_SERVICE_TOKEN, ZV_VIDEO_API_BASE_URL,
+// ZV_GEOCODER_BASE_URL). With nothing configured the console talks to the local stand-in
+// service, and place search to the public geocoder.
 struct AppSettings {
     QString apiBaseUrl;
     QString serviceToken;
     QString videoApiBaseUrl;
+    QString geocoderBaseUrl;
 
     static QString defaultApiBaseUrl();
+    static QString defaultGeocoderBaseUrl();
     static QString settingsFilePath();
     // Reads the file and the environment; apiBaseUrl always ends in "/api/v1/".
     static AppSettings load(const QString &filePath = settingsFilePath());

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "shared/widgets/refresh_phases.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAbstractScrollArea;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QGraphicsOpacityEffect;
+
+namespace zv {
+
+// Pull-to-refresh and load-more around a list. Qt lists do not overscroll, so the
+// refresher reads a pull from two sources: the overshoot of a QScroller drag on the list's
+// viewport, and the mouse wheel turned upward while the list is at its top (a pause in
+// the wheel counts as letting go). The rules live in RefreshPhases.
+class EasyRefresher final : public QWidget {
+    Q_OBJECT
+public:
+    EasyRefresher(std::shared_ptr<EasyRefreshController> controller, QWidget *child, QWidget *parent = nullptr,
+                  RefreshPhases::Clock clock = {});
+    ~EasyRefresher() override;
+
+    void setController(std::shared_ptr<EasyRefreshController> controller);
+    void setOnRefresh(std::function<void()> cb) { m_phases.setOnRefresh(std::move(cb)); }
+    void setOnLoadMore(std::function<void()> cb) { m_phases.setOnLoadMore(std::move(cb)); }
+    void setOnRetryLoadMore(std::function<void()> cb) { m_phases.setOnRetryLoadMore(std::move(cb)); }
+    void setConfig(const RefreshConfig &config);
+    void setEnableRefresh(bool on);
+    void setHasMore(bool hasMore);
+    // How long the wheel must rest before an upward pull counts as released.
+    void setWheelReleaseMs(int ms);
+
+    QWidget *child() const { return m_child; }
+    const RefreshPhases &phases() const { return m_phases; }
+    // Moves animations and timers to the clock's now (the refresher's own timer calls it).
+    void tick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void hookScrollArea();
+    RefreshScroll metrics(RefreshScroll::Kind kind) const;
+    void wheelPull(qreal delta);
+    void releaseWheel();
+    void refreshView();
+    void layoutOverlays();
+    void ensureTicking();
+
+    RefreshPhases m_phases;
+    QWidget *m_child;
+    QPointer<QAbstractScrollArea> m_area;
+    QTimer *m_ticker;
+    QTimer *m_wheelRelease;
+    qreal m_wheelPull = 0;
+    bool m_wheelActive = false;
+
+    QWidget *m_pullHeader;
+    QLabel *m_pullIcon;
+    QLabel *m_pullLabel;
+    QWidget *m_statusPill;
+    QWidget *m_statusSpinner;
+    QLabel *m_statusIcon;
+    QLabel *m_statusLabel;
+    QGraphicsOpacityEffect *m_statusOpacity;
+    QPushButton *m_chip;
+    QWidget *m_footer;
+    QWidget *m_footerSpinner;
+    QLabel *m_footerIcon;
+    QLabel *m_footerLabel;
+    QPushButton *m_retry;
+    QGraphicsOpacityEffect *m_footerOpacity;
+};
+
+} // namespace zv

@@ -1,0 +1,182 @@
+#include "shared/widgets/loading_error.h"
+
+#include "core/theme/app_theme.h"
+#include "shared/widgets/custom_buttons.h"
+#include "shared/widgets/kit_text.h"
+#include "shared/widgets/lottie_view.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace zv {
+
+namespace {
+
+const QString kNotFound = QStringLiteral(":/assets/lottie/not_found.json");
+const QString kError = QStringLiteral(":/assets/lottie/error.json");
+const QString kLoading = QStringLiteral(":/assets/lottie/loading.json");
+
+// The animation, or the fallback icon when the file cannot be played.
+QWidget *animationOr(const QString &file, int side, bool loop, const QColor &tint, const QString &icon, int iconSide,
+                     const QColor &iconColor, QWidget *parent)
+{
+    auto *lottie = new LottieView(file, QSize(side, side), loop, tint, parent);
+    if (lottie->isLoaded()) {
+        lottie->setObjectName(QStringLiteral("statusAnimation"));
+        return lottie;
+    }
+    delete lottie;
+    auto *fallback = new QLabel(parent);
+    fallback->setObjectName(QStringLiteral("statusFallbackIcon"));
+    fallback->setAlignment(Qt::AlignCenter);
+    fallback->setPixmap(SvgIcon::pixmap(icon, iconColor, iconSide, parent->devicePixelRatioF()));
+    fallback->setFixedSize(iconSide, iconSide);
+    return fallback;
+}
+
+QLabel *messageLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("statusMessage"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(AppTheme::current().font(role));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
+QVBoxLayout *centredColumn(QWidget *owner, int inset)
+{
+    auto *column = new QVBoxLayout(owner);
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(0);
+    column->addStretch(1);
+    return column;
+}
+
+// A spinner drawn in the primary colour, when the loading animation is missing.
+class CircleSpinner final : public QWidget {
+public:
+    explicit CircleSpinner(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("statusFallbackIcon"));
+        setFixedSize(40, 40);
+        m_spin.setStartValue(0.0);
+        m_spin.setEndValue(360.0);
+        m_spin.setDuration(1000);
+        m_spin.setLoopCount(-1);
+        connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_spin.start(); }
+    void hideEvent(QHideEvent *) override { m_spin.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppTheme::current().scheme().primary, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(rect().adjusted(3, 3, -3, -3), -int(m_spin.currentValue().toReal() * 16), 280 * 16);
+    }
+
+private:
+    QVariantAnimation m_spin;
+};
+
+} // namespace
+
+EmptyView::EmptyView(std::optional<QString> message, QWidget *parent) : EmptyView(std::move(message), kNotFound, parent) {}
+
+EmptyView::EmptyView(std::optional<QString> message, const QString &animation, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("emptyView"));
+    const AppTheme &theme = AppTheme::current();
+    QVBoxLayout *column = centredColumn(this, 24);
+    column->addWidget(animationOr(animation, 120, false, theme.scheme().primary, QStringLiteral("inbox"), 60,
+                                  QColor(0xBD, 0xBD, 0xBD), this),
+                      0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    const QString text = message ? *message : kitText("common.no_data_available", "No data available");
+    column->addWidget(messageLabel(text, TextRole::bodyLarge, QColor(0x75, 0x75, 0x75), this));
+    column->addStretch(1);
+}
+
+ErrorView::ErrorView(const QString &message, std::function<void()> onRetry, QWidget *parent)
+    : ErrorView(message, std::move(onRetry), kError, parent)
+{
+}
+
+ErrorView::ErrorView(const QString &message, std::function<void()> onRetry, const QString &animation, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("errorView"));
+    const AppTheme &theme = AppTheme::current();
+    QVBoxLayout *column = centredColumn(this, 24);
+    column->addWidget(animationOr(animation, 80, false, QColor(), QStringLiteral("error_outline"), 40,
+                                  QColor(0xE5, 0x73, 0x73), this),
+                      0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    column->addWidget(messageLabel(message, TextRole::titleMedium, QColor(0x42, 0x42, 0x42), this));
+    if (onRetry) {
+        column->addSpacing(24);
+        auto *button = CustomButtons::primaryElevatedButton(theme, kitText("common.retry", "Retry"), std::move(onRetry),
+                                                            false, 150, this);
+        button->setObjectName(QStringLiteral("errorViewRetry"));
+        column->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+}
+
+LoadingWidget::LoadingWidget(std::optional<QString> message, QWidget *parent)
+    : LoadingWidget(std::move(message), kLoading, parent)
+{
+}
+
+LoadingWidget::LoadingWidget(std::optional<QString> message, const QString &animation, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("loadingWidget"));
+    const AppTheme &theme = AppTheme::current();
+    QVBoxLayout *column = centredColumn(this, 0);
+    auto *lottie = new LottieView(animation, QSize(80, 80), true, theme.scheme().primary, this);
+    if (lottie->isLoaded()) {
+        lottie->setObjectName(QStringLiteral("statusAnimation"));
+        column->addWidget(lottie, 0, Qt::AlignHCenter);
+    } else {
+        delete lottie;
+        column->addWidget(new CircleSpinner(this), 0, Qt::AlignHCenter);
+    }
+    if (message) {
+        column->addSpacing(16);
+        column->addWidget(messageLabel(*message, TextRole::bodyLarge, QColor(0x75, 0x75, 0x75), this));
+    }
+    column->addStretch(1);
+}
+
+NoImage::NoImage(qreal size, qreal iconSize, QWidget *parent) : QWidget(parent), m_size(size), m_iconSize(iconSize)
+{
+    setObjectName(QStringLiteral("noImage"));
+    const int side = int(std::lround(size));
+    setFixedSize(side, side);
+}
+
+QSize NoImage::sizeHint() const
+{
+    const int side = int(std::lround(m_size));
+    return {side, side};
+}
+
+void NoImage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xEE, 0xEE, 0xEE));
+    const int icon = int(std::lround(m_iconSize));
+    const QPixmap glyph = SvgIcon::pixmap(QStringLiteral("picture"), QColor(0x9E, 0x9E, 0x9E), icon, devicePixelRatioF());
+    p.drawPixmap(QPoint((width() - icon) / 2, (height() - icon) / 2), glyph);
+}
+
+} // namespace zv

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace zv {
+
+// Fetches pictures and decodes them at the size they are shown, off the interface thread,
+// keeping the decoded pictures in a cache bounded by their bytes.
+class NetworkImageLoader final : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(const QImage &image, const QString &error)>;
+
+    static NetworkImageLoader &instance();
+
+    // The pixel size to decode at: each given, finite, positive dimension times the ratio,
+    // rounded half away from zero; 0 leaves that dimension open.
+    static QSize decodeSize(std::optional<qreal> width, std::optional<qreal> height, qreal devicePixelRatio);
+    // The size a picture of `original` is decoded at for `request` (0 = open), keeping its
+    // aspect ratio: with both given the picture covers the request.
+    static QSize scaledSize(QSize original, QSize request);
+    // Decodes `bytes` at `request` without ever holding a larger bitmap than the
+    // format's reader needs (JPEG decodes straight at a reduced scale).
+    static QImage decode(const QByteArray &bytes, QSize request, QString *error = nullptr);
+
+    std::optional<QImage> cached(const QString &url, QSize request) const;
+    // Calls `done` on the interface thread unless `context` is gone by then.
+    void load(const QString &url, QSize request, QObject *context, Done done);
+
+    void setNetworkAccessManager(QNetworkAccessManager *manager);
+    void clearCache() { m_cache.clear(); }
+
+private:
+    NetworkImageLoader();
+    static QString key(const QString &url, QSize request);
+    QNetworkAccessManager *network();
+
+    QPointer<QNetworkAccessManager> m_network;
+    QNetworkAccessManager *m_own = nullptr;
+    QCache<QString, QImage> m_cache;
+};
+
+} // namespace zv
