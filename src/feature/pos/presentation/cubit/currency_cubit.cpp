@@ -23,7 +23,7 @@ QCoro::Task<void> CurrencyCubit::loadSettings()
         if (self)
             emit(state().withStatus(CurrencyStatus::loaded).withSettings(settings).withUnsavedChanges(false));
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[CurrencyCubit] loadSettings error: " + QString::fromUtf8(e.what());
+        qWarning().noquote() << QStringLiteral("[CurrencyCubit] loadSettings error: ") + QString::fromUtf8(e.what());
         if (self)
             emit(state().withStatus(CurrencyStatus::error).withError(errorMessage(e)));
     }
@@ -48,15 +48,15 @@ QCoro::Task<void> CurrencyCubit::saveSettings()
             co_await m_repository->recordRateChange(author, SupportedCurrency::khr, true, wanted.usdToKhrRate,
                                                     stored.usdToKhrRate);
         co_await m_repository->saveSettings(wanted);
-        qInfo().noquote() << "[CurrencyCubit] Settings saved by " + author;
+        qInfo().noquote() << QStringLiteral("[CurrencyCubit] Settings saved by ") + author;
         if (self)
             emit(state().withStatus(CurrencyStatus::loaded).withUnsavedChanges(false));
     } catch (const InvalidRateError &e) {
-        qWarning().noquote() << "[CurrencyCubit] saveSettings error: " + QString::fromUtf8(e.what());
+        qWarning().noquote() << QStringLiteral("[CurrencyCubit] saveSettings error: ") + QString::fromUtf8(e.what());
         if (self)
             emit(state().withStatus(CurrencyStatus::error).withError(QString::fromUtf8(e.what())));
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[CurrencyCubit] saveSettings error: " + QString::fromUtf8(e.what());
+        qWarning().noquote() << QStringLiteral("[CurrencyCubit] saveSettings error: ") + QString::fromUtf8(e.what());
         if (self)
             emit(state().withStatus(CurrencyStatus::error).withError(errorMessage(e)));
     }
@@ -71,7 +71,7 @@ QCoro::Task<void> CurrencyCubit::loadAuditLog()
         if (self)
             emit(state().withAuditLog(std::move(entries)));
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[CurrencyCubit] loadAuditLog error: " + QString::fromUtf8(e.what());
+        qWarning().noquote() << QStringLiteral("[CurrencyCubit] loadAuditLog error: ") + QString::fromUtf8(e.what());
     }
 }
 
