@@ -185,7 +185,9 @@ TEST_F(ServiceRegistryTest, AdaptersRegisteredBeforeAreKept)
     auto mine = std::make_shared<CountingProfileAdapter>();
     store->registerAdapter<PrinterProfileRecord>(mine);
     testing::await(initServiceRegistry(*store, locator));
-    locator.get<RecordBox<PrinterProfileRecord>>(boxes::printerProfiles)->add(PrinterProfileRecord{});
+    PrinterProfileRecord record;
+    record.id = QStringLiteral("p1"); // an empty id would be written as no bytes at all
+    locator.get<RecordBox<PrinterProfileRecord>>(boxes::printerProfiles)->add(record);
     EXPECT_EQ(mine->writes, 1);
 }
 
