@@ -13,7 +13,16 @@
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/data/services/pos_hive_storage.h"
+#include "feature/pos/domain/services/pending_customer_display_controller.h"
+#include "feature/pos/presentation/cubit/bakong_cubit.h"
+#include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
+#include "feature/pos/presentation/cubit/customer_cubit.h"
+#include "feature/pos/presentation/cubit/draft_sale_cubit.h"
+#include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/cubit/pos_product_cubit.h"
+#include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "shared/widgets/notification_toast_presenter.h"
 
 #include <QDebug>
@@ -89,6 +98,23 @@ void registerFeatures(ServiceLocator &locator)
         return std::make_shared<PermissionCubit>(locator.get<PermissionRepository>(), locator.get<AuthService>());
     });
     registerPosCustomerDisplayIfNeeded(locator);
+    locator.registerFactory<DraftSaleCubit>(
+        [&locator] { return std::make_shared<DraftSaleCubit>(locator.get<PosDraftSaleService>()); });
+    locator.registerFactory<PosProductCubit>(
+        [&locator] { return std::make_shared<PosProductCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<CartCubit>(
+        [&locator] { return std::make_shared<CartCubit>(locator.get<CustomerDisplayController>()); });
+    locator.registerFactory<CustomerCubit>(
+        [&locator] { return std::make_shared<CustomerCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<PaymentCubit>(
+        [&locator] { return std::make_shared<PaymentCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<SaleHistoryCubit>(
+        [&locator] { return std::make_shared<SaleHistoryCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<PosShiftReportCubit>(
+        [&locator] { return std::make_shared<PosShiftReportCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<BakongCubit>([&locator] {
+        return std::make_shared<BakongCubit>(locator.get<ApiClient>(), locator.get<CustomerDisplayController>());
+    });
 }
 
 } // namespace
@@ -105,10 +131,11 @@ QCoro::Task<> initServiceRegistry(BoxStore &store, ServiceLocator &locator)
 
 void registerPosCustomerDisplayIfNeeded(ServiceLocator &locator)
 {
-    // CustomerDisplayWindowService, then CustomerDisplayController (given the window
-    // service), each as a lazy single instance guarded by isRegistered, once the customer
-    // display exists.
-    Q_UNUSED(locator)
+    // Until the customer display window exists, a placeholder keeps what the selling screen
+    // tells it; the window service registers before it here once there is one.
+    if (!locator.isRegistered<CustomerDisplayController>())
+        locator.registerLazySingleton<CustomerDisplayController>(
+            [] { return std::make_shared<PendingCustomerDisplayController>(); });
 }
 
 } // namespace zv
