@@ -9,6 +9,20 @@
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/pos/data/repositories/currency_repository_impl.h"
+#include "feature/pos/data/repositories/pos_repository_impl.h"
+#include "feature/pos/data/services/pos_draft_sale_service.h"
+#include "feature/pos/data/services/pos_hive_storage.h"
+#include "feature/pos/domain/services/pending_customer_display_controller.h"
+#include "feature/pos/presentation/cubit/bakong_cubit.h"
+#include "feature/pos/presentation/cubit/cart_cubit.h"
+#include "feature/pos/presentation/cubit/currency_cubit.h"
+#include "feature/pos/presentation/cubit/customer_cubit.h"
+#include "feature/pos/presentation/cubit/draft_sale_cubit.h"
+#include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/cubit/pos_product_cubit.h"
+#include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/notification_toast_presenter.h"
 
@@ -18,10 +32,10 @@ namespace zv {
 
 namespace {
 
-template <int Id> void registerRawAdapterIfMissing(BoxStore &store)
+template <class Record, class Adapter> void registerAdapterIfMissing(BoxStore &store)
 {
-    if (!store.isAdapterRegistered(Id))
-        store.registerAdapter<RawRecord<Id>>(std::make_shared<RawRecordAdapter<Id>>());
+    if (!store.isAdapterRegistered(Record::typeId))
+        store.registerAdapter<Record>(std::make_shared<Adapter>());
 }
 
 void registerCoreServices(BoxStore &store, ServiceLocator &locator)
@@ -50,9 +64,9 @@ void openTextBoxes(BoxStore &store, ServiceLocator &locator)
 
 void openRecordBoxes(BoxStore &store, ServiceLocator &locator)
 {
-    registerRawAdapterIfMissing<71>(store);
-    registerRawAdapterIfMissing<72>(store);
-    registerRawAdapterIfMissing<73>(store);
+    registerAdapterIfMissing<HivePrinterProfile, HivePrinterProfileAdapter>(store);
+    registerAdapterIfMissing<HiveCurrencyAuditLogEntry, HiveCurrencyAuditLogEntryAdapter>(store);
+    registerAdapterIfMissing<HiveExchangeRate, HiveExchangeRateAdapter>(store);
     auto profiles = store.openBox<PrinterProfileRecord>(boxes::printerProfiles);
     auto auditLogs = store.openBox<CurrencyAuditLogRecord>(boxes::currencyAuditLogs);
     auto rates = store.openBox<ExchangeRateRecord>(boxes::exchangeRateHistory);
@@ -66,7 +80,18 @@ void registerFeatures(ServiceLocator &locator)
 {
     locator.registerLazySingleton<PermissionRepository>(
         [&locator] { return std::make_shared<PermissionRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<PosRepository>(
+        [&locator] { return std::make_shared<PosRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<PosDraftSaleService>(
+        [&locator] { return std::make_shared<PosDraftSaleService>(locator.get<StringBox>(boxes::posDrafts)); });
     // The onboarding service's hook (default receipt and label printer profiles) is set here.
+    locator.registerLazySingleton<CurrencyRepository>([&locator] {
+        return std::make_shared<CurrencyRepositoryImpl>(
+            locator.get<RecordBox<CurrencyAuditLogRecord>>(boxes::currencyAuditLogs),
+            locator.get<RecordBox<ExchangeRateRecord>>(boxes::exchangeRateHistory));
+    });
+    locator.registerFactory<CurrencyCubit>(
+        [&locator] { return std::make_shared<CurrencyCubit>(locator.get<CurrencyRepository>()); });
     locator.registerFactory<AuthBloc>([&locator] {
         return std::make_shared<AuthBloc>(locator.get<AuthRepository>(), locator.get<AuthService>());
     });
@@ -74,6 +99,23 @@ void registerFeatures(ServiceLocator &locator)
         return std::make_shared<PermissionCubit>(locator.get<PermissionRepository>(), locator.get<AuthService>());
     });
     registerPosCustomerDisplayIfNeeded(locator);
+    locator.registerFactory<DraftSaleCubit>(
+        [&locator] { return std::make_shared<DraftSaleCubit>(locator.get<PosDraftSaleService>()); });
+    locator.registerFactory<PosProductCubit>(
+        [&locator] { return std::make_shared<PosProductCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<CartCubit>(
+        [&locator] { return std::make_shared<CartCubit>(locator.get<CustomerDisplayController>()); });
+    locator.registerFactory<CustomerCubit>(
+        [&locator] { return std::make_shared<CustomerCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<PaymentCubit>(
+        [&locator] { return std::make_shared<PaymentCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<SaleHistoryCubit>(
+        [&locator] { return std::make_shared<SaleHistoryCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<PosShiftReportCubit>(
+        [&locator] { return std::make_shared<PosShiftReportCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<BakongCubit>([&locator] {
+        return std::make_shared<BakongCubit>(locator.get<ApiClient>(), locator.get<CustomerDisplayController>());
+    });
 }
 
 } // namespace
@@ -90,10 +132,11 @@ QCoro::Task<> initServiceRegistry(BoxStore &store, ServiceLocator &locator)
 
 void registerPosCustomerDisplayIfNeeded(ServiceLocator &locator)
 {
-    // CustomerDisplayWindowService, then CustomerDisplayController (given the window
-    // service), each as a lazy single instance guarded by isRegistered, once the customer
-    // display exists.
-    Q_UNUSED(locator)
+    // Until the customer display window exists, a placeholder keeps what the selling screen
+    // tells it; the window service registers before it here once there is one.
+    if (!locator.isRegistered<CustomerDisplayController>())
+        locator.registerLazySingleton<CustomerDisplayController>(
+            [] { return std::make_shared<PendingCustomerDisplayController>(); });
 }
 
 } // namespace zv
