@@ -3,6 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/window/main_window.h"
+#include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/frame_source.h"
 #include "shared/widgets/kit_text.h"
@@ -14,42 +15,12 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace zv {
 
 namespace {
 
 // Black, with a white turning arc while the camera starts.
-class CameraPlaceholder final : public QWidget {
-public:
-    explicit CameraPlaceholder(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("scannerPlaceholder"));
-        m_spin.setStartValue(0.0);
-        m_spin.setEndValue(360.0);
-        m_spin.setDuration(1000);
-        m_spin.setLoopCount(-1);
-        connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_spin.start(); }
-    void hideEvent(QHideEvent *) override { m_spin.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::black);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
-        const QPoint c = rect().center();
-        p.drawArc(QRect(c.x() - 18, c.y() - 18, 36, 36), -int(m_spin.currentValue().toReal() * 16), 270 * 16);
-    }
-
-private:
-    QVariantAnimation m_spin;
-};
-
 // The body: camera area, the overlay over all of it, the banner at the bottom.
 class ScannerBody final : public QWidget {
 public:
@@ -109,7 +80,12 @@ BarcodeScannerPage::BarcodeScannerPage(FrameSource *source, OnClose onClose, QWi
     auto *camera = new QWidget;
     m_cameraStack = new QStackedLayout(camera);
     m_cameraStack->setStackingMode(QStackedLayout::StackOne);
-    m_placeholder = new CameraPlaceholder(camera);
+    // Black, with a white turning arc while the camera starts.
+    auto *placeholder = new ArcSpinner(36, 4, 270, 1000, camera);
+    placeholder->setObjectName(QStringLiteral("scannerPlaceholder"));
+    placeholder->setColor(Qt::white);
+    placeholder->setBackground(Qt::black);
+    m_placeholder = placeholder;
     m_cameraStack->addWidget(m_placeholder);
     if (QWidget *view = m_source->view())
         m_cameraStack->addWidget(view);

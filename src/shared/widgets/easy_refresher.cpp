@@ -1,6 +1,7 @@
 #include "shared/widgets/easy_refresher.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/kit_text.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -17,7 +18,6 @@
 #include <QScroller>
 #include <QTimer>
 #include <QTransform>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -30,36 +30,16 @@ namespace {
 constexpr int kPillInset = 10;
 constexpr int kFooterGap = 18;
 
+// The small busy mark of the pills.
+ArcSpinner *makeMiniSpinner(const QColor &color, QWidget *parent)
+{
+    auto *spinner = new ArcSpinner(10, 2, 270, 900, parent);
+    spinner->setColor(color);
+    spinner->setFixedSize(14, 14);
+    return spinner;
+}
+
 // A small turning arc, the busy mark of the pills.
-class MiniSpinner final : public QWidget {
-public:
-    explicit MiniSpinner(QColor color, QWidget *parent) : QWidget(parent), m_color(std::move(color))
-    {
-        setFixedSize(14, 14);
-        m_spin.setStartValue(0.0);
-        m_spin.setEndValue(360.0);
-        m_spin.setDuration(900);
-        m_spin.setLoopCount(-1);
-        connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_spin.start(); }
-    void hideEvent(QHideEvent *) override { m_spin.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_color, 2, Qt::SolidLine, Qt::RoundCap));
-        const int start = -int(m_spin.currentValue().toReal() * 16);
-        p.drawArc(rect().adjusted(2, 2, -2, -2), start, 270 * 16);
-    }
-
-private:
-    QColor m_color;
-    QVariantAnimation m_spin;
-};
-
 QWidget *makePill(QWidget *parent, const QString &name)
 {
     const ColorScheme &s = AppTheme::current().scheme();
@@ -113,7 +93,7 @@ EasyRefresher::EasyRefresher(std::shared_ptr<EasyRefreshController> controller, 
     m_pullLabel = makeLabel(m_pullHeader, QStringLiteral("refresherPullText"));
 
     m_statusPill = makePill(this, QStringLiteral("refresherStatusPill"));
-    m_statusSpinner = new MiniSpinner(s.primary, m_statusPill);
+    m_statusSpinner = makeMiniSpinner(s.primary, m_statusPill);
     m_statusPill->layout()->addWidget(m_statusSpinner);
     m_statusIcon = makeIcon(m_statusPill);
     m_statusLabel = makeLabel(m_statusPill, QStringLiteral("refresherStatusText"));
@@ -133,7 +113,7 @@ EasyRefresher::EasyRefresher(std::shared_ptr<EasyRefreshController> controller, 
     m_chip->installEventFilter(this);
 
     m_footer = makePill(this, QStringLiteral("refresherFooterPill"));
-    m_footerSpinner = new MiniSpinner(s.primary, m_footer);
+    m_footerSpinner = makeMiniSpinner(s.primary, m_footer);
     m_footer->layout()->addWidget(m_footerSpinner);
     m_footerIcon = makeIcon(m_footer);
     m_footerLabel = makeLabel(m_footer, QStringLiteral("refresherFooterText"));

@@ -1,6 +1,7 @@
 #include "shared/widgets/loading_error.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/kit_text.h"
 #include "shared/widgets/lottie_view.h"
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -60,34 +60,6 @@ QVBoxLayout *centredColumn(QWidget *owner, int inset)
 }
 
 // A spinner drawn in the primary colour, when the loading animation is missing.
-class CircleSpinner final : public QWidget {
-public:
-    explicit CircleSpinner(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("statusFallbackIcon"));
-        setFixedSize(40, 40);
-        m_spin.setStartValue(0.0);
-        m_spin.setEndValue(360.0);
-        m_spin.setDuration(1000);
-        m_spin.setLoopCount(-1);
-        connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_spin.start(); }
-    void hideEvent(QHideEvent *) override { m_spin.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppTheme::current().scheme().primary, 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(rect().adjusted(3, 3, -3, -3), -int(m_spin.currentValue().toReal() * 16), 280 * 16);
-    }
-
-private:
-    QVariantAnimation m_spin;
-};
-
 } // namespace
 
 EmptyView::EmptyView(std::optional<QString> message, QWidget *parent) : EmptyView(std::move(message), kNotFound, parent) {}
@@ -148,7 +120,11 @@ LoadingWidget::LoadingWidget(std::optional<QString> message, const QString &anim
         column->addWidget(lottie, 0, Qt::AlignHCenter);
     } else {
         delete lottie;
-        column->addWidget(new CircleSpinner(this), 0, Qt::AlignHCenter);
+        // A spinner in the primary colour, when the loading animation is missing.
+        auto *spinner = new ArcSpinner(34, 4, 280, 1000, this);
+        spinner->setObjectName(QStringLiteral("statusFallbackIcon"));
+        spinner->setFixedSize(40, 40);
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
     }
     if (message) {
         column->addSpacing(16);
