@@ -1,5 +1,9 @@
 #pragma once
 
+#include "feature/pos/domain/entities/printer_config.h"
+#include "feature/pos/domain/entities/product_label_config.h"
+#include "feature/pos/domain/entities/receipt_data.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -83,6 +87,53 @@ inline QString commandStartingWith(const QByteArray &job, const QString &prefix)
             return text;
     }
     return {};
+}
+
+// A label printer on 127.0.0.1 at `dpi`.
+inline PrinterConfig labelPrinter(PrinterLanguage language, int dpi = 203)
+{
+    PrinterConfig c = PrinterConfig::forRole(PrinterProfile::label);
+    c.name = QStringLiteral("Shelf Labels");
+    c.printerLanguage = language;
+    c.labelDpi = dpi;
+    c.ipAddress = QStringLiteral("127.0.0.1");
+    return c;
+}
+
+// A label with a 15-character name, the price $0.75 and the caption on.
+inline ProductLabelConfig sampleLabel(BarcodeLabelType type, std::optional<QString> data,
+                                      LabelSize size = LabelSize::size50x80, double marginMm = 2.0)
+{
+    ProductLabelConfig l;
+    l.size = size;
+    l.barcodeType = type;
+    l.marginMm = marginMm;
+    l.showBarcodeText = true;
+    l.productName = QStringLiteral("Jasmine Rice 5k");
+    l.priceText = QStringLiteral("$0.75");
+    l.barcodeData = std::move(data);
+    return l;
+}
+
+// Two items, one with a discount, a cashier, discount, tax, cash received and change.
+inline ReceiptData sampleLabelReceipt()
+{
+    ReceiptData r;
+    r.receiptNumber = QStringLiteral("R-000123");
+    r.createdAt = QDateTime(QDate(2024, 5, 17), QTime(14, 30, 5));
+    r.items = {
+        {QStringLiteral("Iced Latte"), 2, 1.5, 3.0, std::nullopt},
+        {QStringLiteral("Chocolate Croissant (Large)"), 1, 3.25, 2.93, 10.0},
+    };
+    r.subtotal = 5.93;
+    r.discount = 0.5;
+    r.tax = 0.54;
+    r.total = 5.97;
+    r.paymentMethod = PosPaymentMethod::qr;
+    r.cashReceived = 10.0;
+    r.changeGiven = 4.03;
+    r.cashierName = QStringLiteral("Dara");
+    return r;
 }
 
 // Captures the log lines written while it lives, from any thread.

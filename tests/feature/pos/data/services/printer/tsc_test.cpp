@@ -23,26 +23,13 @@ using Type = BarcodeLabelType;
 
 PrinterConfig labelPrinter(int dpi = 203)
 {
-    PrinterConfig c = PrinterConfig::forRole(PrinterProfile::label);
-    c.name = QStringLiteral("Shelf Labels");
-    c.printerLanguage = PrinterLanguage::tsc;
-    c.labelDpi = dpi;
-    c.ipAddress = QStringLiteral("127.0.0.1");
-    return c;
+    return testing::labelPrinter(PrinterLanguage::tsc, dpi);
 }
 
 ProductLabelConfig label(Type type, std::optional<QString> data, LabelSize size = LabelSize::size50x80,
                          double marginMm = 2.0)
 {
-    ProductLabelConfig l;
-    l.size = size;
-    l.barcodeType = type;
-    l.marginMm = marginMm;
-    l.showBarcodeText = true;
-    l.productName = QStringLiteral("Jasmine Rice 5k");
-    l.priceText = QStringLiteral("$0.75");
-    l.barcodeData = std::move(data);
-    return l;
+    return testing::sampleLabel(type, std::move(data), size, marginMm);
 }
 
 // The commands between CLS and PRINT.
@@ -328,30 +315,10 @@ TEST(TscEncoding, Utf8OnlyWhenTheCharsetSaysSo)
     EXPECT_TRUE(driver.receiptBytes(receipt, codePage).contains("\"Cashier: ????? Dara\""));
 }
 
-ReceiptData sampleReceipt()
-{
-    ReceiptData r;
-    r.receiptNumber = QStringLiteral("R-000123");
-    r.createdAt = QDateTime(QDate(2024, 5, 17), QTime(14, 30, 5));
-    r.items = {
-        {QStringLiteral("Iced Latte"), 2, 1.5, 3.0, std::nullopt},
-        {QStringLiteral("Chocolate Croissant (Large)"), 1, 3.25, 2.93, 10.0},
-    };
-    r.subtotal = 5.93;
-    r.discount = 0.5;
-    r.tax = 0.54;
-    r.total = 5.97;
-    r.paymentMethod = PosPaymentMethod::qr;
-    r.cashReceived = 10.0;
-    r.changeGiven = 4.03;
-    r.cashierName = QStringLiteral("Dara");
-    return r;
-}
-
 TEST(TscReceipt, MatchesTheRecordedJob)
 {
     TscDriver driver;
-    testing::expectGolden(driver.receiptBytes(sampleReceipt(), labelPrinter()), QStringLiteral("tsc_receipt_80mm.bin"));
+    testing::expectGolden(driver.receiptBytes(testing::sampleLabelReceipt(), labelPrinter()), QStringLiteral("tsc_receipt_80mm.bin"));
 }
 
 TEST(TscReceipt, ItemNamesAndPaperLength)
