@@ -31,7 +31,8 @@ TEST(EplLabel, SmallStocksCapTheMarginAndKeepThePriceBelow)
                                        eplPrinter()));
     EXPECT_EQ(small.mid(0, 4), strings({"N", "q256", "Q224,24", "A4,4,0,2,1,1,N,\"Jasmine Rice 5k\""}));
     // 248 dots of content are under 38 mm: the price has a line of its own at the bottom.
-    EXPECT_TRUE(small.at(small.size() - 2).startsWith(QStringLiteral("A4,"))) << small.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(small.at(small.size() - 2).startsWith(QStringLiteral("A4,")))
+        << small.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(small.at(small.size() - 2).endsWith(QStringLiteral(",0,3,1,1,N,\"$0.75\"")));
     EXPECT_EQ(small.constLast(), QStringLiteral("P1"));
 

@@ -57,7 +57,8 @@ QList<std::pair<const char *, JobFromText>> slotsOf(const Language &lang)
     return {
         {"product name",
          [=](const QString &t) { return lang.label(label(t, QStringLiteral("$1"), QStringLiteral("A1")), printer); }},
-        {"price", [=](const QString &t) { return lang.label(label(QStringLiteral("Rice"), t, QStringLiteral("A1")), printer); }},
+        {"price",
+         [=](const QString &t) { return lang.label(label(QStringLiteral("Rice"), t, QStringLiteral("A1")), printer); }},
         {"barcode data",
          [=](const QString &t) { return lang.label(label(QStringLiteral("Rice"), QStringLiteral("$1"), t), printer); }},
         {"cashier",

@@ -7,6 +7,7 @@
 #include "support/printer_sink.h"
 #include "support/wait.h"
 
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -81,9 +82,11 @@ TEST(TscLabelPlans, OnlyMarginsWhereThereIsNothingElseToTry)
         QStringList names;
     };
     const QList<Row> rows = {
-        {Type::code128, QStringLiteral("ABC123"), 1.0, strings({"margin_1.0", "margin_0.5", "qr_fallback_margin_1.0", "qr_fallback_margin_0.5"})},
+        {Type::code128, QStringLiteral("ABC123"), 1.0,
+         strings({"margin_1.0", "margin_0.5", "qr_fallback_margin_1.0", "qr_fallback_margin_0.5"})},
         {Type::code128, QStringLiteral("PRD"), 0.5, strings({"margin_0.5", "qr_fallback_margin_0.5"})},
-        {Type::code128, QStringLiteral("P-R-D"), 0.5, strings({"margin_0.5", "code128_sanitized_margin_0.5", "qr_fallback_margin_0.5"})},
+        {Type::code128, QStringLiteral("P-R-D"), 0.5,
+         strings({"margin_0.5", "code128_sanitized_margin_0.5", "qr_fallback_margin_0.5"})},
         {Type::code128, std::nullopt, 0.5, strings({"margin_0.5", "qr_fallback_margin_0.5"})},
         {Type::ean13, QStringLiteral("5901234123457"), 2.0, strings({"margin_2.0", "margin_1.0", "margin_0.5"})},
         {Type::upcA, QStringLiteral("042100005264"), 0.7, strings({"margin_0.7", "margin_0.5"})},
@@ -95,8 +98,8 @@ TEST(TscLabelPlans, OnlyMarginsWhereThereIsNothingElseToTry)
         QStringList names;
         for (const auto &plan : TscDriver::labelPlans(label(row.type, row.data, LabelSize::size50x80, row.margin)))
             names << plan.name;
-        EXPECT_EQ(names, row.names) << enumName(row.type).toStdString() << " " << row.data.value_or(QString()).toStdString()
-                                    << " " << row.margin;
+        EXPECT_EQ(names, row.names) << enumName(row.type).toStdString() << " "
+                                    << row.data.value_or(QString()).toStdString() << " " << row.margin;
     }
 }
 
@@ -187,7 +190,7 @@ TEST(TscLabelLayout, OverflowingCode128FailsItsPlansAndPrintsAsQrInsideTheLabel)
                            "[TSC] code128_sanitized_margin_0.5 failed: Label content does not fit: 170 dots needed, "
                            "144 available (type=code128 data=\"ABC-12345\")"}));
     EXPECT_EQ(body(job), strings({"TEXT 141,31,\"1\",0,1,1,\"Jasmine Rice 5k\"", "TEXT 141,43,\"1\",0,1,1,\"$0.75\"",
-                                      "QRCODE 107,63,H,2,A,0,\"ABC-12345\"", "TEXT 107,109,\"1\",0,1,1,\"ABC-12345\""}));
+                                  "QRCODE 107,63,H,2,A,0,\"ABC-12345\"", "TEXT 107,109,\"1\",0,1,1,\"ABC-12345\""}));
 }
 
 TEST(TscLabelLayout, NoRoomForTwentyFourDotBarsFailsEveryPlan)
@@ -229,6 +232,34 @@ TEST(TscLabelLayout, RielPriceGoesOutAsABitmapBetweenTheCommands)
     EXPECT_EQ(commands.at(at - 1).text.section(QLatin1Char('"'), -2, -2), QStringLiteral("Jasmine Rice 5k"));
     EXPECT_TRUE(commands.at(at + 1).text.startsWith(QStringLiteral("QRCODE ")));
     EXPECT_EQ(commands.constLast().text, QStringLiteral("PRINT 1,1"));
+}
+
+TEST(TscLabelLayout, KhmerLinesTakeTheRowsOfTheirBitmaps)
+{
+    TscDriver driver;
+    LogCapture log;
+    // 32 x 25 mm at 203 dpi: 192 dots of content for two Khmer lines and a QR code.
+    ProductLabelConfig l = label(Type::qrCode, QStringLiteral("PRD-00123"), LabelSize::size32x25, 0.5);
+    l.productName = QStringLiteral("\u17A2\u1784\u17D2\u1780\u179A");
+    l.priceText = QStringLiteral("\u17DB20,500");
+    const QList<testing::LabelCommand> commands = labelCommands(driver.labelBytes(l, labelPrinter(), 1));
+    EXPECT_TRUE(log.linesContaining(QStringLiteral(" failed: ")).isEmpty())
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+
+    static const QRegularExpression at(QStringLiteral("^(?:BITMAP|QRCODE) (\\d+),(\\d+),"));
+    QList<int> tops;
+    QList<int> rows;
+    for (const testing::LabelCommand &command : commands) {
+        const QRegularExpressionMatch match = at.match(command.text);
+        if (match.hasMatch()) {
+            tops << match.captured(2).toInt();
+            rows << command.rows;
+        }
+    }
+    ASSERT_EQ(tops.size(), 3);
+    EXPECT_EQ(tops.at(1), tops.at(0) + rows.at(0) + 4);
+    EXPECT_EQ(tops.at(2), tops.at(1) + rows.at(1) + 12);
+    EXPECT_LT(tops.at(2), 200);
 }
 
 TEST(TscKhmerBitmap, ACanvasThatCannotBeMadeFallsBackToText)
@@ -318,7 +349,8 @@ TEST(TscEncoding, Utf8OnlyWhenTheCharsetSaysSo)
 TEST(TscReceipt, MatchesTheRecordedJob)
 {
     TscDriver driver;
-    testing::expectGolden(driver.receiptBytes(testing::sampleLabelReceipt(), labelPrinter()), QStringLiteral("tsc_receipt_80mm.bin"));
+    testing::expectGolden(driver.receiptBytes(testing::sampleLabelReceipt(), labelPrinter()),
+                          QStringLiteral("tsc_receipt_80mm.bin"));
 }
 
 TEST(TscReceipt, ItemNamesAndPaperLength)

@@ -145,7 +145,10 @@ QByteArray EplDriver::labelBytes(const ProductLabelConfig &rawLabel, const Print
     if (label.showBarcode) {
         if (label.barcodeType == BarcodeLabelType::qrCode) {
             const QrBarcodeFit fit = fitQrBarcodeAdaptive(barHeight, f.contentWidth, f.barcodeData, dpi, m, y, 6.35);
-            out += QStringLiteral("b%1,%2,Q,m2,cH,d0%3,\"").arg(fit.xDots).arg(fit.yDots).arg(qBound(1, fit.moduleDots, 9)) +
+            out += QStringLiteral("b%1,%2,Q,m2,cH,d0%3,\"")
+                       .arg(fit.xDots)
+                       .arg(fit.yDots)
+                       .arg(qBound(1, fit.moduleDots, 9)) +
                    escEpl(f.barcodeData) + QStringLiteral("\"\n");
             if (label.showBarcodeText) {
                 const QString caption = f.barcodeData.left(f.contentWidth / 10);
@@ -249,7 +252,8 @@ QByteArray EplDriver::testPageBytes(const PrinterConfig &config) const
     out += text(10, 10, 4, QStringLiteral("=EPL2 TEST PAGE="), 2);
     out += rule(50, w);
     out += text(10, 55, 2, QStringLiteral("Printer: ") + printer.name);
-    out += text(10, 75, 2, QStringLiteral("Paper: ") + enumName(printer.paperWidth) + QStringLiteral(" (%1mm)").arg(paperMm));
+    out += text(10, 75, 2,
+                QStringLiteral("Paper: ") + enumName(printer.paperWidth) + QStringLiteral(" (%1mm)").arg(paperMm));
     out += text(10, 95, 2, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     out += text(10, 115, 2, QStringLiteral("0123456789 !@#$%^&*()"));
     out += rule(140, w);

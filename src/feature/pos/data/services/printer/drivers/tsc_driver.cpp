@@ -199,8 +199,9 @@ QByteArray TscDriver::receiptBytes(const ReceiptData &receipt, const PrinterConf
     for (const ReceiptLineItem &item : r.items) {
         const QString name = item.name.size() > 22 ? item.name.left(21) + QLatin1Char('.') : item.name;
         out += textLine(10, y, QStringLiteral("2"), name);
-        out += textLine(20, y + 20, QStringLiteral("1"),
-                        QStringLiteral("%1x $%2 = $%3").arg(item.qty).arg(money(item.unitPrice), money(item.lineTotal)));
+        out +=
+            textLine(20, y + 20, QStringLiteral("1"),
+                     QStringLiteral("%1x $%2 = $%3").arg(item.qty).arg(money(item.unitPrice), money(item.lineTotal)));
         if (item.itemDiscountPct && *item.itemDiscountPct > 0) {
             out += textLine(30, y + 38, QStringLiteral("1"),
                             QStringLiteral("Disc: %1%").arg(QString::number(*item.itemDiscountPct, 'f', 0)));
@@ -252,7 +253,8 @@ QByteArray TscDriver::testPageBytes(const PrinterConfig &config) const
     out += textLine(10, 50, QStringLiteral("2"), QStringLiteral("Printer: ") + printer.name);
     out += textLine(10, 72, QStringLiteral("2"),
                     QStringLiteral("Paper: %1 (%2mm)").arg(enumName(printer.paperWidth)).arg(paperMm));
-    out += textLine(10, 94, QStringLiteral("2"), QStringLiteral("IP: ") + printer.ipAddress + QLatin1Char(':') + QString::number(printer.port));
+    out += textLine(10, 94, QStringLiteral("2"),
+                    QStringLiteral("IP: ") + printer.ipAddress + QLatin1Char(':') + QString::number(printer.port));
     out += bar(118, w);
     out += textLine(10, 124, QStringLiteral("2"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     out += textLine(10, 146, QStringLiteral("2"), QStringLiteral("0123456789 !@#$%^&*()"));

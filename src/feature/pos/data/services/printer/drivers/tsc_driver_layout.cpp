@@ -117,6 +117,25 @@ KhmerParagraph buildKhmerParagraph(const QString &text, int widthDots, double fo
     return {std::move(layout), height};
 }
 
+// The canvas of a Khmer line: the paragraph with room above for marks and below for
+// subscripts, in pixels at twice the printer resolution.
+int khmerSpaceAbove(double fontSize)
+{
+    return int(std::ceil(0.15 * kScale * fontSize));
+}
+
+int khmerCanvasHeight(const KhmerParagraph &paragraph, double fontSize)
+{
+    return qMax(1, int(std::ceil(paragraph.height))) + khmerSpaceAbove(fontSize) +
+           int(std::ceil(0.4 * kScale * fontSize));
+}
+
+// The dot rows the line's bitmap takes on the label.
+int khmerBitmapRows(const KhmerParagraph &paragraph, double fontSize)
+{
+    return (khmerCanvasHeight(paragraph, fontSize) + kScale - 1) / kScale;
+}
+
 QByteArray encodedTextFallback(const PrinterConfig &config, const QString &text, int x, int y)
 {
     return TscDriver::encodeCommand(textCommand(x, y, QStringLiteral("2"), text) + QStringLiteral("\r\n"), config);
@@ -127,13 +146,13 @@ QByteArray paintKhmer(const PrinterConfig &config, const KhmerParagraph &paragra
 {
     try {
         const int dots = qMax(1, widthDots);
-        const int above = int(std::ceil(0.15 * kScale * fontSize));
-        const int below = int(std::ceil(0.4 * kScale * fontSize));
+        const int above = khmerSpaceAbove(fontSize);
         const int canvasWidth = kScale * dots;
-        const int canvasHeight = qMax(1, int(std::ceil(paragraph.height))) + above + below;
+        const int canvasHeight = khmerCanvasHeight(paragraph, fontSize);
         QImage canvas(canvasWidth, canvasHeight, QImage::Format_RGBA8888);
         if (canvas.isNull())
-            throw std::runtime_error(QStringLiteral("no canvas of %1x%2 px").arg(canvasWidth).arg(canvasHeight).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("no canvas of %1x%2 px").arg(canvasWidth).arg(canvasHeight).toStdString());
         canvas.fill(Qt::white);
         {
             QPainter painter(&canvas);
@@ -143,7 +162,7 @@ QByteArray paintKhmer(const PrinterConfig &config, const KhmerParagraph &paragra
         }
         if (canvas.sizeInBytes() == 0)
             return {};
-        const int rows = (canvasHeight + kScale - 1) / kScale;
+        const int rows = khmerBitmapRows(paragraph, fontSize);
         const int rowBytes = (dots + 7) / 8;
         const QByteArray mono = TscDriver::downsampleToMono(canvas.constBits(), canvasWidth, canvasHeight, dots, rows);
         qCDebug(lcTscLayout).noquote()
@@ -276,7 +295,9 @@ QByteArray TscDriver::renderPerfectlyCentered(const ProductLabelConfig &label, c
         const QString text = esc(raw);
         if (EscPosDriver::hasKhmerChars(text)) {
             KhmerParagraph paragraph = buildKhmerParagraph(text, qMax(1, contentWidth), kKhmerFontSize);
-            const int reserved = qMax(1, int(std::ceil(paragraph.height)));
+            // The rows its bitmap takes; the paragraph itself is measured at twice the
+            // printer resolution.
+            const int reserved = khmerBitmapRows(paragraph, kKhmerFontSize);
             lines.append({text, reserved, std::move(paragraph)});
         } else {
             lines.append({isName ? truncateSmart(text, contentWidth / kCharDots) : text, 8, std::nullopt});
