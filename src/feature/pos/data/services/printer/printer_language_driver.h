@@ -26,4 +26,20 @@ public:
     virtual QCoro::Task<QByteArray> buildTestPageBytes(PrinterConfig config) = 0;
 };
 
+// The payment method as every printed receipt names it.
+inline QString paymentMethodLabel(PosPaymentMethod method)
+{
+    switch (method) {
+    case PosPaymentMethod::cash:
+        return QStringLiteral("Cash");
+    case PosPaymentMethod::card:
+        return QStringLiteral("Card");
+    case PosPaymentMethod::qr:
+        return QStringLiteral("QR/Bakong");
+    case PosPaymentMethod::split:
+        return QStringLiteral("Split");
+    }
+    return {};
+}
+
 } // namespace zv

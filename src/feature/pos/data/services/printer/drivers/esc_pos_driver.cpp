@@ -29,19 +29,6 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
-// Data texts lose their control characters before any of them reaches a command stream.
-ReceiptData sanitized(ReceiptData r)
-{
-    r.receiptNumber = sanitizePrinterText(r.receiptNumber);
-    r.id = sanitizePrinterText(r.id);
-    for (ReceiptLineItem &item : r.items)
-        item.name = sanitizePrinterText(item.name);
-    r.customerName = sanitizePrinterText(r.customerName);
-    r.cashierName = sanitizePrinterText(r.cashierName);
-    r.couponCode = sanitizePrinterText(r.couponCode);
-    return r;
-}
-
 ReceiptTemplateEntity sanitized(ReceiptTemplateEntity t)
 {
     for (ReceiptTemplateElement &e : t.elements) {
@@ -51,39 +38,6 @@ ReceiptTemplateEntity sanitized(ReceiptTemplateEntity t)
         e.customText = sanitizePrinterLines(e.customText);
     }
     return t;
-}
-
-PrinterConfig sanitized(PrinterConfig c)
-{
-    c.name = sanitizePrinterText(c.name);
-    c.ipAddress = sanitizePrinterText(c.ipAddress);
-    c.usbDevicePath = sanitizePrinterText(c.usbDevicePath);
-    c.bluetoothDeviceId = sanitizePrinterText(c.bluetoothDeviceId);
-    c.bluetoothDeviceName = sanitizePrinterText(c.bluetoothDeviceName);
-    return c;
-}
-
-ProductLabelConfig sanitized(ProductLabelConfig l)
-{
-    l.productName = sanitizePrinterText(l.productName);
-    l.priceText = sanitizePrinterText(l.priceText);
-    l.barcodeData = sanitizePrinterText(l.barcodeData);
-    return l;
-}
-
-QString paymentLabel(PosPaymentMethod method)
-{
-    switch (method) {
-    case PosPaymentMethod::cash:
-        return QStringLiteral("Cash");
-    case PosPaymentMethod::card:
-        return QStringLiteral("Card");
-    case PosPaymentMethod::qr:
-        return QStringLiteral("QR/Bakong");
-    case PosPaymentMethod::split:
-        return QStringLiteral("Split");
-    }
-    return {};
 }
 
 // What a byte build on a worker hands back: its bytes, or what it threw.
@@ -308,8 +262,8 @@ QCoro::Task<QByteArray> EscPosDriver::buildReceiptBytes(ReceiptData receipt, Pri
 QByteArray EscPosDriver::receiptBytes(const ReceiptData &receipt, const PrinterConfig &config,
                                       const std::optional<ReceiptTemplateEntity> &receiptTemplate) const
 {
-    const ReceiptData data = sanitized(receipt);
-    const PrinterConfig printer = sanitized(config);
+    const ReceiptData data = sanitizedForPrinter(receipt);
+    const PrinterConfig printer = sanitizedForPrinter(config);
     if (receiptTemplate)
         return buildReceiptBytesFromTemplate(data, printer, sanitized(*receiptTemplate));
     return buildReceiptBytesLegacy(data, printer);
@@ -318,7 +272,7 @@ QByteArray EscPosDriver::receiptBytes(const ReceiptData &receipt, const PrinterC
 QCoro::Task<QByteArray> EscPosDriver::buildLabelBytes(ProductLabelConfig label, PrinterConfig config, int copies)
 {
     Q_UNUSED(config);
-    const ProductLabelConfig l = sanitized(std::move(label));
+    const ProductLabelConfig l = sanitizedForPrinter(std::move(label));
     QByteArray out;
     for (int copy = 0; copy < copies; ++copy) {
         out += cmdInit();
@@ -342,7 +296,7 @@ QCoro::Task<QByteArray> EscPosDriver::buildLabelBytes(ProductLabelConfig label, 
 QCoro::Task<QByteArray> EscPosDriver::buildTestPageBytes(PrinterConfig config)
 {
     auto build = [pool = m_pool, config = std::move(config)] {
-        return EscPosDriver(pool).buildTestBytes(sanitized(config));
+        return EscPosDriver(pool).buildTestBytes(sanitizedForPrinter(config));
     };
     QCoro::Task<QByteArray> job = offThread(m_pool, std::move(build));
     QByteArray out = co_await std::move(job);
@@ -460,7 +414,7 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &r, const Pri
     out += cmdSeparator(w, heavy);
 
     // Payment.
-    out += twoColumns(QStringLiteral("Payment:"), paymentLabel(r.paymentMethod));
+    out += twoColumns(QStringLiteral("Payment:"), paymentMethodLabel(r.paymentMethod));
     if (r.cashReceived)
         out += twoColumns(QStringLiteral("Received:"), fmtPrice(*r.cashReceived));
     if (r.changeGiven)

@@ -74,8 +74,10 @@ public:
     // An image file decoded at exactly widthDots by heightDots; empty when there is no
     // such file or it cannot be decoded.
     QByteArray renderImagePathAsRaster(const QString &path, int heightDots, int widthDots) const;
-    // One-bit image of a 4:1 reduction of an RGBA buffer (dot black below value 160).
-    static QByteArray downsampleToMono(const uchar *rgba, int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+    // One-bit image of a `factor`:1 reduction (4 or 2) of an RGBA buffer, rows srcWidth
+    // pixels apart (dot black below value 160).
+    static QByteArray downsampleToMono(const uchar *rgba, int srcWidth, int srcHeight, int dstWidth, int dstHeight,
+                                       int factor = 4);
     // One-bit image of an RGBA buffer at full size (black at alpha >= 16, luma <= 128).
     static QByteArray convertRgbaToMono(const uchar *rgba, int width, int height);
 

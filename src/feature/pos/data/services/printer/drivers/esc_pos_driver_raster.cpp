@@ -65,29 +65,39 @@ Qt::Alignment qtAlign(EscPosAlign align)
     return Qt::AlignLeft;
 }
 
-// Reduces a source of srcWidth x srcHeight pixels, rows `stride` bytes apart, to dots
-// firstDot .. firstDot + dots - 1 of a one-bit image of dotRows rows, rowBytes a row.
-// Dots that cover no source pixel stay white.
+// Two pixels of opaque white.
+bool whitePair(const uchar *px)
+{
+    quint64 a;
+    std::memcpy(&a, px, 8);
+    return a == ~quint64(0);
+}
+
+// Reduces a source of srcWidth x srcHeight pixels, rows `stride` bytes apart, Factor to
+// one in both directions, to dots firstDot .. firstDot + dots - 1 of a one-bit image of
+// dotRows rows, rowBytes a row. Dots that cover no source pixel stay white.
+template<int Factor>
 void reduceInto(uchar *bits, int rowBytes, int firstDot, const uchar *rgba, qsizetype stride, int srcWidth,
                 int srcHeight, int dots, int dotRows)
 {
+    static_assert(Factor == 2 || Factor == 4);
     for (int y = 0; y < dotRows; ++y) {
-        const int y0 = y * kSupersample;
-        const int y1 = qMin(y0 + kSupersample, srcHeight);
+        const int y0 = y * Factor;
+        const int y1 = qMin(y0 + Factor, srcHeight);
         if (y0 >= y1)
             break;
         const uchar *rows = rgba + qsizetype(y0) * stride;
         uchar *dotRow = bits + qsizetype(y) * rowBytes;
         for (int x = 0; x < dots; ++x) {
-            const int x0 = x * kSupersample;
-            const int x1 = qMin(x0 + kSupersample, srcWidth);
+            const int x0 = x * Factor;
+            const int x1 = qMin(x0 + Factor, srcWidth);
             if (x0 >= x1)
                 break;
             const uchar *block = rows + qsizetype(x0) * 4;
-            if (x1 - x0 == kSupersample) {
+            if (x1 - x0 == Factor) {
                 bool white = true;
                 for (int sy = y0; sy < y1 && white; ++sy)
-                    white = whiteQuad(block + (sy - y0) * stride);
+                    white = Factor == 4 ? whiteQuad(block + (sy - y0) * stride) : whitePair(block + (sy - y0) * stride);
                 if (white)
                     continue;
             }
@@ -260,7 +270,7 @@ QByteArray EscPosDriver::paintText(const PrinterConfig &config, const QString &t
                 for (const auto &layout : layouts)
                     layout->draw(&painter, QPointF(-from, top));
             }
-            reduceInto(reinterpret_cast<uchar *>(mono.data()), rowBytes, from / kSupersample, canvas.constBits(),
+            reduceInto<kSupersample>(reinterpret_cast<uchar *>(mono.data()), rowBytes, from / kSupersample, canvas.constBits(),
                        canvas.bytesPerLine(), canvas.width(), height, canvas.width() / kSupersample, rows);
         }
         qCDebug(lcEscPos).noquote()
@@ -279,13 +289,17 @@ QByteArray EscPosDriver::paintText(const PrinterConfig &config, const QString &t
     }
 }
 
-QByteArray EscPosDriver::downsampleToMono(const uchar *rgba, int srcWidth, int srcHeight, int dstWidth,
-                                          int dstHeight)
+QByteArray EscPosDriver::downsampleToMono(const uchar *rgba, int srcWidth, int srcHeight, int dstWidth, int dstHeight,
+                                          int factor)
 {
     const int rowBytes = (dstWidth + 7) / 8;
     QByteArray out(qsizetype(rowBytes) * dstHeight, '\0');
-    reduceInto(reinterpret_cast<uchar *>(out.data()), rowBytes, 0, rgba, qsizetype(srcWidth) * 4, srcWidth, srcHeight,
-               dstWidth, dstHeight);
+    auto *bits = reinterpret_cast<uchar *>(out.data());
+    const qsizetype stride = qsizetype(srcWidth) * 4;
+    if (factor == 2)
+        reduceInto<2>(bits, rowBytes, 0, rgba, stride, srcWidth, srcHeight, dstWidth, dstHeight);
+    else
+        reduceInto<kSupersample>(bits, rowBytes, 0, rgba, stride, srcWidth, srcHeight, dstWidth, dstHeight);
     return out;
 }
 
