@@ -20,11 +20,11 @@ namespace zv {
 // toJson writes every field in declaration order, null for a field without a value.
 
 struct CategoryEmbedModel {
-    QString id;
-    QString name;
-    QString slug;
-    std::optional<QString> parentId;
-    std::optional<QString> iconUrl;
+    QString id{};
+    QString name{};
+    QString slug{};
+    std::optional<QString> parentId{};
+    std::optional<QString> iconUrl{};
 
     // A blank or missing "slug" is taken from "_id", or "unknown" without one.
     static CategoryEmbedModel fromJson(const QJsonObject &json);
@@ -35,9 +35,9 @@ struct CategoryEmbedModel {
 };
 
 struct BrandEmbedModel {
-    QString id;
-    QString name;
-    std::optional<QString> logo;
+    QString id{};
+    QString name{};
+    std::optional<QString> logo{};
 
     static BrandEmbedModel fromJson(const QJsonObject &json);
     json::OrderedObject toJson() const;
@@ -47,9 +47,9 @@ struct BrandEmbedModel {
 };
 
 struct UnitEmbedModel {
-    QString id;
-    QString name;
-    std::optional<QString> symbol;
+    QString id{};
+    QString name{};
+    std::optional<QString> symbol{};
 
     static UnitEmbedModel fromJson(const QJsonObject &json);
     json::OrderedObject toJson() const;
@@ -59,8 +59,8 @@ struct UnitEmbedModel {
 };
 
 struct TaxEmbedModel {
-    QString id;
-    QString name;
+    QString id{};
+    QString name{};
     double rate = 0.0;
 
     static TaxEmbedModel fromJson(const QJsonObject &json);
@@ -71,13 +71,13 @@ struct TaxEmbedModel {
 };
 
 struct ImageEmbedModel {
-    std::optional<QString> type;
+    std::optional<QString> type{};
     // "image_id", else "file_id", "_id" or "id"; written as "image_id".
-    std::optional<QString> imageId;
-    QString url;
-    std::optional<double> sortOrder;
-    std::optional<bool> isCover;
-    std::optional<QStringList> variantIds;
+    std::optional<QString> imageId{};
+    QString url{};
+    std::optional<double> sortOrder{};
+    std::optional<bool> isCover{};
+    std::optional<QStringList> variantIds{};
 
     static ImageEmbedModel fromJson(const QJsonObject &json);
     json::OrderedObject toJson() const;
@@ -87,10 +87,10 @@ struct ImageEmbedModel {
 };
 
 struct DimensionsEmbedModel {
-    std::optional<double> length;
-    std::optional<double> width;
-    std::optional<double> height;
-    std::optional<QString> unit;
+    std::optional<double> length{};
+    std::optional<double> width{};
+    std::optional<double> height{};
+    std::optional<QString> unit{};
 
     static DimensionsEmbedModel fromJson(const QJsonObject &json);
     json::OrderedObject toJson() const;
@@ -100,9 +100,9 @@ struct DimensionsEmbedModel {
 };
 
 struct SEOEmbedModel {
-    std::optional<QString> title;
-    std::optional<QString> description;
-    std::optional<QStringList> keywords;
+    std::optional<QString> title{};
+    std::optional<QString> description{};
+    std::optional<QStringList> keywords{};
 
     static SEOEmbedModel fromJson(const QJsonObject &json);
     json::OrderedObject toJson() const;
@@ -112,8 +112,8 @@ struct SEOEmbedModel {
 };
 
 struct WarehouseEmbedModel {
-    QString id;
-    QString name;
+    QString id{};
+    QString name{};
 
     static WarehouseEmbedModel fromJson(const QJsonObject &json);
     json::OrderedObject toJson() const;
@@ -123,12 +123,12 @@ struct WarehouseEmbedModel {
 };
 
 struct InventoryEmbedModel {
-    QString id;
-    std::optional<WarehouseEmbedModel> warehouse;
+    QString id{};
+    std::optional<WarehouseEmbedModel> warehouse{};
     double quantity = 0.0;
-    std::optional<double> quantityReserved;
-    std::optional<double> price;
-    std::optional<double> reorderLevel;
+    std::optional<double> quantityReserved{};
+    std::optional<double> price{};
+    std::optional<double> reorderLevel{};
 
     static InventoryEmbedModel fromJson(const QJsonObject &json);
     json::OrderedObject toJson() const;
@@ -138,22 +138,22 @@ struct InventoryEmbedModel {
 };
 
 struct ProductVariantModel {
-    QString id;
-    QString sku;
-    std::optional<QString> barcode;
+    QString id{};
+    QString sku{};
+    std::optional<QString> barcode{};
     double price = 0.0;
-    std::optional<double> compareAtPrice;
-    std::optional<double> costPrice;
-    std::optional<double> coinPrice;
-    std::optional<bool> coinEnabled;
-    std::optional<bool> cashEnabled;
-    std::optional<QString> hsCode;
-    std::optional<QJsonObject> options;
-    std::optional<QStringList> imageIds;
-    std::optional<double> stockQuantity;
-    std::optional<bool> isActive;
+    std::optional<double> compareAtPrice{};
+    std::optional<double> costPrice{};
+    std::optional<double> coinPrice{};
+    std::optional<bool> coinEnabled{};
+    std::optional<bool> cashEnabled{};
+    std::optional<QString> hsCode{};
+    std::optional<QJsonObject> options{};
+    std::optional<QStringList> imageIds{};
+    std::optional<double> stockQuantity{};
+    std::optional<bool> isActive{};
     // Truncated toward zero.
-    std::optional<qint64> sortOrder;
+    std::optional<qint64> sortOrder{};
 
     static ProductVariantModel fromJson(const QJsonObject &json);
     json::OrderedObject toJson() const;
@@ -163,77 +163,77 @@ struct ProductVariantModel {
 };
 
 struct ProductModel {
-    QString id;
-    QString name;
-    QString slug;
-    QString sku;
+    QString id{};
+    QString name{};
+    QString slug{};
+    QString sku{};
     // Any value that is no wire name reads as draft; a missing one fails the read.
     ProductStatus status = ProductStatus::draft;
-    std::optional<QString> productType;
-    std::optional<QString> primaryCategoryId;
-    std::optional<CategoryEmbedModel> primaryCategory;
-    std::optional<QStringList> categoryIds;
-    std::optional<QList<CategoryEmbedModel>> additionalCategories;
-    std::optional<QString> brandId;
-    std::optional<BrandEmbedModel> brand;
-    std::optional<QString> unitId;
-    std::optional<UnitEmbedModel> unit;
-    std::optional<QString> taxId;
-    std::optional<TaxEmbedModel> tax;
-    std::optional<QString> description;
-    std::optional<QString> shortDescription;
-    std::optional<QStringList> keyFeatures;
-    std::optional<QJsonObject> specifications;
-    std::optional<QStringList> tags;
-    std::optional<QStringList> autoTags;
-    std::optional<SEOEmbedModel> seo;
+    std::optional<QString> productType{};
+    std::optional<QString> primaryCategoryId{};
+    std::optional<CategoryEmbedModel> primaryCategory{};
+    std::optional<QStringList> categoryIds{};
+    std::optional<QList<CategoryEmbedModel>> additionalCategories{};
+    std::optional<QString> brandId{};
+    std::optional<BrandEmbedModel> brand{};
+    std::optional<QString> unitId{};
+    std::optional<UnitEmbedModel> unit{};
+    std::optional<QString> taxId{};
+    std::optional<TaxEmbedModel> tax{};
+    std::optional<QString> description{};
+    std::optional<QString> shortDescription{};
+    std::optional<QStringList> keyFeatures{};
+    std::optional<QJsonObject> specifications{};
+    std::optional<QStringList> tags{};
+    std::optional<QStringList> autoTags{};
+    std::optional<SEOEmbedModel> seo{};
     double sellingPrice = 0.0;
-    std::optional<double> basePrice;
-    std::optional<double> costPrice;
-    std::optional<double> compareAtPrice;
-    std::optional<double> wholesalePrice;
-    std::optional<bool> coinEligible;
-    std::optional<double> coinDiscountRate;
-    std::optional<QString> image;
+    std::optional<double> basePrice{};
+    std::optional<double> costPrice{};
+    std::optional<double> compareAtPrice{};
+    std::optional<double> wholesalePrice{};
+    std::optional<bool> coinEligible{};
+    std::optional<double> coinDiscountRate{};
+    std::optional<QString> image{};
     // "thumbnail_url", else "thumbnail"; written as "thumbnail_url".
-    std::optional<QString> thumbnail;
-    QList<ImageEmbedModel> images;
-    std::optional<QString> videoUrl;
-    std::optional<QString> arModelUrl;
-    std::optional<bool> hasVariants;
-    std::optional<bool> trackInventory;
-    std::optional<bool> allowBackorder;
-    std::optional<double> lowStockThreshold;
-    std::optional<double> minOrderQuantity;
-    std::optional<double> maxOrderQuantity;
-    std::optional<QList<ProductVariantModel>> variants;
-    std::optional<QList<InventoryEmbedModel>> inventories;
-    std::optional<bool> isPhysical;
-    std::optional<double> weight;
-    std::optional<QString> weightUnit;
-    std::optional<DimensionsEmbedModel> dimensions;
-    std::optional<bool> isFragile;
-    std::optional<bool> requiresSignature;
-    std::optional<QStringList> restrictedRegions;
-    std::optional<QString> countryOfOrigin;
-    std::optional<QString> hsCode;
-    std::optional<double> soldCount;
-    std::optional<double> viewCount;
-    std::optional<double> ratingAvg;
-    std::optional<double> ratingCount;
-    std::optional<bool> isFeatured;
-    std::optional<bool> isBestseller;
-    std::optional<bool> isNew;
-    std::optional<QString> barcode;
-    QString storeId;
+    std::optional<QString> thumbnail{};
+    QList<ImageEmbedModel> images{};
+    std::optional<QString> videoUrl{};
+    std::optional<QString> arModelUrl{};
+    std::optional<bool> hasVariants{};
+    std::optional<bool> trackInventory{};
+    std::optional<bool> allowBackorder{};
+    std::optional<double> lowStockThreshold{};
+    std::optional<double> minOrderQuantity{};
+    std::optional<double> maxOrderQuantity{};
+    std::optional<QList<ProductVariantModel>> variants{};
+    std::optional<QList<InventoryEmbedModel>> inventories{};
+    std::optional<bool> isPhysical{};
+    std::optional<double> weight{};
+    std::optional<QString> weightUnit{};
+    std::optional<DimensionsEmbedModel> dimensions{};
+    std::optional<bool> isFragile{};
+    std::optional<bool> requiresSignature{};
+    std::optional<QStringList> restrictedRegions{};
+    std::optional<QString> countryOfOrigin{};
+    std::optional<QString> hsCode{};
+    std::optional<double> soldCount{};
+    std::optional<double> viewCount{};
+    std::optional<double> ratingAvg{};
+    std::optional<double> ratingCount{};
+    std::optional<bool> isFeatured{};
+    std::optional<bool> isBestseller{};
+    std::optional<bool> isNew{};
+    std::optional<QString> barcode{};
+    QString storeId{};
     // Any value that is no wire name reads as requested.
-    std::optional<EcommerceStatus> ecommerceStatus;
-    std::optional<QDateTime> ecommerceSubmissionAt;
-    std::optional<QDateTime> ecommerceApprovedAt;
-    std::optional<QDateTime> ecommerceRejectedAt;
-    std::optional<QString> ecommerceRejectionReason;
-    std::optional<QDateTime> createdAt;
-    std::optional<QDateTime> updatedAt;
+    std::optional<EcommerceStatus> ecommerceStatus{};
+    std::optional<QDateTime> ecommerceSubmissionAt{};
+    std::optional<QDateTime> ecommerceApprovedAt{};
+    std::optional<QDateTime> ecommerceRejectedAt{};
+    std::optional<QString> ecommerceRejectionReason{};
+    std::optional<QDateTime> createdAt{};
+    std::optional<QDateTime> updatedAt{};
     bool isDeleted = false;
 
     static ProductModel fromJson(const QJsonObject &json);

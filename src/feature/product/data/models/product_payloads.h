@@ -14,21 +14,21 @@ namespace zv {
 struct ProductListQuery {
     qint64 page = 1;
     qint64 limit = 10;
-    std::optional<QString> search;
-    std::optional<QString> storeId;
+    std::optional<QString> search{};
+    std::optional<QString> storeId{};
     // Ids joined by "," by the caller.
-    std::optional<QString> categoryIds;
-    std::optional<QString> brandIds;
+    std::optional<QString> categoryIds{};
+    std::optional<QString> brandIds{};
     // A wire name of ProductStatus, e.g. "out_of_stock".
-    std::optional<QString> status;
-    std::optional<double> minPrice;
-    std::optional<double> maxPrice;
-    std::optional<double> minRating;
-    std::optional<QString> sort;
-    std::optional<QString> tags;
-    std::optional<QString> autoTags;
+    std::optional<QString> status{};
+    std::optional<double> minPrice{};
+    std::optional<double> maxPrice{};
+    std::optional<double> minRating{};
+    std::optional<QString> sort{};
+    std::optional<QString> tags{};
+    std::optional<QString> autoTags{};
     // JSON key names joined by ",".
-    std::optional<QString> projection;
+    std::optional<QString> projection{};
 
     // All 14 parameters in order, null for a field without a value (the repository drops
     // those); prices are reals.
@@ -40,8 +40,8 @@ struct ProductListQuery {
 
 // One product by its id or by a barcode.
 struct ProductDetailQuery {
-    std::optional<QString> id;
-    std::optional<QString> barcode;
+    std::optional<QString> id{};
+    std::optional<QString> barcode{};
 
     json::OrderedObject toJson() const;
     QString toString() const;
