@@ -158,6 +158,35 @@ TEST(ProductModel, ReadsStatusesWithItsOwnFallbacks)
     EXPECT_THROW(ProductModel::fromJson(minimalWith("status", "null")), json::JsonReadError);
 }
 
+TEST(ProductModel, ReadsDatesWithAZoneAsUtcAndWithoutOneAsLocalTime)
+{
+    const struct {
+        const char *text;
+        QDateTime time;
+        const char *written;
+    } cases[] = {
+        {"2024-05-01T08:00:00.000Z", QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC), "2024-05-01T08:00:00.000Z"},
+        {"2024-05-01T08:00:00+07:00", QDateTime(QDate(2024, 5, 1), QTime(1, 0), Qt::UTC), "2024-05-01T01:00:00.000Z"},
+        {"2024-05-01 08:00:00.250Z", QDateTime(QDate(2024, 5, 1), QTime(8, 0, 0, 250), Qt::UTC),
+         "2024-05-01T08:00:00.250Z"},
+        {"2024-05-01T08:00:00", QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::LocalTime), "2024-05-01T08:00:00.000"},
+        {"2024-05-01", QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::LocalTime), "2024-05-01T00:00:00.000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray json = '"' + QByteArray(c.text) + '"';
+        const ProductModel m = ProductModel::fromJson(minimalWith("created_at", json.constData()));
+        ASSERT_TRUE(m.createdAt);
+        EXPECT_EQ(*m.createdAt, c.time);
+        EXPECT_EQ(m.createdAt->timeSpec(), c.time.timeSpec());
+        EXPECT_EQ(written(m, "created_at"), u"[\"" + QString::fromLatin1(c.written) + u"\"]");
+    }
+    for (const char *bad : {R"("yesterday")", R"("2024-13-01T00:00:00Z")", R"("")", "1714550400000"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(ProductModel::fromJson(minimalWith("created_at", bad)), json::JsonReadError);
+    }
+}
+
 TEST(ProductModel, DerivesCoinPricingUnlessTheAnswerCarriesIt)
 {
     const struct {
@@ -215,8 +244,6 @@ TEST(ProductModel, FailsTheWholeReadOnAValueOfTheWrongKind)
         {"name", "5"},
         {"store_id", nullptr},
         {"has_variants", "1"},
-        {"created_at", R"("yesterday")"},
-        {"created_at", "1714550400000"},
         {"images", R"([{"url": "u"}, "v"])"},
         {"images", R"([{"image_id": "i"}])"},
         {"variants", R"([{"_id": "v", "sku": "s", "price": "1"}])"},

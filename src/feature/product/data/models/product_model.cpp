@@ -6,7 +6,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -25,29 +24,63 @@ using product_hash::fields;
     throw JsonReadError(QStringLiteral("field \"%1\" %2").arg(keys.describe(), QLatin1String(what)).toStdString());
 }
 
-QString reqText(const QJsonObject &o, const Keys &keys)
+// The first present, non-null value under the keys. Values are read through the object's
+// iterators: a QJsonValue copy of each field would cost an allocation per text.
+struct Slot {
+    QJsonObject::const_iterator it;
+    bool found = false;
+    QJsonValueConstRef value() const { return it.value(); }
+};
+
+Slot find(const QJsonObject &o, const Keys &keys)
 {
-    return json::requireString(o, keys);
+    for (const char *key : keys) {
+        const auto it = o.constFind(QLatin1String(key));
+        if (it != o.constEnd() && !it->isNull())
+            return {it, true};
+    }
+    return {o.constEnd(), false};
 }
 
 std::optional<QString> optText(const QJsonObject &o, const Keys &keys)
 {
-    return json::strictString(o, keys);
+    const Slot s = find(o, keys);
+    if (!s.found)
+        return std::nullopt;
+    if (!s.value().isString())
+        fail(keys, "must be text");
+    return s.value().toString();
 }
 
-double reqNumber(const QJsonObject &o, const Keys &keys)
+QString reqText(const QJsonObject &o, const Keys &keys)
 {
-    return json::requireDouble(o, keys);
+    std::optional<QString> v = optText(o, keys);
+    if (!v)
+        fail(keys, "is required");
+    return *std::move(v);
 }
 
 std::optional<double> optNumber(const QJsonObject &o, const Keys &keys)
 {
-    return json::strictDouble(o, keys);
+    const Slot s = find(o, keys);
+    if (!s.found)
+        return std::nullopt;
+    if (!s.value().isDouble())
+        fail(keys, "must be a number");
+    return s.value().toDouble();
+}
+
+double reqNumber(const QJsonObject &o, const Keys &keys)
+{
+    const std::optional<double> v = optNumber(o, keys);
+    if (!v)
+        fail(keys, "is required");
+    return *v;
 }
 
 std::optional<qint64> optInt(const QJsonObject &o, const Keys &keys)
 {
-    const std::optional<double> d = json::strictDouble(o, keys);
+    const std::optional<double> d = optNumber(o, keys);
     if (!d)
         return std::nullopt;
     if (!(std::fabs(*d) < 9.2e18))
@@ -57,81 +90,113 @@ std::optional<qint64> optInt(const QJsonObject &o, const Keys &keys)
 
 std::optional<bool> optFlag(const QJsonObject &o, const Keys &keys)
 {
-    return json::strictBool(o, keys);
+    const Slot s = find(o, keys);
+    if (!s.found)
+        return std::nullopt;
+    if (!s.value().isBool())
+        fail(keys, "must be a boolean");
+    return s.value().toBool();
+}
+
+// "yyyy-MM-ddTHH:mm:ss[.fff]Z", the service's usual form, read without Qt's general parser.
+std::optional<QDateTime> fastUtc(QStringView t)
+{
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        int n = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    if ((t.size() != 20 && t.size() != 24) || t[4] != u'-' || t[7] != u'-' || (t[10] != u'T' && t[10] != u' ')
+        || t[13] != u':' || t[16] != u':' || t.back() != u'Z' || (t.size() == 24 && t[19] != u'.'))
+        return std::nullopt;
+    const int ms = t.size() == 24 ? digits(20, 3) : 0;
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    const QTime time(digits(11, 2), digits(14, 2), digits(17, 2), ms);
+    if (ms < 0 || !date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
 }
 
 // Text with "Z" or an offset is a UTC time; text without one is the machine's local time.
+// Qt's ISO reader keeps that distinction, and unlike a conversion through local time it does
+// not consult the zone database for every date of a page of products.
 std::optional<QDateTime> optDate(const QJsonObject &o, const Keys &keys)
 {
-    const QJsonValue v = json::pick(o, keys);
-    if (v.isUndefined())
+    const Slot s = find(o, keys);
+    if (!s.found)
         return std::nullopt;
-    if (!v.isString())
+    if (!s.value().isString())
         fail(keys, "must be a date text");
-    const QString text = v.toString().trimmed();
-    const std::optional<QDateTime> parsed = parseApiDateTime(QJsonValue(text));
-    if (!parsed)
-        fail(keys, "must be an ISO 8601 date");
-    static const QRegularExpression zone(QStringLiteral(R"([T ]\d.*(?:[zZ]|[+-]\d\d(?::?\d\d)?)$)"));
-    const QDateTime utc = parsed->toUTC();
-    if (zone.match(text).hasMatch())
+    QString text = s.value().toString().trimmed();
+    if (const std::optional<QDateTime> utc = fastUtc(text))
         return utc;
-    // parseApiDateTime reads text without a zone as UTC: keep the wall-clock time, locally.
-    return QDateTime(utc.date(), utc.time(), Qt::LocalTime);
+    if (text.size() > 10 && text.at(10) == u' ')
+        text[10] = u'T';
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        fail(keys, "must be an ISO 8601 date");
+    if (dt.timeSpec() == Qt::OffsetFromUTC)
+        dt = dt.toUTC();
+    return dt;
 }
 
 std::optional<QStringList> optTexts(const QJsonObject &o, const Keys &keys)
 {
-    const QJsonValue v = json::pick(o, keys);
-    if (v.isUndefined())
+    const Slot s = find(o, keys);
+    if (!s.found)
         return std::nullopt;
-    if (!v.isArray())
+    if (!s.value().isArray())
         fail(keys, "must be a list of texts");
-    const QJsonArray array = v.toArray();
+    const QJsonArray array = s.value().toArray();
     QStringList out;
     out.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isString())
+    for (auto it = array.constBegin(); it != array.constEnd(); ++it) {
+        if (!it->isString())
             fail(keys, "must hold only texts");
-        out << element.toString();
+        out << it->toString();
     }
     return out;
 }
 
 std::optional<QJsonObject> optRawObject(const QJsonObject &o, const Keys &keys)
 {
-    const QJsonValue v = json::pick(o, keys);
-    if (v.isUndefined())
+    const Slot s = find(o, keys);
+    if (!s.found)
         return std::nullopt;
-    if (!v.isObject())
+    if (!s.value().isObject())
         fail(keys, "must be an object");
-    return v.toObject();
+    return s.value().toObject();
 }
 
 template <class T> std::optional<T> optRecord(const QJsonObject &o, const Keys &keys)
 {
-    const QJsonValue v = json::pick(o, keys);
-    if (v.isUndefined())
+    const Slot s = find(o, keys);
+    if (!s.found)
         return std::nullopt;
-    if (!v.isObject())
+    if (!s.value().isObject())
         fail(keys, "must be an object");
-    return T::fromJson(v.toObject());
+    return T::fromJson(s.value().toObject());
 }
 
 template <class T> std::optional<QList<T>> optRecords(const QJsonObject &o, const Keys &keys)
 {
-    const QJsonValue v = json::pick(o, keys);
-    if (v.isUndefined())
+    const Slot s = find(o, keys);
+    if (!s.found)
         return std::nullopt;
-    if (!v.isArray())
+    if (!s.value().isArray())
         fail(keys, "must be a list of objects");
-    const QJsonArray array = v.toArray();
+    const QJsonArray array = s.value().toArray();
     QList<T> out;
     out.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isObject())
+    for (auto it = array.constBegin(); it != array.constEnd(); ++it) {
+        if (!it->isObject())
             fail(keys, "must hold only objects");
-        out.append(T::fromJson(element.toObject()));
+        out.append(T::fromJson(it->toObject()));
     }
     return out;
 }
@@ -139,22 +204,22 @@ template <class T> std::optional<QList<T>> optRecords(const QJsonObject &o, cons
 // This reader's own table: any value that is no wire name is a draft.
 ProductStatus readProductStatus(const QJsonObject &o)
 {
-    const QJsonValue v = json::pick(o, "status");
-    if (v.isUndefined())
+    const Slot s = find(o, "status");
+    if (!s.found)
         fail("status", "is required");
-    if (!v.isString())
+    if (!s.value().isString())
         return ProductStatus::draft;
-    return fromWire<ProductStatus>(v.toString()).value_or(ProductStatus::draft);
+    return fromWire<ProductStatus>(s.value().toString()).value_or(ProductStatus::draft);
 }
 
 std::optional<EcommerceStatus> readEcommerceStatus(const QJsonObject &o)
 {
-    const QJsonValue v = json::pick(o, "ecommerce_status");
-    if (v.isUndefined())
+    const Slot s = find(o, "ecommerce_status");
+    if (!s.found)
         return std::nullopt;
-    if (!v.isString())
+    if (!s.value().isString())
         return EcommerceStatus::requested;
-    return fromWire<EcommerceStatus>(v.toString()).value_or(EcommerceStatus::requested);
+    return fromWire<EcommerceStatus>(s.value().toString()).value_or(EcommerceStatus::requested);
 }
 
 // A category without a usable slug takes its id, or "unknown" when it has none either.
