@@ -2,8 +2,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
+#include <QtNumeric>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zv::json {
 
@@ -18,7 +21,21 @@ QByteArray scalarJson(const QJsonValue &value)
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
+
+QJsonValue decimalValue(double value)
+{
+    return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+}
 } // namespace
+
+QByteArray decimalJson(double value)
+{
+    if (!std::isfinite(value))
+        return QByteArrayLiteral("null");
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QByteArray::number(value, 'f', 1);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest).toLatin1();
+}
 
 OrderedObject::Field *OrderedObject::find(const QString &key)
 {
@@ -28,26 +45,36 @@ OrderedObject::Field *OrderedObject::find(const QString &key)
     return nullptr;
 }
 
-void OrderedObject::insert(const QString &key, const QJsonValue &value)
+void OrderedObject::put(Field field)
 {
-    const QJsonValue stored = value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
-    if (Field *field = find(key)) {
-        field->value = stored;
-        field->nested.reset();
+    if (Field *existing = find(field.key)) {
+        *existing = std::move(field);
         return;
     }
-    m_fields.push_back(Field{key, stored, nullptr});
+    m_fields.push_back(std::move(field));
+}
+
+void OrderedObject::insert(const QString &key, const QJsonValue &value)
+{
+    put(Field{key, value.isUndefined() ? QJsonValue(QJsonValue::Null) : value, Kind::Value, nullptr, nullptr});
 }
 
 void OrderedObject::insert(const QString &key, const OrderedObject &object)
 {
-    auto nested = std::make_shared<const OrderedObject>(object);
-    if (Field *field = find(key)) {
-        field->value = object.toObject();
-        field->nested = std::move(nested);
-        return;
-    }
-    m_fields.push_back(Field{key, object.toObject(), std::move(nested)});
+    put(Field{key, object.toObject(), Kind::Object, std::make_shared<const OrderedObject>(object), nullptr});
+}
+
+void OrderedObject::insertDecimal(const QString &key, double value)
+{
+    put(Field{key, decimalValue(value), Kind::Decimal, nullptr, nullptr});
+}
+
+void OrderedObject::insert(const QString &key, const std::vector<OrderedObject> &objects)
+{
+    QJsonArray array;
+    for (const OrderedObject &o : objects)
+        array.append(o.toObject());
+    put(Field{key, array, Kind::List, nullptr, std::make_shared<const std::vector<OrderedObject>>(objects)});
 }
 
 QStringList OrderedObject::keys() const
@@ -90,7 +117,26 @@ QByteArray OrderedObject::toJson() const
         first = false;
         out += scalarJson(QJsonValue(field.key));
         out += ':';
-        out += field.nested ? field.nested->toJson() : scalarJson(field.value);
+        switch (field.kind) {
+        case Kind::Value:
+            out += scalarJson(field.value);
+            break;
+        case Kind::Decimal:
+            out += decimalJson(field.value.isDouble() ? field.value.toDouble() : qQNaN());
+            break;
+        case Kind::Object:
+            out += field.nested->toJson();
+            break;
+        case Kind::List:
+            out += '[';
+            for (std::size_t i = 0; i < field.list->size(); ++i) {
+                if (i > 0)
+                    out += ',';
+                out += (*field.list)[i].toJson();
+            }
+            out += ']';
+            break;
+        }
     }
     out += '}';
     return out;
