@@ -151,8 +151,9 @@ TEST_F(PosRepositoryTest, EachOperationSendsItsRequest)
         QStringList wantedKeys;
         for (const char *key : row.bodyKeys)
             wantedKeys << QString::fromLatin1(key);
-        if (!wantedKeys.isEmpty())
+        if (!wantedKeys.isEmpty()) {
             EXPECT_EQ(keysInOrder(request.body), wantedKeys);
+        }
     }
 }
 
