@@ -9,6 +9,11 @@
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/pos/data/repositories/currency_repository_impl.h"
+#include "feature/pos/data/repositories/pos_repository_impl.h"
+#include "feature/pos/data/services/pos_draft_sale_service.h"
+#include "feature/pos/data/services/pos_hive_storage.h"
+#include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "shared/widgets/notification_toast_presenter.h"
 
 #include <QDebug>
@@ -17,10 +22,10 @@ namespace zv {
 
 namespace {
 
-template <int Id> void registerRawAdapterIfMissing(BoxStore &store)
+template <class Record, class Adapter> void registerAdapterIfMissing(BoxStore &store)
 {
-    if (!store.isAdapterRegistered(Id))
-        store.registerAdapter<RawRecord<Id>>(std::make_shared<RawRecordAdapter<Id>>());
+    if (!store.isAdapterRegistered(Record::typeId))
+        store.registerAdapter<Record>(std::make_shared<Adapter>());
 }
 
 void registerCoreServices(BoxStore &store, ServiceLocator &locator)
@@ -49,9 +54,9 @@ void openTextBoxes(BoxStore &store, ServiceLocator &locator)
 
 void openRecordBoxes(BoxStore &store, ServiceLocator &locator)
 {
-    registerRawAdapterIfMissing<71>(store);
-    registerRawAdapterIfMissing<72>(store);
-    registerRawAdapterIfMissing<73>(store);
+    registerAdapterIfMissing<HivePrinterProfile, HivePrinterProfileAdapter>(store);
+    registerAdapterIfMissing<HiveCurrencyAuditLogEntry, HiveCurrencyAuditLogEntryAdapter>(store);
+    registerAdapterIfMissing<HiveExchangeRate, HiveExchangeRateAdapter>(store);
     auto profiles = store.openBox<PrinterProfileRecord>(boxes::printerProfiles);
     auto auditLogs = store.openBox<CurrencyAuditLogRecord>(boxes::currencyAuditLogs);
     auto rates = store.openBox<ExchangeRateRecord>(boxes::exchangeRateHistory);
@@ -65,7 +70,18 @@ void registerFeatures(ServiceLocator &locator)
 {
     locator.registerLazySingleton<PermissionRepository>(
         [&locator] { return std::make_shared<PermissionRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<PosRepository>(
+        [&locator] { return std::make_shared<PosRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<PosDraftSaleService>(
+        [&locator] { return std::make_shared<PosDraftSaleService>(locator.get<StringBox>(boxes::posDrafts)); });
     // The onboarding service's hook (default receipt and label printer profiles) is set here.
+    locator.registerLazySingleton<CurrencyRepository>([&locator] {
+        return std::make_shared<CurrencyRepositoryImpl>(
+            locator.get<RecordBox<CurrencyAuditLogRecord>>(boxes::currencyAuditLogs),
+            locator.get<RecordBox<ExchangeRateRecord>>(boxes::exchangeRateHistory));
+    });
+    locator.registerFactory<CurrencyCubit>(
+        [&locator] { return std::make_shared<CurrencyCubit>(locator.get<CurrencyRepository>()); });
     locator.registerFactory<AuthBloc>([&locator] {
         return std::make_shared<AuthBloc>(locator.get<AuthRepository>(), locator.get<AuthService>());
     });

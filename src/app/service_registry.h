@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/di/service_locator.h"
-#include "core/storage/raw_record.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -9,12 +8,14 @@
 namespace zv {
 
 class BoxStore;
+struct HivePrinterProfile;
+struct HiveCurrencyAuditLogEntry;
+struct HiveExchangeRate;
 
-// The point-of-sale record boxes. Their records are kept as stored bytes until the
-// point-of-sale records bring their own adapters under the same type ids.
-using PrinterProfileRecord = RawRecord<71>;
-using CurrencyAuditLogRecord = RawRecord<72>;
-using ExchangeRateRecord = RawRecord<73>;
+// The records of the point-of-sale boxes (type ids 71, 72 and 73).
+using PrinterProfileRecord = HivePrinterProfile;
+using CurrencyAuditLogRecord = HiveCurrencyAuditLogEntry;
+using ExchangeRateRecord = HiveExchangeRate;
 
 namespace boxes {
 inline const QString searchHistory = QStringLiteral("search_history");

@@ -5,11 +5,17 @@
 #include "core/services/auth_service.h"
 #include "core/storage/box_store.h"
 #include "core/storage/preferences.h"
+#include "core/storage/raw_record.h"
 #include "core/storage/secure_storage.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/pos/data/repositories/currency_repository_impl.h"
+#include "feature/pos/data/repositories/pos_repository_impl.h"
+#include "feature/pos/data/services/pos_draft_sale_service.h"
+#include "feature/pos/data/services/pos_hive_storage.h"
+#include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
@@ -37,9 +43,14 @@ public:
     QByteArray write(const PrinterProfileRecord &r) const override
     {
         ++writes;
-        return r.bytes;
+        return r.id.toUtf8();
     }
-    PrinterProfileRecord read(const QByteArray &b) const override { return PrinterProfileRecord{b}; }
+    PrinterProfileRecord read(const QByteArray &b) const override
+    {
+        PrinterProfileRecord r;
+        r.id = QString::fromUtf8(b);
+        return r;
+    }
 };
 
 class ServiceRegistryTest : public ::testing::Test {
@@ -88,6 +99,13 @@ TEST_F(ServiceRegistryTest, ServicesAreSharedAndStateHoldersFresh)
     EXPECT_NE(firstBloc, secondBloc);
     EXPECT_TRUE(std::holds_alternative<AuthInitial>(firstBloc->state()));
     EXPECT_NE(locator.get<PermissionCubit>(), locator.get<PermissionCubit>());
+
+    EXPECT_NE(dynamic_cast<PosRepositoryImpl *>(locator.get<PosRepository>().get()), nullptr);
+    EXPECT_EQ(locator.get<PosRepository>(), locator.get<PosRepository>());
+    EXPECT_NE(dynamic_cast<CurrencyRepositoryImpl *>(locator.get<CurrencyRepository>().get()), nullptr);
+    EXPECT_EQ(locator.get<CurrencyRepository>(), locator.get<CurrencyRepository>());
+    EXPECT_EQ(locator.get<PosDraftSaleService>(), locator.get<PosDraftSaleService>());
+    EXPECT_NE(locator.get<CurrencyCubit>(), locator.get<CurrencyCubit>());
 }
 
 TEST_F(ServiceRegistryTest, EveryBoxIsOpenUnderItsName)
@@ -109,20 +127,34 @@ TEST_F(ServiceRegistryTest, EveryBoxIsOpenUnderItsName)
         EXPECT_TRUE(store->isAdapterRegistered(id)) << id;
 }
 
-TEST_F(ServiceRegistryTest, RecordsKeepTheirStoredBytesAcrossRestarts)
+TEST_F(ServiceRegistryTest, TypedRecordsSurviveARestart)
 {
+    const HiveExchangeRate rate{QStringLiteral("USD"), QStringLiteral("KHR"), 4150, true, 9};
     {
         auto store = makeStore();
         testing::await(initServiceRegistry(*store, locator));
-        locator.get<RecordBox<ExchangeRateRecord>>(boxes::exchangeRateHistory)->put(
-            QStringLiteral("k"), ExchangeRateRecord{QByteArray("\x01\x02rate", 6)});
+        locator.get<RecordBox<ExchangeRateRecord>>(boxes::exchangeRateHistory)->put(QStringLiteral("USD:KHR:9"), rate);
         locator.reset();
     }
     auto store = makeStore();
     testing::await(initServiceRegistry(*store, locator));
-    const auto kept = locator.get<RecordBox<ExchangeRateRecord>>(boxes::exchangeRateHistory)->get(QStringLiteral("k"));
-    ASSERT_TRUE(kept.has_value());
-    EXPECT_EQ(kept->bytes, QByteArray("\x01\x02rate", 6));
+    EXPECT_EQ(locator.get<RecordBox<ExchangeRateRecord>>(boxes::exchangeRateHistory)->get(QStringLiteral("USD:KHR:9")), rate);
+}
+
+TEST_F(ServiceRegistryTest, BoxesWrittenAsStoredBytesStillOpen)
+{
+    const HiveCurrencyAuditLogEntry entry{QStringLiteral("1"), QStringLiteral("khr"), 4100, 4150, true,
+                                          QStringLiteral("cashier"), 5, std::nullopt};
+    {
+        auto seed = makeStore();
+        seed->registerAdapter<RawRecord<72>>(std::make_shared<RawRecordAdapter<72>>());
+        seed->openBox<RawRecord<72>>(boxes::currencyAuditLogs)
+            ->put(QStringLiteral("1"), RawRecord<72>{HiveCurrencyAuditLogEntryAdapter().write(entry)});
+    }
+    auto store = makeStore();
+    testing::await(initServiceRegistry(*store, locator));
+    const auto box = locator.get<RecordBox<CurrencyAuditLogRecord>>(boxes::currencyAuditLogs);
+    EXPECT_EQ(box->get(QStringLiteral("1")), entry);
 }
 
 TEST_F(ServiceRegistryTest, RecordBoxWithAnUnknownTypeIsRecreatedEmpty)
@@ -153,7 +185,7 @@ TEST_F(ServiceRegistryTest, AdaptersRegisteredBeforeAreKept)
     auto mine = std::make_shared<CountingProfileAdapter>();
     store->registerAdapter<PrinterProfileRecord>(mine);
     testing::await(initServiceRegistry(*store, locator));
-    locator.get<RecordBox<PrinterProfileRecord>>(boxes::printerProfiles)->add(PrinterProfileRecord{"p"});
+    locator.get<RecordBox<PrinterProfileRecord>>(boxes::printerProfiles)->add(PrinterProfileRecord{});
     EXPECT_EQ(mine->writes, 1);
 }
 

@@ -1,0 +1,437 @@
+#include "feature/pos/data/models/pos_models.h"
+
+#include "core/utils/api_date_time.h"
+#include "core/utils/json_read.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace zv {
+
+namespace {
+
+using json::Keys;
+
+double parseDouble(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok ? d : 0.0;
+    }
+    return 0.0;
+}
+
+// Unlike json::readInt, a text must hold a whole number ("7.9" gives 0) and a boolean is 0.
+qint64 parseInt(const QJsonValue &v)
+{
+    if (v.isDouble()) {
+        const double d = std::trunc(v.toDouble());
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            return 0;
+        return static_cast<qint64>(d);
+    }
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        return ok ? n : 0;
+    }
+    return 0;
+}
+
+double decimal(const QJsonObject &o, const Keys &keys)
+{
+    return parseDouble(json::pick(o, keys));
+}
+qint64 integer(const QJsonObject &o, const Keys &keys)
+{
+    return parseInt(json::pick(o, keys));
+}
+QString text(const QJsonObject &o, const Keys &keys, const QString &fallback = QString())
+{
+    return json::strictString(o, keys).value_or(fallback);
+}
+std::optional<QString> optText(const QJsonObject &o, const Keys &keys)
+{
+    return json::strictString(o, keys);
+}
+QString identifier(const QJsonObject &o)
+{
+    return text(o, {"_id", "id"});
+}
+std::optional<QDateTime> time(const QJsonObject &o, const char *key)
+{
+    return parseApiDateTime(o.value(QLatin1String(key)));
+}
+
+// Any value as text, null as "null" (how the service's maps and lists are shown).
+QString textForm(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QStringLiteral("null");
+    }
+}
+
+template <class M> QList<M> readRecords(const QJsonValue &v)
+{
+    QList<M> out;
+    if (!v.isArray())
+        return out;
+    for (const QJsonValue &element : v.toArray())
+        if (element.isObject())
+            out.append(M::fromJson(element.toObject()));
+    return out;
+}
+
+template <class E, class M> QList<E> entities(const QList<M> &models)
+{
+    QList<E> out;
+    out.reserve(models.size());
+    for (const M &m : models)
+        out.append(m.toEntity());
+    return out;
+}
+
+PosShiftStatus parseShiftStatus(const QString &raw)
+{
+    return raw.toUpper() == QLatin1String("OPEN") ? PosShiftStatus::open : PosShiftStatus::closed;
+}
+
+PosPromotionType parsePromotionType(const QString &raw)
+{
+    const QString lower = raw.toLower();
+    if (lower == QLatin1String("percentage"))
+        return PosPromotionType::percentage;
+    if (lower == QLatin1String("buy_x_get_y") || lower == QLatin1String("bxgy"))
+        return PosPromotionType::buyXGetY;
+    return PosPromotionType::fixed;
+}
+
+PosPaymentMethod parsePaymentMethod(const QString &raw)
+{
+    const QString lower = raw.toLower();
+    if (lower == QLatin1String("card"))
+        return PosPaymentMethod::card;
+    if (lower == QLatin1String("qr"))
+        return PosPaymentMethod::qr;
+    if (lower == QLatin1String("split"))
+        return PosPaymentMethod::split;
+    return PosPaymentMethod::cash;
+}
+
+} // namespace
+
+PosShiftModel PosShiftModel::fromJson(const QJsonObject &o)
+{
+    PosShiftModel m;
+    m.id = identifier(o);
+    m.terminalId = text(o, "terminal_id");
+    m.cashierId = text(o, "cashier_id");
+    m.openingFloat = decimal(o, "opening_float");
+    const QJsonValue closing = o.value(QLatin1String("closing_cash"));
+    if (!closing.isUndefined() && !closing.isNull())
+        m.closingCash = parseDouble(closing);
+    m.rawStatus = text(o, "status", QStringLiteral("OPEN"));
+    m.openedAt = time(o, "opened_at").value_or(QDateTime::currentDateTime());
+    m.closedAt = time(o, "closed_at");
+    m.notes = optText(o, "notes");
+    return m;
+}
+
+PosShiftEntity PosShiftModel::toEntity() const
+{
+    return PosShiftEntity{id, terminalId, cashierId, openingFloat, closingCash, parseShiftStatus(rawStatus),
+                          openedAt, closedAt, notes};
+}
+
+PosTerminalModel PosTerminalModel::fromJson(const QJsonObject &o)
+{
+    PosTerminalModel m;
+    m.id = identifier(o);
+    m.name = text(o, "name");
+    m.code = optText(o, "code");
+    m.warehouseId = optText(o, "warehouse_id");
+    m.status = posTerminalStatusFromString(optText(o, "status"));
+    m.lastSeenAt = time(o, "last_seen_at");
+    m.createdAt = time(o, "created_at");
+    m.updatedAt = time(o, "updated_at");
+    return m;
+}
+
+QList<PosTerminalModel> PosTerminalModel::fromJsonList(const QJsonArray &list)
+{
+    return readRecords<PosTerminalModel>(list);
+}
+
+PosTerminalEntity PosTerminalModel::toEntity() const
+{
+    return PosTerminalEntity{id, name, code, warehouseId, status, lastSeenAt, createdAt, updatedAt};
+}
+
+PosVariantModel PosVariantModel::fromJson(const QJsonObject &o)
+{
+    PosVariantModel m;
+    m.id = identifier(o);
+    m.sku = optText(o, "sku");
+    m.price = decimal(o, "price");
+    m.stockQty = integer(o, {"stock_qty", "stockQty", "stock"});
+    const QJsonValue attributes = json::pick(o, {"attributes", "options"});
+    if (attributes.isObject()) {
+        const QJsonObject map = attributes.toObject();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            m.attributes.append({it.key(), textForm(it.value())});
+    }
+    m.name = text(o, "name").trimmed();
+    if (m.name.isEmpty()) {
+        QStringList parts;
+        for (const auto &[key, value] : m.attributes)
+            parts << key + QStringLiteral(": ") + value;
+        m.name = !parts.isEmpty() ? parts.join(QStringLiteral(" \u2022 ")) : m.sku.value_or(QString()).trimmed();
+    }
+    return m;
+}
+
+PosVariantEntity PosVariantModel::toEntity() const
+{
+    return PosVariantEntity{id, name, sku, price, stockQty, attributes};
+}
+
+PosProductModel PosProductModel::fromJson(const QJsonObject &o)
+{
+    PosProductModel m;
+    // 1. Inventory sums, per variant and in total.
+    const QJsonValue inventories = o.value(QLatin1String("inventories"));
+    qint64 inventoryTotal = 0;
+    qint64 baseStock = 0;
+    QHash<QString, qint64> perVariant;
+    if (inventories.isArray()) {
+        for (const QJsonValue &element : inventories.toArray()) {
+            if (!element.isObject())
+                continue;
+            const QJsonObject row = element.toObject();
+            const qint64 quantity = parseInt(row.value(QLatin1String("quantity")));
+            inventoryTotal += quantity;
+            const std::optional<QString> variantId = optText(row, "variant_id");
+            if (!variantId)
+                baseStock += quantity;
+            else if (!variantId->isEmpty())
+                perVariant[*variantId] += quantity;
+        }
+    }
+    // 2. Variants, their stock replaced by the inventory sums.
+    m.variants = readRecords<PosVariantModel>(o.value(QLatin1String("variants")));
+    for (PosVariantModel &variant : m.variants)
+        if (const auto it = perVariant.constFind(variant.id); it != perVariant.constEnd())
+            variant.stockQty = *it;
+    // 3.
+    m.hasVariants = json::strictBool(o, "has_variants").value_or(!m.variants.isEmpty());
+    // 4. Stock.
+    if (inventories.isArray()) {
+        if (m.hasVariants) {
+            qint64 sum = baseStock;
+            for (const PosVariantModel &variant : m.variants)
+                sum += variant.stockQty;
+            m.stockQty = sum;
+        } else {
+            m.stockQty = inventoryTotal;
+        }
+    } else {
+        m.stockQty = integer(o, {"stock", "stock_qty", "stockQty"});
+    }
+    // 5. The variant a barcode lookup matched.
+    const QJsonValue scanned = o.value(QLatin1String("variant"));
+    if (scanned.isObject()) {
+        QJsonObject copy = scanned.toObject();
+        const QJsonValue idValue = json::pick(copy, {"_id", "id"});
+        const QString id = idValue.isUndefined() ? QString() : textForm(idValue);
+        if (!id.isEmpty() && perVariant.contains(id))
+            copy.insert(QStringLiteral("stock_qty"), double(perVariant.value(id)));
+        else if (!copy.contains(QLatin1String("stock_qty")) && !copy.contains(QLatin1String("stockQty"))
+                 && !copy.contains(QLatin1String("stock")))
+            copy.insert(QStringLiteral("stockQty"), double(m.stockQty));
+        m.scannedVariant = PosVariantModel::fromJson(copy);
+    }
+    // 6. Image.
+    m.imageUrl = optText(o, {"thumbnail_url", "thumbnailUrl", "image_url"});
+    const QJsonValue images = o.value(QLatin1String("images"));
+    if (!m.imageUrl && images.isArray()) {
+        for (const QJsonValue &element : images.toArray()) {
+            if (!element.isObject())
+                continue;
+            m.imageUrl = optText(element.toObject(), {"thumbnail_url", "thumbnailUrl", "url"});
+            if (m.imageUrl && !m.imageUrl->isEmpty())
+                break;
+        }
+    }
+    // 7.
+    m.id = identifier(o);
+    m.name = text(o, "name");
+    m.barcode = optText(o, "barcode");
+    m.sku = optText(o, "sku");
+    m.price = decimal(o, {"selling_price", "price"});
+    m.categoryId = optText(o, {"primary_category_id", "category_id"});
+    return m;
+}
+
+QList<PosProductModel> PosProductModel::fromJsonList(const QJsonArray &list)
+{
+    return readRecords<PosProductModel>(list);
+}
+
+PosProductEntity PosProductModel::toEntity() const
+{
+    std::optional<PosVariantEntity> scanned;
+    if (scannedVariant)
+        scanned = scannedVariant->toEntity();
+    return PosProductEntity{id,         name,     barcode,     sku,
+                            price,      stockQty, categoryId,  imageUrl,
+                            hasVariants, entities<PosVariantEntity>(variants), scanned};
+}
+
+PosPromotionModel PosPromotionModel::fromJson(const QJsonObject &o)
+{
+    PosPromotionModel m;
+    m.id = identifier(o);
+    m.name = text(o, "name");
+    m.rawType = text(o, "type", QStringLiteral("fixed"));
+    m.value = decimal(o, "value");
+    m.minPurchase = decimal(o, "min_purchase");
+    const QJsonValue ids = o.value(QLatin1String("applicable_product_ids"));
+    if (ids.isArray())
+        for (const QJsonValue &id : ids.toArray())
+            m.applicableProductIds.append(textForm(id));
+    return m;
+}
+
+PosPromotionEntity PosPromotionModel::toEntity() const
+{
+    return PosPromotionEntity{id, name, parsePromotionType(rawType), value, minPurchase, applicableProductIds};
+}
+
+PosCustomerModel PosCustomerModel::fromJson(const QJsonObject &o)
+{
+    PosCustomerModel m;
+    m.id = identifier(o);
+    m.name = text(o, "name");
+    m.phone = optText(o, "phone");
+    m.email = optText(o, "email");
+    m.tier = optText(o, "tier");
+    m.loyaltyPoints = integer(o, "loyalty_points");
+    m.pointsValue = decimal(o, "points_value");
+    return m;
+}
+
+QList<PosCustomerModel> PosCustomerModel::fromJsonList(const QJsonArray &list)
+{
+    return readRecords<PosCustomerModel>(list);
+}
+
+PosCustomerEntity PosCustomerModel::toEntity() const
+{
+    return PosCustomerEntity{id, name, phone, email, tier, loyaltyPoints, pointsValue};
+}
+
+PosSaleModel PosSaleModel::fromJson(const QJsonObject &o)
+{
+    PosSaleModel m;
+    m.id = identifier(o);
+    m.saleId = text(o, {"sale_id", "_id"});
+    m.receiptNumber = text(o, "receipt_number");
+    m.total = decimal(o, "total");
+    const QJsonValue payment = o.value(QLatin1String("payment"));
+    std::optional<QString> method;
+    if (payment.isObject())
+        method = optText(payment.toObject(), "method");
+    if (!method)
+        method = optText(o, "payment_method");
+    m.rawPaymentMethod = method.value_or(QStringLiteral("cash"));
+    m.payment = PosSalePaymentEntity::tryParse(payment);
+    m.coinsEarned = integer(o, "coins_earned");
+    m.createdAt = time(o, "created_at").value_or(QDateTime::currentDateTime());
+    return m;
+}
+
+QList<PosSaleModel> PosSaleModel::fromJsonList(const QJsonArray &list)
+{
+    return readRecords<PosSaleModel>(list);
+}
+
+PosSaleEntity PosSaleModel::toEntity() const
+{
+    return PosSaleEntity{id, saleId, receiptNumber, total, parsePaymentMethod(rawPaymentMethod), payment, coinsEarned,
+                         createdAt};
+}
+
+PosTopProductModel PosTopProductModel::fromJson(const QJsonObject &o)
+{
+    return PosTopProductModel{text(o, {"productId", "product_id"}), text(o, {"productName", "product_name"}),
+                              integer(o, {"qtySold", "qty_sold"}), decimal(o, "revenue")};
+}
+
+PosTopProductEntity PosTopProductModel::toEntity() const
+{
+    return PosTopProductEntity{productId, productName, qtySold, revenue};
+}
+
+PosHourlySaleModel PosHourlySaleModel::fromJson(const QJsonObject &o)
+{
+    return PosHourlySaleModel{integer(o, "hour"), integer(o, "count"), decimal(o, "revenue")};
+}
+
+PosHourlySaleEntity PosHourlySaleModel::toEntity() const
+{
+    return PosHourlySaleEntity{hour, count, revenue};
+}
+
+PosZReportModel PosZReportModel::fromJson(const QJsonObject &o)
+{
+    PosZReportModel m;
+    m.totalSalesCount = integer(o, {"totalSalesCount", "total_sales_count"});
+    m.totalRevenue = decimal(o, {"totalRevenue", "total_revenue"});
+    m.cashSales = decimal(o, {"cashSales", "cash_sales"});
+    m.cardSales = decimal(o, {"cardSales", "card_sales"});
+    m.qrSales = decimal(o, {"qrSales", "qr_sales"});
+    m.totalDiscountsGiven = decimal(o, {"totalDiscountsGiven", "total_discounts_given"});
+    m.totalTaxCollected = decimal(o, {"totalTaxCollected", "total_tax_collected"});
+    m.openingFloat = decimal(o, {"openingFloat", "opening_float"});
+    m.closingCash = decimal(o, {"closingCash", "closing_cash"});
+    m.cashVariance = decimal(o, {"cashVariance", "cash_variance"});
+    m.topProducts = readRecords<PosTopProductModel>(json::pick(o, {"topProducts", "top_products"}));
+    m.hourlySales = readRecords<PosHourlySaleModel>(json::pick(o, {"hourlySales", "hourly_sales"}));
+    return m;
+}
+
+PosZReportEntity PosZReportModel::toEntity() const
+{
+    return PosZReportEntity{totalSalesCount,
+                            totalRevenue,
+                            cashSales,
+                            cardSales,
+                            qrSales,
+                            totalDiscountsGiven,
+                            totalTaxCollected,
+                            openingFloat,
+                            closingCash,
+                            cashVariance,
+                            entities<PosTopProductEntity>(topProducts),
+                            entities<PosHourlySaleEntity>(hourlySales)};
+}
+
+} // namespace zv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "feature/pos/presentation/cubit/currency_state.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace zv {
+
+class CurrencyRepository;
+
+// The currency settings page's state: load, edit, save (recording a riel rate change in the
+// audit log first) and the audit log. No operation fails towards the caller.
+class CurrencyCubit final : public Cubit<CurrencyState> {
+    Q_OBJECT
+public:
+    explicit CurrencyCubit(std::shared_ptr<CurrencyRepository> repository, QObject *parent = nullptr);
+
+    QCoro::Task<void> loadSettings();
+    void updateSettings(CurrencySettingsEntity settings);
+    QCoro::Task<void> saveSettings();
+    QCoro::Task<void> loadAuditLog();
+
+    static inline const QString author = QStringLiteral("cashier");
+
+private:
+    std::shared_ptr<CurrencyRepository> m_repository;
+};
+
+} // namespace zv
