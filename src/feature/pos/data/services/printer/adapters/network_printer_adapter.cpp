@@ -1,10 +1,13 @@
 #include "feature/pos/data/services/printer/adapters/network_printer_adapter.h"
 
 #include <QCoro/QCoroAbstractSocket>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QPromise>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -21,6 +24,31 @@ QString endpoint(const PrinterConfig &config)
 bool validPort(int port)
 {
     return port > 0 && port <= 65535;
+}
+
+// Connects `socket`, answering as soon as it connects, fails or runs out of time (a
+// refused port answers at once rather than at the time-out).
+QCoro::Task<bool> connectSocket(QTcpSocket *socket, const QString &host, quint16 port, int timeoutMs)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> answer = promise->future();
+    auto settle = [promise](bool ok) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(ok);
+        promise->finish();
+    };
+    QObject context;
+    QObject::connect(socket, &QAbstractSocket::connected, &context, [settle] { settle(true); });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, &context, [settle] { settle(false); });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &context, [settle] { settle(false); });
+    timer.start(timeoutMs);
+    socket->connectToHost(host, port);
+    const bool ok = co_await answer;
+    co_return ok && socket->state() == QAbstractSocket::ConnectedState;
 }
 
 } // namespace
@@ -74,9 +102,7 @@ QCoro::Task<bool> NetworkPrinterAdapter::connect(PrinterConfig config)
         co_return false;
     }
     auto socket = std::make_unique<QTcpSocket>();
-    const bool ok = co_await qCoro(socket.get())
-                        .connectToHost(config.ipAddress, quint16(config.port), QIODevice::ReadWrite,
-                                       QAbstractSocket::AnyIPProtocol, std::chrono::milliseconds(m_connectTimeoutMs));
+    const bool ok = co_await connectSocket(socket.get(), config.ipAddress, quint16(config.port), m_connectTimeoutMs);
     if (!ok) {
         qCritical().noquote() << QStringLiteral("[Net] ") + socket->errorString();
         socket->abort();
@@ -162,9 +188,7 @@ QCoro::Task<bool> NetworkPrinterAdapter::checkReadiness(PrinterConfig config)
         co_return false;
     }
     QTcpSocket probe;
-    const bool ok = co_await qCoro(&probe).connectToHost(config.ipAddress, quint16(config.port), QIODevice::ReadWrite,
-                                                        QAbstractSocket::AnyIPProtocol,
-                                                        std::chrono::milliseconds(m_connectTimeoutMs));
+    const bool ok = co_await connectSocket(&probe, config.ipAddress, quint16(config.port), m_connectTimeoutMs);
     const QString error = probe.errorString();
     probe.abort();
     if (!ok) {
