@@ -38,7 +38,8 @@ TEST_F(NetworkTransport, SendsTheBytesAsTheyAreAndClosesTheSocketAfterTheDelay)
     QElapsedTimer clock;
     clock.start();
     await(adapter.sendBytes(bytes));
-    EXPECT_GE(clock.elapsed(), 300);
+    // Never sooner than the delay (less the 5 % a coarse timer may fire early).
+    EXPECT_GE(clock.elapsed(), 284);
     EXPECT_FALSE(adapter.isConnected());
     ASSERT_TRUE(waitUntil([&] { return sink.allBytes().size() == bytes.size() && closed == 1; }, 15000));
     EXPECT_EQ(sink.jobs(), QList<QByteArray>{bytes});
