@@ -1,11 +1,12 @@
 #include "feature/pos/presentation/widgets/receipt_print_dialog.h"
 
+#include "feature/pos/presentation/widgets/dialog_result.h"
+
 #include "feature/pos/data/services/printer/pos_receipt_pdf_service.h"
 #include "feature/pos/data/services/printer/printer_worker.h"
 #include "feature/pos/data/services/printer/receipt_pdf_layout.h"
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
@@ -36,10 +37,10 @@ QCoro::Task<bool> ReceiptPrintDialog::present(ReceiptPrintJob job)
                                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
     dialog->setObjectName(QStringLiteral("receiptPrintDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const DeleteLaterGuard guard{dialog.data()};
     dialog->setWindowTitle(job.jobName);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await dialogResult(dialog.data());
     if (result != QDialog::Accepted)
         co_return false;
     QPainter painter;
@@ -57,11 +58,12 @@ QCoro::Task<bool> ReceiptShareService::share(QByteArray pdf, QString fileName)
     QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), QStringLiteral("Save receipt PDF"),
                                                    QDir(folder).filePath(fileName), QStringLiteral("PDF (*.pdf)"));
     dialog->setObjectName(QStringLiteral("receiptShareDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted once its choice is read, not when it closes.
+    const DeleteLaterGuard guard{dialog.data()};
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await dialogResult(dialog.data());
     if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
         co_return false;
     const QString path = dialog->selectedFiles().constFirst();

@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/widgets/receipt_print_mode_sheet.h"
 
-#include <QCoro/QCoroSignal>
+#include "feature/pos/presentation/widgets/dialog_result.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,9 +99,11 @@ void ReceiptPrintModeSheet::choose(ReceiptPrintAction action)
 QCoro::Task<std::optional<ReceiptPrintAction>> ReceiptPrintModeSheet::show(QWidget *parent)
 {
     QPointer<ReceiptPrintModeSheet> sheet = new ReceiptPrintModeSheet(parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted once its choice is read, not when it closes.
+    const DeleteLaterGuard guard{sheet.data()};
     sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
+    const int result = co_await dialogResult(sheet.data());
+    Q_UNUSED(result);
     co_return sheet ? sheet->chosen() : std::nullopt;
 }
 

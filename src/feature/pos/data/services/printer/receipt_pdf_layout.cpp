@@ -582,7 +582,7 @@ QByteArray ReceiptPdfLayout::renderPdf(const QString &title) const
     // The writer keeps page sizes in whole points; the roll's width is not one. The
     // number is rewritten in place at the same length, so no offset moves.
     const QByteArray written = QByteArray::number(std::round(pageWidthPt()), 'f', 6);
-    const QByteArray exact = QByteArray::number(pageWidthPt(), 'f', 6);
+    const QByteArray exact = QByteArray::number(std::round(pageWidthPt() * 100) / 100, 'f', 6);
     const QByteArray box = QByteArrayLiteral("/MediaBox [0 0 ");
     const qsizetype at = bytes.indexOf(QByteArray(box + written + ' '));
     if (at < 0 || written.size() != exact.size())
