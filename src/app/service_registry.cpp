@@ -16,8 +16,17 @@
 #include "feature/pos/data/repositories/printer_profile_repository_impl.h"
 #include "feature/pos/data/services/printer/pos_receipt_pdf_service.h"
 #include "feature/pos/data/services/printer/thermal_printer_service.h"
+#include "feature/pos/domain/services/pending_customer_display_controller.h"
+#include "feature/pos/presentation/cubit/bakong_cubit.h"
+#include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
+#include "feature/pos/presentation/cubit/customer_cubit.h"
+#include "feature/pos/presentation/cubit/draft_sale_cubit.h"
+#include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/cubit/pos_product_cubit.h"
+#include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/pos/presentation/cubit/printer_cubit.h"
+#include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/widgets/receipt_print_dialog.h"
 #include "shared/widgets/notification_toast_presenter.h"
 
@@ -114,6 +123,23 @@ void registerFeatures(ServiceLocator &locator)
         return std::make_shared<PermissionCubit>(locator.get<PermissionRepository>(), locator.get<AuthService>());
     });
     registerPosCustomerDisplayIfNeeded(locator);
+    locator.registerFactory<DraftSaleCubit>(
+        [&locator] { return std::make_shared<DraftSaleCubit>(locator.get<PosDraftSaleService>()); });
+    locator.registerFactory<PosProductCubit>(
+        [&locator] { return std::make_shared<PosProductCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<CartCubit>(
+        [&locator] { return std::make_shared<CartCubit>(locator.get<CustomerDisplayController>()); });
+    locator.registerFactory<CustomerCubit>(
+        [&locator] { return std::make_shared<CustomerCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<PaymentCubit>(
+        [&locator] { return std::make_shared<PaymentCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<SaleHistoryCubit>(
+        [&locator] { return std::make_shared<SaleHistoryCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<PosShiftReportCubit>(
+        [&locator] { return std::make_shared<PosShiftReportCubit>(locator.get<PosRepository>()); });
+    locator.registerFactory<BakongCubit>([&locator] {
+        return std::make_shared<BakongCubit>(locator.get<ApiClient>(), locator.get<CustomerDisplayController>());
+    });
 }
 
 } // namespace
@@ -130,10 +156,11 @@ QCoro::Task<> initServiceRegistry(BoxStore &store, ServiceLocator &locator)
 
 void registerPosCustomerDisplayIfNeeded(ServiceLocator &locator)
 {
-    // CustomerDisplayWindowService, then CustomerDisplayController (given the window
-    // service), each as a lazy single instance guarded by isRegistered, once the customer
-    // display exists.
-    Q_UNUSED(locator)
+    // Until the customer display window exists, a placeholder keeps what the selling screen
+    // tells it; the window service registers before it here once there is one.
+    if (!locator.isRegistered<CustomerDisplayController>())
+        locator.registerLazySingleton<CustomerDisplayController>(
+            [] { return std::make_shared<PendingCustomerDisplayController>(); });
 }
 
 } // namespace zv

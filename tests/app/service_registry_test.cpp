@@ -15,7 +15,16 @@
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/data/services/pos_hive_storage.h"
+#include "feature/pos/domain/services/pending_customer_display_controller.h"
+#include "feature/pos/presentation/cubit/bakong_cubit.h"
+#include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
+#include "feature/pos/presentation/cubit/customer_cubit.h"
+#include "feature/pos/presentation/cubit/draft_sale_cubit.h"
+#include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/cubit/pos_product_cubit.h"
+#include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
@@ -185,7 +194,9 @@ TEST_F(ServiceRegistryTest, AdaptersRegisteredBeforeAreKept)
     auto mine = std::make_shared<CountingProfileAdapter>();
     store->registerAdapter<PrinterProfileRecord>(mine);
     testing::await(initServiceRegistry(*store, locator));
-    locator.get<RecordBox<PrinterProfileRecord>>(boxes::printerProfiles)->add(PrinterProfileRecord{});
+    PrinterProfileRecord record;
+    record.id = QStringLiteral("p1"); // an empty id would be written as no bytes at all
+    locator.get<RecordBox<PrinterProfileRecord>>(boxes::printerProfiles)->add(record);
     EXPECT_EQ(mine->writes, 1);
 }
 
@@ -205,8 +216,43 @@ TEST_F(ServiceRegistryTest, CustomerDisplayRegistrationToleratesRepeatedCalls)
 {
     auto store = makeStore();
     testing::await(initServiceRegistry(*store, locator));
+    const auto display = locator.get<CustomerDisplayController>();
     EXPECT_NO_THROW(registerPosCustomerDisplayIfNeeded(locator));
     EXPECT_NO_THROW(registerPosCustomerDisplayIfNeeded(locator));
+    EXPECT_EQ(locator.get<CustomerDisplayController>(), display);
+    EXPECT_NE(dynamic_cast<PendingCustomerDisplayController *>(display.get()), nullptr);
+}
+
+template <class Holder> void expectFresh(ServiceLocator &locator)
+{
+    SCOPED_TRACE(typeid(Holder).name());
+    const auto first = locator.get<Holder>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, locator.get<Holder>());
+}
+
+TEST_F(ServiceRegistryTest, PointOfSaleStateHoldersAreMadePerLookup)
+{
+    auto store = makeStore();
+    testing::await(initServiceRegistry(*store, locator));
+    expectFresh<DraftSaleCubit>(locator);
+    expectFresh<PosProductCubit>(locator);
+    expectFresh<CartCubit>(locator);
+    expectFresh<CustomerCubit>(locator);
+    expectFresh<PaymentCubit>(locator);
+    expectFresh<SaleHistoryCubit>(locator);
+    expectFresh<PosShiftReportCubit>(locator);
+    expectFresh<BakongCubit>(locator);
+
+    // Every cart talks to the one customer display.
+    auto cart = locator.get<CartCubit>();
+    PosProductEntity tea;
+    tea.id = QStringLiteral("tea");
+    tea.price = 2.0;
+    cart->addItem(tea, 2);
+    auto display = std::dynamic_pointer_cast<PendingCustomerDisplayController>(locator.get<CustomerDisplayController>());
+    ASSERT_NE(display, nullptr);
+    EXPECT_DOUBLE_EQ(display->total(), 4.0);
 }
 
 } // namespace

@@ -1,0 +1,153 @@
+#include "feature/pos/presentation/cubit/payment_cubit.h"
+
+#include "core/errors/error_message.h"
+#include "core/utils/ordered_json.h"
+#include "feature/pos/domain/repositories/pos_repository.h"
+#include "feature/pos/presentation/cubit/cart_state.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QPointer>
+
+#include <cmath>
+
+namespace zv {
+
+bool cashCoversTotal(double cashReceived, double total)
+{
+    return std::llround(cashReceived * 100.0) >= std::llround(total * 100.0);
+}
+
+QString cashShortText(double cashReceived, double total)
+{
+    return QStringLiteral("Cash received ($%1) is less than the total ($%2).")
+        .arg(QString::number(cashReceived, 'f', 2), QString::number(total, 'f', 2));
+}
+
+PaymentCubit::PaymentCubit(std::shared_ptr<PosRepository> repository, QObject *parent)
+    : Cubit(PaymentState{}, parent), m_repository(std::move(repository))
+{
+}
+
+void PaymentCubit::selectMethod(PosPaymentMethod method)
+{
+    PaymentState next = state();
+    next.selectedMethod = method;
+    emit(next);
+}
+
+void PaymentCubit::setCashReceived(double amount)
+{
+    PaymentState next = state();
+    next.cashReceived = amount;
+    emit(next);
+}
+
+void PaymentCubit::setCardAuthCode(std::optional<QString> code)
+{
+    PaymentState next = state();
+    next.cardAuthCode = std::move(code);
+    emit(next);
+}
+
+void PaymentCubit::setSplitCash(double amount)
+{
+    PaymentState next = state();
+    next.splitCash = amount;
+    emit(next);
+}
+
+void PaymentCubit::setSplitCard(double amount)
+{
+    PaymentState next = state();
+    next.splitCard = amount;
+    emit(next);
+}
+
+void PaymentCubit::reset()
+{
+    emit(PaymentState{});
+}
+
+json::OrderedObject PaymentCubit::buildSaleMap(const CartState &cart, const PaymentState &payment,
+                                               const QString &shiftId, const QString &terminalId,
+                                               const std::optional<QJsonObject> &qrData)
+{
+    const PosPaymentMethod method = qrData ? PosPaymentMethod::qr : payment.selectedMethod;
+    json::OrderedObject sale;
+    sale.insert(QStringLiteral("terminal_id"), terminalId);
+    sale.insert(QStringLiteral("shift_id"), shiftId);
+    QJsonArray lines;
+    for (const PosCartItemEntity &item : cart.items) {
+        // The repository rebuilds each line in its own key order.
+        QJsonObject line;
+        line.insert(QStringLiteral("product_id"), item.productId);
+        if (item.variantId && !item.variantId->isEmpty())
+            line.insert(QStringLiteral("variant_id"), *item.variantId);
+        line.insert(QStringLiteral("qty"), item.qty);
+        line.insert(QStringLiteral("unit_price"), item.unitPrice);
+        line.insert(QStringLiteral("discount_pct"), item.discountPct);
+        line.insert(QStringLiteral("line_total"), item.lineTotal);
+        lines.append(line);
+    }
+    sale.insert(QStringLiteral("line_items"), lines);
+    sale.insert(QStringLiteral("payment_method"), toWire(method));
+    sale.insert(QStringLiteral("subtotal"), cart.subtotal);
+    sale.insert(QStringLiteral("discount_amount"), cart.discountAmount);
+    sale.insert(QStringLiteral("tax_amount"), cart.taxAmount);
+    sale.insert(QStringLiteral("total"), cart.total);
+    if (cart.customer)
+        sale.insert(QStringLiteral("customer_id"), cart.customer->id);
+    if (cart.couponCode)
+        sale.insert(QStringLiteral("coupon_code"), *cart.couponCode);
+    if (cart.loyaltyPointsUsed > 0)
+        sale.insert(QStringLiteral("loyalty_points_used"), cart.loyaltyPointsUsed);
+    if (method == PosPaymentMethod::cash)
+        sale.insert(QStringLiteral("cash_received"), payment.cashReceived);
+    if (method == PosPaymentMethod::card && payment.cardAuthCode)
+        sale.insert(QStringLiteral("card_auth_code"), *payment.cardAuthCode);
+    if (qrData)
+        sale.insert(QStringLiteral("qr_data"), *qrData);
+    if (method == PosPaymentMethod::split) {
+        sale.insert(QStringLiteral("split_cash"), payment.splitCash);
+        sale.insert(QStringLiteral("split_card"), payment.splitCard);
+    }
+    return sale;
+}
+
+QCoro::Task<void> PaymentCubit::charge(CartState cart, QString shiftId, QString terminalId,
+                                       std::optional<QJsonObject> qrData)
+{
+    if (cart.items.isEmpty())
+        co_return;
+    const QString terminal = terminalId.trimmed();
+    const QString shift = shiftId.trimmed();
+    if (terminal.isEmpty() || shift.isEmpty()) {
+        emit(state().withStatus(PosPaymentStatus::failure).withError(noShiftText).withCompletedSale(std::nullopt));
+        co_return;
+    }
+    if (!qrData && state().selectedMethod == PosPaymentMethod::cash && !cashCoversTotal(state().cashReceived, cart.total)) {
+        emit(state()
+                 .withStatus(PosPaymentStatus::failure)
+                 .withError(cashShortText(state().cashReceived, cart.total))
+                 .withCompletedSale(std::nullopt));
+        co_return;
+    }
+    emit(state().withStatus(PosPaymentStatus::processing).withError(std::nullopt).withCompletedSale(std::nullopt));
+    QPointer<PaymentCubit> self(this);
+    try {
+        const json::OrderedObject sale = buildSaleMap(cart, state(), shift, terminal, qrData);
+        PosSaleEntity recorded = co_await m_repository->createSale(sale);
+        if (self)
+            emit(state().withStatus(PosPaymentStatus::success).withCompletedSale(std::move(recorded)));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[PaymentCubit] charge error: ") + QString::fromUtf8(e.what());
+        if (self)
+            emit(state().withStatus(PosPaymentStatus::failure).withError(errorMessage(e)));
+    } catch (...) {
+        if (self)
+            emit(state().withStatus(PosPaymentStatus::failure).withError(errorMessage(std::current_exception())));
+    }
+}
+
+} // namespace zv

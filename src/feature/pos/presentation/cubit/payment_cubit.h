@@ -1,0 +1,52 @@
+#pragma once
+
+#include "feature/pos/presentation/cubit/payment_state.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class PosRepository;
+struct CartState;
+
+namespace json {
+class OrderedObject;
+}
+
+// What the cashier chose and entered for paying the cart, and the recording of the sale.
+// The setters do no validation; charge refuses a missing terminal or shift and cash below
+// the total before anything is sent, and never fails towards the caller.
+class PaymentCubit final : public Cubit<PaymentState> {
+    Q_OBJECT
+public:
+    explicit PaymentCubit(std::shared_ptr<PosRepository> repository, QObject *parent = nullptr);
+
+    void selectMethod(PosPaymentMethod method);
+    void setCashReceived(double amount);
+    void setCardAuthCode(std::optional<QString> code);
+    void setSplitCash(double amount);
+    void setSplitCard(double amount);
+    void reset();
+
+    // With qrData the sale is a KHQR payment, whatever method is selected.
+    QCoro::Task<void> charge(CartState cart, QString shiftId, QString terminalId,
+                             std::optional<QJsonObject> qrData = std::nullopt);
+
+    // The sale request, keys in the order the service's body is built from.
+    static json::OrderedObject buildSaleMap(const CartState &cart, const PaymentState &payment,
+                                            const QString &shiftId, const QString &terminalId,
+                                            const std::optional<QJsonObject> &qrData);
+
+    static inline const QString noShiftText =
+        QStringLiteral("Select a terminal and open a shift before charging.");
+
+private:
+    std::shared_ptr<PosRepository> m_repository;
+};
+
+} // namespace zv

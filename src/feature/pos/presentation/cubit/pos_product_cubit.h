@@ -1,0 +1,41 @@
+#pragma once
+
+#include "feature/pos/presentation/cubit/pos_product_state.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class PosRepository;
+
+// The selling screen's product grid: pages of 20 from the repository with their category
+// filter and search text, the active promotions, the categories seen and the outcome of the
+// last barcode scan. Only the newest load counts: answers and further pages of an earlier
+// one are dropped.
+class PosProductCubit final : public Cubit<PosProductState> {
+    Q_OBJECT
+public:
+    explicit PosProductCubit(std::shared_ptr<PosRepository> repository, QObject *parent = nullptr);
+
+    QCoro::Task<void> loadProducts(std::optional<QString> categoryId = std::nullopt,
+                                   std::optional<QString> query = std::nullopt);
+    QCoro::Task<void> searchProducts(QString text);
+    QCoro::Task<void> refreshProducts();
+    QCoro::Task<void> loadMoreProducts();
+    // The product when it can be sold. A code the service does not know gives none and
+    // productNotFound; any other failure is emitted as error and rethrown.
+    QCoro::Task<std::optional<PosProductEntity>> scanBarcode(QString code);
+    void clearScanResult();
+
+    static inline const QString notFoundPrefix = QStringLiteral("Product not found for barcode: ");
+
+private:
+    std::shared_ptr<PosRepository> m_repository;
+    quint64 m_generation = 0;
+};
+
+} // namespace zv

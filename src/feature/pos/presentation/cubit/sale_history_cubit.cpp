@@ -1,0 +1,128 @@
+#include "feature/pos/presentation/cubit/sale_history_cubit.h"
+
+#include "core/errors/error_message.h"
+#include "feature/pos/domain/repositories/pos_repository.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace zv {
+
+namespace {
+
+void logError(const char *tag, const char *operation, const std::exception &e)
+{
+    qWarning().noquote() << QLatin1String(tag) + QLatin1Char(' ') + QLatin1String(operation)
+            + QStringLiteral(" error: ") + QString::fromUtf8(e.what());
+}
+
+QString dayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+SaleHistoryCubit::SaleHistoryCubit(std::shared_ptr<PosRepository> repository, QObject *parent)
+    : Cubit(SaleHistoryState{}, parent), m_repository(std::move(repository))
+{
+}
+
+QCoro::Task<void> SaleHistoryCubit::loadSales(std::optional<QDate> date)
+{
+    const quint64 generation = ++m_generation;
+    const QDate day = date.value_or(state().selectedDate.value_or(QDate::currentDate()));
+    SaleHistoryState loading = state().withStatus(SaleHistoryStatus::loading).withError(std::nullopt).withActionError(std::nullopt);
+    loading.selectedDate = day;
+    loading.isLoadingMore = false;
+    emit(loading);
+    QPointer<SaleHistoryCubit> self(this);
+    try {
+        QString dayArg = dayText(day);
+        PosSalesPage page = co_await m_repository->getSales(std::move(dayArg), timeZone, 1);
+        if (!self || generation != m_generation)
+            co_return;
+        SaleHistoryState loaded = state().withStatus(SaleHistoryStatus::loaded).withSales(std::move(page.sales));
+        loaded.page = 1;
+        loaded.hasMore = page.hasMore;
+        emit(loaded);
+    } catch (const std::exception &e) {
+        logError("[SaleHistoryCubit]", "loadSales", e);
+        if (self && generation == m_generation)
+            emit(state().withStatus(SaleHistoryStatus::error).withError(errorMessage(e)));
+    }
+}
+
+QCoro::Task<void> SaleHistoryCubit::loadMoreSales()
+{
+    if (!state().hasMore || state().isLoadingMore || !state().selectedDate)
+        co_return;
+    const quint64 generation = m_generation;
+    SaleHistoryState fetching = state();
+    fetching.isLoadingMore = true;
+    emit(fetching);
+    const int nextPage = state().page + 1;
+    QPointer<SaleHistoryCubit> self(this);
+    try {
+        QString dayArg = dayText(*state().selectedDate);
+        PosSalesPage page = co_await m_repository->getSales(std::move(dayArg), timeZone, nextPage);
+        if (!self || generation != m_generation)
+            co_return;
+        SaleHistoryState more = state();
+        more.sales.append(page.sales);
+        more.page = nextPage;
+        more.hasMore = page.hasMore;
+        more.isLoadingMore = false;
+        emit(more);
+    } catch (const std::exception &e) {
+        logError("[SaleHistoryCubit]", "loadMoreSales", e);
+        if (self && generation == m_generation) {
+            SaleHistoryState idle = state();
+            idle.isLoadingMore = false;
+            emit(idle);
+        }
+    }
+}
+
+QCoro::Task<std::optional<QJsonObject>> SaleHistoryCubit::fetchReceiptData(QString saleId)
+{
+    emit(state().withPrintingId(saleId));
+    QPointer<SaleHistoryCubit> self(this);
+    try {
+        const PosReceiptQueryDto query;
+        const QJsonValue receipt = co_await m_repository->getReceipt(saleId, query);
+        if (self)
+            emit(state().withPrintingId(std::nullopt));
+        if (receipt.isObject())
+            co_return receipt.toObject();
+    } catch (const std::exception &e) {
+        logError("[SaleHistoryCubit]", "fetchReceiptData", e);
+        if (self)
+            emit(state().withPrintingId(std::nullopt).withActionError(errorMessage(e)));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> SaleHistoryCubit::refundSale(QString saleId, QJsonArray items, QString method, QString reason)
+{
+    const QList<PosSaleEntity> kept = state().sales;
+    emit(state().withStatus(SaleHistoryStatus::actioning).withActionError(std::nullopt));
+    QPointer<SaleHistoryCubit> self(this);
+    try {
+        co_await m_repository->refundSale(saleId, items, method, reason);
+        if (!self)
+            co_return;
+        QList<PosSaleEntity> remaining;
+        for (const PosSaleEntity &sale : kept) {
+            if (sale.id != saleId)
+                remaining.append(sale);
+        }
+        emit(state().withStatus(SaleHistoryStatus::loaded).withSales(std::move(remaining)));
+    } catch (const std::exception &e) {
+        logError("[SaleHistoryCubit]", "refundSale", e);
+        if (self)
+            emit(state().withStatus(SaleHistoryStatus::loaded).withSales(kept).withActionError(errorMessage(e)));
+    }
+}
+
+} // namespace zv
