@@ -9,7 +9,7 @@ packages=(
   libqt6opengl6-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
   libzint-dev libzxing-dev librlottie-dev libzip-dev libcups2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
   fonts-noto-core
   xvfb xauth
 )

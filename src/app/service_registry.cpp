@@ -13,6 +13,9 @@
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/data/services/pos_hive_storage.h"
+#include "feature/pos/data/repositories/printer_profile_repository_impl.h"
+#include "feature/pos/data/services/printer/pos_receipt_pdf_service.h"
+#include "feature/pos/data/services/printer/thermal_printer_service.h"
 #include "feature/pos/domain/services/pending_customer_display_controller.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
@@ -22,7 +25,9 @@
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/cubit/printer_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
+#include "feature/pos/presentation/widgets/receipt_print_dialog.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/notification_toast_presenter.h"
 
@@ -84,6 +89,26 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<PosRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PosDraftSaleService>(
         [&locator] { return std::make_shared<PosDraftSaleService>(locator.get<StringBox>(boxes::posDrafts)); });
+    // Each role has its own service, so receipts and labels never share a connection.
+    locator.registerLazySingleton<ThermalPrinterService>(
+        [&locator] { return std::make_shared<ThermalPrinterService>(locator.get<PrinterProfileRepository>()); });
+    locator.registerLazySingleton<ThermalPrinterService>(
+        [&locator] {
+            return std::make_shared<ThermalPrinterService>(locator.get<PrinterProfileRepository>(),
+                                                           PrinterProfile::label);
+        },
+        labelPrinterService);
+    locator.registerFactory<PrinterCubit>(
+        [&locator] { return std::make_shared<PrinterCubit>(locator.get<ThermalPrinterService>()); });
+    locator.registerFactory<PrinterCubit>(
+        [&locator] { return std::make_shared<PrinterCubit>(locator.get<ThermalPrinterService>(labelPrinterService)); },
+        labelPrinterCubit);
+    locator.registerLazySingleton<PrinterProfileRepository>([&locator] {
+        return std::make_shared<PrinterProfileRepositoryImpl>(
+            locator.get<RecordBox<PrinterProfileRecord>>(boxes::printerProfiles));
+    });
+    PosReceiptPdfService::setPrintPresenter(&ReceiptPrintDialog::present);
+    PosReceiptPdfService::setSharePresenter(&ReceiptShareService::share);
     // The onboarding service's hook (default receipt and label printer profiles) is set here.
     locator.registerLazySingleton<CurrencyRepository>([&locator] {
         return std::make_shared<CurrencyRepositoryImpl>(

@@ -27,6 +27,10 @@ inline const QString currencyAuditLogs = QStringLiteral("pos_currency_audit_logs
 inline const QString exchangeRateHistory = QStringLiteral("pos_exchange_rate_history_v1");
 } // namespace boxes
 
+// Names of the label role's printer service and state holder.
+inline const QString labelPrinterService = QStringLiteral("label_printer_service");
+inline const QString labelPrinterCubit = QStringLiteral("label_printer_cubit");
+
 // The composition root: opens the local boxes of `store` (with the store's recoveries) and
 // registers every service, repository and state holder in `locator`, in a fixed order.
 // Services and repositories are lazy single instances, state holders factories; each box is

@@ -31,6 +31,11 @@ QString AppSettings::defaultGeocoderBaseUrl()
     return QStringLiteral("https://nominatim.openstreetmap.org/");
 }
 
+QString AppSettings::defaultPrinterAddress()
+{
+    return QStringLiteral("192.168.1.100");
+}
+
 QString AppSettings::settingsFilePath()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -57,6 +62,12 @@ AppSettings AppSettings::load(const QString &filePath)
     s.serviceToken = file.value(QStringLiteral("api/service_token")).toString();
     s.videoApiBaseUrl = file.value(QStringLiteral("api/video_base_url")).toString();
     s.geocoderBaseUrl = file.value(QStringLiteral("geo/base_url")).toString().trimmed();
+    s.printerDefaultAddress =
+        file.value(QStringLiteral("printer/default_address"), defaultPrinterAddress()).toString().trimmed();
+    if (const QString v = env("ZV_PRINTER_DEFAULT_ADDRESS"); !v.isEmpty())
+        s.printerDefaultAddress = v;
+    if (s.printerDefaultAddress.isEmpty())
+        s.printerDefaultAddress = defaultPrinterAddress();
     if (const QString v = env("ZV_API_BASE_URL"); !v.isEmpty())
         s.apiBaseUrl = v;
     if (const QString v = env("ZV_SERVICE_TOKEN"); !v.isEmpty())

@@ -9,14 +9,19 @@ namespace zv {
 // by the environment (ZV_API_BASE_URL, ZV_SERVICE_TOKEN, ZV_VIDEO_API_BASE_URL,
 // ZV_GEOCODER_BASE_URL). With nothing configured the console talks to the local stand-in
 // service, and place search to the public geocoder.
+// [printer] default_address (ZV_PRINTER_DEFAULT_ADDRESS) is the address of a printer
+// configuration nobody has set up yet.
 struct AppSettings {
     QString apiBaseUrl;
     QString serviceToken;
     QString videoApiBaseUrl;
     QString geocoderBaseUrl;
+    QString printerDefaultAddress = defaultPrinterAddress();
 
     static QString defaultApiBaseUrl();
     static QString defaultGeocoderBaseUrl();
+    // A private LAN address.
+    static QString defaultPrinterAddress();
     static QString settingsFilePath();
     // Reads the file and the environment; apiBaseUrl always ends in "/api/v1/".
     static AppSettings load(const QString &filePath = settingsFilePath());

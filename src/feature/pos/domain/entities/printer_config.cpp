@@ -1,5 +1,7 @@
 #include "feature/pos/domain/entities/printer_config.h"
 
+#include "core/services/app_settings.h"
+
 #include <QHashFunctions>
 
 namespace zv {
@@ -17,7 +19,7 @@ size_t hashOpt(const std::optional<QString> &v, size_t seed)
 
 QString PrinterConfig::defaultIpAddress()
 {
-    return QStringLiteral("192.168.1.100");
+    return AppSettings::current().printerDefaultAddress;
 }
 
 PrinterConfig PrinterConfig::forRole(PrinterProfile role)
@@ -46,6 +48,7 @@ PrinterConfig PrinterConfig::copyWith(const PrinterConfigChanges &c) const
     out.maxRetries = c.maxRetries.value_or(maxRetries);
     out.retryDelayMs = c.retryDelayMs.value_or(retryDelayMs);
     out.receiptOutputMode = c.receiptOutputMode.value_or(receiptOutputMode);
+    out.fallbackCharset = c.fallbackCharset.value_or(fallbackCharset);
     return out;
 }
 
@@ -74,6 +77,9 @@ pj::OrderedObject PrinterConfig::toJson() const
         .add(QStringLiteral("maxRetries"), maxRetries)
         .add(QStringLiteral("retryDelayMs"), retryDelayMs)
         .add(QStringLiteral("receiptOutputMode"), enumName(receiptOutputMode));
+    // Only another code page is written, so a default configuration keeps its thirteen keys.
+    if (fallbackCharset != QStringLiteral("UTF-8"))
+        o.add(QStringLiteral("fallbackCharset"), fallbackCharset);
     return o;
 }
 

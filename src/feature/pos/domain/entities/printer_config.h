@@ -97,6 +97,7 @@ struct PrinterConfigChanges {
     std::optional<int> maxRetries{};
     std::optional<int> retryDelayMs{};
     std::optional<ReceiptOutputMode> receiptOutputMode{};
+    std::optional<QString> fallbackCharset{};
 };
 
 // Everything needed to reach one printer and speak to it.
@@ -124,7 +125,8 @@ struct PrinterConfig {
     int retryDelayMs = 2000;
     ReceiptOutputMode receiptOutputMode = ReceiptOutputMode::thermalCommand;
 
-    // The printer address of a configuration nobody has set up yet (a LAN address).
+    // The printer address of a configuration nobody has set up yet: the setting
+    // [printer] default_address (a LAN address unless configured).
     static QString defaultIpAddress();
     static PrinterConfig forRole(PrinterProfile role);
 
@@ -132,8 +134,8 @@ struct PrinterConfig {
 
     PrinterConfig copyWith(const PrinterConfigChanges &changes = {}) const;
 
-    // The keys in their fixed order; optional device keys only when set, never
-    // "fallbackCharset".
+    // The keys in their fixed order; optional device keys only when set, and
+    // "fallbackCharset" last, only when it is not "UTF-8".
     printing_json::OrderedObject toJson() const;
     // Absent or null keys give the defaults, unknown enumeration names their fallbacks;
     // a value of the wrong kind throws JsonReadError.

@@ -108,12 +108,17 @@ TEST(PrinterConfigJson, DeviceValuesAreWrittenAfterThePortOnlyWhenSet)
     EXPECT_EQ(PrinterConfig::fromJson(c.toJson().toJsonObject()), c);
 }
 
-TEST(PrinterConfigJson, TheCodePageIsReadButNeverWritten)
+TEST(PrinterConfigJson, AnotherCodePageIsWrittenLastAndReadBack)
 {
     const PrinterConfig c = PrinterConfig::fromJson(parse(R"({"fallbackCharset":"CP437"})"));
     EXPECT_EQ(c.fallbackCharset, QStringLiteral("CP437"));
-    EXPECT_FALSE(c.toJson().keys().contains(QStringLiteral("fallbackCharset")));
-    EXPECT_EQ(PrinterConfig::fromJson(c.toJson().toJsonObject()).fallbackCharset, QStringLiteral("UTF-8"));
+    const QStringList keys = c.toJson().keys();
+    EXPECT_EQ(keys.last(), QStringLiteral("fallbackCharset"));
+    EXPECT_EQ(keys.at(keys.size() - 2), QStringLiteral("receiptOutputMode"));
+    EXPECT_EQ(PrinterConfig::fromJson(c.toJson().toJsonObject()), c);
+    EXPECT_FALSE(PrinterConfig().toJson().keys().contains(QStringLiteral("fallbackCharset")));
+    EXPECT_EQ(PrinterConfig().copyWith({.fallbackCharset = QStringLiteral("TIS-620")}).fallbackCharset,
+              QStringLiteral("TIS-620"));
 }
 
 TEST(PrinterConfigCopy, TellsALeftOutArgumentFromOneGivenAsNone)
