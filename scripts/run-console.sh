@@ -19,7 +19,9 @@ if [ -z "${ZV_API_BASE_URL:-}" ] && ! grep -qs '^base_url=' "$settings"; then
   port="${ZV_STAND_IN_PORT:-8787}"
   echo "run-console: no service configured; starting the stand-in service on 127.0.0.1:$port"
   stand_in_log="build/release/stand-in-service.log"
-  build/release/bin/zv-stand-in-service --port "$port" >"$stand_in_log" 2>&1 &
+  # It also takes printer jobs on 127.0.0.1:9100 and logs them; receipts go there.
+  build/release/bin/zv-stand-in-service --port "$port" --printer-port "${ZV_STAND_IN_PRINTER_PORT:-9100}" \
+    >"$stand_in_log" 2>&1 &
   stand_in_pid=$!
   trap 'kill "$stand_in_pid" 2>/dev/null || true' EXIT
   # The console starts only once the stand-in says it is serving; a taken port ends it at once.
@@ -39,6 +41,7 @@ if [ -z "${ZV_API_BASE_URL:-}" ] && ! grep -qs '^base_url=' "$settings"; then
     exit 1
   fi
   export ZV_API_BASE_URL="http://127.0.0.1:$port/api/v1/"
+  export ZV_PRINTER_DEFAULT_ADDRESS="127.0.0.1"
 fi
 
 echo "run-console: starting the console"

@@ -11,6 +11,9 @@
 namespace zv {
 
 class ThermalPrinterService;
+struct CartState;
+struct CurrencySettingsEntity;
+struct PaymentState;
 
 // The state through which screens print, test printers, open the cash drawer and list
 // installed printers. Failed prints arrive as PrintResult values, never as exceptions.
@@ -20,6 +23,15 @@ public:
     explicit PrinterCubit(std::shared_ptr<ThermalPrinterService> service, QObject *parent = nullptr);
 
     QCoro::Task<void> initialize();
+    // Prints the receipt of a completed payment unless the receipt printer's configuration
+    // has auto-printing off; the result, or none when nothing was printed.
+    QCoro::Task<std::optional<PrintResult>> printFromPayment(CartState cart, std::optional<QString> cashierName,
+                                                             CurrencySettingsEntity currency, PaymentState payment);
+    // The receipt of a completed payment; none without a completed sale.
+    static std::optional<ReceiptData> receiptFromPayment(const CartState &cart,
+                                                         const std::optional<QString> &cashierName,
+                                                         const CurrencySettingsEntity &currency,
+                                                         const PaymentState &payment);
     QCoro::Task<void> printReceipt(ReceiptData receipt);
     QCoro::Task<void> printReceiptWithMode(ReceiptData receipt, ReceiptOutputMode mode);
     QCoro::Task<PrintResult> shareReceiptPdf(ReceiptData receipt);

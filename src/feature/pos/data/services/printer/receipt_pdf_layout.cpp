@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -60,7 +61,7 @@ const PdfFonts &fonts()
 
 // A font of `pt` points in the layout's units on `device` (the painter is scaled to
 // points, so the font is sized back down by the device's resolution).
-QFont pdfFont(double pt, bool bold, const QPaintDevice *device)
+QFont makePdfFont(double pt, bool bold, const QPaintDevice *device)
 {
     QFont f;
     f.setFamilies({fonts().latin, fonts().khmer});
@@ -68,6 +69,18 @@ QFont pdfFont(double pt, bool bold, const QPaintDevice *device)
     f.setWeight(bold ? QFont::Bold : QFont::Normal);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
+}
+
+// Fonts of a few sizes are asked for thousands of times per receipt; each worker thread
+// keeps its own.
+QFont pdfFont(double pt, bool bold, const QPaintDevice *device)
+{
+    thread_local QHash<quint64, QFont> cache;
+    const quint64 key = (quint64(std::lround(pt * 100)) << 20) | (quint64(device->logicalDpiY()) << 1) | quint64(bold);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, makePdfFont(pt, bold, device));
+    return *it;
 }
 
 Qt::Alignment qtAlign(int align)
@@ -103,10 +116,11 @@ double textHeight(const QString &text, double pt, bool bold, QPaintDevice *devic
         .height();
 }
 
+// `knownHeight` above 0 skips the measuring, for cells that never wrap.
 double drawText(QPainter *painter, QPaintDevice *device, const QString &text, double pt, bool bold, int align,
-                double x, double y, double width, const QColor &colour = Qt::black)
+                double x, double y, double width, const QColor &colour = Qt::black, double knownHeight = 0)
 {
-    const double h = textHeight(text, pt, bold, device, width, align);
+    const double h = knownHeight > 0 ? knownHeight : textHeight(text, pt, bold, device, width, align);
     if (painter) {
         painter->setFont(pdfFont(pt, bold, device));
         painter->setPen(colour);
@@ -456,6 +470,7 @@ double ReceiptPdfLayout::itemsHeight(QPaintDevice *device, double width, QPainte
     const double widths[4] = {nameW, qtyW, priceW, totalW};
     const int aligns[4] = {0, 1, 2, 2};
     const double top = y;
+    const double lineHeight = QFontMetricsF(pdfFont(9, false, device), device).height();
     auto cells = [&](const QString (&texts)[4], bool bold) {
         double h = 0;
         for (int c = 0; c < 4; ++c)
@@ -481,10 +496,11 @@ double ReceiptPdfLayout::itemsHeight(QPaintDevice *device, double width, QPainte
         } else {
             nameH = drawText(painter, device, normalizeKhmer(item.name), 9, false, 0, columns[0] + 1, y + 1, nameW - 2);
         }
+        // Quantities and amounts are one line each.
         double h = nameH;
         for (int c = 1; c < 4; ++c)
             h = std::max(h, drawText(painter, device, amounts[c], 9, false, aligns[c], columns[c] + 1, y + 1,
-                                     widths[c] - 2));
+                                     widths[c] - 2, Qt::black, lineHeight));
         y += h + 2;
         if (item.itemDiscountPct && *item.itemDiscountPct > 0) {
             const QString note =
@@ -498,6 +514,8 @@ double ReceiptPdfLayout::itemsHeight(QPaintDevice *device, double width, QPainte
 double ReceiptPdfLayout::paintBlock(QPainter &painter, QPaintDevice *device, const Block &b, double x, double y,
                                     double width) const
 {
+    if (b.kind == Kind::items)
+        return itemsHeight(device, width, &painter, x, y);
     const double h = blockHeight(b, device, width);
     switch (b.kind) {
     case Kind::text:
