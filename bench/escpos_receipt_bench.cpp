@@ -1,5 +1,6 @@
 // Time to build one ESC/POS template receipt of 40 lines, half of them Khmer names that
 // go out as raster bitmaps.
+#include "forty_line_receipt.h"
 #include "feature/pos/data/services/printer/drivers/esc_pos_driver.h"
 
 #include <QCoro/QCoroTask>
@@ -11,33 +12,12 @@ namespace {
 
 zv::ReceiptData fortyLineReceipt()
 {
-    const QString khmerNames[] = {
+    return zv::bench::fortyLineReceipt({
         QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1\u1791\u17B9\u1780\u1780\u1780"),
         QStringLiteral("\u1793\u17C6\u1794\u17C9\u17B6\u1784"),
         QStringLiteral("\u178F\u17C2\u1794\u17C3\u178F\u1784"),
         QStringLiteral("\u1791\u17B9\u1780\u178A\u17C4\u17C7\u1782\u17C4"),
-    };
-    const QString latinNames[] = {QStringLiteral("Iced Latte"), QStringLiteral("Croissant"),
-                                  QStringLiteral("Mineral Water 500ml"), QStringLiteral("Green Tea (Large)")};
-    zv::ReceiptData r;
-    r.receiptNumber = QStringLiteral("R-000123");
-    r.id = QStringLiteral("65f1c0ffee");
-    r.createdAt = QDateTime(QDate(2024, 5, 17), QTime(14, 30, 5));
-    double total = 0;
-    for (int i = 0; i < 40; ++i) {
-        const QString name = i % 2 == 0 ? khmerNames[(i / 2) % 4] : latinNames[(i / 2) % 4];
-        const double price = 0.75 + i % 5;
-        r.items.append({name, 1 + i % 3, price, price * (1 + i % 3), std::nullopt});
-        total += price * (1 + i % 3);
-    }
-    r.subtotal = total;
-    r.total = total;
-    r.paymentMethod = zv::PosPaymentMethod::cash;
-    r.cashReceived = 200.0;
-    r.changeGiven = 200.0 - total;
-    r.cashierName = QStringLiteral("Dara");
-    r.khrTotal = total * 4100;
-    return r;
+    });
 }
 
 zv::ReceiptTemplateEntity benchTemplate()

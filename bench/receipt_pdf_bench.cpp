@@ -1,5 +1,6 @@
 // Time to build the PDF of a 40-line receipt, half of its names Khmer (some with subscript
 // signs, drawn as images), against a bare PDF page painting the same 40 lines as text.
+#include "forty_line_receipt.h"
 #include "feature/pos/data/services/printer/pos_receipt_pdf_service.h"
 #include "feature/pos/data/services/printer/receipt_pdf_layout.h"
 
@@ -16,32 +17,12 @@ namespace {
 
 zv::ReceiptData fortyLineReceipt()
 {
-    const QString khmerNames[] = {
+    return zv::bench::fortyLineReceipt({
         QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1"),
         QStringLiteral("\u1791\u17B9\u1780"),
         QStringLiteral("\u1793\u17C6"),
         QStringLiteral("\u1791\u17B9\u1780\u178A\u17C4\u17C7\u1782\u17C4"),
-    };
-    const QString latinNames[] = {QStringLiteral("Iced Latte"), QStringLiteral("Croissant"),
-                                  QStringLiteral("Mineral Water 500ml"), QStringLiteral("Green Tea (Large)")};
-    zv::ReceiptData r;
-    r.receiptNumber = QStringLiteral("R-000123");
-    r.id = QStringLiteral("65f1c0ffee");
-    r.createdAt = QDateTime(QDate(2024, 5, 17), QTime(14, 30, 5));
-    double total = 0;
-    for (int i = 0; i < 40; ++i) {
-        const QString name = i % 2 == 0 ? khmerNames[(i / 2) % 4] : latinNames[(i / 2) % 4];
-        const double price = 0.75 + i % 5;
-        r.items.append({name, 1 + i % 3, price, price * (1 + i % 3), std::nullopt});
-        total += price * (1 + i % 3);
-    }
-    r.subtotal = total;
-    r.total = total;
-    r.cashReceived = 200.0;
-    r.changeGiven = 200.0 - total;
-    r.cashierName = QStringLiteral("Dara");
-    r.khrTotal = total * 4100;
-    return r;
+    });
 }
 
 void BM_ReceiptPdf(benchmark::State &state)
