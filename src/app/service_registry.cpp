@@ -17,6 +17,7 @@
 #include "feature/pos/data/services/printer/pos_receipt_pdf_service.h"
 #include "feature/pos/data/services/printer/thermal_printer_service.h"
 #include "feature/pos/domain/services/pending_customer_display_controller.h"
+#include "feature/pos/domain/services/pending_customer_display_window_service.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
@@ -162,6 +163,9 @@ void registerPosCustomerDisplayIfNeeded(ServiceLocator &locator)
     if (!locator.isRegistered<CustomerDisplayController>())
         locator.registerLazySingleton<CustomerDisplayController>(
             [] { return std::make_shared<PendingCustomerDisplayController>(); });
+    if (!locator.isRegistered<CustomerDisplayWindowService>())
+        locator.registerLazySingleton<CustomerDisplayWindowService>(
+            [] { return std::make_shared<PendingCustomerDisplayWindowService>(); });
 }
 
 } // namespace zv

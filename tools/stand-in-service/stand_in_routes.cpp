@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <map>
 #include <memory>
 
 namespace zv::standin {
@@ -136,10 +137,25 @@ void installSignInRoutes(zv::testing::FakeService &service)
 
 } // namespace
 
+namespace {
+std::map<QString, std::function<void(zv::testing::FakeService &)>> &areas()
+{
+    static std::map<QString, std::function<void(zv::testing::FakeService &)>> registered;
+    return registered;
+}
+} // namespace
+
+RouteArea::RouteArea(const char *name, std::function<void(zv::testing::FakeService &)> install)
+{
+    areas()[QString::fromLatin1(name)] = std::move(install);
+}
+
 void installRoutes(zv::testing::FakeService &service)
 {
-    // The fake answers "health" itself; seeded feature routes are added here.
+    // The fake answers "health" itself.
     installSignInRoutes(service);
+    for (const auto &[name, install] : areas())
+        install(service);
 }
 
 } // namespace zv::standin

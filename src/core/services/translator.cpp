@@ -1,5 +1,7 @@
 #include "core/services/translator.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,20 +35,34 @@ QStringList Translator::supportedLanguages()
 
 void Translator::load()
 {
+    // Each language is "<code>.json" at the top of the folder plus one "<code>.json" per area
+    // folder under it, merged; an area's keys live in its own files.
     for (const QString &code : supportedLanguages()) {
-        QFile file(u":/assets/translations/" % code % u".json");
-        if (!file.open(QIODevice::ReadOnly)) {
-            qWarning() << "[Translator] missing translation file for" << code;
-            continue;
+        QStringList files{u":/assets/translations/" % code % u".json"};
+        QDirIterator areas(QStringLiteral(":/assets/translations"), QDir::Dirs | QDir::NoDotAndDotDot);
+        QStringList areaFiles;
+        while (areas.hasNext()) {
+            const QString area = areas.next() % u'/' % code % u".json";
+            if (QFile::exists(area))
+                areaFiles << area;
         }
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-        if (!doc.isObject()) {
-            qWarning() << "[Translator] unreadable translation file for" << code << error.errorString();
-            continue;
-        }
+        areaFiles.sort();
+        files << areaFiles;
         QHash<QString, QString> texts;
-        flatten(doc.object(), QString(), texts);
+        for (const QString &path : files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                qWarning() << "[Translator] missing translation file" << path;
+                continue;
+            }
+            QJsonParseError error{};
+            const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+            if (!doc.isObject()) {
+                qWarning() << "[Translator] unreadable translation file" << path << error.errorString();
+                continue;
+            }
+            flatten(doc.object(), QString(), texts);
+        }
         m_texts.insert(code, texts);
     }
 }

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
@@ -20,12 +21,29 @@ void flatten(const QJsonObject &o, const QString &prefix, QHash<QString, QString
     }
 }
 
+// The top file of a language and every area folder's file of it, as the translator merges them.
 QHash<QString, QString> textsOf(const QString &language)
 {
-    QFile file(QStringLiteral(ZV_SOURCE_DIR "/assets/translations/") + language + QStringLiteral(".json"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << language.toStdString();
+    const QString root = QStringLiteral(ZV_SOURCE_DIR "/assets/translations/");
+    QStringList files{root + language + QStringLiteral(".json")};
+    for (const QString &area : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (QFile::exists(root + area + u'/' + language + QStringLiteral(".json")))
+            files << root + area + u'/' + language + QStringLiteral(".json");
     QHash<QString, QString> texts;
-    flatten(QJsonDocument::fromJson(file.readAll()).object(), QString(), texts);
+    for (const QString &path : files) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        EXPECT_TRUE(doc.isObject()) << path.toStdString() << ": " << error.errorString().toStdString();
+        QHash<QString, QString> own;
+        flatten(doc.object(), QString(), own);
+        for (auto it = own.begin(); it != own.end(); ++it) {
+            // A key in two files would silently take the later file's text.
+            EXPECT_FALSE(texts.contains(it.key())) << "key in two files: " << it.key().toStdString();
+            texts.insert(it.key(), it.value());
+        }
+    }
     return texts;
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/services/pos_shift_entity.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace zv {
+
+// The terminal and shift sheet a cashier passes before selling.
+class ShiftSetupSheet {
+public:
+    // The open shift of `cashierId` kept by the session, at once; otherwise the sheet's opened
+    // or resumed shift, or nothing when it is dismissed.
+    static QCoro::Task<std::optional<PosShiftEntity>> show(QWidget *context, QString cashierId);
+};
+
+} // namespace zv
