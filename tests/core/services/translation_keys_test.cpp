@@ -39,8 +39,9 @@ QHash<QString, QString> textsOf(const QString &language)
         QHash<QString, QString> own;
         flatten(doc.object(), QString(), own);
         for (auto it = own.begin(); it != own.end(); ++it) {
-            // A key in two files would silently take the later file's text.
-            EXPECT_FALSE(texts.contains(it.key())) << "key in two files: " << it.key().toStdString();
+            // A key in two files must say the same, or one file's text would silently win.
+            EXPECT_TRUE(!texts.contains(it.key()) || texts.value(it.key()) == it.value())
+                << "key with two texts: " << it.key().toStdString();
             texts.insert(it.key(), it.value());
         }
     }
