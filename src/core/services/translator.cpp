@@ -85,6 +85,17 @@ bool Translator::hasInLanguage(const QString &language, const QString &key) cons
     return it != m_texts.constEnd() && it->contains(key);
 }
 
+std::optional<QString> Translator::textIn(const QString &language, const QString &key) const
+{
+    auto it = m_texts.constFind(language);
+    if (it == m_texts.constEnd())
+        return std::nullopt;
+    auto text = it->constFind(key);
+    if (text == it->constEnd())
+        return std::nullopt;
+    return *text;
+}
+
 bool Translator::has(const QString &key) const
 {
     return hasInLanguage(m_language, key) || hasInLanguage(QStringLiteral("en"), key);
@@ -123,6 +134,43 @@ QString t(const char *key, std::initializer_list<TrArg> args)
 QString t(const QString &key, std::initializer_list<TrArg> args)
 {
     return Translator::instance().translate(key, args);
+}
+
+QString pluralForm(const QString &language, qint64 n)
+{
+    const qint64 abs = n < 0 ? -n : n;
+    if (language == QLatin1String("ar")) {
+        const qint64 rest = abs % 100;
+        if (abs == 0)
+            return QStringLiteral("zero");
+        if (abs == 1)
+            return QStringLiteral("one");
+        if (abs == 2)
+            return QStringLiteral("two");
+        if (rest >= 3 && rest <= 10)
+            return QStringLiteral("few");
+        if (rest >= 11)
+            return QStringLiteral("many");
+        return QStringLiteral("other");
+    }
+    if (language == QLatin1String("km"))
+        return QStringLiteral("other");
+    return abs == 1 ? QStringLiteral("one") : QStringLiteral("other");
+}
+
+QString tPlural(const QString &key, qint64 n, std::initializer_list<TrArg> args)
+{
+    const Translator &translator = Translator::instance();
+    QList<TrArg> all{TrArg("count", QString::number(n))};
+    all.append(QList<TrArg>(args));
+    // The current language's own form first; English (the fallback) picks its own form.
+    for (const QString &language : {translator.language(), QStringLiteral("en")}) {
+        for (const QString &form : {pluralForm(language, n), QStringLiteral("other")}) {
+            if (const auto text = translator.textIn(language, key % u'.' % form))
+                return Translator::fillPlaceholders(*text, all);
+        }
+    }
+    return Translator::fillPlaceholders(key, all);
 }
 
 } // namespace zv

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace zv {
@@ -34,6 +35,7 @@ public:
 
     bool has(const QString &key) const;
     bool hasInLanguage(const QString &language, const QString &key) const;
+    std::optional<QString> textIn(const QString &language, const QString &key) const;
     QString translate(const QString &key, std::initializer_list<TrArg> args = {}) const;
     QString translate(const QString &key, const QList<TrArg> &args) const;
 
@@ -48,5 +50,12 @@ private:
 
 QString t(const char *key, std::initializer_list<TrArg> args = {});
 QString t(const QString &key, std::initializer_list<TrArg> args = {});
+
+// The plural form of `key` for `n`: "<key>.<form>" of the language's form of n ("zero", "one",
+// "two", "few", "many" in Arabic; "one" in English; Khmer has only "other"), else
+// "<key>.other". "{count}" is filled with n besides the named arguments.
+QString tPlural(const QString &key, qint64 n, std::initializer_list<TrArg> args = {});
+// The CLDR plural form of n in `language`.
+QString pluralForm(const QString &language, qint64 n);
 
 } // namespace zv
