@@ -1,0 +1,524 @@
+#include "feature/pos/presentation/pages/pos_screen.h"
+
+#include "core/di/service_locator.h"
+#include "core/routing/navigator.h"
+#include "core/services/auth_service.h"
+#include "core/services/translator.h"
+#include "core/utils/async.h"
+#include "feature/auth/data/models/auth_response.h"
+#include "feature/auth/data/models/user.h"
+#include "feature/pos/domain/services/customer_display_controller.h"
+#include "feature/pos/domain/services/customer_display_window_service.h"
+#include "feature/pos/presentation/cubit/cart_cubit.h"
+#include "feature/pos/presentation/cubit/currency_cubit.h"
+#include "feature/pos/presentation/cubit/customer_cubit.h"
+#include "feature/pos/presentation/cubit/draft_sale_cubit.h"
+#include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/cubit/pos_product_cubit.h"
+#include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/cubit/printer_cubit.h"
+#include "feature/pos/presentation/cubit/sale_history_cubit.h"
+#include "feature/pos/presentation/pages/currency_settings_page.h"
+#include "feature/pos/presentation/pages/customer_display_screen.h"
+#include "feature/pos/presentation/pages/draft_sale_page.h"
+#include "feature/pos/presentation/pages/printer_settings_placeholder_page.h"
+#include "feature/pos/presentation/pages/sale_history_screen.h"
+#include "feature/pos/presentation/pages/shift_close_screen.h"
+#include "feature/pos/presentation/widgets/pos_layout.h"
+#include "feature/pos/presentation/widgets/pos_top_bar.h"
+#include "feature/pos/presentation/widgets/variant_selector_dialog.h"
+#include "shared/widgets/app_message.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zv {
+
+namespace {
+
+// Units of a product (no variant) or of one of its variants already in the cart.
+qint64 unitsInCart(const CartState &cart, const QString &productId, const std::optional<QString> &variantId)
+{
+    qint64 units = 0;
+    for (const PosCartItemEntity &item : cart.items)
+        if (item.productId == productId && item.variantId == variantId)
+            units += item.qty;
+    return units;
+}
+
+QString insufficientStock(qint64 stock)
+{
+    return t("pos.barcode.insufficient_stock", {{"stock", QString::number(stock)}});
+}
+
+QString failureText(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+void handleProductTap(QWidget *context, const std::shared_ptr<CartCubit> &cart, const PosProductEntity &product)
+{
+    if (product.scannedVariant) {
+        const PosVariantEntity &variant = *product.scannedVariant;
+        if (variant.stockQty >= unitsInCart(cart->state(), product.id, variant.id) + 1)
+            cart->addItem(product, 1, variant);
+        else
+            AppMessage::warning(context, insufficientStock(variant.stockQty));
+        return;
+    }
+    if (product.hasVariants || !product.variants.isEmpty()) {
+        if (product.variants.isEmpty()) {
+            AppMessage::warning(context, QStringLiteral("Variants are not available for this product. Please refresh."));
+            return;
+        }
+        const bool anyInStock = std::any_of(product.variants.begin(), product.variants.end(),
+                                            [](const PosVariantEntity &variant) { return variant.stockQty > 0; });
+        if (!anyInStock) {
+            AppMessage::warning(context, t("pos.products.all_variants_out_of_stock"));
+            return;
+        }
+        QPointer<QWidget> guard(context);
+        std::weak_ptr<CartCubit> weakCart = cart;
+        VariantSelectorDialog::show(context, product,
+                                    [guard, weakCart, product](const PosVariantEntity &variant, qint64 qty) {
+                                        const auto target = weakCart.lock();
+                                        if (!target)
+                                            return;
+                                        const qint64 inCart = unitsInCart(target->state(), product.id, variant.id);
+                                        if (variant.stockQty < qty + inCart) {
+                                            if (guard)
+                                                AppMessage::warning(guard, insufficientStock(variant.stockQty));
+                                            return;
+                                        }
+                                        target->addItem(product, qty, variant);
+                                    });
+        return;
+    }
+    if (product.stockQty < 1) {
+        AppMessage::warning(context, t("pos.products.out_of_stock"));
+        return;
+    }
+    if (product.stockQty >= unitsInCart(cart->state(), product.id, std::nullopt) + 1)
+        cart->addItem(product, 1);
+    else
+        AppMessage::warning(context, insufficientStock(product.stockQty));
+}
+
+PosScope PosScreen::scopeFromRegistry(Navigator *navigator)
+{
+    ServiceLocator &locator = sl();
+    PosScope scope;
+    scope.products = locator.get<PosProductCubit>();
+    scope.cart = locator.get<CartCubit>();
+    scope.customers = locator.get<CustomerCubit>();
+    scope.payment = locator.get<PaymentCubit>();
+    scope.printer = locator.get<PrinterCubit>();
+    scope.saleHistory = locator.get<SaleHistoryCubit>();
+    scope.shiftReport = locator.get<PosShiftReportCubit>();
+    scope.drafts = locator.get<DraftSaleCubit>();
+    scope.currency = locator.get<CurrencyCubit>();
+    scope.navigator = navigator;
+    return scope;
+}
+
+QString PosScreen::cashierDisplayName(const std::optional<User> &user)
+{
+    if (!user)
+        return {};
+    const QString first = user->firstName.trimmed();
+    const QString last = user->lastName.trimmed();
+    if (!first.isEmpty())
+        return QString(first + u' ' + last).trimmed();
+    return user->userName;
+}
+
+PosScreen::PosScreen(Navigator *navigator, QWidget *parent) : PosScreen(scopeFromRegistry(navigator), parent, {}) {}
+
+PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
+    : QWidget(parent), m_scope(std::move(scope)), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("posScreen"));
+    if (!m_options.auth)
+        m_options.auth = AuthService::shared();
+    if (!m_options.display)
+        m_options.display = sl().get<CustomerDisplayController>();
+    if (!m_options.displayWindow && sl().isRegistered<CustomerDisplayWindowService>())
+        m_options.displayWindow = sl().get<CustomerDisplayWindowService>();
+
+    // Right after creation; none of these is awaited.
+    detach(m_scope.products->loadProducts(), QStringLiteral("PosScreen"));
+    detach(m_scope.printer->initialize(), QStringLiteral("PosScreen"));
+    detach(m_scope.currency->loadSettings(), QStringLiteral("PosScreen"));
+
+    m_prevPayment = m_scope.payment->state();
+    m_prevCart = m_scope.cart->state();
+    m_prevCurrency = m_scope.currency->state();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    rebuildTopBar();
+    QPointer<PosScreen> self(this);
+    m_layout = new PosLayout(
+        m_scope, [self] { if (self) self->saveDraftManually(); }, [self] { if (self) self->openDrafts(); },
+        [self](const PosProductEntity &product) {
+            if (self)
+                handleProductTap(self, self->m_scope.cart, product);
+        },
+        this, m_options.panel);
+    column->addWidget(m_layout, 1);
+
+    connect(m_scope.payment.get(), &StateHolder::stateChanged, this, &PosScreen::onPaymentState);
+    connect(m_scope.cart.get(), &StateHolder::stateChanged, this, &PosScreen::onCartState);
+    connect(m_scope.currency.get(), &StateHolder::stateChanged, this, &PosScreen::onCurrencyState);
+
+    QTimer::singleShot(0, this, &PosScreen::afterFirstFrame);
+}
+
+PosScreen::~PosScreen()
+{
+    // The children go first: they still read the holders while they are torn down.
+    delete m_layout;
+    m_layout = nullptr;
+    for (StateHolder *holder : std::initializer_list<StateHolder *>{
+             m_scope.products.get(), m_scope.cart.get(), m_scope.customers.get(), m_scope.payment.get(),
+             m_scope.printer.get(), m_scope.saleHistory.get(), m_scope.shiftReport.get(), m_scope.drafts.get(),
+             m_scope.currency.get()})
+        if (holder)
+            holder->close();
+}
+
+std::optional<User> PosScreen::user() const
+{
+    const auto &session = m_options.auth->authResponse();
+    return session ? session->user : std::nullopt;
+}
+
+void PosScreen::afterFirstFrame()
+{
+    m_currentShift = m_options.auth->posShift();
+    rebuildTopBar();
+    const auto signedIn = user();
+    std::optional<QString> cashierId;
+    if (signedIn)
+        cashierId = signedIn->id;
+    std::optional<QString> terminalId;
+    if (m_currentShift && !m_currentShift->terminalId.trimmed().isEmpty())
+        terminalId = m_currentShift->terminalId.trimmed();
+    detach(m_scope.drafts->loadDrafts(cashierId, terminalId), QStringLiteral("PosScreen"));
+}
+
+void PosScreen::rebuildTopBar()
+{
+    QPointer<PosScreen> self(this);
+    std::function<void()> closeShift;
+    if (m_currentShift && m_currentShift->status == PosShiftStatus::open)
+        closeShift = [self] { if (self) self->openCloseShift(); };
+    if (m_topBar) {
+        m_topBar->setShift(m_currentShift, std::move(closeShift));
+        return;
+    }
+    PosTopBar::Actions actions;
+    actions.onReports = [self] { if (self) self->openSaleHistory(); };
+    actions.onSettings = [self] { if (self) self->openSettings(); };
+    actions.onCustomerDisplay = [self] { if (self) self->openCustomerDisplay(); };
+    actions.onExchangeRate = [self] { if (self) self->openCurrency(); };
+    actions.onCloseShift = std::move(closeShift);
+    m_topBar = new PosTopBar(t("pos.store.default_name"), m_currentShift, cashierDisplayName(user()),
+                             std::move(actions), this, m_options.clock);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_topBar);
+}
+
+void PosScreen::showCashOnDisplay(double total)
+{
+    const double cash = m_scope.payment->state().cashReceived;
+    m_options.display->showCashPayment(total, cash > 0 ? std::optional<double>(cash) : std::nullopt);
+}
+
+void PosScreen::onPaymentState()
+{
+    if (!m_holdListeners)
+        runListeners();
+}
+
+void PosScreen::onCartState()
+{
+    if (!m_holdListeners)
+        runListeners();
+}
+
+void PosScreen::onCurrencyState()
+{
+    if (!m_holdListeners)
+        runListeners();
+}
+
+void PosScreen::runListeners()
+{
+    const PaymentState payment = m_scope.payment->state();
+    const CartState cart = m_scope.cart->state();
+    const CurrencyState currency = m_scope.currency->state();
+    const PaymentState prevPayment = std::exchange(m_prevPayment, payment);
+    const CartState prevCart = std::exchange(m_prevCart, cart);
+    const CurrencyState prevCurrency = std::exchange(m_prevCurrency, currency);
+    const bool cashShown = m_options.display->paymentStatus() == CustomerDisplayPaymentStatus::showingCash;
+
+    // 1. The method or the cash received changed.
+    if (payment.selectedMethod != prevPayment.selectedMethod || payment.cashReceived != prevPayment.cashReceived) {
+        if (payment.selectedMethod == PosPaymentMethod::cash && !cart.items.isEmpty())
+            showCashOnDisplay(cart.total);
+        else if (cashShown)
+            m_options.display->clearPayment();
+    }
+    // 2. The cart's total changed or its lines were replaced, while paying cash.
+    if ((cart.total != prevCart.total || !cart.items.isSharedWith(prevCart.items))
+        && payment.selectedMethod == PosPaymentMethod::cash) {
+        if (cart.items.isEmpty()) {
+            if (m_options.display->paymentStatus() == CustomerDisplayPaymentStatus::showingCash)
+                m_options.display->clearPayment();
+        } else {
+            showCashOnDisplay(cart.total);
+        }
+    }
+    // 3 and 4. A charge ended.
+    if (payment.status != prevPayment.status) {
+        if (payment.status == PosPaymentStatus::failure)
+            AppMessage::error(this, payment.errorMessage.value_or(t("pos.payment.failed")));
+        else if (payment.status == PosPaymentStatus::success)
+            onPaymentSuccess(payment);
+    }
+    // 5. Loaded currency settings that differ reach the customer display.
+    if (currency.status == CurrencyStatus::loaded && currency.settings != prevCurrency.settings)
+        m_options.display->updateCurrencySettings(currency.settings);
+}
+
+void PosScreen::onPaymentSuccess(const PaymentState &payment)
+{
+    if (!payment.completedSale)
+        return;
+    const PosSaleEntity sale = *payment.completedSale;
+    if (m_lastHandledSaleId == sale.saleId)
+        return;
+    m_lastHandledSaleId = sale.saleId;
+    const CartState receiptCart = m_scope.cart->state();
+    qInfo().noquote() << QStringLiteral("[POS] Payment confirmed: saleId=%1, method=%2, total=%3")
+                             .arg(sale.saleId, identifierOf(sale.paymentMethod),
+                                  QString::number(sale.total));
+    const std::optional<QString> draftId = std::exchange(m_loadedDraftId, std::nullopt);
+
+    // The listeners see the end state of these steps, not each step on its way.
+    m_holdListeners = true;
+    m_scope.cart->clearCart();
+    m_scope.payment->reset();
+    detach(m_scope.products->loadProducts(), QStringLiteral("PosScreen"));
+    const auto display = m_options.display;
+    display->markPaymentSuccess();
+    // Runs even when the screen has gone by then.
+    QTimer::singleShot(m_options.displayClearMs, qApp, [display] { display->clear(); });
+    if (draftId) {
+        auto deleteDraft = [](std::shared_ptr<DraftSaleCubit> drafts, QString id) -> QCoro::Task<> {
+            try {
+                co_await drafts->deleteDraft(id);
+            } catch (const std::exception &error) {
+                qWarning().noquote() << QStringLiteral("[POS] Failed to delete draft %1: %2").arg(id, failureText(error));
+            }
+        };
+        detach(deleteDraft(m_scope.drafts, *draftId), QStringLiteral("PosScreen"));
+    }
+    m_holdListeners = false;
+    runListeners();
+
+    // The drawer pulse and the receipt are both queued now, in that order; each outcome is
+    // reported when it ends and neither waits for the other or gives up on a slow printer.
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    auto pending = std::make_shared<int>(2);
+    const auto finishOne = [elapsed, pending] {
+        if (--*pending == 0)
+            qInfo().noquote() << QStringLiteral("[POS] Post-payment automation finished in %1ms")
+                                     .arg(elapsed->elapsed());
+    };
+    QPointer<PosScreen> self(this);
+    auto drawer = [](QPointer<PosScreen> screen, std::shared_ptr<PrinterCubit> printer,
+                     std::function<void()> done) -> QCoro::Task<> {
+        try {
+            const PrintResult result = co_await printer->openCashDrawer();
+            if (!result.success) {
+                const QString message = result.message.value_or(QStringLiteral("Cash drawer failed to open."));
+                qWarning().noquote() << QStringLiteral("[POS] Cash drawer failed: ") + message;
+                if (screen)
+                    AppMessage::warning(screen, message);
+            } else {
+                qInfo().noquote() << QStringLiteral("[POS] Cash drawer opened");
+            }
+        } catch (const std::exception &error) {
+            qWarning().noquote() << QStringLiteral("[POS] Post-payment automation failed: ") + failureText(error);
+            if (screen)
+                AppMessage::warning(screen, QStringLiteral("Automation failed: ") + failureText(error));
+        }
+        done();
+    };
+    auto receipt = [](QPointer<PosScreen> screen, std::shared_ptr<PrinterCubit> printer, CartState cart,
+                      QString cashier, CurrencySettingsEntity currency, PaymentState paid,
+                      std::function<void()> done) -> QCoro::Task<> {
+        try {
+            const std::optional<PrintResult> result =
+                co_await printer->printFromPayment(cart, cashier, currency, paid);
+            if (!result) {
+                qInfo().noquote() << QStringLiteral("[POS] Receipt not printed automatically (auto-print is off)");
+            } else if (result->success) {
+                qInfo().noquote() << QStringLiteral("[POS] Receipt printed");
+            } else {
+                const QString message = result->message.value_or(QStringLiteral("unknown error"));
+                qWarning().noquote() << QStringLiteral("[POS] Receipt not printed: ") + message;
+                if (screen)
+                    AppMessage::warning(screen, QStringLiteral("Receipt not printed: ") + message);
+            }
+        } catch (const std::exception &error) {
+            qWarning().noquote() << QStringLiteral("[POS] Post-payment automation failed: ") + failureText(error);
+            if (screen)
+                AppMessage::warning(screen, QStringLiteral("Receipt not printed: ") + failureText(error));
+        }
+        done();
+    };
+    detach(drawer(self, m_scope.printer, finishOne), QStringLiteral("PosScreen"));
+    detach(receipt(self, m_scope.printer, receiptCart, cashierDisplayName(user()), m_scope.currency->state().settings,
+                   payment, finishOne),
+           QStringLiteral("PosScreen"));
+}
+
+void PosScreen::saveDraftManually()
+{
+    const CartState cart = m_scope.cart->state();
+    if (cart.items.isEmpty()) {
+        AppMessage::warning(this, t("pos.drafts.empty_to_save"));
+        return;
+    }
+    const auto signedIn = user();
+    const auto &shift = m_options.auth->posShift();
+    auto run = [](QPointer<PosScreen> self, std::shared_ptr<DraftSaleCubit> drafts, std::shared_ptr<CartCubit> cartCubit,
+                  CartState saved, QString cashierId, QString cashierName, QString shiftId,
+                  QString terminalId) -> QCoro::Task<> {
+        const QString id = co_await drafts->saveDraft(saved, cashierId, cashierName, shiftId, terminalId);
+        if (id.isEmpty())
+            co_return; // the draft holder keeps the error; the cart stays
+        if (self)
+            self->m_loadedDraftId.reset();
+        cartCubit->clearCart();
+        if (self)
+            AppMessage::success(self, t("pos.drafts.saved"));
+    };
+    detach(run(QPointer<PosScreen>(this), m_scope.drafts, m_scope.cart, cart, signedIn ? signedIn->id : QString(),
+               cashierDisplayName(signedIn), shift ? shift->id : QString(), shift ? shift->terminalId : QString()),
+           QStringLiteral("PosScreen"));
+}
+
+void PosScreen::openDrafts()
+{
+    auto run = [](QPointer<PosScreen> self, PosScope scope) -> QCoro::Task<> {
+        const std::optional<PosDraftSaleModel> draft = co_await DraftSalePage::show(scope);
+        if (!draft || !self)
+            co_return;
+        scope.cart->loadFromDraft(*draft);
+        self->m_loadedDraftId = draft->id;
+        AppMessage::success(self, t("pos.drafts.loaded"));
+    };
+    detach(run(QPointer<PosScreen>(this), m_scope), QStringLiteral("PosScreen"));
+}
+
+void PosScreen::openCurrency()
+{
+    Navigator *navigator = m_scope.navigator;
+    if (!navigator)
+        return;
+    detach([](Navigator *nav) -> QCoro::Task<> {
+        co_await nav->pushPage(new CurrencySettingsPage(nav), RouteSettings{QStringLiteral("/pos/currency"), {}});
+    }(navigator),
+           QStringLiteral("PosScreen"));
+}
+
+void PosScreen::openCustomerDisplay()
+{
+    const auto display = m_options.display;
+    const CartState cart = m_scope.cart->state();
+    display->updateFromCart(cart);
+    auto run = [](QPointer<PosScreen> self, std::shared_ptr<CustomerDisplayController> controller,
+                  std::shared_ptr<CustomerDisplayWindowService> window, Navigator *navigator,
+                  CartState shown) -> QCoro::Task<> {
+        QString failure;
+        try {
+            if (!window)
+                throw std::runtime_error("no customer display window service");
+            co_await window->openDisplay();
+            controller->updateFromCart(shown);
+            co_return;
+        } catch (const std::exception &error) {
+            failure = failureText(error);
+        }
+        qDebug().noquote() << QStringLiteral("[PosScreen] Customer display window failed to open: ") + failure;
+        controller->updateFromCart(shown);
+        if (!self || !navigator)
+            co_return;
+        try {
+            auto *screen = new CustomerDisplayScreen(controller);
+            co_await navigator->pushPage(screen, RouteSettings{QStringLiteral("/pos/customer-display"), {}});
+        } catch (const std::exception &error) {
+            qDebug().noquote() << QStringLiteral("[PosScreen] Fallback navigation to CustomerDisplayScreen failed: ")
+                                      + failureText(error);
+        }
+    };
+    detach(run(QPointer<PosScreen>(this), display, m_options.displayWindow, m_scope.navigator, cart),
+           QStringLiteral("PosScreen"));
+}
+
+void PosScreen::openSettings()
+{
+    detach(m_scope.printer->initialize(), QStringLiteral("PosScreen"));
+    Navigator *navigator = m_scope.navigator;
+    if (!navigator)
+        return;
+    auto *page = new PrinterSettingsPlaceholderPage(m_scope.printer, navigator);
+    detach([](Navigator *nav, QWidget *settings) -> QCoro::Task<> {
+        co_await nav->pushPage(settings, RouteSettings{QStringLiteral("/pos/printer-settings"), {}});
+    }(navigator, page),
+           QStringLiteral("PosScreen"));
+}
+
+void PosScreen::openSaleHistory()
+{
+    Navigator *navigator = m_scope.navigator;
+    if (!navigator)
+        return;
+    // The page gets a history holder of its own, closed with it.
+    auto history = sl().get<SaleHistoryCubit>();
+    auto *page = new SaleHistoryScreen(history, m_scope.printer, navigator);
+    connect(page, &QObject::destroyed, history.get(), [history] { history->close(); });
+    detach([](Navigator *nav, QWidget *screen) -> QCoro::Task<> {
+        co_await nav->pushPage(screen, RouteSettings{QStringLiteral("/pos/sale-history"), {}});
+    }(navigator, page),
+           QStringLiteral("PosScreen"));
+}
+
+void PosScreen::openCloseShift()
+{
+    if (!m_currentShift || m_currentShift->status != PosShiftStatus::open || !m_scope.navigator)
+        return;
+    auto run = [](QPointer<PosScreen> self, Navigator *navigator, std::shared_ptr<PosShiftReportCubit> report,
+                  std::shared_ptr<AuthService> auth) -> QCoro::Task<> {
+        co_await navigator->pushPage(new ShiftCloseScreen(report, navigator),
+                                     RouteSettings{QStringLiteral("/pos/close-shift"), {}});
+        if (!self)
+            co_return;
+        self->m_currentShift = auth->posShift();
+        self->rebuildTopBar();
+    };
+    detach(run(QPointer<PosScreen>(this), m_scope.navigator, m_scope.shiftReport, m_options.auth),
+           QStringLiteral("PosScreen"));
+}
+
+} // namespace zv

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/services/pos_shift_entity.h"
+#include "feature/pos/presentation/cubit/cart_state.h"
+#include "feature/pos/presentation/cubit/currency_state.h"
+#include "feature/pos/presentation/cubit/payment_state.h"
+#include "feature/pos/presentation/pages/pos_scope.h"
+#include "feature/pos/presentation/widgets/product_panel.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class AuthService;
+class CartCubit;
+class CustomerDisplayController;
+class CustomerDisplayWindowService;
+class PosLayout;
+class PosTopBar;
+struct PosProductEntity;
+struct User;
+
+// The one way a product reaches the cart from a card, a keyboard scan or a camera scan:
+// one unit added, the variant selector opened, or a warning when stock does not allow it.
+void handleProductTap(QWidget *context, const std::shared_ptr<CartCubit> &cart, const PosProductEntity &product);
+
+// The cashier's selling screen. It owns the point-of-sale state holders for as long as it is
+// shown, keeps the customer display in step with a cash payment, runs the after-payment
+// sequence (cart, products, display, draft, cash drawer, receipt) and the top bar's and the
+// draft bar's actions.
+class PosScreen final : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        ProductPanel::Services panel;
+        std::shared_ptr<AuthService> auth;                           // the session's by default
+        std::shared_ptr<CustomerDisplayController> display;          // the registry's by default
+        std::shared_ptr<CustomerDisplayWindowService> displayWindow; // the registry's by default
+        std::function<QDateTime()> clock;                            // the top bar's clock
+        int displayClearMs = 800;
+    };
+
+    // The state holders come from the service registry, new ones for this screen.
+    explicit PosScreen(Navigator *navigator, QWidget *parent = nullptr);
+    PosScreen(PosScope scope, QWidget *parent, Options options);
+    ~PosScreen() override;
+
+    static PosScope scopeFromRegistry(Navigator *navigator);
+    // The name shown and printed for the cashier.
+    static QString cashierDisplayName(const std::optional<User> &user);
+
+    const PosScope &scope() const { return m_scope; }
+    PosTopBar *topBar() const { return m_topBar; }
+    PosLayout *body() const { return m_layout; }
+    const std::optional<QString> &loadedDraftId() const { return m_loadedDraftId; }
+    const std::optional<PosShiftEntity> &currentShift() const { return m_currentShift; }
+    const std::optional<QString> &lastHandledSaleId() const { return m_lastHandledSaleId; }
+
+    void saveDraftManually();
+    void openDrafts();
+    void openCurrency();
+    void openCustomerDisplay();
+    void openSettings();
+    void openSaleHistory();
+    void openCloseShift();
+
+private:
+    void afterFirstFrame();
+    void rebuildTopBar();
+    void onPaymentState();
+    void onCartState();
+    void onCurrencyState();
+    void runListeners();
+    void onPaymentSuccess(const PaymentState &payment);
+    void showCashOnDisplay(double total);
+    std::optional<User> user() const;
+
+    PosScope m_scope;
+    Options m_options;
+    PosTopBar *m_topBar = nullptr;
+    PosLayout *m_layout = nullptr;
+    std::optional<QString> m_loadedDraftId;
+    std::optional<PosShiftEntity> m_currentShift;
+    std::optional<QString> m_lastHandledSaleId;
+    PaymentState m_prevPayment;
+    CartState m_prevCart;
+    CurrencyState m_prevCurrency;
+    // While the after-payment sequence runs, listeners wait and then see its end state.
+    bool m_holdListeners = false;
+};
+
+} // namespace zv

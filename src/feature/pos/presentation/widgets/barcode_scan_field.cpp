@@ -1,0 +1,334 @@
+#include "feature/pos/presentation/widgets/barcode_scan_field.h"
+
+#include "core/errors/app_exception.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/pos/presentation/cubit/pos_product_cubit.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zv {
+
+bool BarcodeScanDebouncer::shouldProcess(const QString &code, qint64 nowMs)
+{
+    const auto previous = std::exchange(m_previous, code);
+    const auto previousAt = std::exchange(m_previousAt, nowMs);
+    return !(previous && previousAt && *previous == code && nowMs - *previousAt < m_windowMs);
+}
+
+ScanClock ScanClock::system()
+{
+    return ScanClock{[] { return QDateTime::currentMSecsSinceEpoch(); },
+                     [](int ms, QObject *context, std::function<void()> action) {
+                         QTimer::singleShot(ms, context, std::move(action));
+                     }};
+}
+
+namespace {
+
+// The text form a lookup failure is judged by: its type and its message.
+QString failureText(const std::exception &error)
+{
+    if (const auto *app = dynamic_cast<const AppException *>(&error))
+        return QString::fromUtf8(app->typeName()) + QStringLiteral(": ") + QString::fromUtf8(app->what());
+    return QString::fromUtf8(error.what());
+}
+
+bool isNetworkFailure(const QString &text)
+{
+    return text.contains(QLatin1String("SocketException")) || text.contains(QLatin1String("Failed host lookup"))
+        || text.contains(QLatin1String("Network"));
+}
+
+struct LookupOutcome {
+    std::optional<PosProductEntity> product;
+    std::optional<QString> failure; // set when the lookup threw
+};
+
+QCoro::Task<LookupOutcome> lookUpCode(std::shared_ptr<PosProductCubit> products, QString code)
+{
+    LookupOutcome outcome;
+    try {
+        auto found = co_await products->scanBarcode(code);
+        outcome.product = std::move(found);
+    } catch (const std::exception &error) {
+        outcome.failure = failureText(error);
+    } catch (...) {
+        outcome.failure = QStringLiteral("unknown failure");
+    }
+    co_return outcome;
+}
+
+} // namespace
+
+BarcodeScanField::BarcodeScanField(std::shared_ptr<PosProductCubit> products,
+                                   std::function<void(const PosProductEntity &)> onFound,
+                                   std::function<void(const QString &)> onBarcode, QWidget *parent, ScanClock clock)
+    : QWidget(parent), m_products(std::move(products)), m_onFound(std::move(onFound)),
+      m_onBarcode(std::move(onBarcode)), m_clock(std::move(clock))
+{
+    setObjectName(QStringLiteral("barcodeScanField"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_box = new QWidget(this);
+    m_box->setObjectName(QStringLiteral("barcodeScanBox"));
+    m_box->setFixedHeight(44);
+    m_box->setAttribute(Qt::WA_StyledBackground);
+    auto *icon = new QLabel(QStringLiteral("\u2337"), m_box);
+    icon->setStyleSheet(QStringLiteral("font-size: 18px;"));
+    m_hint = new QLabel(t("pos.barcode.scan_hint"), m_box);
+    m_hint->setObjectName(QStringLiteral("barcodeScanHint"));
+    m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_spinner = new QLabel(QStringLiteral("\u231B"), m_box);
+    m_spinner->setObjectName(QStringLiteral("barcodeScanBusy"));
+    m_code = new QLabel(m_box);
+    m_code->setObjectName(QStringLiteral("barcodeScanLastCode"));
+    m_code->setStyleSheet(QStringLiteral("font-size: 11px; color: #6D5E50;"));
+    m_code->setMaximumWidth(160);
+    auto *boxRow = new QHBoxLayout(m_box);
+    boxRow->setContentsMargins(12, 0, 12, 0);
+    boxRow->addWidget(icon);
+    boxRow->addWidget(m_hint, 1);
+    boxRow->addWidget(m_spinner);
+    boxRow->addWidget(m_code);
+
+    m_card = new QWidget(this);
+    m_card->setObjectName(QStringLiteral("barcodeScanResult"));
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    m_cardIcon = new QLabel(m_card);
+    m_cardText = new QLabel(m_card);
+    m_cardText->setObjectName(QStringLiteral("barcodeScanResultText"));
+    m_cardText->setWordWrap(true);
+    auto *cardRow = new QHBoxLayout(m_card);
+    cardRow->setContentsMargins(10, 6, 10, 6);
+    cardRow->addWidget(m_cardIcon);
+    cardRow->addWidget(m_cardText, 1);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(m_box);
+    column->addWidget(m_card);
+    for (QWidget *child : {static_cast<QWidget *>(m_box), m_card})
+        child->setFocusProxy(this);
+    refreshView();
+}
+
+BarcodeScanField::~BarcodeScanField() = default;
+
+void BarcodeScanField::setFocusRegistration(std::function<void(std::function<void()>)> registration)
+{
+    m_focusRegistration = std::move(registration);
+}
+
+QString BarcodeScanField::statusText() const
+{
+    if (!m_statusShown)
+        return {};
+    if (m_message)
+        return *m_message;
+    return m_success ? t("pos.barcode.scanned") : t("pos.barcode.not_found", {{"barcode", lastCode()}});
+}
+
+void BarcodeScanField::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_registered)
+        return;
+    m_registered = true;
+    // After the first frame: take the focus and tell the search bar how to give it back.
+    QPointer<BarcodeScanField> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->takeFocus();
+        if (self->m_focusRegistration)
+            self->m_focusRegistration([self] {
+                if (self)
+                    self->takeFocus();
+            });
+    });
+}
+
+void BarcodeScanField::takeFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+void BarcodeScanField::keyPressEvent(QKeyEvent *event)
+{
+    if (event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return) {
+        const QString code = m_buffer.trimmed();
+        m_buffer.clear();
+        ++m_bufferGeneration;
+        if (!code.isEmpty())
+            processBarcode(code);
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_buffer += text;
+    const quint64 generation = ++m_bufferGeneration;
+    // A person types slower than this; a pause empties what came before it.
+    m_clock.later(bufferMs, this, [this, generation] {
+        if (generation == m_bufferGeneration)
+            m_buffer.clear();
+    });
+    event->accept();
+}
+
+void BarcodeScanField::mousePressEvent(QMouseEvent *event)
+{
+    takeFocus();
+    QWidget::mousePressEvent(event);
+}
+
+void BarcodeScanField::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    refreshView();
+}
+
+void BarcodeScanField::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    refreshView();
+}
+
+void BarcodeScanField::processBarcode(const QString &code)
+{
+    if (!m_debouncer.shouldProcess(code, m_clock.nowMs())) {
+        m_lastCode = code;
+        showStatus(true, t("pos.barcode.duplicate_ignored"));
+        const quint64 generation = m_statusGeneration;
+        m_clock.later(resultMs, this, [this, generation] {
+            if (generation == m_statusGeneration)
+                hideStatus();
+        });
+        takeFocus();
+        return;
+    }
+    if (m_busy) {
+        m_queue.append(code);
+        return;
+    }
+    lookUp(code);
+}
+
+void BarcodeScanField::lookUp(const QString &code)
+{
+    m_busy = true;
+    if (m_onBarcode)
+        m_onBarcode(code);
+    m_lastCode = code;
+    hideStatus();
+    refreshView();
+
+    QPointer<BarcodeScanField> self(this);
+    auto run = [](QPointer<BarcodeScanField> field, std::shared_ptr<PosProductCubit> products,
+                  QString scanned) -> QCoro::Task<> {
+        const LookupOutcome outcome = co_await lookUpCode(products, scanned);
+        if (!field)
+            co_return;
+        if (outcome.failure) {
+            field->showStatus(false, isNetworkFailure(*outcome.failure) ? t("pos.barcode.network_error")
+                                                                        : t("pos.barcode.error"));
+            field->finishLookup();
+            co_return;
+        }
+        if (!outcome.product) {
+            const PosProductState &state = products->state();
+            if (state.status == PosProductStatus::outOfStock && state.scannedProduct)
+                field->showStatus(false, t("pos.barcode.out_of_stock",
+                                           {{"stock", QString::number(state.scannedProduct->stockQty)}}));
+            else
+                field->showStatus(false, t("pos.barcode.not_found", {{"barcode", scanned}}));
+            // The red card stays until the next accepted scan.
+            field->m_busy = false;
+            field->refreshView();
+            if (!field->m_queue.isEmpty())
+                field->lookUp(field->m_queue.takeFirst());
+            co_return;
+        }
+        field->showStatus(true, t("pos.barcode.scanned"));
+        if (field->m_onFound)
+            field->m_onFound(*outcome.product);
+        if (field)
+            field->finishLookup();
+    };
+    detach(run(self, m_products, code), QStringLiteral("BarcodeScanField"));
+}
+
+void BarcodeScanField::finishLookup()
+{
+    m_busy = false;
+    refreshView();
+    const quint64 generation = m_statusGeneration;
+    m_clock.later(resultMs, this, [this, generation] {
+        if (generation != m_statusGeneration)
+            return;
+        hideStatus();
+        m_products->clearScanResult();
+    });
+    takeFocus();
+    if (!m_queue.isEmpty())
+        lookUp(m_queue.takeFirst());
+}
+
+void BarcodeScanField::showStatus(bool success, QString message)
+{
+    ++m_statusGeneration;
+    m_success = success;
+    m_message = std::move(message);
+    m_statusShown = true;
+    refreshView();
+}
+
+void BarcodeScanField::hideStatus()
+{
+    ++m_statusGeneration;
+    m_statusShown = false;
+    m_message.reset();
+    refreshView();
+}
+
+void BarcodeScanField::refreshView()
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    const QColor border = hasFocus() ? scheme.primary : scheme.outline;
+    m_box->setStyleSheet(QStringLiteral("#barcodeScanBox { border: 1.5px solid %1; border-radius: 10px;"
+                                        " background: %2; }")
+                             .arg(border.name(), scheme.surface.name()));
+    m_spinner->setVisible(m_busy);
+    m_code->setVisible(m_lastCode && !m_busy);
+    if (m_lastCode)
+        m_code->setText(m_code->fontMetrics().elidedText(*m_lastCode, Qt::ElideRight, m_code->maximumWidth()));
+    m_card->setVisible(m_statusShown);
+    if (m_statusShown) {
+        const QString fg = m_success ? QStringLiteral("#1B5E20") : QStringLiteral("#B71C1C");
+        const QString bg = m_success ? QStringLiteral("#E8F5E9") : QStringLiteral("#FFEBEE");
+        const QString edge = m_success ? QStringLiteral("#66BB6A") : QStringLiteral("#E57373");
+        m_card->setProperty("success", m_success);
+        m_card->setStyleSheet(QStringLiteral("#barcodeScanResult { background: %1; border: 1px solid %2;"
+                                             " border-radius: 8px; } QLabel { color: %3; }")
+                                  .arg(bg, edge, fg));
+        m_cardIcon->setText(m_success ? QStringLiteral("\u2714") : QStringLiteral("\u26A0"));
+        m_cardText->setText(statusText());
+    }
+}
+
+} // namespace zv

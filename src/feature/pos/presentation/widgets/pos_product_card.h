@@ -1,0 +1,78 @@
+#pragma once
+
+#include "feature/pos/domain/entities/pos_entities.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QFontMetrics;
+class QTimer;
+
+namespace zv {
+
+class AppNetworkImage;
+
+// Whether the grid sells a product: its own stock when it has no variants, else any variant
+// with stock (the has-variants flag plays no part).
+bool posProductCanBeSold(const PosProductEntity &product);
+// Dollars with "$" and two decimals in the interface language's number format.
+QString formatPosUsd(double amount);
+// The card's price: the variants' lowest to highest price, one price when they agree.
+QString posPriceDisplay(const PosProductEntity &product);
+
+// One product of the selling grid, drawn in one piece so that a long list stays cheap to
+// lay out and scroll: picture, name, price with stock, variant hint and the add button.
+// A tap sells (when it can be sold); a long press, or the context click, asks for stock-in.
+class PosProductCard final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int longPressMs = 500;
+
+    explicit PosProductCard(QWidget *parent = nullptr);
+    ~PosProductCard() override;
+
+    // `onTap` is absent for a product that cannot be sold.
+    void setProduct(const PosProductEntity &product, qint64 cartCount, std::function<void()> onTap);
+
+    // The height the card takes at `width`; depends only on the product and the width.
+    static int heightFor(const PosProductEntity &product, int width, const QFontMetrics &nameMetrics);
+    static QFont nameFont(const QFont &base);
+
+    const PosProductEntity &product() const { return m_product; }
+    bool isOutOfStock() const { return m_outOfStock; }
+    bool isInCart() const { return !m_outOfStock && m_cartCount > 0; }
+    qint64 cartCount() const { return m_outOfStock ? 0 : m_cartCount; }
+    QString priceText() const { return m_price; }
+    // Empty when the part is not shown.
+    QString badgeText() const;
+    QString stockText() const;
+    QString variantHintText() const;
+    QString buttonText() const;
+
+Q_SIGNALS:
+    void longPressed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void placeImage();
+
+    PosProductEntity m_product;
+    qint64 m_cartCount = 0;
+    bool m_outOfStock = false;
+    QString m_price;
+    std::function<void()> m_onTap;
+    AppNetworkImage *m_image = nullptr;
+    QString m_imageUrl;
+    QTimer *m_pressTimer;
+    bool m_longPressFired = false;
+};
+
+} // namespace zv

@@ -1,0 +1,198 @@
+#include "feature/pos/presentation/widgets/barcode_scan_field.h"
+
+#include "feature/pos/presentation/widgets/product_panel.h"
+#include "feature/pos/presentation/pos_page_fixture.h"
+#include "support/printer_sink.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace zv {
+namespace {
+
+using testing::FakeRequest;
+using testing::FakeResponse;
+using testing::productJson;
+using testing::waitUntil;
+
+TEST(BarcodeScanDebouncer, RefusesARepeatWithinTheWindowOfTheLatestAttempt)
+{
+    struct Case {
+        QList<std::pair<QString, qint64>> scans;
+        QList<bool> accepted;
+    };
+    const QString a = QStringLiteral("8850000000017"), b = QStringLiteral("8850000000024");
+    const QList<Case> cases{
+        {{{a, 0}, {a, 500}, {a, 1000}}, {true, false, false}}, // each repeat restarts the window
+        {{{a, 0}, {a, 800}}, {true, true}},                    // exactly 800 ms is accepted
+        {{{a, 0}, {b, 100}, {a, 200}}, {true, true, true}},
+    };
+    for (const Case &c : cases) {
+        BarcodeScanDebouncer debouncer(800);
+        QList<bool> got;
+        for (const auto &[code, at] : c.scans)
+            got.append(debouncer.shouldProcess(code, at));
+        EXPECT_EQ(got, c.accepted);
+    }
+}
+
+class BarcodeScanFieldTest : public testing::PosPanelFixture {
+protected:
+    void SetUp() override
+    {
+        PosPanelFixture::SetUp();
+        service.on(QStringLiteral("GET"), QStringLiteral("pos/products"), testing::pageOf({}));
+        service.onHandler(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/*"), [this](const FakeRequest &r) {
+            const QString code = r.path.section(u'/', -1);
+            lookups.append(code);
+            FakeResponse answer = code == QStringLiteral("0000") ? FakeResponse::failure(404, QStringLiteral("Product not found"))
+                                                                 : FakeResponse::ok(productJson(QStringLiteral("p-") + code,
+                                                                                                QStringLiteral("Tea"), 1.0,
+                                                                                                code == QStringLiteral("5555") ? 0 : 9));
+            answer.delayMs = code == slowCode ? 300 : 0;
+            return answer;
+        });
+        panel = new ProductPanel(scope(), [this](const PosProductEntity &p) { found.append(p.id); }, window.get(),
+                                 services());
+        panel->resize(window->size());
+        window->show();
+        field = panel->scanField();
+    }
+
+    // A scanner's burst: characters `gapMs` apart, then Return.
+    void scan(const QString &code, int gapMs = 20)
+    {
+        for (const QChar c : code) {
+            QTest::keyClick(field, c.toLatin1());
+            manual.advance(gapMs);
+        }
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    bool settle() { return waitUntil([this] { return !field->isBusy(); }); }
+
+    ProductPanel *panel = nullptr;
+    BarcodeScanField *field = nullptr;
+    QStringList lookups;
+    QStringList found;
+    QString slowCode;
+};
+
+TEST_F(BarcodeScanFieldTest, AScannerBurstIsLookedUpOnceAndWrittenIntoTheSearch)
+{
+    scan(QStringLiteral("8851234500017"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(lookups, QStringList{QStringLiteral("8851234500017")});
+    EXPECT_EQ(panel->searchField()->text(), QStringLiteral("8851234500017"));
+    // The grid searches for the code while it is looked up.
+    ASSERT_TRUE(waitUntil([this] {
+        const auto searches = service.requestsTo(QStringLiteral("GET"), QStringLiteral("pos/products"));
+        return !searches.isEmpty() && searches.last().queryValue(QStringLiteral("q")) == QStringLiteral("8851234500017");
+    }));
+    EXPECT_EQ(found, QStringList{QStringLiteral("p-8851234500017")});
+}
+
+TEST_F(BarcodeScanFieldTest, APauseOf300MsDropsWhatCameBeforeIt)
+{
+    QTest::keyClick(field, '1');
+    manual.advance(20);
+    QTest::keyClick(field, '2');
+    manual.advance(300);
+    QTest::keyClick(field, '3');
+    manual.advance(20);
+    QTest::keyClick(field, '4');
+    // The keypad's Enter does not end a code; Return does.
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(field->buffer(), QStringLiteral("34"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(lookups, QStringList{QStringLiteral("34")});
+}
+
+TEST_F(BarcodeScanFieldTest, ARepeatWithin800MsOfTheLastAttemptIsNotLookedUp)
+{
+    scan(QStringLiteral("1001"), 0);
+    ASSERT_TRUE(settle());
+    manual.advance(500);
+    scan(QStringLiteral("1001"), 0);
+    EXPECT_EQ(field->statusText(), t("pos.barcode.duplicate_ignored"));
+    manual.advance(500);
+    scan(QStringLiteral("1001"), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(lookups.size(), 1);
+
+    manual.advance(800);
+    scan(QStringLiteral("1001"), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(lookups.size(), 2);
+}
+
+TEST_F(BarcodeScanFieldTest, ACodeCompletedDuringALookupIsLookedUpNext)
+{
+    slowCode = QStringLiteral("1001");
+    scan(slowCode, 0);
+    ASSERT_TRUE(field->isBusy());
+    scan(QStringLiteral("1002"), 0);
+    EXPECT_EQ(field->queuedCount(), 1);
+    ASSERT_TRUE(waitUntil([this] { return lookups.size() == 2 && !field->isBusy(); }));
+    EXPECT_EQ(lookups, (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
+    EXPECT_EQ(found, (QStringList{QStringLiteral("p-1001"), QStringLiteral("p-1002")}));
+}
+
+TEST_F(BarcodeScanFieldTest, AFoundProductIsSoldOnceAndItsCardLeavesAfter1800Ms)
+{
+    scan(QStringLiteral("1001"), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_TRUE(field->isStatusShown());
+    EXPECT_TRUE(field->isSuccess());
+    EXPECT_EQ(field->statusText(), t("pos.barcode.scanned"));
+    EXPECT_EQ(products->state().status, PosProductStatus::productFound);
+    manual.advance(1799);
+    EXPECT_TRUE(field->isStatusShown());
+    manual.advance(1);
+    EXPECT_FALSE(field->isStatusShown());
+    EXPECT_EQ(products->state().status, PosProductStatus::loaded);
+    EXPECT_EQ(found.size(), 1);
+}
+
+TEST_F(BarcodeScanFieldTest, UnknownAndSoldOutCodesStayRedUntilTheNextScan)
+{
+    scan(QStringLiteral("0000"), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(field->isSuccess());
+    EXPECT_EQ(field->statusText(), t("pos.barcode.not_found", {{"barcode", QStringLiteral("0000")}}));
+    manual.advance(10000);
+    EXPECT_TRUE(field->isStatusShown());
+
+    scan(QStringLiteral("5555"), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(field->statusText(), t("pos.barcode.out_of_stock", {{"stock", QStringLiteral("0")}}));
+    EXPECT_TRUE(found.isEmpty());
+}
+
+TEST_F(BarcodeScanFieldTest, AnUnreachableServiceShowsTheNetworkErrorForAWhile)
+{
+    AppSettings settings;
+    settings.apiBaseUrl = QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(testing::PrinterSink::refusingPort());
+    auto offline = std::make_shared<PosProductCubit>(std::make_shared<PosRepositoryImpl>(
+        std::make_shared<ApiClient>(std::make_shared<AuthService>(), settings)));
+    BarcodeScanField lonely(offline, [](const PosProductEntity &) {}, [](const QString &) {}, nullptr, manual.clock());
+    QTest::keyClicks(&lonely, QStringLiteral("1001"));
+    QTest::keyClick(&lonely, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !lonely.isBusy(); }));
+    EXPECT_EQ(lonely.statusText(), t("pos.barcode.network_error"));
+    manual.advance(1800);
+    EXPECT_FALSE(lonely.isStatusShown());
+}
+
+TEST_F(BarcodeScanFieldTest, SpacesAroundACodeAreDropped)
+{
+    QTest::keyClicks(field, QStringLiteral(" 1001 "));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(lookups, QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(panel->searchField()->text(), QStringLiteral("1001"));
+}
+
+} // namespace
+} // namespace zv
