@@ -1,0 +1,366 @@
+#include "feature/pos/presentation/pages/pos_screen.h"
+
+#include "core/routing/navigator.h"
+#include "core/utils/async.h"
+#include "core/storage/box_store.h"
+#include "feature/auth/data/models/auth_response.h"
+#include "feature/auth/data/models/user.h"
+#include "feature/pos/data/services/pos_draft_sale_service.h"
+#include "feature/pos/data/services/printer/printer_manager.h"
+#include "feature/pos/data/services/printer/thermal_printer_service.h"
+#include "feature/pos/domain/repositories/currency_repository.h"
+#include "feature/pos/domain/services/customer_display_window_service.h"
+#include "feature/pos/presentation/cubit/currency_cubit.h"
+#include "feature/pos/presentation/cubit/customer_cubit.h"
+#include "feature/pos/presentation/cubit/draft_sale_cubit.h"
+#include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/cubit/printer_cubit.h"
+#include "feature/pos/presentation/cubit/sale_history_cubit.h"
+#include "feature/pos/presentation/pos_page_fixture.h"
+#include "feature/pos/presentation/widgets/pos_layout.h"
+#include "feature/pos/presentation/widgets/pos_top_bar.h"
+#include "feature/pos/printer_test_support.h"
+#include "support/printer_sink.h"
+#include "support/screenshot.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <mutex>
+
+namespace zv {
+namespace {
+
+using testing::FakeRequest;
+using testing::FakeResponse;
+using testing::pageOf;
+using testing::productJson;
+using testing::waitUntil;
+
+// Log lines of the test, kept while one is installed.
+class LogCapture {
+public:
+    LogCapture() { s_current = this; s_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(s_previous);
+        s_current = nullptr;
+    }
+    QStringList lines() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+    int count(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &line : lines())
+            n += line.contains(part) ? 1 : 0;
+        return n;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (s_current) {
+            std::lock_guard lock(s_current->m_mutex);
+            s_current->m_lines.append(message);
+        }
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+    static inline LogCapture *s_current = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+class DefaultCurrency final : public CurrencyRepository {
+public:
+    CurrencySettingsEntity stored;
+    QCoro::Task<CurrencySettingsEntity> getSettings() override { co_return stored; }
+    QCoro::Task<> saveSettings(CurrencySettingsEntity) override { co_return; }
+    QCoro::Task<> recordRateChange(QString, SupportedCurrency, bool, double, double) override { co_return; }
+    QCoro::Task<QList<CurrencyAuditLogEntry>> getAuditLog() override { co_return {}; }
+};
+
+class FailingWindow final : public CustomerDisplayWindowService {
+public:
+    QCoro::Task<void> openDisplay() override
+    {
+        throw std::runtime_error("no second screen");
+        co_return;
+    }
+};
+
+QJsonObject sale(const QString &id, double total)
+{
+    return QJsonObject{{QStringLiteral("_id"), QStringLiteral("65f0c0ffee00000000000001")},
+                       {QStringLiteral("sale_id"), id},
+                       {QStringLiteral("receipt_number"), QStringLiteral("R-0001")},
+                       {QStringLiteral("total"), total},
+                       {QStringLiteral("payment_method"), QStringLiteral("cash")}};
+}
+
+class PosScreenTest : public testing::PosPanelFixture {
+protected:
+    void SetUp() override
+    {
+        PosPanelFixture::SetUp();
+        testing::useLoopbackPrinterAddress();
+        ASSERT_TRUE(sink.start());
+        service.onHandler(QStringLiteral("GET"), QStringLiteral("pos/products"), [](const FakeRequest &) {
+            return pageOf({productJson(QStringLiteral("p-coffee"), QStringLiteral("Iced Coffee · កាហ្វេទឹកកក"), 27.0, 9)});
+        });
+        service.on(QStringLiteral("POST"), QStringLiteral("pos/sales"), FakeResponse::ok(sale(QStringLiteral("S1"), 27)));
+
+        printerService = std::make_shared<ThermalPrinterService>(
+            profiles, PrinterProfile::receipt, std::make_shared<PrinterManager>(testing::quickOptions(pauses)), &prefs);
+        printerService->updateConfig(testing::networkConfig(sink.port()));
+        drafts = std::make_shared<DraftSaleCubit>(std::make_shared<PosDraftSaleService>(box));
+
+        User user;
+        user.id = QStringLiteral("u1");
+        user.userName = QStringLiteral("sokha");
+        user.firstName = QStringLiteral(" Sokha ");
+        user.lastName = QStringLiteral("Chan");
+        AuthResponse session;
+        session.accessToken = QStringLiteral("token");
+        session.user = user;
+        testing::await(auth->setAuth(session));
+        PosShiftEntity shift;
+        shift.id = QStringLiteral("sh1");
+        shift.terminalId = QStringLiteral(" t1 ");
+        shift.cashierId = QStringLiteral("u1");
+        auth->setPosShift(shift);
+
+        host = new QStackedWidget(window.get());
+        host->resize(window->size());
+        navigator = std::make_unique<Navigator>(host, [](const RouteSettings &) -> QWidget * { return nullptr; },
+                                                QStringLiteral("/"));
+    }
+    void TearDown() override
+    {
+        navigator.reset();
+        PosPanelFixture::TearDown();
+    }
+
+    PosScreen *open()
+    {
+        PosScope s = scope();
+        s.customers = std::make_shared<CustomerCubit>(repository);
+        s.payment = payment;
+        s.printer = std::make_shared<PrinterCubit>(printerService);
+        s.saleHistory = std::make_shared<SaleHistoryCubit>(repository);
+        s.shiftReport = std::make_shared<PosShiftReportCubit>(repository);
+        s.drafts = drafts;
+        s.currency = std::make_shared<CurrencyCubit>(currencyRepository);
+        s.navigator = navigator.get();
+        PosScreen::Options options;
+        options.panel = services();
+        options.auth = auth;
+        options.display = display;
+        options.displayWindow = std::make_shared<FailingWindow>();
+        options.clock = [] { return QDateTime(QDate(2026, 3, 14), QTime(9, 30)); };
+        options.displayClearMs = 50;
+        screen = new PosScreen(s, nullptr, options);
+        detach([](Navigator *nav, QWidget *page) -> QCoro::Task<> {
+            co_await nav->pushPage(page, RouteSettings{QStringLiteral("/pos"), {}});
+        }(navigator.get(), screen),
+               QStringLiteral("test"));
+        window->show();
+        return screen;
+    }
+
+    PosProductEntity coffee() const
+    {
+        PosProductEntity p;
+        p.id = QStringLiteral("p-coffee");
+        p.name = QStringLiteral("Iced Coffee");
+        p.price = 27.0;
+        p.stockQty = 9;
+        return p;
+    }
+
+    void pay()
+    {
+        payment->setCashReceived(30.0);
+        testing::await(payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1")));
+    }
+
+    QTemporaryDir boxes;
+    BoxStore store{boxes.path() + QStringLiteral("/b"), boxes.path() + QStringLiteral("/f")};
+    std::shared_ptr<StringBox> box = store.openStringBox(QStringLiteral("pos_drafts"));
+    Preferences prefs{boxes.filePath(QStringLiteral("printer.ini"))};
+    std::shared_ptr<testing::FakeProfileRepository> profiles = std::make_shared<testing::FakeProfileRepository>();
+    testing::RecordedPauses pauses;
+    testing::PrinterSink sink;
+    std::shared_ptr<ThermalPrinterService> printerService;
+    std::shared_ptr<DraftSaleCubit> drafts;
+    std::shared_ptr<PaymentCubit> payment = std::make_shared<PaymentCubit>(repository);
+    std::shared_ptr<DefaultCurrency> currencyRepository = std::make_shared<DefaultCurrency>();
+    std::shared_ptr<AuthService> auth = std::make_shared<AuthService>();
+    QStackedWidget *host = nullptr;
+    std::unique_ptr<Navigator> navigator;
+    PosScreen *screen = nullptr;
+};
+
+TEST(PosScreenRules, TheCashierIsShownByFullNameElseByUserName)
+{
+    User both;
+    both.userName = QStringLiteral("sokha");
+    both.firstName = QStringLiteral(" Sokha ");
+    both.lastName = QStringLiteral(" Chan ");
+    User lastOnly = both;
+    lastOnly.firstName = QStringLiteral("  ");
+    EXPECT_EQ(PosScreen::cashierDisplayName(both), QStringLiteral("Sokha Chan"));
+    EXPECT_EQ(PosScreen::cashierDisplayName(lastOnly), QStringLiteral("sokha"));
+    EXPECT_EQ(PosScreen::cashierDisplayName(std::nullopt), QString());
+}
+
+TEST_F(PosScreenTest, OpeningLoadsProductsSettingsAndTheCashiersDraftsOnce)
+{
+    open();
+    ASSERT_TRUE(waitUntil([this] { return drafts->state().status == DraftSaleStatus::loaded; }));
+    EXPECT_EQ(drafts->state().cashierId, QStringLiteral("u1"));
+    EXPECT_EQ(drafts->state().terminalId, QStringLiteral("t1"));
+    ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().status == CurrencyStatus::loaded; }));
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("pos/products")), 1);
+    ASSERT_TRUE(screen->currentShift().has_value());
+    EXPECT_NE(screen->topBar()->findChild<QWidget *>(QStringLiteral("posShiftBadge")), nullptr);
+    // Stored settings equal to the defaults are no change for the customer display.
+    EXPECT_EQ(display->currency, CurrencySettingsEntity{});
+}
+
+TEST_F(PosScreenTest, ACashPaymentFollowsTheCartOnTheCustomerDisplay)
+{
+    open();
+    cart->addItem(coffee(), 1);
+    payment->setCashReceived(10.0);
+    ASSERT_TRUE(display->current.has_value());
+    EXPECT_EQ(display->current->status, CustomerDisplayPaymentStatus::showingCash);
+    EXPECT_DOUBLE_EQ(display->current->amount, 27.0);
+    EXPECT_EQ(display->current->cashGiven, 10.0);
+    cart->addItem(coffee(), 1);
+    EXPECT_DOUBLE_EQ(display->current->amount, 54.0);
+    payment->selectMethod(PosPaymentMethod::qr);
+    EXPECT_FALSE(display->current.has_value());
+}
+
+TEST_F(PosScreenTest, AFailedChargeToastsItsMessageOrTheGenericOne)
+{
+    open();
+    service.on(QStringLiteral("POST"), QStringLiteral("pos/sales"), FakeResponse::failure(422, QString()));
+    cart->addItem(coffee(), 1);
+    pay();
+    ASSERT_EQ(payment->state().status, PosPaymentStatus::failure);
+    const QString expected = payment->state().errorMessage.value_or(t("pos.payment.failed"));
+    ASSERT_TRUE(waitUntil([&] { return testing::toastTexts(screen).contains(expected); }));
+    EXPECT_EQ(cart->state().items.size(), 1);
+}
+
+TEST_F(PosScreenTest, APaidCartIsClearedAndThenTheDrawerOpensAndTheReceiptPrints)
+{
+    LogCapture log;
+    open();
+    ASSERT_TRUE(waitUntil([this] { return drafts->state().status == DraftSaleStatus::loaded; }));
+    cart->addItem(coffee(), 1);
+    const QString draftId = testing::await(drafts->saveDraft(cart->state(), QStringLiteral("u1"), QStringLiteral("Sokha Chan"),
+                                                            QStringLiteral("sh1"), QStringLiteral("t1")));
+    ASSERT_FALSE(draftId.isEmpty());
+    screen->loadDraft(drafts->state().drafts.first());
+    ASSERT_EQ(screen->loadedDraftId(), draftId);
+    const int loadsBefore = service.countOf(QStringLiteral("GET"), QStringLiteral("pos/products"));
+
+    pay();
+    EXPECT_EQ(log.count(QStringLiteral("[POS] Payment confirmed: saleId=S1, method=cash, total=27")), 1);
+    EXPECT_TRUE(cart->state().items.isEmpty());
+    EXPECT_EQ(payment->state().status, PosPaymentStatus::idle);
+    EXPECT_FALSE(screen->loadedDraftId().has_value());
+    EXPECT_EQ(display->successes, 1);
+    ASSERT_TRUE(waitUntil([this] { return !display->current.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("pos/products")) == loadsBefore + 1; }));
+    ASSERT_TRUE(waitUntil([this] { return drafts->state().drafts.isEmpty(); }));
+
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[POS] Post-payment automation finished in")) == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return sink.connectionCount() == 2 && sink.jobs().at(1).size() > 100; }));
+    EXPECT_EQ(sink.jobs().at(0), QByteArray::fromHex("1b7000" "19fa"));
+    EXPECT_TRUE(sink.jobs().at(1).contains("R-0001"));
+    EXPECT_TRUE(testing::toastTexts(screen).isEmpty());
+
+    // The same sale reported again runs nothing.
+    cart->addItem(coffee(), 1);
+    pay();
+    testing::spinFor(200);
+    EXPECT_EQ(log.count(QStringLiteral("Payment confirmed")), 1);
+    EXPECT_EQ(sink.connectionCount(), 2);
+    EXPECT_EQ(cart->state().items.size(), 1);
+}
+
+TEST_F(PosScreenTest, AFailingPrinterToastsTheDrawerAndTheReceiptEachOnItsOwn)
+{
+    LogCapture log;
+    printerService->updateConfig(testing::networkConfig(testing::PrinterSink::refusingPort()));
+    open();
+    cart->addItem(coffee(), 1);
+    pay();
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[POS] Post-payment automation finished in")) == 1; }));
+    const QStringList toasts = testing::toastTexts(screen);
+    EXPECT_EQ(std::count_if(toasts.begin(), toasts.end(),
+                            [](const QString &text) { return text.startsWith(QStringLiteral("Receipt not printed: ")); }),
+              1)
+        << toasts.join(u'|').toStdString();
+    EXPECT_EQ(toasts.size(), 2) << toasts.join(u'|').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Automation failed")), 0);
+    EXPECT_TRUE(cart->state().items.isEmpty());
+}
+
+TEST_F(PosScreenTest, SavingADraftNeedsLinesAndAFailedSaveKeepsTheCart)
+{
+    open();
+    screen->saveDraftManually();
+    EXPECT_TRUE(testing::toastTexts(screen).contains(t("pos.drafts.empty_to_save")));
+
+    cart->addItem(coffee(), 2);
+    screen->saveDraftManually();
+    ASSERT_TRUE(waitUntil([this] { return cart->state().items.isEmpty(); }));
+    EXPECT_TRUE(testing::toastTexts(screen).contains(t("pos.drafts.saved")));
+    ASSERT_EQ(drafts->state().count(), 1);
+    EXPECT_EQ(drafts->state().drafts.first().shiftId, QStringLiteral("sh1"));
+
+    // A draft holder that stores nothing gives no id: the cart stays, no toast.
+    cart->addItem(coffee(), 1);
+    drafts->close();
+    const qsizetype toastsBefore = testing::toastTexts(screen).size();
+    screen->saveDraftManually();
+    testing::spinFor(100);
+    EXPECT_EQ(cart->state().items.size(), 1);
+    EXPECT_EQ(testing::toastTexts(screen).size(), toastsBefore);
+}
+
+TEST_F(PosScreenTest, AMissingSecondWindowOpensTheInAppCustomerScreen)
+{
+    open();
+    cart->addItem(coffee(), 1);
+    screen->openCustomerDisplay();
+    ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 2; }));
+    EXPECT_GE(display->carts.size(), 2);
+    EXPECT_EQ(display->carts.last().items.size(), 1);
+}
+
+TEST_F(PosScreenTest, Screenshots)
+{
+    open();
+    window->resize(1366, 768);
+    host->resize(window->size());
+    ASSERT_TRUE(waitUntil([this] { return screen->body()->productPanel()->visibleGrid() != nullptr; }));
+    testing::saveScreenshot(window.get(), QStringLiteral("pos_screen_1366x768"));
+    window->resize(480, 860);
+    host->resize(window->size());
+    ASSERT_TRUE(waitUntil([this] { return !screen->body()->isWide(); }));
+    testing::saveScreenshot(window.get(), QStringLiteral("pos_screen_480x860"));
+}
+
+} // namespace
+} // namespace zv

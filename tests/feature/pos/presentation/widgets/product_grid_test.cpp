@@ -1,0 +1,194 @@
+#include "feature/pos/presentation/widgets/product_grid.h"
+
+#include "core/services/translator.h"
+#include "feature/pos/presentation/widgets/pos_product_card.h"
+#include "feature/pos/presentation/widgets/product_masonry_view.h"
+#include "support/wait.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::waitUntil;
+
+PosProductEntity plain(const QString &id, qint64 stock, double price = 1.0, const QString &name = QStringLiteral("Tea"))
+{
+    PosProductEntity p;
+    p.id = id;
+    p.name = name;
+    p.price = price;
+    p.stockQty = stock;
+    return p;
+}
+
+PosVariantEntity variant(const QString &id, double price, qint64 stock)
+{
+    PosVariantEntity v;
+    v.id = id;
+    v.name = id;
+    v.price = price;
+    v.stockQty = stock;
+    return v;
+}
+
+PosProductEntity withVariants(const QString &id, QList<PosVariantEntity> variants, qint64 ownStock = 0)
+{
+    PosProductEntity p = plain(id, ownStock);
+    p.hasVariants = true;
+    p.variants = std::move(variants);
+    return p;
+}
+
+class ProductGridTest : public ::testing::Test {
+protected:
+    void SetUp() override { Translator::instance().load(); }
+    void TearDown() override { ProductGrid::setStockInFormFactory({}); }
+
+    std::unique_ptr<ProductGrid> shown(const QList<PosProductEntity> &products, int width = 1366)
+    {
+        auto grid = std::make_unique<ProductGrid>();
+        grid->resize(width, 700);
+        grid->setProducts(products);
+        grid->setOnTap([this](const PosProductEntity &p) { taps.append(p.id); });
+        grid->show();
+        return grid;
+    }
+
+    QStringList taps;
+};
+
+TEST_F(ProductGridTest, TheWindowWidthPicksTheColumns)
+{
+    const QList<std::pair<int, int>> cases{{599, 2}, {600, 3}, {949, 3}, {950, 4}, {1366, 4}};
+    for (const auto &[width, columns] : cases)
+        EXPECT_EQ(ProductGrid::columnsFor(width), columns) << width;
+    // The window counts, not the grid's own share of it.
+    QWidget window;
+    window.resize(1000, 600);
+    auto *grid = new ProductGrid(&window);
+    grid->setGeometry(0, 0, 500, 600);
+    grid->setProducts({plain(QStringLiteral("a"), 5)});
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return grid->columnCount() == 4; }));
+}
+
+TEST_F(ProductGridTest, EachCardGoesIntoTheShortestColumn)
+{
+    int height = 0;
+    const QVector<QRect> rects = masonryLayout({100, 50, 70, 30, 40}, 2, 230, 10, &height);
+    ASSERT_EQ(rects.size(), 5);
+    EXPECT_EQ(rects[0], QRect(10, 10, 100, 100));
+    EXPECT_EQ(rects[1], QRect(120, 10, 100, 50));
+    EXPECT_EQ(rects[2], QRect(120, 70, 100, 70));  // right column ends at 60, left at 110
+    EXPECT_EQ(rects[3], QRect(10, 120, 100, 30));  // left 120 < right 150
+    EXPECT_EQ(rects[4], QRect(120, 150, 100, 40)); // right 150 < left 160
+    EXPECT_EQ(height, 200);
+}
+
+TEST_F(ProductGridTest, PricesShowTheVariantRange)
+{
+    EXPECT_EQ(posPriceDisplay(withVariants(QStringLiteral("t"), {variant(QStringLiteral("a"), 3.0, 1),
+                                                                  variant(QStringLiteral("b"), 1.5, 1),
+                                                                  variant(QStringLiteral("c"), 3.0, 1)})),
+              QStringLiteral("$1.50 - $3.00"));
+    EXPECT_EQ(posPriceDisplay(withVariants(QStringLiteral("t"), {variant(QStringLiteral("a"), 2.0, 1),
+                                                                  variant(QStringLiteral("b"), 2.0, 1)})),
+              QStringLiteral("$2.00"));
+    EXPECT_EQ(posPriceDisplay(plain(QStringLiteral("p"), 1, 0.5)), QStringLiteral("$0.50"));
+}
+
+TEST_F(ProductGridTest, CardsShowStockBadgesAndTheCartCount)
+{
+    const QList<PosProductEntity> products{plain(QStringLiteral("low"), 4), plain(QStringLiteral("five"), 5),
+                                           plain(QStringLiteral("none"), 0),
+                                           withVariants(QStringLiteral("var"), {variant(QStringLiteral("m"), 2.0, 3)})};
+    auto grid = shown(products);
+    grid->setCartCounts({{QStringLiteral("five"), 150}, {QStringLiteral("none"), 2}});
+    PosProductCard *low = grid->cardFor(QStringLiteral("low"));
+    PosProductCard *five = grid->cardFor(QStringLiteral("five"));
+    PosProductCard *none = grid->cardFor(QStringLiteral("none"));
+    PosProductCard *var = grid->cardFor(QStringLiteral("var"));
+    ASSERT_TRUE(low && five && none && var);
+    EXPECT_EQ(low->badgeText(), t("pos.products.low_stock_badge"));
+    EXPECT_EQ(low->buttonText(), t("pos.products.add_to_cart"));
+    EXPECT_TRUE(five->badgeText().isEmpty());
+    EXPECT_EQ(five->cartCount(), 150);
+    EXPECT_EQ(five->buttonText(), t("pos.products.add_more"));
+    // Sold out: the badge, no stock, no button, no cart count even when the cart holds it.
+    EXPECT_TRUE(none->isOutOfStock());
+    EXPECT_EQ(none->badgeText(), t("pos.products.out_of_stock_badge"));
+    EXPECT_TRUE(none->stockText().isEmpty());
+    EXPECT_TRUE(none->buttonText().isEmpty());
+    EXPECT_EQ(none->cartCount(), 0);
+    EXPECT_FALSE(none->isInCart());
+    // Its own stock is 0 but a variant has some: it sells, and shows its stock of 0.
+    EXPECT_FALSE(var->isOutOfStock());
+    EXPECT_EQ(var->stockText(), t("pos.products.stock", {{"stockQty", QStringLiteral("0")}}));
+    EXPECT_FALSE(var->variantHintText().isEmpty());
+
+    QTest::mouseClick(none, Qt::LeftButton);
+    QTest::mouseClick(low, Qt::LeftButton);
+    EXPECT_EQ(taps, QStringList{QStringLiteral("low")});
+}
+
+TEST_F(ProductGridTest, AnEmptyListShowsTheEmptyView)
+{
+    auto grid = shown({});
+    ASSERT_NE(grid->view()->emptyView(), nullptr);
+    EXPECT_TRUE(grid->view()->emptyView()->isVisible());
+    EXPECT_TRUE(grid->cards().isEmpty());
+}
+
+TEST_F(ProductGridTest, ALongPressOnASoldOutCardOpensStockInAndARecordedStockInIsReported)
+{
+    std::function<void()> record;
+    ProductGrid::setStockInFormFactory([&record](const QString &, std::function<void()> onRecorded, QWidget *parent) {
+        record = std::move(onRecorded);
+        return new QWidget(parent);
+    });
+    auto grid = shown({plain(QStringLiteral("none"), 0)});
+    int recorded = 0;
+    grid->setOnStockRecorded([&recorded] { ++recorded; });
+    PosProductCard *card = grid->cardFor(QStringLiteral("none"));
+    ASSERT_NE(card, nullptr);
+    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10), card->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(card, &press);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        return dialog && dialog->objectName() == QStringLiteral("stockInDialog");
+    }));
+    // Closing without recording reports nothing.
+    dialog->reject();
+    testing::spinFor(20);
+    EXPECT_EQ(recorded, 0);
+
+    QApplication::sendEvent(card, &press);
+    ASSERT_TRUE(waitUntil([&] { return bool(record); }));
+    record();
+    ASSERT_TRUE(waitUntil([&] { return recorded == 1; }));
+}
+
+TEST_F(ProductGridTest, OnlyCardsNearTheViewAreMade)
+{
+    QList<PosProductEntity> many;
+    for (int i = 0; i < 1000; ++i)
+        many.append(plain(QStringLiteral("p%1").arg(i), 10, 1.0, QStringLiteral("Product number %1").arg(i)));
+    auto grid = shown(many);
+    const qsizetype first = grid->cards().size();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 100);
+    grid->view()->scrollToY(grid->view()->contentHeight() / 2);
+    EXPECT_LT(grid->cards().size(), 100);
+    EXPECT_EQ(grid->cardFor(QStringLiteral("p0")), nullptr);
+}
+
+} // namespace
+} // namespace zv
