@@ -1,0 +1,125 @@
+// The selling screen's product grid: laying out 200 cards again at a 1366 px window (the
+// limit is half a frame, 8 ms), and scrolling through 1,000 loaded cards with every frame
+// painted (each frame within 16 ms).
+#include "core/services/translator.h"
+#include "feature/pos/presentation/widgets/product_grid.h"
+#include "feature/pos/presentation/widgets/product_masonry_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+double g_relayoutMeanMs = 0;
+double g_worstFrameMs = 0;
+double g_meanFrameMs = 0;
+
+QList<zv::PosProductEntity> catalogue(int count)
+{
+    QList<zv::PosProductEntity> products;
+    for (int i = 0; i < count; ++i) {
+        zv::PosProductEntity p;
+        p.id = QStringLiteral("p%1").arg(i);
+        // Names of one and of two lines, Latin and Khmer, so the columns differ in height.
+        p.name = i % 3 == 0 ? QStringLiteral("Jasmine Rice 5kg · អង្ករផ្កាម្លិះ %1").arg(i) : QStringLiteral("Tea %1").arg(i);
+        p.price = 1.0 + i % 7;
+        p.stockQty = i % 11;
+        if (i % 5 == 0) {
+            p.hasVariants = true;
+            for (int v = 0; v < 3; ++v)
+                p.variants.append(zv::PosVariantEntity{QStringLiteral("v%1").arg(v), QStringLiteral("S"), {}, 1.0 + v, 3, {}});
+        }
+        products.append(p);
+    }
+    return products;
+}
+
+struct Shown {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    zv::ProductGrid *grid = nullptr;
+
+    explicit Shown(int count)
+    {
+        window->resize(1366, 768);
+        grid = new zv::ProductGrid(window.get());
+        grid->setGeometry(0, 0, 946, 768); // the product side beside a 420 px cart
+        grid->setProducts(catalogue(count));
+        window->show();
+        QApplication::processEvents();
+    }
+};
+
+void MasonryRelayout200(benchmark::State &state)
+{
+    Shown shown(200);
+    zv::ProductMasonryView *view = shown.grid->view();
+    QElapsedTimer timer;
+    qint64 total = 0;
+    qint64 runs = 0;
+    for (auto _ : state) {
+        // Every card's height is worked out again, then the columns and the cards in view.
+        timer.start();
+        view->relayout();
+        total += timer.nsecsElapsed();
+        ++runs;
+        benchmark::DoNotOptimize(view->contentHeight());
+    }
+    g_relayoutMeanMs = double(total) / double(std::max<qint64>(runs, 1)) / 1e6;
+}
+BENCHMARK(MasonryRelayout200)->Unit(benchmark::kMillisecond);
+
+void ScrollThrough1000(benchmark::State &state)
+{
+    Shown shown(1000);
+    zv::ProductMasonryView *view = shown.grid->view();
+    QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QElapsedTimer timer;
+    double worst = 0;
+    qint64 total = 0;
+    qint64 frames = 0;
+    for (auto _ : state) {
+        // 40 px a frame from top to bottom, each frame laid out and painted.
+        for (int y = 0; y <= view->verticalScrollBar()->maximum(); y += 40) {
+            timer.start();
+            view->scrollToY(y);
+            QPainter painter(&frame);
+            view->viewport()->render(&painter);
+            painter.end();
+            const qint64 ns = timer.nsecsElapsed();
+            worst = std::max(worst, double(ns) / 1e6);
+            total += ns;
+            ++frames;
+        }
+    }
+    g_worstFrameMs = worst;
+    g_meanFrameMs = double(total) / double(std::max<qint64>(frames, 1)) / 1e6;
+    state.counters["frames"] = double(frames);
+}
+BENCHMARK(ScrollThrough1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zv::Translator::instance().load();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const bool ok = g_relayoutMeanMs < 8.0 && g_worstFrameMs < 16.0;
+    std::printf("relayout of 200 cards at 1366 px: %.2f ms (limit 8); scrolling 1000 cards: worst frame %.2f ms, "
+                "mean %.2f ms (limit 16): %s\n",
+                g_relayoutMeanMs, g_worstFrameMs, g_meanFrameMs, ok ? "ok" : "OVER");
+    return ok ? 0 : 1;
+}
