@@ -422,13 +422,17 @@ void PosScreen::openDrafts()
 {
     auto run = [](QPointer<PosScreen> self, PosScope scope) -> QCoro::Task<> {
         const std::optional<PosDraftSaleModel> draft = co_await DraftSalePage::show(scope);
-        if (!draft || !self)
-            co_return;
-        scope.cart->loadFromDraft(*draft);
-        self->m_loadedDraftId = draft->id;
-        AppMessage::success(self, t("pos.drafts.loaded"));
+        if (draft && self)
+            self->loadDraft(*draft);
     };
     detach(run(QPointer<PosScreen>(this), m_scope), QStringLiteral("PosScreen"));
+}
+
+void PosScreen::loadDraft(const PosDraftSaleModel &draft)
+{
+    m_scope.cart->loadFromDraft(draft);
+    m_loadedDraftId = draft.id;
+    AppMessage::success(this, t("pos.drafts.loaded"));
 }
 
 void PosScreen::openCurrency()

@@ -23,6 +23,7 @@ class CustomerDisplayController;
 class CustomerDisplayWindowService;
 class PosLayout;
 class PosTopBar;
+struct PosDraftSaleModel;
 struct PosProductEntity;
 struct User;
 
@@ -64,6 +65,8 @@ public:
 
     void saveDraftManually();
     void openDrafts();
+    // Puts a chosen draft's cart in place; the draft stays stored until its cart is paid.
+    void loadDraft(const PosDraftSaleModel &draft);
     void openCurrency();
     void openCustomerDisplay();
     void openSettings();

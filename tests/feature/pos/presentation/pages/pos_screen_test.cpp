@@ -119,6 +119,7 @@ protected:
             profiles, PrinterProfile::receipt, std::make_shared<PrinterManager>(testing::quickOptions(pauses)), &prefs);
         printerService->updateConfig(testing::networkConfig(sink.port()));
         drafts = std::make_shared<DraftSaleCubit>(std::make_shared<PosDraftSaleService>(box));
+        payment = std::make_shared<PaymentCubit>(repository);
 
         User user;
         user.id = QStringLiteral("u1");
@@ -198,7 +199,7 @@ protected:
     testing::PrinterSink sink;
     std::shared_ptr<ThermalPrinterService> printerService;
     std::shared_ptr<DraftSaleCubit> drafts;
-    std::shared_ptr<PaymentCubit> payment = std::make_shared<PaymentCubit>(repository);
+    std::shared_ptr<PaymentCubit> payment;
     std::shared_ptr<DefaultCurrency> currencyRepository = std::make_shared<DefaultCurrency>();
     std::shared_ptr<AuthService> auth = std::make_shared<AuthService>();
     QStackedWidget *host = nullptr;
@@ -226,6 +227,8 @@ TEST_F(PosScreenTest, OpeningLoadsProductsSettingsAndTheCashiersDraftsOnce)
     EXPECT_EQ(drafts->state().cashierId, QStringLiteral("u1"));
     EXPECT_EQ(drafts->state().terminalId, QStringLiteral("t1"));
     ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().status == CurrencyStatus::loaded; }));
+    ASSERT_TRUE(waitUntil([this] { return products->state().status == PosProductStatus::loaded; }));
+    testing::spinFor(50);
     EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("pos/products")), 1);
     ASSERT_TRUE(screen->currentShift().has_value());
     EXPECT_NE(screen->topBar()->findChild<QWidget *>(QStringLiteral("posShiftBadge")), nullptr);
