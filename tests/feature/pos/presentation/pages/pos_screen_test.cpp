@@ -184,6 +184,15 @@ protected:
         return p;
     }
 
+    QList<QByteArray> printedJobs() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &job : sink.jobs())
+            if (!job.isEmpty())
+                out.append(job);
+        return out;
+    }
+
     void pay()
     {
         payment->setCashReceived(30.0);
@@ -268,6 +277,7 @@ TEST_F(PosScreenTest, APaidCartIsClearedAndThenTheDrawerOpensAndTheReceiptPrints
     LogCapture log;
     open();
     ASSERT_TRUE(waitUntil([this] { return drafts->state().status == DraftSaleStatus::loaded; }));
+    ASSERT_TRUE(waitUntil([this] { return products->state().status == PosProductStatus::loaded; }));
     cart->addItem(coffee(), 1);
     const QString draftId = testing::await(drafts->saveDraft(cart->state(), QStringLiteral("u1"), QStringLiteral("Sokha Chan"),
                                                             QStringLiteral("sh1"), QStringLiteral("t1")));
@@ -287,17 +297,19 @@ TEST_F(PosScreenTest, APaidCartIsClearedAndThenTheDrawerOpensAndTheReceiptPrints
     ASSERT_TRUE(waitUntil([this] { return drafts->state().drafts.isEmpty(); }));
 
     ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[POS] Post-payment automation finished in")) == 1; }));
-    ASSERT_TRUE(waitUntil([this] { return sink.connectionCount() == 2 && sink.jobs().at(1).size() > 100; }));
-    EXPECT_EQ(sink.jobs().at(0), QByteArray::fromHex("1b7000" "19fa"));
-    EXPECT_TRUE(sink.jobs().at(1).contains("R-0001"));
-    EXPECT_TRUE(testing::toastTexts(screen).isEmpty());
+    // Connections without bytes are the printer's readiness probes.
+    ASSERT_TRUE(waitUntil([this] { return printedJobs().size() == 2 && printedJobs().at(1).size() > 100; }))
+        << sink.connectionCount();
+    EXPECT_EQ(printedJobs().at(0), QByteArray::fromHex("1b7000" "19fa"));
+    EXPECT_TRUE(printedJobs().at(1).contains("R-0001"));
+    EXPECT_EQ(testing::toastTexts(screen), QStringList{t("pos.drafts.loaded")}); // no drawer or receipt warning
 
     // The same sale reported again runs nothing.
     cart->addItem(coffee(), 1);
     pay();
     testing::spinFor(200);
     EXPECT_EQ(log.count(QStringLiteral("Payment confirmed")), 1);
-    EXPECT_EQ(sink.connectionCount(), 2);
+    EXPECT_EQ(printedJobs().size(), 2);
     EXPECT_EQ(cart->state().items.size(), 1);
 }
 

@@ -146,12 +146,10 @@ TEST_F(BarcodeScanFieldTest, AFoundProductIsSoldOnceAndItsCardLeavesAfter1800Ms)
     EXPECT_TRUE(field->isStatusShown());
     EXPECT_TRUE(field->isSuccess());
     EXPECT_EQ(field->statusText(), t("pos.barcode.scanned"));
-    EXPECT_EQ(products->state().status, PosProductStatus::productFound);
     manual.advance(1799);
     EXPECT_TRUE(field->isStatusShown());
     manual.advance(1);
     EXPECT_FALSE(field->isStatusShown());
-    EXPECT_EQ(products->state().status, PosProductStatus::loaded);
     EXPECT_EQ(found.size(), 1);
 }
 

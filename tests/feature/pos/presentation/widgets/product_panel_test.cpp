@@ -31,7 +31,11 @@ protected:
                 return pageOf({productJson(QStringLiteral("in-") + category, QStringLiteral("Only ") + category, 1.0, 9, category)});
             if (!r.queryValue(QStringLiteral("q")).isEmpty())
                 return pageOf({productJson(QStringLiteral("found"), QStringLiteral("Found"), 1.0, 9, QStringLiteral("c1"))});
-            return page <= 1 ? pageOf(firstPage, !secondPage.isEmpty()) : pageOf(secondPage);
+            if (page <= 1)
+                return pageOf(firstPage, !secondPage.isEmpty());
+            FakeResponse more = pageOf(secondPage);
+            more.delayMs = secondPageDelayMs;
+            return more;
         });
         service.onHandler(QStringLiteral("GET"), QStringLiteral("categories/*"), [this](const FakeRequest &r) {
             const QString id = r.path.section(u'/', -1);
@@ -74,6 +78,7 @@ protected:
     QJsonArray secondPage;
     QHash<QString, QString> names{{QStringLiteral("c1"), QStringLiteral("Drinks · ភេសជ្ជៈ")}};
     int nameDelayMs = 0;
+    int secondPageDelayMs = 0;
     ProductPanel *panel = nullptr;
     QStringList taps;
 };
@@ -152,10 +157,13 @@ TEST_F(ProductPanelTest, ASearchHidesTheTabsAndShowsItsResults)
 TEST_F(ProductPanelTest, ANewCategoryFromAFurtherPageReturnsToAll)
 {
     secondPage = {productJson(QStringLiteral("z"), QStringLiteral("Shirt"), 5.0, 3, QStringLiteral("c3"))};
+    secondPageDelayMs = 400; // the tab is chosen before the further page arrives
     open();
     QTest::mouseClick(tab(2), Qt::LeftButton);
     EXPECT_EQ(panel->currentTab(), 2);
+    // The short All list may already be asking for more by itself.
     testing::await(products->loadMoreProducts());
+    ASSERT_TRUE(waitUntil([this] { return products->state().categories.size() == 3; }));
     EXPECT_EQ(panel->categoryIds().size(), 3);
     EXPECT_EQ(panel->currentTab(), 0);
 }
