@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
+#include "shared/widgets/svg_icon.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -80,12 +81,13 @@ BarcodeScanField::BarcodeScanField(std::shared_ptr<PosProductCubit> products,
     m_box->setObjectName(QStringLiteral("barcodeScanBox"));
     m_box->setFixedHeight(44);
     m_box->setAttribute(Qt::WA_StyledBackground);
-    auto *icon = new QLabel(QStringLiteral("\u2337"), m_box);
-    icon->setStyleSheet(QStringLiteral("font-size: 18px;"));
+    auto *icon = new QLabel(m_box);
+    icon->setPixmap(SvgIcon::pixmap(QStringLiteral("scan"), AppTheme::current().scheme().primary, 20,
+                                    devicePixelRatioF()));
     m_hint = new QLabel(t("pos.barcode.scan_hint"), m_box);
     m_hint->setObjectName(QStringLiteral("barcodeScanHint"));
     m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_spinner = new QLabel(QStringLiteral("\u231B"), m_box);
+    m_spinner = new QLabel(QStringLiteral("\u2026"), m_box);
     m_spinner->setObjectName(QStringLiteral("barcodeScanBusy"));
     m_code = new QLabel(m_box);
     m_code->setObjectName(QStringLiteral("barcodeScanLastCode"));

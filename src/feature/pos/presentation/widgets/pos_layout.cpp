@@ -9,6 +9,7 @@
 #include "feature/pos/presentation/widgets/cart_panel.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/barcode_scanner_page.h"
+#include "shared/widgets/svg_icon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -167,7 +168,8 @@ void PosLayout::build(bool wide)
         column->addWidget(m_navBar);
         m_scanButton = new QToolButton(m_body);
         m_scanButton->setObjectName(QStringLiteral("posMobileScan"));
-        m_scanButton->setText(QStringLiteral("\u2337"));
+        m_scanButton->setIcon(SvgIcon::icon(QStringLiteral("scan"), Qt::white, 22));
+        m_scanButton->setIconSize(QSize(22, 22));
         m_scanButton->setToolTip(t("pos.barcode.scan_hint"));
         m_scanButton->setFixedSize(44, 44);
         m_scanButton->setStyleSheet(QStringLiteral("QToolButton { border-radius: 22px; background: %1; color: white;"
@@ -201,9 +203,14 @@ void PosLayout::rebuildNavBar()
         return;
     m_navLines = lines;
     ++m_navBuilds;
-    m_productsTab->setText((m_tabIndex == 0 ? QStringLiteral("\U0001F3EA") : QStringLiteral("\U0001F3EC"))
-                           + QStringLiteral("\nProducts"));
-    m_cartTab->setText(QStringLiteral("\U0001F6D2\nCart"));
+    m_productsTab->setText(QStringLiteral("Products"));
+    m_cartTab->setText(QStringLiteral("Cart"));
+    const QColor productsColor = m_tabIndex == 0 ? AppTheme::current().scheme().primary
+                                                 : AppTheme::current().scheme().onSurfaceVariant;
+    const QColor cartColor = m_tabIndex == 1 ? AppTheme::current().scheme().primary
+                                             : AppTheme::current().scheme().onSurfaceVariant;
+    m_productsTab->setIcon(SvgIcon::icon(QStringLiteral("inbox"), productsColor, 24));
+    m_cartTab->setIcon(SvgIcon::icon(QStringLiteral("add"), cartColor, 24));
     m_productsTab->setProperty("selected", m_tabIndex == 0);
     m_cartTab->setProperty("selected", m_tabIndex == 1);
     const QString selected = QStringLiteral("QToolButton { font-weight: bold; color: %1; }")

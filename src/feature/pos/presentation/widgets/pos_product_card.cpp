@@ -145,6 +145,7 @@ void PosProductCard::setProduct(const PosProductEntity &product, qint64 cartCoun
         }
     }
     placeImage();
+    m_cache = QPixmap();
     update();
 }
 
@@ -180,6 +181,7 @@ QString PosProductCard::buttonText() const
 void PosProductCard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_cache = QPixmap();
     placeImage();
 }
 
@@ -193,7 +195,20 @@ void PosProductCard::placeImage()
 
 void PosProductCard::paintEvent(QPaintEvent *)
 {
+    const qreal ratio = devicePixelRatioF();
+    if (m_cache.isNull() || m_cache.size() != size() * ratio) {
+        m_cache = QPixmap(size() * ratio);
+        m_cache.setDevicePixelRatio(ratio);
+        m_cache.fill(Qt::transparent);
+        QPainter cachePainter(&m_cache);
+        paintCard(cachePainter);
+    }
     QPainter p(this);
+    p.drawPixmap(0, 0, m_cache);
+}
+
+void PosProductCard::paintCard(QPainter &p)
+{
     p.setRenderHint(QPainter::Antialiasing);
     const ColorScheme &scheme = AppTheme::current().scheme();
     const bool inCart = isInCart();
@@ -302,7 +317,7 @@ void PosProductCard::paintEvent(QPaintEvent *)
             p.drawRoundedRect(button, 8, 8);
             p.setFont(buttonFont);
             p.setPen(Qt::white);
-            p.drawText(button, Qt::AlignCenter, QStringLiteral("\U0001F6D2+ ") + buttonText());
+            p.drawText(button, Qt::AlignCenter, QStringLiteral("+ ") + buttonText());
         } else {
             p.setPen(QPen(scheme.primary, 1.2));
             p.setBrush(Qt::NoBrush);

@@ -2,12 +2,14 @@
 
 #include "feature/pos/domain/entities/pos_entities.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class QFontMetrics;
+class QPainter;
 class QTimer;
 
 namespace zv {
@@ -63,6 +65,7 @@ protected:
 
 private:
     void placeImage();
+    void paintCard(QPainter &p);
 
     PosProductEntity m_product;
     qint64 m_cartCount = 0;
@@ -73,6 +76,8 @@ private:
     QString m_imageUrl;
     QTimer *m_pressTimer;
     bool m_longPressFired = false;
+    // The card drawn once per product and size; scrolling only copies it.
+    QPixmap m_cache;
 };
 
 } // namespace zv

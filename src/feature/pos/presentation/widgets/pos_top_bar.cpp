@@ -74,7 +74,7 @@ QLabel *shiftBadge(PosShiftStatus status, QWidget *parent)
 
 QLabel *cashierPill(const QString &name, QWidget *parent)
 {
-    auto *pill = new QLabel(QStringLiteral("\U0001F464 ") + name, parent);
+    auto *pill = new QLabel(QStringLiteral("\u263A ") + name, parent);
     pill->setObjectName(QStringLiteral("posCashierPill"));
     pill->setAccessibleName(t("pos.top_bar.cashier", {{"name", name}}));
     pill->setStyleSheet(QStringLiteral("QLabel { border-radius: 14px; padding: 4px 12px;"
@@ -191,14 +191,13 @@ QToolButton *PosTopBar::actionButton(const QString &objectName, const QString &i
 void PosTopBar::rebuild()
 {
     m_built = true;
-    while (QLayoutItem *item = m_row->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // The button being clicked may be among them: gone from view now, deleted later.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
+    while (QLayoutItem *item = m_row->takeAt(0))
+        delete item; // nested layouts go with their items; widgets are removed below
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        // The button being clicked may be among them: gone from view now, deleted later.
+        child->hide();
+        child->setParent(nullptr);
+        child->deleteLater();
     }
     m_time = nullptr;
     m_date = nullptr;
@@ -225,7 +224,7 @@ void PosTopBar::rebuild()
     if (!m_narrow) {
         m_row->addWidget(title);
         if (m_shift)
-            m_row->addWidget(shiftBadge(m_shift->status, this));
+            m_row->addWidget(shiftBadge(m_shift->status, this), 0, Qt::AlignVCenter);
         m_row->addStretch(1);
         m_date = new QLabel(this);
         m_date->setObjectName(QStringLiteral("posClockDate"));
@@ -238,7 +237,7 @@ void PosTopBar::rebuild()
         clock->addWidget(m_date);
         clock->addStretch(1);
         m_row->addLayout(clock);
-        m_row->addWidget(cashierPill(m_cashierName, this));
+        m_row->addWidget(cashierPill(m_cashierName, this), 0, Qt::AlignVCenter);
         if (display)
             m_row->addWidget(display);
         m_row->addWidget(actionButton(QStringLiteral("posTopBarReports"), QStringLiteral("\U0001F4CA"),
@@ -256,7 +255,7 @@ void PosTopBar::rebuild()
         m_row->addWidget(title, 1);
         m_row->addWidget(m_time);
         if (m_shift)
-            m_row->addWidget(shiftBadge(m_shift->status, this));
+            m_row->addWidget(shiftBadge(m_shift->status, this), 0, Qt::AlignVCenter);
         if (display)
             m_row->addWidget(display);
         auto *more = new QToolButton(this);

@@ -10,6 +10,7 @@
 #include "feature/pos/presentation/widgets/product_grid.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/svg_icon.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -195,7 +196,8 @@ ProductPanel::ProductPanel(PosScope scope, std::function<void(const PosProductEn
     m_search->setObjectName(QStringLiteral("posSearchField"));
     m_search->setPlaceholderText(t("pos.products.search_hint"));
     m_search->setMinimumHeight(40);
-    m_search->addAction(new QAction(QStringLiteral("\U0001F50D"), m_search), QLineEdit::LeadingPosition);
+    m_search->addAction(SvgIcon::icon(QStringLiteral("search"), AppTheme::current().scheme().onSurfaceVariant, 18),
+                        QLineEdit::LeadingPosition);
     auto *clear = new QToolButton(m_search);
     clear->setObjectName(QStringLiteral("posSearchClear"));
     clear->setText(QStringLiteral("\u2715"));

@@ -376,12 +376,11 @@ void VariantSelectorDialog::refresh()
         m_minus->setEnabled(m_qty > 1);
         m_plus->setEnabled(m_qty < m_selected->stockQty);
         m_add->setEnabled(true);
-        m_add->setText(QStringLiteral("\U0001F6D2  ")
-                       + t("pos.variant_selector.add_with_total",
+        m_add->setText(t("pos.variant_selector.add_with_total",
                            {{"qty", QString::number(m_qty)}, {"total", formatPosUsd(m_selected->price * double(m_qty))}}));
     } else {
         m_add->setEnabled(false);
-        m_add->setText(QStringLiteral("\U0001F6D2  ") + t("pos.variant_selector.select_variant"));
+        m_add->setText(t("pos.variant_selector.select_variant"));
     }
 }
 
