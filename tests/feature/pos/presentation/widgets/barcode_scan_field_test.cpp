@@ -3,6 +3,7 @@
 #include "feature/pos/presentation/widgets/product_panel.h"
 #include "feature/pos/presentation/pos_page_fixture.h"
 #include "support/printer_sink.h"
+#include "support/screenshot.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -146,6 +147,7 @@ TEST_F(BarcodeScanFieldTest, AFoundProductIsSoldOnceAndItsCardLeavesAfter1800Ms)
     EXPECT_TRUE(field->isStatusShown());
     EXPECT_TRUE(field->isSuccess());
     EXPECT_EQ(field->statusText(), t("pos.barcode.scanned"));
+    testing::saveScreenshot(window.get(), QStringLiteral("scan_found_card"));
     manual.advance(1799);
     EXPECT_TRUE(field->isStatusShown());
     manual.advance(1);
@@ -161,6 +163,7 @@ TEST_F(BarcodeScanFieldTest, UnknownAndSoldOutCodesStayRedUntilTheNextScan)
     EXPECT_EQ(field->statusText(), t("pos.barcode.not_found", {{"barcode", QStringLiteral("0000")}}));
     manual.advance(10000);
     EXPECT_TRUE(field->isStatusShown());
+    testing::saveScreenshot(window.get(), QStringLiteral("scan_not_found_card"));
 
     scan(QStringLiteral("5555"), 0);
     ASSERT_TRUE(settle());
