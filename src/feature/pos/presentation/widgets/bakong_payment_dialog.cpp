@@ -277,6 +277,7 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
     m_bodySlot = new QVBoxLayout(holder);
     m_bodySlot->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(holder);
+    m_scroll = scroll;
 
     m_newSale = wideButton(frame, QStringLiteral("bakongNewSale"), QStringLiteral("New Sale"), kFilled);
     m_retryRecording = wideButton(frame, QStringLiteral("bakongRetryRecording"), QStringLiteral("Retry recording"), kOutlined);
@@ -444,6 +445,9 @@ void BakongPaymentDialog::rebuildBody()
     }
     m_body = buildBody(state);
     m_bodySlot->addWidget(m_body);
+    // The card grows with its body up to the window's height; beyond that the body scrolls.
+    const int room = parentWidget() ? parentWidget()->height() - 48 - 170 : 560;
+    m_scroll->setMinimumHeight(std::min(m_body->sizeHint().height(), std::max(200, room)));
 }
 
 QWidget *BakongPaymentDialog::buildBody(const BakongState &state)

@@ -70,6 +70,7 @@ private:
     bool m_closing = false;
     QString m_bodyKey;
     QToolButton *m_close = nullptr;
+    QWidget *m_scroll = nullptr;
     QVBoxLayout *m_bodySlot = nullptr;
     QWidget *m_body = nullptr;
     QPushButton *m_newSale = nullptr;

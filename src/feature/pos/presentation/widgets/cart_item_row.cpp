@@ -146,6 +146,7 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
 {
     setObjectName(QStringLiteral("cartItemRow"));
     setAttribute(Qt::WA_StyledBackground);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setStyleSheet(QStringLiteral("#cartItemRow { border-bottom: 1px solid #EEEEEE; }"));
 
     m_name = new QLabel(this);

@@ -17,6 +17,7 @@
 #include "feature/pos/presentation/widgets/payment_method_selector.h"
 #include "feature/pos/presentation/widgets/pos_money_text.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/svg_icon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -80,7 +81,8 @@ public:
     {
         setObjectName(QStringLiteral("cartCustomerRow"));
         setAttribute(Qt::WA_StyledBackground);
-        m_add = new QPushButton(QStringLiteral("\u2795  ") + t("pos.customer.add"), this);
+        m_add = new QPushButton(t("pos.customer.add"), this);
+        m_add->setIcon(SvgIcon::icon(QStringLiteral("add"), QColor(0x19, 0x76, 0xD2), 18));
         m_add->setObjectName(QStringLiteral("cartCustomerAdd"));
         m_add->setFlat(true);
         m_add->setCursor(Qt::PointingHandCursor);
@@ -157,9 +159,11 @@ public:
         : QWidget(parent), m_drafts(std::move(drafts))
     {
         setObjectName(QStringLiteral("cartDraftBar"));
-        auto *save = new QPushButton(QStringLiteral("\U0001F516  ") + t("pos.drafts.save"), this);
+        auto *save = new QPushButton(t("pos.drafts.save"), this);
+        save->setIcon(SvgIcon::icon(QStringLiteral("add"), QColor(0x19, 0x76, 0xD2), 18));
         save->setObjectName(QStringLiteral("cartSaveDraft"));
-        auto *open = new QPushButton(QStringLiteral("\U0001F4E5  ") + t("pos.drafts.title_short"), this);
+        auto *open = new QPushButton(t("pos.drafts.title_short"), this);
+        open->setIcon(SvgIcon::icon(QStringLiteral("inbox"), QColor(0x19, 0x76, 0xD2), 18));
         open->setObjectName(QStringLiteral("cartOpenDrafts"));
         for (QPushButton *button : {save, open}) {
             button->setFlat(true);
@@ -235,9 +239,9 @@ CartPanel::CartPanel(PosScope scope, std::function<void()> onSaveDraft, std::fun
     m_lines->setObjectName(QStringLiteral("cartLines"));
     auto *empty = new QWidget(m_lines);
     empty->setObjectName(QStringLiteral("cartEmpty"));
-    auto *emptyIcon = new QLabel(QStringLiteral("\U0001F6D2"), empty);
+    auto *emptyIcon = new QLabel(empty);
+    emptyIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("inbox"), QColor(0xBD, 0xBD, 0xBD), 48, devicePixelRatioF()));
     emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyIcon->setStyleSheet(QStringLiteral("font-size: 40px; color: #BDBDBD;"));
     auto *emptyText = new QLabel(t("pos.cart.empty"), empty);
     emptyText->setObjectName(QStringLiteral("cartEmptyText"));
     emptyText->setAlignment(Qt::AlignCenter);

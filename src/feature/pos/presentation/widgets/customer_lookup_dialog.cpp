@@ -5,8 +5,8 @@
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/customer_cubit.h"
 #include "feature/pos/presentation/widgets/dialog_result.h"
+#include "shared/widgets/svg_icon.h"
 
-#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,13 +74,12 @@ QWidget *resultTile(QWidget *parent, const PosCustomerEntity &customer, std::fun
     return tile;
 }
 
-QLineEdit *field(QWidget *parent, const QString &name, const QString &glyph, const QString &label)
+QLineEdit *field(QWidget *parent, const QString &name, const QString &label)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setPlaceholderText(label);
     edit->setMinimumHeight(36);
-    edit->addAction(new QAction(glyph, edit), QLineEdit::LeadingPosition);
     return edit;
 }
 
@@ -105,10 +104,11 @@ CustomerLookupDialog::CustomerLookupDialog(std::shared_ptr<CustomerCubit> custom
     header->addWidget(title, 1);
     header->addWidget(close);
 
-    m_phone = field(frame, QStringLiteral("customerLookupPhone"), QStringLiteral("\u260E"), t("pos.customer_lookup.phone"));
+    m_phone = field(frame, QStringLiteral("customerLookupPhone"), t("pos.customer_lookup.phone"));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_name = field(frame, QStringLiteral("customerLookupName"), QStringLiteral("\U0001F464"), t("pos.customer_lookup.name"));
-    auto *searchButton = new QPushButton(QStringLiteral("\u2315  ") + t("pos.customer_lookup.search"), frame);
+    m_name = field(frame, QStringLiteral("customerLookupName"), t("pos.customer_lookup.name"));
+    auto *searchButton = new QPushButton(t("pos.customer_lookup.search"), frame);
+    searchButton->setIcon(SvgIcon::icon(QStringLiteral("search"), Qt::white, 18));
     searchButton->setObjectName(QStringLiteral("customerLookupSearch"));
     searchButton->setMinimumHeight(40);
     searchButton->setCursor(Qt::PointingHandCursor);

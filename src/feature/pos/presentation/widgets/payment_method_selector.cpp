@@ -34,7 +34,7 @@ PaymentMethodSelector::PaymentMethodSelector(std::shared_ptr<PaymentCubit> payme
     : QWidget(parent), m_payment(std::move(payment)), m_cart(std::move(cart)), m_currency(std::move(currency))
 {
     setObjectName(QStringLiteral("paymentMethodSelector"));
-    m_cashTab = methodTab(this, QStringLiteral("paymentMethodCash"), QStringLiteral("\U0001F4B5"), t("pos.payment.cash"));
+    m_cashTab = methodTab(this, QStringLiteral("paymentMethodCash"), QStringLiteral("$"), t("pos.payment.cash"));
     m_qrTab = methodTab(this, QStringLiteral("paymentMethodQr"), QStringLiteral("\u25A3"), t("pos.payment.qr"));
     auto *tabs = new QHBoxLayout;
     tabs->setSpacing(8);
