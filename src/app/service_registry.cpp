@@ -28,6 +28,7 @@
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/pos/presentation/cubit/printer_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
+#include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/pos/presentation/widgets/receipt_print_dialog.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/notification_toast_presenter.h"
@@ -66,6 +67,7 @@ void openTextBoxes(BoxStore &store, ServiceLocator &locator)
     for (const QString &name : {boxes::searchHistory, boxes::imageSearchHistory, boxes::posDrafts,
                                 boxes::appUpdatePrefs})
         locator.registerSingleton<StringBox>(store.openStringBox(name), name);
+    locator.registerSingleton<StringBox>(store.openStringBox(pendingPaidSalesBox), pendingPaidSalesBox);
 }
 
 void openRecordBoxes(BoxStore &store, ServiceLocator &locator)

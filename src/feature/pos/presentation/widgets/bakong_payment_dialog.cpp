@@ -1,0 +1,555 @@
+#include "feature/pos/presentation/widgets/bakong_payment_dialog.h"
+
+#include "core/di/service_locator.h"
+#include "core/storage/box_store.h"
+#include "core/utils/async.h"
+#include "core/utils/ordered_json.h"
+#include "feature/pos/presentation/cubit/bakong_cubit.h"
+#include "feature/pos/presentation/cubit/cart_cubit.h"
+#include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/widgets/dialog_result.h"
+#include "feature/pos/presentation/widgets/pending_paid_sales.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <zint.h>
+
+#include <algorithm>
+
+namespace zv {
+
+namespace {
+
+const QString kTag = QStringLiteral("[BakongDialog]");
+const QColor kKhqrRed(0xD3, 0x2F, 0x2F);
+
+QLabel *text(QWidget *parent, const QString &name, const QString &value, const QString &style = {})
+{
+    auto *label = new QLabel(value, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    if (!style.isEmpty())
+        label->setStyleSheet(style);
+    return label;
+}
+
+// A horizontal line of 6-unit dashes every 10 units, the last one cut at the width.
+class DashedLine final : public QWidget {
+public:
+    explicit DashedLine(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        for (int x = 0; x < width(); x += 10)
+            painter.fillRect(QRect(x, 0, std::min(6, width() - x), 1), m_colour);
+    }
+
+private:
+    QColor m_colour;
+};
+
+// The KHQR symbol of the payload, error correction M, with the red disc over its centre.
+class QrPanel final : public QWidget {
+public:
+    QrPanel(const QString &payload, const QString &amountLine, int side, QWidget *parent)
+        : QWidget(parent), m_side(side)
+    {
+        setObjectName(QStringLiteral("bakongQrPanel"));
+        setAccessibleName(QStringLiteral("Bakong QR code for ") + amountLine);
+        setFixedSize(side + 24, side + 24);
+        m_symbol = render(payload, side);
+    }
+    int side() const { return m_side; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0xE0, 0xE0, 0xE0));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(rect().adjusted(0, 0, -1, -1), 12, 12);
+        const QRect target(12, 12, m_side, m_side);
+        if (!m_symbol.isNull())
+            painter.drawImage(target, m_symbol);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kKhqrRed);
+        const QPoint centre = target.center();
+        painter.drawEllipse(centre, 22, 22);
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRect(centre.x() - 9, centre.y() - 9, 7, 7));
+        painter.drawRect(QRect(centre.x() + 2, centre.y() - 9, 7, 7));
+        painter.drawRect(QRect(centre.x() - 9, centre.y() + 2, 7, 7));
+        painter.drawRect(QRect(centre.x() + 4, centre.y() + 4, 4, 4));
+    }
+
+private:
+    static QImage render(const QString &payload, int side)
+    {
+        zint_symbol *symbol = ZBarcode_Create();
+        if (!symbol)
+            return {};
+        symbol->symbology = BARCODE_QRCODE;
+        symbol->input_mode = UNICODE_MODE;
+        symbol->option_1 = 2; // error correction level M
+        const QByteArray utf8 = payload.toUtf8();
+        QImage image;
+        const int error = ZBarcode_Encode_and_Buffer_Vector(
+            symbol, reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
+        if (error < ZINT_ERROR && symbol->vector) {
+            image = QImage(side, side, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            const double sx = side / double(symbol->vector->width);
+            const double sy = side / double(symbol->vector->height);
+            for (const zint_vector_rect *r = symbol->vector->rectangles; r; r = r->next) {
+                if (r->colour > 0 && r->colour != 7)
+                    continue;
+                painter.fillRect(QRectF(r->x * sx, r->y * sy, r->width * sx, r->height * sy), Qt::black);
+            }
+        } else {
+            qWarning().noquote() << kTag + QStringLiteral(" QR not encoded: ") + QString::fromLatin1(symbol->errtxt);
+        }
+        ZBarcode_Delete(symbol);
+        return image;
+    }
+
+    int m_side;
+    QImage m_symbol;
+};
+
+// The red KHQR card: header band, merchant name, amount line, dashed divider, then `body`.
+QWidget *khqrCard(QWidget *parent, const std::optional<QString> &merchant, const QString &amountLine, QWidget *body)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("bakongKhqrCard"));
+    card->setStyleSheet(QStringLiteral("#bakongKhqrCard { background: white; border: 1px solid #EEEEEE; border-radius: 14px; }"));
+    auto *band = new QLabel(QStringLiteral("KHQR"), card);
+    band->setObjectName(QStringLiteral("bakongKhqrBand"));
+    band->setAlignment(Qt::AlignCenter);
+    band->setFixedHeight(40);
+    band->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #E53935, stop:1 #D32F2F); "
+                                       "color: white; font-weight: bold; letter-spacing: 3px; font-size: 16px; "
+                                       "border-top-left-radius: 14px; border-top-right-radius: 14px;"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 12);
+    layout->setSpacing(6);
+    layout->addWidget(band);
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(36, 6, 36, 0);
+    if (merchant) {
+        auto *name = new QLabel(*merchant, card);
+        name->setObjectName(QStringLiteral("bakongMerchant"));
+        name->setStyleSheet(QStringLiteral("font-weight: bold; color: #212121;"));
+        name->setAccessibleName(QStringLiteral("Merchant name ") + *merchant);
+        texts->addWidget(name);
+    }
+    auto *amount = new QLabel(amountLine, card);
+    amount->setObjectName(QStringLiteral("bakongAmountLine"));
+    amount->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 22px; color: #212121;"));
+    amount->setAccessibleName(QStringLiteral("Payment amount ") + amountLine);
+    texts->addWidget(amount);
+    layout->addLayout(texts);
+    auto *divider = new DashedLine(QColor(0xBD, 0xBD, 0xBD), card);
+    layout->addWidget(divider);
+    layout->addWidget(body, 0, Qt::AlignHCenter);
+    return card;
+}
+
+QWidget *pollingRow(QWidget *parent)
+{
+    auto *row = new QLabel(QStringLiteral("\u25CE  Waiting for payment…"), parent);
+    row->setObjectName(QStringLiteral("bakongPolling"));
+    row->setAlignment(Qt::AlignCenter);
+    row->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575;"));
+    auto *opacity = new QGraphicsOpacityEffect(row);
+    row->setGraphicsEffect(opacity);
+    auto *pulse = new QPropertyAnimation(opacity, "opacity", row);
+    pulse->setStartValue(0.4);
+    pulse->setKeyValueAt(0.5, 1.0);
+    pulse->setEndValue(0.4);
+    pulse->setDuration(1600);
+    pulse->setLoopCount(-1);
+    pulse->start();
+    return row;
+}
+
+QPushButton *wideButton(QWidget *parent, const QString &name, const QString &label, const QString &style)
+{
+    auto *button = new QPushButton(label, parent);
+    button->setObjectName(name);
+    button->setMinimumHeight(44);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(style);
+    return button;
+}
+
+const QString kFilled = QStringLiteral("QPushButton { background: #D32F2F; color: white; border: none; border-radius: 10px; "
+                                       "font-weight: 600; }");
+const QString kOutlined = QStringLiteral("QPushButton { background: transparent; color: #D32F2F; border: 1px solid #D32F2F; "
+                                         "border-radius: 10px; font-weight: 600; }");
+const QString kFlat = QStringLiteral("QPushButton { background: transparent; color: #616161; border: none; }");
+
+} // namespace
+
+QJsonObject buildBakongSaleQrData(const BakongState &state)
+{
+    QJsonObject data = state.paymentData.value_or(QJsonObject{});
+    if (state.md5)
+        data.insert(QStringLiteral("md5"), *state.md5);
+    if (state.transactionId)
+        data.insert(QStringLiteral("bakong_transaction_id"), *state.transactionId);
+    const QJsonValue ownId = data.value(QStringLiteral("id"));
+    const bool hasOwnId = !ownId.isUndefined() && !ownId.isNull() && !(ownId.isString() && ownId.toString().isEmpty());
+    if (state.id && !hasOwnId)
+        data.insert(QStringLiteral("id"), *state.id);
+    return data;
+}
+
+QString formatBakongAmountLine(const BakongState &state)
+{
+    const QString currency = state.currency.trimmed().toUpper();
+    if (currency == u"KHR")
+        return QStringLiteral("៛ ") + QString::number(state.amount, 'f', 0);
+    if (currency == u"USD")
+        return u'$' + QString::number(state.amount, 'f', 2) + QStringLiteral(" USD");
+    return currency + u' ' + QString::number(state.amount, 'f', 2);
+}
+
+int bakongQrSide(int availableWidth)
+{
+    return std::clamp(availableWidth - 28, 200, 260);
+}
+
+BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QString terminalId, QWidget *context)
+    : BarrierDialog(context, QColor(0, 0, 0, 115), false), m_scope(std::move(scope)), m_shiftId(std::move(shiftId)),
+      m_terminalId(std::move(terminalId))
+{
+    setObjectName(QStringLiteral("bakongPaymentDialog"));
+    m_bakong = sl().get<BakongCubit>();
+    if (sl().isRegistered<StringBox>(pendingPaidSalesBox))
+        m_pending = sl().get<StringBox>(pendingPaidSalesBox);
+    else
+        qWarning().noquote() << kTag + QStringLiteral(" no pending paid sales box; a refused charge is not kept");
+
+    QFrame *frame = card();
+    const int available = parentWidget() ? parentWidget()->width() - 32 : maxWidth;
+    frame->setFixedWidth(std::clamp(available, 280, maxWidth));
+    if (parentWidget())
+        frame->setMaximumHeight(std::max(360, parentWidget()->height() - 48));
+
+    auto *icon = new QLabel(QStringLiteral("\u25A3"), frame);
+    icon->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 18px;"));
+    auto *title = new QLabel(QStringLiteral("KHQR Payment"), frame);
+    title->setObjectName(QStringLiteral("bakongTitle"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    m_close = new QToolButton(frame);
+    m_close->setObjectName(QStringLiteral("bakongClose"));
+    m_close->setText(QStringLiteral("\u2715"));
+    m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setAutoRaise(true);
+    auto *header = new QHBoxLayout;
+    header->addWidget(icon);
+    header->addWidget(title, 1);
+    header->addWidget(m_close);
+
+    auto *scroll = new QScrollArea(frame);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *holder = new QWidget(scroll);
+    m_bodySlot = new QVBoxLayout(holder);
+    m_bodySlot->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(holder);
+    m_scroll = scroll;
+
+    m_newSale = wideButton(frame, QStringLiteral("bakongNewSale"), QStringLiteral("New Sale"), kFilled);
+    m_retryRecording = wideButton(frame, QStringLiteral("bakongRetryRecording"), QStringLiteral("Retry recording"), kOutlined);
+    m_tryAgain = wideButton(frame, QStringLiteral("bakongTryAgain"), QStringLiteral("\u21BB  Try Again"), kFilled);
+    m_cancel = wideButton(frame, QStringLiteral("bakongCancel"), QStringLiteral("Cancel"), kFlat);
+
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(10);
+    layout->addLayout(header);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(m_retryRecording);
+    layout->addWidget(m_newSale);
+    layout->addWidget(m_tryAgain);
+    layout->addWidget(m_cancel);
+
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        m_bakong->reset();
+        closeDialog();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_bakong->reset();
+        closeDialog();
+    });
+    connect(m_tryAgain, &QPushButton::clicked, this, [this] {
+        detach(m_bakong->generateQr(m_scope.cart->state().total), kTag);
+    });
+    connect(m_newSale, &QPushButton::clicked, this, [this] {
+        // A paid sale not yet recorded stays in the pending box for the next opening.
+        m_scope.cart->clearCart();
+        m_bakong->reset();
+        closeDialog();
+    });
+    connect(m_retryRecording, &QPushButton::clicked, this, &BakongPaymentDialog::recordSale);
+    connect(m_bakong.get(), &StateHolder::stateChanged, this, &BakongPaymentDialog::onBakongChanged);
+    connect(m_scope.payment.get(), &StateHolder::stateChanged, this, &BakongPaymentDialog::onPaymentChanged);
+    connect(m_scope.cart.get(), &StateHolder::stateChanged, this, &BakongPaymentDialog::rebuildBody);
+    connect(this, &QDialog::finished, this, [this] { m_bakong->close(); });
+
+    m_lastBakongStatus = int(m_bakong->state().status);
+    m_lastPaymentStatus = int(m_scope.payment->state().status);
+    rebuildBody();
+    // The first frame shows "Preparing…"; the code is asked for right after it.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_closing)
+            detach(m_bakong->generateQr(m_scope.cart->state().total), kTag);
+    });
+}
+
+BakongPaymentDialog::~BakongPaymentDialog()
+{
+    if (m_bakong)
+        m_bakong->close();
+}
+
+QCoro::Task<void> BakongPaymentDialog::show(QWidget *context, PosScope scope, QString shiftId, QString terminalId)
+{
+    QPointer<BakongPaymentDialog> dialog =
+        new BakongPaymentDialog(std::move(scope), std::move(shiftId), std::move(terminalId), context);
+    const DeleteLaterGuard guard{dialog.data()};
+    dialog->open();
+    const int result = co_await dialogResult(dialog.data());
+    Q_UNUSED(result);
+}
+
+void BakongPaymentDialog::reject()
+{
+}
+
+void BakongPaymentDialog::closeDialog()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    done(QDialog::Accepted);
+}
+
+void BakongPaymentDialog::onBakongChanged()
+{
+    const BakongState &state = m_bakong->state();
+    const int status = int(state.status);
+    const bool turnedPaid = status != m_lastBakongStatus && state.status == BakongStatus::paid;
+    m_lastBakongStatus = status;
+    if (turnedPaid) {
+        m_paidCart = std::make_shared<CartState>(m_scope.cart->state());
+        m_paidQrData = buildBakongSaleQrData(state);
+        recordSale();
+    }
+    rebuildBody();
+}
+
+void BakongPaymentDialog::recordSale()
+{
+    if (!m_paidCart || !m_paidQrData)
+        return;
+    m_recordRefused = false;
+    const QString md5 = m_bakong->state().md5.value_or(QString());
+    if (m_pending && !md5.isEmpty()) {
+        try {
+            const json::OrderedObject sale = PaymentCubit::buildSaleMap(*m_paidCart, m_scope.payment->state(), m_shiftId,
+                                                                        m_terminalId, m_paidQrData);
+            storePendingPaidSale(*m_pending, md5, sale, *m_paidCart, m_shiftId, m_terminalId);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << kTag + QStringLiteral(" paid sale not kept: ") + QString::fromUtf8(e.what());
+        }
+        // The entry goes once the service accepted this charge, even after the dialog closed.
+        auto watch = std::make_shared<QMetaObject::Connection>();
+        std::weak_ptr<StringBox> box = m_pending;
+        PaymentCubit *payment = m_scope.payment.get();
+        *watch = connect(payment, &StateHolder::stateChanged, payment, [watch, box, payment, md5] {
+            const PosPaymentStatus status = payment->state().status;
+            if (status != PosPaymentStatus::success && status != PosPaymentStatus::failure)
+                return;
+            if (status == PosPaymentStatus::success)
+                if (const auto kept = box.lock())
+                    removePendingPaidSale(*kept, md5);
+            QObject::disconnect(*watch);
+        });
+    }
+    rebuildBody();
+    detach(m_scope.payment->charge(*m_paidCart, m_shiftId, m_terminalId, m_paidQrData), kTag);
+}
+
+void BakongPaymentDialog::onPaymentChanged()
+{
+    const PaymentState &state = m_scope.payment->state();
+    const int status = int(state.status);
+    if (status == m_lastPaymentStatus)
+        return;
+    m_lastPaymentStatus = status;
+    if (state.status == PosPaymentStatus::success) {
+        closeDialog();
+        return;
+    }
+    if (state.status == PosPaymentStatus::failure && m_paidCart) {
+        m_recordRefused = true;
+        rebuildBody();
+    }
+}
+
+void BakongPaymentDialog::rebuildBody()
+{
+    if (m_closing)
+        return;
+    const BakongState &state = m_bakong->state();
+    const bool paid = state.status == BakongStatus::paid;
+    const bool retry = state.status == BakongStatus::failed || state.status == BakongStatus::expired;
+    m_close->setVisible(!paid);
+    m_newSale->setVisible(paid);
+    m_retryRecording->setVisible(paid && m_recordRefused);
+    m_tryAgain->setVisible(!paid && retry);
+    m_cancel->setVisible(!paid && retry);
+
+    const QString key = QString::number(int(state.status)) + u'|' + state.qrString.value_or(QString()) + u'|'
+                        + formatBakongAmountLine(state) + u'|' + state.merchantName.value_or(QString()) + u'|'
+                        + state.errorMessage.value_or(QString()) + u'|' + state.transactionId.value_or(QString());
+    if (key == m_bodyKey && m_body)
+        return;
+    m_bodyKey = key;
+    if (m_body) {
+        // Out of the tree at once, deleted later: one of its buttons may be what changed it.
+        m_body->hide();
+        m_body->setParent(nullptr);
+        m_body->deleteLater();
+    }
+    m_body = buildBody(state);
+    m_bodySlot->addWidget(m_body);
+    // The card grows with its body up to the window's height; beyond that the body scrolls.
+    const int room = parentWidget() ? parentWidget()->height() - 48 - 170 : 560;
+    m_scroll->setMinimumHeight(std::min(m_body->sizeHint().height(), std::max(200, room)));
+}
+
+QWidget *BakongPaymentDialog::buildBody(const BakongState &state)
+{
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    const QString amountLine = formatBakongAmountLine(state);
+    switch (state.status) {
+    case BakongStatus::generating: {
+        auto *waiting = new QWidget;
+        auto *column = new QVBoxLayout(waiting);
+        auto *spinner = new QProgressBar(waiting);
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedSize(160, 6);
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+        column->addWidget(text(waiting, QStringLiteral("bakongGenerating"), QStringLiteral("Generating QR code…"),
+                               QStringLiteral("color: #757575;")));
+        layout->addWidget(khqrCard(body, std::nullopt, amountLine, waiting));
+        break;
+    }
+    case BakongStatus::paid: {
+        auto *paid = new QWidget;
+        paid->setObjectName(QStringLiteral("bakongPaidBody"));
+        auto *column = new QVBoxLayout(paid);
+        column->addWidget(text(paid, QStringLiteral("bakongPaidMark"), QStringLiteral("\u2713"),
+                               QStringLiteral("background: #43A047; color: white; border-radius: 32px; font-size: 30px; "
+                                              "min-width: 64px; max-width: 64px; min-height: 64px; max-height: 64px;")),
+                          0, Qt::AlignHCenter);
+        column->addWidget(text(paid, QStringLiteral("bakongPaidTitle"), QStringLiteral("Payment Confirmed"),
+                               QStringLiteral("font-weight: bold; font-size: 18px; color: #2E7D32;")));
+        column->addWidget(text(paid, QStringLiteral("bakongAmountLine"), amountLine,
+                               QStringLiteral("font-weight: bold; font-size: 20px;")));
+        if (state.transactionId) {
+            auto *info = new QFrame(paid);
+            info->setObjectName(QStringLiteral("bakongReferenceRow"));
+            info->setStyleSheet(QStringLiteral("#bakongReferenceRow { background: #F5F5F5; border-radius: 8px; }"));
+            auto *row = new QHBoxLayout(info);
+            auto *label = new QLabel(QStringLiteral("Reference"), info);
+            label->setStyleSheet(QStringLiteral("color: #757575; font-weight: bold;"));
+            auto *value = new QLabel(*state.transactionId, info);
+            value->setObjectName(QStringLiteral("bakongReference"));
+            value->setStyleSheet(QStringLiteral("font-weight: bold;"));
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            row->addWidget(label);
+            row->addWidget(value, 1);
+            column->addWidget(info);
+        }
+        if (m_recordRefused)
+            column->addWidget(text(paid, QStringLiteral("bakongRecordRefused"),
+                                   QStringLiteral("The payment is kept and can be recorded again."),
+                                   QStringLiteral("font-size: 12px; color: #C62828;")));
+        layout->addWidget(paid);
+        break;
+    }
+    case BakongStatus::failed:
+    case BakongStatus::expired: {
+        auto *error = new QWidget;
+        error->setObjectName(QStringLiteral("bakongErrorBody"));
+        auto *column = new QVBoxLayout(error);
+        column->addWidget(text(error, QStringLiteral("bakongErrorMark"), QStringLiteral("!"),
+                               QStringLiteral("background: #FDECEA; color: #C62828; border-radius: 32px; font-size: 30px; "
+                                              "font-weight: bold; min-width: 64px; max-width: 64px; min-height: 64px; "
+                                              "max-height: 64px;")),
+                          0, Qt::AlignHCenter);
+        column->addWidget(text(error, QStringLiteral("bakongErrorTitle"),
+                               state.status == BakongStatus::expired ? QStringLiteral("QR Code Expired")
+                                                                     : QStringLiteral("Payment Failed"),
+                               QStringLiteral("font-weight: bold; font-size: 18px; color: #C62828;")));
+        if (state.errorMessage)
+            column->addWidget(text(error, QStringLiteral("bakongErrorMessage"), *state.errorMessage,
+                                   QStringLiteral("font-size: 12px; color: #616161;")));
+        QPushButton *regenerate = wideButton(error, QStringLiteral("bakongRegenerate"), QStringLiteral("\u21BB  Regenerate QR"),
+                                             kOutlined);
+        connect(regenerate, &QPushButton::clicked, this,
+                [this] { detach(m_bakong->generateQr(m_scope.cart->state().total), kTag); });
+        column->addWidget(regenerate);
+        layout->addWidget(error);
+        break;
+    }
+    case BakongStatus::idle:
+    case BakongStatus::ready:
+    case BakongStatus::polling:
+        if (!state.qrString) {
+            layout->addWidget(text(body, QStringLiteral("bakongPreparing"), QStringLiteral("Preparing…"),
+                                   QStringLiteral("color: #757575; padding: 40px;")));
+            break;
+        }
+        auto *qr = new QWidget;
+        auto *column = new QVBoxLayout(qr);
+        column->setContentsMargins(0, 4, 0, 0);
+        const int available = card()->width() - 32;
+        column->addWidget(new QrPanel(*state.qrString, amountLine, bakongQrSide(available), qr), 0, Qt::AlignHCenter);
+        if (state.status == BakongStatus::polling)
+            column->addWidget(pollingRow(qr));
+        layout->addWidget(khqrCard(body, state.merchantName, amountLine, qr));
+        break;
+    }
+    layout->addStretch();
+    return body;
+}
+
+} // namespace zv

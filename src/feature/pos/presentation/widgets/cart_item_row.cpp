@@ -1,0 +1,253 @@
+#include "feature/pos/presentation/widgets/cart_item_row.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv {
+
+namespace {
+
+// Keeps only the leading part of an edit that reads as up to three digits, a point and two.
+class DiscountValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        static const QRegularExpression leading(QStringLiteral(R"(^\d{0,3}(\.\d{0,2})?)"));
+        const QString kept = leading.match(input).captured(0);
+        if (kept != input) {
+            input = kept;
+            pos = int(std::min<qsizetype>(pos, input.size()));
+        }
+        return Acceptable;
+    }
+};
+
+// The line's discount percent: reported 350 ms after the last edit, at once on Enter and when
+// focus leaves; never rewritten while focused.
+class DiscountField final : public QLineEdit {
+public:
+    DiscountField(double percent, std::function<void(double)> onSettled, QWidget *parent)
+        : QLineEdit(parent), m_percent(percent), m_onSettled(std::move(onSettled))
+    {
+        setObjectName(QStringLiteral("cartItemDiscount"));
+        setFixedSize(52, 28);
+        setAlignment(Qt::AlignCenter);
+        setPlaceholderText(QStringLiteral("0"));
+        setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        setValidator(new DiscountValidator(this));
+        setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #BDBDBD; border-radius: 6px; padding-right: 12px; }"));
+        auto *suffix = new QLabel(QStringLiteral("%"), this);
+        suffix->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 10px;"));
+        suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
+        suffix->setGeometry(38, 0, 12, 28);
+        setText(CartItemRow::discountText(percent));
+        m_lastText = text();
+
+        m_timer = new QTimer(this);
+        m_timer->setObjectName(QStringLiteral("cartItemDiscountTimer"));
+        m_timer->setSingleShot(true);
+        m_timer->setInterval(CartItemRow::discountSettleMs);
+        connect(m_timer, &QTimer::timeout, this, [this] { report(m_pendingText); });
+        connect(this, &QLineEdit::textEdited, this, [this](const QString &now) {
+            if (now == m_lastText)
+                return;
+            m_lastText = now;
+            m_pendingText = now;
+            m_timer->start();
+        });
+        connect(this, &QLineEdit::returnPressed, this, [this] { report(text()); });
+    }
+
+    void setPercent(double percent)
+    {
+        if (percent == m_percent)
+            return;
+        m_percent = percent;
+        if (hasFocus())
+            return;
+        const QString written = CartItemRow::discountText(percent);
+        if (text() != written) {
+            setText(written);
+            m_lastText = written;
+        }
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        report(text());
+    }
+
+private:
+    void report(const QString &value)
+    {
+        bool ok = false;
+        double percent = value.toDouble(&ok);
+        if (!ok || !std::isfinite(percent))
+            percent = 0.0;
+        if (m_onSettled)
+            m_onSettled(std::clamp(percent, 0.0, 100.0));
+    }
+
+    double m_percent;
+    std::function<void(double)> m_onSettled;
+    QTimer *m_timer = nullptr;
+    QString m_lastText;
+    QString m_pendingText;
+};
+
+QToolButton *stepButton(QWidget *parent, const QString &name, const QString &glyph, const QString &colour,
+                        const QString &tint)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(glyph);
+    button->setFixedSize(26, 26);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 6px; "
+                                         "font-weight: bold; font-size: 15px; }")
+                              .arg(tint, colour));
+    return button;
+}
+
+} // namespace
+
+QString CartItemRow::displayName(const PosCartItemEntity &item)
+{
+    if (item.variantName && !item.variantName->isEmpty())
+        return item.name + u'(' + *item.variantName + u')';
+    return item.name;
+}
+
+QString CartItemRow::discountText(double percent)
+{
+    if (!(percent > 0))
+        return {};
+    return QString::number(qint64(std::floor(percent + 0.5)));
+}
+
+CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettingsEntity settings, QtyChanged onQty,
+                         DiscountChanged onDiscount, Removed onRemove, QWidget *parent)
+    : QWidget(parent), m_item(std::move(item)), m_index(index), m_settings(std::move(settings)),
+      m_onQty(std::move(onQty)), m_onDiscount(std::move(onDiscount)), m_onRemove(std::move(onRemove))
+{
+    setObjectName(QStringLiteral("cartItemRow"));
+    setAttribute(Qt::WA_StyledBackground);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setStyleSheet(QStringLiteral("#cartItemRow { border-bottom: 1px solid #EEEEEE; }"));
+
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("cartItemName"));
+    m_name->setWordWrap(true);
+    m_name->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+    m_sku = new QLabel(this);
+    m_sku->setObjectName(QStringLiteral("cartItemSku"));
+    m_sku->setStyleSheet(QStringLiteral("font-size: 10px; color: palette(placeholder-text);"));
+    auto *nameBlock = new QVBoxLayout;
+    nameBlock->setSpacing(1);
+    nameBlock->addWidget(m_name);
+    nameBlock->addWidget(m_sku);
+    nameBlock->addStretch();
+
+    QToolButton *minus = stepButton(this, QStringLiteral("cartItemMinus"), QStringLiteral("\u2212"),
+                                    QStringLiteral("#D32F2F"), QStringLiteral("rgba(211, 47, 47, 0.1)"));
+    m_qty = new QLabel(this);
+    m_qty->setObjectName(QStringLiteral("cartItemQty"));
+    m_qty->setAlignment(Qt::AlignCenter);
+    m_qty->setMinimumWidth(26);
+    m_qty->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    QToolButton *plus = stepButton(this, QStringLiteral("cartItemPlus"), QStringLiteral("+"), QStringLiteral("#1976D2"),
+                                   QStringLiteral("rgba(25, 118, 210, 0.1)"));
+
+    m_discount = new DiscountField(m_item.discountPct, [this](double percent) {
+        if (m_onDiscount && !m_retired)
+            m_onDiscount(m_index, percent);
+    }, this);
+
+    m_amount = new QLabel(this);
+    m_amount->setObjectName(QStringLiteral("cartItemAmount"));
+    m_amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_amount->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    m_amountKhr = new QLabel(this);
+    m_amountKhr->setObjectName(QStringLiteral("cartItemAmountKhr"));
+    m_amountKhr->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_amountKhr->setStyleSheet(QStringLiteral("font-size: 10px; color: palette(placeholder-text);"));
+    auto *amountHolder = new QWidget(this);
+    amountHolder->setFixedWidth(72);
+    auto *amountBlock = new QVBoxLayout(amountHolder);
+    amountBlock->setContentsMargins(0, 0, 0, 0);
+    amountBlock->setSpacing(1);
+    amountBlock->addWidget(m_amount);
+    amountBlock->addWidget(m_amountKhr);
+    amountBlock->addStretch();
+
+    auto *remove = new QToolButton(this);
+    remove->setObjectName(QStringLiteral("cartItemRemove"));
+    remove->setText(QStringLiteral("\u2715"));
+    remove->setAutoRaise(true);
+    remove->setCursor(Qt::PointingHandCursor);
+    remove->setStyleSheet(QStringLiteral("QToolButton { color: #D32F2F; border: none; }"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 8, 8);
+    row->setSpacing(6);
+    row->addLayout(nameBlock, 1);
+    row->addWidget(minus, 0, Qt::AlignTop);
+    row->addWidget(m_qty, 0, Qt::AlignTop);
+    row->addWidget(plus, 0, Qt::AlignTop);
+    row->addWidget(m_discount, 0, Qt::AlignTop);
+    row->addWidget(amountHolder, 0, Qt::AlignTop);
+    row->addWidget(remove, 0, Qt::AlignTop);
+
+    connect(minus, &QToolButton::clicked, this, [this] {
+        if (m_onQty && !m_retired)
+            m_onQty(m_index, m_item.qty - 1);
+    });
+    connect(plus, &QToolButton::clicked, this, [this] {
+        if (m_onQty && !m_retired)
+            m_onQty(m_index, m_item.qty + 1);
+    });
+    connect(remove, &QToolButton::clicked, this, [this] {
+        if (m_onRemove && !m_retired)
+            m_onRemove(m_index);
+    });
+    refresh();
+}
+
+CartItemRow::~CartItemRow() = default;
+
+void CartItemRow::setLine(const PosCartItemEntity &item, qsizetype index, const CurrencySettingsEntity &settings)
+{
+    m_item = item;
+    m_index = index;
+    m_settings = settings;
+    static_cast<DiscountField *>(m_discount)->setPercent(item.discountPct);
+    refresh();
+}
+
+void CartItemRow::refresh()
+{
+    m_name->setText(displayName(m_item));
+    m_sku->setVisible(m_item.sku.has_value() && !m_item.sku->isEmpty());
+    m_sku->setText(m_item.sku.value_or(QString()));
+    m_qty->setText(QString::number(m_item.qty));
+    m_amount->setText(u'$' + QString::number(m_item.lineTotal, 'f', 2));
+    const bool dual = m_settings.khrEnabled && m_settings.showDualCurrency;
+    m_amountKhr->setVisible(dual);
+    m_amountKhr->setText(dual ? m_settings.formatAmount(m_settings.usdToKhrRate * m_item.lineTotal) : QString());
+}
+
+} // namespace zv

@@ -1,0 +1,169 @@
+#include "feature/pos/presentation/widgets/order_summary.h"
+
+#include "core/services/translator.h"
+#include "feature/pos/presentation/cubit/cart_cubit.h"
+#include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/widgets/pos_money_text.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv {
+
+namespace {
+
+const QString kGreen = QStringLiteral("#2E7D32");
+
+// A label at the left in the secondary colour, its value semi-bold at the right.
+QWidget *summaryRow(QWidget *parent, const QString &name, QLabel *&label, QLabel *&value, const QString &colour = {})
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(name + QStringLiteral("Row"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 1, 0, 1);
+    label = new QLabel(row);
+    label->setObjectName(name + QStringLiteral("Label"));
+    label->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    value = new QLabel(row);
+    value->setObjectName(name);
+    value->setStyleSheet(QStringLiteral("font-weight: 600;") + (colour.isEmpty() ? QString() : QString(QStringLiteral(" color: ") + colour + u';')));
+    layout->addWidget(label, 1);
+    layout->addWidget(value);
+    return row;
+}
+
+QString pointsText(qint64 points)
+{
+    return points == 1 ? t("pos.summary.loyalty_points.one", {{"count", points}})
+                       : t("pos.summary.loyalty_points.other", {{"count", points}});
+}
+
+} // namespace
+
+OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<PaymentCubit> payment,
+                           CurrencySettingsEntity settings, QWidget *parent)
+    : QWidget(parent), m_cart(std::move(cart)), m_payment(std::move(payment)), m_settings(std::move(settings))
+{
+    setObjectName(QStringLiteral("orderSummary"));
+    QLabel *label = nullptr;
+    QWidget *subtotalRow = summaryRow(this, QStringLiteral("summarySubtotal"), label, m_subtotal);
+    label->setText(t("pos.summary.subtotal"));
+    m_discountRow = summaryRow(this, QStringLiteral("summaryDiscount"), label, m_discount, kGreen);
+    label->setText(t("pos.summary.discount"));
+    m_taxRow = summaryRow(this, QStringLiteral("summaryTax"), label, m_tax);
+    label->setText(t("pos.summary.tax"));
+    QLabel *applied = nullptr;
+    m_pointsRow = summaryRow(this, QStringLiteral("summaryPoints"), m_pointsLabel, applied, kGreen);
+    applied->setText(t("pos.summary.applied"));
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+
+    auto *totalBox = new QFrame(this);
+    totalBox->setObjectName(QStringLiteral("summaryTotalBox"));
+    totalBox->setStyleSheet(QStringLiteral("#summaryTotalBox { background: rgba(25, 118, 210, 0.08); border-radius: 8px; }"));
+    auto *totalLabel = new QLabel(t("pos.cart.total"), totalBox);
+    totalLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_total = new QLabel(totalBox);
+    m_total->setObjectName(QStringLiteral("summaryTotal"));
+    m_total->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px; color: #1976D2;"));
+    m_totalKhr = new QLabel(totalBox);
+    m_totalKhr->setObjectName(QStringLiteral("summaryTotalKhr"));
+    m_totalKhr->setStyleSheet(QStringLiteral("color: #1976D2;"));
+    auto *totalValues = new QVBoxLayout;
+    totalValues->setSpacing(0);
+    totalValues->addWidget(m_total, 0, Qt::AlignRight);
+    totalValues->addWidget(m_totalKhr, 0, Qt::AlignRight);
+    auto *totalRow = new QHBoxLayout(totalBox);
+    totalRow->setContentsMargins(10, 6, 10, 6);
+    totalRow->addWidget(totalLabel, 1);
+    totalRow->addLayout(totalValues);
+
+    m_changeBox = new QFrame(this);
+    m_changeBox->setObjectName(QStringLiteral("summaryChangeBox"));
+    m_changeLabel = new QLabel(m_changeBox);
+    m_changeLabel->setObjectName(QStringLiteral("summaryChangeLabel"));
+    m_changeValue = new QLabel(m_changeBox);
+    m_changeValue->setObjectName(QStringLiteral("summaryChangeValue"));
+    m_changeKhr = new QLabel(m_changeBox);
+    m_changeKhr->setObjectName(QStringLiteral("summaryChangeKhr"));
+    auto *changeValues = new QVBoxLayout;
+    changeValues->setSpacing(0);
+    changeValues->addWidget(m_changeValue, 0, Qt::AlignRight);
+    changeValues->addWidget(m_changeKhr, 0, Qt::AlignRight);
+    auto *changeRow = new QHBoxLayout(m_changeBox);
+    changeRow->setContentsMargins(10, 6, 10, 6);
+    changeRow->addWidget(m_changeLabel, 1);
+    changeRow->addLayout(changeValues);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(4);
+    layout->addWidget(subtotalRow);
+    layout->addWidget(m_discountRow);
+    layout->addWidget(m_taxRow);
+    layout->addWidget(m_pointsRow);
+    layout->addWidget(divider);
+    layout->addWidget(totalBox);
+    layout->addWidget(m_changeBox);
+
+    connect(m_cart.get(), &StateHolder::stateChanged, this, &OrderSummary::rebuild);
+    connect(m_payment.get(), &StateHolder::stateChanged, this, &OrderSummary::rebuild);
+    rebuild();
+}
+
+OrderSummary::~OrderSummary() = default;
+
+void OrderSummary::setCurrencySettings(const CurrencySettingsEntity &settings)
+{
+    if (settings == m_settings)
+        return;
+    m_settings = settings;
+    rebuild();
+}
+
+void OrderSummary::rebuild()
+{
+    const CartState &cart = m_cart->state();
+    const double cash = m_payment->state().cashReceived;
+    const auto khr = [this](double usd) -> QString {
+        return QStringLiteral("≈ ") + m_settings.formatAmount(usd * m_settings.usdToKhrRate);
+    };
+
+    m_subtotal->setText(formatUsd(cart.subtotal));
+    m_discountRow->setVisible(cart.discountAmount > 0);
+    m_discount->setText(u'-' + formatUsd(cart.discountAmount));
+    m_taxRow->setVisible(cart.taxAmount > 0);
+    m_tax->setText(u'+' + formatUsd(cart.taxAmount));
+    m_pointsRow->setVisible(cart.loyaltyPointsUsed > 0);
+    m_pointsLabel->setText(pointsText(cart.loyaltyPointsUsed));
+
+    m_total->setText(formatUsd(cart.total));
+    const bool totalInRiel = cart.total > 0 && m_settings.khrEnabled;
+    m_totalKhr->setVisible(totalInRiel);
+    m_totalKhr->setText(totalInRiel ? khr(cart.total) : QString());
+
+    m_changeBox->setVisible(cash > 0);
+    // Exact cash pays the total: it is change of $0.00, not a shortfall.
+    const bool covered = cashCoversTotal(cash, cart.total);
+    const double amount = covered ? std::max(0.0, cash - cart.total) : std::fabs(cart.total - cash);
+    m_changeBox->setProperty("covered", covered);
+    m_changeBox->setStyleSheet(covered ? QStringLiteral("#summaryChangeBox { background: #E8F5E9; border-radius: 8px; }")
+                                       : QStringLiteral("#summaryChangeBox { background: #FFF3E0; border-radius: 8px; }"));
+    m_changeLabel->setText(covered ? t("pos.payment.change_due") : t("pos.payment.short_by"));
+    m_changeLabel->setStyleSheet(covered ? QStringLiteral("color: #2E7D32; font-weight: 600;")
+                                         : QStringLiteral("color: #E65100; font-weight: 600;"));
+    m_changeValue->setText(formatUsd(amount));
+    m_changeValue->setStyleSheet(covered ? QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 16px;")
+                                         : QStringLiteral("color: #C62828; font-weight: bold; font-size: 16px;"));
+    m_changeKhr->setVisible(m_settings.khrEnabled);
+    m_changeKhr->setText(m_settings.khrEnabled ? khr(amount) : QString());
+}
+
+} // namespace zv

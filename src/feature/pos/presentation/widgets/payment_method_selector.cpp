@@ -1,0 +1,87 @@
+#include "feature/pos/presentation/widgets/payment_method_selector.h"
+
+#include "core/services/translator.h"
+#include "feature/pos/presentation/cubit/cart_cubit.h"
+#include "feature/pos/presentation/cubit/currency_cubit.h"
+#include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/widgets/currency_amount_field.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zv {
+
+namespace {
+
+QPushButton *methodTab(QWidget *parent, const QString &name, const QString &glyph, const QString &label)
+{
+    auto *tab = new QPushButton(glyph + u'\n' + label, parent);
+    tab->setObjectName(name);
+    tab->setCheckable(true);
+    tab->setCursor(Qt::PointingHandCursor);
+    tab->setMinimumHeight(50);
+    tab->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #F1F3F4; color: #5F6368; border: none; border-radius: 8px; font-weight: 600; }"
+        "QPushButton:checked { background: #1976D2; color: white; }"));
+    return tab;
+}
+
+} // namespace
+
+PaymentMethodSelector::PaymentMethodSelector(std::shared_ptr<PaymentCubit> payment, std::shared_ptr<CartCubit> cart,
+                                             std::shared_ptr<CurrencyCubit> currency, QWidget *parent)
+    : QWidget(parent), m_payment(std::move(payment)), m_cart(std::move(cart)), m_currency(std::move(currency))
+{
+    setObjectName(QStringLiteral("paymentMethodSelector"));
+    m_cashTab = methodTab(this, QStringLiteral("paymentMethodCash"), QStringLiteral("$"), t("pos.payment.cash"));
+    m_qrTab = methodTab(this, QStringLiteral("paymentMethodQr"), QStringLiteral("\u25A3"), t("pos.payment.qr"));
+    auto *tabs = new QHBoxLayout;
+    tabs->setSpacing(8);
+    tabs->addWidget(m_cashTab, 1);
+    tabs->addWidget(m_qrTab, 1);
+    m_panelSlot = new QVBoxLayout;
+    m_panelSlot->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(8);
+    layout->addLayout(tabs);
+    layout->addLayout(m_panelSlot);
+
+    connect(m_cashTab, &QPushButton::clicked, this, [this] { m_payment->selectMethod(PosPaymentMethod::cash); });
+    connect(m_qrTab, &QPushButton::clicked, this, [this] { m_payment->selectMethod(PosPaymentMethod::qr); });
+    connect(m_payment.get(), &StateHolder::stateChanged, this, &PaymentMethodSelector::rebuild);
+    connect(m_cart.get(), &StateHolder::stateChanged, this, &PaymentMethodSelector::rebuild);
+    if (m_currency)
+        connect(m_currency.get(), &StateHolder::stateChanged, this, &PaymentMethodSelector::rebuild);
+    rebuild();
+}
+
+PaymentMethodSelector::~PaymentMethodSelector() = default;
+
+void PaymentMethodSelector::rebuild()
+{
+    const PaymentState &payment = m_payment->state();
+    const bool cash = payment.selectedMethod == PosPaymentMethod::cash;
+    m_cashTab->setChecked(cash);
+    m_qrTab->setChecked(payment.selectedMethod == PosPaymentMethod::qr);
+    const CurrencySettingsEntity settings = m_currency ? m_currency->state().settings : CurrencySettingsEntity{};
+    if (!cash) {
+        if (m_cashField) {
+            delete m_cashField;
+            m_cashField = nullptr;
+        }
+        return;
+    }
+    if (!m_cashField) {
+        m_cashField = new CurrencyAmountField(
+            payment.cashReceived, settings, [this](double usd) { m_payment->setCashReceived(usd); },
+            t("pos.payment.cash_received"), {}, false, this);
+        m_cashField->setObjectName(QStringLiteral("paymentCashField"));
+        m_panelSlot->addWidget(m_cashField);
+        return;
+    }
+    m_cashField->setInputs(payment.cashReceived, settings);
+}
+
+} // namespace zv
