@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/storage/box_store.h"
+#include "feature/pos/data/services/pos_draft_sale_service.h"
+#include "feature/pos/presentation/cubit/customer_cubit.h"
+#include "feature/pos/presentation/cubit/draft_sale_cubit.h"
+#include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/pos_cubit_fixture.h"
 #include "feature/pos/presentation/cubit/recording_display.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
@@ -115,6 +120,12 @@ protected:
         service.on(QStringLiteral("GET"), QStringLiteral("pos/promotions/active"), FakeResponse::ok(QJsonArray{}));
         products = makeList();
         cart = std::make_shared<CartCubit>(display);
+        // The cart column inside the layout reads these too.
+        boxes = std::make_unique<BoxStore>(dir.path() + QStringLiteral("/boxes"), dir.path() + QStringLiteral("/fallback"));
+        customers = std::make_shared<CustomerCubit>(repository);
+        payment = std::make_shared<PaymentCubit>(repository);
+        drafts = std::make_shared<DraftSaleCubit>(
+            std::make_shared<PosDraftSaleService>(boxes->openStringBox(QStringLiteral("pos_drafts"))));
         window = std::make_unique<QWidget>();
         window->resize(1366, 768);
     }
@@ -135,6 +146,9 @@ protected:
         PosScope s;
         s.products = products;
         s.cart = cart;
+        s.customers = customers;
+        s.payment = payment;
+        s.drafts = drafts;
         return s;
     }
     ProductPanel::Services services()
@@ -150,6 +164,10 @@ protected:
     std::shared_ptr<RecordingDisplay> display = std::make_shared<RecordingDisplay>();
     std::shared_ptr<PosProductCubit> products;
     std::shared_ptr<CartCubit> cart;
+    std::unique_ptr<BoxStore> boxes;
+    std::shared_ptr<CustomerCubit> customers;
+    std::shared_ptr<PaymentCubit> payment;
+    std::shared_ptr<DraftSaleCubit> drafts;
     QList<std::shared_ptr<PosProductCubit>> lists;
     std::unique_ptr<QWidget> window;
 };

@@ -24,6 +24,7 @@
 #include "feature/pos/presentation/pages/printer_settings_placeholder_page.h"
 #include "feature/pos/presentation/pages/sale_history_screen.h"
 #include "feature/pos/presentation/pages/shift_close_screen.h"
+#include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/pos/presentation/widgets/pos_layout.h"
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
 #include "feature/pos/presentation/widgets/variant_selector_dialog.h"
@@ -211,6 +212,8 @@ void PosScreen::afterFirstFrame()
     if (m_currentShift && !m_currentShift->terminalId.trimmed().isEmpty())
         terminalId = m_currentShift->terminalId.trimmed();
     detach(m_scope.drafts->loadDrafts(cashierId, terminalId), QStringLiteral("PosScreen"));
+    // Paid KHQR sales a refused charge or a closed console left unrecorded go out first.
+    detach(recordPendingPaidSales(this), QStringLiteral("PosScreen"));
 }
 
 void PosScreen::rebuildTopBar()
