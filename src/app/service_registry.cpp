@@ -30,6 +30,7 @@
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/pos/presentation/widgets/receipt_print_dialog.h"
+#include "feature/product/data/repositories/product_repository_impl.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/notification_toast_presenter.h"
 
@@ -90,6 +91,8 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<PermissionRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PosRepository>(
         [&locator] { return std::make_shared<PosRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<ProductRepository>(
+        [&locator] { return std::make_shared<ProductRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PosDraftSaleService>(
         [&locator] { return std::make_shared<PosDraftSaleService>(locator.get<StringBox>(boxes::posDrafts)); });
     // Each role has its own service, so receipts and labels never share a connection.

@@ -56,6 +56,61 @@ FakeResponse FakeResponse::failure(int status, const QString &message)
     return body(status, QJsonObject{{QStringLiteral("success"), false}, {QStringLiteral("message"), message}});
 }
 
+FakeResponse FakeResponse::stream(const QList<FakeChunk> &chunks, bool dropAfterChunks, const QByteArray &contentType)
+{
+    FakeResponse r;
+    r.streamed = true;
+    r.chunks = chunks;
+    r.dropAfterChunks = dropAfterChunks;
+    r.contentType = contentType;
+    return r;
+}
+
+namespace {
+
+// Writes a streamed answer straight to the socket: headers, each chunk at its moment, then
+// the closing chunk or an abort. The connection closes after it, so nothing follows.
+void sendStream(QObject *context, QPointer<QTcpSocket> socket, const FakeResponse &response, qsizetype index)
+{
+    if (!socket)
+        return;
+    if (index >= response.chunks.size()) {
+        if (response.dropAfterChunks) {
+            socket->abort();
+        } else {
+            socket->write("0\r\n\r\n");
+            socket->disconnectFromHost();
+        }
+        return;
+    }
+    const FakeChunk &chunk = response.chunks[index];
+    auto write = [context, socket, response, index] {
+        if (!socket)
+            return;
+        const QByteArray &bytes = response.chunks[index].bytes;
+        if (!bytes.isEmpty())
+            socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+        socket->flush();
+        sendStream(context, socket, response, index + 1);
+    };
+    if (chunk.afterMs > 0)
+        QTimer::singleShot(chunk.afterMs, context, write);
+    else
+        write();
+}
+
+void startStream(QObject *context, QTcpSocket *socket, const FakeResponse &response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Streamed\r\n";
+    head += "Content-Type: " + response.contentType + "\r\n";
+    head += "Cache-Control: no-cache\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    socket->write(head);
+    socket->flush();
+    sendStream(context, QPointer<QTcpSocket>(socket), response, 0);
+}
+
+} // namespace
+
 QList<FakePart> parseMultipart(const QByteArray &contentType, const QByteArray &body)
 {
     QList<FakePart> parts;
@@ -138,6 +193,17 @@ protected:
         const FakeResponse response = m_owner->answer(r);
         if (response.dropConnection) {
             socket->abort();
+            return true;
+        }
+        if (response.streamed) {
+            auto begin = [owner = m_owner, socket = QPointer<QTcpSocket>(socket), response] {
+                if (socket)
+                    startStream(owner, socket, response);
+            };
+            if (response.delayMs > 0)
+                QTimer::singleShot(response.delayMs, m_owner, begin);
+            else
+                begin();
             return true;
         }
         auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));

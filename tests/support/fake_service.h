@@ -40,6 +40,13 @@ struct FakeRequest {
     QJsonObject jsonObject() const;
 };
 
+// One piece of a streamed answer, sent `afterMs` after the piece before it (or after the
+// headers), exactly as these bytes: a test chooses where one piece ends and the next begins.
+struct FakeChunk {
+    int afterMs = 0;
+    QByteArray bytes;
+};
+
 struct FakeResponse {
     int status = 200;
     QJsonValue json;             // written as the body when set
@@ -47,10 +54,17 @@ struct FakeResponse {
     QByteArray contentType = "application/json";
     int delayMs = 0;             // answer later; a long delay stalls the caller
     bool dropConnection = false; // close the connection without an answer
+    // A streamed answer: the headers, then `chunks` (chunked transfer), then the end of the
+    // body, or a dropped connection when `dropAfterChunks` is set.
+    bool streamed = false;
+    QList<FakeChunk> chunks;
+    bool dropAfterChunks = false;
 
     static FakeResponse ok(const QJsonValue &data);         // {"success":true,"data":data}
     static FakeResponse body(int status, const QJsonValue &json);
     static FakeResponse failure(int status, const QString &message);
+    static FakeResponse stream(const QList<FakeChunk> &chunks, bool dropAfterChunks = false,
+                               const QByteArray &contentType = "text/event-stream");
 };
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;

@@ -115,6 +115,22 @@ TEST_F(FakeServiceTest, DelayedAnswersArriveLaterAndDroppedConnectionsFail)
     EXPECT_NE(run(nam.get(request(QStringLiteral("drop")))).error, QNetworkReply::NoError);
 }
 
+TEST_F(FakeServiceTest, StreamedAnswersArriveChunkByChunkThenEndOrDrop)
+{
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "ended");
+        service.on(QStringLiteral("GET"), QStringLiteral("events"),
+                   FakeResponse::stream({{0, "data: a\n\n"}, {50, "da"}, {50, "ta: b\n\n"}}, drop));
+        QNetworkReply *reply = nam.get(request(QStringLiteral("events")));
+        QList<QByteArray> pieces;
+        QObject::connect(reply, &QNetworkReply::readyRead, [&] { pieces << reply->readAll(); });
+        const Reply r = run(reply);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(pieces.join(), QByteArray("data: a\n\ndata: b\n\n"));
+        EXPECT_EQ(r.error == QNetworkReply::NoError, !drop);
+    }
+}
+
 TEST_F(FakeServiceTest, WebSocketMessagesAreRecordedPushedAndTheConnectionCanBeDropped)
 {
     QWebSocket client;

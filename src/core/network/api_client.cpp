@@ -150,11 +150,17 @@ std::pair<QByteArray, QByteArray> multipartBytes(const MultipartForm &form)
         text.replace(u'"', QStringLiteral("%22")).replace(u'\r', u' ').replace(u'\n', u' ');
         return text;
     };
-    for (const auto &field : form.fields)
-        part(QStringLiteral("form-data; name=\"%1\"").arg(quoted(field.name)).toUtf8(), {}, field.value.toUtf8());
+    auto fields = [&] {
+        for (const auto &field : form.fields)
+            part(QStringLiteral("form-data; name=\"%1\"").arg(quoted(field.name)).toUtf8(), {}, field.value.toUtf8());
+    };
+    if (!form.filesFirst)
+        fields();
     for (const auto &file : form.files)
         part(QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(quoted(file.name), quoted(file.fileName)).toUtf8(),
              file.contentType, file.data);
+    if (form.filesFirst)
+        fields();
     out += "--" + boundary + "--\r\n";
     return {out, "multipart/form-data; boundary=" + boundary};
 }
@@ -292,6 +298,18 @@ QUrl ApiClient::urlFor(const QString &path, const QVariantMap &query) const
     return url;
 }
 
+QUrl ApiClient::urlFor(const QString &path, const QVariantMap &query, const QueryItems &ordered) const
+{
+    QUrl url = urlFor(path, query);
+    if (ordered.isEmpty())
+        return url;
+    QUrlQuery q(url);
+    for (const auto &[key, value] : ordered)
+        q.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)), QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    url.setQuery(q.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return url;
+}
+
 QString ApiClient::maskForLog(const QByteArray &body, const SecretMask *mask)
 {
     QString text = QString::fromUtf8(body);
@@ -322,12 +340,13 @@ QCoro::Task<QString> ApiClient::bearer(bool useDefaultToken) const
 
 QCoro::Task<ApiClient::Answer> ApiClient::request(const QString &method, const QString &path, const RequestBody &body,
                                                   const RequestOptions &options, const QVariantMap &query,
-                                                  bool useDefaultToken)
+                                                  bool useDefaultToken, const QueryItems &orderedQuery)
 {
     Prepared p;
     p.method = method;
     p.path = path;
     p.query = query;
+    p.orderedQuery = orderedQuery;
     p.body = body;
     p.timeoutMs = options.timeoutMs;
     const QString authorization = co_await bearer(useDefaultToken);
@@ -368,13 +387,15 @@ QCoro::Task<std::shared_ptr<const SecretMask>> ApiClient::secretsOf(const Prepar
             mask->addField(field.name, field.value);
     for (auto it = p.query.begin(); it != p.query.end(); ++it)
         mask->addField(it.key(), it.value().toString());
+    for (const auto &[key, value] : p.orderedQuery)
+        mask->addField(key, value);
     co_return mask;
 }
 
 QCoro::Task<ApiClient::Answer> ApiClient::send(const Prepared &p)
 {
     const std::shared_ptr<const SecretMask> mask = co_await secretsOf(p);
-    const QUrl url = urlFor(p.path, p.query);
+    const QUrl url = urlFor(p.path, p.query, p.orderedQuery);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto &[name, value] : p.headers)

@@ -39,6 +39,7 @@ struct MultipartForm {
     };
     QList<Field> fields;
     QList<File> files;
+    bool filesFirst = false; // the file parts before the text fields
 };
 
 // A JSON body (an ordered object keeps its key order on the wire) or a multipart form.
@@ -51,6 +52,10 @@ struct RequestOptions {
 };
 
 template <class T> using FromJson = std::function<T(const QJsonValue &)>;
+
+// Query parameters that keep their order on the wire (a QVariantMap sorts its keys); the
+// values are the texts to send, encoded by the client.
+using QueryItems = QList<std::pair<QString, QString>>;
 
 // The body of a streamed answer (server-sent events), delivered as it arrives; bytes that
 // arrive before anyone connects to chunk() are kept for the first listener.
@@ -94,6 +99,14 @@ public:
         const Answer answer = co_await request(QStringLiteral("GET"), path, {}, options, query, useDefaultToken);
         co_return convert(answer, fromJson);
     }
+    // A GET whose query parameters go out in the order given.
+    template <class T = QJsonValue>
+    QCoro::Task<ApiResponse<T>> getOrdered(QString path, QueryItems query, FromJson<T> fromJson = {},
+                                           RequestOptions options = {})
+    {
+        const Answer answer = co_await request(QStringLiteral("GET"), path, {}, options, {}, false, query);
+        co_return convert(answer, fromJson);
+    }
     template <class T = QJsonValue>
     QCoro::Task<ApiResponse<T>> post(QString path, RequestBody data = {}, FromJson<T> fromJson = {},
                                      RequestOptions options = {}, QVariantMap query = {}, bool useDefaultToken = false)
@@ -130,6 +143,8 @@ public:
     // (also once percent-decoded) would name another resource: it throws ValidationException.
     static QString segment(const QString &id);
     QUrl urlFor(const QString &path, const QVariantMap &query = {}) const;
+    // The map's parameters first (sorted), then the ordered ones in their order.
+    QUrl urlFor(const QString &path, const QVariantMap &query, const QueryItems &ordered) const;
     const AppSettings &settings() const { return m_settings; }
 
     // Masks tokens, passwords and codes in a body for the request log: by key (also in a body
@@ -151,6 +166,7 @@ private:
         QString method;
         QString path;
         QVariantMap query;
+        QueryItems orderedQuery;
         RequestBody body;
         QList<std::pair<QByteArray, QByteArray>> headers;
         std::optional<int> timeoutMs;
@@ -158,7 +174,8 @@ private:
     };
 
     QCoro::Task<Answer> request(const QString &method, const QString &path, const RequestBody &body,
-                                const RequestOptions &options, const QVariantMap &query, bool useDefaultToken);
+                                const RequestOptions &options, const QVariantMap &query, bool useDefaultToken,
+                                const QueryItems &orderedQuery = {});
     QCoro::Task<Answer> execute(Prepared prepared);
     QCoro::Task<Answer> send(const Prepared &prepared);
     QCoro::Task<Answer> retry(Prepared prepared, int attempt);

@@ -1,0 +1,864 @@
+#include "feature/product/data/repositories/product_repository_impl.h"
+
+#include "core/network/api_client.h"
+#include "core/utils/json_read.h"
+#include "feature/product/data/models/product_model.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QPointer>
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+namespace zv {
+
+namespace {
+
+using Sink = StreamSink<AnalysisProgress>;
+
+const QString kProducts = QStringLiteral("products/");
+
+bool present(const QJsonValue &v)
+{
+    return !v.isUndefined() && !v.isNull();
+}
+
+// The value as text (a number in its decimal form), or none when absent or null.
+std::optional<QString> textOf(const QJsonValue &v)
+{
+    if (!present(v))
+        return std::nullopt;
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isArray())
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+}
+
+QString textOr(const QJsonObject &o, const char *key, const QString &fallback = {})
+{
+    return textOf(o.value(QLatin1String(key))).value_or(fallback);
+}
+
+QString idOf(const QJsonObject &o)
+{
+    if (auto id = textOf(o.value(QLatin1String("_id"))))
+        return *id;
+    return textOr(o, "id");
+}
+
+void defaultZero(QJsonObject &o, const char *key)
+{
+    if (!present(o.value(QLatin1String(key))))
+        o.insert(QLatin1String(key), 0.0);
+}
+
+QJsonObject withIdAndNames(QJsonObject o, std::initializer_list<const char *> textKeys)
+{
+    o.insert(QStringLiteral("_id"), idOf(o));
+    for (const char *key : textKeys)
+        o.insert(QLatin1String(key), textOr(o, key));
+    return o;
+}
+
+// Each object element replaced by what `normalise` makes of it; other elements stay.
+template <class F> void normaliseList(QJsonObject &o, const char *key, F normalise)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isArray())
+        return;
+    QJsonArray out;
+    for (const QJsonValue &element : v.toArray())
+        out.append(element.isObject() ? QJsonValue(normalise(element.toObject())) : element);
+    o.insert(QLatin1String(key), out);
+}
+
+template <class F> void normaliseObject(QJsonObject &o, const char *key, F normalise)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isObject())
+        o.insert(QLatin1String(key), normalise(v.toObject()));
+}
+
+QJsonObject category(const QJsonObject &o)
+{
+    return withIdAndNames(o, {"name", "slug"});
+}
+
+// The answer's data as an object, or its inner "data" object when it has one.
+QJsonObject innerObject(const std::optional<QJsonValue> &data)
+{
+    const QJsonObject outer = data && data->isObject() ? data->toObject() : QJsonObject();
+    const QJsonValue inner = outer.value(QLatin1String("data"));
+    return inner.isObject() ? inner.toObject() : outer;
+}
+
+QJsonObject answerObject(const std::optional<QJsonValue> &data)
+{
+    return data && data->isObject() ? data->toObject() : QJsonObject();
+}
+
+QJsonValue required(const ApiResponse<QJsonValue> &response, const char *operation)
+{
+    if (!response.data || !present(*response.data))
+        throw std::runtime_error(std::string(operation) + ": the answer carried no data");
+    return *response.data;
+}
+
+Product productFrom(const QJsonValue &data, const char *operation)
+{
+    if (!data.isObject())
+        throw std::runtime_error(std::string(operation) + ": the answer is not a product");
+    return ProductRepositoryImpl::parseProduct(data.toObject());
+}
+
+// "25.0" for a real the record wrote with a fraction, "1" for an integer, texts as they are.
+QueryItems queryItems(const json::OrderedObject &map)
+{
+    QueryItems out;
+    const QByteArray raw = map.toJson();
+    for (const QString &key : map.keys()) {
+        const QJsonValue v = map.value(key);
+        if (v.isNull() || v.isUndefined())
+            continue;
+        if (v.isDouble()) {
+            // The number's own text, as the record wrote it (a real keeps its ".0").
+            const QByteArray marker = QJsonDocument(QJsonArray{key}).toJson(QJsonDocument::Compact).mid(1).chopped(1) + ':';
+            const qsizetype at = raw.indexOf(marker);
+            qsizetype end = at + marker.size();
+            while (at >= 0 && end < raw.size() && raw[end] != ',' && raw[end] != '}')
+                ++end;
+            out.append({key, at >= 0 ? QString::fromLatin1(raw.mid(at + marker.size(), end - at - marker.size()))
+                                     : QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)});
+        } else {
+            out.append({key, textOf(v).value_or(QString())});
+        }
+    }
+    return out;
+}
+
+QByteArray contentTypeFor(const QString &fileName)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    return type.isValid() && !type.isDefault() ? type.name().toUtf8() : QByteArrayLiteral("application/octet-stream");
+}
+
+QByteArray readWhole(const PickedFile &file)
+{
+    QFile f(file.path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot read the picked file " + file.name.toStdString());
+    return f.readAll();
+}
+
+std::optional<double> parseDouble(const QJsonValue &v, const char *key)
+{
+    if (!present(v))
+        return std::nullopt;
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            throw std::runtime_error(std::string("Variant field \"") + key + "\" is not a number: "
+                                     + v.toString().left(40).toStdString());
+        return d;
+    }
+    return std::nullopt;
+}
+
+QString fixed(double value, int decimals)
+{
+    // Half away from zero, as the service's other clients round.
+    const double scale = std::pow(10.0, decimals);
+    return QString::number(std::round(value * scale) / scale, 'f', decimals);
+}
+
+QString multipartText(qint64 n)
+{
+    return QString::number(n);
+}
+
+MultipartForm chunkForm(const QByteArray &chunk, qint64 index, const QString &uploadId)
+{
+    MultipartForm form;
+    form.fields = {{QStringLiteral("uploadId"), uploadId}, {QStringLiteral("chunkIndex"), multipartText(index)}};
+    form.files = {{QStringLiteral("chunk"), QStringLiteral("chunk_") + QString::number(index),
+                   QByteArrayLiteral("application/octet-stream"), chunk}};
+    return form;
+}
+
+QString variantPath(const QString &productId, const QString &variantId)
+{
+    return kProducts + ApiClient::segment(productId) + QStringLiteral("/variants/") + ApiClient::segment(variantId);
+}
+
+// A map in the form {key: value, ...}, for the message of a start answer without a job id.
+QString describe(const QJsonValue &v)
+{
+    if (v.isObject()) {
+        QStringList parts;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            parts << it.key() + QStringLiteral(": ") + describe(it.value());
+        return u'{' + parts.join(QStringLiteral(", ")) + u'}';
+    }
+    if (v.isArray()) {
+        QStringList parts;
+        for (const QJsonValue &element : v.toArray())
+            parts << describe(element);
+        return u'[' + parts.join(QStringLiteral(", ")) + u']';
+    }
+    return textOf(v).value_or(QStringLiteral("null"));
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppException *>(&e))
+        return app->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Opens once, later, from the event loop: the coroutine that waits on it then never resumes
+// inside the signal of the stream it lets go.
+class Latch final : public QObject {
+    Q_OBJECT
+public:
+    void openLater()
+    {
+        if (!m_requested) {
+            m_requested = true;
+            QMetaObject::invokeMethod(this, &Latch::opened, Qt::QueuedConnection);
+        }
+    }
+    bool requested() const { return m_requested; }
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool m_requested = false;
+};
+
+// Follows the job's event stream; true when a completed or failed event was forwarded.
+QCoro::Task<bool> consumeSseStream(std::shared_ptr<ApiClient> client, QString jobPath, std::shared_ptr<Sink> sink)
+{
+    bool terminal = false;
+    try {
+        const QString streamPath = jobPath + QStringLiteral("/stream");
+        std::unique_ptr<ByteStream> stream = co_await client->getStream(streamPath);
+        ByteStream *bytes = stream.get();
+        auto *done = new Latch;
+        SseFrameSplitter splitter;
+        QObject::connect(bytes, &ByteStream::chunk, done, [&, done](const QByteArray &chunk) {
+            if (done->requested())
+                return;
+            try {
+                if (!sink->isOpen()) {
+                    done->openLater();
+                    return;
+                }
+                for (const QString &frame : splitter.feed(chunk)) {
+                    const std::optional<AnalysisProgress> event = ProductRepositoryImpl::parseSseFrame(frame);
+                    if (!event)
+                        continue;
+                    sink->add(*event);
+                    if (isTerminal(event->stage))
+                        terminal = true;
+                    if (terminal || !sink->isOpen()) {
+                        done->openLater();
+                        return;
+                    }
+                }
+            } catch (const std::exception &e) {
+                qWarning() << "[ProductRepository] event stream unreadable:" << e.what();
+                done->openLater();
+            }
+        });
+        QObject::connect(bytes, &ByteStream::finished, done, &Latch::openLater);
+        co_await qCoro(done, &Latch::opened);
+        QObject::disconnect(bytes, nullptr, done, nullptr);
+        done->deleteLater();
+    } catch (const std::exception &e) {
+        qInfo() << "[ProductRepository] event stream unavailable, polling:" << e.what();
+    }
+    co_return terminal;
+}
+
+QCoro::Task<> pollJob(std::shared_ptr<ApiClient> client, QString jobPath, int intervalMs, std::shared_ptr<Sink> sink)
+{
+    for (int round = 0; round < ProductRepositoryImpl::pollRounds; ++round) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(intervalMs));
+        if (!sink->isOpen())
+            co_return;
+        try {
+            const ApiResponse<QJsonValue> response = co_await client->get<QJsonValue>(jobPath);
+            const AnalysisProgress event = ProductRepositoryImpl::parseJobState(innerObject(response.data));
+            sink->add(event);
+            if (isTerminal(event.stage))
+                co_return;
+        } catch (const std::exception &e) {
+            qInfo() << "[ProductRepository] analysis poll failed:" << e.what();
+        }
+    }
+    AnalysisProgress timedOut;
+    timedOut.stage = AnalysisStage::failed;
+    timedOut.error = QStringLiteral("Analysis job timed out (polling cap reached)");
+    sink->add(timedOut);
+}
+
+QCoro::Task<> runAnalysis(std::shared_ptr<ApiClient> client, PickedFile image, int intervalMs, std::shared_ptr<Sink> sink)
+{
+    try {
+        QString jobPath;
+        try {
+            MultipartForm form;
+            form.files = {{QStringLiteral("image"), image.name, contentTypeFor(image.name), readWhole(image)}};
+            const QString path = QStringLiteral("products/analyze");
+            const QVariantMap query{{QStringLiteral("async"), QStringLiteral("true")}};
+            const FromJson<QJsonValue> asIs;
+            const RequestOptions options;
+            const ApiResponse<QJsonValue> response = co_await client->post<QJsonValue>(path, form, asIs, options, query);
+            const QJsonObject started = innerObject(response.data);
+            const QString jobId = textOr(started, "job_id");
+            if (jobId.isEmpty()) {
+                sink->fail(QStringLiteral("analyze: backend did not return job_id (got: ") + describe(started) + u')');
+                co_return;
+            }
+            jobPath = QStringLiteral("products/analyze/jobs/") + ApiClient::segment(jobId);
+        } catch (const std::exception &e) {
+            sink->fail(messageOf(e));
+            co_return;
+        }
+        AnalysisProgress queued;
+        queued.stage = AnalysisStage::queued;
+        sink->add(queued);
+        if (!sink->isOpen())
+            co_return;
+        const bool ended = co_await consumeSseStream(client, jobPath, sink);
+        if (!ended && sink->isOpen())
+            co_await pollJob(client, jobPath, intervalMs, sink);
+        sink->close();
+    } catch (const std::exception &e) {
+        qWarning() << "[ProductRepository] analysis stopped:" << e.what();
+        sink->fail(messageOf(e));
+    } catch (...) {
+        sink->fail(QStringLiteral("Analysis stopped"));
+    }
+}
+
+} // namespace
+
+// ---- event stream frames ----------------------------------------------------------------------
+
+QStringList SseFrameSplitter::feed(const QByteArray &chunk)
+{
+    m_buffer += m_decoder.decode(chunk);
+    QStringList frames;
+    for (qsizetype end = m_buffer.indexOf(QStringLiteral("\n\n")); end >= 0; end = m_buffer.indexOf(QStringLiteral("\n\n"))) {
+        frames << m_buffer.left(end);
+        m_buffer.remove(0, end + 2);
+    }
+    return frames;
+}
+
+std::optional<AnalysisProgress> ProductRepositoryImpl::parseSseFrame(const QString &frame)
+{
+    QStringList data;
+    bool any = false;
+    for (QString line : frame.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.startsWith(u':'))
+            continue;
+        if (line.startsWith(QStringLiteral("data:"))) {
+            QString rest = line.mid(5);
+            qsizetype i = 0;
+            while (i < rest.size() && rest[i].isSpace())
+                ++i;
+            data << rest.mid(i);
+            any = true;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(data.join(u'\n').toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return parseJobState(doc.object());
+}
+
+AnalysisProgress ProductRepositoryImpl::parseJobState(const QJsonObject &json)
+{
+    AnalysisProgress event;
+    event.stage = analysisStageFromWire(textOf(json.value(QLatin1String("stage"))).value_or(QStringLiteral("unknown")));
+    event.message = textOf(json.value(QLatin1String("message")));
+    event.error = textOf(json.value(QLatin1String("error")));
+    const QJsonValue progress = json.value(QLatin1String("progress"));
+    if (progress.isDouble() && std::isfinite(progress.toDouble()) && std::fabs(progress.toDouble()) < 2.0e9)
+        event.progress = int(std::trunc(progress.toDouble()));
+    const QJsonValue result = json.value(QLatin1String("result"));
+    if (event.stage == AnalysisStage::completed && result.isObject()) {
+        try {
+            event.result = ProductAnalysisResult::fromJson(result.toObject());
+        } catch (const std::exception &) {
+            AnalysisProgress failed;
+            failed.stage = AnalysisStage::failed;
+            failed.error = QStringLiteral("Analysis completed but result parsing failed");
+            return failed;
+        }
+    }
+    return event;
+}
+
+// ---- readers ------------------------------------------------------------------------------------
+
+Product ProductRepositoryImpl::parseProduct(const QJsonObject &json)
+{
+    QJsonObject o = json;
+    o.insert(QStringLiteral("_id"), idOf(o));
+    for (const char *key : {"name", "slug", "sku", "store_id"})
+        o.insert(QLatin1String(key), textOr(o, key));
+    if (!present(o.value(QLatin1String("status"))))
+        o.insert(QStringLiteral("status"), QStringLiteral("draft"));
+    defaultZero(o, "selling_price");
+    normaliseObject(o, "primary_category", category);
+    normaliseList(o, "additional_categories", category);
+    normaliseObject(o, "brand", [](const QJsonObject &b) { return withIdAndNames(b, {"name"}); });
+    normaliseObject(o, "unit", [](const QJsonObject &u) { return withIdAndNames(u, {"name"}); });
+    normaliseObject(o, "tax", [](const QJsonObject &t) {
+        QJsonObject out = withIdAndNames(t, {"name"});
+        defaultZero(out, "rate");
+        return out;
+    });
+    normaliseList(o, "images", [](QJsonObject image) {
+        image.insert(QStringLiteral("url"), textOr(image, "url"));
+        return image;
+    });
+    normaliseList(o, "variants", [](const QJsonObject &v) {
+        QJsonObject out = withIdAndNames(v, {"sku"});
+        defaultZero(out, "price");
+        return out;
+    });
+    normaliseList(o, "inventories", [](const QJsonObject &inventory) {
+        QJsonObject out = inventory;
+        out.insert(QStringLiteral("_id"), idOf(out));
+        defaultZero(out, "quantity");
+        normaliseObject(out, "warehouse", [](const QJsonObject &w) { return withIdAndNames(w, {"name"}); });
+        return out;
+    });
+    const QJsonValue coin = o.value(QLatin1String("coin_config"));
+    const std::optional<QJsonObject> coinConfig = coin.isObject() ? std::optional<QJsonObject>(coin.toObject()) : std::nullopt;
+    return ProductModel::fromJson(o).toEntityWithCoinConfig(coinConfig);
+}
+
+ProductVariant ProductRepositoryImpl::parseVariant(const QJsonObject &json)
+{
+    ProductVariant v;
+    v.id = idOf(json);
+    v.sku = textOr(json, "sku");
+    v.barcode = textOf(json.value(QLatin1String("barcode")));
+    v.price = parseDouble(json.value(QLatin1String("price")), "price").value_or(0.0);
+    v.compareAtPrice = parseDouble(json.value(QLatin1String("compare_at_price")), "compare_at_price");
+    v.costPrice = parseDouble(json.value(QLatin1String("cost_price")), "cost_price");
+    v.coinPrice = parseDouble(json.value(QLatin1String("coin_price")), "coin_price");
+    v.coinEnabled = json::strictBool(json, "coin_enabled");
+    v.cashEnabled = json::strictBool(json, "cash_enabled");
+    v.hsCode = textOf(json.value(QLatin1String("hs_code")));
+    const QJsonValue options = json.value(QLatin1String("options"));
+    if (options.isObject())
+        v.options = options.toObject();
+    const QJsonValue imageIds = json.value(QLatin1String("image_ids"));
+    if (imageIds.isArray()) {
+        QStringList ids;
+        for (const QJsonValue &id : imageIds.toArray())
+            ids << textOf(id).value_or(QStringLiteral("null"));
+        v.imageIds = ids;
+    }
+    v.stockQuantity = parseDouble(json.value(QLatin1String("stock_quantity")), "stock_quantity");
+    v.isActive = json::strictBool(json, "is_active");
+    if (const auto sort = json::strictDouble(json, "sort_order"))
+        v.sortOrder = std::isfinite(*sort) && std::fabs(*sort) < 9.0e15 ? qint64(std::trunc(*sort)) : 0;
+    return v;
+}
+
+std::optional<json::OrderedObject> ProductRepositoryImpl::normalizeUpdateAttributes(
+    const std::optional<json::OrderedObject> &map)
+{
+    if (!map || map->size() == 0)
+        return std::nullopt;
+    json::OrderedObject out;
+    for (const QString &key : map->keys()) {
+        const QString lowered = key.toLower();
+        const QJsonValue value = map->value(key);
+        if (lowered.isEmpty() || !present(value))
+            continue;
+        const QString text = textOf(value).value_or(QString()).trimmed();
+        if (!text.isEmpty())
+            out.insert(lowered, text);
+    }
+    if (out.size() == 0)
+        return std::nullopt;
+    return out;
+}
+
+json::OrderedObject ProductRepositoryImpl::cleanedBody(ProductWizardPayload p, bool withVariants)
+{
+    auto blank = [](std::optional<QString> &text) {
+        if (text && text->trimmed().isEmpty())
+            text.reset();
+    };
+    for (std::optional<QString> *text : {&p.name, &p.sku, &p.slug, &p.primaryCategoryId, &p.brandId, &p.unitId,
+                                         &p.description, &p.shortDescription, &p.barcode, &p.weightUnit,
+                                         &p.videoUploadId, &p.hsCode})
+        blank(*text);
+    for (std::optional<QStringList> *list : {&p.categoryIds, &p.restrictedRegions, &p.keyFeatures, &p.tags})
+        if (*list && (*list)->isEmpty())
+            list->reset();
+    if (p.images && p.images->isEmpty())
+        p.images.reset();
+    if (p.video && ((p.video->isString() && p.video->toString().trimmed().isEmpty())
+                    || (p.video->isArray() && p.video->toArray().isEmpty()) || p.video->isNull()))
+        p.video.reset();
+    if (p.image && (p.image->isArray() && p.image->toArray().isEmpty()))
+        p.image.reset();
+    if (p.initialStock && p.initialStock->isEmpty())
+        p.initialStock.reset();
+    if (p.brandOptions && p.brandOptions->isEmpty())
+        p.brandOptions.reset();
+    if (!withVariants || (p.variants && p.variants->isEmpty()))
+        p.variants.reset();
+    return p.toJson();
+}
+
+// ---- operations ----------------------------------------------------------------------------------
+
+ProductRepositoryImpl::ProductRepositoryImpl(std::shared_ptr<ApiClient> client, int pollIntervalMs)
+    : m_client(std::move(client)), m_pollIntervalMs(pollIntervalMs)
+{
+}
+
+QCoro::Task<QList<Product>> ProductRepositoryImpl::listProducts(ProductListQuery query)
+{
+    const QString path = QStringLiteral("products");
+    const QueryItems items = queryItems(query.toJson());
+    const ApiResponse<QJsonValue> response = co_await m_client->getOrdered<QJsonValue>(path, items);
+    QList<Product> out;
+    if (!response.data || !present(*response.data))
+        co_return out;
+    if (!response.data->isArray())
+        throw std::runtime_error("listProducts: the answer is not a list");
+    for (const QJsonValue &element : response.data->toArray()) {
+        if (!element.isObject())
+            throw std::runtime_error("listProducts: a list element is not a product object");
+        out.append(parseProduct(element.toObject()));
+    }
+    co_return out;
+}
+
+QCoro::Task<Product> ProductRepositoryImpl::getProductById(ProductDetailQuery query)
+{
+    const QString path = QStringLiteral("products/detail");
+    const QueryItems items = queryItems(query.toJson());
+    const ApiResponse<QJsonValue> response = co_await m_client->getOrdered<QJsonValue>(path, items);
+    co_return productFrom(required(response, "getProductById"), "getProductById");
+}
+
+QCoro::Task<QList<Product>> ProductRepositoryImpl::searchByImage(PickedFile image, int page, int pageSize,
+                                                                 std::optional<QString> categoryId)
+{
+    MultipartForm form;
+    form.filesFirst = true;
+    form.files = {{QStringLiteral("image"), image.name, contentTypeFor(image.name), readWhole(image)}};
+    if (categoryId)
+        form.fields.append({QStringLiteral("category_id"), *categoryId});
+    form.fields.append({QStringLiteral("page_size"), QString::number(pageSize)});
+    form.fields.append({QStringLiteral("page"), QString::number(page)});
+    const QString path = QStringLiteral("products/search-by-image");
+    const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, form);
+    QList<Product> out;
+    if (!response.data || !response.data->isArray())
+        co_return out;
+    for (const QJsonValue &element : response.data->toArray()) {
+        if (!element.isObject())
+            continue;
+        const QJsonValue product = element.toObject().value(QLatin1String("product"));
+        out.append(parseProduct(product.isObject() ? product.toObject() : element.toObject()));
+    }
+    co_return out;
+}
+
+QCoro::Task<Product> ProductRepositoryImpl::getOrCreateDraft(QString deviceId)
+{
+    QJsonObject body;
+    if (!deviceId.isEmpty())
+        body.insert(QStringLiteral("device_id"), deviceId);
+    const QString path = QStringLiteral("products/draft");
+    const RequestBody data = QJsonValue(body);
+    const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, data);
+    co_return productFrom(required(response, "getOrCreateDraft"), "getOrCreateDraft");
+}
+
+QCoro::Task<Product> ProductRepositoryImpl::patchDraft(QString draftId, json::OrderedObject changes)
+{
+    const QString path = kProducts + ApiClient::segment(draftId);
+    const ApiResponse<QJsonValue> response = co_await m_client->patch<QJsonValue>(path, changes);
+    co_return productFrom(required(response, "patchDraft"), "patchDraft");
+}
+
+QCoro::Task<Product> ProductRepositoryImpl::createProduct(QString draftId, ProductWizardPayload payload)
+{
+    const QString path = kProducts + ApiClient::segment(draftId);
+    const json::OrderedObject body = cleanedBody(payload, true);
+    const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
+    co_return productFrom(required(response, "createProduct"), "createProduct");
+}
+
+QCoro::Task<Product> ProductRepositoryImpl::updateProduct(QString productId, ProductWizardPayload payload)
+{
+    const QString path = kProducts + ApiClient::segment(productId);
+    const json::OrderedObject body = cleanedBody(payload, false);
+    const ApiResponse<QJsonValue> response = co_await m_client->patch<QJsonValue>(path, body);
+    co_return productFrom(required(response, "updateProduct"), "updateProduct");
+}
+
+QCoro::Task<Product> ProductRepositoryImpl::updateProductStatus(QString productId, ProductStatus status)
+{
+    const QString path = kProducts + ApiClient::segment(productId) + QStringLiteral("/status");
+    json::OrderedObject body;
+    body.insert(QStringLiteral("status"), toWire(status));
+    const ApiResponse<QJsonValue> response = co_await m_client->patch<QJsonValue>(path, body);
+    co_return productFrom(required(response, "updateProductStatus"), "updateProductStatus");
+}
+
+QCoro::Task<Product> ProductRepositoryImpl::requestMarketplaceListing(QString productId)
+{
+    ProductWizardPayload payload;
+    payload.ecommerceStatus = EcommerceStatus::requested;
+    Product product = co_await updateProduct(productId, payload);
+    co_return product;
+}
+
+QCoro::Task<QString> ProductRepositoryImpl::deleteProduct(QString productId)
+{
+    const QString path = kProducts + ApiClient::segment(productId);
+    const ApiResponse<QJsonValue> response = co_await m_client->del<QJsonValue>(path);
+    const QJsonObject outer = answerObject(response.data);
+    const QJsonValue inner = outer.value(QLatin1String("data"));
+    for (const QJsonObject &o : inner.isObject() ? QList<QJsonObject>{inner.toObject(), outer} : QList<QJsonObject>{outer})
+        for (const char *key : {"id", "_id"})
+            if (auto id = textOf(o.value(QLatin1String(key))))
+                co_return *id;
+    co_return productId;
+}
+
+QCoro::Task<ProductVariant> ProductRepositoryImpl::createVariant(json::OrderedObject attributes, QString productId,
+                                                                 double price, double stock, NewVariantOptions options)
+{
+    const QString path = kProducts + ApiClient::segment(productId) + QStringLiteral("/variants");
+    json::OrderedObject body;
+    body.insert(QStringLiteral("price"), fixed(price, 2));
+    body.insert(QStringLiteral("stock"), fixed(stock, 0));
+    body.insert(QStringLiteral("attributes"), attributes);
+    if (options.sku && !options.sku->isEmpty())
+        body.insert(QStringLiteral("sku"), *options.sku);
+    if (options.barcode && !options.barcode->isEmpty())
+        body.insert(QStringLiteral("barcode"), *options.barcode);
+    if (options.coinPrice)
+        body.insert(QStringLiteral("coin_price"), fixed(*options.coinPrice, 2));
+    if (options.coinEnabled)
+        body.insert(QStringLiteral("coin_enabled"), *options.coinEnabled);
+    if (options.cashEnabled)
+        body.insert(QStringLiteral("cash_enabled"), *options.cashEnabled);
+    if (options.hsCode && !options.hsCode->isEmpty())
+        body.insert(QStringLiteral("hs_code"), *options.hsCode);
+    if (options.inventoryCount)
+        body.insert(QStringLiteral("inventory_count"), fixed(*options.inventoryCount, 0));
+    const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
+    co_return parseVariant(innerObject(response.data));
+}
+
+QCoro::Task<ProductVariant> ProductRepositoryImpl::updateVariant(QString productId, QString variantId,
+                                                                 VariantChanges changes)
+{
+    const QString path = variantPath(productId, variantId);
+    json::OrderedObject body;
+    if (changes.sku && !changes.sku->isEmpty())
+        body.insert(QStringLiteral("sku"), *changes.sku);
+    if (changes.barcode)
+        body.insert(QStringLiteral("barcode"), *changes.barcode);
+    if (changes.price)
+        body.insert(QStringLiteral("price"), fixed(*changes.price, 2));
+    if (const auto attributes = normalizeUpdateAttributes(changes.attributes))
+        body.insert(QStringLiteral("attributes"), *attributes);
+    if (changes.coinPrice)
+        body.insert(QStringLiteral("coin_price"), fixed(*changes.coinPrice, 2));
+    if (changes.coinEnabled)
+        body.insert(QStringLiteral("coin_enabled"), *changes.coinEnabled);
+    if (changes.cashEnabled)
+        body.insert(QStringLiteral("cash_enabled"), *changes.cashEnabled);
+    if (changes.hsCode && !changes.hsCode->isEmpty())
+        body.insert(QStringLiteral("hs_code"), *changes.hsCode);
+    if (changes.isActive)
+        body.insert(QStringLiteral("is_active"), *changes.isActive);
+    if (changes.sortOrder)
+        body.insert(QStringLiteral("sort_order"), *changes.sortOrder);
+    const ApiResponse<QJsonValue> response = co_await m_client->patch<QJsonValue>(path, body);
+    co_return parseVariant(innerObject(response.data));
+}
+
+QCoro::Task<QString> ProductRepositoryImpl::deleteVariant(QString productId, QString variantId)
+{
+    const QString path = variantPath(productId, variantId);
+    const ApiResponse<QJsonValue> response = co_await m_client->del<QJsonValue>(path);
+    const QJsonObject outer = answerObject(response.data);
+    if (auto id = textOf(outer.value(QLatin1String("variant_id"))))
+        co_return *id;
+    if (auto id = textOf(outer.value(QLatin1String("data")).toObject().value(QLatin1String("variant_id"))))
+        co_return *id;
+    co_return variantId;
+}
+
+// ---- uploads --------------------------------------------------------------------------------------
+
+QCoro::Task<QString> ProductRepositoryImpl::initDraftUpload(QString contentType, QString productId, QString fileName,
+                                                            QString purpose, qint64 totalChunks, qint64 totalSize)
+{
+    const QString path = kProducts + ApiClient::segment(productId) + QStringLiteral("/uploads/init");
+    json::OrderedObject body;
+    body.insert(QStringLiteral("filename"), fileName);
+    body.insert(QStringLiteral("contentType"), contentType);
+    body.insert(QStringLiteral("totalSize"), totalSize);
+    body.insert(QStringLiteral("totalChunks"), totalChunks);
+    body.insert(QStringLiteral("purpose"), purpose);
+    const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
+    const QJsonValue uploadId = required(response, "initDraftUpload").toObject().value(QLatin1String("uploadId"));
+    if (!uploadId.isString())
+        throw std::runtime_error("initDraftUpload: the answer carried no text \"uploadId\"");
+    // Every later call names the upload by this id: an empty one would fail only at the end.
+    if (uploadId.toString().isEmpty())
+        throw std::runtime_error("Upload init did not return an uploadId");
+    co_return uploadId.toString();
+}
+
+QCoro::Task<> ProductRepositoryImpl::uploadDraftChunk(QByteArray chunk, qint64 chunkIndex, QString productId,
+                                                      QString uploadId)
+{
+    const QString path = kProducts + ApiClient::segment(productId) + QStringLiteral("/uploads/chunk");
+    const MultipartForm form = chunkForm(chunk, chunkIndex, uploadId);
+    co_await m_client->post<QJsonValue>(path, form);
+}
+
+QCoro::Task<Product> ProductRepositoryImpl::completeDraftUpload(QString productId, QString purpose, QString uploadId,
+                                                                UploadCompletion options)
+{
+    const QString path = kProducts + ApiClient::segment(productId) + QStringLiteral("/uploads/complete");
+    json::OrderedObject body;
+    body.insert(QStringLiteral("uploadId"), uploadId);
+    body.insert(QStringLiteral("purpose"), purpose);
+    if (options.isCover)
+        body.insert(QStringLiteral("is_cover"), *options.isCover);
+    if (options.sortOrder)
+        body.insert(QStringLiteral("sort_order"), *options.sortOrder);
+    body.insert(QStringLiteral("generateThumbnail"), true);
+    if (options.imageQuality)
+        body.insert(QStringLiteral("imageQuality"), *options.imageQuality);
+    const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
+    const QJsonValue answer = response.data && present(*response.data) ? *response.data : QJsonValue(QJsonObject());
+    QJsonValue product = answer;
+    for (const char *key : {"draft", "product", "data"}) {
+        const QJsonValue member = answer.toObject().value(QLatin1String(key));
+        if (present(member)) {
+            product = member;
+            break;
+        }
+    }
+    if (!product.isObject())
+        throw std::runtime_error("Invalid upload completion response");
+    co_return ProductModel::fromJson(product.toObject()).toEntity();
+}
+
+QCoro::Task<QString> ProductRepositoryImpl::initVariantUpload(QString contentType, QString fileName, QString productId,
+                                                              qint64 totalChunks, qint64 totalSize, QString variantId)
+{
+    const QString path = variantPath(productId, variantId) + QStringLiteral("/uploads/init");
+    json::OrderedObject body;
+    body.insert(QStringLiteral("filename"), fileName);
+    body.insert(QStringLiteral("contentType"), contentType);
+    body.insert(QStringLiteral("totalSize"), totalSize);
+    body.insert(QStringLiteral("totalChunks"), totalChunks);
+    const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
+    const QJsonObject answer = answerObject(response.data);
+    std::optional<QString> id = textOf(answer.value(QLatin1String("uploadId")));
+    const QJsonValue data = answer.value(QLatin1String("data"));
+    if (!id && present(data)) {
+        if (!data.isObject())
+            throw std::runtime_error("Upload init did not return an uploadId");
+        id = textOf(data.toObject().value(QLatin1String("uploadId")));
+    }
+    if (!id || id->isEmpty())
+        throw std::runtime_error("Upload init did not return an uploadId");
+    co_return *id;
+}
+
+QCoro::Task<> ProductRepositoryImpl::uploadVariantChunk(QByteArray chunk, qint64 chunkIndex, QString productId,
+                                                        QString uploadId, QString variantId)
+{
+    const QString path = variantPath(productId, variantId) + QStringLiteral("/uploads/chunk");
+    const MultipartForm form = chunkForm(chunk, chunkIndex, uploadId);
+    co_await m_client->post<QJsonValue>(path, form);
+}
+
+QCoro::Task<QString> ProductRepositoryImpl::completeVariantUpload(QString productId, QString uploadId, QString variantId)
+{
+    const QString path = variantPath(productId, variantId) + QStringLiteral("/uploads/complete");
+    json::OrderedObject body;
+    body.insert(QStringLiteral("uploadId"), uploadId);
+    body.insert(QStringLiteral("generateThumbnail"), true);
+    body.insert(QStringLiteral("imageQuality"), 85);
+    const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
+    const QJsonObject answer = answerObject(response.data);
+    const QString missing = QStringLiteral("Variant upload completion did not return a file ID");
+    QJsonValue file = answer.value(QLatin1String("file"));
+    if (!present(file)) {
+        const QJsonValue data = answer.value(QLatin1String("data"));
+        if (present(data) && !data.isObject())
+            throw std::runtime_error(missing.toStdString());
+        file = data.toObject().value(QLatin1String("file"));
+    }
+    if (present(file) && !file.isObject())
+        throw std::runtime_error(missing.toStdString());
+    const QJsonObject fileObject = file.toObject();
+    std::optional<QString> id = textOf(fileObject.value(QLatin1String("_id")));
+    if (!id)
+        id = textOf(fileObject.value(QLatin1String("id")));
+    if (!id || id->isEmpty())
+        throw std::runtime_error(missing.toStdString());
+    co_return *id;
+}
+
+// ---- analysis ---------------------------------------------------------------------------------------
+
+Stream<AnalysisProgress> ProductRepositoryImpl::analyzeProductImageStream(PickedFile image)
+{
+    // The job holds the client, not the repository: a page may drop its repository first.
+    return Stream<AnalysisProgress>([client = m_client, image, interval = m_pollIntervalMs](std::shared_ptr<Sink> sink) {
+        runAnalysis(client, image, interval, std::move(sink));
+    });
+}
+
+} // namespace zv
+
+#include "product_repository_impl.moc"

@@ -1,0 +1,582 @@
+#include "stand_in_catalogue.h"
+#include "stand_in_routes.h"
+
+#include "support/fake_service.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <memory>
+
+namespace zv::standin {
+
+namespace {
+
+using zv::testing::FakeChunk;
+using zv::testing::FakeRequest;
+using zv::testing::FakeResponse;
+
+const QString kStoreId = QStringLiteral("65a000000000000000000001");
+
+struct Seed {
+    const char *khmer;
+    const char *latin;
+    const char *category;
+    double price;
+    const char *variantAxis; // "" for none
+    bool coins;
+};
+
+// Khmer and Latin names, in the categories of the shared seed.
+constexpr Seed kSeeds[] = {
+    {"កាហ្វេទឹកដោះគោទឹកកក", "Iced Milk Coffee", "c-drinks", 1.75, "", true},
+    {"តែបៃតងទឹកឃ្មុំ", "Honey Green Tea", "c-drinks", 1.5, "size", false},
+    {"ទឹកក្រូចស្រស់", "Fresh Orange Juice", "c-drinks", 2.0, "size", false},
+    {"ទឹកដូង", "Young Coconut", "c-drinks", 1.25, "", true},
+    {"តែក្រូចឆ្មា", "Lemon Iced Tea", "c-drinks", 1.0, "", false},
+    {"កាកាវក្តៅ", "Hot Cocoa", "c-drinks", 1.9, "size", false},
+    {"ស្រាបៀរអង្គរ", "Angkor Beer 330ml", "c-drinks", 0.9, "", false},
+    {"ទឹកសុទ្ធ", "Mineral Water 500ml", "c-drinks", 0.35, "", false},
+    {"នំបុ័ងសាច់", "Num Pang Pork", "c-food", 2.5, "", true},
+    {"បាយឆា", "Fried Rice", "c-food", 3.0, "size", false},
+    {"គុយទាវភ្នំពេញ", "Phnom Penh Noodle Soup", "c-food", 3.5, "size", true},
+    {"អាម៉ុកត្រី", "Fish Amok", "c-food", 5.5, "", false},
+    {"ឡុកឡាក់", "Lok Lak Beef", "c-food", 6.0, "", true},
+    {"នំបញ្ចុក", "Khmer Rice Noodles", "c-food", 2.75, "", false},
+    {"បាយសាច់ជ្រូក", "Pork and Rice", "c-food", 2.25, "", false},
+    {"នំអន្សម", "Sticky Rice Cake", "c-food", 1.2, "", false},
+    {"ចេកអាំង", "Grilled Banana", "c-food", 0.8, "", false},
+    {"សម្លម្ជូរ", "Sour Soup", "c-food", 4.25, "", false},
+    {"អាវយឺតកប្បាស", "Cotton T-Shirt", "c-clothing", 8.0, "size", true},
+    {"ក្រមា", "Krama Scarf", "c-clothing", 4.5, "colour", false},
+    {"សំពត់ហូល", "Hol Silk Skirt", "c-clothing", 35.0, "colour", false},
+    {"មួកការពារថ្ងៃ", "Sun Hat", "c-clothing", 6.5, "colour", false},
+    {"ស្បែកជើងផ្ទាត់", "Flip Flops", "c-clothing", 3.0, "size", false},
+    {"កាបូបស្ពាយ", "Rattan Shoulder Bag", "c-clothing", 18.0, "", true},
+    {"ម្រេចកំពត", "Kampot Pepper 100g", "c-grocery", 7.5, "", true},
+    {"អំបិលកែប", "Kep Sea Salt", "c-grocery", 2.0, "", false},
+    {"ប្រហុក", "Prahok Jar", "c-grocery", 3.25, "", false},
+    {"ស្ករត្នោត", "Palm Sugar 500g", "c-grocery", 2.8, "", false},
+    {"អង្ករផ្កាម្លិះ", "Jasmine Rice 5kg", "c-grocery", 6.75, "", true},
+    {"ទឹកត្រី", "Fish Sauce", "c-grocery", 1.6, "", false},
+    {"សាប៊ូដូង", "Coconut Soap", "c-home", 2.2, "", false},
+    {"ទៀនក្រអូប", "Scented Candle", "c-home", 5.0, "colour", false},
+    {"ចានសេរ៉ាមិច", "Ceramic Bowl", "c-home", 4.0, "colour", false},
+    {"កន្ទេលរ៉ាត់", "Rattan Mat", "c-home", 12.0, "", false},
+    {"កែវដី", "Clay Cup", "c-home", 3.5, "", true},
+    {"ឆ័ត្រ", "Umbrella", "c-home", 5.5, "colour", false},
+};
+
+QString objectId(int kind, int n)
+{
+    return QStringLiteral("66%1%2").arg(kind, 2, 10, QLatin1Char('0')).arg(n, 20, 10, QLatin1Char('0'));
+}
+
+QString slugOf(const QString &latin)
+{
+    QString slug;
+    for (const QChar c : latin.toLower())
+        slug += c.isLetterOrNumber() ? c : QLatin1Char('-');
+    return slug;
+}
+
+QJsonArray variantsFor(const Seed &seed, int n)
+{
+    const QString axis = QString::fromLatin1(seed.variantAxis);
+    if (axis.isEmpty())
+        return {};
+    const QStringList values = axis == u"size" ? QStringList{QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")}
+                                               : QStringList{QStringLiteral("ក្រហម Red"), QStringLiteral("ខៀវ Blue")};
+    QJsonArray out;
+    for (int i = 0; i < values.size(); ++i) {
+        out.append(QJsonObject{{QStringLiteral("_id"), objectId(2, n * 10 + i)},
+                               {QStringLiteral("sku"), QStringLiteral("SKU-%1-%2").arg(n, 3, 10, QLatin1Char('0')).arg(i)},
+                               {QStringLiteral("barcode"), QStringLiteral("88512346%1%2").arg(n, 3, 10, QLatin1Char('0')).arg(i)},
+                               {QStringLiteral("price"), seed.price + 0.5 * i},
+                               {QStringLiteral("options"), QJsonObject{{axis, values[i]}}},
+                               {QStringLiteral("stock_quantity"), 10 + 3 * i},
+                               {QStringLiteral("is_active"), true},
+                               {QStringLiteral("sort_order"), i}});
+    }
+    return out;
+}
+
+QJsonObject catalogueProduct(const QString &id, const QString &name, const QString &slug, const QString &sku,
+                             const QString &barcode, double price, const QString &category)
+{
+    return QJsonObject{{QStringLiteral("_id"), id},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("slug"), slug},
+                       {QStringLiteral("sku"), sku},
+                       {QStringLiteral("barcode"), barcode},
+                       {QStringLiteral("status"), QStringLiteral("active")},
+                       {QStringLiteral("selling_price"), price},
+                       {QStringLiteral("price"), price},
+                       {QStringLiteral("primary_category_id"), category},
+                       {QStringLiteral("category_ids"), QJsonArray{category}},
+                       {QStringLiteral("store_id"), kStoreId},
+                       {QStringLiteral("images"), QJsonArray{}},
+                       {QStringLiteral("tags"), QJsonArray{}},
+                       {QStringLiteral("rating_avg"), 4.0 + double(sku.size() % 10) / 10.0},
+                       {QStringLiteral("rating_count"), 3 + sku.size()},
+                       {QStringLiteral("created_at"), QStringLiteral("2026-11-02T08:30:00.000Z")}};
+}
+
+// The catalogue: the shared point-of-sale products first, then this area's own.
+QList<QJsonObject> seededCatalogue()
+{
+    QList<QJsonObject> out;
+    int n = 0;
+    for (const QJsonValue &v : seededPosProducts()) {
+        const QJsonObject pos = v.toObject();
+        const QString name = pos.value(QStringLiteral("name")).toString();
+        out << catalogueProduct(pos.value(QStringLiteral("_id")).toString(), name, slugOf(name.section(u'·', 0, 0).trimmed()),
+                                QStringLiteral("POS-%1").arg(++n, 3, 10, QLatin1Char('0')),
+                                pos.value(QStringLiteral("barcode")).toString(), pos.value(QStringLiteral("price")).toDouble(),
+                                pos.value(QStringLiteral("category_id")).toString());
+    }
+    n = 0;
+    for (const Seed &seed : kSeeds) {
+        ++n;
+        const QString latin = QString::fromUtf8(seed.latin);
+        QJsonObject p = catalogueProduct(objectId(1, n), QString::fromUtf8(seed.khmer) + QStringLiteral(" · ") + latin,
+                                         slugOf(latin), QStringLiteral("SKU-%1").arg(n, 3, 10, QLatin1Char('0')),
+                                         QStringLiteral("88512345%1").arg(n, 5, 10, QLatin1Char('0')), seed.price,
+                                         QString::fromLatin1(seed.category));
+        const QJsonArray variants = variantsFor(seed, n);
+        p.insert(QStringLiteral("has_variants"), !variants.isEmpty());
+        if (!variants.isEmpty())
+            p.insert(QStringLiteral("variants"), variants);
+        if (n % 7 == 0)
+            p.insert(QStringLiteral("status"), QStringLiteral("out_of_stock"));
+        if (seed.coins)
+            p.insert(QStringLiteral("coin_config"),
+                     QJsonObject{{QStringLiteral("cash_enabled"), true}, {QStringLiteral("coin_enabled"), true},
+                                 {QStringLiteral("cash_price"), seed.price}, {QStringLiteral("coin_price"), int(seed.price * 100)}});
+        p.insert(QStringLiteral("thumbnail_url"), QStringLiteral("https://cdn.zv.local/products/%1-thumb.jpg").arg(slugOf(latin)));
+        out << p;
+    }
+    return out;
+}
+
+struct Upload {
+    QString productId;
+    QString variantId;
+    QString fileName;
+    QString purpose;
+    qint64 totalSize = 0;
+    qint64 totalChunks = 0;
+    qint64 nextChunk = 0;
+    QByteArray bytes;
+};
+
+struct Job {
+    QDateTime started;
+    QString fileName;
+};
+
+struct ProductStore {
+    QList<QJsonObject> products = seededCatalogue();
+    QMap<QString, QString> draftsByDevice;
+    QMap<QString, Upload> uploads;
+    QMap<QString, Job> jobs;
+    int counter = 0;
+
+    QString newId(int kind) { return objectId(kind, 900000 + ++counter); }
+    qsizetype indexOf(const QString &id) const
+    {
+        for (qsizetype i = 0; i < products.size(); ++i)
+            if (products[i].value(QStringLiteral("_id")).toString() == id)
+                return i;
+        return -1;
+    }
+};
+
+QString segmentAt(const FakeRequest &r, int index)
+{
+    return QUrl::fromPercentEncoding(r.path.section(u'/', index, index).toUtf8());
+}
+
+FakeResponse notFound(const QString &what)
+{
+    return FakeResponse::failure(404, what + QStringLiteral(" not found"));
+}
+
+// The list and detail queries: search, filters, sort and paging.
+FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
+{
+    const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
+    const int limit = std::clamp(r.queryValue(QStringLiteral("limit")).toInt(), 1, 100);
+    const QString search = r.queryValue(QStringLiteral("search")).trimmed();
+    const QString status = r.queryValue(QStringLiteral("status"));
+    const QStringList categories = r.queryValue(QStringLiteral("category_ids")).split(u',', Qt::SkipEmptyParts);
+    bool hasMin = false, hasMax = false;
+    const double minPrice = r.queryValue(QStringLiteral("min_price")).toDouble(&hasMin);
+    const double maxPrice = r.queryValue(QStringLiteral("max_price")).toDouble(&hasMax);
+    QList<QJsonObject> hits;
+    for (const QJsonObject &p : store.products) {
+        const double price = p.value(QStringLiteral("selling_price")).toDouble();
+        const QString haystack = p.value(QStringLiteral("name")).toString() + u' ' + p.value(QStringLiteral("sku")).toString()
+                                 + u' ' + p.value(QStringLiteral("barcode")).toString();
+        if (!search.isEmpty() && !haystack.contains(search, Qt::CaseInsensitive))
+            continue;
+        if (!status.isEmpty() && p.value(QStringLiteral("status")).toString() != status)
+            continue;
+        if (!categories.isEmpty() && !categories.contains(p.value(QStringLiteral("primary_category_id")).toString()))
+            continue;
+        if ((hasMin && price < minPrice) || (hasMax && price > maxPrice))
+            continue;
+        hits << p;
+    }
+    const QString sort = r.queryValue(QStringLiteral("sort"));
+    auto by = [](const char *key, bool ascending) {
+        return [key, ascending](const QJsonObject &a, const QJsonObject &b) {
+            const QJsonValue x = a.value(QLatin1String(key)), y = b.value(QLatin1String(key));
+            const bool less = x.isDouble() ? x.toDouble() < y.toDouble() : x.toString() < y.toString();
+            const bool more = x.isDouble() ? x.toDouble() > y.toDouble() : x.toString() > y.toString();
+            return ascending ? less : more;
+        };
+    };
+    if (sort == u"price_asc")
+        std::stable_sort(hits.begin(), hits.end(), by("selling_price", true));
+    else if (sort == u"price_desc")
+        std::stable_sort(hits.begin(), hits.end(), by("selling_price", false));
+    else if (sort == u"name_asc")
+        std::stable_sort(hits.begin(), hits.end(), by("name", true));
+    else if (sort == u"name_desc")
+        std::stable_sort(hits.begin(), hits.end(), by("name", false));
+    else if (sort == u"oldest")
+        std::reverse(hits.begin(), hits.end());
+    QJsonArray data;
+    for (qsizetype i = qsizetype(page - 1) * limit; i < hits.size() && i < qsizetype(page) * limit; ++i)
+        data.append(hits[i]);
+    FakeResponse response = FakeResponse::ok(data);
+    QJsonObject body = response.json.toObject();
+    body.insert(QStringLiteral("meta"), QJsonObject{{QStringLiteral("page"), page},
+                                                    {QStringLiteral("limit"), limit},
+                                                    {QStringLiteral("total"), int(hits.size())},
+                                                    {QStringLiteral("total_pages"), int((hits.size() + limit - 1) / limit)}});
+    response.json = body;
+    return response;
+}
+
+void merge(QJsonObject &into, const QJsonObject &changes)
+{
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        into.insert(it.key(), it.value());
+}
+
+// The stages an analysis passes through, one event each, as the stream and the polls tell them.
+QList<QJsonObject> analysisStages(const QString &fileName)
+{
+    const QJsonObject result{
+        {QStringLiteral("confidence"), 82},
+        {QStringLiteral("analysis_id"), QString(QStringLiteral("an-") + slugOf(fileName))},
+        {QStringLiteral("processing_time_ms"), 2350},
+        {QStringLiteral("auto_fill"),
+         QJsonObject{{QStringLiteral("name"), QStringLiteral("កែវដីកំពង់ឆ្នាំង Clay Cup")},
+                     {QStringLiteral("description"), QStringLiteral("Hand-thrown clay cup from Kampong Chhnang.")},
+                     {QStringLiteral("tags"), QJsonArray{QStringLiteral("clay"), QStringLiteral("cup"), QStringLiteral("handmade")}},
+                     {QStringLiteral("key_features"), QJsonArray{QStringLiteral("Food safe glaze"), QStringLiteral("350 ml")}},
+                     {QStringLiteral("primary_category_id"), QStringLiteral("c-home")},
+                     {QStringLiteral("category_name"), QStringLiteral("Home")},
+                     {QStringLiteral("specifications"), QJsonObject{{QStringLiteral("material"), QStringLiteral("clay")}}}}},
+        {QStringLiteral("seo_suggestions"),
+         QJsonObject{{QStringLiteral("meta_title"), QJsonObject{{QStringLiteral("value"), QStringLiteral("Handmade Clay Cup")},
+                                                                {QStringLiteral("confidence"), 78}}},
+                     {QStringLiteral("meta_description"),
+                      QJsonObject{{QStringLiteral("value"), QStringLiteral("A clay cup made by potters in Kampong Chhnang.")},
+                                  {QStringLiteral("confidence"), 64}}},
+                     {QStringLiteral("alt_text"), QStringLiteral("Brown clay cup on a wooden table")},
+                     {QStringLiteral("keywords"), QStringLiteral("clay cup, pottery, កែវដី")},
+                     {QStringLiteral("tags"), QJsonArray{QStringLiteral("kitchen"), QStringLiteral("gift")}}}},
+        {QStringLiteral("extracted"),
+         QJsonObject{{QStringLiteral("colors"), QJsonArray{QJsonValue(QJsonObject{{QStringLiteral("hex"), QStringLiteral("#8b5a2b")},
+                                                                                 {QStringLiteral("percentage"), 64.5},
+                                                                                 {QStringLiteral("name"), QStringLiteral("brown")}})}},
+                     {QStringLiteral("ocr_text"), QJsonValue()}}}};
+    const struct {
+        const char *stage;
+        int progress;
+        const char *message;
+    } steps[] = {{"preflight", 10, "Checking the photo"},   {"vision", 35, "Looking at the product"},
+                 {"text_enhance", 60, "Writing the details"}, {"db_match", 80, "Matching categories"},
+                 {"persist", 95, "Saving the analysis"}};
+    QList<QJsonObject> out;
+    for (const auto &s : steps)
+        out << QJsonObject{{QStringLiteral("stage"), QString::fromLatin1(s.stage)},
+                           {QStringLiteral("progress"), s.progress},
+                           {QStringLiteral("message"), QString::fromLatin1(s.message)}};
+    out << QJsonObject{{QStringLiteral("stage"), QStringLiteral("completed")},
+                       {QStringLiteral("progress"), 100},
+                       {QStringLiteral("result"), result}};
+    return out;
+}
+
+constexpr int kStageMs = 700;
+
+void installProductRoutes(zv::testing::FakeService &service)
+{
+    auto store = std::make_shared<ProductStore>();
+    const QString get = QStringLiteral("GET"), post = QStringLiteral("POST"), patch = QStringLiteral("PATCH"),
+                  del = QStringLiteral("DELETE");
+
+    // Generic routes first: later, more specific ones win.
+    service.onHandler(post, QStringLiteral("products/*"), [store](const FakeRequest &r) {
+        const qsizetype i = store->indexOf(segmentAt(r, 1));
+        if (i < 0)
+            return notFound(QStringLiteral("Draft"));
+        QJsonObject product = store->products[i];
+        merge(product, r.jsonObject());
+        if (product.value(QStringLiteral("status")).toString() == u"draft")
+            product.insert(QStringLiteral("status"), QStringLiteral("active"));
+        product.insert(QStringLiteral("is_draft"), false);
+        store->products[i] = product;
+        store->draftsByDevice.removeIf([&](const auto &it) { return it.value() == product.value(QStringLiteral("_id")).toString(); });
+        return FakeResponse::ok(product);
+    });
+    service.onHandler(patch, QStringLiteral("products/*"), [store](const FakeRequest &r) {
+        const qsizetype i = store->indexOf(segmentAt(r, 1));
+        if (i < 0)
+            return notFound(QStringLiteral("Product"));
+        merge(store->products[i], r.jsonObject());
+        return FakeResponse::ok(store->products[i]);
+    });
+    service.onHandler(del, QStringLiteral("products/*"), [store](const FakeRequest &r) {
+        const qsizetype i = store->indexOf(segmentAt(r, 1));
+        if (i < 0)
+            return notFound(QStringLiteral("Product"));
+        const QString id = store->products.takeAt(i).value(QStringLiteral("_id")).toString();
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), id}});
+    });
+    service.onHandler(patch, QStringLiteral("products/*/status"), [store](const FakeRequest &r) {
+        const qsizetype i = store->indexOf(segmentAt(r, 1));
+        if (i < 0)
+            return notFound(QStringLiteral("Product"));
+        store->products[i].insert(QStringLiteral("status"), r.jsonObject().value(QStringLiteral("status")));
+        return FakeResponse::ok(store->products[i]);
+    });
+    service.onHandler(get, QStringLiteral("products"), [store](const FakeRequest &r) { return listProducts(*store, r); });
+    service.onHandler(get, QStringLiteral("products/detail"), [store](const FakeRequest &r) {
+        const QString id = r.queryValue(QStringLiteral("id")), barcode = r.queryValue(QStringLiteral("barcode"));
+        for (const QJsonObject &p : store->products) {
+            if ((!id.isEmpty() && p.value(QStringLiteral("_id")).toString() == id)
+                || (!barcode.isEmpty() && p.value(QStringLiteral("barcode")).toString() == barcode))
+                return FakeResponse::ok(p);
+            if (barcode.isEmpty())
+                continue;
+            for (const QJsonValue &v : p.value(QStringLiteral("variants")).toArray())
+                if (v.toObject().value(QStringLiteral("barcode")).toString() == barcode)
+                    return FakeResponse::ok(p);
+        }
+        return notFound(QStringLiteral("Product"));
+    });
+    service.onHandler(post, QStringLiteral("products/search-by-image"), [store](const FakeRequest &r) {
+        QString category;
+        int pageSize = 20;
+        for (const auto &part : r.parts) {
+            if (part.name == u"category_id")
+                category = QString::fromUtf8(part.data);
+            if (part.name == u"page_size")
+                pageSize = std::clamp(QString::fromUtf8(part.data).toInt(), 1, 50);
+        }
+        QJsonArray hits;
+        double score = 0.93;
+        for (const QJsonObject &p : store->products) {
+            if (hits.size() >= std::min(pageSize, 6))
+                break;
+            if (!category.isEmpty() && p.value(QStringLiteral("primary_category_id")).toString() != category)
+                continue;
+            hits.append(QJsonObject{{QStringLiteral("product"), p}, {QStringLiteral("score"), score}});
+            score -= 0.07;
+        }
+        return FakeResponse::ok(hits);
+    });
+    service.onHandler(post, QStringLiteral("products/draft"), [store](const FakeRequest &r) {
+        const QString device = r.jsonObject().value(QStringLiteral("device_id")).toString();
+        const QString open = store->draftsByDevice.value(device);
+        if (!device.isEmpty() && store->indexOf(open) >= 0)
+            return FakeResponse::ok(store->products[store->indexOf(open)]);
+        const QString id = store->newId(3);
+        QJsonObject draft = catalogueProduct(id, QString(), QString(), QString(), QString(), 0, QStringLiteral("c-food"));
+        draft.insert(QStringLiteral("status"), QStringLiteral("draft"));
+        draft.remove(QStringLiteral("barcode"));
+        draft.insert(QStringLiteral("is_draft"), true);
+        store->products.prepend(draft);
+        if (!device.isEmpty())
+            store->draftsByDevice.insert(device, id);
+        return FakeResponse::ok(draft);
+    });
+
+    // Variants.
+    service.onHandler(post, QStringLiteral("products/*/variants"), [store](const FakeRequest &r) {
+        const qsizetype i = store->indexOf(segmentAt(r, 1));
+        if (i < 0)
+            return notFound(QStringLiteral("Product"));
+        const QJsonObject body = r.jsonObject();
+        QJsonObject variant{{QStringLiteral("_id"), store->newId(2)},
+                            {QStringLiteral("sku"), body.value(QStringLiteral("sku")).toString(QStringLiteral("SKU-V%1").arg(store->counter))},
+                            {QStringLiteral("price"), body.value(QStringLiteral("price")).toString().toDouble()},
+                            {QStringLiteral("stock_quantity"), body.value(QStringLiteral("stock")).toString().toDouble()},
+                            {QStringLiteral("options"), body.value(QStringLiteral("attributes"))},
+                            {QStringLiteral("is_active"), true}};
+        if (body.contains(QStringLiteral("barcode")))
+            variant.insert(QStringLiteral("barcode"), body.value(QStringLiteral("barcode")));
+        QJsonArray variants = store->products[i].value(QStringLiteral("variants")).toArray();
+        variants.append(variant);
+        store->products[i].insert(QStringLiteral("variants"), variants);
+        store->products[i].insert(QStringLiteral("has_variants"), true);
+        return FakeResponse::ok(variant);
+    });
+    auto changeVariant = [store](const FakeRequest &r, bool remove) {
+        const qsizetype i = store->indexOf(segmentAt(r, 1));
+        const QString variantId = segmentAt(r, 3);
+        if (i < 0)
+            return notFound(QStringLiteral("Product"));
+        QJsonArray variants = store->products[i].value(QStringLiteral("variants")).toArray();
+        for (qsizetype v = 0; v < variants.size(); ++v) {
+            QJsonObject variant = variants[v].toObject();
+            if (variant.value(QStringLiteral("_id")).toString() != variantId)
+                continue;
+            if (remove) {
+                variants.removeAt(v);
+                store->products[i].insert(QStringLiteral("variants"), variants);
+                return FakeResponse::ok(QJsonObject{{QStringLiteral("variant_id"), variantId}});
+            }
+            const QJsonObject body = r.jsonObject();
+            for (auto it = body.begin(); it != body.end(); ++it) {
+                if (it.key() == u"attributes")
+                    variant.insert(QStringLiteral("options"), it.value());
+                else if (it.key() == u"price" || it.key() == u"coin_price")
+                    variant.insert(it.key(), it.value().toString().toDouble());
+                else
+                    variant.insert(it.key(), it.value());
+            }
+            variants[v] = variant;
+            store->products[i].insert(QStringLiteral("variants"), variants);
+            return FakeResponse::ok(variant);
+        }
+        return notFound(QStringLiteral("Variant"));
+    };
+    service.onHandler(patch, QStringLiteral("products/*/variants/*"), [changeVariant](const FakeRequest &r) { return changeVariant(r, false); });
+    service.onHandler(del, QStringLiteral("products/*/variants/*"), [changeVariant](const FakeRequest &r) { return changeVariant(r, true); });
+
+    // Chunked uploads, assembled per upload id; chunks must come in order.
+    auto init = [store](const FakeRequest &r, bool variant) {
+        if (store->indexOf(segmentAt(r, 1)) < 0)
+            return notFound(QStringLiteral("Product"));
+        const QJsonObject body = r.jsonObject();
+        Upload upload;
+        upload.productId = segmentAt(r, 1);
+        upload.variantId = variant ? segmentAt(r, 3) : QString();
+        upload.fileName = body.value(QStringLiteral("filename")).toString();
+        upload.purpose = body.value(QStringLiteral("purpose")).toString();
+        upload.totalSize = body.value(QStringLiteral("totalSize")).toInteger();
+        upload.totalChunks = body.value(QStringLiteral("totalChunks")).toInteger();
+        if (upload.totalChunks < 1 || upload.totalSize < 0 || upload.totalSize > (qint64(1) << 31))
+            return FakeResponse::failure(422, QStringLiteral("Invalid upload size"));
+        const QString id = QStringLiteral("upl-%1").arg(++store->counter);
+        store->uploads.insert(id, upload);
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("uploadId"), id}});
+    };
+    auto chunk = [store, &service](const FakeRequest &r) {
+        // The fake records every request; a long video's chunks would stay in memory twice.
+        service.clearRequests();
+        QString id;
+        qint64 index = -1;
+        QByteArray bytes;
+        for (const auto &part : r.parts) {
+            if (part.name == u"uploadId")
+                id = QString::fromUtf8(part.data);
+            else if (part.name == u"chunkIndex")
+                index = QString::fromUtf8(part.data).toLongLong();
+            else if (part.name == u"chunk")
+                bytes = part.data;
+        }
+        auto it = store->uploads.find(id);
+        if (it == store->uploads.end())
+            return notFound(QStringLiteral("Upload"));
+        if (index == it->nextChunk - 1)
+            return FakeResponse::ok(QJsonObject{{QStringLiteral("received"), index}}); // a repeat of the last one
+        if (index != it->nextChunk || it->bytes.size() + bytes.size() > it->totalSize)
+            return FakeResponse::failure(409, QStringLiteral("Unexpected chunk %1").arg(index));
+        it->bytes += bytes;
+        ++it->nextChunk;
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("received"), index}});
+    };
+    auto complete = [store](const FakeRequest &r, bool variant) {
+        const QString id = r.jsonObject().value(QStringLiteral("uploadId")).toString();
+        auto it = store->uploads.find(id);
+        if (it == store->uploads.end())
+            return notFound(QStringLiteral("Upload"));
+        if (it->nextChunk != it->totalChunks || it->bytes.size() != it->totalSize)
+            return FakeResponse::failure(409, QStringLiteral("Upload is incomplete"));
+        const Upload upload = store->uploads.take(id);
+        const QString fileId = store->newId(4);
+        const QString url = QStringLiteral("https://cdn.zv.local/uploads/%1/%2").arg(fileId, upload.fileName);
+        const qsizetype i = store->indexOf(upload.productId);
+        if (i < 0)
+            return notFound(QStringLiteral("Product"));
+        QJsonObject &product = store->products[i];
+        if (variant)
+            return FakeResponse::ok(QJsonObject{{QStringLiteral("file"), QJsonObject{{QStringLiteral("_id"), fileId}, {QStringLiteral("url"), url}}}});
+        if (upload.purpose == u"video") {
+            product.insert(QStringLiteral("video_url"), url);
+        } else {
+            QJsonArray images = product.value(QStringLiteral("images")).toArray();
+            const bool cover = r.jsonObject().value(QStringLiteral("is_cover")).toBool(upload.purpose == u"cover");
+            images.append(QJsonObject{{QStringLiteral("image_id"), fileId}, {QStringLiteral("url"), url},
+                                      {QStringLiteral("sort_order"), r.jsonObject().value(QStringLiteral("sort_order")).toInt(int(images.size()))},
+                                      {QStringLiteral("is_cover"), cover}});
+            product.insert(QStringLiteral("images"), images);
+            if (cover)
+                product.insert(QStringLiteral("thumbnail_url"), url);
+        }
+        const bool draft = product.value(QStringLiteral("status")).toString() == u"draft";
+        return FakeResponse::ok(QJsonObject{{draft ? QStringLiteral("draft") : QStringLiteral("product"), product}});
+    };
+    service.onHandler(post, QStringLiteral("products/*/uploads/init"), [init](const FakeRequest &r) { return init(r, false); });
+    service.onHandler(post, QStringLiteral("products/*/variants/*/uploads/init"), [init](const FakeRequest &r) { return init(r, true); });
+    service.onHandler(post, QStringLiteral("products/*/uploads/chunk"), chunk);
+    service.onHandler(post, QStringLiteral("products/*/variants/*/uploads/chunk"), chunk);
+    service.onHandler(post, QStringLiteral("products/*/uploads/complete"), [complete](const FakeRequest &r) { return complete(r, false); });
+    service.onHandler(post, QStringLiteral("products/*/variants/*/uploads/complete"), [complete](const FakeRequest &r) { return complete(r, true); });
+
+    // The photo analysis: a job whose stages follow one another every kStageMs, told by the
+    // event stream and by polls alike.
+    service.onHandler(post, QStringLiteral("products/analyze"), [store](const FakeRequest &r) {
+        if (r.parts.isEmpty() || r.parts.first().data.isEmpty())
+            return FakeResponse::failure(422, QStringLiteral("An image is required"));
+        const QString id = QStringLiteral("job-%1").arg(++store->counter);
+        store->jobs.insert(id, Job{QDateTime::currentDateTimeUtc(), r.parts.first().fileName});
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("job_id"), id}, {QStringLiteral("status"), QStringLiteral("queued")}});
+    });
+    service.onHandler(get, QStringLiteral("products/analyze/jobs/*/stream"), [store](const FakeRequest &r) {
+        const auto it = store->jobs.constFind(segmentAt(r, 3));
+        if (it == store->jobs.constEnd())
+            return notFound(QStringLiteral("Job"));
+        QList<FakeChunk> chunks{{0, QByteArrayLiteral(": connected\n\n")}};
+        for (const QJsonObject &stage : analysisStages(it->fileName))
+            chunks << FakeChunk{kStageMs, "event: progress\ndata: " + QJsonDocument(stage).toJson(QJsonDocument::Compact) + "\n\n"};
+        return FakeResponse::stream(chunks);
+    });
+    service.onHandler(get, QStringLiteral("products/analyze/jobs/*"), [store](const FakeRequest &r) {
+        const auto it = store->jobs.constFind(segmentAt(r, 3));
+        if (it == store->jobs.constEnd())
+            return notFound(QStringLiteral("Job"));
+        const QList<QJsonObject> stages = analysisStages(it->fileName);
+        const qint64 step = it->started.msecsTo(QDateTime::currentDateTimeUtc()) / kStageMs;
+        return FakeResponse::ok(stages[qsizetype(std::clamp<qint64>(step, 0, stages.size() - 1))]);
+    });
+}
+
+const RouteArea area{"products", installProductRoutes};
+
+} // namespace
+
+} // namespace zv::standin
