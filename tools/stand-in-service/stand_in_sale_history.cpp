@@ -186,7 +186,8 @@ struct History {
 QDate dayIn(const QJsonObject &sale, const QTimeZone &zone)
 {
     const QDateTime at = QDateTime::fromString(sale.value(QStringLiteral("created_at")).toString(), Qt::ISODateWithMs);
-    return at.isValid() ? at.toTimeZone(zone).date() : QDate();
+    // A recorded sale without a time was made just now.
+    return (at.isValid() ? at : QDateTime::currentDateTime()).toTimeZone(zone).date();
 }
 
 // Every sale still standing on `day`, newest first: recorded ones, then seeded ones.
@@ -194,8 +195,9 @@ QJsonArray salesOf(const History &history, const QDate &day, const QTimeZone &zo
 {
     const QDateTime now = QDateTime::currentDateTime().toTimeZone(zone);
     QList<QJsonObject> found;
-    for (const QJsonValue &v : SalesStore::shared().sales()) {
-        const QJsonObject sale = v.toObject();
+    const QJsonArray &recorded = SalesStore::shared().sales();
+    for (qsizetype i = recorded.size() - 1; i >= 0; --i) {
+        const QJsonObject sale = recorded.at(i).toObject();
         if (!history.isRefunded(sale) && dayIn(sale, zone) == day)
             found.append(sale);
     }

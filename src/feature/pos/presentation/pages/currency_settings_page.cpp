@@ -443,7 +443,8 @@ void CurrencySettingsPage::render()
 
     const bool loading = state.status == CurrencyStatus::loading;
     m_ratesStack->setCurrentWidget(loading ? m_ratesProgress : m_ratesForm);
-    if (!loading && !m_rateFilled) {
+    // Idle is the holder's state before its first load: nothing read yet to fill in.
+    if (!loading && state.status != CurrencyStatus::idle && !m_rateFilled) {
         // Filled once per opening; later states never overwrite what the user typed.
         m_rateFilled = true;
         m_rate->setText(QString::number(std::round(settings.usdToKhrRate), 'f', 0));

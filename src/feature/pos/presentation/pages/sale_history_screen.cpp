@@ -616,7 +616,6 @@ void SaleHistoryScreen::render()
     rebuildTiles();
     updateTileControls();
     m_body->setCurrentWidget(m_content);
-    // A first page too short to scroll still leads to the next one.
     QTimer::singleShot(0, this, [this] { maybeLoadMore(); });
 }
 
@@ -664,8 +663,11 @@ void SaleHistoryScreen::maybeLoadMore()
     const SaleHistoryState &state = m_history->state();
     if (!state.hasMore || state.isLoadingMore || state.status != SaleHistoryStatus::loaded || !m_scroll->isVisible())
         return;
+    // The end is reached by scrolling, or at once when the page is too short to scroll.
     const QScrollBar *bar = m_scroll->verticalScrollBar();
-    if (bar->value() >= bar->maximum() - 48)
+    const bool fits = m_scroll->widget()->sizeHint().height() <= m_scroll->viewport()->height();
+    const bool atEnd = bar->maximum() > 0 && bar->value() >= bar->maximum() - 48;
+    if (fits || atEnd)
         detach(m_history->loadMoreSales(), QStringLiteral("SaleHistoryScreen"));
 }
 
