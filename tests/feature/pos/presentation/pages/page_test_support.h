@@ -43,7 +43,12 @@ public:
     QDateTime now = QDateTime(QDate(2028, 3, 5), QTime(9, 7));
     int saves = 0;
 
-    QCoro::Task<CurrencySettingsEntity> getSettings() override { co_return stored; }
+    QCoro::Task<CurrencySettingsEntity> getSettings() override
+    {
+        // An explicit copy: GCC 12 moves from a member named in co_return.
+        CurrencySettingsEntity copy = stored;
+        co_return copy;
+    }
     QCoro::Task<> saveSettings(CurrencySettingsEntity settings) override
     {
         if (!settings.hasValidUsdToKhrRate())
@@ -66,7 +71,11 @@ public:
         log.prepend(entry);
         co_return;
     }
-    QCoro::Task<QList<CurrencyAuditLogEntry>> getAuditLog() override { co_return log; }
+    QCoro::Task<QList<CurrencyAuditLogEntry>> getAuditLog() override
+    {
+        QList<CurrencyAuditLogEntry> copy = log;
+        co_return copy;
+    }
 };
 
 // The texts of the toasts standing over `context`'s window.
