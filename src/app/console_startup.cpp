@@ -20,6 +20,7 @@
 #include "feature/auth/presentation/pages/auth_routes.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/presentation/pages/seller_placeholder_page.h"
+#include "feature/pos/presentation/pages/pos_sale_detail_page.h"
 #include "shared/widgets/custom_loader.h"
 
 #include <QApplication>
@@ -104,6 +105,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
                                        root.window ? &root.window->navigator() : nullptr};
         });
         zv::registerSellerPlaceholderPage([&root] { return root.window ? &root.window->navigator() : nullptr; });
+        zv::registerPosSaleDetailRoute(zv::AppRouter::shared());
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());

@@ -38,6 +38,7 @@ QString toString(AppPage page)
     case AppPage::profileSetup: return QStringLiteral("profileSetup");
     case AppPage::languageSettings: return QStringLiteral("languageSettings");
     case AppPage::seller: return QStringLiteral("seller");
+    case AppPage::posSaleDetail: return QStringLiteral("posSaleDetail");
     }
     return QString();
 }
@@ -73,6 +74,11 @@ PageRequest resolveRoute(const RouteSettings &settings)
         return {AppPage::languageSettings, {}};
     if (name == u"/seller")
         return {AppPage::seller, {}};
+    // Opened by notification taps; without a sale id there is nothing to show.
+    if (name == u"/pos-sale-detail")
+        return argument.toMap().value(QStringLiteral("saleId")).metaType() == QMetaType::fromType<QString>()
+                   ? PageRequest{AppPage::posSaleDetail, argument}
+                   : PageRequest{AppPage::splash, {}};
     return {AppPage::splash, {}};
 }
 

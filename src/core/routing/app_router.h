@@ -26,6 +26,7 @@ enum class AppPage {
     profileSetup,
     languageSettings,
     seller,
+    posSaleDetail, // argument: a map with "saleId" (text) and, when known, "receiptNumber"
 };
 
 QString toString(AppPage page);

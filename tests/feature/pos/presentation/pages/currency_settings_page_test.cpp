@@ -1,0 +1,177 @@
+#include "core/di/service_locator.h"
+#include "feature/pos/presentation/pages/currency_settings_page.h"
+#include "feature/pos/presentation/pages/page_test_support.h"
+#include "support/wait.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::waitUntil;
+
+class CurrencySettingsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        repository->stored.usdToKhrRate = 4100;
+        sl().registerSingleton<CurrencyRepository>(repository);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        sl().unregister<CurrencyRepository>();
+    }
+
+    void open(int width = 480, int height = 800)
+    {
+        page = std::make_unique<CurrencySettingsPage>(nullptr);
+        page->resize(width, height);
+        page->show();
+        ASSERT_TRUE(waitUntil([&] { return rate()->isVisible(); }));
+    }
+    QLineEdit *rate() const { return page->findChild<QLineEdit *>(QStringLiteral("currencyRate")); }
+    QPushButton *button(const char *name) const { return page->findChild<QPushButton *>(QLatin1String(name)); }
+    // The whole text arrives as one edit, as a paste does.
+    void type(const QString &text)
+    {
+        rate()->setFocus();
+        rate()->selectAll();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(rate(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(rate()->text(), text);
+    }
+    void showTab(int index)
+    {
+        page->findChild<QTabBar *>(QStringLiteral("currencyTabs"))->setCurrentIndex(index);
+    }
+    QList<QWidget *> auditRows() const { return page->findChildren<QWidget *>(QStringLiteral("currencyAuditRow")); }
+    QString rowText(QWidget *row, const char *name) const { return row->findChild<QLabel *>(QLatin1String(name))->text(); }
+
+    testing::PhnomPenhZone zone;
+    std::shared_ptr<testing::MemoryCurrencyRepository> repository = std::make_shared<testing::MemoryCurrencyRepository>();
+    std::unique_ptr<CurrencySettingsPage> page;
+};
+
+TEST_F(CurrencySettingsPageTest, TheRateFieldShowsTheStoredRateRounded)
+{
+    repository->stored.usdToKhrRate = 4100.7;
+    open();
+    EXPECT_EQ(rate()->text(), QStringLiteral("4101"));
+    EXPECT_EQ(button("currencySaveRates")->text(), QStringLiteral("No Changes"));
+    EXPECT_FALSE(button("currencySaveRates")->isEnabled());
+    EXPECT_EQ(page->findChild<QComboBox *>(QStringLiteral("currencyBase"))->currentText(), QStringLiteral("USD ($)"));
+    EXPECT_EQ(page->findChild<QComboBox *>(QStringLiteral("currencySecondary"))->currentText(), QStringLiteral("KHR (៛)"));
+}
+
+TEST_F(CurrencySettingsPageTest, OnlyAFiniteRateAboveZeroChangesTheSettings)
+{
+    open();
+    auto *hint = page->findChild<QLabel *>(QStringLiteral("currencyRateHint"));
+    for (const char *text : {"4,200", "0", "-5", "nan", "inf", "1e999", "abc"}) {
+        type(QString::fromLatin1(text));
+        EXPECT_FALSE(button("currencySaveRates")->isEnabled()) << text;
+        EXPECT_TRUE(hint->isVisible()) << text;
+        EXPECT_EQ(hint->text(), QStringLiteral("Enter a rate above 0"));
+    }
+    type(QStringLiteral(" 4200 "));
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(button("currencySaveRates")->text(), QStringLiteral("Save Changes"));
+    // What came before the usable text stays out of the working copy.
+    type(QStringLiteral("0"));
+    QTest::mouseClick(button("currencySaveRates"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return repository->saves == 1; }));
+    EXPECT_EQ(repository->stored.usdToKhrRate, 4200.0);
+}
+
+TEST_F(CurrencySettingsPageTest, SavingANewRateAddsOneGreenManualAuditRow)
+{
+    open(1366, 768);
+    type(QStringLiteral("4200"));
+    QTest::mouseClick(button("currencySaveRates"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return button("currencySaveRates")->text() == QStringLiteral("No Changes"); }));
+    EXPECT_FALSE(button("currencySaveRates")->isEnabled());
+    EXPECT_EQ(repository->stored.usdToKhrRate, 4200.0);
+
+    showTab(2);
+    ASSERT_TRUE(waitUntil([&] { return auditRows().size() == 1; }));
+    QWidget *row = auditRows().at(0);
+    EXPECT_EQ(rowText(row, "currencyAuditTitle"), QStringLiteral("4100 → 4200"));
+    EXPECT_TRUE(row->findChild<QLabel *>(QStringLiteral("currencyAuditTitle"))->property("rising").toBool());
+    EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("currencyAuditTitle"))->palette().color(QPalette::WindowText),
+              QColor(0x2E, 0x7D, 0x32));
+    EXPECT_EQ(rowText(row, "currencyAuditKind"), QStringLiteral("Manual"));
+    EXPECT_EQ(rowText(row, "currencyAuditAuthor"), QStringLiteral("By: cashier"));
+    EXPECT_EQ(rowText(row, "currencyAuditDate"), QStringLiteral("3/5"));
+    EXPECT_EQ(rowText(row, "currencyAuditTime"), QStringLiteral("09:07"));
+    EXPECT_EQ(rowText(row, "currencyAuditCurrency"), QStringLiteral("៛"));
+}
+
+TEST_F(CurrencySettingsPageTest, AStepOrDualDisplayChangeAloneIsSavedWithoutAnAuditRow)
+{
+    open();
+    showTab(1);
+    // The chip already chosen still marks a change.
+    auto *step100 = button("currencyStep100");
+    ASSERT_TRUE(step100->isChecked());
+    QTest::mouseClick(step100, Qt::LeftButton);
+    EXPECT_TRUE(step100->isChecked());
+    EXPECT_EQ(button("currencySaveDisplay")->text(), QStringLiteral("Save Changes"));
+    QTest::mouseClick(button("currencyStep500"), Qt::LeftButton);
+    EXPECT_TRUE(button("currencyStep500")->isChecked());
+    EXPECT_FALSE(step100->isChecked());
+    page->findChild<QCheckBox *>(QStringLiteral("currencyDualDisplay"))->click();
+    QTest::mouseClick(button("currencySaveDisplay"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return repository->saves == 1; }));
+    EXPECT_EQ(repository->stored.khrRoundingStep, 500);
+    EXPECT_FALSE(repository->stored.showDualCurrency);
+    EXPECT_TRUE(repository->log.isEmpty());
+
+    showTab(2);
+    auto *empty = page->findChild<QLabel *>(QStringLiteral("currencyAuditEmpty"));
+    ASSERT_TRUE(waitUntil([&] { return empty->isVisible(); }));
+    EXPECT_EQ(empty->text(), QStringLiteral("No rate changes recorded yet."));
+}
+
+TEST_F(CurrencySettingsPageTest, AuditRowsShowTheirDirectionKindAndNotesNewestFirst)
+{
+    CurrencyAuditLogEntry same;
+    same.oldRate = 4100;
+    same.newRate = 4100;
+    same.isManual = false;
+    same.changedBy = QStringLiteral("system");
+    same.changedAt = QDateTime(QDate(2028, 12, 25), QTime(18, 30));
+    same.notes = QStringLiteral("Daily rate check");
+    CurrencyAuditLogEntry down = same;
+    down.newRate = 4050.4;
+    down.notes.reset();
+    repository->log = {same, down};
+    open();
+    showTab(2);
+    ASSERT_TRUE(waitUntil([&] { return auditRows().size() == 2; }));
+    const QColor red(0xC6, 0x28, 0x28);
+    EXPECT_EQ(rowText(auditRows().at(0), "currencyAuditTitle"), QStringLiteral("4100 → 4100"));
+    EXPECT_EQ(auditRows().at(0)->findChild<QLabel *>(QStringLiteral("currencyAuditTitle"))->palette().color(QPalette::WindowText), red);
+    EXPECT_EQ(rowText(auditRows().at(0), "currencyAuditKind"), QStringLiteral("Auto"));
+    EXPECT_EQ(rowText(auditRows().at(0), "currencyAuditNotes"), QStringLiteral("Daily rate check"));
+    EXPECT_EQ(rowText(auditRows().at(0), "currencyAuditDate"), QStringLiteral("12/25"));
+    EXPECT_EQ(rowText(auditRows().at(1), "currencyAuditTitle"), QStringLiteral("4100 → 4050"));
+    EXPECT_EQ(auditRows().at(1)->findChild<QLabel *>(QStringLiteral("currencyAuditNotes")), nullptr);
+
+    // Refresh reads the log again.
+    repository->log.clear();
+    QTest::mouseClick(button("currencyAuditRefresh"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return auditRows().isEmpty(); }));
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "feature/pos/domain/repositories/currency_repository.h"
+#include "shared/widgets/app_message.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStringList>
+#include <QWidget>
+
+#include <ctime>
+
+// Shared pieces of the sale and currency page tests.
+namespace zv::testing {
+
+// Runs a test in Cambodia's zone (+07:00, no daylight saving) and restores the zone after.
+class PhnomPenhZone {
+public:
+    PhnomPenhZone() : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", "Asia/Phnom_Penh");
+        tzset();
+    }
+    ~PhnomPenhZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// Settings and audit log in memory; saving refuses an unusable rate like the real store.
+class MemoryCurrencyRepository final : public CurrencyRepository {
+public:
+    CurrencySettingsEntity stored;
+    QList<CurrencyAuditLogEntry> log;
+    QDateTime now = QDateTime(QDate(2028, 3, 5), QTime(9, 7));
+    int saves = 0;
+
+    QCoro::Task<CurrencySettingsEntity> getSettings() override
+    {
+        // An explicit copy: GCC 12 moves from a member named in co_return.
+        CurrencySettingsEntity copy = stored;
+        co_return copy;
+    }
+    QCoro::Task<> saveSettings(CurrencySettingsEntity settings) override
+    {
+        if (!settings.hasValidUsdToKhrRate())
+            throw InvalidRateError("USD to KHR rate must be a finite number above 0");
+        ++saves;
+        stored = settings;
+        co_return;
+    }
+    QCoro::Task<> recordRateChange(QString changedBy, SupportedCurrency currency, bool isManual, double newRate,
+                                   double oldRate) override
+    {
+        CurrencyAuditLogEntry entry;
+        entry.id = QString::number(log.size() + 1);
+        entry.currency = currency;
+        entry.oldRate = oldRate;
+        entry.newRate = newRate;
+        entry.isManual = isManual;
+        entry.changedBy = changedBy;
+        entry.changedAt = now;
+        log.prepend(entry);
+        co_return;
+    }
+    QCoro::Task<QList<CurrencyAuditLogEntry>> getAuditLog() override
+    {
+        QList<CurrencyAuditLogEntry> copy = log;
+        co_return copy;
+    }
+};
+
+// The texts of the toasts standing over `context`'s window.
+inline QStringList toastTexts(QWidget *context)
+{
+    QStringList texts;
+    QWidget *anchor = AppMessage::anchorFor(context);
+    if (!anchor)
+        return texts;
+    for (QWidget *toast : AppMessageOverlay::of(anchor)->toasts()) {
+        for (QLabel *label : toast->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                texts.append(label->text());
+    }
+    return texts;
+}
+
+template <class T> T *visibleTopLevel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<T *>(w); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace zv::testing
+
+namespace zv::testing {
+
+inline QWidget *visibleWindowNamed(const QString &objectName)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == objectName && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace zv::testing
