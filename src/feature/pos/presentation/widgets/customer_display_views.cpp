@@ -47,7 +47,8 @@ constexpr CubicCurve kEaseOutCubic = CubicCurve::easeOutCubic();
 qreal easeOutBack(qreal t)
 {
     constexpr qreal c1 = 1.70158, c3 = c1 + 1;
-    t = std::clamp(t, 0.0, 1.0);
+    if (t <= 0 || t >= 1)
+        return t <= 0 ? 0.0 : 1.0;
     return 1 + c3 * std::pow(t - 1, 3) + c1 * std::pow(t - 1, 2);
 }
 
@@ -1054,8 +1055,15 @@ int CustomerDisplayPaymentOverlay::cardHeight(int cardWidth) const
 QRect CustomerDisplayPaymentOverlay::cardRect() const
 {
     const int w = std::min(480, width() - 32);
-    const int h = std::min(cardHeight(w), height() - 16);
+    const int h = cardHeight(w);
     return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+qreal CustomerDisplayPaymentOverlay::fitScale() const
+{
+    // A short screen shows the whole card, smaller.
+    const int h = cardRect().height();
+    return h > height() - 16 && h > 0 ? std::max(0.3, qreal(height() - 16) / h) : 1.0;
 }
 
 QRect CustomerDisplayPaymentOverlay::qrRect() const
@@ -1063,7 +1071,10 @@ QRect CustomerDisplayPaymentOverlay::qrRect() const
     const QRect card = cardRect();
     const int side = customerDisplayQrSide(card.width() - 48);
     const int top = card.top() + 24 + 36 + 16 + 44 + 56 + 1 + 16 + 12;
-    return QRect(card.center().x() - side / 2, top, side, side);
+    const QRectF natural(card.center().x() - side / 2, top, side, side);
+    const qreal f = fitScale();
+    const QPointF c = QRectF(card).center();
+    return QRectF(c + (natural.topLeft() - c) * f, natural.size() * f).toRect();
 }
 
 void CustomerDisplayPaymentOverlay::resizeEvent(QResizeEvent *)
@@ -1080,10 +1091,10 @@ void CustomerDisplayPaymentOverlay::paintEvent(QPaintEvent *)
     const QRect card = cardRect();
     p.save();
     p.setOpacity(m_layerOpacity * cardOpacity());
-    const qreal s = cardScale();
-    p.translate(card.center());
+    const qreal s = cardScale() * fitScale();
+    p.translate(QRectF(card).center());
     p.scale(s, s);
-    p.translate(-card.center());
+    p.translate(-QRectF(card).center());
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawRoundedRect(card, 24, 24);
@@ -1129,7 +1140,8 @@ void CustomerDisplayPaymentOverlay::paintQr(QPainter &p, const QRect &card) cons
     for (qreal x = 0; x < khqr.width(); x += 10)
         p.drawLine(QPointF(khqr.left() + x, dashY), QPointF(khqr.left() + std::min(x + 6, khqr.width()), dashY));
 
-    const QRect qr = qrRect();
+    // In card space: the painter already carries the fit scale.
+    const QRect qr(card.center().x() - side / 2, card.top() + 24 + 36 + 16 + 44 + 56 + 1 + 16 + 12, side, side);
     p.setPen(QPen(theme().scheme().outlineVariant, 1));
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(qr).adjusted(-6, -6, 6, 6), 12, 12);

@@ -197,6 +197,7 @@ protected:
 private:
     void describe();
     int cardHeight(int cardWidth) const;
+    qreal fitScale() const;
     void paintQr(QPainter &painter, const QRect &card) const;
     void paintSuccess(QPainter &painter, const QRect &card) const;
 
