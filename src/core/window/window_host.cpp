@@ -163,7 +163,8 @@ QCoro::Task<> WindowController::call(const QString &method, std::optional<QStrin
     frame.insert(QStringLiteral("argument"), argument ? QJsonValue(*argument) : QJsonValue(QJsonValue::Null));
     m_channel->send(QString::fromLatin1(WindowHost::kCall),
                     QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
-    co_await CallAwaiter{state};
+    CallAwaiter answer{state};
+    co_await answer;
     if (state->error)
         throw std::runtime_error(state->error->toStdString());
 }

@@ -114,7 +114,8 @@ TEST(WindowHost, AwaitedCallsWaitForTheWindowsHandlerAndReportItsState)
 
     ASSERT_TRUE(host.connectToParent(host.serverName(), id, key));
     ASSERT_TRUE(testing::waitUntil([&] { return window->isConnected(); }));
-    EXPECT_TRUE(outcome(*window, QStringLiteral("updateCart")).contains(u"CHANNEL_UNREGISTERED")) << "no handler";
+    const QString noHandler = outcome(*window, QStringLiteral("updateCart"));
+    EXPECT_TRUE(noHandler.contains(u"CHANNEL_UNREGISTERED")) << noHandler.toStdString();
 
     QStringList handled;
     host.registerHandler([&handled](QString method, std::optional<QString> argument) -> QCoro::Task<> {
