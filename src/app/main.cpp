@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "core/window/customer_display_role.h"
 #include "core/window/window_host.h"
+#include "feature/pos/presentation/pages/customer_display_window.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -41,9 +42,7 @@ int main(int argc, char *argv[])
 
     if (customerDisplay) {
         std::unique_ptr<QWidget> errorPage;
-        // The customer display's own bootstrap is handed in here once it exists; until then
-        // this window shows the display's error page.
-        auto running = zv::runCustomerDisplayRole({});
+        auto running = zv::runCustomerDisplayRole([] { return zv::runCustomerDisplayWindow(); });
         auto keep = [&errorPage](QWidget *page) { errorPage.reset(page); };
         auto done = running.then(keep);
         return QApplication::exec();

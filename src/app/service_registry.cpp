@@ -16,8 +16,10 @@
 #include "feature/pos/data/repositories/printer_profile_repository_impl.h"
 #include "feature/pos/data/services/printer/pos_receipt_pdf_service.h"
 #include "feature/pos/data/services/printer/thermal_printer_service.h"
-#include "feature/pos/domain/services/pending_customer_display_controller.h"
-#include "feature/pos/domain/services/pending_customer_display_window_service.h"
+#include "feature/pos/data/services/customer_display_controller_impl.h"
+#include "feature/pos/data/services/customer_display_window_service_impl.h"
+#include "feature/pos/data/services/window_host_display_host.h"
+#include "feature/pos/domain/services/customer_display_clock.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
@@ -163,14 +165,18 @@ QCoro::Task<> initServiceRegistry(BoxStore &store, ServiceLocator &locator)
 
 void registerPosCustomerDisplayIfNeeded(ServiceLocator &locator)
 {
-    // Until the customer display window exists, a placeholder keeps what the selling screen
-    // tells it; the window service registers before it here once there is one.
-    if (!locator.isRegistered<CustomerDisplayController>())
-        locator.registerLazySingleton<CustomerDisplayController>(
-            [] { return std::make_shared<PendingCustomerDisplayController>(); });
+    // The window service first: the controller forwards every change to it.
     if (!locator.isRegistered<CustomerDisplayWindowService>())
-        locator.registerLazySingleton<CustomerDisplayWindowService>(
-            [] { return std::make_shared<PendingCustomerDisplayWindowService>(); });
+        locator.registerLazySingleton<CustomerDisplayWindowService>([] {
+            return std::make_shared<CustomerDisplayWindowServiceImpl>(std::make_shared<WindowHostDisplayHost>(),
+                                                                      systemCustomerDisplayClock());
+        });
+    if (!locator.isRegistered<CustomerDisplayController>())
+        locator.registerLazySingleton<CustomerDisplayController>([&locator] {
+            auto service =
+                std::dynamic_pointer_cast<CustomerDisplayWindowServiceImpl>(locator.get<CustomerDisplayWindowService>());
+            return std::make_shared<CustomerDisplayControllerImpl>(std::move(service));
+        });
 }
 
 } // namespace zv

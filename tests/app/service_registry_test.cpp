@@ -15,7 +15,8 @@
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/data/services/pos_hive_storage.h"
-#include "feature/pos/domain/services/pending_customer_display_controller.h"
+#include "feature/pos/data/services/customer_display_controller_impl.h"
+#include "feature/pos/data/services/customer_display_window_service_impl.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
@@ -220,7 +221,11 @@ TEST_F(ServiceRegistryTest, CustomerDisplayRegistrationToleratesRepeatedCalls)
     EXPECT_NO_THROW(registerPosCustomerDisplayIfNeeded(locator));
     EXPECT_NO_THROW(registerPosCustomerDisplayIfNeeded(locator));
     EXPECT_EQ(locator.get<CustomerDisplayController>(), display);
-    EXPECT_NE(dynamic_cast<PendingCustomerDisplayController *>(display.get()), nullptr);
+    // The controller forwards to the registered window service.
+    auto impl = std::dynamic_pointer_cast<CustomerDisplayControllerImpl>(display);
+    ASSERT_NE(impl, nullptr);
+    EXPECT_EQ(std::static_pointer_cast<CustomerDisplayWindowService>(impl->windowService()),
+              locator.get<CustomerDisplayWindowService>());
 }
 
 template <class Holder> void expectFresh(ServiceLocator &locator)
@@ -250,7 +255,7 @@ TEST_F(ServiceRegistryTest, PointOfSaleStateHoldersAreMadePerLookup)
     tea.id = QStringLiteral("tea");
     tea.price = 2.0;
     cart->addItem(tea, 2);
-    auto display = std::dynamic_pointer_cast<PendingCustomerDisplayController>(locator.get<CustomerDisplayController>());
+    auto display = std::dynamic_pointer_cast<CustomerDisplayControllerImpl>(locator.get<CustomerDisplayController>());
     ASSERT_NE(display, nullptr);
     EXPECT_DOUBLE_EQ(display->total(), 4.0);
 }

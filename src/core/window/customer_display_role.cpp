@@ -56,6 +56,11 @@ bool isCustomerDisplayWindow(const QString &argument)
     return document.object().value(QLatin1String("type")) == QJsonValue(QStringLiteral("customer_display"));
 }
 
+QString customerDisplayWindowArgs()
+{
+    return QStringLiteral("{\"type\":\"customer_display\"}");
+}
+
 QCoro::Task<QWidget *> runCustomerDisplayRole(CustomerDisplayBootstrap bootstrap)
 {
     std::optional<QString> failure;

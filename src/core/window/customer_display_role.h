@@ -12,6 +12,8 @@ namespace zv {
 // True when the window argument is JSON of an object whose "type" is "customer_display";
 // false for anything else (empty, not JSON, another kind of JSON). Never throws.
 bool isCustomerDisplayWindow(const QString &argument);
+// The argument of a window made to be the customer display: {"type":"customer_display"}.
+QString customerDisplayWindowArgs();
 
 // Starts this window's customer display.
 using CustomerDisplayBootstrap = std::function<QCoro::Task<>()>;

@@ -3,18 +3,52 @@
 #include "core/window/window_channel.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroProcess>
 #include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
+#include <coroutine>
+#include <stdexcept>
+
 namespace zv {
+
+// One awaited call in flight: its answer, and the coroutine waiting for it.
+struct WindowCallState {
+    bool done = false;
+    std::optional<QString> error;
+    std::coroutine_handle<> waiter;
+    QTimer *timeout = nullptr;
+};
 
 namespace {
 const QString kHello = QStringLiteral("__hello");
 const char *const kKeyVariable = "ZV_WINDOW_KEY";
+
+struct CallAwaiter {
+    std::shared_ptr<WindowCallState> state;
+    bool await_ready() const noexcept { return state->done; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
+    void await_resume() const noexcept {}
+};
+
+QString channelError(const char *code, const QString &detail)
+{
+    return QString::fromLatin1(code) + QStringLiteral(": ") + detail;
+}
+
+QByteArray replyFrame(const QJsonValue &id, const std::optional<QString> &error)
+{
+    QJsonObject reply{{QStringLiteral("id"), id}};
+    reply.insert(QStringLiteral("error"), error ? QJsonValue(*error) : QJsonValue(QJsonValue::Null));
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
 } // namespace
 
 // ---- WindowController -------------------------------------------------------------------------
@@ -34,11 +68,33 @@ bool WindowController::isRunning() const
     return isConnected() || (m_process && m_process->state() != QProcess::NotRunning);
 }
 
+WindowController::~WindowController()
+{
+    // Nobody may wait for ever on a window that is gone.
+    const auto calls = std::exchange(m_calls, {});
+    for (const auto &state : calls) {
+        state->done = true;
+        state->error = channelError(kChannelNotFound, QStringLiteral("the window was released"));
+        if (state->timeout)
+            state->timeout->deleteLater();
+        if (auto waiter = std::exchange(state->waiter, {}))
+            QTimer::singleShot(0, qApp, [waiter] { waiter.resume(); });
+    }
+}
+
+qint64 WindowController::processId() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning ? m_process->processId() : 0;
+}
+
 void WindowController::attach(WindowChannel *channel)
 {
     m_channel = channel;
-    connect(channel, &WindowChannel::methodCalled, this, &WindowController::methodCalled);
-    connect(channel, &WindowChannel::disconnected, this, &WindowController::closed);
+    connect(channel, &WindowChannel::methodCalled, this, &WindowController::receive);
+    connect(channel, &WindowChannel::disconnected, this, [this] {
+        loseWindow();
+        Q_EMIT closed();
+    });
     const auto pending = std::exchange(m_pending, {});
     for (const auto &[method, argument] : pending)
         channel->send(method, argument);
@@ -51,6 +107,84 @@ void WindowController::send(const QString &method, const QString &argument)
         m_channel->send(method, argument);
     else
         m_pending.append({method, argument});
+}
+
+void WindowController::receive(const QString &method, const QString &argument)
+{
+    if (method != QLatin1String(WindowHost::kReply)) {
+        Q_EMIT methodCalled(method, argument);
+        return;
+    }
+    const QJsonObject reply = QJsonDocument::fromJson(argument.toUtf8()).object();
+    const QJsonValue error = reply.value(QStringLiteral("error"));
+    finishCall(quint64(reply.value(QStringLiteral("id")).toDouble()),
+               error.isString() ? std::optional(error.toString()) : std::nullopt);
+}
+
+void WindowController::loseWindow()
+{
+    m_lost = true;
+    const QList<quint64> ids = m_calls.keys();
+    for (quint64 callId : ids)
+        finishCall(callId, channelError(kChannelNotFound, QStringLiteral("the window is gone")));
+}
+
+void WindowController::finishCall(quint64 callId, std::optional<QString> error)
+{
+    const auto state = m_calls.take(callId);
+    if (!state)
+        return;
+    state->done = true;
+    state->error = std::move(error);
+    if (state->timeout)
+        state->timeout->deleteLater();
+    // Resumed from the event loop, never from inside this controller's own slot: the caller
+    // may release the controller as it goes on.
+    if (auto waiter = std::exchange(state->waiter, {}))
+        QTimer::singleShot(0, qApp, [waiter] { waiter.resume(); });
+}
+
+QCoro::Task<> WindowController::call(const QString &method, std::optional<QString> argument)
+{
+    if (m_lost)
+        throw std::runtime_error(channelError(kChannelNotFound, method).toStdString());
+    if (!isConnected())
+        throw std::runtime_error(channelError(kChannelUnregistered, method).toStdString());
+    const quint64 callId = m_nextCallId++;
+    auto state = std::make_shared<WindowCallState>();
+    m_calls.insert(callId, state);
+    state->timeout = new QTimer(this);
+    state->timeout->setSingleShot(true);
+    connect(state->timeout, &QTimer::timeout, this, [this, callId, method] {
+        finishCall(callId, QStringLiteral("no answer from the window to ") + method);
+    });
+    state->timeout->start(m_callTimeoutMs);
+    QJsonObject frame{{QStringLiteral("id"), double(callId)}, {QStringLiteral("method"), method}};
+    frame.insert(QStringLiteral("argument"), argument ? QJsonValue(*argument) : QJsonValue(QJsonValue::Null));
+    m_channel->send(QString::fromLatin1(WindowHost::kCall),
+                    QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+    CallAwaiter answer{state};
+    co_await answer;
+    if (state->error)
+        throw std::runtime_error(state->error->toStdString());
+}
+
+QCoro::Task<> WindowController::waitUntilStarted()
+{
+    QPointer<QProcess> process = m_process;
+    if (!process)
+        co_return;
+    const bool started = co_await qCoro(process.data()).waitForStarted(std::chrono::milliseconds(m_callTimeoutMs));
+    if (!started)
+        throw std::runtime_error(
+            QString(QStringLiteral("the window could not be started: ")
+                    + (process ? process->errorString() : QStringLiteral("process released")))
+                .toStdString());
+}
+
+QCoro::Task<> WindowController::showWindow()
+{
+    co_await call(QString::fromLatin1(WindowHost::kShow));
 }
 
 void WindowController::show()
@@ -139,8 +273,14 @@ std::shared_ptr<WindowController> WindowHost::createWindow(const QString &argume
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     controller->m_process = process;
     QObject::connect(process, &QProcess::finished, controller.get(), [c = controller.get()] {
-        if (!c->isConnected())
+        const bool wasConnected = c->isConnected();
+        c->loseWindow();
+        if (!wasConnected)
             Q_EMIT c->closed();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, controller.get(), [c = controller.get()](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            c->loseWindow();
     });
     process->start(program.isEmpty() ? QCoreApplication::applicationFilePath() : program,
                    {QStringLiteral("--window-argument"), argument, QStringLiteral("--window-id"),
@@ -199,7 +339,9 @@ bool WindowHost::connectToParent(const QString &serverName, int windowId, const 
 
 void WindowHost::handleOwnMethod(const QString &method, const QString &argument)
 {
-    if (method == QLatin1String(kShow)) {
+    if (method == QLatin1String(kCall)) {
+        receiveCall(argument);
+    } else if (method == QLatin1String(kShow)) {
         if (m_window)
             m_window->show();
     } else if (method == QLatin1String(kHide)) {
@@ -212,6 +354,68 @@ void WindowHost::handleOwnMethod(const QString &method, const QString &argument)
     } else {
         Q_EMIT methodCalled(method, argument);
     }
+}
+
+void WindowHost::receiveCall(const QString &frame)
+{
+    const QJsonObject call = QJsonDocument::fromJson(frame.toUtf8()).object();
+    const QJsonValue argument = call.value(QStringLiteral("argument"));
+    IncomingCall incoming{call.value(QStringLiteral("id")), call.value(QStringLiteral("method")).toString(),
+                          argument.isString() ? std::optional(argument.toString()) : std::nullopt};
+    if (!m_handler) {
+        if (m_parentChannel)
+            m_parentChannel->send(QString::fromLatin1(kReply),
+                                  QString::fromUtf8(replyFrame(incoming.id,
+                                                               channelError(kChannelUnregistered, incoming.method))));
+        return;
+    }
+    m_incoming.append(std::move(incoming));
+    if (!m_runningCalls)
+        runCalls();
+}
+
+QCoro::Task<> WindowHost::runCalls()
+{
+    m_runningCalls = true;
+    while (!m_incoming.isEmpty()) {
+        const IncomingCall next = m_incoming.takeFirst();
+        std::optional<QString> error;
+        try {
+            if (next.method == QLatin1String(kShow)) {
+                showSelf();
+            } else if (next.method == QLatin1String(kHide)) {
+                hideSelf();
+            } else {
+                co_await m_handler(next.method, next.argument);
+            }
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = QStringLiteral("unknown error");
+        }
+        if (m_parentChannel)
+            m_parentChannel->send(QString::fromLatin1(kReply), QString::fromUtf8(replyFrame(next.id, error)));
+    }
+    m_runningCalls = false;
+}
+
+void WindowHost::registerHandler(CallHandler handler)
+{
+    m_handler = std::move(handler);
+}
+
+void WindowHost::showSelf()
+{
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+    }
+}
+
+void WindowHost::hideSelf()
+{
+    if (m_window)
+        m_window->hide();
 }
 
 void WindowHost::setWindow(QWidget *window)

@@ -5,6 +5,8 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 
+#include <coroutine>
+
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -76,6 +78,86 @@ TEST(WindowHost, ASecondWindowProcessReceivesItsArgumentAndExchangesCallsBothWay
     QSignalSpy closed(controller.get(), &WindowController::closed);
     controller->close();
     EXPECT_TRUE(testing::waitUntil([&] { return closed.count() >= 1 && !controller->isRunning(); }, 10000));
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+QString outcome(WindowController &window, const QString &method, std::optional<QString> argument = std::nullopt)
+{
+    try {
+        testing::await(window.call(method, std::move(argument)));
+        return {};
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// Never answers: a call to it can only time out.
+struct Never {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+};
+
+TEST(WindowHost, AwaitedCallsWaitForTheWindowsHandlerAndReportItsState)
+{
+    auto &host = WindowHost::instance();
+    host.registerHandler({});
+    int id = 0;
+    QString key;
+    auto window = host.expectWindow(&id, &key);
+    EXPECT_TRUE(outcome(*window, QStringLiteral("updateCart")).contains(u"CHANNEL_UNREGISTERED")) << "not connected";
+
+    ASSERT_TRUE(host.connectToParent(host.serverName(), id, key));
+    ASSERT_TRUE(testing::waitUntil([&] { return window->isConnected(); }));
+    const QString noHandler = outcome(*window, QStringLiteral("updateCart"));
+    EXPECT_TRUE(noHandler.contains(u"CHANNEL_UNREGISTERED")) << noHandler.toStdString();
+
+    QStringList handled;
+    host.registerHandler([&handled](QString method, std::optional<QString> argument) -> QCoro::Task<> {
+        if (method == u"fail")
+            throw std::runtime_error("handler refused");
+        if (method == u"hang")
+            co_await Never{};
+        handled << method + u'=' + argument.value_or(QStringLiteral("<none>"));
+    });
+    EXPECT_TRUE(outcome(*window, QStringLiteral("updateCart"), QStringLiteral("{}")).isEmpty());
+    EXPECT_TRUE(outcome(*window, QStringLiteral("clearCart")).isEmpty());
+    EXPECT_EQ(handled, (QStringList{QStringLiteral("updateCart={}"), QStringLiteral("clearCart=<none>")}));
+    EXPECT_EQ(outcome(*window, QStringLiteral("fail")), QStringLiteral("handler refused"));
+    EXPECT_TRUE(outcome(*window, QString::fromLatin1(WindowHost::kShow)).isEmpty());
+
+    window->setCallTimeout(300);
+    const QString timedOut = outcome(*window, QStringLiteral("hang"));
+    EXPECT_FALSE(timedOut.isEmpty());
+    EXPECT_FALSE(timedOut.contains(u"CHANNEL_")) << "a time-out is an ordinary error";
+    host.registerHandler({});
+}
+
+TEST(WindowHost, ACallToAWindowWhoseProcessEndedIsNotFound)
+{
+    auto window = WindowHost::instance().createWindow(QStringLiteral("{\"type\":\"peer\"}"),
+                                                      QStringLiteral(ZV_WINDOW_PEER));
+    testing::await(window->waitUntilStarted());
+    QSignalSpy calls(window.get(), &WindowController::methodCalled);
+    ASSERT_TRUE(testing::waitUntil([&] { return calls.count() >= 1; }, 10000));
+    EXPECT_GT(window->processId(), 0);
+    // The peer registers no handler.
+    EXPECT_TRUE(outcome(*window, QStringLiteral("ping")).contains(u"CHANNEL_UNREGISTERED"));
+    window->close();
+    ASSERT_TRUE(testing::waitUntil([&] { return !window->isRunning(); }, 10000));
+    EXPECT_TRUE(outcome(*window, QStringLiteral("ping")).contains(u"CHANNEL_NOT_FOUND"));
+}
+
+TEST(WindowHost, AWindowThatCannotStartFailsItsStart)
+{
+    auto window = WindowHost::instance().createWindow(QStringLiteral("{}"), QStringLiteral("/nonexistent/zv-console"));
+    EXPECT_THROW(testing::await(window->waitUntilStarted()), std::runtime_error);
+    EXPECT_TRUE(outcome(*window, QStringLiteral("ping")).contains(u"CHANNEL_NOT_FOUND"));
 }
 
 } // namespace

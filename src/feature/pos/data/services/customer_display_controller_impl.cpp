@@ -1,0 +1,259 @@
+#include "feature/pos/data/services/customer_display_controller_impl.h"
+
+#include "core/utils/json_read.h"
+#include "feature/pos/data/services/customer_display_window_service_impl.h"
+#include "feature/pos/domain/services/customer_display_clock.h"
+#include "feature/pos/presentation/cubit/cart_state.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv {
+
+namespace {
+
+using json::JsonReadError;
+
+[[noreturn]] void wrongKind(const char *key, const char *kind)
+{
+    throw JsonReadError(std::string("\"") + key + "\" is not " + kind);
+}
+
+QJsonValue member(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key));
+}
+
+bool absent(const QJsonValue &v)
+{
+    return v.isUndefined() || v.isNull();
+}
+
+double number(const QJsonObject &o, const char *key, double fallback)
+{
+    const QJsonValue v = member(o, key);
+    if (absent(v))
+        return fallback;
+    if (!v.isDouble())
+        wrongKind(key, "a number");
+    return v.toDouble();
+}
+
+qint64 wholeNumber(const QJsonObject &o, const char *key, qint64 fallback)
+{
+    const double value = number(o, key, double(fallback));
+    if (!std::isfinite(value))
+        return fallback;
+    return qint64(std::trunc(value));
+}
+
+std::optional<QString> optText(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = member(o, key);
+    if (absent(v))
+        return std::nullopt;
+    if (!v.isString())
+        wrongKind(key, "a text");
+    return v.toString();
+}
+
+QString text(const QJsonObject &o, const char *key, const QString &fallback = {})
+{
+    return optText(o, key).value_or(fallback);
+}
+
+QJsonObject objectOf(const QJsonValue &v, const char *what)
+{
+    if (!v.isObject())
+        wrongKind(what, "an object");
+    return v.toObject();
+}
+
+} // namespace
+
+double customerDisplayChange(const CustomerDisplayPaymentData &payment)
+{
+    if (!payment.cashGiven)
+        return 0.0;
+    return std::max(0.0, *payment.cashGiven - payment.amount);
+}
+
+CustomerDisplayControllerImpl::CustomerDisplayControllerImpl(
+    std::shared_ptr<CustomerDisplayWindowServiceImpl> windowService, std::shared_ptr<CustomerDisplayClock> clock,
+    QObject *parent)
+    : QObject(parent), m_windowService(std::move(windowService)),
+      m_clock(clock ? std::move(clock) : systemCustomerDisplayClock())
+{
+}
+
+CustomerDisplayControllerImpl::~CustomerDisplayControllerImpl() = default;
+
+void CustomerDisplayControllerImpl::cancelSuccessTimer()
+{
+    m_successTimer.reset();
+}
+
+void CustomerDisplayControllerImpl::updateFromCart(const CartState &cart)
+{
+    m_items = cart.items;
+    m_subtotal = cart.subtotal;
+    m_discountAmount = cart.discountAmount;
+    m_taxAmount = cart.taxAmount;
+    m_total = cart.total;
+    m_customer = cart.customer;
+    Q_EMIT changed();
+    if (m_windowService)
+        m_windowService->sendCartUpdate(cart);
+}
+
+void CustomerDisplayControllerImpl::updateCurrencySettings(const CurrencySettingsEntity &settings)
+{
+    m_settings = settings;
+    Q_EMIT changed();
+    if (m_windowService)
+        m_windowService->sendCurrencySettings(settings);
+}
+
+void CustomerDisplayControllerImpl::showQrPayment(const CustomerDisplayPaymentData &payment)
+{
+    m_payment = payment;
+    Q_EMIT changed();
+    if (m_windowService)
+        m_windowService->sendQrPayment(payment.amount, payment.currency, payment.md5.value_or(QString()),
+                                       payment.qrString.value_or(QString()));
+}
+
+void CustomerDisplayControllerImpl::showCashPayment(double amount, std::optional<double> cashGiven)
+{
+    cancelSuccessTimer();
+    CustomerDisplayPaymentData cash;
+    cash.qrString = QString();
+    cash.md5 = QString();
+    cash.amount = amount;
+    cash.currency = QStringLiteral("USD");
+    cash.status = CustomerDisplayPaymentStatus::showingCash;
+    cash.cashGiven = cashGiven;
+    m_payment = cash;
+    Q_EMIT changed();
+    if (m_windowService)
+        m_windowService->sendCashPayment(amount, cashGiven);
+}
+
+void CustomerDisplayControllerImpl::markPaymentSuccess()
+{
+    cancelSuccessTimer();
+    if (m_payment) {
+        m_payment->status = CustomerDisplayPaymentStatus::paid;
+        Q_EMIT changed();
+    }
+    if (m_windowService)
+        m_windowService->sendPaymentSuccess();
+    const std::optional<QString> notedMd5 = m_payment ? m_payment->md5 : std::nullopt;
+    const std::optional<CustomerDisplayPaymentStatus> notedStatus = paymentStatus();
+    m_successTimer = m_clock->startTimer(kSuccessClearMs, [this, notedMd5, notedStatus] {
+        const bool samePayment = m_payment && m_payment->status == CustomerDisplayPaymentStatus::paid
+                                 && (!notedMd5 || notedMd5 == m_payment->md5)
+                                 && notedStatus == CustomerDisplayPaymentStatus::paid;
+        if (samePayment)
+            clearPayment();
+    });
+}
+
+void CustomerDisplayControllerImpl::clearPayment()
+{
+    cancelSuccessTimer();
+    m_payment.reset();
+    Q_EMIT changed();
+    if (m_windowService)
+        m_windowService->sendClearPayment();
+}
+
+void CustomerDisplayControllerImpl::clear()
+{
+    cancelSuccessTimer();
+    m_items.clear();
+    m_subtotal = m_discountAmount = m_taxAmount = m_total = 0.0;
+    m_customer.reset();
+    m_payment.reset();
+    Q_EMIT changed();
+    if (m_windowService)
+        m_windowService->sendClearCart();
+}
+
+void CustomerDisplayControllerImpl::updateFromJson(const QJsonObject &payload)
+{
+    // Read whole into temporaries first: a bad member leaves the model as it was.
+    QList<PosCartItemEntity> items;
+    const QJsonValue list = member(payload, "items");
+    if (!absent(list)) {
+        if (!list.isArray())
+            wrongKind("items", "a list");
+        const QJsonArray array = list.toArray();
+        items.reserve(array.size());
+        for (const QJsonValue &element : array) {
+            const QJsonObject o = objectOf(element, "items[]");
+            PosCartItemEntity line;
+            line.name = text(o, "name");
+            line.variantName = optText(o, "variant_name");
+            line.qty = wholeNumber(o, "qty", 1);
+            line.unitPrice = number(o, "unit_price", 0.0);
+            line.discountPct = number(o, "discount_pct", 0.0);
+            line.lineTotal = number(o, "line_total", 0.0);
+            line.imageUrl = optText(o, "image_url");
+            items.append(std::move(line));
+        }
+    }
+    const double subtotal = number(payload, "subtotal", 0.0);
+    const double discount = number(payload, "discount_amount", 0.0);
+    const double tax = number(payload, "tax_amount", 0.0);
+    const double total = number(payload, "total", 0.0);
+    std::optional<PosCustomerEntity> customer;
+    const QJsonValue c = member(payload, "customer");
+    if (!absent(c)) {
+        const QJsonObject o = objectOf(c, "customer");
+        PosCustomerEntity read;
+        read.name = text(o, "name");
+        read.loyaltyPoints = wholeNumber(o, "loyalty_points", 0);
+        customer = std::move(read);
+    }
+    m_items = std::move(items);
+    m_subtotal = subtotal;
+    m_discountAmount = discount;
+    m_taxAmount = tax;
+    m_total = total;
+    m_customer = std::move(customer);
+    Q_EMIT changed();
+}
+
+void CustomerDisplayControllerImpl::showQrFromJson(const QJsonObject &payload)
+{
+    CustomerDisplayPaymentData qr;
+    qr.qrString = text(payload, "qr_string");
+    qr.md5 = text(payload, "md5");
+    qr.amount = number(payload, "amount", 0.0);
+    qr.currency = text(payload, "currency", QStringLiteral("USD"));
+    qr.status = CustomerDisplayPaymentStatus::showingQr;
+    cancelSuccessTimer();
+    m_payment = qr;
+    Q_EMIT changed();
+}
+
+void CustomerDisplayControllerImpl::showCashFromJson(const QJsonObject &payload)
+{
+    CustomerDisplayPaymentData cash;
+    cash.qrString = QString();
+    cash.md5 = QString();
+    cash.amount = number(payload, "amount", 0.0);
+    cash.currency = text(payload, "currency", QStringLiteral("USD"));
+    cash.status = CustomerDisplayPaymentStatus::showingCash;
+    const QJsonValue given = member(payload, "cash_given");
+    if (!absent(given))
+        cash.cashGiven = number(payload, "cash_given", 0.0);
+    cancelSuccessTimer();
+    m_payment = cash;
+    Q_EMIT changed();
+}
+
+} // namespace zv

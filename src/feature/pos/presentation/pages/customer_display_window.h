@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace zv {
+
+class CustomerDisplayControllerImpl;
+
+// Applies one call from the selling window to the display window's model. Unknown methods
+// change nothing; a bad payload throws and changes nothing.
+QCoro::Task<> handleCustomerDisplayMethodCall(std::optional<QString> argument, CustomerDisplayControllerImpl &model,
+                                              const QString &method);
+
+// The whole start-up of a display window: translations and the stored language, the light
+// theme, the model, the call handler, then the window shows itself. No box, no network.
+// Fails when a step fails.
+QCoro::Task<> runCustomerDisplayWindow();
+
+// The display window's frame around the customer screen (its own process keeps one).
+QWidget *customerDisplayWindowWidget();
+
+} // namespace zv

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "feature/pos/domain/entities/currency_settings_entity.h"
+#include "feature/pos/domain/entities/pos_entities.h"
+#include "feature/pos/domain/services/customer_display_controller.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QAbstractAnimation;
+class QScrollArea;
+class QVariantAnimation;
+
+namespace zv {
+
+class AppNetworkImage;
+
+// The views of the customer display. Every clock is a Qt animation, so a test drives them
+// all through one animation clock.
+
+// The welcome view: pulsing shop icon, title, subtitle, waving dots, floating circles.
+class CustomerDisplayIdleView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit CustomerDisplayIdleView(QWidget *parent = nullptr);
+
+    qreal iconEnter() const;
+    qreal text1Enter() const;
+    qreal text2Enter() const;
+    qreal dotsEnter() const;
+    qreal pulseScale() const;
+    qreal pulseGlow() const;
+    qreal floatY() const;
+    qreal dotsValue() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVariantAnimation *m_pulse;
+    QVariantAnimation *m_float;
+    QVariantAnimation *m_enter;
+    QVariantAnimation *m_dots;
+};
+
+// The cart lines, drawn only where they are in or near view; each new line view fades and
+// rises in, 50 ms after the one above it.
+class CustomerDisplayCartRows final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 76;
+    static constexpr int kEntryMs = 320;
+    static constexpr int kStaggerMs = 50;
+
+    explicit CustomerDisplayCartRows(QWidget *parent = nullptr);
+    ~CustomerDisplayCartRows() override;
+
+    void setLines(const QList<PosCartItemEntity> &lines, const CurrencySettingsEntity &settings);
+    // Builds the line views of the places in or near `visible`, drops those far from it.
+    void setVisibleArea(const QRect &visible);
+    // 0..1 entry progress of the line view at `position`, none when it has no view.
+    std::optional<qreal> entryProgress(int position) const;
+    int builtRowCount() const { return int(m_rows.size()); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct RowView;
+    void paintRow(QPainter &painter, int position, const QRect &rect) const;
+    void rebuildRows();
+
+    QList<PosCartItemEntity> m_lines;
+    CurrencySettingsEntity m_settings;
+    QRect m_visible;
+    QHash<int, RowView *> m_rows;
+};
+
+// The right pane: header bar with the count badge, the line table and the totals.
+class CustomerDisplayCartView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFigureSwapMs = 250;
+    static constexpr int kBadgeSwapMs = 200;
+
+    explicit CustomerDisplayCartView(QWidget *parent = nullptr);
+
+    struct Totals {
+        int lines = 0;
+        double subtotal = 0, discount = 0, tax = 0, total = 0;
+        std::optional<PosCustomerEntity> customer;
+        CurrencySettingsEntity settings;
+    };
+    void setCart(const QList<PosCartItemEntity> &lines, const Totals &totals);
+    CustomerDisplayCartRows *rows() const { return m_rows; }
+    // Texts now shown in the totals panel, for tests.
+    QString dollarTotalText() const;
+    QString rielTotalText() const;
+    QString badgeText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Swap {
+        QString shown, previous;
+        QVariantAnimation *clock = nullptr;
+    };
+    void swapTo(Swap &swap, const QString &identity, const QString &text);
+    int totalsHeight() const;
+    void layoutRows();
+    void paintTotals(QPainter &painter, const QRect &area) const;
+
+    Totals m_totals;
+    QScrollArea *m_scroll;
+    CustomerDisplayCartRows *m_rows;
+    Swap m_dollar, m_riel, m_badge;
+    QString m_dollarId, m_rielId, m_badgeId;
+};
+
+// The cash view: amount due, cash received and change, or the waiting line.
+class CustomerDisplayCashView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kChangePopMs = 400;
+    static constexpr int kReceivedSwapMs = 200;
+
+    CustomerDisplayCashView(const CustomerDisplayPaymentData &payment, const CurrencySettingsEntity &settings,
+                            QWidget *parent = nullptr);
+    void setPayment(const CustomerDisplayPaymentData &payment, const CurrencySettingsEntity &settings);
+    qreal changeScale() const;
+    int contentHeight() const;
+    QSize sizeHint() const override { return {520, contentHeight()}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void describe();
+
+    CustomerDisplayPaymentData m_payment;
+    CurrencySettingsEntity m_settings;
+    double m_recordedChange = 0;
+    QVariantAnimation *m_pop;
+    QVariantAnimation *m_receivedSwap;
+    QVariantAnimation *m_pulse;
+    QString m_receivedShown, m_receivedPrevious;
+};
+
+// The left pane while the cashier takes cash: the cash view in a card.
+class CustomerDisplayCashPanel final : public QWidget {
+    Q_OBJECT
+public:
+    CustomerDisplayCashPanel(const CustomerDisplayPaymentData &payment, const CurrencySettingsEntity &settings,
+                             QWidget *parent = nullptr);
+    void setPayment(const CustomerDisplayPaymentData &payment, const CurrencySettingsEntity &settings);
+    CustomerDisplayCashView *cashView() const { return m_view; }
+
+private:
+    CustomerDisplayCashView *m_view;
+};
+
+// The KHQR or success overlay, over a dimmed backdrop.
+class CustomerDisplayPaymentOverlay final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kEntryMs = 420;
+    static constexpr int kSuccessMs = 750;
+
+    CustomerDisplayPaymentOverlay(const CustomerDisplayPaymentData &payment, QWidget *parent = nullptr);
+    void setPayment(const CustomerDisplayPaymentData &payment);
+    const CustomerDisplayPaymentData &payment() const { return m_payment; }
+    // The screen's cross-fade of the overlay layer.
+    void setLayerOpacity(qreal opacity);
+
+    qreal backdropOpacity() const;
+    qreal cardOpacity() const;
+    qreal cardScale() const;
+    qreal checkScale() const;
+    qreal successBlockEnter() const;
+    qreal waitingOpacity() const;
+    // The card's rectangle and the QR symbol's, in this widget.
+    QRect cardRect() const;
+    QRect qrRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void describe();
+    int cardHeight(int cardWidth) const;
+    qreal fitScale() const;
+    void paintQr(QPainter &painter, const QRect &card) const;
+    void paintSuccess(QPainter &painter, const QRect &card) const;
+
+    CustomerDisplayPaymentData m_payment;
+    qreal m_layerOpacity = 1.0;
+    QVariantAnimation *m_entry;
+    QVariantAnimation *m_success;
+    QVariantAnimation *m_pulse;
+    QImage m_logo;
+    mutable QImage m_qr;
+    mutable QString m_qrText;
+    mutable int m_qrSide = 0;
+};
+
+} // namespace zv

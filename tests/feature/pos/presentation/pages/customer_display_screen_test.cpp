@@ -1,0 +1,381 @@
+#include "feature/pos/presentation/pages/customer_display_screen.h"
+
+#include "core/services/translator.h"
+#include "feature/pos/data/services/customer_display_controller_impl.h"
+#include "feature/pos/presentation/cubit/cart_state.h"
+#include "feature/pos/presentation/widgets/customer_display_format.h"
+#include "feature/pos/presentation/widgets/customer_display_views.h"
+#include "shared/widgets/barcode_decoder.h"
+#include "support/animation_clock.h"
+#include "support/screenshot.h"
+#include "support/wait.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using Status = CustomerDisplayPaymentStatus;
+
+const QString kKhqr = QStringLiteral(
+    "00020101021229180014sokha@bank0115301Market Stall5204599953031165802KH5913ZV Market6010PHNOM PENH"
+    "99170013178000000000063043C2A");
+
+PosCartItemEntity line(const QString &name, qint64 qty, double price, double discountPct = 0)
+{
+    PosCartItemEntity l;
+    l.name = name;
+    l.qty = qty;
+    l.unitPrice = price;
+    l.discountPct = discountPct;
+    l.lineTotal = qty * price * (1 - discountPct / 100);
+    return l;
+}
+
+CartState cartOf(QList<PosCartItemEntity> lines)
+{
+    CartState cart;
+    cart.items = std::move(lines);
+    for (const auto &l : cart.items) {
+        cart.subtotal += l.lineTotal;
+        cart.total += l.lineTotal;
+    }
+    return cart;
+}
+
+CartState demoCart()
+{
+    CartState cart = cartOf({line(QStringLiteral("កាហ្វេទឹកកក Iced Coffee"), 2, 1.5),
+                             line(QStringLiteral("នំបុ័ង Num Pang"), 1, 2.25, 10), line(QStringLiteral("Jasmine Tea"), 3, 1.0)});
+    cart.items[0].variantName = QStringLiteral("Large");
+    cart.customer = PosCustomerEntity{QStringLiteral("c1"), QStringLiteral("សុខា Sokha"), {}, {}, {}, 120, 1.2};
+    return cart;
+}
+
+CustomerDisplayPaymentData khqrPayment(double amount = 6.53)
+{
+    CustomerDisplayPaymentData p;
+    p.qrString = kKhqr;
+    p.md5 = QStringLiteral("md5-1");
+    p.amount = amount;
+    p.currency = QStringLiteral("USD");
+    p.status = Status::showingQr;
+    return p;
+}
+
+class CustomerDisplayScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { Translator::instance().load(); }
+
+    testing::ManualAnimationClock animations;
+    std::shared_ptr<CustomerDisplayControllerImpl> model = std::make_shared<CustomerDisplayControllerImpl>();
+
+    std::unique_ptr<CustomerDisplayScreen> makeScreen(QSize size = {1366, 768})
+    {
+        auto screen = std::make_unique<CustomerDisplayScreen>(model);
+        screen->resize(size);
+        screen->show();
+        return screen;
+    }
+    void settle(int ms = 1200) { animations.advanceBy(ms); QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void showPayment(std::optional<Status> status)
+    {
+        model->clearPayment();
+        if (!status)
+            return;
+        if (*status == Status::showingCash) {
+            model->showCashPayment(12.5, 20.0);
+        } else {
+            model->showQrPayment(khqrPayment());
+            if (*status == Status::paid)
+                model->markPaymentSuccess();
+        }
+    }
+};
+
+TEST_F(CustomerDisplayScreenTest, TheCartAndThePaymentPickTheViews)
+{
+    struct Case {
+        bool lines;
+        std::optional<Status> status;
+        const char *main, *left, *overlay;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, "idle", "", "no-overlay"},     {false, Status::showingQr, "idle", "", "showingQr"},
+        {false, Status::showingCash, "idle", "", "no-overlay"}, {false, Status::paid, "idle", "", "paid"},
+        {true, std::nullopt, "panes", "idle", "no-overlay"}, {true, Status::showingQr, "panes", "idle", "showingQr"},
+        {true, Status::showingCash, "panes", "cash-inline", "no-overlay"}, {true, Status::paid, "panes", "idle", "paid"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.main << " " << c.left << " " << c.overlay);
+        model->clear();
+        if (c.lines)
+            model->updateFromCart(demoCart());
+        showPayment(c.status);
+        auto screen = makeScreen();
+        settle(400);
+        EXPECT_EQ(screen->mainIdentity(), QLatin1String(c.main));
+        EXPECT_EQ(screen->leftIdentity(), QLatin1String(c.left));
+        EXPECT_EQ(screen->overlayIdentity(), QLatin1String(c.overlay));
+        EXPECT_EQ(screen->findChild<CustomerDisplayCartView *>() != nullptr, c.lines);
+        EXPECT_EQ(screen->findChild<CustomerDisplayCashPanel *>() != nullptr, QLatin1String(c.left) == u"cash-inline");
+        EXPECT_EQ(screen->findChild<CustomerDisplayPaymentOverlay *>() != nullptr, QLatin1String(c.overlay) != u"no-overlay");
+    }
+}
+
+TEST_F(CustomerDisplayScreenTest, TheFirstLineCrossFadesToThePanesAndACashChangeSwapsTheLeftPaneAtOnce)
+{
+    auto screen = makeScreen();
+    settle();
+    model->updateFromCart(cartOf({line(QStringLiteral("Tea"), 1, 1)}));
+    EXPECT_EQ(screen->findChildren<CustomerDisplayIdleView *>().size(), 2) << "the outgoing idle view fades out";
+    settle(CustomerDisplayScreen::kMainFadeMs + 20);
+    EXPECT_EQ(screen->findChildren<CustomerDisplayIdleView *>().size(), 1);
+    auto *leftIdle = screen->findChild<CustomerDisplayIdleView *>();
+    EXPECT_LT(leftIdle->text1Enter(), 1.0) << "the new idle view plays its entry";
+
+    model->showCashPayment(12.5, std::nullopt);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screen->leftIdentity(), QStringLiteral("cash-inline"));
+    EXPECT_EQ(screen->findChildren<CustomerDisplayIdleView *>().size(), 0);
+    model->clearPayment();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screen->leftIdentity(), QStringLiteral("idle"));
+    EXPECT_NEAR(screen->findChild<CustomerDisplayIdleView *>()->iconEnter(), 0.0, 1e-9);
+}
+
+TEST_F(CustomerDisplayScreenTest, ANewQrInPlaceKeepsTheOverlayAndPaidFadesIntoTheSuccessView)
+{
+    model->updateFromCart(demoCart());
+    model->showQrPayment(khqrPayment());
+    auto screen = makeScreen();
+    settle();
+    auto *overlay = screen->findChild<CustomerDisplayPaymentOverlay *>();
+    ASSERT_NE(overlay, nullptr);
+    model->showQrPayment(khqrPayment(9.0));
+    EXPECT_EQ(screen->findChild<CustomerDisplayPaymentOverlay *>(), overlay);
+    EXPECT_DOUBLE_EQ(overlay->payment().amount, 9.0);
+    model->markPaymentSuccess();
+    EXPECT_EQ(screen->findChildren<CustomerDisplayPaymentOverlay *>().size(), 2);
+    settle(CustomerDisplayScreen::kOverlayFadeMs + 20);
+    const auto overlays = screen->findChildren<CustomerDisplayPaymentOverlay *>();
+    ASSERT_EQ(overlays.size(), 1);
+    EXPECT_EQ(overlays[0]->payment().status, Status::paid);
+}
+
+TEST(CustomerDisplayFormats, AmountsAreWrittenAsTheCustomerReadsThem)
+{
+    CurrencySettingsEntity settings;
+    settings.usdToKhrRate = 4100;
+    settings.khrRoundingStep = 100;
+    EXPECT_EQ(customerDisplayRiel(settings, 12.5), QStringLiteral("៛51,300"));
+    EXPECT_EQ(customerDisplayDollars(1234.5), QStringLiteral("$1234.50"));
+    struct Case {
+        const char *currency;
+        double amount;
+        const char *line;
+    };
+    for (const Case &c : {Case{"KHR", 15800, "៛ 15800"}, Case{" khr ", 15800, "៛ 15800"}, Case{"KHR", 15785.6, "៛ 15786"},
+                          Case{"usd", 12.5, "12.50 USD"}, Case{"THB", 3, "THB 3.00"}, Case{"", 3, " 3.00"}}) {
+        CustomerDisplayPaymentData p;
+        p.currency = QString::fromUtf8(c.currency);
+        p.amount = c.amount;
+        EXPECT_EQ(customerDisplayAmountLine(p), QString::fromUtf8(c.line)) << c.currency;
+    }
+    EXPECT_EQ(customerDisplayCurrencyAmount(QStringLiteral("KHR"), 15800), QStringLiteral("KHR 15800.00"));
+    EXPECT_EQ(customerDisplayQrSide(400), 300);
+    EXPECT_EQ(customerDisplayQrSide(300), 272);
+    EXPECT_EQ(customerDisplayQrSide(200), 220);
+    EXPECT_EQ(customerDisplayPlural(1), QString());
+    EXPECT_EQ(customerDisplayPlural(2), QStringLiteral("s"));
+
+    // Riel figures need a usable rate.
+    settings.usdToKhrRate = 0;
+    EXPECT_FALSE(customerDisplayShowsRiel(settings));
+    settings.usdToKhrRate = std::nan("");
+    EXPECT_FALSE(customerDisplayShowsRiel(settings));
+}
+
+TEST(CustomerDisplayFormats, TheDotsWaveAPhaseApart)
+{
+    for (qreal v : {0.0, 0.3, 0.81}) {
+        for (int i = 0; i < 3; ++i) {
+            const qreal t = std::fmod(v + 0.22 * i, 1.0);
+            const WavingDot dot = customerDisplayWavingDot(v, i);
+            EXPECT_NEAR(dot.opacity, 0.2 + 0.8 * std::sin(M_PI * t), 1e-9);
+            EXPECT_NEAR(dot.scale, 0.7 + 0.3 * std::sin(M_PI * t), 1e-9);
+        }
+    }
+    EXPECT_NEAR(customerDisplayWavingDot(0, 0).opacity, 0.2, 1e-9);
+    EXPECT_NEAR(customerDisplayWavingDot(0, 0).scale, 0.7, 1e-9);
+}
+
+TEST_F(CustomerDisplayScreenTest, TheCartViewShowsTotalsBadgeAndRielOnlyWhenRielIsOn)
+{
+    model->updateFromCart(cartOf({line(QStringLiteral("Tea"), 5, 2.5)}));
+    auto screen = makeScreen();
+    settle();
+    auto *cart = screen->findChild<CustomerDisplayCartView *>();
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(cart->dollarTotalText(), QStringLiteral("$12.50"));
+    EXPECT_EQ(cart->rielTotalText(), QStringLiteral("៛51,300"));
+    EXPECT_EQ(cart->badgeText(), t("pos.customer_display.item_count", {{"count", 1}, {"plural", QString()}}));
+    model->updateFromCart(cartOf({line(QStringLiteral("Tea"), 5, 2.5), line(QStringLiteral("Bun"), 1, 1)}));
+    EXPECT_EQ(cart->badgeText(), t("pos.customer_display.item_count", {{"count", 2}, {"plural", QStringLiteral("s")}}));
+    CurrencySettingsEntity off;
+    off.khrEnabled = false;
+    model->updateCurrencySettings(off);
+    EXPECT_TRUE(cart->rielTotalText().isEmpty());
+}
+
+TEST_F(CustomerDisplayScreenTest, NewLineViewsEnterFiftyMsApart)
+{
+    model->updateFromCart(cartOf({line(QStringLiteral("A"), 1, 1), line(QStringLiteral("B"), 1, 1), line(QStringLiteral("C"), 1, 1)}));
+    auto screen = makeScreen();
+    auto *rows = screen->findChild<CustomerDisplayCartRows *>();
+    ASSERT_NE(rows, nullptr);
+    animations.advanceBy(96);
+    EXPECT_GT(*rows->entryProgress(0), 0.0);
+    EXPECT_EQ(*rows->entryProgress(2), 0.0) << "the third row waits 100 ms";
+    animations.advanceBy(400);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(*rows->entryProgress(i), 1.0);
+    // A line changed in place keeps its view.
+    model->updateFromCart(cartOf({line(QStringLiteral("A"), 4, 1), line(QStringLiteral("B"), 1, 1), line(QStringLiteral("C"), 1, 1)}));
+    EXPECT_DOUBLE_EQ(*rows->entryProgress(0), 1.0);
+}
+
+TEST_F(CustomerDisplayScreenTest, TheDrawnQrDecodesToTheQrText)
+{
+    model->showQrPayment(khqrPayment());
+    auto screen = makeScreen();
+    settle();
+    auto *overlay = screen->findChild<CustomerDisplayPaymentOverlay *>();
+    ASSERT_NE(overlay, nullptr);
+    const QImage shot = overlay->grab().toImage();
+    const QRect qr = overlay->qrRect();
+    EXPECT_EQ(qr.width(), customerDisplayQrSide(overlay->cardRect().width() - 48));
+    const BarcodeDetection found = BarcodeDecoder::decode(shot.copy(qr.adjusted(-12, -12, 12, 12)));
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found.first(), kKhqr);
+
+    // Text too long for any QR version leaves the square blank.
+    const QImage blank = customerDisplayQrImage(QString(8000, u'9') + QStringLiteral("x"), 300);
+    EXPECT_EQ(blank.pixelColor(150, 150), QColor(Qt::white));
+}
+
+TEST_F(CustomerDisplayScreenTest, TheChangeBoxPopsOnlyWhenTheChangeFirstRisesAboveZero)
+{
+    CurrencySettingsEntity settings;
+    CustomerDisplayPaymentData cash;
+    cash.amount = 12.5;
+    cash.status = Status::showingCash;
+    cash.cashGiven = 5.0;
+    CustomerDisplayCashView view(cash, settings);
+    EXPECT_NEAR(view.changeScale(), 0.0, 1e-9);
+    cash.cashGiven = 20.0;
+    view.setPayment(cash, settings);
+    animations.advanceBy(CustomerDisplayCashView::kChangePopMs / 2 + 16);
+    EXPECT_GT(view.changeScale(), 0.5);
+    animations.advanceBy(CustomerDisplayCashView::kChangePopMs);
+    EXPECT_NEAR(view.changeScale(), 1.0, 1e-9);
+    cash.cashGiven = 25.0; // a rise above 0 is no pop
+    view.setPayment(cash, settings);
+    animations.advanceBy(16);
+    EXPECT_NEAR(view.changeScale(), 1.0, 1e-9);
+    cash.cashGiven = 10.0; // change back to 0: the box stays at full size
+    view.setPayment(cash, settings);
+    animations.advanceBy(16);
+    EXPECT_NEAR(view.changeScale(), 1.0, 1e-9);
+    cash.cashGiven = 30.0; // from 0 to above 0 again: it pops again
+    view.setPayment(cash, settings);
+    animations.advanceBy(16);
+    EXPECT_LT(view.changeScale(), 0.9);
+
+    CustomerDisplayCashView already(cash, settings);
+    EXPECT_NEAR(already.changeScale(), 1.0, 1e-9);
+}
+
+TEST_F(CustomerDisplayScreenTest, TheOverlayAndSuccessEntriesFollowTheirClocks)
+{
+    CustomerDisplayPaymentData paid = khqrPayment();
+    paid.status = Status::paid;
+    CustomerDisplayPaymentOverlay overlay(paid);
+    overlay.resize(1366, 768);
+    animations.advanceBy(0);
+    EXPECT_NEAR(overlay.backdropOpacity(), 0.0, 1e-9);
+    EXPECT_NEAR(overlay.cardScale(), 0.88, 1e-9);
+    // Probes sit a frame past each mark, as an animation's first frame may start its run.
+    animations.advanceBy(64); // past 10 %: the card has begun
+    EXPECT_GT(overlay.cardOpacity(), 0.0);
+    EXPECT_LT(overlay.backdropOpacity(), 0.78);
+    animations.advanceBy(162); // past half the entry: the backdrop is in
+    EXPECT_NEAR(overlay.backdropOpacity(), 0.78, 1e-9);
+    EXPECT_LT(overlay.successBlockEnter(), 1e-9) << "the text block waits for 45 % of 750 ms";
+    animations.advanceBy(240); // past 420 and 450 ms
+    EXPECT_NEAR(overlay.cardOpacity(), 1.0, 1e-9);
+    EXPECT_NEAR(overlay.cardScale(), 1.0, 1e-9);
+    EXPECT_NEAR(overlay.checkScale(), 1.0, 1e-9) << "the check has bounced in during the first 450 ms";
+    animations.advanceBy(304); // past 750 ms
+    EXPECT_NEAR(overlay.successBlockEnter(), 1.0, 1e-9);
+}
+
+TEST_F(CustomerDisplayScreenTest, TheIdleEntryBringsInIconTitleSubtitleAndDotsInTurn)
+{
+    CustomerDisplayIdleView idle;
+    animations.advanceBy(0);
+    struct Probe {
+        int atMs;
+        bool icon, title, subtitle, dots; // begun
+    };
+    int now = 0;
+    for (const Probe &p : {Probe{288, true, false, false, false}, Probe{320, true, true, false, false},
+                           Probe{496, true, true, false, false}, Probe{528, true, true, true, false},
+                           Probe{688, true, true, true, false}, Probe{720, true, true, true, true}}) {
+        animations.advanceBy(p.atMs - now);
+        now = p.atMs;
+        SCOPED_TRACE(p.atMs);
+        EXPECT_EQ(idle.iconEnter() > 0, p.icon);
+        EXPECT_EQ(idle.text1Enter() > 0, p.title);
+        EXPECT_EQ(idle.text2Enter() > 0, p.subtitle);
+        EXPECT_EQ(idle.dotsEnter() > 0, p.dots);
+    }
+    animations.advanceBy(576 - now);
+    EXPECT_NEAR(idle.iconEnter(), 1.0, 1e-9) << "the icon is in within 550 ms";
+    animations.advanceBy(1024 - 576);
+    EXPECT_NEAR(idle.text1Enter(), 1.0, 1e-9);
+    EXPECT_NEAR(idle.text2Enter(), 1.0, 1e-9);
+    EXPECT_NEAR(idle.dotsEnter(), 1.0, 1e-9);
+    EXPECT_GE(idle.pulseScale(), 0.94);
+    EXPECT_LE(idle.pulseScale(), 1.06);
+}
+
+TEST_F(CustomerDisplayScreenTest, ScreenshotsOfEveryStateAtBothSizes)
+{
+    for (QSize size : {QSize(1366, 768), QSize(800, 480)}) {
+        const QString suffix = u'_' + QString::number(size.width()) + u'x' + QString::number(size.height());
+        model->clear();
+        auto screen = makeScreen(size);
+        settle();
+        testing::saveScreenshot(screen.get(), QStringLiteral("customer_display_idle") + suffix);
+        model->updateFromCart(demoCart());
+        settle();
+        testing::saveScreenshot(screen.get(), QStringLiteral("customer_display_cart") + suffix);
+        model->showQrPayment(khqrPayment());
+        settle();
+        testing::saveScreenshot(screen.get(), QStringLiteral("customer_display_khqr") + suffix);
+        model->markPaymentSuccess();
+        settle(900);
+        testing::saveScreenshot(screen.get(), QStringLiteral("customer_display_paid") + suffix);
+        model->showCashPayment(6.53, 10.0);
+        settle();
+        const QString saved = testing::saveScreenshot(screen.get(), QStringLiteral("customer_display_cash") + suffix);
+        EXPECT_EQ(screen->leftIdentity(), QStringLiteral("cash-inline"));
+        (void)saved;
+    }
+}
+
+} // namespace
+} // namespace zv
