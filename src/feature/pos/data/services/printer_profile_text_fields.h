@@ -1,0 +1,77 @@
+#pragma once
+
+#include "feature/pos/data/services/printer_profile_serializer.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// What the CSV, XML and YAML profile files share: a subset of each profile, read field by
+// field with a default for anything missing or unreadable.
+namespace zv::profile_files {
+
+// One value as a reader found it. CSV and XML give only texts; YAML also typed scalars.
+struct Scalar {
+    enum class Kind { none, boolean, integer, real, text };
+    Kind kind = Kind::none;
+    bool boolean = false;
+    qint64 integer = 0;
+    double real = 0.0;
+    QString text;
+
+    static Scalar ofText(QString t)
+    {
+        Scalar s;
+        s.kind = Kind::text;
+        s.text = std::move(t);
+        return s;
+    }
+};
+
+using Fields = QHash<QString, Scalar>;
+
+enum class Flavour { csv, xml, yaml };
+
+// A failure that leaves one profile or element out (YAML: an integer field holding a real
+// that is not finite).
+class FieldError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Texts with a blank, tab or U+FEFF at either end count as padded.
+bool isBlank(QChar c);
+QStringView trimmed(QStringView text);
+
+// An optional sign, then decimal digits or "0x" and hex digits; none outside the int range.
+std::optional<qint64> parseInteger(QStringView text);
+// A real number (sign, fraction, exponent, "NaN", "Infinity"); may be non-finite.
+std::optional<double> parseReal(QStringView text);
+// The shortest text that reads back as `value`, with ".0" on whole values.
+QString realText(double value);
+
+ReceiptTemplateElement buildElement(const Fields &fields, Flavour flavour);
+// `row` holds the profile's own fields; CSV passes its one row map as all three.
+PrinterProfileEntity buildProfile(const Fields &row, const Fields &config, const Fields &templ,
+                                  QList<ReceiptTemplateElement> elements, Flavour flavour);
+
+// The UTF-8 text of `bytes` (one leading byte-order mark skipped); throws on a malformed
+// sequence.
+QString strictUtf8(QByteArrayView bytes);
+
+ProfileEncodeResult encodeCsv(const QList<PrinterProfileEntity> &profiles, const PrinterProfileSerializer::Progress &progress);
+ProfileDecodeResult decodeCsv(const QByteArray &bytes);
+ProfileEncodeResult encodeXml(const QList<PrinterProfileEntity> &profiles, const PrinterProfileSerializer::Progress &progress);
+ProfileDecodeResult decodeXml(const QByteArray &bytes);
+ProfileEncodeResult encodeYaml(const QList<PrinterProfileEntity> &profiles, const PrinterProfileSerializer::Progress &progress);
+ProfileDecodeResult decodeYaml(const QByteArray &bytes);
+
+// `_csvQuote`, `_parseCsvRow`, `_xmlAttrs` and `_yamlStr`, exposed for table tests.
+QString csvQuote(const QString &cell);
+QStringList parseCsvRow(QStringView line);
+QHash<QString, QString> xmlAttrs(QStringView tag);
+QString yamlStr(const QString &text);
+
+} // namespace zv::profile_files
