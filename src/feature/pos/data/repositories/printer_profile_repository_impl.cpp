@@ -77,11 +77,11 @@ QCoro::Task<void> PrinterProfileRepositoryImpl::setDefaultProfile(QString id)
     for (const HivePrinterProfile &record : snapshot) {
         if (!record.isDefault || record.toEntity().config.profile != role)
             continue;
-        m_box->put(record.id, record.copyWith(false, nowMs));
         co_await pause();
+        m_box->put(record.id, record.copyWith(false, nowMs));
     }
-    m_box->put(id, target->copyWith(true, nowMs));
     co_await pause();
+    m_box->put(id, target->copyWith(true, nowMs));
 }
 
 QCoro::Task<std::optional<PrinterProfileEntity>>
@@ -96,16 +96,16 @@ PrinterProfileRepositoryImpl::ensureDefaultProfileExists(PrinterConfig config, Q
         std::optional<PrinterProfileEntity> current = co_await getDefaultProfile(role);
         if (current)
             co_return current;
+        co_await pause();
         const PrinterProfileEntity flagged = oldest->copyWith({.isDefault = true, .updatedAt = ProfileTime::now()});
         m_box->put(flagged.id, HivePrinterProfile::fromEntity(flagged));
-        co_await pause();
         co_return flagged;
     }
+    co_await pause();
     const ProfileTime now = ProfileTime::now();
     const PrinterProfileEntity made =
         PrinterProfileEntity::create(config, name).copyWith({.isDefault = true, .createdAt = now, .updatedAt = now});
     m_box->put(made.id, HivePrinterProfile::fromEntity(made));
-    co_await pause();
     co_return made;
 }
 

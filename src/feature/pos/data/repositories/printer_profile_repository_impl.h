@@ -14,8 +14,8 @@ struct HivePrinterProfile;
 // The profiles of the box "pos_printer_profiles_v1".
 class PrinterProfileRepositoryImpl final : public PrinterProfileRepository {
 public:
-    // Awaited after every write of a default flag; tests use it to let other calls run
-    // between the writes.
+    // Awaited before every write of a default flag, after what it writes was read; tests use
+    // it to let other calls run in between.
     using WritePause = std::function<QCoro::Task<void>()>;
 
     explicit PrinterProfileRepositoryImpl(std::shared_ptr<RecordBox<HivePrinterProfile>> box,
