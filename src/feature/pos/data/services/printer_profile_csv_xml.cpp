@@ -1,6 +1,5 @@
 #include "feature/pos/data/services/printer_profile_text_fields.h"
 
-#include <QRegularExpression>
 
 #include <exception>
 
@@ -159,16 +158,20 @@ QList<Fields> csvMaps(const QStringList &lines, qsizetype headerAt, qsizetype fr
     if (headerAt < 0 || headerAt >= lines.size())
         return maps;
     const QStringList header = parseCsvRow(lines[headerAt]);
+    // Of two equal header cells the later one wins.
+    auto index = std::make_shared<Fields::Index>();
+    for (qsizetype k = 0; k < header.size(); ++k)
+        index->insert(header[k], k);
     for (qsizetype i = from; i < to && i < lines.size(); ++i) {
         const QStringView row = trimmed(lines[i]);
         if (row.isEmpty())
             continue;
-        const QStringList cells = parseCsvRow(row);
+        QStringList cells = parseCsvRow(row);
         if (cells.size() < header.size())
             continue;
-        Fields map;
+        Fields map(index, header.size());
         for (qsizetype k = 0; k < header.size(); ++k)
-            map.insert(header[k], Scalar::ofText(cells[k]));
+            map.setSlot(k, Scalar::ofText(std::move(cells[k])));
         maps.append(std::move(map));
     }
     return maps;
@@ -176,8 +179,8 @@ QList<Fields> csvMaps(const QStringList &lines, qsizetype headerAt, qsizetype fr
 
 QString cellText(const Fields &map, const QString &key)
 {
-    const auto it = map.constFind(key);
-    return it == map.cend() ? QString() : it->text;
+    const Scalar *s = map.find(key);
+    return s ? s->text : QString();
 }
 
 // ---- XML ----
@@ -239,14 +242,68 @@ std::optional<QStringView> openTag(QStringView block, QStringView start)
     return block.mid(open, close + 1 - open);
 }
 
+bool isNameChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+
+QString unescapeXml(QStringView raw)
+{
+    if (!raw.contains(u'&'))
+        return raw.toString();
+    QString value;
+    value.reserve(raw.size());
+    static const std::pair<QStringView, QChar> references[] = {
+        {u"&amp;", QLatin1Char('&')}, {u"&quot;", QLatin1Char('"')}, {u"&lt;", QLatin1Char('<')}, {u"&gt;", QLatin1Char('>')}};
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        bool replaced = false;
+        if (raw[i] == u'&') {
+            for (const auto &[reference, character] : references) {
+                if (raw.mid(i).startsWith(reference)) {
+                    value += character;
+                    i += reference.size() - 1;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            value += raw[i];
+    }
+    return value;
+}
+
+// Every name="value" in the tag, as the pattern [A-Za-z0-9_]+="[^"]*" finds them.
+template <typename Sink> void scanAttrs(QStringView tag, Sink sink)
+{
+    qsizetype i = 0;
+    const qsizetype n = tag.size();
+    while (i < n) {
+        if (!isNameChar(tag[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && isNameChar(tag[j]))
+            ++j;
+        if (j + 1 < n && tag[j] == u'=' && tag[j + 1] == u'"') {
+            const qsizetype close = tag.indexOf(u'"', j + 2);
+            if (close >= 0) {
+                sink(tag.mid(i, j - i), unescapeXml(tag.mid(j + 2, close - j - 2)));
+                i = close + 1;
+                continue;
+            }
+        }
+        i = j;
+    }
+}
+
 Fields attrFields(const std::optional<QStringView> &tag)
 {
     Fields fields;
-    if (!tag)
-        return fields;
-    const QHash<QString, QString> attrs = xmlAttrs(*tag);
-    for (auto it = attrs.cbegin(); it != attrs.cend(); ++it)
-        fields.insert(it.key(), Scalar::ofText(it.value()));
+    if (tag)
+        scanAttrs(*tag, [&](QStringView name, QString value) { fields.insert(name.toString(), Scalar::ofText(std::move(value))); });
     return fields;
 }
 
@@ -342,7 +399,7 @@ ProfileDecodeResult decodeCsv(const QByteArray &bytes)
 
         QHash<QString, QList<ReceiptTemplateElement>> elementsById;
         for (const Fields &map : std::as_const(elementMaps)) {
-            if (!map.contains(QStringLiteral("profileId")))
+            if (!map.hasKey(QStringLiteral("profileId")))
                 continue;
             ReceiptTemplateElement element;
             try {
@@ -371,42 +428,8 @@ ProfileDecodeResult decodeCsv(const QByteArray &bytes)
 
 QHash<QString, QString> xmlAttrs(QStringView tag)
 {
-    static const QRegularExpression pattern(QStringLiteral("([A-Za-z0-9_]+)=\"([^\"]*)\""));
     QHash<QString, QString> attrs;
-    QRegularExpressionMatchIterator it = pattern.globalMatch(tag);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const QStringView raw = m.capturedView(2);
-        QString value;
-        value.reserve(raw.size());
-        for (qsizetype i = 0; i < raw.size(); ++i) {
-            if (raw[i] == u'&') {
-                const QStringView rest = raw.mid(i);
-                if (rest.startsWith(u"&amp;")) {
-                    value += QLatin1Char('&');
-                    i += 4;
-                    continue;
-                }
-                if (rest.startsWith(u"&quot;")) {
-                    value += QLatin1Char('"');
-                    i += 5;
-                    continue;
-                }
-                if (rest.startsWith(u"&lt;")) {
-                    value += QLatin1Char('<');
-                    i += 3;
-                    continue;
-                }
-                if (rest.startsWith(u"&gt;")) {
-                    value += QLatin1Char('>');
-                    i += 3;
-                    continue;
-                }
-            }
-            value += raw[i];
-        }
-        attrs.insert(m.captured(1), value);
-    }
+    scanAttrs(tag, [&](QStringView name, QString value) { attrs.insert(name.toString(), std::move(value)); });
     return attrs;
 }
 

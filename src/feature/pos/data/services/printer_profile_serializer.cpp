@@ -34,9 +34,7 @@ void report(const PrinterProfileSerializer::Progress &progress, double value)
 
 bool isValidUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
+    return profile_files::isValidUtf8(bytes);
 }
 
 ProfileEncodeResult encodeJson(const QList<PrinterProfileEntity> &profiles, const PrinterProfileSerializer::Progress &progress)
@@ -49,7 +47,9 @@ ProfileEncodeResult encodeJson(const QList<PrinterProfileEntity> &profiles, cons
     out.bytes = QByteArrayLiteral("[");
     for (qsizetype k = 0; k < profiles.size(); ++k) {
         out.bytes += k == 0 ? QByteArrayView("\n  ") : QByteArrayView(",\n  ");
-        out.bytes += profiles[k].toJson().toIndentedJsonText(1);
+        profiles[k].toJson().appendTo(out.bytes, 1, true);
+        if (k == 0)
+            out.bytes.reserve(out.bytes.size() * (profiles.size() + 1));
         report(progress, double(k + 1) / double(profiles.size()) * 0.9);
     }
     out.bytes += "\n]";
@@ -175,7 +175,7 @@ ProfileDecodeResult decodeBinary(const QByteArray &bytes)
             break;
         }
         try {
-            const QByteArray record = bytes.mid(pos + 4, length);
+            const QByteArray record = QByteArray::fromRawData(bytes.constData() + pos + 4, length);
             if (!isValidUtf8(record))
                 throw std::runtime_error("the record is not valid UTF-8");
             QJsonParseError error;
@@ -299,18 +299,30 @@ QCoro::Task<ProfileEncodeResult> PrinterProfileSerializer::encode(QList<PrinterP
     co_return encodeNow(profiles, format, onProgress);
 }
 
-QCoro::Task<ProfileDecodeResult> PrinterProfileSerializer::decode(QByteArray bytes, Progress onProgress)
+namespace {
+
+QFuture<ProfileDecodeResult> startDecode(const QByteArray &bytes)
 {
-    ProfileDecodeResult result = co_await QtConcurrent::run([bytes] {
+    return QtConcurrent::run([bytes]() -> ProfileDecodeResult {
         try {
-            return decodeNow(bytes);
+            return PrinterProfileSerializer::decodeNow(bytes);
         } catch (const std::exception &e) {
             ProfileDecodeResult failed;
-            failed.format = detectFormat(bytes);
+            failed.format = PrinterProfileSerializer::detectFormat(bytes);
             failed.errors.append(profileExportFormatLabel(failed.format) + QStringLiteral(" parse error: ") + what(e));
             return failed;
         }
     });
+}
+
+} // namespace
+
+QCoro::Task<ProfileDecodeResult> PrinterProfileSerializer::decode(QByteArray bytes, Progress onProgress)
+{
+    // Started outside the coroutine and awaited as a named future: GCC 12 miscompiles
+    // temporaries inside a co_await expression.
+    QFuture<ProfileDecodeResult> future = startDecode(bytes);
+    ProfileDecodeResult result = co_await future;
     report(onProgress, 1.0);
     co_return result;
 }

@@ -21,10 +21,45 @@ bool inIntRange(qint64 v)
 
 const Scalar *find(const Fields &fields, const QString &key)
 {
-    const auto it = fields.constFind(key);
-    if (it == fields.cend() || it->kind == Kind::none)
-        return nullptr;
-    return &*it;
+    return fields.find(key);
+}
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Optional sign, then "NaN", "Infinity", or digits with an optional fraction and exponent.
+bool isRealSyntax(QStringView t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    const QStringView rest = t.mid(i);
+    if (rest == u"NaN" || rest == u"Infinity")
+        return true;
+    qsizetype digits = 0;
+    while (i < n && isDigit(t[i]))
+        ++i, ++digits;
+    if (i < n && t[i] == u'.') {
+        ++i;
+        while (i < n && isDigit(t[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        qsizetype exponent = 0;
+        while (i < n && isDigit(t[i]))
+            ++i, ++exponent;
+        if (exponent == 0)
+            return false;
+    }
+    return i == n;
 }
 
 std::optional<QString> textOf(const Fields &fields, const QString &key)
@@ -198,10 +233,8 @@ std::optional<qint64> parseInteger(QStringView raw)
 
 std::optional<double> parseReal(QStringView raw)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[+-]?(?:NaN|Infinity|(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)$"));
     const QStringView text = trimmed(raw);
-    if (text.isEmpty() || !pattern.match(text).hasMatch())
+    if (text.isEmpty() || !isRealSyntax(text))
         return std::nullopt;
     const bool negative = text[0] == u'-';
     QStringView body = (text[0] == u'-' || text[0] == u'+') ? text.mid(1) : text;
@@ -299,15 +332,76 @@ PrinterProfileEntity buildProfile(const Fields &row, const Fields &config, const
     return p;
 }
 
+void Fields::insert(const QString &key, Scalar value)
+{
+    if (!m_index)
+        m_index = std::make_shared<Index>();
+    else if (m_index.use_count() > 1)
+        m_index = std::make_shared<Index>(*m_index);
+    const auto it = m_index->constFind(key);
+    if (it != m_index->cend()) {
+        m_values[*it] = std::move(value);
+        return;
+    }
+    m_index->insert(key, m_values.size());
+    m_values.append(std::move(value));
+}
+
+const Scalar *Fields::find(const QString &key) const
+{
+    if (!m_index)
+        return nullptr;
+    const auto it = m_index->constFind(key);
+    if (it == m_index->cend() || *it >= m_values.size() || m_values[*it].kind == Kind::none)
+        return nullptr;
+    return &m_values[*it];
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        quint32 code = 0;
+        quint32 minimum = 0;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1, code = c & 0x1F, minimum = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, code = c & 0x0F, minimum = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, code = c & 0x07, minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + extra >= n)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char next = p[i + k];
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 QString strictUtf8(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    if (!isValidUtf8(bytes))
         throw std::runtime_error("the text is not valid UTF-8");
-    return text;
+    return QString::fromUtf8(bytes);
 }
 
 } // namespace zv::profile_files

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -30,7 +31,26 @@ struct Scalar {
     }
 };
 
-using Fields = QHash<QString, Scalar>;
+// The values of one row, tag or mapping by key. Rows of one CSV section share one index of
+// their header, so a row costs one list of values.
+class Fields {
+public:
+    using Index = QHash<QString, qsizetype>;
+
+    Fields() = default;
+    Fields(std::shared_ptr<Index> index, qsizetype slots) : m_index(std::move(index)), m_values(slots) {}
+
+    void setSlot(qsizetype slot, Scalar value) { m_values[slot] = std::move(value); }
+    // A key given again keeps its place and takes the new value.
+    void insert(const QString &key, Scalar value);
+    bool hasKey(const QString &key) const { return m_index && m_index->contains(key); }
+    // None when the key is absent or holds no value.
+    const Scalar *find(const QString &key) const;
+
+private:
+    std::shared_ptr<Index> m_index;
+    QList<Scalar> m_values;
+};
 
 enum class Flavour { csv, xml, yaml };
 
@@ -57,6 +77,8 @@ ReceiptTemplateElement buildElement(const Fields &fields, Flavour flavour);
 PrinterProfileEntity buildProfile(const Fields &row, const Fields &config, const Fields &templ,
                                   QList<ReceiptTemplateElement> elements, Flavour flavour);
 
+// Strict UTF-8: no overlong forms, surrogates or values beyond U+10FFFF.
+bool isValidUtf8(QByteArrayView bytes);
 // The UTF-8 text of `bytes` (one leading byte-order mark skipped); throws on a malformed
 // sequence.
 QString strictUtf8(QByteArrayView bytes);

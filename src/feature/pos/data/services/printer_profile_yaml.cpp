@@ -273,18 +273,23 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-void line(QString &out, int indent, const QString &key, const QString &value)
+void line(QString &out, int indent, QStringView key, const QString &value)
 {
-    out += QString(indent, QLatin1Char(' ')) + key + QStringLiteral(": ") + value + QLatin1Char('\n');
+    static const QString spaces(16, QLatin1Char(' '));
+    out += QStringView(spaces).left(indent);
+    out += key;
+    out += u": ";
+    out += value;
+    out += QLatin1Char('\n');
 }
 
-void optTextLine(QString &out, int indent, const QString &key, const std::optional<QString> &value)
+void optTextLine(QString &out, int indent, QStringView key, const std::optional<QString> &value)
 {
     if (value)
         line(out, indent, key, yamlStr(*value));
 }
 
-void optRealLine(QString &out, int indent, const QString &key, const std::optional<double> &value)
+void optRealLine(QString &out, int indent, QStringView key, const std::optional<double> &value)
 {
     if (value)
         line(out, indent, key, realText(*value));

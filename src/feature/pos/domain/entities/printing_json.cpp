@@ -118,18 +118,19 @@ QJsonObject OrderedObject::toJsonObject() const
 QByteArray OrderedObject::toJsonText() const
 {
     QByteArray out;
-    writeTo(out, 0, false);
+    out.reserve(1024);
+    appendTo(out, 0, false);
     return out;
 }
 
 QByteArray OrderedObject::toIndentedJsonText(int level) const
 {
     QByteArray out;
-    writeTo(out, level, true);
+    appendTo(out, level, true);
     return out;
 }
 
-void OrderedObject::writeTo(QByteArray &out, int level, bool indented) const
+void OrderedObject::appendTo(QByteArray &out, int level, bool indented) const
 {
     if (m_entries.empty()) {
         out += "{}";
@@ -158,7 +159,7 @@ void OrderedObject::writeTo(QByteArray &out, int level, bool indented) const
             out += decimalText(e.decimal);
             break;
         case Kind::Object:
-            e.objects.front().writeTo(out, level + 1, indented);
+            e.objects.front().appendTo(out, level + 1, indented);
             break;
         case Kind::List: {
             if (e.objects.empty()) {
@@ -170,7 +171,7 @@ void OrderedObject::writeTo(QByteArray &out, int level, bool indented) const
                 if (i > 0)
                     out += ',';
                 newLine(level + 2);
-                e.objects[i].writeTo(out, level + 2, indented);
+                e.objects[i].appendTo(out, level + 2, indented);
             }
             newLine(level + 1);
             out += ']';
@@ -188,8 +189,25 @@ void appendJsonString(QByteArray &out, QStringView text)
     out += '"';
     qsizetype plainFrom = 0;
     const auto flush = [&](qsizetype to) {
-        if (to > plainFrom)
-            out += text.mid(plainFrom, to - plainFrom).toUtf8();
+        if (to <= plainFrom)
+            return;
+        const QStringView plain = text.mid(plainFrom, to - plainFrom);
+        bool ascii = true;
+        for (QChar c : plain) {
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii) {
+            const qsizetype at = out.size();
+            out.resize(at + plain.size());
+            char *dst = out.data() + at;
+            for (QChar c : plain)
+                *dst++ = char(c.unicode());
+        } else {
+            out += plain.toUtf8();
+        }
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();

@@ -32,10 +32,10 @@ public:
     // The same text laid out two blanks per level, one member or item per line, ": "
     // between key and value, "[]"/"{}" for empty lists; `level` is the object's own depth.
     QByteArray toIndentedJsonText(int level = 0) const;
+    // Either form appended to `out`, which saves a copy per object in long files.
+    void appendTo(QByteArray &out, int level, bool indented) const;
 
 private:
-    void writeTo(QByteArray &out, int level, bool indented) const;
-
     enum class Kind { Value, Decimal, Object, List };
     struct Entry {
         QString key;

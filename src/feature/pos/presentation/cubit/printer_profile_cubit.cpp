@@ -74,9 +74,10 @@ QCoro::Task<void> PrinterProfileCubit::ensureDefaultProfileLocked()
         co_return;
     }
     auto guard = co_await m_ensureLock.acquire();
-    std::optional<PrinterProfileEntity> ensured =
-        co_await m_repository->ensureDefaultProfileExists(receiptDefaultConfig(),
-                                                          QStringLiteral("Default Printer"));
+    // Arguments named first: GCC 12 mishandles temporaries inside a co_await expression.
+    const PrinterConfig config = receiptDefaultConfig();
+    const QString name = QStringLiteral("Default Printer");
+    std::optional<PrinterProfileEntity> ensured = co_await m_repository->ensureDefaultProfileExists(config, name);
     Q_UNUSED(ensured);
 }
 
@@ -106,7 +107,8 @@ QCoro::Task<void> PrinterProfileCubit::saveProfile(PrinterProfileEntity profile)
     QPointer<PrinterProfileCubit> self(this);
     emit(state().copyWith({.status = PrinterProfileStatus::saving, .errorMessage = std::nullopt}));
     try {
-        co_await m_repository->saveProfile(profile.copyWith({.updatedAt = ProfileTime::now()}));
+        const PrinterProfileEntity stamped = profile.copyWith({.updatedAt = ProfileTime::now()});
+        co_await m_repository->saveProfile(stamped);
         logInfo(QStringLiteral("Saved profile: ") + profile.name);
     } catch (const std::exception &e) {
         if (self)

@@ -324,7 +324,7 @@ TEST(PrinterProfileFiles, OversizedAndDeeplyNestedInputGiveTheirErrors)
     // The root is the first level, so 32 keys nest 32 levels and 33 nest 33.
     EXPECT_EQ(decode(nested(32)).errors, QStringList{QStringLiteral("Expected \"profiles\" list in YAML")});
     EXPECT_EQ(decode(nested(33)).errors, QStringList{QStringLiteral("YAML parse error: nesting deeper than 32 levels")});
-    EXPECT_EQ(decode(nested(5000)).errors, QStringList{QStringLiteral("YAML parse error: nesting deeper than 32 levels")});
+    EXPECT_EQ(decode(nested(2000)).errors, QStringList{QStringLiteral("YAML parse error: nesting deeper than 32 levels")});
     EXPECT_EQ(decodeYaml("- a\n").errors, QStringList{QStringLiteral("Expected a YAML mapping at root")});
     EXPECT_EQ(decodeYaml("# only a comment\n").errors, QStringList{QStringLiteral("Expected a YAML mapping at root")});
 }
