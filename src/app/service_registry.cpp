@@ -7,6 +7,7 @@
 #include "core/storage/box_store.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/onboarding/data/onboarding_service.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/data/repositories/currency_repository_impl.h"
@@ -20,6 +21,7 @@
 #include "feature/pos/data/services/customer_display_window_service_impl.h"
 #include "feature/pos/data/services/window_host_display_host.h"
 #include "feature/pos/domain/services/customer_display_clock.h"
+#include "feature/pos/domain/services/default_printer_profiles.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
@@ -29,6 +31,7 @@
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/pos/presentation/cubit/printer_cubit.h"
+#include "feature/pos/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/pos/presentation/widgets/receipt_print_dialog.h"
@@ -117,7 +120,10 @@ void registerFeatures(ServiceLocator &locator)
     });
     PosReceiptPdfService::setPrintPresenter(&ReceiptPrintDialog::present);
     PosReceiptPdfService::setSharePresenter(&ReceiptShareService::share);
-    // The onboarding service's hook (default receipt and label printer profiles) is set here.
+    locator.registerFactory<PrinterProfileCubit>(
+        [&locator] { return std::make_shared<PrinterProfileCubit>(locator.get<PrinterProfileRepository>()); });
+    OnboardingService::setOnMarkedSeen(
+        [&locator] { return ensureDefaultPrinterProfiles(locator.get<PrinterProfileRepository>()); });
     locator.registerLazySingleton<CurrencyRepository>([&locator] {
         return std::make_shared<CurrencyRepositoryImpl>(
             locator.get<RecordBox<CurrencyAuditLogRecord>>(boxes::currencyAuditLogs),

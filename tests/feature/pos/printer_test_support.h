@@ -122,6 +122,15 @@ public:
         }
         co_return best;
     }
+    // The print paths only look up defaults.
+    QCoro::Task<QList<PrinterProfileEntity>> getAllProfiles() override { co_return profiles; }
+    QCoro::Task<void> saveProfile(PrinterProfileEntity) override { co_return; }
+    QCoro::Task<void> deleteProfile(QString) override { co_return; }
+    QCoro::Task<void> setDefaultProfile(QString) override { co_return; }
+    QCoro::Task<std::optional<PrinterProfileEntity>> ensureDefaultProfileExists(PrinterConfig, QString) override
+    {
+        co_return std::nullopt;
+    }
 };
 
 } // namespace zv::testing

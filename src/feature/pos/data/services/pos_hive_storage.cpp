@@ -181,8 +181,8 @@ HivePrinterProfile HivePrinterProfile::fromEntity(const PrinterProfileEntity &p)
                               QString::fromUtf8(p.config.toJson().toJsonText()),
                               QString::fromUtf8(p.receiptTemplate.toJson().toJsonText()),
                               p.isDefault,
-                              toMs(p.createdAt),
-                              toMs(p.updatedAt)};
+                              p.createdAt.msSinceEpoch(),
+                              p.updatedAt.msSinceEpoch()};
 }
 
 PrinterProfileEntity HivePrinterProfile::toEntity() const
@@ -192,8 +192,8 @@ PrinterProfileEntity HivePrinterProfile::toEntity() const
                                 PrinterConfig::fromJson(jsonObject(configJson, "the configuration")),
                                 ReceiptTemplateEntity::fromJson(jsonObject(templateJson, "the template")),
                                 isDefault,
-                                fromMs(createdAtMs),
-                                fromMs(updatedAtMs)};
+                                ProfileTime::fromMs(createdAtMs),
+                                ProfileTime::fromMs(updatedAtMs)};
 }
 
 HivePrinterProfile HivePrinterProfile::copyWith(bool newIsDefault, qint64 newUpdatedAtMs) const

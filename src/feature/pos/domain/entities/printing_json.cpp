@@ -28,6 +28,30 @@ QByteArray decimalText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest).toLatin1();
 }
 
+void appendScalar(QByteArray &out, const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        appendJsonString(out, value.toString());
+        return;
+    case QJsonValue::Bool:
+        out += value.toBool() ? QByteArrayView("true") : QByteArrayView("false");
+        return;
+    case QJsonValue::Null:
+        out += "null";
+        return;
+    case QJsonValue::Double:
+        if (value.toVariant().typeId() == QMetaType::LongLong) {
+            out += QByteArray::number(value.toInteger());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    out += scalarText(value);
+}
+
 } // namespace
 
 OrderedObject &OrderedObject::add(const QString &key, const QJsonValue &value)
@@ -93,38 +117,121 @@ QJsonObject OrderedObject::toJsonObject() const
 
 QByteArray OrderedObject::toJsonText() const
 {
-    QByteArray out = QByteArrayLiteral("{");
+    QByteArray out;
+    out.reserve(1024);
+    appendTo(out, 0, false);
+    return out;
+}
+
+QByteArray OrderedObject::toIndentedJsonText(int level) const
+{
+    QByteArray out;
+    appendTo(out, level, true);
+    return out;
+}
+
+void OrderedObject::appendTo(QByteArray &out, int level, bool indented) const
+{
+    if (m_entries.empty()) {
+        out += "{}";
+        return;
+    }
+    const auto newLine = [&](int depth) {
+        if (!indented)
+            return;
+        out += '\n';
+        out.append(qsizetype(depth) * 2, ' ');
+    };
+    out += '{';
     bool first = true;
     for (const Entry &e : m_entries) {
         if (!first)
             out += ',';
         first = false;
-        out += scalarText(QJsonValue(e.key));
-        out += ':';
+        newLine(level + 1);
+        appendJsonString(out, e.key);
+        out += indented ? QByteArrayView(": ") : QByteArrayView(":");
         switch (e.kind) {
         case Kind::Value:
-            out += scalarText(e.value);
+            appendScalar(out, e.value);
             break;
         case Kind::Decimal:
             out += decimalText(e.decimal);
             break;
         case Kind::Object:
-            out += e.objects.front().toJsonText();
+            e.objects.front().appendTo(out, level + 1, indented);
             break;
         case Kind::List: {
+            if (e.objects.empty()) {
+                out += "[]";
+                break;
+            }
             out += '[';
             for (std::size_t i = 0; i < e.objects.size(); ++i) {
                 if (i > 0)
                     out += ',';
-                out += e.objects[i].toJsonText();
+                newLine(level + 2);
+                e.objects[i].appendTo(out, level + 2, indented);
             }
+            newLine(level + 1);
             out += ']';
             break;
         }
         }
     }
+    newLine(level);
     out += '}';
-    return out;
+}
+
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    qsizetype plainFrom = 0;
+    const auto flush = [&](qsizetype to) {
+        if (to <= plainFrom)
+            return;
+        const QStringView plain = text.mid(plainFrom, to - plainFrom);
+        bool ascii = true;
+        for (QChar c : plain) {
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii) {
+            const qsizetype at = out.size();
+            out.resize(at + plain.size());
+            char *dst = out.data() + at;
+            for (QChar c : plain)
+                *dst++ = char(c.unicode());
+        } else {
+            out += plain.toUtf8();
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\')
+            continue;
+        flush(i);
+        plainFrom = i + 1;
+        out += '\\';
+        switch (c) {
+        case u'"': out += '"'; break;
+        case u'\\': out += '\\'; break;
+        case u'\b': out += 'b'; break;
+        case u'\f': out += 'f'; break;
+        case u'\n': out += 'n'; break;
+        case u'\r': out += 'r'; break;
+        case u'\t': out += 't'; break;
+        default:
+            out += "u00";
+            out += hex[(c >> 4) & 0xF];
+            out += hex[c & 0xF];
+        }
+    }
+    flush(text.size());
+    out += '"';
 }
 
 std::optional<int> strictInt(const QJsonObject &o, const char *key)

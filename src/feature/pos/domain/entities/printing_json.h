@@ -29,6 +29,11 @@ public:
     QJsonObject toJsonObject() const;
     // Compact JSON text in key order.
     QByteArray toJsonText() const;
+    // The same text laid out two blanks per level, one member or item per line, ": "
+    // between key and value, "[]"/"{}" for empty lists; `level` is the object's own depth.
+    QByteArray toIndentedJsonText(int level = 0) const;
+    // Either form appended to `out`, which saves a copy per object in long files.
+    void appendTo(QByteArray &out, int level, bool indented) const;
 
 private:
     enum class Kind { Value, Decimal, Object, List };
@@ -41,6 +46,10 @@ private:
     };
     std::vector<Entry> m_entries;
 };
+
+// A JSON string literal of `text` (quotes included), escaped as QJsonDocument does;
+// characters outside ASCII stay as UTF-8.
+void appendJsonString(QByteArray &out, QStringView text);
 
 // A whole number: absent or null gives none; a number with a fraction, a number out of
 // the range of int, or any other kind throws JsonReadError.

@@ -299,7 +299,9 @@ ReceiptTemplateEntity ReceiptTemplateEntity::fromJson(const QJsonObject &o)
     if (!list.isUndefined()) {
         if (!list.isArray())
             throw json::JsonReadError("field \"elements\" must be a list");
-        for (const QJsonValue &entry : list.toArray()) {
+        const QJsonArray entries = list.toArray();
+        t.elements.reserve(entries.size());
+        for (const QJsonValue &entry : entries) {
             if (!entry.isObject())
                 throw json::JsonReadError("every entry of \"elements\" must be an object");
             t.elements.append(ReceiptTemplateElement::fromJson(entry.toObject()));
