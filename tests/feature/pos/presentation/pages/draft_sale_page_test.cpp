@@ -115,9 +115,9 @@ protected:
     {
         QDialog *found = nullptr;
         waitUntil([&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QStringLiteral("draftDeleteDialog") && w->isVisible())
-                    found = qobject_cast<QDialog *>(w);
+            for (QDialog *d : pageWidget()->findChildren<QDialog *>(QStringLiteral("draftDeleteDialog")))
+                if (d->isVisible())
+                    found = d;
             return found != nullptr;
         });
         return found;
@@ -196,7 +196,8 @@ TEST_F(DraftSalePageTest, DeletingAsksWithTheCreationDateAndCancelKeepsTheDraft)
     for (const bool confirm : {false, true}) {
         auto *remove = pageWidget()->findChild<QWidget *>(QStringLiteral("draftTile0"))->findChild<QToolButton *>(
             QStringLiteral("draftTileDelete"));
-        QTest::mouseClick(remove, Qt::LeftButton);
+        ASSERT_NE(remove, nullptr);
+        remove->click();
         QDialog *dialog = deleteDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("draftDeleteBody"))->text(),

@@ -158,7 +158,7 @@ TEST_F(PosTerminalsPageTest, AFullPageWithoutMetaAsksForTheNextAndAFailureThereS
     int pageTwoCalls = 0;
     service.onHandler(QStringLiteral("GET"), QStringLiteral("pos/terminals"), [&](const FakeRequest &r) {
         if (r.queryValue(QStringLiteral("page")) == QStringLiteral("2") && ++pageTwoCalls == 1)
-            return FakeResponse::failure(502, QStringLiteral("Bad gateway"));
+            return FakeResponse::failure(409, QStringLiteral("Bad gateway"));
         return FakeResponse::ok(r.queryValue(QStringLiteral("page")) == QStringLiteral("1") ? terminals(20) : QJsonArray{});
     });
     open(QSize(480, 800));

@@ -202,7 +202,7 @@ TEST_F(ShiftSetupSheetTest, WithoutActiveTerminalsItsCloseButtonAnswersNothing)
 TEST_F(ShiftSetupSheetTest, AFailedListShowsItsMessageAndRetryLoadsAgain)
 {
     service.onSequence(QStringLiteral("GET"), QStringLiteral("pos/terminals"),
-                       {FakeResponse::failure(503, QStringLiteral("Service unavailable")),
+                       {FakeResponse::failure(409, QStringLiteral("Service unavailable")),
                         FakeResponse::ok(QJsonArray{terminal(QStringLiteral("t1"), QStringLiteral("Counter 1"))})});
     service.on(QStringLiteral("GET"), QStringLiteral("pos/shifts/current"), currentShift(QJsonValue::Null));
     auto showing = show();
