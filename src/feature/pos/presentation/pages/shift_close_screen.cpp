@@ -1,18 +1,360 @@
 #include "feature/pos/presentation/pages/shift_close_screen.h"
 
+#include "core/di/service_locator.h"
+#include "core/routing/navigator.h"
+#include "core/services/auth_service.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/pos/domain/repositories/pos_repository.h"
+#include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/pages/shift_report_format.h"
+#include "feature/pos/presentation/widgets/plain_amount_entry.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/custom_buttons.h"
+#include "shared/widgets/custom_text_field.h"
+
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace zv {
 
-// Stand-in until the page lands.
-ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit>, Navigator *, QWidget *parent) : QWidget(parent)
+namespace {
+
+const QString kTag = QStringLiteral("[ShiftClose]");
+
+QFrame *card(QWidget *parent, const QString &objectName)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    frame->setProperty("card", true);
+    return frame;
+}
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(AppTheme::current().font(TextRole::titleMedium));
+    return label;
+}
+
+// One Z-report figure: icon and value in the card's colour, the label beneath.
+QFrame *statCard(QWidget *parent, const QString &objectName, const QString &label, const QString &value,
+                 QStyle::StandardPixmap icon, const QColor &color)
+{
+    QFrame *frame = card(parent, objectName);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(12, 12, 12, 12);
+    auto *top = new QHBoxLayout;
+    auto *iconLabel = new QLabel(frame);
+    iconLabel->setPixmap(frame->style()->standardIcon(icon).pixmap(20, 20));
+    auto *valueLabel = new QLabel(value, frame);
+    valueLabel->setObjectName(objectName + QStringLiteral("Value"));
+    QFont bold = AppTheme::current().font(TextRole::titleMedium);
+    bold.setBold(true);
+    valueLabel->setFont(bold);
+    valueLabel->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    top->addWidget(iconLabel);
+    top->addWidget(valueLabel, 1);
+    auto *caption = new QLabel(label, frame);
+    caption->setStyleSheet(
+        QStringLiteral("color: %1;").arg(AppTheme::current().scheme().onSurfaceVariant.name()));
+    caption->setWordWrap(true);
+    column->addLayout(top);
+    column->addWidget(caption);
+    return frame;
+}
+
+QWidget *paymentRow(QWidget *parent, const QString &objectName, const QString &label, double amount,
+                    QStyle::StandardPixmap icon)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(objectName);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    auto *iconLabel = new QLabel(row);
+    iconLabel->setPixmap(row->style()->standardIcon(icon).pixmap(18, 18));
+    auto *amountLabel = new QLabel(posMoneyText(amount), row);
+    amountLabel->setObjectName(objectName + QStringLiteral("Amount"));
+    QFont semiBold = amountLabel->font();
+    semiBold.setWeight(QFont::DemiBold);
+    amountLabel->setFont(semiBold);
+    line->addWidget(iconLabel);
+    line->addWidget(new QLabel(label, row), 1);
+    line->addWidget(amountLabel);
+    return row;
+}
+
+// Bars at each reported hour; only the hours are labelled, without grid or frame.
+QWidget *hourlyChart(QWidget *parent, const QList<PosHourlySaleEntity> &hours)
+{
+    auto *set = new QBarSet(QString());
+    set->setColor(AppTheme::current().scheme().primary);
+    set->setBorderColor(AppTheme::current().scheme().primary);
+    QStringList labels;
+    for (const PosHourlySaleEntity &hour : hours) {
+        *set << hour.revenue;
+        labels << QString::number(hour.hour) + QStringLiteral("h");
+    }
+    auto *series = new QBarSeries;
+    series->append(set);
+    series->setBarWidth(0.4);
+
+    auto *chart = new QChart;
+    chart->addSeries(series);
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setBackgroundRoundness(0);
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationDuration(150);
+
+    auto *xAxis = new QBarCategoryAxis;
+    xAxis->append(labels);
+    xAxis->setGridLineVisible(false);
+    xAxis->setLineVisible(false);
+    QFont small = AppTheme::current().font(TextRole::labelSmall);
+    xAxis->setLabelsFont(small);
+    auto *yAxis = new QValueAxis;
+    yAxis->setRange(0, hourlyChartTop(hours));
+    yAxis->setObjectName(QStringLiteral("shiftCloseChartValueAxis"));
+    yAxis->setGridLineVisible(false);
+    yAxis->setLineVisible(false);
+    yAxis->setLabelsVisible(false);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(yAxis, Qt::AlignLeft);
+    series->attachAxis(xAxis);
+    series->attachAxis(yAxis);
+
+    auto *view = new QChartView(chart, parent);
+    view->setObjectName(QStringLiteral("shiftCloseChart"));
+    view->setProperty("chartTop", hourlyChartTop(hours));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setStyleSheet(QStringLiteral("background: transparent;"));
+    view->setMinimumSize(220, 140);
+    return view;
+}
+
+QWidget *zReportSummary(QWidget *parent, const PosZReportEntity &report)
+{
+    const AppTheme &theme = AppTheme::current();
+    auto *summary = new QWidget(parent);
+    summary->setObjectName(QStringLiteral("shiftCloseSummary"));
+    auto *column = new QVBoxLayout(summary);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(heading(t("pos.shift_close.daily_summary"), summary));
+
+    const QColor blue(0x1E, 0x88, 0xE5), green(0x2E, 0x7D, 0x32), orange(0xEF, 0x6C, 0x00), red(0xC6, 0x28, 0x28);
+    auto *cards = new QGridLayout;
+    cards->setSpacing(12);
+    const QLocale locale(Translator::instance().language());
+    cards->addWidget(statCard(summary, QStringLiteral("shiftCloseTotalSales"), t("pos.shift_close.total_sales"),
+                              locale.toString(report.totalSalesCount), QStyle::SP_FileDialogDetailedView, blue),
+                     0, 0);
+    cards->addWidget(statCard(summary, QStringLiteral("shiftCloseRevenue"), t("pos.shift_close.revenue"),
+                              posMoneyText(report.totalRevenue), QStyle::SP_DialogApplyButton, green),
+                     0, 1);
+    cards->addWidget(statCard(summary, QStringLiteral("shiftCloseDiscounts"), t("pos.shift_close.discounts"),
+                              posMoneyText(report.totalDiscountsGiven), QStyle::SP_FileDialogInfoView, orange),
+                     0, 2);
+    cards->addWidget(statCard(summary, QStringLiteral("shiftCloseVariance"), t("pos.shift_close.cash_variance"),
+                              cashVarianceText(report.cashVariance), QStyle::SP_BrowserReload,
+                              cashVarianceIsAlarm(report.cashVariance) ? red : green),
+                     0, 3);
+    for (int c = 0; c < 4; ++c)
+        cards->setColumnStretch(c, 1);
+    column->addLayout(cards);
+
+    QFrame *payments = card(summary, QStringLiteral("shiftClosePayments"));
+    auto *paymentsLayout = new QHBoxLayout(payments);
+    paymentsLayout->setContentsMargins(16, 12, 16, 12);
+    auto *rows = new QVBoxLayout;
+    rows->addWidget(heading(t("pos.shift_close.payment_breakdown"), payments));
+    rows->addWidget(paymentRow(payments, QStringLiteral("shiftClosePaymentCash"), t("pos.payment.cash"),
+                               report.cashSales, QStyle::SP_DialogYesButton));
+    rows->addWidget(paymentRow(payments, QStringLiteral("shiftClosePaymentCard"), t("pos.payment.card"),
+                               report.cardSales, QStyle::SP_DriveHDIcon));
+    rows->addWidget(paymentRow(payments, QStringLiteral("shiftClosePaymentQr"), t("pos.payment.qr"), report.qrSales,
+                               QStyle::SP_FileDialogContentsView));
+    rows->addStretch();
+    paymentsLayout->addLayout(rows, 1);
+    if (!report.hourlySales.isEmpty())
+        paymentsLayout->addWidget(hourlyChart(payments, report.hourlySales), 1);
+    column->addWidget(payments);
+    Q_UNUSED(theme);
+    return summary;
+}
+
+} // namespace
+
+struct ShiftCloseScreen::Parts {
+    std::shared_ptr<PosShiftReportCubit> report;
+    QPointer<Navigator> navigator;
+    QVBoxLayout *reportArea = nullptr;
+    QWidget *reportContent = nullptr;
+    PlainAmountEntry *closingCash = nullptr;
+    CustomTextField *notes = nullptr;
+    PrimaryElevatedButton *button = nullptr;
+    double amount = 0.0;
+    bool busy = false;
+
+    QCoro::Task<> closeShift(ShiftCloseScreen *screen);
+};
+
+ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, Navigator *navigator, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
 {
     setObjectName(QStringLiteral("shiftCloseScreen"));
+    m_d->report = std::move(report);
+    m_d->navigator = navigator;
+    const AppTheme &theme = AppTheme::current();
+
+    auto *bar = new CustomAppBar(t("common.close_shift"), this);
+    bar->setObjectName(QStringLiteral("shiftCloseAppBar"));
+    auto *divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme.scheme().outlineVariant.name()));
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    m_d->reportArea = new QVBoxLayout;
+    column->addLayout(m_d->reportArea);
+
+    QFrame *form = card(content, QStringLiteral("shiftCloseForm"));
+    auto *formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(16, 16, 16, 16);
+    formLayout->setSpacing(12);
+    formLayout->addWidget(heading(t("pos.shift_close.form_title"), form));
+    formLayout->addWidget(new QLabel(t("pos.shift_close.closing_cash_label", {{"symbol", QStringLiteral("$")}}), form));
+    m_d->closingCash = new PlainAmountEntry(form);
+    m_d->closingCash->setObjectName(QStringLiteral("shiftCloseCash"));
+    m_d->closingCash->setOnChanged([this](double amount) { m_d->amount = amount; });
+    formLayout->addWidget(m_d->closingCash);
+    m_d->notes = new CustomTextField(t("pos.shift_close.notes_optional"), 3, form);
+    m_d->notes->setObjectName(QStringLiteral("shiftCloseNotes"));
+    formLayout->addWidget(m_d->notes);
+    m_d->button = CustomButtons::primaryElevatedButton(theme, t("pos.shift_close.button"), [this] { detach(m_d->closeShift(this), kTag); }, false,
+                                                     PrimaryElevatedButton::fullWidth, form);
+    m_d->button->setObjectName(QStringLiteral("shiftCloseButton"));
+    formLayout->addWidget(m_d->button);
+    column->addWidget(form);
+    column->addStretch();
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Close shift"), this));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(divider);
+    layout->addWidget(scroll, 1);
+
+    if (m_d->report) {
+        connect(m_d->report.get(), &StateHolder::stateChanged, this, [this] { renderReport(); });
+        renderReport();
+        const auto &shift = AuthService::shared()->posShift();
+        if (shift && !shift->id.trimmed().isEmpty())
+            detach(m_d->report->loadShiftSummary(shift->id), kTag);
+    }
 }
 
 ShiftCloseScreen::~ShiftCloseScreen() = default;
+
+void ShiftCloseScreen::renderReport()
+{
+    if (m_d->reportContent) {
+        m_d->reportArea->removeWidget(m_d->reportContent);
+        m_d->reportContent->deleteLater();
+        m_d->reportContent = nullptr;
+    }
+    const PosShiftReportState &state = m_d->report->state();
+    if (state.status == PosShiftReportStatus::loading) {
+        auto *spinner = new QProgressBar(this);
+        spinner->setObjectName(QStringLiteral("shiftCloseReportLoading"));
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedHeight(6);
+        m_d->reportContent = spinner;
+    } else if (state.status == PosShiftReportStatus::loaded && state.report) {
+        m_d->reportContent = zReportSummary(this, *state.report);
+    }
+    if (m_d->reportContent)
+        m_d->reportArea->addWidget(m_d->reportContent);
+}
+
+QCoro::Task<> ShiftCloseScreen::Parts::closeShift(ShiftCloseScreen *screen)
+{
+    if (busy)
+        co_return;
+    const QString notesText = notes->text().trimmed();
+    const std::optional<QString> trimmedNotes = notesText.isEmpty() ? std::nullopt : std::optional<QString>(notesText);
+    const std::shared_ptr<AuthService> auth = AuthService::shared();
+    const auto shift = auth->posShift();
+    const QString terminalId = shift ? shift->terminalId.trimmed() : QString();
+    if (!shift || terminalId.isEmpty()) {
+        AppMessage::error(screen, t("pos.shift_close.failed"));
+        co_return;
+    }
+    std::shared_ptr<PosRepository> repository;
+    try {
+        repository = sl().get<PosRepository>();
+    } catch (const std::exception &e) {
+        AppMessage::error(screen, QString::fromUtf8(e.what()));
+        co_return;
+    }
+    // Parts lives as long as the screen: after the wait, only a live screen is touched.
+    QPointer<ShiftCloseScreen> self(screen);
+    busy = true;
+    button->setLoading(true);
+    const double closingCash = amount;
+    std::optional<QString> failure;
+    try {
+        co_await repository->closeShift(terminalId, closingCash, trimmedNotes);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure) {
+        if (!self)
+            co_return;
+        AppMessage::error(screen, *failure);
+        busy = false;
+        button->setLoading(false);
+        co_return;
+    }
+    // Only a confirmed close leaves the session without its shift.
+    auth->clearPosSession();
+    if (!self)
+        co_return;
+    AppMessage::success(screen, t("pos.shift_close.success"));
+    if (navigator && navigator->contains(screen))
+        navigator->removePage(screen);
+}
 
 } // namespace zv

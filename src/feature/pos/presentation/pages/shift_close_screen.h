@@ -15,6 +15,12 @@ class ShiftCloseScreen final : public QWidget {
 public:
     explicit ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, Navigator *navigator, QWidget *parent = nullptr);
     ~ShiftCloseScreen() override;
+
+private:
+    struct Parts;
+    void renderReport();
+
+    std::unique_ptr<Parts> m_d;
 };
 
 } // namespace zv

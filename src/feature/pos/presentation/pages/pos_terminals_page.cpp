@@ -1,0 +1,591 @@
+#include "feature/pos/presentation/pages/pos_terminals_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/routing/navigator.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "feature/pos/domain/repositories/pos_repository.h"
+#include "feature/pos/presentation/widgets/dialog_result.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/app_search_text_field.h"
+#include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <functional>
+
+namespace zv {
+
+namespace {
+
+const QString kTag = QStringLiteral("[PosTerminals]");
+const QString kResource = QStringLiteral("terminal");
+const QString kAction = QStringLiteral("manage");
+
+QProgressBar *spinner(QWidget *parent, int width)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(width, 6);
+    return bar;
+}
+
+QLabel *iconLabel(QWidget *parent, const QIcon &icon, int size)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(icon.pixmap(size, size));
+    return label;
+}
+
+QString statusText(PosTerminalStatus status)
+{
+    return status == PosTerminalStatus::active ? t("pos_terminals.status.active") : t("pos_terminals.status.inactive");
+}
+
+std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
+{
+    const QString trimmed = text.value_or(QString()).trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+// The create action: the failure's message, or nothing once the terminal exists and the list
+// has been reloaded.
+using CreateAction = std::function<QCoro::Task<std::optional<QString>>(QString name, std::optional<QString> code,
+                                                                        std::optional<QString> warehouseId,
+                                                                        PosTerminalStatus status)>;
+
+class CreateTerminalSheet final : public QDialog {
+public:
+    CreateTerminalSheet(CreateAction action, QWidget *parent) : QDialog(parent), m_action(std::move(action))
+    {
+        setObjectName(QStringLiteral("posTerminalCreateSheet"));
+        setWindowTitle(t("pos_terminals.create"));
+        setModal(true);
+        setMinimumWidth(420);
+        const AppTheme &theme = AppTheme::current();
+
+        auto *title = new QLabel(t("pos_terminals.create"), this);
+        title->setFont(theme.font(TextRole::titleLarge));
+        auto *close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("posTerminalCreateClose"));
+        close->setIcon(SvgIcon::icon(QStringLiteral("close"), theme.scheme().onSurface, 22));
+        close->setToolTip(t("common.close"));
+        close->setAutoRaise(true);
+        connect(close, &QToolButton::clicked, this, &QDialog::reject);
+
+        m_name = new CustomTextField(t("pos_terminals.fields.name"), 1, this);
+        m_name->setObjectName(QStringLiteral("posTerminalCreateName"));
+        m_name->setValidator([](const QString &text) -> std::optional<QString> {
+            if (text.trimmed().isEmpty())
+                return t("common.required");
+            return std::nullopt;
+        });
+        m_code = new CustomTextField(t("pos_terminals.fields.code_optional"), 1, this);
+        m_code->setObjectName(QStringLiteral("posTerminalCreateCode"));
+        m_warehouse = new CustomTextField(t("pos_terminals.fields.warehouse_id_optional"), 1, this);
+        m_warehouse->setObjectName(QStringLiteral("posTerminalCreateWarehouse"));
+        auto *statusLabel = new QLabel(t("pos_terminals.fields.status"), this);
+        m_status = new QComboBox(this);
+        m_status->setObjectName(QStringLiteral("posTerminalCreateStatus"));
+        m_status->addItem(t("pos_terminals.status.active"), int(PosTerminalStatus::active));
+        m_status->addItem(t("pos_terminals.status.inactive"), int(PosTerminalStatus::inactive));
+
+        m_submit = new QPushButton(t("pos_terminals.create"), this);
+        m_submit->setObjectName(QStringLiteral("posTerminalCreateSubmit"));
+        m_submit->setProperty("variant", QStringLiteral("filled"));
+        m_submit->setFixedHeight(48);
+        m_spinner = spinner(m_submit, 60);
+        auto *spinnerRow = new QHBoxLayout(m_submit);
+        spinnerRow->addWidget(m_spinner, 0, Qt::AlignCenter);
+        m_spinner->hide();
+        connect(m_submit, &QPushButton::clicked, this, [this] { detach(submit(), kTag); });
+
+        auto *header = new QHBoxLayout;
+        header->addWidget(title, 1);
+        header->addWidget(close);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(20, 16, 20, 20);
+        layout->setSpacing(12);
+        layout->addLayout(header);
+        layout->addWidget(m_name);
+        layout->addWidget(m_code);
+        layout->addWidget(m_warehouse);
+        layout->addWidget(statusLabel);
+        layout->addWidget(m_status);
+        layout->addWidget(m_submit);
+    }
+
+private:
+    void setCreating(bool creating)
+    {
+        m_creating = creating;
+        m_submit->setEnabled(!creating);
+        m_submit->setText(creating ? QString() : t("pos_terminals.create"));
+        m_spinner->setVisible(creating);
+    }
+
+    QCoro::Task<> submit()
+    {
+        if (m_creating || !m_name->validate())
+            co_return;
+        QPointer<CreateTerminalSheet> self(this);
+        const CreateAction action = m_action;
+        const QString name = m_name->text().trimmed();
+        const auto code = trimmedOrNone(m_code->text());
+        const auto warehouse = trimmedOrNone(m_warehouse->text());
+        const auto status = PosTerminalStatus(m_status->currentData().toInt());
+        setCreating(true);
+        const std::optional<QString> failure = co_await action(name, code, warehouse, status);
+        if (!self)
+            co_return;
+        setCreating(false);
+        if (failure) {
+            AppMessage::error(this, *failure);
+            co_return;
+        }
+        accept();
+    }
+
+    CreateAction m_action;
+    CustomTextField *m_name;
+    CustomTextField *m_code;
+    CustomTextField *m_warehouse;
+    QComboBox *m_status;
+    QPushButton *m_submit;
+    QProgressBar *m_spinner;
+    bool m_creating = false;
+};
+
+} // namespace
+
+struct PosTerminalsPage::Parts {
+    PosTerminalsPage *page = nullptr;
+    std::shared_ptr<PosRepository> repository;
+    QPointer<PermissionCubit> permissions;
+    QPointer<Navigator> navigator;
+
+    QList<PosTerminalEntity> terminals;
+    std::optional<PosTerminalStatus> statusFilter;
+    QString query;
+    int loadedPage = 1;
+    bool hasMore = false;
+    bool loading = true;
+    bool loadingMore = false;
+    std::optional<QString> error;
+    bool creating = false;
+    std::optional<QString> createError;
+    // Each load remembers its number; an answer that is no longer the newest is dropped.
+    quint64 firstPageLoads = 0;
+    quint64 appendLoads = 0;
+
+    AppSearchTextField *search = nullptr;
+    QList<QPushButton *> chips;
+    QStackedWidget *listArea = nullptr;
+    QWidget *firstLoad = nullptr;
+    EasyRefresher *refresher = nullptr;
+    QScrollArea *scroll = nullptr;
+    std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
+    QTimer *searchTimer = nullptr;
+
+    QCoro::Task<> load(bool append, int pageNumber);
+    QCoro::Task<> handleRefresh();
+    QCoro::Task<> handleLoading();
+    QCoro::Task<std::optional<QString>> createTerminal(QString name, std::optional<QString> code,
+                                                       std::optional<QString> warehouseId, PosTerminalStatus status);
+    void onSearchChanged(const QString &text);
+    void setStatusFilter(std::optional<PosTerminalStatus> status);
+    void openCreateSheet();
+    void render();
+    QWidget *buildList();
+    QWidget *guarded(QWidget *child) const;
+};
+
+PosTerminalsPage::PosTerminalsPage(std::shared_ptr<PosRepository> repository, PermissionCubit *permissions,
+                                   Navigator *navigator, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("posTerminalsPage"));
+    m_d->page = this;
+    m_d->repository = std::move(repository);
+    m_d->permissions = permissions;
+    m_d->navigator = navigator;
+    const AppTheme &theme = AppTheme::current();
+
+    auto *bar = new CustomAppBar(t("pos_terminals.title"), this);
+    bar->setObjectName(QStringLiteral("posTerminalsAppBar"));
+    auto *add = new QToolButton;
+    add->setObjectName(QStringLiteral("posTerminalsAdd"));
+    add->setIcon(SvgIcon::icon(QStringLiteral("add"), theme.appBar().foreground, 22));
+    add->setToolTip(t("pos_terminals.create"));
+    add->setAutoRaise(true);
+    connect(add, &QToolButton::clicked, this, [this] { m_d->openCreateSheet(); });
+    bar->setActions({m_d->guarded(add)});
+
+    m_d->search = new AppSearchTextField(this);
+    m_d->search->setObjectName(QStringLiteral("posTerminalsSearch"));
+    m_d->search->setHintText(t("pos_terminals.search_hint"));
+    // The page keeps its own delay, so that clearing the box waits as typing does.
+    m_d->search->setDebounce(0);
+    connect(m_d->search, &AppSearchTextField::changed, this, [this](const QString &text) { m_d->onSearchChanged(text); });
+
+    auto *chipRow = new QHBoxLayout;
+    chipRow->setContentsMargins(16, 8, 16, 8);
+    const std::pair<const char *, std::optional<PosTerminalStatus>> chipSpecs[] = {
+        {"pos_terminals.status.all", std::nullopt},
+        {"pos_terminals.status.active", PosTerminalStatus::active},
+        {"pos_terminals.status.inactive", PosTerminalStatus::inactive},
+    };
+    const char *chipNames[] = {"posTerminalsChipAll", "posTerminalsChipActive", "posTerminalsChipInactive"};
+    for (int i = 0; i < 3; ++i) {
+        auto *chip = new QPushButton(t(chipSpecs[i].first), this);
+        chip->setObjectName(QString::fromLatin1(chipNames[i]));
+        chip->setProperty("chip", true);
+        chip->setCheckable(true);
+        const auto status = chipSpecs[i].second;
+        connect(chip, &QPushButton::clicked, this, [this, status] { m_d->setStatusFilter(status); });
+        chipRow->addWidget(chip);
+        m_d->chips.append(chip);
+    }
+    chipRow->addStretch();
+
+    m_d->searchTimer = new QTimer(this);
+    m_d->searchTimer->setObjectName(QStringLiteral("posTerminalsSearchTimer"));
+    m_d->searchTimer->setSingleShot(true);
+    m_d->searchTimer->setInterval(searchDelayMs);
+    connect(m_d->searchTimer, &QTimer::timeout, this, [this] { detach(m_d->load(false, 1), kTag); });
+
+    m_d->listArea = new QStackedWidget(this);
+    m_d->firstLoad = new QWidget(m_d->listArea);
+    m_d->firstLoad->setObjectName(QStringLiteral("posTerminalsLoading"));
+    {
+        auto *column = new QVBoxLayout(m_d->firstLoad);
+        column->addStretch();
+        column->addWidget(spinner(m_d->firstLoad, 120), 0, Qt::AlignHCenter);
+        column->addStretch();
+    }
+    m_d->scroll = new QScrollArea;
+    m_d->scroll->setObjectName(QStringLiteral("posTerminalsList"));
+    m_d->scroll->setWidgetResizable(true);
+    m_d->scroll->setFrameShape(QFrame::NoFrame);
+    m_d->scroll->setWidget(new QWidget);
+    m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, m_d->listArea);
+    m_d->refresher->setObjectName(QStringLiteral("posTerminalsRefresher"));
+    m_d->refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
+    m_d->refresher->setOnRefresh([this] { detach(m_d->handleRefresh(), kTag); });
+    m_d->refresher->setOnLoadMore([this] { detach(m_d->handleLoading(), kTag); });
+    m_d->listArea->addWidget(m_d->firstLoad);
+    m_d->listArea->addWidget(m_d->refresher);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_d->search);
+    layout->addLayout(chipRow);
+    layout->addWidget(m_d->listArea, 1);
+
+    m_d->render();
+    detach(m_d->load(false, 1), kTag);
+}
+
+PosTerminalsPage::~PosTerminalsPage()
+{
+    m_d->searchTimer->stop();
+    m_d->controller->dispose();
+}
+
+QWidget *PosTerminalsPage::Parts::guarded(QWidget *child) const
+{
+    auto *guard = new PermissionGuard(child, PermissionGuardMode::hide, kResource, kAction, permissions.data());
+    guard->setObjectName(child->objectName() + QStringLiteral("Guard"));
+    return guard;
+}
+
+QCoro::Task<> PosTerminalsPage::Parts::load(bool append, int pageNumber)
+{
+    QPointer<PosTerminalsPage> self(page);
+    if (!self)
+        co_return;
+    const auto repo = repository;
+    error.reset();
+    quint64 ticket = 0;
+    if (append) {
+        loadingMore = true;
+        ticket = ++appendLoads;
+    } else {
+        loading = true;
+        ticket = ++firstPageLoads;
+        // A fresh first page makes any append under way stale, and frees the way for the next.
+        ++appendLoads;
+        loadingMore = false;
+    }
+    render();
+    const auto status = statusFilter;
+    const QString q = query.trimmed();
+    const std::optional<QString> searchText = q.isEmpty() ? std::nullopt : std::optional<QString>(q);
+    std::optional<QString> failure;
+    PosTerminalPage answer;
+    try {
+        auto received = co_await repo->listTerminals(pageNumber, pageSize, status, searchText);
+        answer = std::move(received);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (append ? ticket != appendLoads : ticket != firstPageLoads)
+        co_return;
+    if (failure) {
+        error = failure;
+    } else {
+        loadedPage = pageNumber;
+        hasMore = answer.hasMore;
+        if (append)
+            terminals.append(answer.terminals);
+        else
+            terminals = answer.terminals;
+    }
+    if (append)
+        loadingMore = false;
+    else
+        loading = false;
+    render();
+}
+
+QCoro::Task<> PosTerminalsPage::Parts::handleRefresh()
+{
+    QPointer<PosTerminalsPage> self(page);
+    co_await load(false, 1);
+    if (!self)
+        co_return;
+    if (error) {
+        controller->refreshFailed();
+        co_return;
+    }
+    controller->refreshCompleted(true);
+    if (hasMore)
+        controller->loadComplete();
+    else
+        controller->loadNoData();
+}
+
+QCoro::Task<> PosTerminalsPage::Parts::handleLoading()
+{
+    if (loadingMore || !hasMore)
+        co_return;
+    QPointer<PosTerminalsPage> self(page);
+    co_await load(true, loadedPage + 1);
+    if (!self)
+        co_return;
+    if (error)
+        controller->loadFailed();
+    else if (hasMore)
+        controller->loadComplete();
+    else
+        controller->loadNoData();
+}
+
+QCoro::Task<std::optional<QString>> PosTerminalsPage::Parts::createTerminal(QString name, std::optional<QString> code,
+                                                                            std::optional<QString> warehouseId,
+                                                                            PosTerminalStatus status)
+{
+    QPointer<PosTerminalsPage> self(page);
+    const auto repo = repository;
+    creating = true;
+    createError.reset();
+    std::optional<QString> failure;
+    const QString trimmedName = name.trimmed();
+    const auto trimmedCode = trimmedOrNone(code);
+    const auto trimmedWarehouse = trimmedOrNone(warehouseId);
+    try {
+        const PosTerminalEntity created = co_await repo->createTerminal(trimmedName, trimmedCode, status, trimmedWarehouse);
+        Q_UNUSED(created);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure) {
+        if (self) {
+            creating = false;
+            createError = failure;
+        }
+        co_return failure;
+    }
+    if (self) {
+        creating = false;
+        co_await load(false, 1);
+    }
+    co_return std::nullopt;
+}
+
+void PosTerminalsPage::Parts::onSearchChanged(const QString &text)
+{
+    query = text;
+    searchTimer->start();
+}
+
+void PosTerminalsPage::Parts::setStatusFilter(std::optional<PosTerminalStatus> status)
+{
+    statusFilter = status;
+    detach(load(false, 1), kTag);
+}
+
+void PosTerminalsPage::Parts::openCreateSheet()
+{
+    auto *sheet = new CreateTerminalSheet(
+        [this](QString name, std::optional<QString> code, std::optional<QString> warehouseId, PosTerminalStatus status) {
+            return createTerminal(std::move(name), std::move(code), std::move(warehouseId), status);
+        },
+        page);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void PosTerminalsPage::Parts::render()
+{
+    for (int i = 0; i < chips.size(); ++i) {
+        const bool selected = (i == 0 && !statusFilter) || (i == 1 && statusFilter == PosTerminalStatus::active)
+            || (i == 2 && statusFilter == PosTerminalStatus::inactive);
+        chips.at(i)->setChecked(selected);
+    }
+    if (loading && terminals.isEmpty()) {
+        listArea->setCurrentWidget(firstLoad);
+        return;
+    }
+    refresher->setConfig(RefreshConfig{true, hasMore && !error, 72, 68, 160});
+    const int position = scroll->verticalScrollBar() ? scroll->verticalScrollBar()->value() : 0;
+    // The old list may hold the button being clicked: it goes once the click is over.
+    if (QWidget *old = scroll->takeWidget())
+        old->deleteLater();
+    scroll->setWidget(buildList());
+    scroll->verticalScrollBar()->setValue(position);
+    listArea->setCurrentWidget(refresher);
+}
+
+QWidget *PosTerminalsPage::Parts::buildList()
+{
+    const AppTheme &theme = AppTheme::current();
+    const ColorScheme &scheme = theme.scheme();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(8);
+
+    auto centred = [&](QWidget *block) {
+        column->addStretch();
+        column->addWidget(block, 0, Qt::AlignHCenter);
+        column->addStretch(2);
+    };
+    if (error) {
+        auto *block = new QWidget(content);
+        block->setObjectName(QStringLiteral("posTerminalsError"));
+        auto *blockColumn = new QVBoxLayout(block);
+        blockColumn->addWidget(iconLabel(block, SvgIcon::icon(QStringLiteral("error_outline"), scheme.error, 48), 48), 0,
+                               Qt::AlignHCenter);
+        auto *text = new QLabel(*error, block);
+        text->setObjectName(QStringLiteral("posTerminalsErrorText"));
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        auto *retry = new QPushButton(t("pos_terminals.retry"), block);
+        retry->setObjectName(QStringLiteral("posTerminalsRetry"));
+        QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(handleRefresh(), kTag); });
+        blockColumn->addWidget(text);
+        blockColumn->addWidget(retry, 0, Qt::AlignHCenter);
+        centred(block);
+        return content;
+    }
+    if (terminals.isEmpty()) {
+        auto *block = new QWidget(content);
+        block->setObjectName(QStringLiteral("posTerminalsEmpty"));
+        auto *blockColumn = new QVBoxLayout(block);
+        blockColumn->addWidget(iconLabel(block, page->style()->standardIcon(QStyle::SP_ComputerIcon), 48), 0,
+                               Qt::AlignHCenter);
+        auto *title = new QLabel(t("pos_terminals.empty_title"), block);
+        title->setFont(theme.font(TextRole::titleMedium));
+        auto *subtitle = new QLabel(t("pos_terminals.empty_subtitle"), block);
+        subtitle->setWordWrap(true);
+        subtitle->setAlignment(Qt::AlignCenter);
+        auto *create = new QPushButton(SvgIcon::icon(QStringLiteral("add"), scheme.onPrimary, 18),
+                                       t("pos_terminals.create"));
+        create->setObjectName(QStringLiteral("posTerminalsEmptyCreate"));
+        create->setProperty("variant", QStringLiteral("filled"));
+        QObject::connect(create, &QPushButton::clicked, page, [this] { openCreateSheet(); });
+        blockColumn->addWidget(title, 0, Qt::AlignHCenter);
+        blockColumn->addWidget(subtitle);
+        blockColumn->addWidget(guarded(create), 0, Qt::AlignHCenter);
+        centred(block);
+        return content;
+    }
+    for (qsizetype i = 0; i < terminals.size(); ++i) {
+        const PosTerminalEntity &terminal = terminals.at(i);
+        auto *card = new QFrame(content);
+        card->setObjectName(QStringLiteral("posTerminalCard") + QString::number(i));
+        card->setProperty("card", true);
+        auto *row = new QHBoxLayout(card);
+        row->setContentsMargins(14, 10, 14, 10);
+        row->addWidget(iconLabel(card, page->style()->standardIcon(QStyle::SP_ComputerIcon), 28));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new QLabel(terminal.name, card);
+        name->setObjectName(QStringLiteral("posTerminalCardName"));
+        QFont semiBold = name->font();
+        semiBold.setWeight(QFont::DemiBold);
+        name->setFont(semiBold);
+        QStringList parts;
+        if (const QString code = terminal.code.value_or(QString()).trimmed(); !code.isEmpty())
+            parts << code;
+        parts << statusText(terminal.status);
+        auto *subtitle = new QLabel(parts.join(QStringLiteral(" • ")), card);
+        subtitle->setObjectName(QStringLiteral("posTerminalCardSubtitle"));
+        subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+        texts->addWidget(name);
+        texts->addWidget(subtitle);
+        row->addLayout(texts, 1);
+        const bool active = terminal.status == PosTerminalStatus::active;
+        auto *mark = iconLabel(card,
+                               SvgIcon::icon(active ? QStringLiteral("check_circle") : QStringLiteral("pause"),
+                                             active ? scheme.primary : scheme.onSurfaceVariant, 22),
+                               22);
+        mark->setObjectName(active ? QStringLiteral("posTerminalCardActive") : QStringLiteral("posTerminalCardInactive"));
+        row->addWidget(mark);
+        column->addWidget(card);
+    }
+    if (hasMore) {
+        auto *more = new QWidget(content);
+        more->setObjectName(QStringLiteral("posTerminalsLoadingMore"));
+        auto *moreRow = new QHBoxLayout(more);
+        moreRow->addWidget(spinner(more, 60), 0, Qt::AlignCenter);
+        column->addWidget(more);
+    }
+    column->addStretch();
+    return content;
+}
+
+QWidget *buildPosTerminalsPage(Navigator *navigator, PermissionCubit *permissions)
+{
+    return new PosTerminalsPage(sl().get<PosRepository>(), permissions, navigator);
+}
+
+} // namespace zv

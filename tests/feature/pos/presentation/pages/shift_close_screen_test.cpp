@@ -1,0 +1,200 @@
+#include "core/routing/navigator.h"
+#include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/pages/shift_close_screen.h"
+#include "feature/pos/presentation/pages/shift_report_format.h"
+#include "pos_page_fixture.h"
+#include "shared/widgets/custom_buttons.h"
+#include "shared/widgets/custom_text_field.h"
+#include "support/screenshot.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace zv {
+namespace {
+
+using testing::FakeRequest;
+using testing::FakeResponse;
+using testing::waitUntil;
+
+QJsonObject report(double variance, const QJsonArray &hourly)
+{
+    return QJsonObject{{QStringLiteral("total_sales_count"), 1234},
+                       {QStringLiteral("total_revenue"), 436.75},
+                       {QStringLiteral("cash_sales"), 240.2},
+                       {QStringLiteral("card_sales"), 65.5},
+                       {QStringLiteral("qr_sales"), 131.05},
+                       {QStringLiteral("total_discounts_given"), 7.25},
+                       {QStringLiteral("cash_variance"), variance},
+                       {QStringLiteral("hourly_sales"), hourly}};
+}
+
+QJsonObject hour(int h, double revenue)
+{
+    return QJsonObject{{QStringLiteral("hour"), h}, {QStringLiteral("count"), 3}, {QStringLiteral("revenue"), revenue}};
+}
+
+class ShiftCloseScreenTest : public testing::PosPageFixture {
+protected:
+    void SetUp() override
+    {
+        PosPageFixture::SetUp();
+        host.resize(1366, 768);
+        navigator = std::make_unique<Navigator>(&host, [](const RouteSettings &) { return new QWidget; },
+                                                QStringLiteral("/"));
+        routes.push_back(navigator->push(QStringLiteral("/")));
+        cubit = std::make_shared<PosShiftReportCubit>(repository);
+    }
+    void TearDown() override
+    {
+        navigator.reset();
+        routes.clear();
+        cubit.reset();
+        PosPageFixture::TearDown();
+    }
+
+    void keepShift(const QString &terminalId = QStringLiteral("t1"))
+    {
+        AuthService::shared()->setPosShift(PosShiftEntity{QStringLiteral("s1"), terminalId, QStringLiteral("c1"), 20, {},
+                                                          PosShiftStatus::open, QDateTime::currentDateTime(), {}, {}});
+    }
+    ShiftCloseScreen *open()
+    {
+        auto *screen = new ShiftCloseScreen(cubit, navigator.get());
+        routes.push_back(navigator->pushPage(screen, RouteSettings{QStringLiteral("/pos/close-shift"), {}}));
+        host.show();
+        auto *button = screen->findChild<QWidget *>(QStringLiteral("shiftCloseButton"));
+        waitUntil([&] { return button->isVisible() && button->width() > 0; });
+        return screen;
+    }
+    static QString valueText(QWidget *screen, const QString &card)
+    {
+        auto *label = screen->findChild<QLabel *>(card + QStringLiteral("Value"));
+        return label ? label->text() : QString();
+    }
+
+    QStackedWidget host;
+    std::unique_ptr<Navigator> navigator;
+    std::shared_ptr<PosShiftReportCubit> cubit;
+    std::vector<QCoro::Task<QVariant>> routes;
+};
+
+TEST_F(ShiftCloseScreenTest, TheVarianceIsSignedOnlyFromZeroUpAndFlaggedFromADollar)
+{
+    const struct {
+        double variance;
+        const char *text;
+        bool alarm;
+    } cases[] = {{0.0, "+$0.00", false}, {-0.5, "$0.50", false}, {0.99, "+$0.99", false},
+                 {1.0, "+$1.00", true},  {-1.0, "$1.00", true},  {-12.3, "$12.30", true}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(cashVarianceText(c.variance), QString::fromLatin1(c.text)) << c.variance;
+        EXPECT_EQ(cashVarianceIsAlarm(c.variance), c.alarm) << c.variance;
+    }
+    EXPECT_DOUBLE_EQ(hourlyChartTop({}), 10.0);
+    EXPECT_DOUBLE_EQ(hourlyChartTop({PosHourlySaleEntity{9, 0, 0.0}, PosHourlySaleEntity{10, 0, 0.0}}), 10.0);
+    EXPECT_DOUBLE_EQ(hourlyChartTop({PosHourlySaleEntity{9, 2, 20.0}, PosHourlySaleEntity{12, 4, 50.0}}), 60.0);
+}
+
+TEST_F(ShiftCloseScreenTest, LoadsTheZReportOnceAndDrawsTheChartOnlyWithHourlySales)
+{
+    keepShift();
+    service.onSequence(QStringLiteral("GET"), QStringLiteral("pos/shifts/s1/summary"),
+                       {FakeResponse::ok(report(-1.0, QJsonArray{hour(8, 0), hour(9, 0)})),
+                        FakeResponse::ok(report(0, QJsonArray{}))});
+    ShiftCloseScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<QWidget *>(QStringLiteral("shiftCloseSummary")) != nullptr; }));
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("pos/shifts/s1/summary")), 1);
+    EXPECT_EQ(valueText(screen, QStringLiteral("shiftCloseTotalSales")), QStringLiteral("1,234"));
+    EXPECT_EQ(valueText(screen, QStringLiteral("shiftCloseRevenue")), QStringLiteral("$436.75"));
+    EXPECT_EQ(valueText(screen, QStringLiteral("shiftCloseDiscounts")), QStringLiteral("$7.25"));
+    EXPECT_EQ(valueText(screen, QStringLiteral("shiftCloseVariance")), QStringLiteral("$1.00"));
+    EXPECT_TRUE(screen->findChild<QLabel *>(QStringLiteral("shiftCloseVarianceValue"))->styleSheet().contains(QStringLiteral("#c62828")));
+    auto *qr = screen->findChild<QLabel *>(QStringLiteral("shiftClosePaymentQrAmount"));
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->text(), QStringLiteral("$131.05"));
+    QWidget *chart = screen->findChild<QWidget *>(QStringLiteral("shiftCloseChart"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_DOUBLE_EQ(chart->property("chartTop").toDouble(), 10.0);
+    testing::saveScreenshot(&host, QStringLiteral("shift_close_1366x768"));
+    host.resize(480, 800);
+    testing::saveScreenshot(&host, QStringLiteral("shift_close_480x800"));
+
+    // The same screen with a report without hourly sales: no chart.
+    testing::await(cubit->loadShiftSummary(QStringLiteral("s1")));
+    ASSERT_TRUE(waitUntil([&] { return valueText(screen, QStringLiteral("shiftCloseVariance")) == QStringLiteral("+$0.00"); }));
+    EXPECT_TRUE(screen->findChild<QLabel *>(QStringLiteral("shiftCloseVarianceValue"))->styleSheet().contains(QStringLiteral("#2e7d32")));
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("shiftCloseChart")), nullptr);
+}
+
+TEST_F(ShiftCloseScreenTest, ClosingSendsOneRequestThenForgetsTheShiftAndLeaves)
+{
+    keepShift(QStringLiteral("  t1 "));
+    service.on(QStringLiteral("GET"), QStringLiteral("pos/shifts/s1/summary"), FakeResponse::failure(500, QStringLiteral("no report")));
+    FakeResponse closed = FakeResponse::ok(QJsonObject{});
+    closed.delayMs = 300;
+    service.on(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"), closed);
+    ShiftCloseScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == PosShiftReportStatus::error; }));
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("shiftCloseSummary")), nullptr);
+    QTest::keyClicks(screen->findChild<QLineEdit *>(QStringLiteral("shiftCloseCash")), QStringLiteral("120.5"));
+    auto *notes = screen->findChild<CustomTextField *>(QStringLiteral("shiftCloseNotes"));
+    notes->setText(QStringLiteral("   "));
+    auto *button = screen->findChild<PrimaryElevatedButton *>(QStringLiteral("shiftCloseButton"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QPointer<ShiftCloseScreen> alive(screen);
+    ASSERT_TRUE(waitUntil([&] { return !alive || !navigator->contains(alive); }));
+    EXPECT_EQ(navigator->depth(), 1);
+    const auto posts = service.requestsTo(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"));
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts[0].queryValue(QStringLiteral("terminal_id")), QStringLiteral("t1"));
+    EXPECT_EQ(posts[0].jsonObject(), (QJsonObject{{QStringLiteral("closing_cash"), 120.5}}));
+    EXPECT_FALSE(AuthService::shared()->posShift().has_value());
+    ASSERT_TRUE(waitUntil([] { return !Preferences::shared().contains(QStringLiteral("pos_shift_v1")); }));
+    EXPECT_TRUE(showsText(t("pos.shift_close.success")));
+}
+
+TEST_F(ShiftCloseScreenTest, AFailedCloseKeepsTheShiftAndTheFormAndSendsTrimmedNotes)
+{
+    keepShift();
+    service.on(QStringLiteral("GET"), QStringLiteral("pos/shifts/s1/summary"), FakeResponse::ok(report(0, QJsonArray{})));
+    service.onSequence(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"),
+                       {FakeResponse::failure(409, QStringLiteral("Shift already closing")), FakeResponse::ok(QJsonObject{})});
+    ShiftCloseScreen *screen = open();
+    auto *notes = screen->findChild<CustomTextField *>(QStringLiteral("shiftCloseNotes"));
+    notes->setText(QStringLiteral("  Drawer short by 500 ៛  "));
+    auto *button = screen->findChild<PrimaryElevatedButton *>(QStringLiteral("shiftCloseButton"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return showsText(QStringLiteral("Shift already closing")); }));
+    ASSERT_TRUE(waitUntil([&] { return !button->isLoading(); }));
+    EXPECT_TRUE(navigator->contains(screen));
+    EXPECT_TRUE(AuthService::shared()->posShift().has_value());
+    EXPECT_EQ(notes->text(), QStringLiteral("  Drawer short by 500 ៛  "));
+    const auto posts = service.requestsTo(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"));
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts[0].jsonObject(), (QJsonObject{{QStringLiteral("closing_cash"), 0},
+                                                  {QStringLiteral("notes"), QStringLiteral("Drawer short by 500 ៛")}}));
+}
+
+TEST_F(ShiftCloseScreenTest, WithoutAShiftNothingIsAskedOrSent)
+{
+    for (const bool blankTerminal : {false, true}) {
+        if (blankTerminal)
+            keepShift(QStringLiteral(" "));
+        service.clearRequests();
+        ShiftCloseScreen *screen = open();
+        QTest::mouseClick(screen->findChild<PrimaryElevatedButton *>(QStringLiteral("shiftCloseButton")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([] { return showsText(t("pos.shift_close.failed")); }));
+        testing::spinFor(50);
+        EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/close")), 0);
+        EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("pos/shifts/s1/summary")), blankTerminal ? 1 : 0);
+        navigator->removePage(screen);
+    }
+}
+
+} // namespace
+} // namespace zv
