@@ -333,10 +333,10 @@ QCoro::Task<> ShiftCloseScreen::Parts::closeShift(ShiftCloseScreen *screen)
     QPointer<ShiftCloseScreen> self(screen);
     busy = true;
     button->setLoading(true);
-    const double closingCash = amount;
+    const double cashCounted = amount;
     std::optional<QString> failure;
     try {
-        co_await repository->closeShift(terminalId, closingCash, trimmedNotes);
+        co_await repository->closeShift(terminalId, cashCounted, trimmedNotes);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
