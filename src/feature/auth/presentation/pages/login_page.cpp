@@ -506,6 +506,8 @@ LoginPage::LoginPage(AuthPageContext context, QWidget *parent)
     setObjectName(QStringLiteral("loginPage"));
     m_lookupTimer->setSingleShot(true);
     m_lookupTimer->setInterval(lookupDelayMs);
+    // A coarse timer may fire up to 5 % early; the lookup waits the full delay after the last key.
+    m_lookupTimer->setTimerType(Qt::PreciseTimer);
     const ColorScheme &s = AppTheme::current().scheme();
 
     QVBoxLayout *holderLayout = buildScrollingPage(this, s, gradientBackgroundLook());
