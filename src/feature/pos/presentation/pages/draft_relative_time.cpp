@@ -8,12 +8,6 @@ namespace zv {
 
 namespace {
 
-// "<key>.one" for exactly one, "<key>.other" otherwise, with the number as "count".
-QString countText(const QString &key, qint64 count)
-{
-    return t(key + (count == 1 ? QStringLiteral(".one") : QStringLiteral(".other")), {{"count", count}});
-}
-
 bool monthFirst(const QLocale &locale)
 {
     return locale.language() == QLocale::English;
@@ -28,10 +22,10 @@ QString draftRelativeTime(const QDateTime &updatedAt, const QDateTime &now)
         return t("pos.time.just_now");
     const qint64 minutes = seconds / 60;
     if (minutes < 60)
-        return countText(QStringLiteral("pos.time.minutes_ago"), minutes);
+        return tPlural(QStringLiteral("pos.time.minutes_ago"), minutes);
     const qint64 hours = minutes / 60;
     if (hours < 24)
-        return countText(QStringLiteral("pos.time.hours_ago"), hours);
+        return tPlural(QStringLiteral("pos.time.hours_ago"), hours);
     const QLocale locale(Translator::instance().language());
     return locale.toString(updatedAt.toLocalTime().date(),
                            monthFirst(locale) ? QStringLiteral("MMM d") : QStringLiteral("d MMM"));

@@ -70,8 +70,7 @@ QFrame *divider(QWidget *parent)
 
 QString pointsText(qint64 points)
 {
-    return points == 1 ? t("pos.customer.points.one", {{"count", points}})
-                       : t("pos.customer.points.other", {{"count", points}});
+    return tPlural(QStringLiteral("pos.customer.points"), points);
 }
 
 // The customer linked to the sale, or the way to find one.

@@ -26,8 +26,7 @@ const QString kTag = QStringLiteral("[CustomerLookup]");
 
 QString pointsText(qint64 points)
 {
-    return points == 1 ? t("pos.customer.points.one", {{"count", points}})
-                       : t("pos.customer.points.other", {{"count", points}});
+    return tPlural(QStringLiteral("pos.customer.points"), points);
 }
 
 QString avatarLetter(const QString &name)

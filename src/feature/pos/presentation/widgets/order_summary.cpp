@@ -39,8 +39,7 @@ QWidget *summaryRow(QWidget *parent, const QString &name, QLabel *&label, QLabel
 
 QString pointsText(qint64 points)
 {
-    return points == 1 ? t("pos.summary.loyalty_points.one", {{"count", points}})
-                       : t("pos.summary.loyalty_points.other", {{"count", points}});
+    return tPlural(QStringLiteral("pos.summary.loyalty_points"), points);
 }
 
 } // namespace
