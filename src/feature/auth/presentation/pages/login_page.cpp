@@ -12,6 +12,7 @@
 #include "feature/auth/presentation/widgets/auth_page_widgets.h"
 #include "feature/auth/presentation/widgets/auth_responsive.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/bottom_sheet.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -211,81 +212,6 @@ private:
     QPixmap m_image;
     qreal m_scale = 0;
     bool m_started = false;
-};
-
-// A sheet rising from the bottom of the window; closes only when told to.
-class BottomSheet : public QDialog {
-public:
-    BottomSheet(QWidget *anchor, bool dismissable, int maxWidth)
-        : QDialog(anchor ? anchor->window() : nullptr), m_dismissable(dismissable), m_maxWidth(maxWidth)
-    {
-        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_DeleteOnClose);
-        setModal(true);
-        const ColorScheme &s = AppTheme::current().scheme();
-        m_body = new QFrame(this);
-        m_body->setObjectName(QStringLiteral("sheetBody"));
-        m_body->setStyleSheet(QStringLiteral("QFrame#sheetBody { background: %1; border-top-left-radius: 28px;"
-                                             " border-top-right-radius: 28px; }")
-                                  .arg(s.surfaceContainerLow.name()));
-        auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->addWidget(m_body);
-        m_column = new QVBoxLayout(m_body);
-        m_column->setContentsMargins(24, 10, 24, 24);
-        m_column->setSpacing(12);
-        auto *handle = new QFrame(m_body);
-        handle->setFixedSize(36, 4);
-        handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                                  .arg(rgba(withOpacity(s.onSurfaceVariant, 0.4))));
-        m_column->addWidget(handle, 0, Qt::AlignHCenter);
-        m_column->addSpacing(8);
-    }
-    QVBoxLayout *column() const { return m_column; }
-    void finish()
-    {
-        m_closing = true;
-        done(QDialog::Accepted);
-    }
-    void place()
-    {
-        QWidget *host = parentWidget();
-        if (!host)
-            return;
-        adjustSize();
-        const int w = std::min(host->width(), m_maxWidth);
-        const int h = std::min(host->height(), heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height());
-        const QPoint origin = host->mapToGlobal(QPoint(0, 0));
-        setGeometry(origin.x() + (host->width() - w) / 2, origin.y() + host->height() - h, w, h);
-    }
-    void reject() override
-    {
-        if (m_dismissable || m_closing)
-            QDialog::reject();
-    }
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QDialog::showEvent(event);
-        place();
-    }
-    void closeEvent(QCloseEvent *event) override
-    {
-        if (!m_dismissable && !m_closing) {
-            event->ignore();
-            return;
-        }
-        QDialog::closeEvent(event);
-    }
-
-private:
-    QFrame *m_body;
-    QVBoxLayout *m_column;
-    bool m_dismissable;
-    int m_maxWidth;
-    bool m_closing = false;
 };
 
 // One store on the selection sheet.
