@@ -1,5 +1,7 @@
 #include "stand_in_routes.h"
 
+#include "stand_in_accounts.h"
+
 #include "support/fake_service.h"
 
 #include <QJsonArray>
@@ -18,7 +20,34 @@ using zv::testing::FakeRequest;
 using zv::testing::FakeResponse;
 
 // The seeded sign-in data. The demo password can be replaced through the environment.
+// The platform administrator's account: no store of its own, same password as the demo account.
+struct AdminSeed {
+    QString email = QStringLiteral("admin@zv.local");
+    QString phone = QStringLiteral("098765432");
+    bool is(const QString &identifier) const
+    {
+        const QString id = identifier.trimmed();
+        return id.compare(email, Qt::CaseInsensitive) == 0 || id == phone;
+    }
+    QJsonObject signedIn() const
+    {
+        const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        recordIssuedToken(token, QStringLiteral("admin"));
+        return QJsonObject{{QStringLiteral("access_token"), token},
+                           {QStringLiteral("refresh_token"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                           {QStringLiteral("user"),
+                            QJsonObject{{QStringLiteral("_id"), QStringLiteral("65b000000000000000000002")},
+                                        {QStringLiteral("user_name"), QStringLiteral("admin")},
+                                        {QStringLiteral("first_name"), QStringLiteral("Sokha")},
+                                        {QStringLiteral("last_name"), QStringLiteral("Chan")},
+                                        {QStringLiteral("email"), email},
+                                        {QStringLiteral("phone_number"), phone},
+                                        {QStringLiteral("user_type"), QStringLiteral("admin")}}}};
+    }
+};
+
 struct SignInSeed {
+    AdminSeed admin;
     QString email = QStringLiteral("demo@zv.local");
     QString phone = QStringLiteral("012345678");
     QString password = qEnvironmentVariable("ZV_STAND_IN_DEMO_PASSWORD", QStringLiteral("Demo1234!"));
@@ -61,7 +90,9 @@ struct SignInSeed {
     }
     QJsonObject signedIn(const QString &storeId) const
     {
-        return QJsonObject{{QStringLiteral("access_token"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        recordIssuedToken(token, QStringLiteral("store"));
+        return QJsonObject{{QStringLiteral("access_token"), token},
                            {QStringLiteral("refresh_token"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
                            {QStringLiteral("user"), user(storeId)}};
     }
@@ -78,11 +109,18 @@ void installSignInRoutes(zv::testing::FakeService &service)
     const QString get = QStringLiteral("GET"), post = QStringLiteral("POST"), patch = QStringLiteral("PATCH");
 
     service.onHandler(get, QStringLiteral("auth/user-stores"), [seed](const FakeRequest &request) {
+        if (seed->admin.is(request.queryValue(QStringLiteral("identifier"))))
+            return FakeResponse::ok(QJsonObject{{QStringLiteral("found"), true}, {QStringLiteral("stores"), QJsonArray{}}});
         const bool found = seed->isDemo(request.queryValue(QStringLiteral("identifier")));
         return FakeResponse::ok(QJsonObject{{QStringLiteral("found"), found},
                                             {QStringLiteral("stores"), found ? seed->stores : QJsonArray{}}});
     });
     service.onHandler(post, QStringLiteral("auth/login"), [seed](const FakeRequest &request) {
+        if (seed->admin.is(field(request, "identifier"))) {
+            if (field(request, "password") != seed->password)
+                return FakeResponse::failure(401, QStringLiteral("Invalid email or password"));
+            return FakeResponse::ok(seed->admin.signedIn());
+        }
         if (!seed->isDemo(field(request, "identifier")) || field(request, "password") != seed->password)
             return FakeResponse::failure(401, QStringLiteral("Invalid email or password"));
         const QString storeId = field(request, "store_id");
