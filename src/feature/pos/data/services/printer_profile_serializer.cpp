@@ -137,7 +137,7 @@ ProfileEncodeResult encodeBinary(const QList<PrinterProfileEntity> &profiles, co
         appendBigEndian32(out, quint32(record.size()));
         out.append(record);
     }
-    const quint32 crc = PrinterProfileSerializer::crc32(out);
+    const quint32 crc = PrinterProfileSerializer::crc32Table(out);
     appendBigEndian32(out, crc);
     return ProfileEncodeResult{out, crc};
 }
@@ -158,7 +158,7 @@ ProfileDecodeResult decodeBinary(const QByteArray &bytes)
     // 64-bit positions: a declared length near 4 GiB must not wrap around.
     const qint64 end = qint64(bytes.size()) - 4;
     const quint32 stored = readBigEndian32(bytes, end);
-    const quint32 computed = PrinterProfileSerializer::crc32(QByteArrayView(bytes).first(end));
+    const quint32 computed = PrinterProfileSerializer::crc32Table(QByteArrayView(bytes).first(end));
     if (stored != computed)
         out.warnings.append(QStringLiteral("CRC-32 mismatch: stored=0x") + hex8(stored) + QStringLiteral(" computed=0x")
                             + hex8(computed) + QStringLiteral(". File may be corrupted."));
@@ -232,6 +232,33 @@ quint32 PrinterProfileSerializer::crc32(QByteArrayView bytes)
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
+    return ~crc;
+}
+
+namespace {
+
+struct Crc32Table {
+    quint32 entries[256];
+    constexpr Crc32Table() : entries()
+    {
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            entries[n] = c;
+        }
+    }
+};
+
+constexpr Crc32Table crcTable;
+
+} // namespace
+
+quint32 PrinterProfileSerializer::crc32Table(QByteArrayView bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes)
+        crc = crcTable.entries[(crc ^ quint8(byte)) & 0xFFu] ^ (crc >> 8);
     return ~crc;
 }
 

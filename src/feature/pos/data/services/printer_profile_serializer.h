@@ -70,8 +70,10 @@ public:
     static ProfileDecodeResult decodeNow(const QByteArray &bytes);
 
     static ProfileExportFormat detectFormat(QByteArrayView bytes);
-    // CRC-32 (ISO-HDLC, as zlib), computed bit by bit.
+    // CRC-32 (ISO-HDLC, as zlib), computed bit by bit: the reference.
     static quint32 crc32(QByteArrayView bytes);
+    // The same checksum a byte at a time through a table, for whole files.
+    static quint32 crc32Table(QByteArrayView bytes);
 };
 
 } // namespace zv

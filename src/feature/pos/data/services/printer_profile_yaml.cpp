@@ -1,6 +1,7 @@
 #include "feature/pos/data/services/printer_profile_text_fields.h"
 
 #include <QList>
+#include <QMultiHash>
 
 #include <cmath>
 #include <exception>
@@ -82,9 +83,10 @@ struct YamlNode {
     }
 };
 
+// A line's content points into the parser's own copy of the text.
 struct YamlLine {
     int indent = 0;
-    QString content;
+    QStringView content;
 };
 
 Scalar parseScalar(QStringView raw)
@@ -154,7 +156,7 @@ QList<YamlLine> tokenise(const QString &text)
             ++indent;
         const QStringView content = line.mid(indent);
         if (!content.isEmpty() && !content.startsWith(u'#'))
-            lines.append({int(indent), content.toString()});
+            lines.append({int(indent), content});
         start = end + 1;
     }
     return lines;
@@ -162,7 +164,7 @@ QList<YamlLine> tokenise(const QString &text)
 
 class YamlParser {
 public:
-    explicit YamlParser(const QString &text) : m_lines(tokenise(text)) {}
+    explicit YamlParser(QString text) : m_text(std::move(text)), m_lines(tokenise(m_text)) {}
 
     NodePtr parse()
     {
@@ -200,7 +202,7 @@ private:
     {
         if (!more() || line().indent != indent)
             return;
-        const QString content = line().content;
+        const QStringView content = line().content;
         ++m_pos;
         parseInlineKV(content, map);
         if (map.entries.isEmpty())
@@ -215,7 +217,7 @@ private:
         map.set(last.first, std::move(block));
     }
 
-    static void parseInlineKV(QStringView content, YamlNode &map)
+    void parseInlineKV(QStringView content, YamlNode &map)
     {
         const qsizetype sep = content.indexOf(u": ");
         if (sep >= 0) {
@@ -223,10 +225,21 @@ private:
             qsizetype from = 0;
             while (from < rest.size() && isBlank(rest[from]))
                 ++from;
-            map.set(content.left(sep).toString(), YamlNode::of(parseScalar(rest.mid(from))));
+            map.set(key(content.left(sep)), YamlNode::of(parseScalar(rest.mid(from))));
         } else if (content.endsWith(u':')) {
-            map.set(content.chopped(1).toString(), nullptr);
+            map.set(key(content.chopped(1)), nullptr);
         }
+    }
+
+    // The same key text in every mapping shares one string.
+    QString key(QStringView text)
+    {
+        const size_t hash = qHash(text);
+        for (auto it = m_keys.constFind(hash); it != m_keys.cend() && it.key() == hash; ++it) {
+            if (*it == text)
+                return *it;
+        }
+        return *m_keys.insert(hash, text.toString());
     }
 
     NodePtr parseSequence(int indent, int depth)
@@ -234,14 +247,14 @@ private:
         enter(depth);
         NodePtr list = YamlNode::list();
         while (more() && line().indent == indent && line().content.startsWith(u"- ")) {
-            const QStringView after = QStringView(line().content).mid(2);
+            const QStringView after = line().content.mid(2);
             qsizetype from = 0;
             while (from < after.size() && isBlank(after[from]))
                 ++from;
-            const QString text = after.mid(from).toString();
+            const QStringView text = after.mid(from);
             ++m_pos;
             NodePtr item;
-            if (!text.isEmpty() && (text.contains(QStringLiteral(": ")) || text.endsWith(QLatin1Char(':')))) {
+            if (!text.isEmpty() && (text.contains(u": ") || text.endsWith(u':'))) {
                 enter(depth + 1);
                 item = YamlNode::mapping();
                 parseInlineKV(text, *item);
@@ -257,6 +270,8 @@ private:
         return list;
     }
 
+    QString m_text;
+    QMultiHash<size_t, QString> m_keys;
     QList<YamlLine> m_lines;
     qsizetype m_pos = 0;
 };
@@ -265,6 +280,46 @@ bool isMapping(const NodePtr &n)
 {
     return n && n->kind == YamlNode::Kind::mapping;
 }
+
+// Mappings of one kind (every element, say) mostly carry the same keys in the same order, so
+// their fields share one index instead of hashing the keys again for each.
+class FieldsCache {
+public:
+    Fields of(const YamlNode &node)
+    {
+        qsizetype count = 0;
+        bool same = true;
+        for (const auto &[k, v] : node.entries) {
+            if (v && v->kind != YamlNode::Kind::scalar)
+                continue;
+            same = same && count < m_keys.size() && m_keys[count] == k;
+            ++count;
+        }
+        if (!same || count != m_keys.size()) {
+            m_keys.clear();
+            auto index = std::make_shared<Fields::Index>();
+            for (const auto &[k, v] : node.entries) {
+                if (v && v->kind != YamlNode::Kind::scalar)
+                    continue;
+                index->insert(k, m_keys.size());
+                m_keys.append(k);
+            }
+            m_index = std::move(index);
+        }
+        Fields out(m_index, m_keys.size());
+        qsizetype slot = 0;
+        for (const auto &[k, v] : node.entries) {
+            if (v && v->kind != YamlNode::Kind::scalar)
+                continue;
+            out.setSlot(slot++, v ? v->scalar : Scalar{});
+        }
+        return out;
+    }
+
+private:
+    std::shared_ptr<Fields::Index> m_index;
+    QList<QString> m_keys;
+};
 
 // ---- writer ----
 
@@ -406,6 +461,7 @@ ProfileDecodeResult decodeYaml(const QByteArray &bytes)
             out.errors.append(QStringLiteral("Expected \"profiles\" list in YAML"));
             return out;
         }
+        FieldsCache elementFields;
         for (qsizetype i = 0; i < list->items.size(); ++i) {
             const NodePtr &item = list->items[i];
             try {
@@ -422,7 +478,7 @@ ProfileDecodeResult decodeYaml(const QByteArray &bytes)
                         try {
                             if (!isMapping(element))
                                 throw FieldError("the element is not a mapping");
-                            elements.append(buildElement(element->fields(), Flavour::yaml));
+                            elements.append(buildElement(elementFields.of(*element), Flavour::yaml));
                         } catch (const std::exception &e) {
                             out.errors.append(QStringLiteral("YAML element [%1]: ").arg(i) + QString::fromUtf8(e.what()));
                         }

@@ -173,6 +173,14 @@ TEST(PrinterProfileFiles, ChecksumAndTheEmptyZvpFile)
 {
     EXPECT_EQ(PrinterProfileSerializer::crc32("123456789"), 0xCBF43926u);
     EXPECT_EQ(PrinterProfileSerializer::crc32(""), 0u);
+    // The table form the files use agrees with the bit-by-bit reference on every byte value.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    for (qsizetype n : {0, 1, 9, 255, 256}) {
+        const QByteArrayView part = QByteArrayView(all).first(n);
+        EXPECT_EQ(PrinterProfileSerializer::crc32Table(part), PrinterProfileSerializer::crc32(part)) << n;
+    }
     const ProfileEncodeResult empty = encode({}, F::binary);
     EXPECT_EQ(empty.bytes, QByteArray::fromHex("5a565001000100 00d1eda79a"));
     EXPECT_EQ(empty.crc32, 0xd1eda79au);
