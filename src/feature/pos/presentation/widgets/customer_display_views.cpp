@@ -292,30 +292,113 @@ qreal CustomerDisplayIdleView::dotsValue() const
     return valueOf(m_dots);
 }
 
+namespace {
+
+struct IdleBlob {
+    qreal x, y, d, opacity, drift;
+};
+constexpr IdleBlob kIdleBlobs[] = {{0.82, 0.14, 88, 0.07, 1.0}, {0.12, 0.80, 136, 0.05, -0.7},
+                                   {0.16, 0.18, 44, 0.10, 0.4}, {0.86, 0.74, 56, 0.08, 0.5}};
+// The glow is drawn at this opacity and faded with the painter's, so one sprite serves the pulse.
+constexpr qreal kGlowPeak = 0.55;
+// The glow and the badge are scaled by the entry and the pulse; their sprites leave room for it.
+constexpr qreal kSpriteScale = 1.08;
+
+QPixmap blankSprite(QSizeF size, qreal dpr)
+{
+    QPixmap out((size * dpr).toSize().expandedTo(QSize(1, 1)));
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    return out;
+}
+
+// Copies `sprite` centred on `centre`, `scale` times its size. Without smooth pixmap
+// transformation the raster engine scales it directly.
+void drawSprite(QPainter &p, const QPixmap &sprite, const QPointF &centre, qreal scale)
+{
+    const QSizeF size = sprite.deviceIndependentSize() * scale;
+    if (size.isEmpty())
+        return;
+    p.drawPixmap(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), sprite,
+                 QRectF(QPointF(0, 0), QSizeF(sprite.size())));
+}
+
+} // namespace
+
+void CustomerDisplayIdleView::ensureSprites()
+{
+    const qreal dpr = devicePixelRatioF();
+    const qreal icon = std::min<qreal>(140, height() * 0.3);
+    if (m_sprites.size == size() && m_sprites.dpr == dpr && m_sprites.icon == icon)
+        return;
+    m_sprites.size = size();
+    m_sprites.dpr = dpr;
+    m_sprites.icon = icon;
+    const QRectF r = rect();
+    {
+        m_sprites.background = blankSprite(r.size(), dpr);
+        QPainter p(&m_sprites.background);
+        QLinearGradient background(r.topLeft(), r.bottomLeft());
+        background.setColorAt(0, theme().scheme().surface);
+        background.setColorAt(1, blend(theme().scheme().surface, kAccent, 0.08));
+        p.fillRect(r, background);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const IdleBlob &b = kIdleBlobs[i];
+        m_sprites.blobs[i] = blankSprite(QSizeF(b.d + 2, b.d + 2), dpr);
+        QPainter p(&m_sprites.blobs[i]);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawDot(p, QPointF(b.d / 2 + 1, b.d / 2 + 1), b.d / 2, withOpacity(kAccent, b.opacity));
+    }
+    const qreal glowRadius = icon * 0.75;
+    const qreal glowSide = 2 * glowRadius * kSpriteScale;
+    {
+        m_sprites.glow = blankSprite(QSizeF(glowSide, glowSide), dpr);
+        QPainter p(&m_sprites.glow);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(glowSide / 2, glowSide / 2);
+        p.scale(kSpriteScale, kSpriteScale);
+        QRadialGradient glow(QPointF(0, 0), glowRadius);
+        glow.setColorAt(0.6, withOpacity(kAccent, kGlowPeak));
+        glow.setColorAt(1.0, withOpacity(kAccent, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(QPointF(0, 0), glowRadius, glowRadius);
+    }
+    const qreal badgeSide = icon * kSpriteScale + 2;
+    {
+        m_sprites.badge = blankSprite(QSizeF(badgeSide, badgeSide), dpr);
+        QPainter p(&m_sprites.badge);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(badgeSide / 2, badgeSide / 2);
+        p.scale(kSpriteScale, kSpriteScale);
+        drawDot(p, QPointF(0, 0), icon / 2, blend(theme().scheme().surface, kAccent, 0.18));
+        drawBag(p, QPointF(0, 0), icon * 0.5, kAccent);
+    }
+}
+
 void CustomerDisplayIdleView::paintEvent(QPaintEvent *)
 {
+    ensureSprites();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    QLinearGradient background(r.topLeft(), r.bottomLeft());
-    background.setColorAt(0, theme().scheme().surface);
-    background.setColorAt(1, blend(theme().scheme().surface, kAccent, 0.08));
-    p.fillRect(r, background);
+    p.drawPixmap(QPointF(0, 0), m_sprites.background);
 
     const qreal f = floatY();
-    struct Blob {
-        qreal x, y, d, opacity, drift;
-    };
-    const Blob blobs[] = {{0.82, 0.14, 88, 0.07, 1.0}, {0.12, 0.80, 136, 0.05, -0.7},
-                          {0.16, 0.18, 44, 0.10, 0.4}, {0.86, 0.74, 56, 0.08, 0.5}};
-    for (const Blob &b : blobs)
-        drawDot(p, QPointF(r.width() * b.x, r.height() * b.y + f * b.drift), b.d / 2, withOpacity(kAccent, b.opacity));
+    for (int i = 0; i < 4; ++i) {
+        const IdleBlob &b = kIdleBlobs[i];
+        const QPointF centre(r.width() * b.x, r.height() * b.y + f * b.drift);
+        // Whole pixels keep the copy a plain blit.
+        p.drawPixmap(QPointF(std::round(centre.x() - b.d / 2 - 1), std::round(centre.y() - b.d / 2 - 1)),
+                     m_sprites.blobs[i]);
+    }
 
     const QString title = t("pos.customer_display.welcome_title");
     const QString subtitle = t("pos.customer_display.welcome_subtitle");
     const QFont titleFont = styleFont(TextRole::headlineMedium, 700);
     const QFont subFont = styleFont(TextRole::titleMedium);
-    const qreal icon = std::min<qreal>(140, r.height() * 0.3);
+    const qreal icon = m_sprites.icon;
     const qreal titleH = QFontMetricsF(titleFont).height() * 1.3;
     const qreal subH = QFontMetricsF(subFont).height() * 1.3;
     const qreal columnH = icon + 24 + titleH + 8 + subH + 24 + 16;
@@ -323,19 +406,13 @@ void CustomerDisplayIdleView::paintEvent(QPaintEvent *)
 
     // Shop icon: pulsing, glowing circle; the entry scales it in with an overshoot.
     const QPointF iconCentre(r.center().x(), y + icon / 2);
+    const qreal scale = std::max(0.0, iconEnter()) * pulseScale() / kSpriteScale;
+    const qreal enterOpacity = std::clamp(iconEnter(), 0.0, 1.0);
     p.save();
-    p.setOpacity(std::clamp(iconEnter(), 0.0, 1.0));
-    p.translate(iconCentre);
-    p.scale(std::max(0.0, iconEnter()), std::max(0.0, iconEnter()));
-    p.scale(pulseScale(), pulseScale());
-    QRadialGradient glow(QPointF(0, 0), icon * 0.75);
-    glow.setColorAt(0.6, withOpacity(kAccent, pulseGlow()));
-    glow.setColorAt(1.0, withOpacity(kAccent, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(glow);
-    p.drawEllipse(QPointF(0, 0), icon * 0.75, icon * 0.75);
-    drawDot(p, QPointF(0, 0), icon / 2, blend(theme().scheme().surface, kAccent, 0.18));
-    drawBag(p, QPointF(0, 0), icon * 0.5, kAccent);
+    p.setOpacity(enterOpacity * pulseGlow() / kGlowPeak);
+    drawSprite(p, m_sprites.glow, iconCentre, scale);
+    p.setOpacity(enterOpacity);
+    drawSprite(p, m_sprites.badge, iconCentre, scale);
     p.restore();
     y += icon + 24;
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -42,10 +43,24 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The layers that change only with the size, drawn once and then copied: large
+    // antialiased fills go through the raster engine's thread pool each frame otherwise.
+    struct Sprites {
+        QSize size;
+        qreal dpr = 0;
+        qreal icon = 0;
+        QPixmap background;
+        QPixmap blobs[4];
+        QPixmap glow;
+        QPixmap badge;
+    };
+    void ensureSprites();
+
     QVariantAnimation *m_pulse;
     QVariantAnimation *m_float;
     QVariantAnimation *m_enter;
     QVariantAnimation *m_dots;
+    Sprites m_sprites;
 };
 
 // The cart lines, drawn only where they are in or near view; each new line view fades and
