@@ -55,6 +55,7 @@ double updateAndPaint(const QString &payload)
     QElapsedTimer timer;
     timer.start();
     bool done = false;
+    QEventLoop loop;
     std::exception_ptr failure;
     auto run = [&]() -> QCoro::Task<> {
         try {
@@ -63,10 +64,12 @@ double updateAndPaint(const QString &payload)
             failure = std::current_exception();
         }
         done = true;
+        loop.quit();
     };
     auto task = run();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // Sleeps between events, as the display's own loop does.
+    if (!done)
+        loop.exec();
     if (failure)
         std::rethrow_exception(failure);
     g_screen->repaint();

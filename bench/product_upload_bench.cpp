@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -152,6 +153,7 @@ void UploadFiveHundredMegabytes(benchmark::State &state)
         const long before = statusKb("VmRSS:");
         const long peakBefore = statusKb("VmHWM:");
         bool done = false;
+        QEventLoop loop;
         QElapsedTimer timer;
         timer.start();
         auto run = [&]() -> QCoro::Task<> {
@@ -161,10 +163,13 @@ void UploadFiveHundredMegabytes(benchmark::State &state)
                 g_result.error = QString::fromUtf8(e.what());
             }
             done = true;
+            loop.quit();
         };
         auto task = run();
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // An event loop that sleeps between events: a polling loop would take a core from the
+        // network thread.
+        if (!done)
+            loop.exec();
         g_result.seconds = double(timer.nsecsElapsed()) / 1e9;
         g_result.growthKb = statusKb("VmHWM:") - (reset ? before : peakBefore);
         state.SetIterationTime(g_result.seconds);

@@ -138,12 +138,19 @@ std::pair<QByteArray, QByteArray> multipartBytes(const MultipartForm &form)
 {
     const QByteArray boundary = "boundary_" + QUuid::createUuid().toByteArray(QUuid::Id128);
     QByteArray out;
+    qsizetype dataSize = 0;
+    for (const auto &file : form.files)
+        dataSize += file.data.size();
+    out.reserve(dataSize + 512 * (form.files.size() + form.fields.size() + 1));
     auto part = [&](const QByteArray &disposition, const QByteArray &contentType, const QByteArray &data) {
         out += "--" + boundary + "\r\n";
         out += "Content-Disposition: " + disposition + "\r\n";
         if (!contentType.isEmpty())
             out += "Content-Type: " + contentType + "\r\n";
-        out += "\r\n" + data + "\r\n";
+        // Appended on its own: a file part is a whole chunk, copied once with memcpy.
+        out += "\r\n";
+        out += data;
+        out += "\r\n";
     };
     // A quote or line break in a picked file's name must not end the header or start another.
     auto quoted = [](QString text) {
