@@ -365,6 +365,7 @@ void PrinterDevicePicker::renderUsbRows()
                 m_onConfigSelected(changed);
         }, host);
         m_usbRows->insertWidget(index++, row);
+        row->show();
     }
 }
 

@@ -47,7 +47,7 @@ int sliderStepFor(int value, int minimum, int maximum, int step)
     return std::min(maximum, minimum + steps * step);
 }
 
-QString receiptElementLabel(ReceiptElementType type)
+QString templateRowLabel(ReceiptElementType type)
 {
     switch (type) {
     case ReceiptElementType::logo:

@@ -29,7 +29,7 @@ QString retryDelayText(int ms);
 int sliderStepFor(int value, int minimum, int maximum, int step);
 
 // The label of an element kind in the template list.
-QString receiptElementLabel(ReceiptElementType type);
+QString templateRowLabel(ReceiptElementType type);
 // "27 of 30 elements visible".
 QString visibleElementsLine(const ReceiptTemplateEntity &receiptTemplate);
 // The text shown under a template row: the input value unless empty, else the custom

@@ -75,7 +75,7 @@ QWidget *elementRow(const ReceiptTemplateElement &element, QWidget *parent)
     line->addWidget(eye, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *kind = coloured(receiptElementLabel(element.type), TextRole::bodyMedium, text, row);
+    auto *kind = coloured(templateRowLabel(element.type), TextRole::bodyMedium, text, row);
     kind->setObjectName(QStringLiteral("templateRowKind"));
     texts->addWidget(kind);
     if (const std::optional<QString> value = elementRowText(element)) {
@@ -189,8 +189,11 @@ void ProfileDetailTemplateTab::renderRows()
                      [](const ReceiptTemplateElement &a, const ReceiptTemplateElement &b) { return a.order < b.order; });
     QWidget *host = m_rows->parentWidget();
     int index = 0;
-    for (const ReceiptTemplateElement &element : elements)
-        m_rows->insertWidget(index++, elementRow(element, host));
+    for (const ReceiptTemplateElement &element : elements) {
+        QWidget *row = elementRow(element, host);
+        m_rows->insertWidget(index++, row);
+        row->show();
+    }
     QResizeEvent resize(host->size(), host->size());
     QCoreApplication::sendEvent(host, &resize);
 }

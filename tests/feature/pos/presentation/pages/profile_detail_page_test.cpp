@@ -126,6 +126,7 @@ protected:
         PrinterProfileStoreFixture::SetUp();
         testing::useLoopbackPrinterAddress();
         markOnboardingSeen();
+        switchable = std::make_shared<SwitchableRepository>(repository);
         ASSERT_TRUE(sink.start());
         PrinterManager::Options options = testing::quickOptions(pauses);
         options.plugin = plugin;
@@ -196,7 +197,7 @@ protected:
     }
 
     PrinterSink sink;
-    std::shared_ptr<SwitchableRepository> switchable = std::make_shared<SwitchableRepository>(repository);
+    std::shared_ptr<SwitchableRepository> switchable;
     std::shared_ptr<FakePrinterPlugin> plugin = std::make_shared<FakePrinterPlugin>();
     testing::RecordedPauses pauses;
     std::shared_ptr<ThermalPrinterService> service;
