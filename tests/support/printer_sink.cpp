@@ -53,6 +53,7 @@ void PrinterSink::accept()
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         const qsizetype index = m_jobs.size();
         m_jobs.append(QByteArray());
+        m_closed.append(false);
         socket->setParent(this);
         if (m_mode == Mode::Stall) {
             // Never read: the kernel buffers fill and the sender's writes stop draining.
@@ -73,7 +74,9 @@ void PrinterSink::accept()
             m_jobs[index] += chunk;
             Q_EMIT bytesReceived();
         });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket, index] {
+            if (index < m_closed.size())
+                m_closed[index] = true;
             socket->deleteLater();
             Q_EMIT connectionClosed();
         });

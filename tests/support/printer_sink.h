@@ -30,7 +30,13 @@ public:
     QList<QByteArray> jobs() const { return m_jobs; }
     QByteArray allBytes() const;
     int connectionCount() const { return int(m_jobs.size()); }
-    void clear() { m_jobs.clear(); }
+    // Whether connection `index` (in the order of jobs()) has ended; only then are its bytes final.
+    bool isClosed(int index) const { return index >= 0 && index < m_closed.size() && m_closed.at(index); }
+    void clear()
+    {
+        m_jobs.clear();
+        m_closed.clear();
+    }
 
     // A port on 127.0.0.1 where nothing listens: connections to it are refused.
     static quint16 refusingPort();
@@ -47,6 +53,7 @@ private:
     Mode m_mode = Mode::Accept;
     qint64 m_dropAfter = 0;
     QList<QByteArray> m_jobs;
+    QList<bool> m_closed;
 };
 
 } // namespace zv::testing

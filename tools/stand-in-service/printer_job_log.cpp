@@ -3,6 +3,7 @@
 #include "support/printer_sink.h"
 
 #include <QDebug>
+#include <QSet>
 
 namespace zv::standin {
 
@@ -33,12 +34,16 @@ QStringList printableLines(const QByteArray &job)
 
 void logPrinterJobs(const zv::testing::PrinterSink &sink)
 {
-    static qsizetype seenConnections = 0;
+    static QSet<int> finished;
     static int jobNumber = 0;
     const QList<QByteArray> jobs = sink.jobs();
-    // A connection still open may get more bytes; only the ones before it are final.
-    for (; seenConnections < jobs.size(); ++seenConnections) {
-        const QByteArray &job = jobs.at(seenConnections);
+    // Only a closed connection is final: the one a connection check keeps open carries the
+    // test page that follows, while the readiness probe opened after it closes first.
+    for (int i = 0; i < int(jobs.size()); ++i) {
+        if (finished.contains(i) || !sink.isClosed(i))
+            continue;
+        finished.insert(i);
+        const QByteArray &job = jobs.at(i);
         if (job.isEmpty())
             continue;
         qInfo().noquote() << QStringLiteral("[StandIn] printer job %1: %2 bytes").arg(++jobNumber).arg(job.size());

@@ -251,6 +251,16 @@ QCoro::Task<void> PrinterCubit::printTestPage(PrinterConfig config)
 {
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Print test page: ") + config.name;
     emit(state().copyWith({.status = PrinterJobStatus::printing, .errorMessage = std::nullopt}));
+    if (config.connectionType == PrinterConnectionType::network && (config.port < 1 || config.port > 65535)) {
+        // A port no socket can use names the address as typed rather than failing as offline
+        // after every retry.
+        const QString message = connectionErrorMessage(config);
+        emit(state().copyWith({.status = PrinterJobStatus::error,
+                               .isConnected = false,
+                               .lastResult = PrintResult{false, message, 0},
+                               .errorMessage = message}));
+        co_return;
+    }
     QPointer<PrinterCubit> self(this);
     auto service = m_service;
     const PrintResult result = co_await service->printTestPage(std::move(config));
