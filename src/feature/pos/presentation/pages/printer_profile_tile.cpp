@@ -186,6 +186,12 @@ PrinterProfileTile::PrinterProfileTile(PrinterProfileEntity profile, QWidget *pa
     row->addWidget(m_menuButton);
 }
 
+void PrinterProfileTile::mousePressEvent(QMouseEvent *event)
+{
+    // Taken, so that the release comes here too.
+    event->accept();
+}
+
 void PrinterProfileTile::mouseReleaseEvent(QMouseEvent *event)
 {
     QFrame::mouseReleaseEvent(event);

@@ -28,6 +28,7 @@ Q_SIGNALS:
     void deleteRequested();
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:

@@ -83,10 +83,8 @@ public:
 
     QString parent(const QString &folder) const override
     {
-        QDir dir(folder);
-        if (!dir.cdUp())
-            return QDir::cleanPath(folder);
-        return dir.absolutePath();
+        // By the path alone: a root is its own parent.
+        return QFileInfo(QDir::cleanPath(folder)).absolutePath();
     }
     QString join(const QString &folder, const QString &name) const override
     {
