@@ -17,11 +17,12 @@
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/pos/presentation/cubit/printer_cubit.h"
+#include "feature/pos/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/pages/currency_settings_page.h"
 #include "feature/pos/presentation/pages/customer_display_screen.h"
 #include "feature/pos/presentation/pages/draft_sale_page.h"
-#include "feature/pos/presentation/pages/printer_settings_placeholder_page.h"
+#include "feature/pos/presentation/pages/printer_settings_page.h"
 #include "feature/pos/presentation/pages/sale_history_screen.h"
 #include "feature/pos/presentation/pages/shift_close_screen.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
@@ -489,7 +490,7 @@ void PosScreen::openSettings()
     Navigator *navigator = m_scope.navigator;
     if (!navigator)
         return;
-    auto *page = new PrinterSettingsPlaceholderPage(m_scope.printer, navigator);
+    auto *page = new PrinterSettingsPage(sl().get<PrinterProfileCubit>(), m_scope.printer, navigator);
     detach([](Navigator *nav, QWidget *settings) -> QCoro::Task<> {
         co_await nav->pushPage(settings, RouteSettings{QStringLiteral("/pos/printer-settings"), {}});
     }(navigator, page),
