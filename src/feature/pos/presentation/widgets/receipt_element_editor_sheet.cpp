@@ -230,23 +230,23 @@ QWidget *ReceiptElementEditorSheet::buildContent(QWidget *parent)
 {
     const Type type = m_element.type;
     const QString text = m_element.inputValue.value_or(QString());
-    if (type == Type::address || type == Type::addressKhmer) {
-        m_contentLines = new QPlainTextEdit(text, parent);
-        m_contentLines->setObjectName(QStringLiteral("editorContent"));
-        m_contentLines->setPlaceholderText(receiptInputValueHint(type));
-        m_contentLines->setToolTip(receiptInputValueLabel(type));
-        m_contentLines->setFixedHeight(m_contentLines->fontMetrics().lineSpacing() * 2 + 18);
-        return m_contentLines;
-    }
     auto *box = new QWidget(parent);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     auto *label = new QLabel(receiptInputValueLabel(type), box);
     label->setObjectName(QStringLiteral("editorContentLabel"));
+    col->addWidget(label);
+    if (type == Type::address || type == Type::addressKhmer) {
+        m_contentLines = new QPlainTextEdit(text, box);
+        m_contentLines->setObjectName(QStringLiteral("editorContent"));
+        m_contentLines->setPlaceholderText(receiptInputValueHint(type));
+        m_contentLines->setFixedHeight(m_contentLines->fontMetrics().lineSpacing() * 2 + 18);
+        col->addWidget(m_contentLines);
+        return box;
+    }
     m_contentLine = new QLineEdit(text, box);
     m_contentLine->setObjectName(QStringLiteral("editorContent"));
     m_contentLine->setPlaceholderText(receiptInputValueHint(type));
-    col->addWidget(label);
     col->addWidget(m_contentLine);
     return box;
 }
