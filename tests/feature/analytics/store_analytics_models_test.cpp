@@ -3,6 +3,7 @@
 #include "feature/analytics/data/services/store_analytics_ttl_cache.h"
 
 #include <QJsonDocument>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ TEST(StoreAnalyticsModels, ComparisonComputesDeltasAndPercentagesOnlyWithoutChan
     const char *blocks = R"("current":{"income":250,"orders":5,"avg_order_value":50},
                             "previous":{"income":200,"orders":0,"avg_order_value":50})";
     const PeriodComparison computed =
-        ComparisonDataModel::fromJson(parse((QByteArray("{") + blocks + "}").constData())).toEntity();
+        ComparisonDataModel::fromJson(parse(QByteArray(QByteArray("{") + blocks + "}").constData())).toEntity();
     EXPECT_DOUBLE_EQ(computed.incomeDelta, 50);
     EXPECT_EQ(computed.ordersDelta, 5);
     EXPECT_DOUBLE_EQ(computed.aovDelta, 0);
@@ -31,7 +32,7 @@ TEST(StoreAnalyticsModels, ComparisonComputesDeltasAndPercentagesOnlyWithoutChan
     EXPECT_FALSE(computed.hasPreviousRange());
 
     const PeriodComparison given = ComparisonDataModel::fromJson(
-        parse((QByteArray("{") + blocks + R"(,"changes":{"income_pct":12.5},
+        parse(QByteArray(QByteArray("{") + blocks + R"(,"changes":{"income_pct":12.5},
                "period":{"previous":{"from":"2026-12-01","to":"2026-12-07"}}})").constData())).toEntity();
     EXPECT_DOUBLE_EQ(given.incomePct, 12.5);
     EXPECT_DOUBLE_EQ(given.ordersPct, 0);
@@ -96,7 +97,7 @@ TEST(StoreAnalyticsModels, ForecastTotalsAcceptNumbersListsAndPointsAndNeverFail
 
 TEST(StoreAnalyticsTtlCache, ServesUpToTheExpiryInstantThenDropsTheEntry)
 {
-    QDateTime now = QDateTime::fromMSecsSinceEpoch(1'000'000, QTimeZone::UTC);
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(1'000'000, Qt::UTC);
     StoreAnalyticsTtlCache cache([&now] { return now; });
     cache.set(QStringLiteral("k"), 5, 120'000);
     now = now.addMSecs(120'000);

@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
         SecureStorage::setShared(std::make_shared<InMemorySecureStorage>());
         auth = std::make_shared<AuthService>();
         testing::await(auth->saveAuthResponse(parse(
-            R"({"access_token":"t","refresh_token":"r","user":{"_id":"u1","email":"a@b.c","user_type":"store"}})")));
+            R"({"access_token":"t","refresh_token":"r","user":{"_id":"u1","user_name":"dara","first_name":"Dara","last_name":"Keo","email":"a@b.c","user_type":"store"}})")));
         AppSettings settings;
         settings.apiBaseUrl = service.baseUrl();
         settings.serviceToken = QStringLiteral("svc");
@@ -61,7 +62,7 @@ protected:
     testing::FakeService service;
     std::shared_ptr<AuthService> auth;
     std::shared_ptr<StoreAnalyticsRepositoryImpl> repo;
-    QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, QTimeZone::UTC);
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
 };
 
 TEST_F(StoreAnalyticsRepositoryTest, EachOperationSendsItsPathAndQueryInOrder)
