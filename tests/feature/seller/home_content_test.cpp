@@ -1,5 +1,6 @@
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
+#include "core/services/translator.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
 #include "core/utils/api_date_time.h"
@@ -80,6 +81,7 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Translator::instance().load();
         ASSERT_TRUE(service.start());
         Preferences::setShared(std::make_shared<Preferences>(dir.path() + QStringLiteral("/p.ini")));
         SecureStorage::setShared(std::make_shared<InMemorySecureStorage>());
@@ -275,6 +277,9 @@ TEST_F(HomeContentTest, TheCardShowsTheFirstLoadThenItsFiguresAndBars)
               QStringLiteral("query_type=all&tz=") + tz);
     content->setColumnCounts(2, 4);
     content->resize(358, 1500);
+    QWidget *guard = find(QStringLiteral("homeOverviewSlot"))->findChild<QWidget *>(QStringLiteral("permissionGuard"));
+    auto *bars = find<RevenueBars>(QStringLiteral("homeRevenueBars"));
+    ASSERT_TRUE(testing::waitUntil([&] { return guard->y() == 0 && !guard->graphicsEffect() && bars->isSettled(); }));
     testing::saveScreenshot(content.get(), QStringLiteral("seller_home_mobile_card_loaded"));
 }
 

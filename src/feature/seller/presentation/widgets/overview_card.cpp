@@ -280,6 +280,8 @@ OverviewCard::OverviewCard(QWidget *parent) : QWidget(parent)
     }
     chips->addStretch(1);
     chipsArea->setWidget(chipsBox);
+    // The chips' own style decides their height.
+    styleChips();
     chipsArea->setFixedHeight(chipsBox->sizeHint().height() + 2);
     column->addWidget(chipsArea);
 

@@ -62,6 +62,8 @@ public:
     QList<double> values() const { return m_target; }
     // The bars' target heights in pixels (an empty list draws one bar of 0).
     QList<double> barHeights() const;
+    // True once a change of heights has finished animating.
+    bool isSettled() const { return m_progress >= 1; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
