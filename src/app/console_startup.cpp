@@ -21,6 +21,7 @@
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/presentation/pages/seller_placeholder_page.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
+#include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "shared/widgets/custom_loader.h"
 
 #include <QApplication>
@@ -100,6 +101,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
 
         root.authBloc = zv::sl().get<zv::AuthBloc>();
         root.permissionCubit = zv::sl().get<zv::PermissionCubit>();
+        zv::sl().registerSingleton<zv::PermissionCubit>(root.permissionCubit, QString::fromLatin1(zv::rootPermissionHolder));
         zv::registerAuthPages(zv::AppRouter::shared(), [&root] {
             return zv::AuthPageContext{root.authBloc.get(), zv::sl().get<zv::AuthRepository>(),
                                        root.window ? &root.window->navigator() : nullptr};

@@ -5,6 +5,7 @@
 #include "core/services/notification_service.h"
 #include "core/services/socket_service.h"
 #include "core/storage/box_store.h"
+#include "feature/analytics/data/repositories/store_analytics_repository_impl.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/onboarding/data/onboarding_service.h"
@@ -98,6 +99,9 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<PosRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<ProductRepository>(
         [&locator] { return std::make_shared<ProductRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<StoreAnalyticsRepository>([&locator] {
+        return std::make_shared<StoreAnalyticsRepositoryImpl>(locator.get<ApiClient>(), locator.get<AuthService>());
+    });
     locator.registerLazySingleton<PosDraftSaleService>(
         [&locator] { return std::make_shared<PosDraftSaleService>(locator.get<StringBox>(boxes::posDrafts)); });
     // Each role has its own service, so receipts and labels never share a connection.
