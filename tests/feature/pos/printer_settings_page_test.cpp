@@ -1,10 +1,15 @@
 #include "core/routing/navigator.h"
+#include "feature/pos/data/services/printer/fake_printer_plugin.h"
+#include "feature/pos/data/services/printer/printer_manager.h"
+#include "feature/pos/data/services/printer/thermal_printer_service.h"
+#include "feature/pos/presentation/cubit/printer_cubit.h"
 #include "feature/pos/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/presentation/pages/printer_profile_tile.h"
 #include "feature/pos/presentation/pages/printer_settings_page.h"
 #include "feature/pos/presentation/pages/profile_detail_page.h"
 #include "feature/pos/printer_profile_test_support.h"
 #include "feature/pos/profile_file_browser_test_support.h"
+#include "feature/pos/printer_test_support.h"
 #include "shared/widgets/app_message.h"
 #include "support/screenshot.h"
 
@@ -56,6 +61,11 @@ protected:
         routes.push_back(navigator->push(QStringLiteral("/")));
         host.show();
         holder = std::make_shared<PrinterProfileCubit>(repository);
+        PrinterManager::Options options = testing::quickOptions(pauses);
+        options.plugin = std::make_shared<FakePrinterPlugin>();
+        printer = std::make_shared<PrinterCubit>(std::make_shared<ThermalPrinterService>(
+            std::make_shared<testing::FakeProfileRepository>(), PrinterProfile::receipt,
+            std::make_shared<PrinterManager>(options)));
     }
     void TearDown() override
     {
@@ -67,7 +77,7 @@ protected:
 
     QWidget *open()
     {
-        auto *page = new PrinterSettingsPage(holder, nullptr, navigator.get(), files);
+        auto *page = new PrinterSettingsPage(holder, printer, navigator.get(), files);
         routes.push_back(navigator->pushPage(page, RouteSettings{QStringLiteral("/pos/printer-settings"), {}}));
         settled();
         return page;
@@ -77,6 +87,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return holder->state().status == PrinterProfileStatus::loaded; }));
     }
     QWidget *page() const { return navigator->currentPage(); }
+    testing::RecordedPauses pauses;
+    std::shared_ptr<PrinterCubit> printer;
     QList<PrinterProfileTile *> tiles() const
     {
         auto *body = page()->findChild<QScrollArea *>(QStringLiteral("printerSettingsBody"));
