@@ -57,9 +57,11 @@ TEST_F(SellerPageScreenshots, StoreOwnerAdministratorAndMobile)
 
     LanguageSheet::showFor(page);
     testing::spinFor(100);
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"languageSheet" && w->isVisible())
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"languageSheet" && w->isVisible()) {
             EXPECT_FALSE(testing::saveScreenshot(w, QStringLiteral("language_sheet_390x800")).isEmpty());
+        }
+    }
 }
 
 } // namespace
