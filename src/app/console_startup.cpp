@@ -19,9 +19,16 @@
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/auth/presentation/pages/auth_routes.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
-#include "feature/pos/presentation/pages/seller_placeholder_page.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
+<<<<<<< HEAD
 #include "feature/seller/presentation/widgets/seller_home_content.h"
+=======
+#include "feature/pos/presentation/pages/pos_screen.h"
+#include "feature/pos/presentation/pages/pos_terminals_page.h"
+#include "feature/pos/presentation/pages/shift_setup_sheet.h"
+#include "feature/seller/presentation/pages/seller_page.h"
+#include "feature/seller/presentation/seller_routes.h"
+>>>>>>> shell
 #include "shared/widgets/custom_loader.h"
 
 #include <QApplication>
@@ -66,6 +73,18 @@ QCoro::Task<> initServicesInBackground()
     }
 }
 
+// The point-of-sale pages the seller shell opens by route name.
+void registerShellPosRoutes(zv::ConsoleRoot &root)
+{
+    auto &routes = zv::SellerRoutes::shared();
+    routes.registerPage(QStringLiteral("/pos"), [](zv::Navigator *navigator, const QVariant &) -> QWidget * {
+        return new zv::PosScreen(navigator);
+    });
+    routes.registerPage(QStringLiteral("/terminals"), [&root](zv::Navigator *navigator, const QVariant &) -> QWidget * {
+        return zv::buildPosTerminalsPage(navigator, root.permissionCubit.get());
+    });
+}
+
 void showStartFailure(zv::ConsoleRoot &root)
 {
     auto *page = new QLabel(zv::t("startup.failed"));
@@ -106,7 +125,15 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
             return zv::AuthPageContext{root.authBloc.get(), zv::sl().get<zv::AuthRepository>(),
                                        root.window ? &root.window->navigator() : nullptr};
         });
-        zv::registerSellerPlaceholderPage([&root] { return root.window ? &root.window->navigator() : nullptr; });
+        zv::registerSellerPages([&root] {
+            zv::SellerPageContext context;
+            context.navigator = root.window ? &root.window->navigator() : nullptr;
+            context.authBloc = root.authBloc.get();
+            context.permissions = root.permissionCubit.get();
+            context.shiftSheet = &zv::ShiftSetupSheet::show;
+            return context;
+        });
+        registerShellPosRoutes(root);
         zv::registerPosSaleDetailRoute(zv::AppRouter::shared());
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());

@@ -37,6 +37,8 @@
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/pos/presentation/widgets/receipt_print_dialog.h"
 #include "feature/product/data/repositories/product_repository_impl.h"
+#include "feature/seller/data/repositories/purchase_repository_impl.h"
+#include "feature/seller/data/repositories/seller_repository_impl.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/notification_toast_presenter.h"
 
@@ -102,6 +104,10 @@ void registerFeatures(ServiceLocator &locator)
     locator.registerLazySingleton<StoreAnalyticsRepository>([&locator] {
         return std::make_shared<StoreAnalyticsRepositoryImpl>(locator.get<ApiClient>(), locator.get<AuthService>());
     });
+    locator.registerLazySingleton<SellerRepository>(
+        [&locator] { return std::make_shared<SellerRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<PurchaseRepository>(
+        [&locator] { return std::make_shared<PurchaseRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PosDraftSaleService>(
         [&locator] { return std::make_shared<PosDraftSaleService>(locator.get<StringBox>(boxes::posDrafts)); });
     // Each role has its own service, so receipts and labels never share a connection.

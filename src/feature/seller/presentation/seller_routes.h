@@ -27,6 +27,8 @@ public:
     bool hasPage(const QString &routeName) const { return m_builders.contains(routeName); }
     // The page of `routeName`, or nullptr while no feature has registered it.
     QWidget *build(const QString &routeName, Navigator *navigator, const QVariant &arguments = {}) const;
+    // Forgets every builder (tests start from an empty table).
+    void clear() { m_builders.clear(); }
 
 private:
     QHash<QString, PageBuilder> m_builders;

@@ -13,6 +13,7 @@
 #include "feature/auth/presentation/widgets/auth_responsive.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
+#include "shared/widgets/flag_icons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -395,7 +396,7 @@ QDialog *makeLanguagePicker(QWidget *anchor, std::function<void()> onChanged)
         auto *row = new QHBoxLayout(button);
         row->setContentsMargins(14, 0, 14, 0);
         auto *flag = new QLabel(button);
-        flag->setPixmap(authFlag(code, 16));
+        flag->setPixmap(languageFlag(code, 16));
         flag->setToolTip(QString::fromUtf8(entry.flag));
         row->addWidget(flag);
         row->addSpacing(6);
@@ -656,7 +657,7 @@ void LoginPage::retranslate()
     const bool khmer = LocaleService::instance().languageCode() == u"km";
     const QString name = khmer ? t("language.khmer") : t("language.english");
     m_languageName->setText(name);
-    m_languageFlag->setPixmap(authFlag(khmer ? QStringLiteral("km") : QStringLiteral("en"), 14));
+    m_languageFlag->setPixmap(languageFlag(khmer ? QStringLiteral("km") : QStringLiteral("en"), 14));
     m_languageSelector->setFixedSize(m_languageSelector->layout()->sizeHint());
 }
 

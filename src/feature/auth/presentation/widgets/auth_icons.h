@@ -11,8 +11,4 @@ namespace zv {
 // "circle", "check_circle".
 QPixmap authIcon(const QString &name, const QColor &color, int size, qreal devicePixelRatio = 2.0);
 
-// The flag of an interface language ("en": the United Kingdom, "km": Cambodia), painted, so
-// that it shows without a colour emoji font. Width 1.5 times the height.
-QPixmap authFlag(const QString &language, int height, qreal devicePixelRatio = 2.0);
-
 } // namespace zv

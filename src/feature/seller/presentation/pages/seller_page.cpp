@@ -1,0 +1,410 @@
+#include "feature/seller/presentation/pages/seller_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/routing/app_router.h"
+#include "core/routing/navigator.h"
+#include "core/services/auth_service.h"
+#include "core/services/notification_service.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/auth/data/models/auth_response.h"
+#include "feature/auth/data/models/user.h"
+#include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/seller/presentation/cubit/seller_navigation_cubit.h"
+#include "feature/seller/presentation/pages/language_settings_page.h"
+#include "feature/seller/presentation/seller_routes.h"
+#include "feature/seller/presentation/widgets/language_sheet.h"
+#include "feature/seller/presentation/widgets/logout_dialog.h"
+#include "feature/seller/presentation/widgets/seller_home_content.h"
+#include "feature/seller/presentation/widgets/seller_rail.h"
+#include "feature/seller/presentation/widgets/shop_app_bar.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zv {
+
+namespace {
+
+const QString kTag = QStringLiteral("[SellerPage]");
+const QString kHome = QStringLiteral("/");
+
+// What a route shows while no feature has registered a page for it, nor for the overview.
+QWidget *routePlaceholder(const QString &routeName)
+{
+    auto *label = new QLabel(QStringLiteral("ZV Inventory"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setObjectName(QStringLiteral("sellerRoutePlaceholder"));
+    label->setProperty("route", routeName);
+    return label;
+}
+
+// A feature page of the shell for `navigator`: its own, else the overview, else the placeholder.
+QWidget *buildShellPage(const QString &routeName, Navigator *navigator)
+{
+    const QString name = routeName.isEmpty() ? kHome : routeName;
+    if (QWidget *page = SellerRoutes::shared().build(name, navigator))
+        return page;
+    if (name != kHome) {
+        qInfo().noquote() << kTag << "no page for" << name << "-> the overview";
+        if (QWidget *page = SellerRoutes::shared().build(kHome, navigator))
+            return page;
+    }
+    return routePlaceholder(name);
+}
+
+} // namespace
+
+SellerLayoutChoice sellerLayoutFor(QSize windowSize)
+{
+    if (windowSize.width() >= 950)
+        return {SellerLayout::desktop, 4, 6};
+    if (windowSize.width() >= 600) {
+        if (windowSize.width() > windowSize.height())
+            return {SellerLayout::tablet, 4, 6};
+        return {SellerLayout::tablet, 3, 4};
+    }
+    return {SellerLayout::mobile, 2, 4};
+}
+
+SellerPage::SellerPage(SellerPageContext context, QWidget *parent)
+    : QWidget(parent), m_context(std::move(context)), m_navigation(std::make_unique<SellerNavigationCubit>()),
+      m_layouts(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("sellerPage"));
+    if (!m_context.auth)
+        m_context.auth = AuthService::shared();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_layouts);
+    connect(m_navigation.get(), &StateHolder::stateChanged, this, &SellerPage::onSelection);
+}
+
+SellerPage::~SellerPage()
+{
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_navigation->close();
+}
+
+void SellerPage::setUnreadCount(int count)
+{
+    m_unread = count;
+    if (m_rail)
+        m_rail->setUnreadCount(count);
+    if (m_appBar)
+        m_appBar->setUnreadCount(count);
+}
+
+bool SellerPage::holds(const char *resource, const char *action) const
+{
+    return m_context.permissions
+        && m_context.permissions->hasPermission(QString::fromLatin1(resource), QString::fromLatin1(action));
+}
+
+void SellerPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QWidget *host = window();
+    if (host != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = host;
+        if (host != this)
+            host->installEventFilter(this);
+    }
+    applyLayout();
+    if (!m_startUpScheduled) {
+        m_startUpScheduled = true;
+        // After the first frame has been drawn.
+        QTimer::singleShot(0, this, [this] { runStartUpActions(); });
+    }
+}
+
+void SellerPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        applyLayout();
+}
+
+bool SellerPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize && isVisible())
+        applyLayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SellerPage::applyLayout()
+{
+    const SellerLayoutChoice choice = sellerLayoutFor(window()->size());
+    if (m_laidOut && choice == m_choice)
+        return;
+    m_laidOut = true;
+    m_choice = choice;
+    if (choice.layout == SellerLayout::desktop) {
+        if (!m_desktop)
+            buildDesktop();
+        m_layouts->setCurrentWidget(m_desktop);
+        m_desktop->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    dropDesktop();
+    showHome();
+}
+
+void SellerPage::buildDesktop()
+{
+    m_desktop = new QWidget;
+    m_desktop->setObjectName(QStringLiteral("sellerDesktopLayout"));
+    // The layout takes the keyboard focus, so that the shortcuts work without a click.
+    m_desktop->setFocusPolicy(Qt::StrongFocus);
+    auto *row = new QHBoxLayout(m_desktop);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    SellerRail::Actions actions;
+    actions.select = [this](int index) { select(index); };
+    actions.pointOfSale = [this](QWidget *context) { detach(handlePosNavigation(context), kTag); };
+    actions.language = [this](QWidget *context) { openLanguageSheet(context); };
+    actions.logout = [this](QWidget *context) { detach(confirmLogout(context), kTag); };
+    m_rail = new SellerRail(m_context.permissions, m_context.auth, std::move(actions), m_desktop);
+    m_rail->setSelectedIndex(m_navigation->state());
+    m_rail->setUnreadCount(m_unread);
+    row->addWidget(m_rail);
+
+    auto *stack = new QStackedWidget(m_desktop);
+    stack->setObjectName(QStringLiteral("sellerNestedStack"));
+    row->addWidget(stack, 1);
+    m_nested = new Navigator(
+        stack,
+        [this](const RouteSettings &settings) -> QWidget * {
+            const QString name = settings.name.isEmpty() ? kHome : settings.name;
+            QWidget *page = SellerRoutes::shared().build(name, m_nested, settings.arguments);
+            if (!page && name == kHome)
+                page = routePlaceholder(kHome);
+            return page;
+        },
+        kHome, m_desktop);
+    m_nested->push(kHome);
+
+    // Each needs exactly its modifiers, and only with the pair that shows the same rail entry.
+    struct ShortcutSpec {
+        QKeyCombination keys;
+        int index;
+        const char *resource;
+        const char *action;
+    };
+    const ShortcutSpec shortcuts[] = {
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_P), 2, "product", "view"},
+        {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_P), 1, "sale", "create"},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_O), 3, "order", "view"},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_S), 8, "store", "update"},
+    };
+    for (const ShortcutSpec &spec : shortcuts) {
+        auto *shortcut = new QShortcut(QKeySequence(spec.keys), m_desktop);
+        const ShortcutSpec copy = spec;
+        connect(shortcut, &QShortcut::activated, this, [this, copy] {
+            if (holds(copy.resource, copy.action))
+                m_navigation->select(copy.index);
+        });
+    }
+    m_layouts->addWidget(m_desktop);
+}
+
+void SellerPage::dropDesktop()
+{
+    if (!m_desktop)
+        return;
+    // Leaving the desktop discards its pages; coming back starts again at the overview.
+    QWidget *desktop = m_desktop;
+    m_desktop = nullptr;
+    m_rail = nullptr;
+    m_nested = nullptr;
+    m_layouts->removeWidget(desktop);
+    desktop->hide();
+    desktop->deleteLater();
+}
+
+void SellerPage::showHome()
+{
+    if (!m_home) {
+        m_home = new QWidget;
+        m_home->setObjectName(QStringLiteral("sellerHomeLayout"));
+        auto *column = new QVBoxLayout(m_home);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_appBar = new ShopAppBar(m_context.permissions, m_home);
+        m_appBar->setUnreadCount(m_unread);
+        connect(m_appBar, &ShopAppBar::languagePressed, this, [this] { openLanguageSheet(m_appBar); });
+        connect(m_appBar, &ShopAppBar::notificationsPressed, this,
+                [this] { openFullPage(QStringLiteral("/notifications")); });
+        column->addWidget(m_appBar);
+
+        m_homeScroll = new QScrollArea(m_home);
+        m_homeScroll->setObjectName(QStringLiteral("sellerHomeScroll"));
+        m_homeScroll->setFrameShape(QFrame::NoFrame);
+        m_homeScroll->setWidgetResizable(true);
+        m_homeScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        connect(m_homeScroll->verticalScrollBar(), &QScrollBar::valueChanged, m_appBar, &ShopAppBar::setScrollOffset);
+        m_homeInset = new QWidget;
+        m_homeInset->setObjectName(QStringLiteral("sellerHomeInset"));
+        auto *inset = new QVBoxLayout(m_homeInset);
+        SellerHomeActions actions;
+        actions.openPointOfSale = [this](QWidget *context) { detach(handlePosNavigation(context), kTag); };
+        actions.openRoute = [this](const QString &routeName) { openFullPage(routeName); };
+        actions.logout = [this](QWidget *context) { detach(confirmLogout(context), kTag); };
+        m_homeContent = new SellerHomeContent(std::move(actions), m_homeInset);
+        inset->addWidget(m_homeContent);
+        inset->addStretch(1);
+        m_homeScroll->setWidget(m_homeInset);
+        column->addWidget(m_homeScroll, 1);
+        m_layouts->addWidget(m_home);
+    }
+    const int margin = m_choice.layout == SellerLayout::tablet ? 24 : 16;
+    m_homeInset->layout()->setContentsMargins(margin, margin, margin, margin);
+    m_homeContent->setColumnCounts(m_choice.mainColumns, m_choice.secondaryColumns);
+    m_layouts->setCurrentWidget(m_home);
+}
+
+void SellerPage::select(int index)
+{
+    if (index == 1) {
+        detach(handlePosNavigation(m_rail), kTag);
+        return;
+    }
+    m_navigation->select(index);
+}
+
+void SellerPage::onSelection()
+{
+    const int index = m_navigation->state();
+    if (m_rail)
+        m_rail->setSelectedIndex(index);
+    if (!m_nested)
+        return;
+    const auto toFirst = [](const RouteSettings &) { return false; };
+    if (index == 0) {
+        m_nested->popUntil(toFirst);
+        return;
+    }
+    const QString route = sellerRouteForIndex(index);
+    if (route.isEmpty())
+        return;
+    m_nested->popUntil(toFirst);
+    // Not awaited: nothing comes back from a feature page.
+    m_nested->push(route);
+}
+
+void SellerPage::openFullPage(const QString &routeName)
+{
+    Navigator *navigator = m_context.navigator;
+    if (!navigator)
+        return;
+    navigator->pushPage(buildShellPage(routeName, navigator), RouteSettings{routeName, {}});
+}
+
+QCoro::Task<> SellerPage::handlePosNavigation(QWidget *context)
+{
+    QPointer<SellerPage> self(this);
+    QPointer<QWidget> origin(context);
+    const std::shared_ptr<AuthService> auth = m_context.auth;
+    const auto &session = auth->authResponse();
+    if (!session || !session->user)
+        co_return;
+    const QString userId = session->user->id;
+    const auto &kept = auth->posShift();
+    const bool usable = kept && kept->status == PosShiftStatus::open && kept->cashierId == userId;
+    if (!usable) {
+        const SellerPageContext::ShiftSheet sheet = m_context.shiftSheet;
+        if (!sheet)
+            co_return;
+        std::optional<PosShiftEntity> chosen = co_await sheet(context, userId);
+        if (!self || !origin || !origin->isVisible())
+            co_return;
+        if (chosen && chosen->status == PosShiftStatus::open) {
+            auth->setPosShift(*chosen);
+        } else {
+            const auto &now = auth->posShift();
+            if (!now || now->status != PosShiftStatus::open)
+                co_return;
+        }
+    }
+    co_await self->openPosScreen(origin);
+}
+
+QCoro::Task<> SellerPage::openPosScreen(QWidget *context)
+{
+    Q_UNUSED(context);
+    if (sellerLayoutFor(window()->size()).layout == SellerLayout::desktop) {
+        m_navigation->select(1);
+        co_return;
+    }
+    Navigator *navigator = m_context.navigator;
+    if (!navigator)
+        co_return;
+    const QString pos = QStringLiteral("/pos");
+    co_await navigator->pushPage(buildShellPage(pos, navigator), RouteSettings{pos, {}});
+}
+
+QCoro::Task<> SellerPage::confirmLogout(QWidget *context)
+{
+    QPointer<SellerPage> self(this);
+    QPointer<QWidget> origin(context ? context : this);
+    const std::optional<bool> answer = co_await LogoutDialog::ask(origin);
+    if (!self || !origin || !origin->isVisible())
+        co_return;
+    if (!answer || !*answer)
+        co_return;
+    if (m_context.authBloc)
+        m_context.authBloc->add(AuthLogoutRequested{});
+    // Without waiting for the sign-out; nothing is left to go back to.
+    if (Navigator *navigator = m_context.navigator)
+        navigator->pushAndRemoveUntil(QStringLiteral("/login"), [](const RouteSettings &) { return false; });
+}
+
+void SellerPage::openLanguageSheet(QWidget *context)
+{
+    LanguageSheet::showFor(context ? context : this);
+}
+
+void SellerPage::runStartUpActions()
+{
+    if (!isVisible())
+        return;
+    if (m_context.promptForPermission) {
+        m_context.promptForPermission();
+    } else {
+        try {
+            detach(sl().get<NotificationService>()->promptForPermissionAfterMount(), kTag);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << kTag << "no notification service:" << QString::fromUtf8(e.what());
+        }
+    }
+    checkForUpdate();
+}
+
+void SellerPage::checkForUpdate() {}
+
+void registerSellerPages(std::function<SellerPageContext()> context)
+{
+    AppRouter::shared().registerPage(AppPage::seller, [context](const QVariant &) -> QWidget * {
+        return new SellerPage(context ? context() : SellerPageContext{});
+    });
+    AppRouter::shared().registerPage(AppPage::languageSettings, [context](const QVariant &) -> QWidget * {
+        return new LanguageSettingsPage(context ? context().navigator : nullptr);
+    });
+}
+
+} // namespace zv

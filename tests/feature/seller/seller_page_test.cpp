@@ -1,0 +1,350 @@
+#include "seller_page_fixture.h"
+
+#include "feature/seller/presentation/widgets/seller_home_content.h"
+#include "feature/seller/presentation/widgets/seller_rail.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+
+namespace zv {
+namespace {
+
+using testing::kCashierId;
+using testing::spinFor;
+using testing::waitUntil;
+
+PosShiftEntity shiftOf(const QString &cashierId, PosShiftStatus status = PosShiftStatus::open)
+{
+    PosShiftEntity shift;
+    shift.id = QStringLiteral("66c000000000000000000001");
+    shift.terminalId = QStringLiteral("66a000000000000000000001");
+    shift.cashierId = cashierId;
+    shift.status = status;
+    return shift;
+}
+
+QString shownPage(Navigator *navigator)
+{
+    return navigator && navigator->currentPage() ? navigator->currentPage()->objectName() : QString();
+}
+
+TEST(SellerLayout, WindowSizesPickTheLayoutAndTheGridColumns)
+{
+    const struct {
+        QSize size;
+        SellerLayoutChoice expected;
+    } cases[] = {
+        {{950, 700}, {SellerLayout::desktop, 4, 6}},   {{1366, 768}, {SellerLayout::desktop, 4, 6}},
+        {{949, 700}, {SellerLayout::tablet, 4, 6}},    {{900, 700}, {SellerLayout::tablet, 4, 6}},
+        {{800, 900}, {SellerLayout::tablet, 3, 4}},    {{600, 600}, {SellerLayout::tablet, 3, 4}},
+        {{599, 800}, {SellerLayout::mobile, 2, 4}},    {{250, 400}, {SellerLayout::mobile, 2, 4}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sellerLayoutFor(c.size), c.expected) << c.size.width() << "x" << c.size.height();
+}
+
+TEST(SellerNavigation, RoutesByIndexAndRepeatedSelections)
+{
+    EXPECT_EQ(sellerRouteForIndex(0), QString());
+    EXPECT_EQ(sellerRouteForIndex(1), QStringLiteral("/pos"));
+    EXPECT_EQ(sellerRouteForIndex(8), QStringLiteral("/settings"));
+    EXPECT_EQ(sellerRouteForIndex(22), QStringLiteral("/notifications"));
+    EXPECT_EQ(sellerRouteForIndex(30), QStringLiteral("/withdrawals"));
+    EXPECT_EQ(sellerRouteForIndex(31), QString());
+
+    SellerNavigationCubit cubit;
+    int changes = 0;
+    QObject::connect(&cubit, &StateHolder::stateChanged, [&] { ++changes; });
+    cubit.select(0); // the first selection is announced even when it is the state
+    cubit.select(0);
+    cubit.select(3);
+    cubit.select(3);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(cubit.state(), 3);
+}
+
+class SellerPageTest : public testing::SellerShellFixture {};
+
+TEST_F(SellerPageTest, LayoutFollowsTheWindowAndKeepsOneHomeContent)
+{
+    registerShellRoutes();
+    signIn();
+    SellerPage *page = showPage({1366, 768});
+    EXPECT_EQ(page->layoutChoice().layout, SellerLayout::desktop);
+    ASSERT_NE(page->nestedNavigator(), nullptr);
+    EXPECT_TRUE(page->findChild<SellerRail *>()->isVisible());
+    EXPECT_EQ(page->findChild<SellerHomeContent *>(), nullptr) << "the desktop makes no home content";
+
+    page->navigation()->select(3);
+    appStack->resize(949, 768);
+    ASSERT_TRUE(waitUntil([&] { return page->layoutChoice().layout == SellerLayout::tablet; }));
+    EXPECT_EQ(page->nestedNavigator(), nullptr);
+    auto *home = page->findChild<SellerHomeContent *>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_EQ(page->layoutChoice().mainColumns, 4);
+
+    appStack->resize(390, 800);
+    ASSERT_TRUE(waitUntil([&] { return page->layoutChoice().layout == SellerLayout::mobile; }));
+    EXPECT_EQ(page->findChild<SellerHomeContent *>(), home);
+    EXPECT_EQ(page->layoutChoice().mainColumns, 2);
+
+    // Back on the desktop the nested navigator starts again at the overview; the index stays.
+    appStack->resize(1366, 768);
+    ASSERT_TRUE(waitUntil([&] { return page->nestedNavigator() != nullptr; }));
+    EXPECT_EQ(page->nestedNavigator()->depth(), 1);
+    EXPECT_EQ(shownPage(page->nestedNavigator()), QStringLiteral("route:/"));
+    EXPECT_EQ(page->navigation()->state(), 3);
+}
+
+TEST_F(SellerPageTest, EveryIndexOpensItsRouteBesideTheRailAndUnknownPagesShowTheOverview)
+{
+    registerShellRoutes({QStringLiteral("/coin-streak")});
+    signIn();
+    SellerPage *page = showPage({1366, 768});
+    Navigator *nested = page->nestedNavigator();
+    for (int index = 1; index <= 30; ++index) {
+        page->navigation()->select(index);
+        const QString route = sellerRouteForIndex(index);
+        EXPECT_EQ(nested->currentRoute().name, route);
+        EXPECT_EQ(nested->depth(), 2) << index;
+        EXPECT_EQ(shownPage(nested), route == u"/coin-streak" ? QStringLiteral("route:/") : QString(u"route:" + route));
+        EXPECT_TRUE(nested->currentPage()->isVisible());
+    }
+    page->navigation()->select(0);
+    EXPECT_EQ(nested->depth(), 1);
+}
+
+TEST_F(SellerPageTest, WithoutAnyOverviewPageRoutesShowThePlaceholder)
+{
+    signIn();
+    SellerPage *page = showPage({1366, 768});
+    page->navigation()->select(2);
+    EXPECT_EQ(shownPage(page->nestedNavigator()), QStringLiteral("sellerRoutePlaceholder"));
+}
+
+TEST_F(SellerPageTest, ReselectingDoesNothingAndTheHeaderReturnsToTheOverview)
+{
+    registerShellRoutes();
+    signIn();
+    SellerPage *page = showPage({1366, 768});
+    Navigator *nested = page->nestedNavigator();
+    page->navigation()->select(3);
+    nested->push(QStringLiteral("/orders/detail"));
+    ASSERT_EQ(nested->depth(), 3);
+    page->navigation()->select(3);
+    EXPECT_EQ(nested->depth(), 3);
+    page->navigation()->select(2);
+    page->navigation()->select(3);
+    EXPECT_EQ(nested->depth(), 2);
+
+    QWidget *header = page->findChild<QWidget *>(QStringLiteral("sellerRailHeader"));
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header, Qt::LeftButton);
+    EXPECT_EQ(page->navigation()->state(), 0);
+    EXPECT_EQ(nested->depth(), 1);
+}
+
+TEST_F(SellerPageTest, ShortcutsSelectTheirEntriesOnlyWithTheRailPair)
+{
+    registerShellRoutes();
+    signIn();
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        const char *resource;
+        const char *action;
+        int index;
+    } cases[] = {
+        {Qt::ControlModifier, Qt::Key_P, "product", "view", 2},
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_P, "sale", "create", 1},
+        {Qt::ControlModifier, Qt::Key_O, "order", "view", 3},
+        {Qt::ControlModifier, Qt::Key_S, "store", "update", 8},
+    };
+    SellerPage *page = showPage({1366, 768});
+    QApplication::setActiveWindow(appStack.get());
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == appStack.get(); }));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        grant({});
+        page->navigation()->select(0);
+        QTest::keyClick(appStack.get(), c.key, c.modifiers);
+        EXPECT_EQ(page->navigation()->state(), 0) << "without the pair nothing happens";
+        grant(pairsOf({c.resource, c.action}));
+        QTest::keyClick(appStack.get(), c.key, c.modifiers);
+        EXPECT_EQ(page->navigation()->state(), c.index);
+        EXPECT_EQ(page->nestedNavigator()->currentRoute().name, sellerRouteForIndex(c.index));
+    }
+    grant(pairsOf({"product", "view", "sale", "create"}));
+    page->navigation()->select(0);
+    QTest::keyClick(appStack.get(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(page->navigation()->state(), 0);
+}
+
+class SellerPosEntryTest : public testing::SellerShellFixture {
+protected:
+    // A shift sheet that records its calls and completes with `answer`, after putting
+    // `sessionAfter` into the session (what a resumed shift elsewhere would leave).
+    SellerPageContext withSheet()
+    {
+        SellerPageContext c = context();
+        c.shiftSheet = [this](QWidget *, QString cashierId) -> QCoro::Task<std::optional<PosShiftEntity>> {
+            sheetCalls.append(cashierId);
+            if (sessionAfter)
+                auth->setPosShift(*sessionAfter);
+            std::optional<PosShiftEntity> result = answer;
+            co_return result;
+        };
+        return c;
+    }
+    void run(SellerPage *page)
+    {
+        done = false;
+        auto task = [](SellerPage *p, bool *finished) -> QCoro::Task<> {
+            co_await p->handlePosNavigation(p);
+            *finished = true;
+        }(page, &done);
+        // Outside the desktop the entry waits for the selling screen to close.
+        waitUntil([&] { return done || appNavigator->currentRoute().name == u"/pos"; });
+    }
+
+    bool done = false;
+
+    QStringList sheetCalls;
+    std::optional<PosShiftEntity> answer;
+    std::optional<PosShiftEntity> sessionAfter;
+};
+
+TEST_F(SellerPosEntryTest, TheCashiersOwnOpenShiftOpensTheSellingScreenAtOnce)
+{
+    registerShellRoutes();
+    signIn();
+    grant(pairsOf({"sale", "create"}));
+    auth->setPosShift(shiftOf(kCashierId));
+    SellerPage *page = showPage({1366, 768}, withSheet());
+    run(page);
+    EXPECT_TRUE(sheetCalls.isEmpty());
+    EXPECT_EQ(page->navigation()->state(), 1);
+    EXPECT_EQ(page->nestedNavigator()->currentRoute().name, QStringLiteral("/pos"));
+    QWidget *entry = page->findChild<QWidget *>(QStringLiteral("sellerRailEntry_1"));
+    EXPECT_TRUE(entry->property("selected").toBool());
+}
+
+TEST_F(SellerPosEntryTest, TheSheetDecidesWhenTheSessionHasNoUsableShift)
+{
+    registerShellRoutes();
+    signIn();
+    const struct {
+        const char *name;
+        std::optional<PosShiftEntity> before;
+        std::optional<PosShiftEntity> answer;
+        std::optional<PosShiftEntity> sessionAfter;
+        bool opens;
+    } cases[] = {
+        {"dismissed without a shift", std::nullopt, std::nullopt, std::nullopt, false},
+        {"a closed shift answered", std::nullopt, shiftOf(kCashierId, PosShiftStatus::closed), std::nullopt, false},
+        {"an opened shift", std::nullopt, shiftOf(kCashierId), std::nullopt, true},
+        {"another cashier's shift, dismissed", shiftOf(QStringLiteral("someone-else")), std::nullopt, std::nullopt, true},
+        {"dismissed after a shift was resumed", std::nullopt, std::nullopt, shiftOf(kCashierId), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auth->clearPosSession();
+        if (c.before)
+            auth->setPosShift(*c.before);
+        answer = c.answer;
+        sessionAfter = c.sessionAfter;
+        sheetCalls.clear();
+        SellerPage *page = showPage({1366, 768}, withSheet());
+        run(page);
+        EXPECT_EQ(sheetCalls, QStringList{kCashierId});
+        EXPECT_EQ(page->navigation()->state(), c.opens ? 1 : 0);
+        if (c.answer && c.answer->status == PosShiftStatus::open) {
+            ASSERT_TRUE(auth->posShift().has_value());
+            EXPECT_EQ(auth->posShift()->id, c.answer->id);
+        }
+        appNavigator->removePage(page);
+    }
+}
+
+TEST_F(SellerPosEntryTest, OutsideTheDesktopTheSellingScreenIsAFullPage)
+{
+    registerShellRoutes();
+    signIn();
+    auth->setPosShift(shiftOf(kCashierId));
+    SellerPage *page = showPage({800, 900}, withSheet());
+    run(page);
+    EXPECT_EQ(appNavigator->currentRoute().name, QStringLiteral("/pos"));
+    EXPECT_EQ(shownPage(appNavigator.get()), QStringLiteral("route:/pos"));
+    EXPECT_EQ(page->navigation()->state(), 0);
+}
+
+TEST_F(SellerPosEntryTest, WithoutASignedInUserNothingOpens)
+{
+    registerShellRoutes();
+    SellerPage *page = showPage({1366, 768}, withSheet());
+    run(page);
+    EXPECT_TRUE(sheetCalls.isEmpty());
+    EXPECT_EQ(page->navigation()->state(), 0);
+}
+
+class SellerLogoutTest : public testing::SellerShellFixture {
+protected:
+    QDialog *openDialog(SellerPage *page)
+    {
+        QWidget *row = page->findChild<QWidget *>(QStringLiteral("seller_logout_button_rail"));
+        EXPECT_NE(row, nullptr);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        waitUntil([&] {
+            dialog = appStack->window()->findChild<QDialog *>(QStringLiteral("logoutDialog"));
+            return dialog && dialog->isVisible();
+        });
+        return dialog;
+    }
+};
+
+TEST_F(SellerLogoutTest, CancelOrDismissChangesNothingAndConfirmLeavesLoginAlone)
+{
+    registerShellRoutes();
+    signIn();
+    appNavigator->push(QStringLiteral("/splash"));
+    SellerPage *page = showPage({1366, 768});
+
+    for (const char *way : {"logoutCancelButton", "escape"}) {
+        SCOPED_TRACE(way);
+        QDialog *dialog = openDialog(page);
+        ASSERT_NE(dialog, nullptr);
+        if (QByteArray(way) == "escape")
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QString::fromLatin1(way)), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+        spinFor(50);
+        EXPECT_EQ(appNavigator->currentRoute().name, QStringLiteral("/seller"));
+        EXPECT_TRUE(auth->authResponse().has_value());
+    }
+
+    QDialog *dialog = openDialog(page);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("logoutConfirmButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return appNavigator->currentRoute().name == u"/login"; }));
+    EXPECT_EQ(appNavigator->depth(), 1);
+    EXPECT_TRUE(waitUntil([&] { return !auth->authResponse().has_value(); }));
+}
+
+TEST_F(SellerPageTest, AsksForTheNotificationPermissionOnceAfterTheFirstFrame)
+{
+    registerShellRoutes();
+    signIn();
+    SellerPage *page = showPage({1366, 768});
+    ASSERT_TRUE(waitUntil([&] { return prompts == 1; }));
+    page->hide();
+    page->show();
+    spinFor(50);
+    EXPECT_EQ(prompts, 1);
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,105 @@
+#include "stand_in_accounts.h"
+#include "stand_in_routes.h"
+#include "support/fake_service.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace zv::standin {
+
+namespace {
+
+using zv::testing::FakeRequest;
+using zv::testing::FakeResponse;
+
+struct Grant {
+    const char *module;
+    const char *resource;
+    const char *action;
+    const char *description;
+};
+
+// Every pair the seller shell's rail, home grids and shortcuts ask for, so that the demo store
+// owner sees every store entry.
+const Grant kStoreOwnerGrants[] = {
+    {"analytics", "analytics", "view", "See the store overview · មើលទិដ្ឋភាពហាង"},
+    {"notification", "notification", "view", "Read notifications"},
+    {"pos", "sale", "create", "Sell at the counter · លក់នៅបញ្ជរ"},
+    {"pos", "sale", "view", "See sales"},
+    {"pos", "terminal", "view", "See terminals"},
+    {"pos", "terminal", "manage", "Manage terminals"},
+    {"catalogue", "product", "view", "See products · មើលផលិតផល"},
+    {"catalogue", "category", "view", "See categories"},
+    {"catalogue", "brand", "view", "See brands"},
+    {"catalogue", "unit", "view", "See units"},
+    {"inventory", "inventory", "view", "See stock"},
+    {"inventory", "warehouse", "view", "See warehouses"},
+    {"orders", "order", "view", "See online orders · មើលការបញ្ជាទិញ"},
+    {"orders", "review", "view", "See product reviews"},
+    {"marketing", "promotion", "view", "See promotions"},
+    {"marketing", "coin", "view", "See loyalty coins"},
+    {"finance", "wallet", "view", "See the store wallet"},
+    {"reports", "report", "view", "See reports"},
+    {"staff", "role", "view", "See roles"},
+    {"staff", "user", "view", "See staff"},
+    {"staff", "user", "manage", "Manage staff · គ្រប់គ្រងបុគ្គលិក"},
+    {"store", "store", "update", "Change the store"},
+    {"store", "settings", "manage", "Manage store settings"},
+};
+
+// The platform administrator's own entries need no pair; the overview and the inbox do.
+const Grant kAdministratorGrants[] = {
+    {"analytics", "analytics", "view", "See the overview"},
+    {"notification", "notification", "view", "Read notifications"},
+};
+
+template <std::size_t N> QJsonArray permissionsOf(const Grant (&grants)[N], int idBase)
+{
+    QJsonArray out;
+    int n = idBase;
+    for (const Grant &grant : grants) {
+        const QString resource = QString::fromLatin1(grant.resource);
+        const QString action = QString::fromLatin1(grant.action);
+        out.append(QJsonObject{{QStringLiteral("_id"), QStringLiteral("67a0000000000000000%1").arg(n++, 5, 10, QLatin1Char('0'))},
+                               {QStringLiteral("permission"), QString(resource + u'.' + action)},
+                               {QStringLiteral("module"), QString::fromLatin1(grant.module)},
+                               {QStringLiteral("resource"), resource},
+                               {QStringLiteral("action"), action},
+                               {QStringLiteral("description"), QString::fromUtf8(grant.description)}});
+    }
+    return out;
+}
+
+QJsonObject role(const char *id, const char *name, const char *code, const QJsonArray &permissions)
+{
+    return QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(id)},
+                       {QStringLiteral("name"), QString::fromUtf8(name)},
+                       {QStringLiteral("code"), QString::fromLatin1(code)},
+                       {QStringLiteral("description"), QStringLiteral("Seeded role")},
+                       {QStringLiteral("permissions"), permissions}};
+}
+
+void installUserRoutes(zv::testing::FakeService &service)
+{
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("users/meta"), [](const FakeRequest &request) {
+        if (isAdministrator(request)) {
+            return FakeResponse::ok(QJsonObject{
+                {QStringLiteral("roles"),
+                 QJsonArray{role("67b000000000000000000002", "Platform administrator", "platform_admin",
+                                 permissionsOf(kAdministratorGrants, 900))}},
+                {QStringLiteral("permissions"), QJsonArray{}}});
+        }
+        // Tokens issued before a restart of the stand-in are unknown; they count as the demo owner.
+        return FakeResponse::ok(QJsonObject{
+            {QStringLiteral("roles"),
+             QJsonArray{role("67b000000000000000000001", "Store owner · ម្ចាស់ហាង", "store_owner",
+                             permissionsOf(kStoreOwnerGrants, 1))}},
+            {QStringLiteral("permissions"), QJsonArray{}}});
+    });
+}
+
+const RouteArea area{"users", installUserRoutes};
+
+} // namespace
+
+} // namespace zv::standin
