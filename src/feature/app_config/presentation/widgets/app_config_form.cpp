@@ -187,8 +187,8 @@ void AppBarPreview::paintEvent(QPaintEvent *)
     p.drawText(QRectF(44, 0, r.width() - 120, r.height()), Qt::AlignVCenter, QStringLiteral("App Bar Preview"));
     f.setWeight(QFont::Normal);
     p.setFont(f);
-    p.drawText(QRectF(r.width() - 76, 0, 28, r.height()), Qt::AlignCenter, QStringLiteral("🔔"));
-    p.drawText(QRectF(r.width() - 42, 0, 28, r.height()), Qt::AlignCenter, QStringLiteral("🛒"));
+    p.drawText(QRectF(r.width() - 76, 0, 28, r.height()), Qt::AlignCenter, QStringLiteral("○"));
+    p.drawText(QRectF(r.width() - 42, 0, 28, r.height()), Qt::AlignCenter, QStringLiteral("□"));
 }
 
 AppConfigForm::AppConfigForm(QString target, std::function<void()> onSave, QWidget *parent)
@@ -202,7 +202,7 @@ AppConfigForm::AppConfigForm(QString target, std::function<void()> onSave, QWidg
     QVBoxLayout *c = nullptr;
 
     // Colours.
-    column->addWidget(sectionCard(QStringLiteral("🎨"), QStringLiteral("Colors"), QStringLiteral("colorsSection"), c, this));
+    column->addWidget(sectionCard(QStringLiteral("●"), QStringLiteral("Colors"), QStringLiteral("colorsSection"), c, this));
     c->addWidget(label(QStringLiteral("Preview"), TextRole::labelMedium, this, s.onSurfaceVariant));
     m_preview = new AppBarPreview(this);
     c->addWidget(m_preview);
@@ -221,7 +221,7 @@ AppConfigForm::AppConfigForm(QString target, std::function<void()> onSave, QWidg
     m_gradientEnd = colorField(QStringLiteral("Gradient End"), QStringLiteral("gradientEndField"), true);
 
     // Branding.
-    column->addWidget(sectionCard(QStringLiteral("🏷"), QStringLiteral("Branding"), QStringLiteral("brandingSection"), c, this));
+    column->addWidget(sectionCard(QStringLiteral("✎"), QStringLiteral("Branding"), QStringLiteral("brandingSection"), c, this));
     m_logoUrl = textField(QStringLiteral("Logo URL (optional)"), QStringLiteral("logoUrlField"),
                           QStringLiteral("https://cdn.example.com/logo.png"), this);
     m_logoUrl->setKeyboardType(Qt::ImhUrlCharactersOnly);
@@ -249,7 +249,7 @@ AppConfigForm::AppConfigForm(QString target, std::function<void()> onSave, QWidg
 
     // Phone login OTP: the customer app's only.
     if (m_target == appconfig::customerTarget) {
-        column->addWidget(sectionCard(QStringLiteral("✉"), QStringLiteral("Phone Login OTP"), QStringLiteral("otpSection"), c,
+        column->addWidget(sectionCard(QStringLiteral("#"), QStringLiteral("Phone Login OTP"), QStringLiteral("otpSection"), c,
                                       this));
         c->addWidget(label(QStringLiteral("Which service sends the verification SMS for phone login, registration and "
                                           "password reset in the customer app. Apps pick up a change on their next launch."),
@@ -283,7 +283,7 @@ AppConfigForm::AppConfigForm(QString target, std::function<void()> onSave, QWidg
     c->addWidget(m_campaignBadge);
 
     // Version.
-    column->addWidget(sectionCard(QStringLiteral("⬆"), QStringLiteral("App Version"), QStringLiteral("versionSection"), c, this));
+    column->addWidget(sectionCard(QStringLiteral("↑"), QStringLiteral("App Version"), QStringLiteral("versionSection"), c, this));
     c->addWidget(label(QStringLiteral("Controls the \"Update available\" prompt in the customer app. Leave the latest "
                                       "version blank to disable the prompt."),
                        TextRole::bodyMedium, this, s.onSurfaceVariant));

@@ -17,6 +17,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <QCoro/QCoroSignal>
 
 namespace zv {
@@ -45,7 +47,7 @@ QWidget *header(bool forced, QWidget *parent)
                                        "x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
                             .arg(primary.name(), blend(primary, Qt::black, 0.25).name()));
     auto *layout = new QVBoxLayout(band);
-    auto *badge = new QLabel(forced ? QStringLiteral("🛡") : QStringLiteral("🚀"), band);
+    auto *badge = new QLabel(forced ? QStringLiteral("!") : QStringLiteral("↑"), band);
     badge->setObjectName(QStringLiteral("updateBadge"));
     badge->setFixedSize(64, 64);
     badge->setAlignment(Qt::AlignCenter);
@@ -305,8 +307,11 @@ bool UpdatePromptDialog::eventFilter(QObject *watched, QEvent *event)
 void UpdatePromptDialog::showEvent(QShowEvent *event)
 {
     BottomSheet::showEvent(event);
-    if (QWidget *host = parentWidget())
+    if (QWidget *host = parentWidget()) {
         setGeometry(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()));
+        if (QWidget *body = card())
+            body->setFixedWidth(std::min(520, host->width()));
+    }
 }
 
 void UpdatePromptDialog::paintEvent(QPaintEvent *event)
