@@ -4,6 +4,7 @@
 
 #include "app_config_fakes_test.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
