@@ -15,6 +15,7 @@
 #include "core/window/customer_display_role.h"
 #include "core/window/main_window.h"
 #include "core/window/window_host.h"
+#include "feature/app_config/presentation/pages/app_config_routes.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/auth/presentation/pages/auth_routes.h"
@@ -135,6 +136,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         });
         registerShellPosRoutes(root);
         zv::registerPosSaleDetailRoute(zv::AppRouter::shared());
+        zv::registerAppConfigRoutes();
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());

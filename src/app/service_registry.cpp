@@ -6,6 +6,9 @@
 #include "core/services/socket_service.h"
 #include "core/storage/box_store.h"
 #include "feature/analytics/data/repositories/store_analytics_repository_impl.h"
+#include "feature/app_config/data/repositories/app_config_repository_impl.h"
+#include "feature/app_config/data/services/app_update_service.h"
+#include "feature/app_config/presentation/cubit/app_config_cubit.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/onboarding/data/onboarding_service.h"
@@ -148,6 +151,14 @@ void registerFeatures(ServiceLocator &locator)
         return std::make_shared<PermissionCubit>(locator.get<PermissionRepository>(), locator.get<AuthService>());
     });
     registerPosCustomerDisplayIfNeeded(locator);
+    locator.registerLazySingleton<AppConfigRepository>(
+        [&locator] { return std::make_shared<AppConfigRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerFactory<AppConfigCubit>(
+        [&locator] { return std::make_shared<AppConfigCubit>(locator.get<AppConfigRepository>()); });
+    locator.registerLazySingleton<AppUpdateService>([&locator] {
+        return std::make_shared<AppUpdateService>(locator.get<AppConfigRepository>(),
+                                                  locator.get<StringBox>(boxes::appUpdatePrefs));
+    });
     locator.registerFactory<DraftSaleCubit>(
         [&locator] { return std::make_shared<DraftSaleCubit>(locator.get<PosDraftSaleService>()); });
     locator.registerFactory<PosProductCubit>(

@@ -102,9 +102,10 @@ public:
     // A GET whose query parameters go out in the order given.
     template <class T = QJsonValue>
     QCoro::Task<ApiResponse<T>> getOrdered(QString path, QueryItems query, FromJson<T> fromJson = {},
-                                           RequestOptions options = {})
+                                           RequestOptions options = {}, bool useDefaultToken = false)
     {
-        const Answer answer = co_await request(QStringLiteral("GET"), path, {}, options, {}, false, query);
+        const Answer answer =
+            co_await request(QStringLiteral("GET"), path, {}, options, {}, useDefaultToken, query);
         co_return convert(answer, fromJson);
     }
     template <class T = QJsonValue>

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace zv {
+
+// Registers "/app-config" with the seller shell.
+void registerAppConfigRoutes();
+
+} // namespace zv
