@@ -21,15 +21,12 @@
 #include "feature/auth/presentation/pages/auth_routes.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
-<<<<<<< HEAD
 #include "feature/seller/presentation/widgets/seller_home_content.h"
-=======
 #include "feature/pos/presentation/pages/pos_screen.h"
 #include "feature/pos/presentation/pages/pos_terminals_page.h"
 #include "feature/pos/presentation/pages/shift_setup_sheet.h"
 #include "feature/seller/presentation/pages/seller_page.h"
 #include "feature/seller/presentation/seller_routes.h"
->>>>>>> shell
 #include "shared/widgets/custom_loader.h"
 
 #include <QApplication>
