@@ -7,6 +7,8 @@
 #include "core/services/notification_service.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "feature/app_config/data/services/app_update_service.h"
+#include "feature/app_config/presentation/widgets/update_prompt_dialog.h"
 #include "feature/auth/data/models/auth_response.h"
 #include "feature/auth/data/models/user.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
@@ -395,7 +397,21 @@ void SellerPage::runStartUpActions()
     checkForUpdate();
 }
 
-void SellerPage::checkForUpdate() {}
+void SellerPage::checkForUpdate()
+{
+    if (!sl().isRegistered<AppUpdateService>())
+        return;
+    auto run = [](QPointer<SellerPage> self, std::shared_ptr<AppUpdateService> service) -> QCoro::Task<> {
+        const UpdateCheckResult result = co_await service->checkForSellerUpdate();
+        if (result.decision == UpdateDecision::none)
+            co_return;
+        // The answer may come after the seller page has gone (a sign-out, say).
+        if (!self || !self->isVisible())
+            co_return;
+        co_await UpdatePromptDialog::show(self, result, service);
+    };
+    detach(run(QPointer<SellerPage>(this), sl().get<AppUpdateService>()), kTag);
+}
 
 void registerSellerPages(std::function<SellerPageContext()> context)
 {
