@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScroller>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -286,6 +287,13 @@ NotificationPage::NotificationPage(std::shared_ptr<NotificationRepository> repos
     m_d->scroll->setWidget(m_d->content);
     m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, this);
     m_d->refresher->setObjectName(QStringLiteral("notificationRefresher"));
+    // The list's drag scroller holds a press back a quarter second; a row's swipe starts at once.
+    if (QScroller::hasScroller(m_d->scroll->viewport())) {
+        QScroller *scroller = QScroller::scroller(m_d->scroll->viewport());
+        QScrollerProperties props = scroller->scrollerProperties();
+        props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
+        scroller->setScrollerProperties(props);
+    }
     m_d->refresher->setOnRefresh([this] { detach(m_d->onRefresh(), kTag); });
     m_d->refresher->setOnLoadMore([this] { detach(m_d->onLoading(), kTag); });
     m_d->refresher->setOnRetryLoadMore([this] { detach(m_d->onLoading(), kTag); });

@@ -44,6 +44,7 @@ public:
     const NotificationItem &item() const { return m_item; }
     // How far the row is pulled to the left now.
     int swipeOffset() const { return m_offset; }
+    bool isPressed() const { return m_pressAt.has_value(); }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
