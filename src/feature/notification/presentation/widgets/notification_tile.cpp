@@ -168,6 +168,8 @@ NotificationTile::NotificationTile(NotificationItem item, std::function<void()> 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card);
     placeMessage();
+    // The texts are cut to the width their labels end up with, which the card's layout sets.
+    m_message->installEventFilter(this);
 
     m_spring = new QVariantAnimation(this);
     m_spring->setDuration(180);
@@ -266,6 +268,13 @@ void NotificationTile::paintEvent(QPaintEvent *)
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignRight, label);
     const QPixmap icon = SvgIcon::pixmap(QStringLiteral("inbox/mark_read"), Qt::white, 20, devicePixelRatioF());
     painter.drawPixmap(textRect.left() - 28, (height() - 20) / 2, icon);
+}
+
+bool NotificationTile::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_message && event->type() == QEvent::Resize)
+        placeMessage();
+    return QWidget::eventFilter(watched, event);
 }
 
 void NotificationTile::resizeEvent(QResizeEvent *event)
