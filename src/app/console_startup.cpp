@@ -19,6 +19,7 @@
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/auth/presentation/pages/auth_routes.h"
+#include "feature/notification/presentation/pages/notification_routes.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
@@ -134,6 +135,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         registerShellPosRoutes(root);
         zv::registerPosSaleDetailRoute(zv::AppRouter::shared());
         zv::registerAppConfigRoutes();
+        zv::registerNotificationRoutes();
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());

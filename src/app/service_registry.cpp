@@ -11,6 +11,8 @@
 #include "feature/app_config/presentation/cubit/app_config_cubit.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/notification/data/repositories/notification_repository_impl.h"
+#include "feature/notification/presentation/cubit/notification_badge_cubit.h"
 #include "feature/onboarding/data/onboarding_service.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
@@ -158,6 +160,12 @@ void registerFeatures(ServiceLocator &locator)
     locator.registerLazySingleton<AppUpdateService>([&locator] {
         return std::make_shared<AppUpdateService>(locator.get<AppConfigRepository>(),
                                                   locator.get<StringBox>(boxes::appUpdatePrefs));
+    });
+    locator.registerLazySingleton<NotificationRepository>(
+        [&locator] { return std::make_shared<NotificationRepositoryImpl>(locator.get<ApiClient>()); });
+    // One badge holder for the whole process: the shell polls it, the inbox lowers it.
+    locator.registerLazySingleton<NotificationBadgeCubit>([&locator] {
+        return std::make_shared<NotificationBadgeCubit>(locator.get<NotificationRepository>(), locator.get<AuthService>());
     });
     locator.registerFactory<DraftSaleCubit>(
         [&locator] { return std::make_shared<DraftSaleCubit>(locator.get<PosDraftSaleService>()); });

@@ -1,0 +1,148 @@
+#include "feature/notification/data/models/notification_model.h"
+
+#include "core/network/api_response.h"
+#include "core/utils/api_date_time.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+#include <limits>
+
+namespace zv {
+
+namespace notification_json {
+
+qint64 asInt(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double d = std::trunc(value.toDouble());
+        if (!std::isfinite(d) || std::abs(d) >= 9.2e18)
+            return 0;
+        return static_cast<qint64>(d);
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
+        return ok ? parsed : 0;
+    }
+    return 0;
+}
+
+QString asId(const QJsonValue &value)
+{
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (value.isString())
+        return value.toString();
+    if (value.isObject()) {
+        const QJsonValue oid = value.toObject().value(QLatin1String("$oid"));
+        if (oid.isString())
+            return oid.toString();
+    }
+    return notificationTextForm(value);
+}
+
+} // namespace notification_json
+
+namespace {
+
+using notification_json::asInt;
+
+// Pages are always asked 20 at a time.
+constexpr int kPageSize = 20;
+
+QString textOr(const QJsonValue &value, const QString &fallback)
+{
+    return value.isUndefined() || value.isNull() ? fallback : notificationTextForm(value);
+}
+
+QList<NotificationItem> itemsOf(const QJsonArray &array)
+{
+    QList<NotificationItem> items;
+    for (const QJsonValue &element : array) {
+        if (element.isObject())
+            items.append(notificationItemFromJson(element.toObject()));
+    }
+    return items;
+}
+
+// A number of the answer as an int; values outside the range count as absent.
+std::optional<int> wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = std::trunc(value.toDouble());
+    if (!std::isfinite(d) || d > std::numeric_limits<int>::max() || d < std::numeric_limits<int>::min())
+        return std::nullopt;
+    return static_cast<int>(d);
+}
+
+} // namespace
+
+NotificationItem notificationItemFromJson(const QJsonObject &json)
+{
+    NotificationItem item;
+    QJsonValue id = json.value(QLatin1String("_id"));
+    if (id.isUndefined() || id.isNull())
+        id = json.value(QLatin1String("id"));
+    item.id = notification_json::asId(id);
+    item.type = textOr(json.value(QLatin1String("type")), QStringLiteral("general"));
+    item.title = textOr(json.value(QLatin1String("title")), QString());
+    item.message = textOr(json.value(QLatin1String("message")), QString());
+    const QJsonValue data = json.value(QLatin1String("data"));
+    if (data.isObject())
+        item.data = data.toObject();
+    const QJsonValue read = json.value(QLatin1String("read"));
+    item.isRead = read.isBool() && read.toBool();
+    item.readAt = parseApiDateTime(json.value(QLatin1String("read_at")));
+    item.createdAt = parseApiDateTime(json.value(QLatin1String("created_at")));
+    return item;
+}
+
+UnreadCount unreadCountFromJson(const QJsonObject &json)
+{
+    return UnreadCount{asInt(json.value(QLatin1String("total"))), asInt(json.value(QLatin1String("order"))),
+                       asInt(json.value(QLatin1String("promo"))), asInt(json.value(QLatin1String("system")))};
+}
+
+UnreadCount unreadCountFromData(const QJsonValue &data)
+{
+    if (!data.isObject())
+        return {};
+    const QJsonObject object = data.toObject();
+    const QJsonValue inner = object.value(QLatin1String("data"));
+    return unreadCountFromJson(inner.isObject() ? inner.toObject() : object);
+}
+
+NotificationPageResult notificationPageFromAnswer(const QJsonValue &data, const std::optional<ApiMeta> &meta,
+                                                  int pageAsked)
+{
+    NotificationPageResult result;
+    result.page = meta ? meta->page : pageAsked;
+    result.total = meta ? meta->total : 0;
+    result.totalPages = meta ? meta->totalPages : 0;
+    if (data.isArray()) {
+        result.items = itemsOf(data.toArray());
+    } else if (data.isObject()) {
+        const QJsonObject object = data.toObject();
+        const QJsonValue list = object.value(QLatin1String("data"));
+        if (list.isArray())
+            result.items = itemsOf(list.toArray());
+        const QJsonValue inner = object.value(QLatin1String("meta"));
+        if (inner.isObject()) {
+            const QJsonObject paging = inner.toObject();
+            if (const auto total = wholeNumber(paging.value(QLatin1String("total"))))
+                result.total = *total;
+            if (const auto page = wholeNumber(paging.value(QLatin1String("page"))))
+                result.page = *page;
+            if (const auto pages = wholeNumber(paging.value(QLatin1String("total_pages"))))
+                result.totalPages = *pages;
+        }
+        result.unreadCount = wholeNumber(object.value(QLatin1String("unread_count"))).value_or(0);
+    }
+    if (result.totalPages == 0 && result.total > 0)
+        result.totalPages = (result.total + kPageSize - 1) / kPageSize;
+    return result;
+}
+
+} // namespace zv

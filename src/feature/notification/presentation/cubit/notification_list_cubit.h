@@ -1,0 +1,44 @@
+#pragma once
+
+#include "feature/notification/presentation/cubit/notification_list_state.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace zv {
+
+class NotificationBadgeCubit;
+class NotificationRepository;
+
+// The rows of one open inbox: the first page of the selected tab, further pages, and marks.
+// Marks reach the shared badge holder when one is given. Nothing fails towards the caller.
+class NotificationListCubit final : public Cubit<NotificationListState> {
+    Q_OBJECT
+public:
+    NotificationListCubit(std::shared_ptr<NotificationRepository> repository,
+                          std::shared_ptr<NotificationBadgeCubit> badge, QObject *parent = nullptr);
+    ~NotificationListCubit() override;
+
+    // Page 1 of the current tab; the new rows replace the old ones.
+    QCoro::Task<void> load(bool refresh = false);
+    // Appends the next page; one at a time, and only while pages are left.
+    QCoro::Task<void> loadMore();
+    // Switches tab and loads it; the selected tab again does nothing.
+    QCoro::Task<void> setTab(NotificationTab tab);
+    // Optimistic: the row reads as read at once and turns unread again when refused.
+    QCoro::Task<void> markAsRead(NotificationItem item);
+    // Not optimistic; true when the service accepted.
+    QCoro::Task<bool> markAllAsRead();
+
+private:
+    std::optional<bool> isReadFilter() const;
+    QList<NotificationItem> filterClient(const QList<NotificationItem> &items) const;
+    void setRowsRead(const QString &id, bool read);
+
+    std::shared_ptr<NotificationRepository> m_repository;
+    std::shared_ptr<NotificationBadgeCubit> m_badge;
+};
+
+} // namespace zv
