@@ -12,6 +12,7 @@
 #include "feature/auth/data/models/auth_response.h"
 #include "feature/auth/data/models/user.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/notification/presentation/cubit/notification_badge_cubit.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/seller/presentation/cubit/seller_navigation_cubit.h"
 #include "feature/seller/presentation/pages/language_settings_page.h"
@@ -34,6 +35,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zv {
 
@@ -91,6 +94,19 @@ SellerPage::SellerPage(SellerPageContext context, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_layouts);
     connect(m_navigation.get(), &StateHolder::stateChanged, this, &SellerPage::onSelection);
+    followUnreadBadge();
+}
+
+void SellerPage::followUnreadBadge()
+{
+    // The process-wide badge holder outlives this page; each new page polls it again.
+    if (!sl().isRegistered<NotificationBadgeCubit>())
+        return;
+    m_badge = sl().get<NotificationBadgeCubit>();
+    auto show = [this] { setUnreadCount(int(std::clamp<qint64>(m_badge->state().total, 0, 1000000))); };
+    connect(m_badge.get(), &StateHolder::stateChanged, this, show);
+    show();
+    m_badge->startPolling();
 }
 
 SellerPage::~SellerPage()

@@ -19,6 +19,7 @@ namespace zv {
 class AuthBloc;
 class AuthService;
 class Navigator;
+class NotificationBadgeCubit;
 class PermissionCubit;
 class SellerHomeContent;
 class SellerNavigationCubit;
@@ -90,10 +91,12 @@ private:
     void runStartUpActions();
     // Room for the update check after the first frame; it does nothing yet.
     void checkForUpdate();
+    void followUnreadBadge();
     bool holds(const char *resource, const char *action) const;
 
     SellerPageContext m_context;
     std::unique_ptr<SellerNavigationCubit> m_navigation;
+    std::shared_ptr<NotificationBadgeCubit> m_badge;
     SellerLayoutChoice m_choice{SellerLayout::mobile, 2, 4};
     bool m_laidOut = false;
     bool m_startUpScheduled = false;
