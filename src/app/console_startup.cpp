@@ -18,6 +18,7 @@
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/auth/presentation/pages/auth_routes.h"
+#include "feature/onboarding/presentation/pages/onboarding_routes.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/presentation/pages/seller_placeholder_page.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
@@ -104,15 +105,18 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
             return zv::AuthPageContext{root.authBloc.get(), zv::sl().get<zv::AuthRepository>(),
                                        root.window ? &root.window->navigator() : nullptr};
         });
+        zv::registerOnboardingPages(zv::AppRouter::shared(), [&root] {
+            return zv::OnboardingRouteContext{root.authBloc.get(), root.permissionCubit.get(),
+                                              root.window ? &root.window->navigator() : nullptr,
+                                              zv::sl().get<zv::NotificationService>().get()};
+        });
         zv::registerSellerPlaceholderPage([&root] { return root.window ? &root.window->navigator() : nullptr; });
         zv::registerPosSaleDetailRoute(zv::AppRouter::shared());
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());
-        // Until the splash page decides, a signed-in user lands on the seller route and anyone
-        // else on the login route; both show the router's placeholder while their pages are missing.
-        const bool signedIn = session && session->accessToken && session->user;
-        root.window->navigator().push(signedIn ? QStringLiteral("/seller") : QStringLiteral("/login"));
+        // The splash page decides where the start leads.
+        root.window->navigator().push(QStringLiteral("/"));
         root.window->show();
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[Startup] the console could not start: ") + QString::fromUtf8(e.what());
