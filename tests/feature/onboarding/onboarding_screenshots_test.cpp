@@ -60,7 +60,7 @@ protected:
     {
         for (const QSize &size : {QSize(1366, 768), QSize(390, 800)}) {
             host->resize(size);
-            clock.advanceBy(600);
+            clock.advanceBy(1200);
             testing::saveScreenshot(host.get(), QStringLiteral("%1_%2x%3").arg(name).arg(size.width()).arg(size.height()));
         }
     }

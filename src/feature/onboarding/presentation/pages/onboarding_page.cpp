@@ -260,6 +260,7 @@ private:
     {
         const QRectF card = cardRect();
         QPainterPath panel;
+        panel.setFillRule(Qt::WindingFill);
         const qreal r = 24;
         panel.addRoundedRect(card, r, r);
         panel.addRect(card.adjusted(0, r, 0, 0));

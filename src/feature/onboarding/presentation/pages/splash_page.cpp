@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zv {
 
 namespace {
@@ -99,7 +101,7 @@ SplashPage::SplashPage(SplashPageContext context, SplashPageSettings settings, Q
     setPalette(palette);
 
     auto *column = new QWidget(this);
-    column->setMaximumWidth(420);
+    m_column = column;
     auto *content = new QVBoxLayout(column);
     content->setContentsMargins(24, 24, 24, 24);
     content->setSpacing(0);
@@ -148,6 +150,13 @@ SplashPage::SplashPage(SplashPageContext context, SplashPageSettings settings, Q
 }
 
 SplashPage::~SplashPage() = default;
+
+void SplashPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The error card spans the column, which is at most 420 wide.
+    m_column->setFixedWidth(std::clamp(width() - 32, 120, 420));
+}
 
 void SplashPage::showEvent(QShowEvent *event)
 {

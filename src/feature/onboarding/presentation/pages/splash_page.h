@@ -51,6 +51,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QCoro::Task<> readOnboardingFlag();
@@ -68,6 +69,7 @@ private:
     bool m_navigated = false;
     bool m_shownOnce = false;
 
+    QWidget *m_column = nullptr;
     QWidget *m_errorCard = nullptr;
     QLabel *m_errorMessage = nullptr;
 };
