@@ -20,6 +20,7 @@
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/auth/presentation/pages/auth_routes.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
+#include "feature/onboarding/presentation/pages/onboarding_routes.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
@@ -133,16 +134,19 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
             return context;
         });
         registerShellPosRoutes(root);
+        zv::registerOnboardingPages(zv::AppRouter::shared(), [&root] {
+            return zv::OnboardingRouteContext{root.authBloc.get(), root.permissionCubit.get(),
+                                              root.window ? &root.window->navigator() : nullptr,
+                                              zv::sl().get<zv::NotificationService>().get()};
+        });
         zv::registerPosSaleDetailRoute(zv::AppRouter::shared());
         zv::registerAppConfigRoutes();
         zv::registerNotificationRoutes();
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());
-        // Until the splash page decides, a signed-in user lands on the seller route and anyone
-        // else on the login route; both show the router's placeholder while their pages are missing.
-        const bool signedIn = session && session->accessToken && session->user;
-        root.window->navigator().push(signedIn ? QStringLiteral("/seller") : QStringLiteral("/login"));
+        // The splash page decides where the start leads.
+        root.window->navigator().push(QStringLiteral("/"));
         root.window->show();
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[Startup] the console could not start: ") + QString::fromUtf8(e.what());
