@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -153,6 +154,16 @@ void NoImage::paintEvent(QPaintEvent *)
     const int icon = int(std::lround(m_iconSize));
     const QPixmap glyph = SvgIcon::pixmap(QStringLiteral("picture"), QColor(0x9E, 0x9E, 0x9E), icon, devicePixelRatioF());
     p.drawPixmap(QPoint((width() - icon) / 2, (height() - icon) / 2), glyph);
+}
+
+QProgressBar *busyBar(const QString &objectName, QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(objectName);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(120, 6);
+    return bar;
 }
 
 } // namespace zv

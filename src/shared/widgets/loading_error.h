@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QProgressBar;
+
 namespace zv {
 
 // The same look for an empty result, a failure, a load in progress and a missing picture
@@ -32,6 +34,9 @@ public:
     explicit LoadingWidget(std::optional<QString> message = std::nullopt, QWidget *parent = nullptr);
     LoadingWidget(std::optional<QString> message, const QString &animation, QWidget *parent);
 };
+
+// The thin indeterminate bar (120 x 6) a list shows while it loads.
+QProgressBar *busyBar(const QString &objectName, QWidget *parent);
 
 // A light grey square with a centred picture glyph.
 class NoImage final : public QWidget {

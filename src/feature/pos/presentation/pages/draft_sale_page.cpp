@@ -9,6 +9,7 @@
 #include "feature/pos/presentation/pages/shift_report_format.h"
 #include "feature/pos/presentation/widgets/dialog_result.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QDialog>
@@ -185,11 +186,7 @@ void DraftsPage::render()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     if (state.status == DraftSaleStatus::loading) {
-        auto *spinner = new QProgressBar(content);
-        spinner->setObjectName(QStringLiteral("draftsLoading"));
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(120, 6);
+        auto *spinner = busyBar(QStringLiteral("draftsLoading"), content);
         column->addStretch();
         column->addWidget(spinner, 0, Qt::AlignHCenter);
         column->addStretch();

@@ -12,6 +12,7 @@
 #include "feature/pos/presentation/widgets/dialog_result.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QDialog>
@@ -123,11 +124,7 @@ void PrinterSettingsPage::render()
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
     if (state.status == PrinterProfileStatus::loading) {
-        auto *spinner = new QProgressBar(content);
-        spinner->setObjectName(QStringLiteral("printerSettingsLoading"));
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(120, 6);
+        auto *spinner = busyBar(QStringLiteral("printerSettingsLoading"), content);
         column->addStretch();
         column->addWidget(spinner, 0, Qt::AlignHCenter);
         column->addStretch();

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "feature/pos/presentation/pages/profile_file_system.h"
+#include "shared/widgets/loading_error.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,11 +94,7 @@ ProfileBrowserDialog::ProfileBrowserDialog(const QString &title, QString startFo
     places->addWidget(documents);
     places->addStretch();
 
-    m_spinner = new QProgressBar(this);
-    m_spinner->setObjectName(QStringLiteral("profileBrowserLoading"));
-    m_spinner->setRange(0, 0);
-    m_spinner->setTextVisible(false);
-    m_spinner->setFixedSize(120, 6);
+    m_spinner = busyBar(QStringLiteral("profileBrowserLoading"), this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("profileBrowserList"));
     m_list->setIconSize(QSize(22, 22));
