@@ -146,6 +146,35 @@ void UploadFiveHundredMegabytes(benchmark::State &state)
     auto client = std::make_shared<ApiClient>(std::make_shared<AuthService>(), settings);
     auto repo = std::make_shared<ProductRepositoryImpl>(client);
 
+    // One small upload first starts what every later upload reuses (the transport's thread,
+    // its TLS library, the connection), so the figure below is what an upload itself costs.
+    const QString warmPath = dir.path() + QStringLiteral("/photo.jpg");
+    {
+        QFile file(warmPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(300 * 1024, 'p')) != 300 * 1024) {
+            state.SkipWithError("cannot write the temporary file");
+            return;
+        }
+    }
+    {
+        ChunkedUpload warm(repo, PickedFile{warmPath, QStringLiteral("photo.jpg")}, "image/jpeg",
+                           UploadTarget{QStringLiteral("d1"), {}, QStringLiteral("image")});
+        bool done = false;
+        QEventLoop loop;
+        auto run = [&]() -> QCoro::Task<> {
+            try {
+                co_await warm.start();
+            } catch (const std::exception &e) {
+                g_result.error = QString::fromUtf8(e.what());
+            }
+            done = true;
+            loop.quit();
+        };
+        auto task = run();
+        if (!done)
+            loop.exec();
+    }
+
     for (auto _ : state) {
         ChunkedUpload upload(repo, PickedFile{path, QStringLiteral("video.mp4")}, "video/mp4",
                              UploadTarget{QStringLiteral("d1"), {}, QStringLiteral("video")});

@@ -10,7 +10,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libzint-dev libzxing-dev librlottie-dev libzip-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
-  libicu-dev
+  libicu-dev libcurl4-openssl-dev
   fonts-noto-core
   xvfb xauth
 )

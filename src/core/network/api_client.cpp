@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 
 #include "core/network/secret_mask.h"
+#include "core/network/upload_transport.h"
 #include "core/services/auth_service.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -18,6 +19,7 @@
 #include <QUuid>
 
 #include <cstring>
+#include <utility>
 
 namespace zv {
 
@@ -133,24 +135,22 @@ QByteArray jsonBytes(const QJsonValue &json)
                           : QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact);
 }
 
-// A multipart form as bytes, with the Content-Type that names its boundary.
-std::pair<QByteArray, QByteArray> multipartBytes(const MultipartForm &form)
+// A multipart form as the blocks of its body in order (a file's data stays shared, not
+// copied), with the Content-Type that names its boundary.
+std::pair<QList<QByteArray>, QByteArray> multipartBlocks(const MultipartForm &form)
 {
     const QByteArray boundary = "boundary_" + QUuid::createUuid().toByteArray(QUuid::Id128);
-    QByteArray out;
-    qsizetype dataSize = 0;
-    for (const auto &file : form.files)
-        dataSize += file.data.size();
-    out.reserve(dataSize + 512 * (form.files.size() + form.fields.size() + 1));
+    QList<QByteArray> blocks;
+    QByteArray head;
     auto part = [&](const QByteArray &disposition, const QByteArray &contentType, const QByteArray &data) {
-        out += "--" + boundary + "\r\n";
-        out += "Content-Disposition: " + disposition + "\r\n";
+        head += "--" + boundary + "\r\n";
+        head += "Content-Disposition: " + disposition + "\r\n";
         if (!contentType.isEmpty())
-            out += "Content-Type: " + contentType + "\r\n";
-        // Appended on its own: a file part is a whole chunk, copied once with memcpy.
-        out += "\r\n";
-        out += data;
-        out += "\r\n";
+            head += "Content-Type: " + contentType + "\r\n";
+        head += "\r\n";
+        blocks.append(std::exchange(head, {}));
+        blocks.append(data);
+        head = "\r\n";
     };
     // A quote or line break in a picked file's name must not end the header or start another.
     auto quoted = [](QString text) {
@@ -168,8 +168,23 @@ std::pair<QByteArray, QByteArray> multipartBytes(const MultipartForm &form)
              file.contentType, file.data);
     if (form.filesFirst)
         fields();
-    out += "--" + boundary + "--\r\n";
-    return {out, "multipart/form-data; boundary=" + boundary};
+    head += "--" + boundary + "--\r\n";
+    blocks.append(head);
+    return {blocks, "multipart/form-data; boundary=" + boundary};
+}
+
+// The same form as one byte array.
+std::pair<QByteArray, QByteArray> multipartBytes(const MultipartForm &form)
+{
+    auto [blocks, contentType] = multipartBlocks(form);
+    qsizetype size = 0;
+    for (const QByteArray &block : blocks)
+        size += block.size();
+    QByteArray out;
+    out.reserve(size);
+    for (const QByteArray &block : blocks)
+        out.append(block);
+    return {out, contentType};
 }
 
 // Puts a one-shot body on the request and sends it.
@@ -356,6 +371,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::request(const QString &method, const Q
     p.orderedQuery = orderedQuery;
     p.body = body;
     p.timeoutMs = options.timeoutMs;
+    p.bulkUpload = options.bulkUpload && std::holds_alternative<MultipartForm>(body);
     const QString authorization = co_await bearer(useDefaultToken);
     p.headers.append({QByteArray("Authorization"), authorization.toUtf8()});
     if (!std::holds_alternative<MultipartForm>(body)) {
@@ -403,6 +419,11 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(const Prepared &p)
 {
     const std::shared_ptr<const SecretMask> mask = co_await secretsOf(p);
     const QUrl url = urlFor(p.path, p.query, p.orderedQuery);
+    if (p.bulkUpload) {
+        qInfo().noquote() << "[ApiClient] -->" << p.method << queryForLog(url, *mask) << bodyForLog(p.body, *mask);
+        Exchange exchange = co_await sendBulk(p, url);
+        co_return answerOf(url, mask, std::move(exchange));
+    }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto &[name, value] : p.headers)
@@ -446,12 +467,45 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(const Prepared &p)
         co_await qCoro(reply, &QNetworkReply::finished);
     timer.stop();
 
-    Answer answer;
-    answer.mask = mask;
+    Exchange exchange;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
-        answer.status = status.toInt();
-    answer.raw = reply->readAll();
+        exchange.status = status.toInt();
+    exchange.raw = reply->readAll();
+    exchange.transportOk = !timedOut && reply->error() == QNetworkReply::NoError;
+    exchange.kind = timedOut ? TransportFailure::receiveTimeout : transportFailureFromNetworkError(reply->error());
+    co_return answerOf(url, mask, std::move(exchange));
+}
+
+QCoro::Task<ApiClient::Exchange> ApiClient::sendBulk(const Prepared &p, const QUrl &url)
+{
+    const auto &form = std::get<MultipartForm>(p.body);
+    auto [blocks, contentType] = multipartBlocks(form);
+    UploadRequest request;
+    request.url = url;
+    request.method = p.method.toLatin1();
+    request.headers = p.headers;
+    if (!hasHeader(p.headers, "Content-Type"))
+        request.headers.append({QByteArray("Content-Type"), contentType});
+    request.body = std::move(blocks);
+    request.inactivityMs = p.timeoutMs.value_or(kDefaultTimeoutMs);
+    if (!m_uploads)
+        m_uploads = std::make_unique<UploadTransport>();
+    const UploadAnswer answer = co_await m_uploads->send(std::move(request));
+    Exchange exchange;
+    exchange.status = answer.status;
+    exchange.raw = answer.raw;
+    exchange.transportOk = !answer.failure;
+    exchange.kind = answer.failure.value_or(TransportFailure::badResponse);
+    co_return exchange;
+}
+
+ApiClient::Answer ApiClient::answerOf(const QUrl &url, std::shared_ptr<const SecretMask> mask, Exchange exchange)
+{
+    Answer answer;
+    answer.mask = mask;
+    answer.status = exchange.status;
+    answer.raw = std::move(exchange.raw);
     if (!answer.raw.isEmpty()) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(answer.raw, &error);
@@ -461,20 +515,15 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(const Prepared &p)
             answer.body = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
     }
 
-    const bool accepted = answer.status && *answer.status >= 200 && *answer.status < 300
-                          && reply->error() == QNetworkReply::NoError;
+    const bool accepted = answer.status && *answer.status >= 200 && *answer.status < 300 && exchange.transportOk;
     if (accepted) {
         qInfo().noquote() << "[ApiClient] <--" << *answer.status << url.path() << maskForLog(answer.raw, mask.get());
-        co_return answer;
+        return answer;
     }
 
-    TransportFailure kind = TransportFailure::unknown;
-    if (timedOut)
-        kind = TransportFailure::receiveTimeout;
-    else if (answer.status)
+    TransportFailure kind = exchange.kind;
+    if (kind != TransportFailure::receiveTimeout && answer.status)
         kind = TransportFailure::badResponse;
-    else
-        kind = transportFailureFromNetworkError(reply->error());
     std::optional<TransportAnswer> transport;
     if (answer.status) {
         // A body that is not JSON (a proxy's page, an answer cut in the middle) is never shown
@@ -490,7 +539,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(const Prepared &p)
     answer.failure = mask->apply(*mapTransportFailure(kind, transport));
     qWarning().noquote() << "[ApiClient] <-- failed" << (answer.status ? QString::number(*answer.status) : QStringLiteral("-"))
                          << url.path() << answer.failure->typeName() << maskForLog(answer.raw, mask.get());
-    co_return answer;
+    return answer;
 }
 
 bool ApiClient::shouldRefreshToken(const Prepared &p, const Answer &answer) const

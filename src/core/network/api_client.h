@@ -24,6 +24,8 @@ namespace zv {
 
 class AuthService;
 class SecretMask;
+class UploadTransport;
+struct UploadAnswer;
 
 // A multipart form kept as values, so that a retried request can be built again.
 struct MultipartForm {
@@ -49,6 +51,9 @@ using RequestBody = std::variant<std::monostate, QJsonValue, json::OrderedObject
 struct RequestOptions {
     QList<std::pair<QByteArray, QByteArray>> headers;
     std::optional<int> timeoutMs;
+    // A large multipart body (a media chunk): it goes out over the upload transport, which
+    // keeps the line busy where Qt's network manager cannot (see UploadTransport).
+    bool bulkUpload = false;
 };
 
 template <class T> using FromJson = std::function<T(const QJsonValue &)>;
@@ -171,7 +176,15 @@ private:
         RequestBody body;
         QList<std::pair<QByteArray, QByteArray>> headers;
         std::optional<int> timeoutMs;
+        bool bulkUpload = false;
         int authRetry = 0;
+    };
+    // What came back over either transport, before it is read as an Answer.
+    struct Exchange {
+        std::optional<int> status;
+        QByteArray raw;
+        bool transportOk = true;                         // the transfer itself completed
+        TransportFailure kind = TransportFailure::unknown; // why not, when it did not
     };
 
     QCoro::Task<Answer> request(const QString &method, const QString &path, const RequestBody &body,
@@ -179,6 +192,8 @@ private:
                                 const QueryItems &orderedQuery = {});
     QCoro::Task<Answer> execute(Prepared prepared);
     QCoro::Task<Answer> send(const Prepared &prepared);
+    QCoro::Task<Exchange> sendBulk(const Prepared &prepared, const QUrl &url);
+    static Answer answerOf(const QUrl &url, std::shared_ptr<const SecretMask> mask, Exchange exchange);
     QCoro::Task<Answer> retry(Prepared prepared, int attempt);
     QCoro::Task<std::shared_ptr<const SecretMask>> secretsOf(const Prepared &prepared) const;
     // Runs the one refresh of the process, or waits for the one in flight; true on success.
@@ -257,6 +272,7 @@ private:
     std::shared_ptr<AuthService> m_auth;
     AppSettings m_settings;
     QNetworkAccessManager *m_network;
+    std::unique_ptr<UploadTransport> m_uploads; // made on the first bulk upload
 };
 
 } // namespace zv

@@ -6,6 +6,7 @@
 #include "support/fake_service.h"
 #include "support/wait.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -20,6 +21,22 @@ using testing::FakeResponse;
 using testing::FakeService;
 
 const QString kServiceToken = QStringLiteral("svc-token-123");
+
+RequestOptions bulk(std::optional<int> timeoutMs = {})
+{
+    RequestOptions options;
+    options.bulkUpload = true;
+    options.timeoutMs = timeoutMs;
+    return options;
+}
+
+MultipartForm chunkForm(QByteArray data)
+{
+    MultipartForm form;
+    form.fields = {{QStringLiteral("uploadId"), QStringLiteral("u-1")}, {QStringLiteral("chunkIndex"), QStringLiteral("0")}};
+    form.files = {{QStringLiteral("chunk"), QStringLiteral("chunk_0"), "application/octet-stream", std::move(data)}};
+    return form;
+}
 
 QJsonObject expired()
 {
@@ -429,6 +446,8 @@ TEST_F(DroppedConnectionTest, AWriteReachesTheServiceOnceAndTheCallerGetsTheFail
         {"PUT /api/v1/items/1", [&] { return client->put(QStringLiteral("items/1"), sale); }},
         {"PATCH /api/v1/items/2", [&] { return client->patch(QStringLiteral("items/2"), sale); }},
         {"DELETE /api/v1/items/3", [&] { return client->del(QStringLiteral("items/3")); }},
+        {"POST /api/v1/products/p1/uploads/chunk",
+         [&] { return client->post(QStringLiteral("products/p1/uploads/chunk"), form, {}, bulk()); }},
     };
     for (const Row &row : rows) {
         // Qt reports the drop only after its own resends, so they would be counted by now.
@@ -494,6 +513,113 @@ TEST_F(ApiClientTest, AStreamRefreshesAnExpiredTokenAndOpensOnceMore)
     EXPECT_EQ(sent[0].header("accept"), QByteArray("text/event-stream"));
     EXPECT_EQ(sent[1].header("x-retry"), QByteArray("true"));
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("auth/refresh")), 1);
+}
+
+// Media chunks go over the upload transport; the service must see what the other road sends.
+TEST_F(ApiClientTest, ABulkUploadArrivesAsTheSameMultipartRequest)
+{
+    signIn(QStringLiteral("access-1"));
+    service.on(QStringLiteral("POST"), QStringLiteral("**"), FakeResponse::ok(true));
+    QByteArray data(300 * 1024 + 7, '\0');
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i * 31 % 251);
+    RequestOptions options = bulk();
+    // A line break in a header value would start another header: such a header is not sent.
+    options.headers.append({QByteArray("X-Note"), QByteArray("a\r\nX-Injected: 1")});
+    options.headers.append({QByteArray("X-Device"), QByteArray("d-7")});
+    const auto answer = testing::await(client->post(QStringLiteral("up/bulk"), chunkForm(data), {}, options));
+    EXPECT_EQ(answer.data, QJsonValue(true));
+    testing::await(client->post(QStringLiteral("up/plain"), chunkForm(data)));
+
+    const auto sent = service.requests();
+    ASSERT_EQ(sent.size(), 2);
+    for (const FakeRequest &r : sent) {
+        SCOPED_TRACE(r.path.toStdString());
+        EXPECT_EQ(r.header("authorization"), QByteArray("Bearer access-1"));
+        EXPECT_TRUE(r.header("content-type").startsWith("multipart/form-data; boundary="));
+        ASSERT_EQ(r.parts.size(), 3);
+        EXPECT_EQ(r.parts[0].name, QStringLiteral("uploadId"));
+        EXPECT_EQ(r.parts[1].data, QByteArray("0"));
+        EXPECT_EQ(r.parts[2].fileName, QStringLiteral("chunk_0"));
+        EXPECT_EQ(r.parts[2].contentType, QByteArray("application/octet-stream"));
+        EXPECT_TRUE(r.parts[2].data == data);
+    }
+    EXPECT_EQ(sent[0].header("x-device"), QByteArray("d-7"));
+    EXPECT_TRUE(sent[0].header("x-note").isEmpty());
+    EXPECT_TRUE(sent[0].header("x-injected").isEmpty());
+    EXPECT_TRUE(sent[0].header("expect").isEmpty());
+}
+
+TEST_F(ApiClientTest, ABulkUploadRefreshesAnExpiredTokenAndIsSentOnceMore)
+{
+    signIn(QStringLiteral("access-1"));
+    scriptRefresh(refreshed());
+    service.onHandler(QStringLiteral("POST"), QStringLiteral("up/*"), [](const FakeRequest &r) {
+        if (r.header("authorization") == "Bearer access-2")
+            return FakeResponse::ok(r.parts.value(2).data.size());
+        return FakeResponse::body(401, expired());
+    });
+    const auto answer =
+        testing::await(client->post(QStringLiteral("up/1"), chunkForm(QByteArray(2048, 'x')), {}, bulk()));
+    EXPECT_EQ(answer.data, QJsonValue(2048));
+    const auto sent = service.requestsTo(QStringLiteral("POST"), QStringLiteral("up/1"));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].header("x-retry"), QByteArray("true"));
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("auth/refresh")), 1);
+}
+
+TEST_F(ApiClientTest, ABulkUploadFailsAsTheOtherRequestsDo)
+{
+    service.on(QStringLiteral("POST"), QStringLiteral("up/missing"),
+               FakeResponse::body(404, QJsonObject{{QStringLiteral("success"), false},
+                                                   {QStringLiteral("message"), QStringLiteral("Upload not found")}}));
+    FakeResponse slow = FakeResponse::ok(true);
+    slow.delayMs = 20000;
+    service.on(QStringLiteral("POST"), QStringLiteral("up/slow"), slow);
+    const MultipartForm form = chunkForm(QByteArray(1000, 'c'));
+    try {
+        testing::await(client->post(QStringLiteral("up/missing"), form, {}, bulk()));
+        ADD_FAILURE() << "a 404 must fail";
+    } catch (const NotFoundException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Upload not found"));
+    }
+    // Nothing moves for longer than the limit: a time-out, well before the late answer.
+    EXPECT_THROW(testing::await(client->post(QStringLiteral("up/slow"), form, {}, bulk(300))), TimeoutException);
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close(); // nobody listens there now
+    AppSettings settings;
+    settings.apiBaseUrl = QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(port);
+    ApiClient refused(auth, settings);
+    EXPECT_THROW(testing::await(refused.post(QStringLiteral("up/1"), form, {}, bulk())), NetworkException);
+}
+
+TEST_F(ApiClientTest, AClientClosedDuringABulkUploadEndsItAtOnce)
+{
+    FakeResponse slow = FakeResponse::ok(true);
+    slow.delayMs = 60000;
+    service.on(QStringLiteral("POST"), QStringLiteral("up/slow"), slow);
+    bool ended = false;
+    QString failure;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            co_await client->post(QStringLiteral("up/slow"), chunkForm(QByteArray(4096, 's')), {}, bulk());
+        } catch (const AppException &e) {
+            failure = QString::fromLatin1(e.typeName());
+        }
+        ended = true;
+    };
+    auto task = run();
+    ASSERT_TRUE(testing::waitUntil([&] { return service.countOf(QStringLiteral("POST"), QStringLiteral("up/slow")) == 1; }));
+    QElapsedTimer closing;
+    closing.start();
+    client.reset();
+    // Closing waits only for the transfer to notice, not for the minute-long answer.
+    EXPECT_LT(closing.elapsed(), 20000);
+    ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
+    EXPECT_FALSE(failure.isEmpty());
 }
 
 } // namespace

@@ -191,6 +191,14 @@ QString multipartText(qint64 n)
     return QString::number(n);
 }
 
+// A chunk goes over the upload transport, which keeps the line busy.
+RequestOptions chunkOptions()
+{
+    RequestOptions options;
+    options.bulkUpload = true;
+    return options;
+}
+
 MultipartForm chunkForm(const QByteArray &chunk, qint64 index, const QString &uploadId)
 {
     MultipartForm form;
@@ -758,7 +766,7 @@ QCoro::Task<> ProductRepositoryImpl::uploadDraftChunk(QByteArray chunk, qint64 c
 {
     const QString path = kProducts + ApiClient::segment(productId) + QStringLiteral("/uploads/chunk");
     const MultipartForm form = chunkForm(chunk, chunkIndex, uploadId);
-    co_await m_client->post<QJsonValue>(path, form);
+    co_await m_client->post<QJsonValue>(path, form, {}, chunkOptions());
 }
 
 QCoro::Task<Product> ProductRepositoryImpl::completeDraftUpload(QString productId, QString purpose, QString uploadId,
@@ -818,7 +826,7 @@ QCoro::Task<> ProductRepositoryImpl::uploadVariantChunk(QByteArray chunk, qint64
 {
     const QString path = variantPath(productId, variantId) + QStringLiteral("/uploads/chunk");
     const MultipartForm form = chunkForm(chunk, chunkIndex, uploadId);
-    co_await m_client->post<QJsonValue>(path, form);
+    co_await m_client->post<QJsonValue>(path, form, {}, chunkOptions());
 }
 
 QCoro::Task<QString> ProductRepositoryImpl::completeVariantUpload(QString productId, QString uploadId, QString variantId)
