@@ -1,5 +1,7 @@
 #include "support/printer_sink.h"
 
+#include "support/refused_port.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -41,11 +43,7 @@ QByteArray PrinterSink::allBytes() const
 
 quint16 PrinterSink::refusingPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    return refusedPort();
 }
 
 void PrinterSink::accept()

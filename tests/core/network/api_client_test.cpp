@@ -4,11 +4,11 @@
 #include "core/storage/secure_storage.h"
 #include "support/dropping_server.h"
 #include "support/fake_service.h"
+#include "support/refused_port.h"
 #include "support/wait.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -471,10 +471,7 @@ TEST_F(DroppedConnectionTest, ARefreshReachesTheServiceOnceAndSignsOut)
 
 TEST_F(ApiClientTest, AStreamEndsWithTheFailureOfARefusedConnection)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close(); // nobody listens there now
+    const quint16 port = testing::refusedPort();
     AppSettings settings;
     settings.apiBaseUrl = QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(port);
     ApiClient refused(auth, settings);
@@ -586,10 +583,7 @@ TEST_F(ApiClientTest, ABulkUploadFailsAsTheOtherRequestsDo)
     // Nothing moves for longer than the limit: a time-out, well before the late answer.
     EXPECT_THROW(testing::await(client->post(QStringLiteral("up/slow"), form, {}, bulk(300))), TimeoutException);
 
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close(); // nobody listens there now
+    const quint16 port = testing::refusedPort();
     AppSettings settings;
     settings.apiBaseUrl = QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(port);
     ApiClient refused(auth, settings);

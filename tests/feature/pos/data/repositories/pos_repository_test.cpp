@@ -5,10 +5,10 @@
 #include "core/storage/secure_storage.h"
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 #include "support/fake_service.h"
+#include "support/refused_port.h"
 #include "support/wait.h"
 
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -249,10 +249,7 @@ TEST_F(PosRepositoryTest, ActiveShiftIsNoneOnlyWhenTheServiceSaysSo)
     EXPECT_THROW(shiftWith(FakeResponse::failure(500, QStringLiteral("boom"))), AppException);
     EXPECT_ANY_THROW(shiftWith(FakeResponse::ok(obj(R"({"shift": {"_id": 5, "terminal_id": "t"}})"))));
 
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
+    const quint16 closedPort = testing::refusedPort();
     auto offline = makeRepo(QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(closedPort));
     EXPECT_THROW(testing::await(offline->getActiveShift(QStringLiteral("c"), QStringLiteral("t"))), AppException);
 }
