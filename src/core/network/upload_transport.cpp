@@ -94,6 +94,8 @@ TransportFailure failureOf(CURLcode code)
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
+    // A kept connection died under the request; the body is not sent a second time.
+    case CURLE_SEND_FAIL_REWIND:
         return TransportFailure::connectionError;
     case CURLE_ABORTED_BY_CALLBACK:
         return TransportFailure::cancelled;
