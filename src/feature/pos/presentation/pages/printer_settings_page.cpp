@@ -7,6 +7,7 @@
 #include "feature/pos/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/presentation/pages/printer_profile_tile.h"
 #include "feature/pos/presentation/pages/profile_detail_page.h"
+#include "feature/pos/presentation/pages/profile_dialog_parts.h"
 #include "feature/pos/presentation/pages/profile_export.h"
 #include "feature/pos/presentation/pages/profile_import.h"
 #include "feature/pos/presentation/widgets/dialog_result.h"
@@ -29,25 +30,15 @@
 
 namespace zv {
 
+using profile_dialog::button;
+using profile_dialog::buttonRow;
+using profile_dialog::column;
+using profile_dialog::newDialog;
+using profile_dialog::titleLabel;
+
 namespace {
 
 const QString kTag = QStringLiteral("[PrinterSettingsPage]");
-
-QPushButton *dialogButton(const QString &text, const QString &name, const QString &variant, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setProperty("variant", variant);
-    return button;
-}
-
-QLabel *dialogTitle(const QString &text, QWidget *parent)
-{
-    auto *title = new QLabel(text, parent);
-    title->setProperty("role", QStringLiteral("dialogTitle"));
-    title->setFont(AppTheme::current().font(TextRole::titleLarge));
-    return title;
-}
 
 } // namespace
 
@@ -178,20 +169,17 @@ void PrinterSettingsPage::runShowingFailure(QCoro::Task<void> operation)
 
 void PrinterSettingsPage::openCreateDialog()
 {
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("printerProfileCreateDialog"));
-    dialog->setWindowTitle(QStringLiteral("New Printer Profile"));
-    dialog->setModal(true);
-    dialog->setMinimumWidth(380);
+    auto *dialog = newDialog(this, QStringLiteral("printerProfileCreateDialog"),
+                             QStringLiteral("New Printer Profile"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto *label = new QLabel(QStringLiteral("Profile Name"), dialog);
     auto *field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("printerProfileCreateName"));
     field->setPlaceholderText(QStringLiteral("e.g. Front Counter"));
-    auto *cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("printerProfileCreateCancel"),
-                                QStringLiteral("text"), dialog);
-    auto *create = dialogButton(QStringLiteral("Create"), QStringLiteral("printerProfileCreateSubmit"),
-                                QStringLiteral("filled"), dialog);
+    auto *cancel = button(QStringLiteral("Cancel"), QStringLiteral("printerProfileCreateCancel"),
+                          QStringLiteral("text"), dialog);
+    auto *create = button(QStringLiteral("Create"), QStringLiteral("printerProfileCreateSubmit"),
+                          QStringLiteral("filled"), dialog);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     const QPointer<PrinterSettingsPage> self(this);
     connect(create, &QPushButton::clicked, dialog, [self, dialog, field] {
@@ -202,13 +190,9 @@ void PrinterSettingsPage::openCreateDialog()
         dialog->accept();
     });
     connect(field, &QLineEdit::returnPressed, create, &QPushButton::click);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(create);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->addWidget(dialogTitle(QStringLiteral("New Printer Profile"), dialog));
+    auto *buttons = buttonRow({cancel, create});
+    auto *layout = column(dialog);
+    layout->addWidget(titleLabel(QStringLiteral("New Printer Profile"), dialog));
     layout->addWidget(label);
     layout->addWidget(field);
     layout->addLayout(buttons);
@@ -219,18 +203,16 @@ void PrinterSettingsPage::openCreateDialog()
 void PrinterSettingsPage::confirmDelete(const PrinterProfileEntity &profile)
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("printerProfileDeleteDialog"));
-    dialog->setWindowTitle(QStringLiteral("Delete Profile"));
-    dialog->setModal(true);
+    auto *dialog = newDialog(this, QStringLiteral("printerProfileDeleteDialog"),
+                             QStringLiteral("Delete Profile"), 0);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto *text = new QLabel(QStringLiteral("Delete \"") + profile.name + QStringLiteral("\"?"), dialog);
     text->setObjectName(QStringLiteral("printerProfileDeleteMessage"));
     text->setWordWrap(true);
-    auto *cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("printerProfileDeleteCancel"),
-                                QStringLiteral("text"), dialog);
-    auto *confirm = dialogButton(QStringLiteral("Delete"), QStringLiteral("printerProfileDeleteConfirm"),
-                                 QStringLiteral("filled"), dialog);
+    auto *cancel = button(QStringLiteral("Cancel"), QStringLiteral("printerProfileDeleteCancel"),
+                          QStringLiteral("text"), dialog);
+    auto *confirm = button(QStringLiteral("Delete"), QStringLiteral("printerProfileDeleteConfirm"),
+                           QStringLiteral("filled"), dialog);
     confirm->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(scheme.error.name(), scheme.onError.name()));
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     const QPointer<PrinterSettingsPage> self(this);
@@ -240,13 +222,9 @@ void PrinterSettingsPage::confirmDelete(const PrinterProfileEntity &profile)
             self->runShowingFailure(self->m_profiles->deleteProfile(id));
         dialog->accept();
     });
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->addWidget(dialogTitle(QStringLiteral("Delete Profile"), dialog));
+    auto *buttons = buttonRow({cancel, confirm});
+    auto *layout = column(dialog);
+    layout->addWidget(titleLabel(QStringLiteral("Delete Profile"), dialog));
     layout->addWidget(text);
     layout->addLayout(buttons);
     dialog->open();

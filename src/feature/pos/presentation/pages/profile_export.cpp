@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/pages/profile_export.h"
 
 #include "core/theme/app_theme.h"
+#include "feature/pos/presentation/pages/profile_dialog_parts.h"
 #include "feature/pos/presentation/pages/profile_file_system.h"
 #include "feature/pos/presentation/pages/profile_import.h"
 #include "feature/pos/presentation/widgets/dialog_result.h"
@@ -22,6 +23,12 @@
 
 namespace zv {
 
+using profile_dialog::button;
+using profile_dialog::buttonRow;
+using profile_dialog::column;
+using profile_dialog::newDialog;
+using profile_dialog::titleLabel;
+
 namespace {
 
 const QString kTag = QStringLiteral("[ProfileExport]");
@@ -34,32 +41,6 @@ constexpr std::array<ProfileExportFormat, 5> kFormats{ProfileExportFormat::json,
 bool isSlugChar(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-}
-
-QLabel *titleLabel(const QString &text, QWidget *parent)
-{
-    auto *title = new QLabel(text, parent);
-    title->setProperty("role", QStringLiteral("dialogTitle"));
-    title->setFont(AppTheme::current().font(TextRole::titleLarge));
-    return title;
-}
-
-QPushButton *button(const QString &text, const QString &name, const QString &variant, QWidget *parent)
-{
-    auto *out = new QPushButton(text, parent);
-    out->setObjectName(name);
-    out->setProperty("variant", variant);
-    return out;
-}
-
-QDialog *newDialog(QWidget *context, const QString &objectName, const QString &title)
-{
-    auto *dialog = new QDialog(context);
-    dialog->setObjectName(objectName);
-    dialog->setWindowTitle(title);
-    dialog->setModal(true);
-    dialog->setMinimumWidth(400);
-    return dialog;
 }
 
 QCoro::Task<std::optional<ProfileExportFormat>> pickExportFormat(QWidget *context)
@@ -80,7 +61,7 @@ QCoro::Task<std::optional<ProfileExportFormat>> pickExportFormat(QWidget *contex
 QCoro::Task<std::optional<QString>> pickExportFileName(QWidget *context, QString defaultName, QString extension)
 {
     QPointer<QDialog> dialog =
-        newDialog(context, QStringLiteral("profileExportNameDialog"), QStringLiteral("Export file name"));
+        newDialog(context, QStringLiteral("profileExportNameDialog"), QStringLiteral("Export file name"), 400);
     auto *label = new QLabel(QStringLiteral("File name"), dialog);
     auto *field = new QLineEdit(defaultName, dialog);
     field->setObjectName(QStringLiteral("profileExportNameField"));
@@ -102,12 +83,8 @@ QCoro::Task<std::optional<QString>> pickExportFileName(QWidget *context, QString
         dialog->accept();
     });
     QObject::connect(field, &QLineEdit::returnPressed, proceed, &QPushButton::click);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(proceed);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
+    auto *buttons = buttonRow({cancel, proceed});
+    auto *layout = column(dialog);
     layout->addWidget(titleLabel(QStringLiteral("Export file name"), dialog));
     layout->addWidget(label);
     layout->addWidget(field);
@@ -125,7 +102,7 @@ QCoro::Task<std::optional<QString>> pickExportFileName(QWidget *context, QString
 QCoro::Task<bool> confirmOverwrite(QWidget *context, QString message)
 {
     QPointer<QDialog> dialog =
-        newDialog(context, QStringLiteral("profileOverwriteDialog"), QStringLiteral("Overwrite file?"));
+        newDialog(context, QStringLiteral("profileOverwriteDialog"), QStringLiteral("Overwrite file?"), 400);
     auto *text = new QLabel(message, dialog);
     text->setObjectName(QStringLiteral("profileOverwriteMessage"));
     text->setWordWrap(true);
@@ -135,12 +112,8 @@ QCoro::Task<bool> confirmOverwrite(QWidget *context, QString message)
                            QStringLiteral("filled"), dialog);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
+    auto *buttons = buttonRow({cancel, confirm});
+    auto *layout = column(dialog);
     layout->addWidget(titleLabel(QStringLiteral("Overwrite file?"), dialog));
     layout->addWidget(text);
     layout->addLayout(buttons);
@@ -153,7 +126,8 @@ QCoro::Task<bool> confirmOverwrite(QWidget *context, QString message)
 void showExportResult(QWidget *context, ProfileExportFormat format, const QString &path,
                       const ProfileEncodeResult &encoded)
 {
-    auto *dialog = newDialog(context, QStringLiteral("profileExportResultDialog"), QStringLiteral("Profile Exported"));
+    auto *dialog =
+        newDialog(context, QStringLiteral("profileExportResultDialog"), QStringLiteral("Profile Exported"), 400);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QString small = QStringLiteral("font-size: 12px;");
     auto *formatLine = new QLabel(QStringLiteral("Format: ") + profileExportFormatLabel(format), dialog);
@@ -163,8 +137,7 @@ void showExportResult(QWidget *context, ProfileExportFormat format, const QStrin
     where->setStyleSheet(small);
     where->setWordWrap(true);
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
+    auto *layout = column(dialog);
     layout->addWidget(titleLabel(QStringLiteral("Profile Exported"), dialog));
     layout->addWidget(formatLine);
     layout->addWidget(where);
@@ -190,9 +163,7 @@ void showExportResult(QWidget *context, ProfileExportFormat format, const QStrin
     auto *close = button(QStringLiteral("Close"), QStringLiteral("profileExportResultClose"), QStringLiteral("text"),
                          dialog);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
+    auto *buttons = buttonRow({close});
     layout->addLayout(buttons);
     dialog->open();
 }

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/pos/data/services/imported_profile_sanitizer.h"
 #include "feature/pos/presentation/cubit/printer_profile_cubit.h"
+#include "feature/pos/presentation/pages/profile_dialog_parts.h"
 #include "feature/pos/presentation/pages/profile_file_system.h"
 #include "feature/pos/presentation/widgets/dialog_result.h"
 #include "shared/widgets/app_message.h"
@@ -25,36 +26,15 @@
 
 namespace zv {
 
+using profile_dialog::button;
+using profile_dialog::buttonRow;
+using profile_dialog::column;
+using profile_dialog::newDialog;
+using profile_dialog::titleLabel;
+
 namespace {
 
 const QString kTag = QStringLiteral("[ProfileImport]");
-
-QLabel *dialogTitle(const QString &text, QWidget *parent)
-{
-    auto *title = new QLabel(text, parent);
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setProperty("role", QStringLiteral("dialogTitle"));
-    title->setFont(AppTheme::current().font(TextRole::titleLarge));
-    return title;
-}
-
-QPushButton *dialogButton(const QString &text, const QString &name, const QString &variant, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setProperty("variant", variant);
-    return button;
-}
-
-QDialog *newDialog(QWidget *context, const QString &objectName, const QString &title)
-{
-    auto *dialog = new QDialog(context);
-    dialog->setObjectName(objectName);
-    dialog->setWindowTitle(title);
-    dialog->setModal(true);
-    dialog->setMinimumWidth(380);
-    return dialog;
-}
 
 QString smallPrint()
 {
@@ -95,7 +75,7 @@ QDialog *open(QWidget *context, const QString &title, ProgressControls &controls
     message->hide();
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 20);
-    layout->addWidget(dialogTitle(title, dialog));
+    layout->addWidget(titleLabel(title, dialog));
     layout->addWidget(bar);
     layout->addWidget(message);
 
@@ -141,7 +121,7 @@ QCoro::Task<int> showChoiceDialog(QWidget *context, QString objectName, QString 
     QPointer<QDialog> dialog = newDialog(context, objectName, title);
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(dialogTitle(title, dialog));
+    layout->addWidget(titleLabel(title, dialog));
     auto chosen = std::make_shared<int>(-1);
     for (int i = 0; i < entries.size(); ++i) {
         const ChoiceEntry &entry = entries.at(i);
@@ -182,14 +162,11 @@ QCoro::Task<> showMessageDialog(QWidget *context, QString objectName, QString ti
     text->setObjectName(QStringLiteral("messageDialogText"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *ok = dialogButton(QStringLiteral("OK"), QStringLiteral("messageDialogOk"), QStringLiteral("text"), dialog);
+    auto *ok = button(QStringLiteral("OK"), QStringLiteral("messageDialogOk"), QStringLiteral("text"), dialog);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->addWidget(dialogTitle(title, dialog));
+    auto *buttons = buttonRow({ok});
+    auto *layout = column(dialog);
+    layout->addWidget(titleLabel(title, dialog));
     layout->addWidget(text);
     layout->addLayout(buttons);
     const DeleteLaterGuard guard{dialog.data()};
@@ -429,19 +406,15 @@ QCoro::Task<std::optional<QList<PrinterProfileEntity>>> pickProfilesToImport(QWi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(list);
     scroll->setMinimumHeight(std::min<int>(int(profiles.size()) * 44 + 8, 360));
-    auto *cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("profileSelectCancel"), QStringLiteral("text"),
-                                dialog);
-    auto *import = dialogButton(QStringLiteral("Import"), QStringLiteral("profileSelectImport"),
-                                QStringLiteral("filled"), dialog);
+    auto *cancel = button(QStringLiteral("Cancel"), QStringLiteral("profileSelectCancel"), QStringLiteral("text"),
+                          dialog);
+    auto *import = button(QStringLiteral("Import"), QStringLiteral("profileSelectImport"),
+                          QStringLiteral("filled"), dialog);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(import, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(import);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->addWidget(dialogTitle(QStringLiteral("Select profiles to import"), dialog));
+    auto *buttons = buttonRow({cancel, import});
+    auto *layout = column(dialog);
+    layout->addWidget(titleLabel(QStringLiteral("Select profiles to import"), dialog));
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
     const DeleteLaterGuard guard{dialog.data()};
@@ -514,10 +487,10 @@ QCoro::Task<> importFromPaste(ProfileImportContext context)
     text->setObjectName(QStringLiteral("profilePasteText"));
     text->setMinimumHeight(text->fontMetrics().lineSpacing() * 8 + 12);
     text->setMinimumWidth(440);
-    auto *cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("profilePasteCancel"), QStringLiteral("text"),
-                                dialog);
-    auto *import = dialogButton(QStringLiteral("Import"), QStringLiteral("profilePasteImport"),
-                                QStringLiteral("filled"), dialog);
+    auto *cancel = button(QStringLiteral("Cancel"), QStringLiteral("profilePasteCancel"), QStringLiteral("text"),
+                          dialog);
+    auto *import = button(QStringLiteral("Import"), QStringLiteral("profilePasteImport"),
+                          QStringLiteral("filled"), dialog);
     auto pasted = std::make_shared<QString>();
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(import, &QPushButton::clicked, dialog, [dialog, text, pasted] {
@@ -527,13 +500,9 @@ QCoro::Task<> importFromPaste(ProfileImportContext context)
         *pasted = trimmed;
         dialog->accept();
     });
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(import);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->addWidget(dialogTitle(QStringLiteral("Paste Profile Data"), dialog));
+    auto *buttons = buttonRow({cancel, import});
+    auto *layout = column(dialog);
+    layout->addWidget(titleLabel(QStringLiteral("Paste Profile Data"), dialog));
     layout->addWidget(label);
     layout->addWidget(text, 1);
     layout->addLayout(buttons);
