@@ -37,6 +37,23 @@ QString periodKey(const char *operation, const QString &period, SalesQueryType q
     return QLatin1String(operation) + QLatin1Char(':') + period + QLatin1Char(':') + salesQueryTypeText(queryType);
 }
 
+// A read through the cache: a fresh entry answers unless refresh is forced; an answer to a
+// request started before a sign-out (the session moved on) is returned but not kept.
+template <class T, class Fetch>
+QCoro::Task<T> cachedRead(StoreAnalyticsTtlCache &cache, const quint64 &session, QString key, qint64 ttlMs,
+                          bool forceRefresh, Fetch fetch)
+{
+    if (!forceRefresh) {
+        if (auto hit = cache.get<T>(key))
+            co_return *hit;
+    }
+    const quint64 started = session;
+    T result = co_await fetch();
+    if (started == session)
+        cache.set(key, result, ttlMs);
+    co_return result;
+}
+
 } // namespace
 
 StoreAnalyticsRepositoryImpl::StoreAnalyticsRepositoryImpl(std::shared_ptr<ApiClient> client,
@@ -61,78 +78,63 @@ void StoreAnalyticsRepositoryImpl::clearForSignOut()
 QCoro::Task<SummaryCardPtr> StoreAnalyticsRepositoryImpl::getSummaryCards(QString period, SalesQueryType queryType,
                                                                           bool forceRefresh)
 {
-    const QString key = periodKey("summary_cards", period, queryType);
-    if (!forceRefresh) {
-        if (auto hit = m_cache.get<SummaryCardPtr>(key))
-            co_return *hit;
-    }
-    const quint64 session = m_session;
-    const auto response = co_await m_client->getOrdered<SummaryCardModel>(
-        QStringLiteral("stores/overview/summary-cards"), periodQuery(period, queryType), objectReader<SummaryCardModel>());
-    auto result = std::make_shared<const SummaryCard>(response.data ? response.data->toEntity() : SummaryCard{});
-    if (session == m_session)
-        m_cache.set(key, SummaryCardPtr(result), summaryTtlMs);
+    auto fetch = [client = m_client, query = periodQuery(period, queryType)]() -> QCoro::Task<SummaryCardPtr> {
+        const auto response = co_await client->getOrdered<SummaryCardModel>(
+            QStringLiteral("stores/overview/summary-cards"), query, objectReader<SummaryCardModel>());
+        co_return std::make_shared<const SummaryCard>(response.data ? response.data->toEntity() : SummaryCard{});
+    };
+    SummaryCardPtr result = co_await cachedRead<SummaryCardPtr>(
+        m_cache, m_session, periodKey("summary_cards", period, queryType), summaryTtlMs, forceRefresh, fetch);
     co_return result;
 }
 
 QCoro::Task<PeriodComparisonPtr> StoreAnalyticsRepositoryImpl::getComparison(QString period, SalesQueryType queryType,
                                                                              bool forceRefresh)
 {
-    const QString key = periodKey("comparison", period, queryType);
-    if (!forceRefresh) {
-        if (auto hit = m_cache.get<PeriodComparisonPtr>(key))
-            co_return *hit;
-    }
-    const quint64 session = m_session;
-    const auto response = co_await m_client->getOrdered<ComparisonDataModel>(
-        QStringLiteral("stores/overview/comparison"), periodQuery(period, queryType),
-        objectReader<ComparisonDataModel>());
-    auto result =
-        std::make_shared<const PeriodComparison>(response.data ? response.data->toEntity() : PeriodComparison{});
-    if (session == m_session)
-        m_cache.set(key, PeriodComparisonPtr(result), comparisonTtlMs);
+    auto fetch = [client = m_client, query = periodQuery(period, queryType)]() -> QCoro::Task<PeriodComparisonPtr> {
+        const auto response = co_await client->getOrdered<ComparisonDataModel>(
+            QStringLiteral("stores/overview/comparison"), query, objectReader<ComparisonDataModel>());
+        co_return std::make_shared<const PeriodComparison>(response.data ? response.data->toEntity()
+                                                                         : PeriodComparison{});
+    };
+    PeriodComparisonPtr result = co_await cachedRead<PeriodComparisonPtr>(
+        m_cache, m_session, periodKey("comparison", period, queryType), comparisonTtlMs, forceRefresh, fetch);
     co_return result;
 }
 
 QCoro::Task<RevenuePoints> StoreAnalyticsRepositoryImpl::getRevenue(QString period, SalesQueryType queryType,
                                                                     bool forceRefresh)
 {
-    const QString key = periodKey("revenue", period, queryType);
-    if (!forceRefresh) {
-        if (auto hit = m_cache.get<RevenuePoints>(key))
-            co_return *hit;
-    }
-    const quint64 session = m_session;
-    const auto response = co_await m_client->getOrdered<RevenueDataModel>(
-        QStringLiteral("stores/revenue"), periodQuery(period, queryType), objectReader<RevenueDataModel>());
-    RevenuePoints points;
-    if (response.data) {
-        points.reserve(response.data->data.size());
-        for (const RevenuePointModel &point : response.data->data)
-            points.append(point.toEntity());
-    }
-    if (session == m_session)
-        m_cache.set(key, points, revenueTtlMs);
-    co_return points;
+    auto fetch = [client = m_client, query = periodQuery(period, queryType)]() -> QCoro::Task<RevenuePoints> {
+        const auto response = co_await client->getOrdered<RevenueDataModel>(QStringLiteral("stores/revenue"), query,
+                                                                            objectReader<RevenueDataModel>());
+        RevenuePoints points;
+        if (response.data) {
+            points.reserve(response.data->data.size());
+            for (const RevenuePointModel &point : response.data->data)
+                points.append(point.toEntity());
+        }
+        co_return points;
+    };
+    RevenuePoints result = co_await cachedRead<RevenuePoints>(
+        m_cache, m_session, periodKey("revenue", period, queryType), revenueTtlMs, forceRefresh, fetch);
+    co_return result;
 }
 
 QCoro::Task<RevenueForecastPtr> StoreAnalyticsRepositoryImpl::getRevenueForecast(SalesQueryType queryType,
                                                                                  bool forceRefresh)
 {
-    const QString key = QStringLiteral("revenue_forecast:") + salesQueryTypeText(queryType);
-    if (!forceRefresh) {
-        if (auto hit = m_cache.get<RevenueForecastPtr>(key))
-            co_return *hit;
-    }
-    const quint64 session = m_session;
     const QueryItems query{{QStringLiteral("query_type"), salesQueryTypeText(queryType)},
                            {QStringLiteral("tz"), currentTzOffset()}};
-    const auto response = co_await m_client->getOrdered<RevenueForecastModel>(
-        QStringLiteral("stores/revenue/forecast"), query, objectReader<RevenueForecastModel>());
-    auto result =
-        std::make_shared<const RevenueForecast>(response.data ? response.data->toEntity() : RevenueForecast{});
-    if (session == m_session)
-        m_cache.set(key, RevenueForecastPtr(result), forecastTtlMs);
+    auto fetch = [client = m_client, query]() -> QCoro::Task<RevenueForecastPtr> {
+        const auto response = co_await client->getOrdered<RevenueForecastModel>(
+            QStringLiteral("stores/revenue/forecast"), query, objectReader<RevenueForecastModel>());
+        co_return std::make_shared<const RevenueForecast>(response.data ? response.data->toEntity()
+                                                                        : RevenueForecast{});
+    };
+    const QString key = QStringLiteral("revenue_forecast:") + salesQueryTypeText(queryType);
+    RevenueForecastPtr result =
+        co_await cachedRead<RevenueForecastPtr>(m_cache, m_session, key, forecastTtlMs, forceRefresh, fetch);
     co_return result;
 }
 
