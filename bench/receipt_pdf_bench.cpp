@@ -15,7 +15,7 @@
 
 namespace {
 
-zv::ReceiptData fortyLineReceipt()
+zv::ReceiptData receiptPdfBenchFortyLineReceipt()
 {
     return zv::bench::fortyLineReceipt({
         QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1"),
@@ -27,7 +27,7 @@ zv::ReceiptData fortyLineReceipt()
 
 void BM_ReceiptPdf(benchmark::State &state)
 {
-    const zv::ReceiptData receipt = fortyLineReceipt();
+    const zv::ReceiptData receipt = receiptPdfBenchFortyLineReceipt();
     for (auto _ : state) {
         QByteArray pdf = zv::PosReceiptPdfService::pdfBytes(zv::PrinterConfig(), receipt, std::nullopt);
         benchmark::DoNotOptimize(pdf);
@@ -39,7 +39,7 @@ BENCHMARK(BM_ReceiptPdf)->Unit(benchmark::kMillisecond);
 void BM_BarePdfPage(benchmark::State &state)
 {
     zv::ReceiptPdfLayout::ensureFonts();
-    const zv::ReceiptData receipt = fortyLineReceipt();
+    const zv::ReceiptData receipt = receiptPdfBenchFortyLineReceipt();
     QFont font;
     font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Khmer")});
     font.setPointSizeF(9);

@@ -17,9 +17,9 @@ namespace {
 
 zv::ReceiptTemplateEditing *g_editing = nullptr;
 zv::ReceiptPreviewView *g_view = nullptr;
-double g_worstMs = 0;
-double g_totalMs = 0;
-int g_runs = 0;
+double g_receiptTemplatePreviewBenchWorstMs = 0;
+double g_receiptTemplatePreviewBenchTotalMs = 0;
+int g_receiptTemplatePreviewBenchRuns = 0;
 
 double editAndPaint(int step)
 {
@@ -38,9 +38,9 @@ void PreviewRepaintAfterOneEdit(benchmark::State &state)
     int step = 0;
     for (auto _ : state) {
         const double ms = editAndPaint(step++);
-        g_worstMs = std::max(g_worstMs, ms);
-        g_totalMs += ms;
-        ++g_runs;
+        g_receiptTemplatePreviewBenchWorstMs = std::max(g_receiptTemplatePreviewBenchWorstMs, ms);
+        g_receiptTemplatePreviewBenchTotalMs += ms;
+        ++g_receiptTemplatePreviewBenchRuns;
         state.SetIterationTime(ms / 1000.0);
     }
 }
@@ -65,12 +65,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_runs > 0) {
-        const double mean = g_totalMs / g_runs;
+    if (g_receiptTemplatePreviewBenchRuns > 0) {
+        const double mean = g_receiptTemplatePreviewBenchTotalMs / g_receiptTemplatePreviewBenchRuns;
         const bool ok = mean < 8.0;
         std::printf("Preview repaint of the default template after one edit: mean %.2f ms, worst %.2f ms "
                     "(limit 8 ms mean): %s\n",
-                    mean, g_worstMs, ok ? "ok" : "OVER");
+                    mean, g_receiptTemplatePreviewBenchWorstMs, ok ? "ok" : "OVER");
         return ok ? 0 : 1;
     }
     return 0;

@@ -5,37 +5,62 @@ add_library(zv_flags INTERFACE)
 target_compile_definitions(zv_flags INTERFACE
   QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS QT_NO_URL_CAST_FROM_STRING)
 target_compile_options(zv_flags INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
-# GoogleTest's own define reaches every target, so that the shared header fits them all.
+# GoogleTest's own define reaches every target, so that both headers fit them all.
 if(ZV_BUILD_TESTS)
   target_compile_definitions(zv_flags INTERFACE GTEST_HAS_PTHREAD=1)
+endif()
+# mold links the test programs, each of which holds most of the console, in a fraction of the
+# time of the default linker.
+find_program(ZV_MOLD mold)
+if(ZV_MOLD)
+  target_link_options(zv_flags INTERFACE -fuse-ld=mold)
 endif()
 if(ZV_WERROR)
   target_compile_options(zv_flags INTERFACE -Werror)
 endif()
+# GCC takes every source of a unity batch but the first for a header, and then warns that a
+# coroutine frame holds a type of an unnamed namespace; each source is still in one object only.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(zv_flags INTERFACE -Wno-subobject-linkage)
+endif()
 
-# One precompiled header (Qt, QCoro, GoogleTest when tests are built) compiled once and reused
-# by every target. GCC takes a reused header only when the compile options match, so every
-# target gets its options from zv_flags alone.
-# It takes only the include folders of what it holds, not their modules' defines: GCC refuses the
-# header in a target that lacks a define it was built with, and targets link different modules.
-add_library(zv_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/zv_pch.cpp)
-target_link_libraries(zv_pch PRIVATE zv_flags)
+# The console's objects are built in unity batches (see the top CMakeLists.txt): most of an
+# object's cost is what the Qt and QCoro headers make it instantiate, and a batch pays that once.
+
+# Two precompiled headers, each compiled once and reused: one of Qt, QCoro and the standard
+# library for the libraries and programs, and the same with GoogleTest and GoogleMock for the
+# tests, so that no library object loads the test framework. GCC takes a reused header only
+# when the compile options match, so every target gets its options from zv_flags alone.
+# A header takes only the include folders of what it holds, not their modules' defines: GCC
+# refuses the header in a target that lacks a define it was built with, and targets link
+# different modules.
+function(zv_make_pch name)
+  cmake_parse_arguments(ARG "" "" "DEPS;HEADERS" ${ARGN})
+  add_library(${name} STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/zv_pch.cpp)
+  target_link_libraries(${name} PRIVATE zv_flags)
+  foreach(dep ${ARG_DEPS})
+    target_include_directories(${name} SYSTEM PRIVATE $<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  # Every target links Qt Core, which brings this define outside debug builds.
+  target_compile_definitions(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
 set(zv_pch_deps Qt6::Core Qt6::Gui Qt6::Widgets QCoro6::Core)
 set(zv_pch_headers ${CMAKE_CURRENT_LIST_DIR}/zv_pch_core.h ${CMAKE_CURRENT_LIST_DIR}/zv_pch_widgets.h)
+zv_make_pch(zv_pch DEPS ${zv_pch_deps} HEADERS ${zv_pch_headers})
 if(ZV_BUILD_TESTS)
-  list(APPEND zv_pch_deps GTest::gtest GTest::gmock)
-  list(APPEND zv_pch_headers ${CMAKE_CURRENT_LIST_DIR}/zv_pch_tests.h)
+  zv_make_pch(zv_pch_tests DEPS ${zv_pch_deps} GTest::gtest GTest::gmock
+    HEADERS ${zv_pch_headers} ${CMAKE_CURRENT_LIST_DIR}/zv_pch_tests.h)
 endif()
-foreach(dep ${zv_pch_deps})
-  target_include_directories(zv_pch SYSTEM PRIVATE $<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>)
-endforeach()
-# Every target links Qt Core, which brings this define outside debug builds.
-target_compile_definitions(zv_pch PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
-set_target_properties(zv_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_precompile_headers(zv_pch PRIVATE ${zv_pch_headers})
 
 function(zv_use_pch target)
   target_precompile_headers(${target} REUSE_FROM zv_pch)
+endfunction()
+
+function(zv_use_test_pch target)
+  target_precompile_headers(${target} REUSE_FROM zv_pch_tests)
 endfunction()
 
 # zv_add_library(<target> <source dir> LIBS <libs...>)
@@ -69,7 +94,7 @@ function(zv_add_tests target dir)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE zv_flags zv_test_support zv_test_main ${ARG_LIBS})
   target_compile_definitions(${target} PRIVATE ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  zv_use_pch(${target})
+  zv_use_test_pch(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

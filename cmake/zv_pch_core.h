@@ -1,5 +1,5 @@
 #pragma once
-// The one precompiled header of every target: Qt, QCoro and the standard library.
+// The precompiled header of every target: Qt, QCoro and the standard library.
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>

@@ -153,6 +153,6 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
 
 } // namespace
 
-const RouteArea area{"analytics", installAnalyticsRoutes};
+const RouteArea analyticsArea{"analytics", installAnalyticsRoutes};
 
 } // namespace zv::standin

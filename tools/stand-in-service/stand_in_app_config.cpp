@@ -74,6 +74,6 @@ void installAppConfigRoutes(zv::testing::FakeService &service)
 
 } // namespace
 
-const RouteArea area{"app_config", installAppConfigRoutes};
+const RouteArea appConfigArea{"app_config", installAppConfigRoutes};
 
 } // namespace zv::standin

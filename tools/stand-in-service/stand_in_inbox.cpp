@@ -218,6 +218,6 @@ void installInboxRoutes(zv::testing::FakeService &service)
 
 } // namespace
 
-const RouteArea area{"inbox", installInboxRoutes};
+const RouteArea inboxArea{"inbox", installInboxRoutes};
 
 } // namespace zv::standin

@@ -112,7 +112,7 @@ void installPosCatalogueRoutes(zv::testing::FakeService &service)
                    {QStringLiteral("applicable_product_ids"), QJsonArray{QStringLiteral("p-water")}}}}));
 }
 
-const RouteArea area{"pos", installPosCatalogueRoutes};
+const RouteArea posArea{"pos", installPosCatalogueRoutes};
 
 } // namespace
 

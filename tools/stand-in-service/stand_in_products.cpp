@@ -23,7 +23,7 @@ using zv::testing::FakeResponse;
 
 const QString kStoreId = QStringLiteral("65a000000000000000000001");
 
-struct Seed {
+struct ProductsSeed {
     const char *khmer;
     const char *latin;
     const char *category;
@@ -33,7 +33,7 @@ struct Seed {
 };
 
 // Khmer and Latin names, in the categories of the shared seed.
-constexpr Seed kSeeds[] = {
+constexpr ProductsSeed kProductsSeeds[] = {
     {"កាហ្វេទឹកដោះគោទឹកកក", "Iced Milk Coffee", "c-drinks", 1.75, "", true},
     {"តែបៃតងទឹកឃ្មុំ", "Honey Green Tea", "c-drinks", 1.5, "size", false},
     {"ទឹកក្រូចស្រស់", "Fresh Orange Juice", "c-drinks", 2.0, "size", false},
@@ -85,7 +85,7 @@ QString slugOf(const QString &latin)
     return slug;
 }
 
-QJsonArray variantsFor(const Seed &seed, int n)
+QJsonArray variantsFor(const ProductsSeed &seed, int n)
 {
     const QString axis = QString::fromLatin1(seed.variantAxis);
     if (axis.isEmpty())
@@ -141,7 +141,7 @@ QList<QJsonObject> seededCatalogue()
                                 pos.value(QStringLiteral("category_id")).toString());
     }
     n = 0;
-    for (const Seed &seed : kSeeds) {
+    for (const ProductsSeed &seed : kProductsSeeds) {
         ++n;
         const QString latin = QString::fromUtf8(seed.latin);
         QJsonObject p = catalogueProduct(objectId(1, n), QString::fromUtf8(seed.khmer) + QStringLiteral(" · ") + latin,
@@ -575,7 +575,7 @@ void installProductRoutes(zv::testing::FakeService &service)
     });
 }
 
-const RouteArea area{"products", installProductRoutes};
+const RouteArea productsArea{"products", installProductRoutes};
 
 } // namespace
 

@@ -325,7 +325,7 @@ void installSaleHistoryRoutes(zv::testing::FakeService &service)
     });
 }
 
-const RouteArea area{"sale_history", installSaleHistoryRoutes};
+const RouteArea saleHistoryArea{"sale_history", installSaleHistoryRoutes};
 
 } // namespace
 

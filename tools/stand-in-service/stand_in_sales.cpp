@@ -177,7 +177,7 @@ void installSalesRoutes(zv::testing::FakeService &service)
     });
 }
 
-const RouteArea area{"sales", installSalesRoutes};
+const RouteArea salesArea{"sales", installSalesRoutes};
 
 } // namespace
 

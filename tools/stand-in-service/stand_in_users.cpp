@@ -98,7 +98,7 @@ void installUserRoutes(zv::testing::FakeService &service)
     });
 }
 
-const RouteArea area{"users", installUserRoutes};
+const RouteArea usersArea{"users", installUserRoutes};
 
 } // namespace
 

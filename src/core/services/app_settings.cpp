@@ -9,7 +9,7 @@
 namespace zv {
 
 namespace {
-std::optional<AppSettings> &slot()
+std::optional<AppSettings> &appSettingsSlot()
 {
     static std::optional<AppSettings> settings;
     return settings;
@@ -88,14 +88,14 @@ AppSettings AppSettings::load(const QString &filePath)
 
 const AppSettings &AppSettings::current()
 {
-    if (!slot())
-        slot() = load();
-    return *slot();
+    if (!appSettingsSlot())
+        appSettingsSlot() = load();
+    return *appSettingsSlot();
 }
 
 void AppSettings::setCurrent(const AppSettings &settings)
 {
-    slot() = settings;
+    appSettingsSlot() = settings;
 }
 
 } // namespace zv

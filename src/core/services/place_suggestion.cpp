@@ -18,7 +18,7 @@ double coordinate(const QJsonValue &v)
     return 0;
 }
 
-std::optional<QString> text(const QJsonObject &o, std::initializer_list<const char *> keys)
+std::optional<QString> placeSuggestionText(const QJsonObject &o, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {
         const QJsonValue v = o.value(QLatin1String(key));
@@ -35,19 +35,19 @@ PlaceSuggestion PlaceSuggestion::fromNominatim(const QJsonObject &json)
     PlaceSuggestion p;
     p.latitude = coordinate(json.value(QStringLiteral("lat")));
     p.longitude = coordinate(json.value(QStringLiteral("lon")));
-    p.displayName = text(json, {"display_name"});
+    p.displayName = placeSuggestionText(json, {"display_name"});
     const QJsonObject address = json.value(QStringLiteral("address")).toObject();
     QStringList street;
-    if (const auto number = text(address, {"house_number"}))
+    if (const auto number = placeSuggestionText(address, {"house_number"}))
         street << *number;
-    if (const auto road = text(address, {"road", "pedestrian", "footway"}))
+    if (const auto road = placeSuggestionText(address, {"road", "pedestrian", "footway"}))
         street << *road;
     if (!street.isEmpty())
         p.street = street.join(u' ');
-    p.city = text(address, {"city", "town", "village", "municipality"});
-    p.state = text(address, {"state", "province"});
-    p.country = text(address, {"country"});
-    p.postcode = text(address, {"postcode"});
+    p.city = placeSuggestionText(address, {"city", "town", "village", "municipality"});
+    p.state = placeSuggestionText(address, {"state", "province"});
+    p.country = placeSuggestionText(address, {"country"});
+    p.postcode = placeSuggestionText(address, {"postcode"});
     return p;
 }
 

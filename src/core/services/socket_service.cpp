@@ -20,7 +20,7 @@ namespace zv {
 
 namespace {
 
-const QString tag = QStringLiteral("SocketService");
+const QString socketServiceTag = QStringLiteral("SocketService");
 const auto channelError = qOverload<QAbstractSocket::SocketError>(&QWebSocket::error);
 
 // Reports the end of one handshake, once: true when connected, false on an error, a close or
@@ -76,7 +76,7 @@ SocketService::SocketService(std::shared_ptr<AuthService> auth, std::shared_ptr<
     m_reconnectTimer->setSingleShot(true);
     QObject::connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
         if (!m_manuallyDisconnected)
-            detach(openChannel(), tag);
+            detach(openChannel(), socketServiceTag);
     });
     m_pingTimer->setInterval(m_timings.pingIntervalMs);
     QObject::connect(m_pingTimer, &QTimer::timeout, this, [this] {
@@ -133,9 +133,9 @@ QCoro::Task<> SocketService::disconnect()
 void SocketService::onUserChanged(const std::optional<User> &user)
 {
     if (user && !user->id.isEmpty())
-        detach(connect(user->id), tag);
+        detach(connect(user->id), socketServiceTag);
     else if (!user)
-        detach(disconnect(), tag);
+        detach(disconnect(), socketServiceTag);
 }
 
 void SocketService::onApplicationStateChanged(Qt::ApplicationState state)
@@ -152,7 +152,7 @@ void SocketService::onApplicationStateChanged(Qt::ApplicationState state)
     if (m_connected || m_opening)
         return;
     m_reconnectAttempts = 0;
-    detach(openChannel(), tag);
+    detach(openChannel(), socketServiceTag);
 }
 
 QCoro::Task<> SocketService::openChannel()
@@ -275,7 +275,7 @@ void SocketService::onTextMessage(const QString &text)
     const QJsonObject message = doc.object();
     if (message.value(QLatin1String("type")).toString() != u"notification")
         return;
-    detach(onNotificationEvent(message), tag);
+    detach(onNotificationEvent(message), socketServiceTag);
 }
 
 QCoro::Task<> SocketService::onNotificationEvent(QJsonObject message)

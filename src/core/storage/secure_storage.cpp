@@ -14,7 +14,7 @@ void startLater(QKeychain::Job *job)
     QTimer::singleShot(0, job, [job] { job->start(); });
 }
 
-std::shared_ptr<SecureStorage> &sharedSlot()
+std::shared_ptr<SecureStorage> &secureStorageSharedSlot()
 {
     static std::shared_ptr<SecureStorage> slot;
     return slot;
@@ -24,7 +24,7 @@ std::shared_ptr<SecureStorage> &sharedSlot()
 
 SecureStorage &SecureStorage::shared()
 {
-    auto &slot = sharedSlot();
+    auto &slot = secureStorageSharedSlot();
     if (!slot)
         slot = std::make_shared<KeychainSecureStorage>();
     return *slot;
@@ -32,7 +32,7 @@ SecureStorage &SecureStorage::shared()
 
 void SecureStorage::setShared(std::shared_ptr<SecureStorage> storage)
 {
-    sharedSlot() = std::move(storage);
+    secureStorageSharedSlot() = std::move(storage);
 }
 
 KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::move(service)) {}

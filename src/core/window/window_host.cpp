@@ -38,7 +38,7 @@ struct CallAwaiter {
     void await_resume() const noexcept {}
 };
 
-QString channelError(const char *code, const QString &detail)
+QString windowHostChannelError(const char *code, const QString &detail)
 {
     return QString::fromLatin1(code) + QStringLiteral(": ") + detail;
 }
@@ -74,7 +74,7 @@ WindowController::~WindowController()
     const auto calls = std::exchange(m_calls, {});
     for (const auto &state : calls) {
         state->done = true;
-        state->error = channelError(kChannelNotFound, QStringLiteral("the window was released"));
+        state->error = windowHostChannelError(kChannelNotFound, QStringLiteral("the window was released"));
         if (state->timeout)
             state->timeout->deleteLater();
         if (auto waiter = std::exchange(state->waiter, {}))
@@ -126,7 +126,7 @@ void WindowController::loseWindow()
     m_lost = true;
     const QList<quint64> ids = m_calls.keys();
     for (quint64 callId : ids)
-        finishCall(callId, channelError(kChannelNotFound, QStringLiteral("the window is gone")));
+        finishCall(callId, windowHostChannelError(kChannelNotFound, QStringLiteral("the window is gone")));
 }
 
 void WindowController::finishCall(quint64 callId, std::optional<QString> error)
@@ -147,9 +147,9 @@ void WindowController::finishCall(quint64 callId, std::optional<QString> error)
 QCoro::Task<> WindowController::call(const QString &method, std::optional<QString> argument)
 {
     if (m_lost)
-        throw std::runtime_error(channelError(kChannelNotFound, method).toStdString());
+        throw std::runtime_error(windowHostChannelError(kChannelNotFound, method).toStdString());
     if (!isConnected())
-        throw std::runtime_error(channelError(kChannelUnregistered, method).toStdString());
+        throw std::runtime_error(windowHostChannelError(kChannelUnregistered, method).toStdString());
     const quint64 callId = m_nextCallId++;
     auto state = std::make_shared<WindowCallState>();
     m_calls.insert(callId, state);
@@ -366,7 +366,7 @@ void WindowHost::receiveCall(const QString &frame)
         if (m_parentChannel)
             m_parentChannel->send(QString::fromLatin1(kReply),
                                   QString::fromUtf8(replyFrame(incoming.id,
-                                                               channelError(kChannelUnregistered, incoming.method))));
+                                                               windowHostChannelError(kChannelUnregistered, incoming.method))));
         return;
     }
     m_incoming.append(std::move(incoming));

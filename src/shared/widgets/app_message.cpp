@@ -26,7 +26,7 @@ namespace zv {
 
 namespace {
 
-constexpr qreal kRadius = 14;
+constexpr qreal kAppMessageRadius = 14;
 constexpr int kProgressHeight = 3;
 
 struct KindLook {
@@ -65,7 +65,7 @@ const char *typeName(AppMessageType type)
     return "info";
 }
 
-QString rgba(const QColor &c)
+QString appMessageRgba(const QColor &c)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
@@ -125,7 +125,7 @@ public:
         bar->setObjectName(QStringLiteral("appMessageAccentBar"));
         bar->setFixedSize(3, hasTitle ? 42 : 22);
         bar->setAttribute(Qt::WA_StyledBackground, true);
-        bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(rgba(m_accent)));
+        bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(appMessageRgba(m_accent)));
         row->addWidget(bar, 0, Qt::AlignVCenter);
 
         auto *icon = new QLabel(this);
@@ -142,7 +142,7 @@ public:
             title->setObjectName(QStringLiteral("appMessageTitle"));
             title->setWordWrap(true);
             title->setFont(TextStyle{14, 1.3, 700, 0.1, titleColor}.font());
-            title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(titleColor)));
+            title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(appMessageRgba(titleColor)));
             column->addWidget(title);
         }
         auto *message = new QLabel(request.message, this);
@@ -151,7 +151,7 @@ public:
         const QColor messageColor = hasTitle ? mutedColor : titleColor;
         message->setFont(hasTitle ? TextStyle{13, 1.4, 400, 0.1, messageColor}.font()
                                   : TextStyle{14, 1.4, 500, 0.1, messageColor}.font());
-        message->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(messageColor)));
+        message->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(appMessageRgba(messageColor)));
         column->addWidget(message);
         row->addLayout(column, 1);
 
@@ -164,7 +164,7 @@ public:
                 QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 8px;"
                                " padding: 6px 10px; } QPushButton:hover { background: %2; }"
                                " QPushButton:pressed { background: %3; }")
-                    .arg(rgba(m_accent), rgba(withOpacity(m_accent, 0.10)), rgba(withOpacity(m_accent, 0.18))));
+                    .arg(appMessageRgba(m_accent), appMessageRgba(withOpacity(m_accent, 0.10)), appMessageRgba(withOpacity(m_accent, 0.18))));
             connect(m_action, &QPushButton::clicked, this, [this] { runAction(); });
             row->addWidget(m_action, 0, Qt::AlignVCenter);
         }
@@ -178,7 +178,7 @@ public:
         close->setAutoRaise(true);
         close->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 12px;"
                                             " padding: 4px; } QToolButton:hover { background: %1; }")
-                                 .arg(rgba(withOpacity(titleColor, 0.08))));
+                                 .arg(appMessageRgba(withOpacity(titleColor, 0.08))));
         connect(close, &QToolButton::clicked, this, [this] { dismiss(); });
         row->addWidget(close, 0, hasTitle ? Qt::AlignTop : Qt::AlignVCenter);
 
@@ -241,7 +241,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath shape;
-        shape.addRoundedRect(box, kRadius, kRadius);
+        shape.addRoundedRect(box, kAppMessageRadius, kAppMessageRadius);
         p.fillPath(shape, m_background);
 
         // The bar empties as the card comes in and fills again as it leaves.

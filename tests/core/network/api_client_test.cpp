@@ -302,9 +302,9 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &message)
 }
 
 // Captures every log line while alive.
-struct LogCapture {
-    LogCapture() : previous(qInstallMessageHandler(collect)) { g_log.clear(); }
-    ~LogCapture() { qInstallMessageHandler(previous); }
+struct ApiClientLogCapture {
+    ApiClientLogCapture() : previous(qInstallMessageHandler(collect)) { g_log.clear(); }
+    ~ApiClientLogCapture() { qInstallMessageHandler(previous); }
     QtMessageHandler previous;
 };
 
@@ -356,7 +356,7 @@ TEST_F(ApiClientTest, SecretsAreBlankedByValueInLogLinesAndFailures)
     };
     for (const Row &row : rows) {
         service.on(QStringLiteral("POST"), QStringLiteral("echo"), row.answer);
-        LogCapture capture;
+        ApiClientLogCapture capture;
         QString message;
         QString details;
         try {
@@ -393,7 +393,7 @@ TEST_F(ApiClientTest, AnAnswerThatIsNotJsonIsNeverShownAsItIs)
     page.contentType = "text/html";
     service.on(QStringLiteral("GET"), QStringLiteral("page"), page);
 
-    LogCapture capture;
+    ApiClientLogCapture capture;
     QStringList messages;
     try {
         testing::await(cutClient.post(QStringLiteral("auth/login"), QJsonValue(QJsonObject{})));

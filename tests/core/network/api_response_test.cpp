@@ -7,7 +7,7 @@
 namespace zv {
 namespace {
 
-QJsonObject obj(const char *json)
+QJsonObject apiResponseObj(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
@@ -32,7 +32,7 @@ TEST(ApiMeta, ReadsEveryAliasAndComputesThePageCountWhenAbsent)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(ApiMeta::fromJson(obj(c.json)), c.expected);
+        EXPECT_EQ(ApiMeta::fromJson(apiResponseObj(c.json)), c.expected);
     }
 }
 
@@ -40,21 +40,21 @@ TEST(ApiMeta, RejectsAValueThatIsNotANumber)
 {
     for (const char *json : {R"({"page":"2"})", R"({"total":true})", R"({"total_pages":[1]})", R"({"limit":1e12})"}) {
         SCOPED_TRACE(json);
-        EXPECT_THROW(ApiMeta::fromJson(obj(json)), json::JsonReadError);
+        EXPECT_THROW(ApiMeta::fromJson(apiResponseObj(json)), json::JsonReadError);
     }
 }
 
 TEST(ApiMeta, WritesTheFourCanonicalKeys)
 {
     const QJsonObject written = ApiMeta{2, 10, 35, 4}.toJson();
-    EXPECT_EQ(written, obj(R"({"page":2,"limit":10,"total":35,"total_pages":4})"));
+    EXPECT_EQ(written, apiResponseObj(R"({"page":2,"limit":10,"total":35,"total_pages":4})"));
     EXPECT_EQ(ApiMeta::fromJson(written), (ApiMeta{2, 10, 35, 4}));
 }
 
 TEST(ApiResponse, ReadsPayloadAndPagingThroughTheConverter)
 {
     const auto r = ApiResponse<QList<int>>::fromJson(
-        obj(R"({"success":true,"message":"ok","data":[1,2,3],"meta":{"page":1,"limit":3,"total":9}})"),
+        apiResponseObj(R"({"success":true,"message":"ok","data":[1,2,3],"meta":{"page":1,"limit":3,"total":9}})"),
         [](const QJsonValue &v) {
             QList<int> out;
             for (const auto &e : v.toArray())
@@ -78,7 +78,7 @@ TEST(ApiResponse, NullDataAndMetaLeaveThemEmptyWithoutCallingTheConverter)
     };
     for (const char *json : {R"({"success":false,"error":"nope","data":null,"meta":null})", R"({"success":true})"}) {
         SCOPED_TRACE(json);
-        const auto r = ApiResponse<int>::fromJson(obj(json), convert);
+        const auto r = ApiResponse<int>::fromJson(apiResponseObj(json), convert);
         EXPECT_FALSE(r.data);
         EXPECT_FALSE(r.meta);
     }
@@ -92,7 +92,7 @@ TEST(ApiResponse, IsUnreadableWithoutABooleanSuccessOrWithMistypedFields)
                              R"({"success":true,"message":3})", R"({"success":true,"error":{}})",
                              R"({"success":true,"meta":[]})"}) {
         SCOPED_TRACE(json);
-        EXPECT_THROW(ApiResponse<QJsonValue>::fromJson(obj(json), identity), json::JsonReadError);
+        EXPECT_THROW(ApiResponse<QJsonValue>::fromJson(apiResponseObj(json), identity), json::JsonReadError);
     }
 }
 

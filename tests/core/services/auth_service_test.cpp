@@ -67,7 +67,7 @@ QCoro::Task<Outcome> outcomeOf(QCoro::Task<> task)
     co_return Outcome{};
 }
 
-QJsonObject obj(const char *json)
+QJsonObject authServiceObj(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
@@ -202,7 +202,7 @@ TEST_F(AuthServiceTest, AFailingCredentialStoreAtStartSignsOut)
 TEST_F(AuthServiceTest, ARefreshWithTokensOnlyKeepsEverythingElse)
 {
     QCoro::waitFor(m_service.setAuth(signIn("u1")));
-    QCoro::waitFor(m_service.saveAuthResponse(obj(R"({"access_token":"acc-2","refresh_token":null})")));
+    QCoro::waitFor(m_service.saveAuthResponse(authServiceObj(R"({"access_token":"acc-2","refresh_token":null})")));
     AuthResponse expected = signIn("u1");
     expected.accessToken = QStringLiteral("acc-2");
     EXPECT_EQ(m_service.authResponse(), expected);
@@ -213,7 +213,7 @@ TEST_F(AuthServiceTest, ARefreshWithTokensOnlyKeepsEverythingElse)
 TEST_F(AuthServiceTest, AnAnswerWithAUserKeyReplacesTheWholeAnswer)
 {
     QCoro::waitFor(m_service.setAuth(signIn("u1")));
-    QCoro::waitFor(m_service.saveAuthResponse(obj(R"({"access_token":"acc-3","user":null})")));
+    QCoro::waitFor(m_service.saveAuthResponse(authServiceObj(R"({"access_token":"acc-3","user":null})")));
     AuthResponse expected;
     expected.accessToken = QStringLiteral("acc-3");
     EXPECT_EQ(m_service.authResponse(), expected);
@@ -221,7 +221,7 @@ TEST_F(AuthServiceTest, AnAnswerWithAUserKeyReplacesTheWholeAnswer)
 
 TEST_F(AuthServiceTest, WithNothingHeldAnAnswerWithoutUserBecomesTheWholeAnswer)
 {
-    QCoro::waitFor(m_service.saveAuthResponse(obj(R"({"access_token":"a","refresh_token":"r"})")));
+    QCoro::waitFor(m_service.saveAuthResponse(authServiceObj(R"({"access_token":"a","refresh_token":"r"})")));
     ASSERT_TRUE(m_service.authResponse());
     EXPECT_EQ(m_service.authResponse()->refreshToken, QStringLiteral("r"));
     EXPECT_FALSE(m_service.authResponse()->user);
@@ -232,7 +232,7 @@ TEST_F(AuthServiceTest, WithNothingHeldAnAnswerWithoutUserBecomesTheWholeAnswer)
 TEST_F(AuthServiceTest, AMistypedTokenFailsAndChangesNothing)
 {
     QCoro::waitFor(m_service.setAuth(signIn("u1")));
-    const std::exception_ptr failure = QCoro::waitFor(outcomeOf(m_service.saveAuthResponse(obj(R"({"access_token":5})")))).error;
+    const std::exception_ptr failure = QCoro::waitFor(outcomeOf(m_service.saveAuthResponse(authServiceObj(R"({"access_token":5})")))).error;
     ASSERT_TRUE(failure);
     EXPECT_THROW(std::rethrow_exception(failure), json::JsonReadError);
     EXPECT_EQ(m_service.authResponse(), signIn("u1"));
@@ -245,10 +245,10 @@ TEST_F(AuthServiceTest, TheOpenShiftSurvivesARefreshOfTheSameUserOnly)
         QJsonObject answer;
         bool keepsShift;
     } cases[] = {
-        {"tokens only", obj(R"({"access_token":"acc-2"})"), true},
+        {"tokens only", authServiceObj(R"({"access_token":"acc-2"})"), true},
         {"same user again", signIn("u1", "acc-2", "ref-2").toJson().toObject(), true},
         {"another user", signIn("u2").toJson().toObject(), false},
-        {"no user", obj(R"({"user":null,"mfa_required":true,"temp_token":"t"})"), false},
+        {"no user", authServiceObj(R"({"user":null,"mfa_required":true,"temp_token":"t"})"), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

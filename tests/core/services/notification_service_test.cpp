@@ -16,7 +16,7 @@
 namespace zv {
 namespace {
 
-QJsonObject parse(const char *json)
+QJsonObject notificationServiceParse(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(NotificationServiceTest, ASocketNotificationShowsAnInfoToastWithViewAndStoresTheWholeMessage)
 {
-    const QJsonObject message = parse(R"({"type":"notification","message":"Order #12 arrived",)"
+    const QJsonObject message = notificationServiceParse(R"({"type":"notification","message":"Order #12 arrived",)"
                                       R"("data":{"notification_id":"n-1"},"screen":"order_detail","order_id":"o-12"})");
     show(message);
 
@@ -82,7 +82,7 @@ TEST_F(NotificationServiceTest, ASocketNotificationShowsAnInfoToastWithViewAndSt
 
 TEST_F(NotificationServiceTest, ABlankTitleIsShownAsNoTitle)
 {
-    show(parse(R"({"message":"x"})"), QStringLiteral("   "));
+    show(notificationServiceParse(R"({"message":"x"})"), QStringLiteral("   "));
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_TRUE(toasts.first().title.isEmpty());
 }
@@ -90,18 +90,18 @@ TEST_F(NotificationServiceTest, ABlankTitleIsShownAsNoTitle)
 TEST_F(NotificationServiceTest, WithoutANavigatorNoToastIsShownButTheRecordIsStored)
 {
     service->setNavigator(nullptr);
-    show(parse(R"({"message":"x"})"));
+    show(notificationServiceParse(R"({"message":"x"})"));
     EXPECT_TRUE(toasts.isEmpty());
     EXPECT_EQ(boxes->openStringBox(QStringLiteral("missed_notifications_v1"))->size(), 1);
 }
 
 TEST_F(NotificationServiceTest, NotificationsInTheSameMillisecondKeepSeparateRecordsInArrivalOrder)
 {
-    show(parse(R"({"message":"a"})"));
-    show(parse(R"({"message":"b"})"));
-    show(parse(R"({"message":"c"})"));
+    show(notificationServiceParse(R"({"message":"a"})"));
+    show(notificationServiceParse(R"({"message":"b"})"));
+    show(notificationServiceParse(R"({"message":"c"})"));
     now += 5;
-    show(parse(R"({"message":"d"})"));
+    show(notificationServiceParse(R"({"message":"d"})"));
 
     auto box = boxes->openStringBox(QStringLiteral("missed_notifications_v1"));
     EXPECT_EQ(box->keys(), (QStringList{QStringLiteral("1700000000000"), QStringLiteral("1700000000001"),
@@ -158,7 +158,7 @@ TEST_F(NotificationServiceTest, ATapOpensThePageItsScreenNamesWithItsIds)
     };
     for (const Case &c : cases) {
         navigator.popUntil([](const RouteSettings &) { return false; });
-        service->handleNotificationTap(parse(c.data));
+        service->handleNotificationTap(notificationServiceParse(c.data));
         if (!c.route) {
             EXPECT_EQ(navigator.depth(), 1) << c.data;
             continue;
@@ -174,7 +174,7 @@ TEST_F(NotificationServiceTest, AHomeTapFromThreeLevelsDeepReturnsToTheFirstPage
     navigator.push(QStringLiteral("/a"));
     navigator.push(QStringLiteral("/b"));
     navigator.push(QStringLiteral("/c"));
-    service->handleNotificationTap(parse(R"({"screen":"home"})"));
+    service->handleNotificationTap(notificationServiceParse(R"({"screen":"home"})"));
     EXPECT_EQ(navigator.depth(), 1);
     EXPECT_EQ(navigator.currentRoute().name, QStringLiteral("/"));
 }

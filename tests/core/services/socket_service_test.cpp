@@ -132,7 +132,7 @@ struct Shown {
     std::function<void()> onAction;
 };
 
-QWidget *anyRoute(const RouteSettings &settings)
+QWidget *socketServiceAnyRoute(const RouteSettings &settings)
 {
     return new QLabel(settings.name);
 }
@@ -221,7 +221,7 @@ protected:
     FakeService fake;
     std::shared_ptr<AuthService> auth;
     QStackedWidget host;
-    Navigator navigator{&host, anyRoute, QStringLiteral("/")};
+    Navigator navigator{&host, socketServiceAnyRoute, QStringLiteral("/")};
     QList<Shown> shown;
     std::shared_ptr<NotificationService> notifications;
     std::unique_ptr<SocketService> socket;

@@ -34,17 +34,17 @@ private:
     int m_id;
 };
 
-QStringList g_log;
+QStringList g_boxStoreLog;
 void collect(QtMsgType, const QMessageLogContext &, const QString &message)
 {
-    g_log.append(message);
+    g_boxStoreLog.append(message);
 }
 
 // Captures every log line written while it lives.
-struct LogCapture {
+struct BoxStoreLogCapture {
     QtMessageHandler previous;
-    LogCapture() : previous(qInstallMessageHandler(collect)) { g_log.clear(); }
-    ~LogCapture() { qInstallMessageHandler(previous); }
+    BoxStoreLogCapture() : previous(qInstallMessageHandler(collect)) { g_boxStoreLog.clear(); }
+    ~BoxStoreLogCapture() { qInstallMessageHandler(previous); }
 };
 
 class BoxStoreTest : public ::testing::Test {
@@ -166,7 +166,7 @@ TEST_F(BoxStoreTest, ADamagedBoxKeepsEveryReadableRecordAndIsCopiedAsideBeforeTh
     const QByteArray damaged = damageMiddlePages(file);
     ASSERT_FALSE(damaged.isEmpty());
 
-    LogCapture capture;
+    BoxStoreLogCapture capture;
     auto store = makeStore();
     auto notes = store->openBox<Note>(QStringLiteral("notes"));
 
@@ -176,7 +176,7 @@ TEST_F(BoxStoreTest, ADamagedBoxKeepsEveryReadableRecordAndIsCopiedAsideBeforeTh
         loaded.insert(key.toInt());
     QSet<int> logged;
     static const QRegularExpression rows(QStringLiteral("rows? (\\d+)(?:-(\\d+))?"));
-    for (const QString &line : std::as_const(g_log)) {
+    for (const QString &line : std::as_const(g_boxStoreLog)) {
         if (!line.contains(QStringLiteral("notes")))
             continue;
         for (auto it = rows.globalMatch(line); it.hasNext();) {
@@ -210,13 +210,13 @@ TEST_F(BoxStoreTest, ADamagedBoxKeepsEveryReadableRecordAndIsCopiedAsideBeforeTh
     const int expected = notes->size();
     notes.reset();
     store.reset();
-    g_log.clear();
+    g_boxStoreLog.clear();
     auto reopened = makeStore()->openBox<Note>(QStringLiteral("notes"));
     EXPECT_EQ(reopened->size(), expected);
     EXPECT_EQ(reopened->get(added)->text, QStringLiteral("after"));
     EXPECT_FALSE(reopened->contains(QStringLiteral("0")));
     EXPECT_EQ(reopened->keys().first(), QStringLiteral("1"));
-    EXPECT_TRUE(g_log.filter(QStringLiteral("notes")).isEmpty()) << g_log.join(u'\n').toStdString();
+    EXPECT_TRUE(g_boxStoreLog.filter(QStringLiteral("notes")).isEmpty()) << g_boxStoreLog.join(u'\n').toStdString();
 }
 
 // The contents a lock of this process has, with its pid line replaced.

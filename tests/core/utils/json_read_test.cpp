@@ -7,7 +7,7 @@
 namespace zv::json {
 namespace {
 
-QJsonObject obj(const char *text)
+QJsonObject jsonReadObj(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
@@ -23,14 +23,14 @@ TEST(JsonRead, NumbersComeFromNumbersOrNumericTextAndFallBackOtherwise)
         {R"({"v": true})", -1.0},  {R"({"v": [1]})", -1.0},    {R"({"v": "NaN"})", -1.0},
     };
     for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(readDouble(obj(c.json), "v", -1.0), c.expected) << c.json;
-    EXPECT_EQ(readInt(obj(R"({"v": "42.9"})"), "v"), 42);
-    EXPECT_EQ(readInt(obj(R"({"v": -3.7})"), "v"), -3);
+        EXPECT_DOUBLE_EQ(readDouble(jsonReadObj(c.json), "v", -1.0), c.expected) << c.json;
+    EXPECT_EQ(readInt(jsonReadObj(R"({"v": "42.9"})"), "v"), 42);
+    EXPECT_EQ(readInt(jsonReadObj(R"({"v": -3.7})"), "v"), -3);
 }
 
 TEST(JsonRead, TextsBooleansAndAlternativeKeys)
 {
-    const QJsonObject o = obj(R"({"a": 5, "b": "x", "flag": "TRUE", "n": 0, "total_count": 9, "alt": null})");
+    const QJsonObject o = jsonReadObj(R"({"a": 5, "b": "x", "flag": "TRUE", "n": 0, "total_count": 9, "alt": null})");
     EXPECT_EQ(readString(o, "a"), QStringLiteral("5"));
     EXPECT_EQ(readString(o, "b"), QStringLiteral("x"));
     EXPECT_EQ(readString(o, "missing", QStringLiteral("d")), QStringLiteral("d"));
@@ -55,12 +55,12 @@ TEST(JsonRead, RecordIdComesFromUnderscoreIdOrId)
         {R"({})", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(readId(obj(c.json)), QString::fromLatin1(c.expected)) << c.json;
+        EXPECT_EQ(readId(jsonReadObj(c.json)), QString::fromLatin1(c.expected)) << c.json;
 }
 
 TEST(JsonRead, DatesListsAndObjectsOfTheWrongKindAreEmpty)
 {
-    const QJsonObject o = obj(R"({"d": "2026-01-02T03:04:05.000Z", "bad": "yesterday", "l": [1, 2], "o": {"k": 1}})");
+    const QJsonObject o = jsonReadObj(R"({"d": "2026-01-02T03:04:05.000Z", "bad": "yesterday", "l": [1, 2], "o": {"k": 1}})");
     ASSERT_TRUE(readDate(o, "d").has_value());
     EXPECT_EQ(readDate(o, "d")->toUTC().toString(Qt::ISODate), QStringLiteral("2026-01-02T03:04:05Z"));
     EXPECT_FALSE(readDate(o, "bad").has_value());
@@ -72,7 +72,7 @@ TEST(JsonRead, DatesListsAndObjectsOfTheWrongKindAreEmpty)
 
 TEST(JsonRead, StrictReadersRejectTheWrongKindWithTheFieldNamed)
 {
-    const QJsonObject o = obj(R"({"name": 5, "ok": "text", "price": "1.5"})");
+    const QJsonObject o = jsonReadObj(R"({"name": 5, "ok": "text", "price": "1.5"})");
     EXPECT_FALSE(strictString(o, "absent").has_value());
     EXPECT_EQ(strictString(o, "ok").value(), QStringLiteral("text"));
     try {

@@ -10,7 +10,7 @@ namespace {
 
 using Cps = std::vector<char32_t>;
 
-QString text(const Cps &cps)
+QString khmerNormalizerText(const Cps &cps)
 {
     return QString::fromUcs4(cps.data(), qsizetype(cps.size()));
 }
@@ -28,13 +28,13 @@ constexpr char32_t KA = 0x1780, SA = 0x179F, MO = 0x1798, BA = 0x1794, RO = 0x17
                    COENG = 0x17D2, ROBAT = 0x17CC, MUUS = 0x17C9, TRII = 0x17CA, NIKAHIT = 0x17C6, ZWNJ = 0x200C,
                    ZWJ = 0x200D, KHAN = 0x17D4, DIGIT_ONE = 0x17E1, DIGIT_TWO = 0x17E2;
 
-struct Case {
+struct KhmerNormalizerCase {
     const char *name;
     Cps input;
     Cps expected;
 };
 
-const Case cases[] = {
+const KhmerNormalizerCase khmerNormalizerCases[] = {
     {"sign after subscript moves behind it", {KA, AA, COENG, KA}, {KA, COENG, KA, AA}},
     {"OE AA becomes OO II", {KA, OE, AA}, {KA, OO, II}},
     {"E II becomes OE", {KA, E, II}, {KA, OE}},
@@ -63,26 +63,26 @@ const Case cases[] = {
 
 TEST(NormalizeKhmer, RewritesEachSyllableIntoItsCanonicalForm)
 {
-    for (const Case &c : cases) {
+    for (const KhmerNormalizerCase &c : khmerNormalizerCases) {
         SCOPED_TRACE(c.name);
-        const QString out = normalizeKhmer(text(c.input));
-        EXPECT_EQ(hex(out), hex(text(c.expected)));
+        const QString out = normalizeKhmer(khmerNormalizerText(c.input));
+        EXPECT_EQ(hex(out), hex(khmerNormalizerText(c.expected)));
     }
 }
 
 TEST(NormalizeKhmer, IsIdempotentOnItsOwnOutput)
 {
-    for (const Case &c : cases) {
+    for (const KhmerNormalizerCase &c : khmerNormalizerCases) {
         SCOPED_TRACE(c.name);
-        const QString once = normalizeKhmer(text(c.input));
+        const QString once = normalizeKhmer(khmerNormalizerText(c.input));
         EXPECT_EQ(hex(normalizeKhmer(once)), hex(once));
     }
 }
 
 TEST(NormalizeKhmer, LeavesTextWithoutKhmerAlone)
 {
-    const QString samples[] = {QString(), QStringLiteral("Receipt #42, total $3.50"), text({0x17E0, 0x17E9, 0x17E5}),
-                               text({'a', ZWJ, 'b', ZWNJ}), QStringLiteral("emoji \U0001F600 ok")};
+    const QString samples[] = {QString(), QStringLiteral("Receipt #42, total $3.50"), khmerNormalizerText({0x17E0, 0x17E9, 0x17E5}),
+                               khmerNormalizerText({'a', ZWJ, 'b', ZWNJ}), QStringLiteral("emoji \U0001F600 ok")};
     for (const QString &s : samples)
         EXPECT_EQ(normalizeKhmer(s), s);
 }
@@ -90,8 +90,8 @@ TEST(NormalizeKhmer, LeavesTextWithoutKhmerAlone)
 TEST(HasCoeng, FindsTheSubscriptSign)
 {
     EXPECT_FALSE(hasCoeng(QString()));
-    EXPECT_FALSE(hasCoeng(text({KA, AA})));
-    EXPECT_TRUE(hasCoeng(text({KA, COENG, KA})));
+    EXPECT_FALSE(hasCoeng(khmerNormalizerText({KA, AA})));
+    EXPECT_TRUE(hasCoeng(khmerNormalizerText({KA, COENG, KA})));
 }
 
 } // namespace

@@ -25,7 +25,7 @@ const QString comparisonPath = QStringLiteral("stores/overview/comparison");
 const QString revenuePath = QStringLiteral("stores/revenue");
 const QString forecastPath = QStringLiteral("stores/revenue/forecast");
 
-QJsonObject parse(const char *text)
+QJsonObject storeAnalyticsRepositoryParse(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
@@ -38,18 +38,18 @@ protected:
         Preferences::setShared(std::make_shared<Preferences>(dir.path() + QStringLiteral("/p.ini")));
         SecureStorage::setShared(std::make_shared<InMemorySecureStorage>());
         auth = std::make_shared<AuthService>();
-        testing::await(auth->saveAuthResponse(parse(
+        testing::await(auth->saveAuthResponse(storeAnalyticsRepositoryParse(
             R"({"access_token":"t","refresh_token":"r","user":{"_id":"u1","user_name":"dara","first_name":"Dara","last_name":"Keo","email":"a@b.c","user_type":"store"}})")));
         AppSettings settings;
         settings.apiBaseUrl = service.baseUrl();
         settings.serviceToken = QStringLiteral("svc");
         repo = std::make_shared<StoreAnalyticsRepositoryImpl>(std::make_shared<ApiClient>(auth, settings), auth,
                                                               [this] { return now; });
-        service.on(get, summaryPath, FakeResponse::ok(parse(R"({"income":1234567.5,"orders":12345})")));
+        service.on(get, summaryPath, FakeResponse::ok(storeAnalyticsRepositoryParse(R"({"income":1234567.5,"orders":12345})")));
         service.on(get, comparisonPath,
-                   FakeResponse::ok(parse(R"({"current":{"income":10},"previous":{"income":5}})")));
-        service.on(get, revenuePath, FakeResponse::ok(parse(R"({"data":[{"label":"a","revenue":50}]})")));
-        service.on(get, forecastPath, FakeResponse::ok(parse(R"({"next_7_days":70,"based_on_days":30})")));
+                   FakeResponse::ok(storeAnalyticsRepositoryParse(R"({"current":{"income":10},"previous":{"income":5}})")));
+        service.on(get, revenuePath, FakeResponse::ok(storeAnalyticsRepositoryParse(R"({"data":[{"label":"a","revenue":50}]})")));
+        service.on(get, forecastPath, FakeResponse::ok(storeAnalyticsRepositoryParse(R"({"next_7_days":70,"based_on_days":30})")));
     }
     void TearDown() override
     {
@@ -156,8 +156,8 @@ TEST_F(StoreAnalyticsRepositoryTest, AForcedRefreshReplacesTheEntryButAFailedOne
 
 TEST_F(StoreAnalyticsRepositoryTest, NoDataGivesZeroValuesCachedForTheFullTime)
 {
-    service.on(get, summaryPath, FakeResponse::body(200, parse(R"({"success":true,"data":null})")));
-    service.on(get, revenuePath, FakeResponse::body(200, parse(R"({"success":true})")));
+    service.on(get, summaryPath, FakeResponse::body(200, storeAnalyticsRepositoryParse(R"({"success":true,"data":null})")));
+    service.on(get, revenuePath, FakeResponse::body(200, storeAnalyticsRepositoryParse(R"({"success":true})")));
     const auto card = testing::await(repo->getSummaryCards(QStringLiteral("today"), SalesQueryType::all, false));
     EXPECT_DOUBLE_EQ(card->income, 0);
     EXPECT_EQ(testing::await(repo->getSummaryCards(QStringLiteral("today"), SalesQueryType::all, false)), card);
@@ -175,7 +175,7 @@ TEST_F(StoreAnalyticsRepositoryTest, UnreadableAnswersFailAsUnknownException)
         R"({"income":"12"})",
     };
     for (const char *answer : answers) {
-        service.on(get, summaryPath, FakeResponse::body(200, parse(answer)));
+        service.on(get, summaryPath, FakeResponse::body(200, storeAnalyticsRepositoryParse(answer)));
         EXPECT_THROW(testing::await(repo->getSummaryCards(QStringLiteral("today"), SalesQueryType::all, true)),
                      UnknownException)
             << answer;
@@ -186,7 +186,7 @@ TEST_F(StoreAnalyticsRepositoryTest, ASignOutEmptiesTheCacheAndAnAnswerFromBefor
 {
     testing::await(repo->getSummaryCards(QStringLiteral("today"), SalesQueryType::all, false));
     service.on(get, revenuePath, [] {
-        FakeResponse slow = FakeResponse::ok(parse(R"({"data":[{"revenue":9}]})"));
+        FakeResponse slow = FakeResponse::ok(storeAnalyticsRepositoryParse(R"({"data":[{"revenue":9}]})"));
         slow.delayMs = 400;
         return slow;
     }());

@@ -22,7 +22,7 @@
 namespace zv {
 namespace {
 
-QJsonObject obj(const char *json)
+QJsonObject appConfigPageObj(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
@@ -118,8 +118,8 @@ TEST_F(AppConfigPageTest, OpensOnTheCustomerRecordWithTheLoadingViewUntilItArriv
 
 TEST_F(AppConfigPageTest, SavingSendsTheFormsBodyAndShowsTheRecordReadBack)
 {
-    repo->records.insert(QStringLiteral("customer"), obj(fullRecord));
-    QJsonObject readBack = obj(fullRecord);
+    repo->records.insert(QStringLiteral("customer"), appConfigPageObj(fullRecord));
+    QJsonObject readBack = appConfigPageObj(fullRecord);
     readBack.insert(QStringLiteral("location_default"), QStringLiteral("Battambang"));
     repo->readBackOverride = readBack;
     openLoaded();
@@ -181,8 +181,8 @@ TEST_F(AppConfigPageTest, ValidationRunsOnlyOnSave)
 
 TEST_F(AppConfigPageTest, TheSellerTargetHasNoOtpAndSavesOnlyOnceItsRecordArrived)
 {
-    repo->records.insert(QStringLiteral("customer"), obj(R"({"location_default":"Kampot"})"));
-    repo->records.insert(QStringLiteral("seller"), obj(R"({"location_default":"Kep","otp_provider":"mekongsms"})"));
+    repo->records.insert(QStringLiteral("customer"), appConfigPageObj(R"({"location_default":"Kampot"})"));
+    repo->records.insert(QStringLiteral("seller"), appConfigPageObj(R"({"location_default":"Kep","otp_provider":"mekongsms"})"));
     openLoaded();
     repo->gate.close();
     click(QStringLiteral("targetSeller"));
@@ -208,7 +208,7 @@ TEST_F(AppConfigPageTest, TheSellerTargetHasNoOtpAndSavesOnlyOnceItsRecordArrive
 
 TEST_F(AppConfigPageTest, AFailedLoadAfterASwitchKeepsThePreviousRecordAndRefusesToSaveIt)
 {
-    repo->records.insert(QStringLiteral("customer"), obj(R"({"location_default":"Kampot"})"));
+    repo->records.insert(QStringLiteral("customer"), appConfigPageObj(R"({"location_default":"Kampot"})"));
     repo->loadFailures.insert(QStringLiteral("seller"),
                               std::make_exception_ptr(NetworkException(ExceptionInfo{QStringLiteral("offline")})));
     openLoaded();
@@ -229,7 +229,7 @@ TEST_F(AppConfigPageTest, AFailedLoadAfterASwitchKeepsThePreviousRecordAndRefuse
 
 TEST_F(AppConfigPageTest, AFailedSaveShowsItsErrorKeepsTheEditsAndCanBeRetried)
 {
-    repo->records.insert(QStringLiteral("customer"), obj(R"({"location_default":"Kampot"})"));
+    repo->records.insert(QStringLiteral("customer"), appConfigPageObj(R"({"location_default":"Kampot"})"));
     const ServerException failure(ExceptionInfo{QStringLiteral("Service unavailable")});
     repo->saveFailure = std::make_exception_ptr(failure);
     openLoaded();
@@ -247,7 +247,7 @@ TEST_F(AppConfigPageTest, AFailedSaveShowsItsErrorKeepsTheEditsAndCanBeRetried)
 
 TEST_F(AppConfigPageTest, OnlyAGradientStartSendsNoEndAndPreviewsSolid)
 {
-    repo->records.insert(QStringLiteral("customer"), obj(fullRecord));
+    repo->records.insert(QStringLiteral("customer"), appConfigPageObj(fullRecord));
     openLoaded();
     QTest::mouseClick(find<ColorPickerField>(QStringLiteral("gradientEndField"))->findChild<QAbstractButton *>(QStringLiteral("colorClear")),
                       Qt::LeftButton);

@@ -9,7 +9,7 @@
 namespace zv {
 namespace {
 
-QJsonObject obj(const char *json)
+QJsonObject productEntityObj(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
@@ -122,7 +122,7 @@ TEST(ProductVariant, IsNamedByItsCapitalisedOptionsOrItsSku)
         ProductVariant v;
         v.sku = QString::fromUtf8(c.sku);
         if (c.options)
-            v.options = obj(c.options);
+            v.options = productEntityObj(c.options);
         EXPECT_EQ(v.name(), QString::fromUtf8(c.name));
     }
 }
@@ -155,7 +155,7 @@ TEST(StatusReaders, AcceptExactWireNamesAndMembersOnly)
 
 TEST(ProductCoinConfig, TakesDefaultsForMissingKeysAndRoundTripsWithRealNumbers)
 {
-    const ProductCoinConfig defaults = ProductCoinConfig::fromJson(obj("{}"));
+    const ProductCoinConfig defaults = ProductCoinConfig::fromJson(productEntityObj("{}"));
     EXPECT_TRUE(defaults.cashEnabled);
     EXPECT_FALSE(defaults.coinEnabled);
     EXPECT_EQ(defaults.cashPrice, 0.0);
@@ -167,10 +167,10 @@ TEST(ProductCoinConfig, TakesDefaultsForMissingKeysAndRoundTripsWithRealNumbers)
               QByteArray(R"({"cash_enabled":true,"coin_enabled":false,"cash_price":0.0,"coin_price":0.0,)"
                          R"("earn_coins_on_cash":true,"earn_rate":10.0,"earn_coins_on_coin":false})"));
 
-    EXPECT_EQ(ProductCoinConfig::fromJson(obj(R"({"earn_rate": 7, "cash_price": null})")).earnRate, 7.0);
+    EXPECT_EQ(ProductCoinConfig::fromJson(productEntityObj(R"({"earn_rate": 7, "cash_price": null})")).earnRate, 7.0);
 
     const ProductCoinConfig custom = ProductCoinConfig::fromJson(
-        obj(R"({"cash_enabled": false, "coin_enabled": true, "cash_price": 4.5, "coin_price": 450,)"
+        productEntityObj(R"({"cash_enabled": false, "coin_enabled": true, "cash_price": 4.5, "coin_price": 450,)"
             R"( "earn_coins_on_cash": false, "earn_rate": 2.5, "earn_coins_on_coin": true, "other": "x"})"));
     const ProductCoinConfig back = ProductCoinConfig::fromJson(custom.toJson().toObject());
     EXPECT_FALSE(back.cashEnabled);
@@ -187,7 +187,7 @@ TEST(ProductCoinConfig, RejectsAValueOfTheWrongKind)
     for (const char *json : {R"({"coin_enabled": "yes"})", R"({"cash_enabled": 1})", R"({"earn_rate": "10"})",
                              R"({"coin_price": true})"}) {
         SCOPED_TRACE(json);
-        EXPECT_THROW(ProductCoinConfig::fromJson(obj(json)), json::JsonReadError);
+        EXPECT_THROW(ProductCoinConfig::fromJson(productEntityObj(json)), json::JsonReadError);
     }
 }
 

@@ -11,17 +11,17 @@
 namespace zv {
 namespace {
 
-QJsonObject obj(const char *json)
+QJsonObject productModelObj(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
-QJsonValue val(const char *json)
+QJsonValue productModelVal(const char *json)
 {
     return QJsonDocument::fromJson("[" + QByteArray(json) + "]").array().first();
 }
 
-QStringList keys(std::initializer_list<const char *> names)
+QStringList productModelKeys(std::initializer_list<const char *> names)
 {
     QStringList out;
     for (const char *n : names)
@@ -32,11 +32,11 @@ QStringList keys(std::initializer_list<const char *> names)
 // The smallest answer the reader accepts, with one key changed (or removed when json is null).
 QJsonObject minimalWith(const char *key = nullptr, const char *json = nullptr)
 {
-    QJsonObject o = obj(R"({"_id": "p1", "name": "Tee", "slug": "tee", "sku": "T-1", "status": "active",
+    QJsonObject o = productModelObj(R"({"_id": "p1", "name": "Tee", "slug": "tee", "sku": "T-1", "status": "active",
                            "selling_price": 12, "store_id": "s1"})");
     if (key) {
         if (json)
-            o.insert(QLatin1String(key), val(json));
+            o.insert(QLatin1String(key), productModelVal(json));
         else
             o.remove(QLatin1String(key));
     }
@@ -111,10 +111,10 @@ TEST(ProductModel, PicksThumbnailsImageIdsAndCategorySlugsFromTheirAlternatives)
     };
     for (const auto &c : images) {
         SCOPED_TRACE(c.image);
-        const ImageEmbedModel image = ImageEmbedModel::fromJson(obj(c.image));
+        const ImageEmbedModel image = ImageEmbedModel::fromJson(productModelObj(c.image));
         EXPECT_EQ(image.imageId, c.id);
         EXPECT_EQ(image.toJson().keys(),
-                  keys({"type", "image_id", "url", "sort_order", "is_cover", "variant_ids"}));
+                  productModelKeys({"type", "image_id", "url", "sort_order", "is_cover", "variant_ids"}));
     }
 
     const struct {
@@ -129,9 +129,9 @@ TEST(ProductModel, PicksThumbnailsImageIdsAndCategorySlugsFromTheirAlternatives)
     };
     for (const auto &c : categories) {
         SCOPED_TRACE(c.category);
-        EXPECT_EQ(CategoryEmbedModel::fromJson(obj(c.category)).slug, QString::fromLatin1(c.slug));
+        EXPECT_EQ(CategoryEmbedModel::fromJson(productModelObj(c.category)).slug, QString::fromLatin1(c.slug));
     }
-    EXPECT_THROW(CategoryEmbedModel::fromJson(obj(R"({"name": "N"})")), json::JsonReadError)
+    EXPECT_THROW(CategoryEmbedModel::fromJson(productModelObj(R"({"name": "N"})")), json::JsonReadError)
         << "without an id the slug is \"unknown\" and the read fails on the id";
 }
 
@@ -207,7 +207,7 @@ TEST(ProductModel, DerivesCoinPricingUnlessTheAnswerCarriesIt)
         SCOPED_TRACE(std::string(c.eligible ? c.eligible : "missing") + " " + (c.rate ? c.rate : "missing"));
         QJsonObject o = minimalWith("coin_eligible", c.eligible);
         if (c.rate)
-            o.insert(QStringLiteral("coin_discount_rate"), val(c.rate));
+            o.insert(QStringLiteral("coin_discount_rate"), productModelVal(c.rate));
         const Product p = ProductModel::fromJson(o).toEntity();
         ASSERT_EQ(bool(p.coinConfig), c.configured);
         if (!c.configured)
@@ -222,10 +222,10 @@ TEST(ProductModel, DerivesCoinPricingUnlessTheAnswerCarriesIt)
     }
 
     const ProductModel m = ProductModel::fromJson(minimalWith("coin_eligible", "false"));
-    const Product given = m.toEntityWithCoinConfig(obj(R"({"coin_enabled": true, "earn_rate": 3})"));
+    const Product given = m.toEntityWithCoinConfig(productModelObj(R"({"coin_enabled": true, "earn_rate": 3})"));
     EXPECT_TRUE(given.coinConfig->coinEnabled) << "the answer's object wins over the derived one";
     EXPECT_EQ(given.coinConfig->earnRate, 3.0);
-    EXPECT_THROW(m.toEntityWithCoinConfig(obj(R"({"coin_enabled": "yes"})")), json::JsonReadError);
+    EXPECT_THROW(m.toEntityWithCoinConfig(productModelObj(R"({"coin_enabled": "yes"})")), json::JsonReadError);
 }
 
 TEST(ProductModel, FailsTheWholeReadOnAValueOfTheWrongKind)

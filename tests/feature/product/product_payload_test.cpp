@@ -11,7 +11,7 @@
 namespace zv {
 namespace {
 
-QJsonObject obj(const char *json)
+QJsonObject productPayloadObj(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
@@ -46,7 +46,7 @@ TEST(ProductWizardPayload, WritesOnlyTheFieldsThatHaveAValue)
     p.image = QJsonValue(QString());
     p.variants = QList<ProductWizardVariantPayload>{};
     p.initialStock = QList<ProductWizardInitialStockPayload>{
-        ProductWizardInitialStockPayload::fromJson(obj(R"({"warehouse_id": "wh1"})"))};
+        ProductWizardInitialStockPayload::fromJson(productPayloadObj(R"({"warehouse_id": "wh1"})"))};
     p.seo = ProductWizardSeoPayload{QStringLiteral("Tee"), std::nullopt, QStringList{}};
     p.tags = QStringList{};
     EXPECT_EQ(p.toJson().toJson(),
@@ -60,7 +60,7 @@ TEST(ProductWizardPayload, WritesOnlyTheFieldsThatHaveAValue)
     ProductWizardVariantPayload variant;
     variant.sku = QStringLiteral("TEE-RED");
     variant.price = 5;
-    variant.attributes = obj(R"({"size": "M", "colour": "red"})");
+    variant.attributes = productPayloadObj(R"({"size": "M", "colour": "red"})");
     EXPECT_EQ(variant.toJson().toJson(), QByteArray(R"({"sku":"TEE-RED","price":5.0,"attributes":{"colour":"red","size":"M"}})"));
 }
 
@@ -86,7 +86,7 @@ TEST(ProductWizardPayload, ConvertsNumbersLeniently)
 
 TEST(ProductWizardPayload, ReadsListsObjectsAndStatusesTolerantly)
 {
-    const ProductWizardPayload p = ProductWizardPayload::fromJson(obj(R"({
+    const ProductWizardPayload p = ProductWizardPayload::fromJson(productPayloadObj(R"({
         "tags": ["a", 1, null], "category_ids": "c1", "status": "archived_forever", "ecommerce_status": "pending",
         "coin_config": "on", "dimensions": [1, 2], "seo": {"title": "T", "keywords": ["k", 2]},
         "variants": [{"sku": "S", "price": "4.5", "attributes": {"size": "M"}, "image": 3}, "stray"],
@@ -105,9 +105,9 @@ TEST(ProductWizardPayload, ReadsListsObjectsAndStatusesTolerantly)
     EXPECT_EQ(p.variants->at(0).image, QJsonValue(3));
     EXPECT_EQ(p.images, QJsonArray({QStringLiteral("i1"), 2, QJsonValue()})) << "any values are kept as they are";
 
-    EXPECT_EQ(ProductWizardPayload::fromJson(obj(R"({"status": "pending_review"})")).status,
+    EXPECT_EQ(ProductWizardPayload::fromJson(productPayloadObj(R"({"status": "pending_review"})")).status,
               ProductStatus::pendingReview);
-    const ProductWizardPayload coins = ProductWizardPayload::fromJson(obj(R"({"coin_config": {}})"));
+    const ProductWizardPayload coins = ProductWizardPayload::fromJson(productPayloadObj(R"({"coin_config": {}})"));
     ASSERT_TRUE(coins.coinConfig);
     EXPECT_EQ(coins.coinConfig->earnRate, 10.0);
     EXPECT_TRUE(coins.coinConfig->cashEnabled);
@@ -127,7 +127,7 @@ TEST(ProductWizardPayload, FailsOnWrongTextsFlagsStockEntriesAndCoinObjects)
              R"({"variants": [{"sku": 1}]})",
          }) {
         SCOPED_TRACE(json);
-        EXPECT_THROW(ProductWizardPayload::fromJson(obj(json)), json::JsonReadError);
+        EXPECT_THROW(ProductWizardPayload::fromJson(productPayloadObj(json)), json::JsonReadError);
     }
 }
 
@@ -152,12 +152,12 @@ TEST(ProductWizardPayload, ReadsBackWhatItWritesExceptTheCoinPricingIdentity)
     p.videoUrl = QString();
     p.hasVariants = true;
     p.variants = QList<ProductWizardVariantPayload>{
-        {QStringLiteral("S-1"), QStringLiteral("885"), 12, 3, obj(R"({"colour": "red"})"), QJsonValue(QStringLiteral("img1")),
+        {QStringLiteral("S-1"), QStringLiteral("885"), 12, 3, productPayloadObj(R"({"colour": "red"})"), QJsonValue(QStringLiteral("img1")),
          QJsonArray{QStringLiteral("img1")}, QStringLiteral("6109")}};
     p.initialStock = QList<ProductWizardInitialStockPayload>{{QStringLiteral("wh1"), 4}};
     p.brandOptions = QList<ProductWizardBrandOptionPayload>{{QStringLiteral("b1"), std::nullopt}};
     p.keyFeatures = QStringList{QStringLiteral("Soft")};
-    p.specifications = obj(R"({"material": "cotton"})");
+    p.specifications = productPayloadObj(R"({"material": "cotton"})");
     p.seo = ProductWizardSeoPayload{QStringLiteral("T"), QStringLiteral("D"), QStringList{QStringLiteral("k")}};
     p.shortDescription = QStringLiteral("Short");
     p.videoUploadId = QStringLiteral("up1");

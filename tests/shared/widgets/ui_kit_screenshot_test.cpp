@@ -32,7 +32,7 @@ using zv::testing::waitUntil;
 
 namespace {
 
-constexpr int kLong = 60000;
+constexpr int kUiKitScreenshotLong = 60000;
 
 QLabel *heading(const QString &text)
 {
@@ -295,11 +295,11 @@ TEST_F(UiKitScreenshotTest, TheThemedControlsToastsAndLoaderComeTogetherOnOnePag
     QWidget *anchor = page.get();
 
     AppMessage::show(anchor, QStringLiteral("Central Market Store is ready for stock."), QStringLiteral("Warehouse saved"),
-                     AppMessageType::success, {}, kLong);
+                     AppMessageType::success, {}, kUiKitScreenshotLong);
     AppMessage::show(anchor, QStringLiteral("Receipt printer 192.0.2.10 did not answer."), QStringLiteral("Printing failed"),
-                     AppMessageType::error, QStringLiteral("Retry"), kLong, [] {});
+                     AppMessageType::error, QStringLiteral("Retry"), kUiKitScreenshotLong, [] {});
     AppMessage::show(anchor, QStringLiteral("2 items, $18.50 · Pickup"), QStringLiteral("New order #1042"),
-                     AppMessageType::info, QStringLiteral("View"), kLong, [] {});
+                     AppMessageType::info, QStringLiteral("View"), kUiKitScreenshotLong, [] {});
     ASSERT_EQ(AppMessageOverlay::of(anchor)->toasts().size(), 3);
     ASSERT_TRUE(waitUntil([&] { return allStanding(anchor); }));
     auto *icon = page->findChild<AnimatedAppIcon *>(QStringLiteral("sampleIcon"));
@@ -330,9 +330,9 @@ TEST_F(UiKitScreenshotTest, TheThemedControlsToastsAndLoaderComeTogetherOnOnePag
     phone->resize(480, 800);
     phone->show();
     anchor = phone.get();
-    AppMessage::show(anchor, QStringLiteral("Product photo uploaded."), {}, AppMessageType::success, {}, kLong);
+    AppMessage::show(anchor, QStringLiteral("Product photo uploaded."), {}, AppMessageType::success, {}, kUiKitScreenshotLong);
     AppMessage::show(anchor, QStringLiteral("Stock for 3 variants is running low."), {}, AppMessageType::warning, {},
-                     kLong);
+                     kUiKitScreenshotLong);
     ASSERT_TRUE(waitUntil([&] { return allStanding(anchor); }));
     const QList<QWidget *> narrow = AppMessageOverlay::of(anchor)->toasts();
     ASSERT_EQ(narrow.size(), 2);

@@ -102,7 +102,7 @@ inline FakeResponse pageOf(const QJsonArray &products, bool more = false)
 }
 
 // The texts of the toasts standing over `context`'s window.
-inline QStringList toastTexts(QWidget *context)
+inline QStringList toastMessageTexts(QWidget *context)
 {
     QStringList out;
     for (QWidget *toast : AppMessageOverlay::of(AppMessage::anchorFor(context))->toasts())

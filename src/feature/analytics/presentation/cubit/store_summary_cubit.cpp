@@ -21,13 +21,13 @@ const PeriodComparisonPtr &zeroComparison()
     return zero;
 }
 
-QString describe(const SummaryCardPtr &card)
+QString storeSummaryCubitDescribe(const SummaryCardPtr &card)
 {
     return card ? QStringLiteral("SummaryCard(income: %1, orders: %2)").arg(card->income).arg(card->orders)
                 : QStringLiteral("null");
 }
 
-QString describe(const PeriodComparisonPtr &comparison)
+QString storeSummaryCubitDescribe(const PeriodComparisonPtr &comparison)
 {
     return comparison ? QStringLiteral("PeriodComparison(incomePct: %1)").arg(comparison->incomePct)
                       : QStringLiteral("null");
@@ -44,14 +44,14 @@ QString toString(const StoreSummaryState &state)
                 return QStringLiteral("StoreSummaryState.initial(period: %1)").arg(s.period);
             else if constexpr (std::is_same_v<S, StoreSummaryLoading>)
                 return QStringLiteral("StoreSummaryState.loading(period: %1, card: %2, comparison: %3)")
-                    .arg(s.period, describe(s.card), describe(s.comparison));
+                    .arg(s.period, storeSummaryCubitDescribe(s.card), storeSummaryCubitDescribe(s.comparison));
             else if constexpr (std::is_same_v<S, StoreSummaryLoaded>)
                 return QStringLiteral("StoreSummaryState.loaded(period: %1, card: %2, comparison: %3, isRefreshing: %4)")
-                    .arg(s.period, describe(s.card), describe(s.comparison),
+                    .arg(s.period, storeSummaryCubitDescribe(s.card), storeSummaryCubitDescribe(s.comparison),
                          s.isRefreshing ? QStringLiteral("true") : QStringLiteral("false"));
             else
                 return QStringLiteral("StoreSummaryState.error(period: %1, message: %2, card: %3, comparison: %4)")
-                    .arg(s.period, s.message, describe(s.card), describe(s.comparison));
+                    .arg(s.period, s.message, storeSummaryCubitDescribe(s.card), storeSummaryCubitDescribe(s.comparison));
         },
         state);
 }

@@ -11,7 +11,7 @@ namespace zv::appconfig {
 
 namespace {
 
-const QColor amber = QColor::fromRgb(0xFF, 0xB3, 0x00);
+const QColor appConfigRulesAmber = QColor::fromRgb(0xFF, 0xB3, 0x00);
 
 // Written out as [0-9]: \d would also take Khmer and other Unicode digits.
 const QRegularExpression &versionPattern()
@@ -180,7 +180,7 @@ AppBarPreviewColors previewColors(const QString &appBar, const QString &gradient
                                   const QString &textColor)
 {
     AppBarPreviewColors colors;
-    colors.background = parseHexColor(appBar).value_or(amber);
+    colors.background = parseHexColor(appBar).value_or(appConfigRulesAmber);
     if (!gradientStart.trimmed().isEmpty())
         colors.gradientStart = parseHexColor(gradientStart).value_or(colors.background);
     if (!gradientEnd.trimmed().isEmpty())

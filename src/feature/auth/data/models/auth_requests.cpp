@@ -5,7 +5,7 @@
 namespace zv {
 
 namespace {
-constexpr QLatin1String secret("***");
+constexpr QLatin1String authRequestsSecret("***");
 
 QString text(const std::optional<QString> &value)
 {
@@ -41,7 +41,7 @@ json::OrderedObject LoginRequest::toJson() const
 
 QString LoginRequest::toString() const
 {
-    return QString(u"LoginRequest(identifier: " % identifier % u", password: " % secret
+    return QString(u"LoginRequest(identifier: " % identifier % u", password: " % authRequestsSecret
                    % u", storeId: " % text(storeId) % u')');
 }
 
@@ -67,7 +67,7 @@ json::OrderedObject RegisterRequest::toJson() const
 
 QString RegisterRequest::toString() const
 {
-    return QString(u"RegisterRequest(userName: " % text(userName) % u", password: " % secret
+    return QString(u"RegisterRequest(userName: " % text(userName) % u", password: " % authRequestsSecret
                    % u", firstName: " % firstName % u", lastName: " % lastName % u", email: " % email
                    % u", phoneNumber: " % text(phoneNumber) % u", storeName: " % storeName
                    % u", address: " % text(address) % u", city: " % text(city) % u", country: "
@@ -85,7 +85,7 @@ json::OrderedObject VerifyOTPRequest::toJson() const
 
 QString VerifyOTPRequest::toString() const
 {
-    return QString(u"VerifyOTPRequest(identifier: " % identifier % u", code: " % secret % u')');
+    return QString(u"VerifyOTPRequest(identifier: " % identifier % u", code: " % authRequestsSecret % u')');
 }
 
 json::OrderedObject VerifyResetOtpRequest::toJson() const
@@ -98,7 +98,7 @@ json::OrderedObject VerifyResetOtpRequest::toJson() const
 
 QString VerifyResetOtpRequest::toString() const
 {
-    return QString(u"VerifyResetOtpRequest(identifier: " % identifier % u", code: " % secret % u')');
+    return QString(u"VerifyResetOtpRequest(identifier: " % identifier % u", code: " % authRequestsSecret % u')');
 }
 
 json::OrderedObject ResendEmailVerificationRequest::toJson() const
@@ -153,8 +153,8 @@ json::OrderedObject ResetPasswordRequest::toJson() const
 
 QString ResetPasswordRequest::toString() const
 {
-    return QString(u"ResetPasswordRequest(identifier: " % identifier % u", code: " % secret
-                   % u", newPassword: " % secret % u')');
+    return QString(u"ResetPasswordRequest(identifier: " % identifier % u", code: " % authRequestsSecret
+                   % u", newPassword: " % authRequestsSecret % u')');
 }
 
 json::OrderedObject VerifyPasswordForSensitiveOpsRequest::toJson() const
@@ -166,7 +166,7 @@ json::OrderedObject VerifyPasswordForSensitiveOpsRequest::toJson() const
 
 QString VerifyPasswordForSensitiveOpsRequest::toString() const
 {
-    return QString(u"VerifyPasswordForSensitiveOpsRequest(password: " % QString(secret) % u')');
+    return QString(u"VerifyPasswordForSensitiveOpsRequest(password: " % QString(authRequestsSecret) % u')');
 }
 
 size_t qHash(const LoginRequest &r, size_t seed)

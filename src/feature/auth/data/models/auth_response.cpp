@@ -6,7 +6,7 @@
 namespace zv {
 
 namespace {
-QJsonValue optionalText(const std::optional<QString> &text)
+QJsonValue authResponseOptionalText(const std::optional<QString> &text)
 {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
@@ -37,15 +37,15 @@ AuthResponse AuthResponse::fromJson(const QJsonObject &json)
 json::OrderedObject AuthResponse::toJson() const
 {
     json::OrderedObject out;
-    out.insert(QStringLiteral("access_token"), optionalText(accessToken));
-    out.insert(QStringLiteral("refresh_token"), optionalText(refreshToken));
+    out.insert(QStringLiteral("access_token"), authResponseOptionalText(accessToken));
+    out.insert(QStringLiteral("refresh_token"), authResponseOptionalText(refreshToken));
     if (user)
         out.insert(QStringLiteral("user"), user->toJson());
     else
         out.insert(QStringLiteral("user"), QJsonValue(QJsonValue::Null));
     out.insert(QStringLiteral("mfa_required"), mfaRequired ? QJsonValue(*mfaRequired) : QJsonValue(QJsonValue::Null));
-    out.insert(QStringLiteral("temp_token"), optionalText(tempToken));
-    out.insert(QStringLiteral("message"), optionalText(message));
+    out.insert(QStringLiteral("temp_token"), authResponseOptionalText(tempToken));
+    out.insert(QStringLiteral("message"), authResponseOptionalText(message));
     return out;
 }
 

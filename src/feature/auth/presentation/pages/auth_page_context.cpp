@@ -9,7 +9,7 @@ namespace zv {
 
 namespace {
 const QString kSeller = QStringLiteral("/seller");
-const QString kTag = QStringLiteral("[AuthPages]");
+const QString kAuthPageContextTag = QStringLiteral("[AuthPages]");
 
 QCoro::Task<> awaitRoute(QCoro::Task<QVariant> navigation)
 {
@@ -20,7 +20,7 @@ QCoro::Task<> awaitRoute(QCoro::Task<QVariant> navigation)
 
 void detachRoute(QCoro::Task<QVariant> navigation)
 {
-    detach(awaitRoute(std::move(navigation)), kTag);
+    detach(awaitRoute(std::move(navigation)), kAuthPageContextTag);
 }
 
 bool isOnStack(const AuthPageContext &context, const QWidget *page)

@@ -34,7 +34,7 @@ QFont textFont(qreal size, int weight, qreal letterSpacing = 0)
     return style.font();
 }
 
-QString rgba(const QColor &c)
+QString authPageWidgetsRgba(const QColor &c)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
@@ -439,7 +439,7 @@ AuthResendRow::AuthResendRow(const ColorScheme &scheme, std::function<void()> on
     m_timer = authText(QString(), 13, 700, scheme.primary, this);
     m_timer->setObjectName(QStringLiteral("resendTimer"));
     m_timer->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 8px;")
-                               .arg(scheme.primary.name(), rgba(withOpacity(scheme.primaryContainer, 0.5))));
+                               .arg(scheme.primary.name(), authPageWidgetsRgba(withOpacity(scheme.primaryContainer, 0.5))));
     row->addWidget(m_timer);
     row->addStretch(1);
     connect(m_resend, &QPushButton::clicked, this, [this] {
@@ -490,7 +490,7 @@ QLabel *authText(const QString &text, qreal size, int weight, const QColor &colo
 {
     auto *label = new QLabel(text, parent);
     label->setFont(textFont(size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(color)));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(authPageWidgetsRgba(color)));
     return label;
 }
 
@@ -593,7 +593,7 @@ void AuthTextField::updateBox()
         borderWidth = 2;
     m_box->setStyleSheet(QStringLiteral("QFrame#authTextFieldBox { background: %1; border: %2px solid %3;"
                                         " border-radius: 14px; }")
-                             .arg(rgba(fill))
+                             .arg(authPageWidgetsRgba(fill))
                              .arg(borderWidth)
                              .arg(border.name()));
 }

@@ -36,7 +36,7 @@ namespace zv {
 
 namespace {
 
-const QString kTag = QStringLiteral("[NotificationPage]");
+const QString kNotificationPageTag = QStringLiteral("[NotificationPage]");
 
 struct TabLook {
     NotificationTab tab;
@@ -266,7 +266,7 @@ NotificationPage::NotificationPage(std::shared_ptr<NotificationRepository> repos
         chip->setIcon(SvgIcon::icon(QLatin1String(look.icon), scheme.onSurfaceVariant, 16));
         const NotificationTab tab = look.tab;
         connect(chip, &QPushButton::clicked, this, [this, tab] {
-            detach(m_d->cubit->setTab(tab), kTag);
+            detach(m_d->cubit->setTab(tab), kNotificationPageTag);
             m_d->onState();
         });
         tabRow->addWidget(chip);
@@ -294,9 +294,9 @@ NotificationPage::NotificationPage(std::shared_ptr<NotificationRepository> repos
         props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
         scroller->setScrollerProperties(props);
     }
-    m_d->refresher->setOnRefresh([this] { detach(m_d->onRefresh(), kTag); });
-    m_d->refresher->setOnLoadMore([this] { detach(m_d->onLoading(), kTag); });
-    m_d->refresher->setOnRetryLoadMore([this] { detach(m_d->onLoading(), kTag); });
+    m_d->refresher->setOnRefresh([this] { detach(m_d->onRefresh(), kNotificationPageTag); });
+    m_d->refresher->setOnLoadMore([this] { detach(m_d->onLoading(), kNotificationPageTag); });
+    m_d->refresher->setOnRetryLoadMore([this] { detach(m_d->onLoading(), kNotificationPageTag); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -308,7 +308,7 @@ NotificationPage::NotificationPage(std::shared_ptr<NotificationRepository> repos
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->previous = m_d->cubit->state();
     m_d->onState();
-    detach(m_d->cubit->load(), kTag);
+    detach(m_d->cubit->load(), kNotificationPageTag);
 }
 
 NotificationPage::~NotificationPage()
@@ -379,7 +379,7 @@ void NotificationPage::Parts::renderList(const NotificationListState &state)
         auto *retry = new QPushButton(QStringLiteral("Try again"), view);
         retry->setObjectName(QStringLiteral("notificationRetry"));
         retry->setProperty("variant", QStringLiteral("filled"));
-        QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(cubit->load(), kTag); });
+        QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(cubit->load(), kNotificationPageTag); });
         static_cast<QVBoxLayout *>(view->layout())->addSpacing(8);
         view->layout()->addWidget(retry);
         view->layout()->setAlignment(retry, Qt::AlignHCenter);
@@ -396,14 +396,14 @@ void NotificationPage::Parts::renderList(const NotificationListState &state)
     for (const NotificationItem &item : state.items) {
         auto *tile = new NotificationTile(
             item, [this, item] { handleTap(item); },
-            [this, item] { detach(cubit->markAsRead(item), kTag); }, now, content);
+            [this, item] { detach(cubit->markAsRead(item), kNotificationPageTag); }, now, content);
         add(tile);
     }
 }
 
 void NotificationPage::Parts::handleTap(const NotificationItem &item)
 {
-    detach(cubit->markAsRead(item), kTag);
+    detach(cubit->markAsRead(item), kNotificationPageTag);
     navigate(item);
 }
 
@@ -463,7 +463,7 @@ void NotificationPage::Parts::confirmMarkAllRead()
     QPointer<NotificationPage> self(page);
     QObject::connect(dialog, &QDialog::finished, page, [this, self](int result) {
         if (self && result == QDialog::Accepted)
-            detach(markAllRead(), kTag);
+            detach(markAllRead(), kNotificationPageTag);
     });
     dialog->open();
 }

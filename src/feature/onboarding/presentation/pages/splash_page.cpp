@@ -27,7 +27,7 @@ namespace zv {
 
 namespace {
 
-const QString kTag = QStringLiteral("[SplashPage]");
+const QString kSplashPageTag = QStringLiteral("[SplashPage]");
 constexpr int kMarkSize = 84;
 
 QString rgba(const QColor &c)
@@ -137,7 +137,7 @@ SplashPage::SplashPage(SplashPageContext context, SplashPageSettings settings, Q
     // The desktop permission prompt (after the first frame) is arranged in showEvent.
     if (m_context.authBloc)
         m_context.authBloc->add(AuthSessionChecked{});
-    detach(readOnboardingFlag(), kTag);
+    detach(readOnboardingFlag(), kSplashPageTag);
     QPointer<SplashPage> self(this);
     auto fire = [self] {
         if (self)
@@ -167,7 +167,7 @@ void SplashPage::showEvent(QShowEvent *event)
     QPointer<NotificationService> notifications(m_context.notifications);
     QTimer::singleShot(0, this, [notifications] {
         if (notifications)
-            detach(notifications->promptForPermissionAfterMount(), kTag);
+            detach(notifications->promptForPermissionAfterMount(), kSplashPageTag);
     });
 }
 
@@ -193,7 +193,7 @@ void SplashPage::onAuthState()
     const AuthState &state = m_context.authBloc->state();
     if (m_context.permissionCubit) {
         if (std::holds_alternative<AuthAuthenticated>(state))
-            detach(m_context.permissionCubit->load(), kTag);
+            detach(m_context.permissionCubit->load(), kSplashPageTag);
         else if (std::holds_alternative<AuthUnauthenticated>(state))
             m_context.permissionCubit->clear();
     }
@@ -221,7 +221,7 @@ void SplashPage::tryNavigate()
         if (!std::holds_alternative<PermissionLoaded>(permissions)
             && !std::holds_alternative<PermissionFailure>(permissions)) {
             if (std::holds_alternative<PermissionInitial>(permissions))
-                detach(m_context.permissionCubit->load(), kTag);
+                detach(m_context.permissionCubit->load(), kSplashPageTag);
             return;
         }
     }
@@ -243,10 +243,10 @@ void SplashPage::replaceWith(const QString &route)
 {
     Navigator *navigator = m_context.navigator;
     if (!navigator) {
-        qWarning().noquote() << kTag << "no navigator to open" << route;
+        qWarning().noquote() << kSplashPageTag << "no navigator to open" << route;
         return;
     }
-    qInfo().noquote() << kTag << "opening" << route;
+    qInfo().noquote() << kSplashPageTag << "opening" << route;
     if (navigator->currentPage() == this) {
         detachRoute(navigator->pushReplacement(route));
     } else {

@@ -12,11 +12,11 @@ namespace zv {
 
 namespace {
 
-const QColor kAmber(0xFB, 0xA2, 0x05);
+const QColor kOnboardingIllustrationAmber(0xFB, 0xA2, 0x05);
 const QColor kBrown(0x92, 0x40, 0x0E);
 const QColor kGreen(0x4A, 0xDE, 0x80);
 
-QColor white(qreal opacity)
+QColor onboardingIllustrationWhite(qreal opacity)
 {
     return QColor(255, 255, 255, qBound(0, qRound(255 * opacity), 255));
 }
@@ -47,7 +47,7 @@ void drawStore(QPainter &p)
     QPainterPath band;
     band.addRoundedRect(QRectF(-80, -50, 160, 22), 12, 12);
     band.addRect(QRectF(-80, -38, 160, 10));
-    p.setBrush(kAmber);
+    p.setBrush(kOnboardingIllustrationAmber);
     p.drawPath(band.simplified());
     p.setBrush(kBrown);
     for (int i = 0; i < 4; ++i) {
@@ -55,7 +55,7 @@ void drawStore(QPainter &p)
         const QPointF flap[] = {{x, -50}, {x + 40, -50}, {x + 20, -74}};
         p.drawPolygon(flap, 3);
     }
-    p.setBrush(kAmber);
+    p.setBrush(kOnboardingIllustrationAmber);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 2; ++col)
             p.drawRoundedRect(QRectF(col == 0 ? -66 : 34, -18 + row * 34, 32, 24), 4, 4);
@@ -64,7 +64,7 @@ void drawStore(QPainter &p)
     door.addRect(QRectF(-18, 50, 36, 20));
     p.setBrush(QColor(0xFD, 0xE6, 0xB8));
     p.drawPath(door.simplified());
-    p.setBrush(kAmber);
+    p.setBrush(kOnboardingIllustrationAmber);
     p.drawEllipse(QPointF(10, 42), 3, 3);
 }
 
@@ -75,14 +75,14 @@ void drawProductCard(QPainter &p, const QPointF &centre, qreal angle, qreal opac
     p.rotate(angle);
     const QRectF card(-48, -62, 96, 124);
     softShadow(p, card, 12, opacity);
-    p.setBrush(white(opacity));
+    p.setBrush(onboardingIllustrationWhite(opacity));
     p.drawRoundedRect(card, 12, 12);
-    p.setBrush(faded(kAmber, opacity));
+    p.setBrush(faded(kOnboardingIllustrationAmber, opacity));
     p.drawRoundedRect(QRectF(-38, -52, 76, 58), 8, 8);
     p.drawRoundedRect(QRectF(-38, 14, 56, 9), 4, 4);
     p.setBrush(faded(QColor(0xF3, 0xF4, 0xF6), opacity));
     p.drawRoundedRect(QRectF(-38, 30, 40, 8), 4, 4);
-    p.setBrush(faded(kAmber, opacity));
+    p.setBrush(faded(kOnboardingIllustrationAmber, opacity));
     for (int i = 0; i < 3; ++i)
         p.drawEllipse(QPointF(14 + i * 10, 48), 3, 3);
     p.restore();
@@ -98,7 +98,7 @@ void drawProducts(QPainter &p)
 void drawAnalytics(QPainter &p, qreal t)
 {
     const QRectF chart(-100, -70, 200, 140);
-    p.setPen(QPen(white(0.18), 1));
+    p.setPen(QPen(onboardingIllustrationWhite(0.18), 1));
     for (int i = 0; i < 5; ++i) {
         const qreal y = chart.top() + i * chart.height() / 5;
         p.drawLine(QPointF(chart.left(), y), QPointF(chart.right(), y));
@@ -112,8 +112,8 @@ void drawAnalytics(QPainter &p, qreal t)
         const qreal h = heights[size_t(i)] * chart.height();
         const QRectF bar(x, chart.bottom() - h, barWidth, h);
         QLinearGradient fill(bar.topLeft(), bar.bottomLeft());
-        fill.setColorAt(0, white(0.85));
-        fill.setColorAt(1, white(0.25));
+        fill.setColorAt(0, onboardingIllustrationWhite(0.85));
+        fill.setColorAt(1, onboardingIllustrationWhite(0.25));
         p.setBrush(fill);
         p.drawRoundedRect(bar, 5, 5);
         p.setBrush(Qt::white);
@@ -131,7 +131,7 @@ void drawAnalytics(QPainter &p, qreal t)
     p.drawPath(curve);
     p.setPen(Qt::NoPen);
     for (const QPointF &point : points) {
-        p.setBrush(white(0.3));
+        p.setBrush(onboardingIllustrationWhite(0.3));
         p.drawEllipse(point, 4.5 + 2 * t, 4.5 + 2 * t);
         p.setBrush(Qt::white);
         p.drawEllipse(point, 3, 3);
@@ -152,7 +152,7 @@ void drawPerson(QPainter &p, const QPointF &centre, qreal radius)
     disc.addEllipse(centre, radius, radius);
     p.save();
     p.setClipPath(disc);
-    p.setBrush(kAmber);
+    p.setBrush(kOnboardingIllustrationAmber);
     p.drawEllipse(QPointF(centre.x(), centre.y() + radius * 0.95), radius * 0.72, radius * 0.6);
     p.restore();
     p.setBrush(QColor(0xFD, 0xE6, 0xB8));
@@ -167,7 +167,7 @@ void drawPerson(QPainter &p, const QPointF &centre, qreal radius)
 void drawTeam(QPainter &p, qreal t)
 {
     const QPointF top(0, -34), left(-62, 40), right(62, 40);
-    p.setPen(QPen(white(0.35), 2));
+    p.setPen(QPen(onboardingIllustrationWhite(0.35), 2));
     p.drawLine(top, left);
     p.drawLine(top, right);
     p.drawLine(left, right);
@@ -177,7 +177,7 @@ void drawTeam(QPainter &p, qreal t)
     const QPointF badge = top + QPointF(32, -32);
     const qreal r = 10 + 2 * t;
     p.setPen(Qt::NoPen);
-    p.setBrush(kAmber);
+    p.setBrush(kOnboardingIllustrationAmber);
     p.drawEllipse(badge, r, r);
     p.setBrush(Qt::white);
     p.drawEllipse(badge, r * 0.4, r * 0.4);
@@ -195,11 +195,11 @@ void paintOnboardingIllustration(QPainter &painter, const QRectF &area, Onboardi
     const qreal s = std::min(area.width(), area.height());
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(white(0.08 + 0.04 * t));
+    painter.setBrush(onboardingIllustrationWhite(0.08 + 0.04 * t));
     const qreal disc = 0.36 * s * (1 + 0.05 * t);
     painter.drawEllipse(c, disc, disc);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(white(0.14 * (1 - t)), 1.5));
+    painter.setPen(QPen(onboardingIllustrationWhite(0.14 * (1 - t)), 1.5));
     const qreal ring = 0.43 * s * (1 + 0.12 * t);
     painter.drawEllipse(c, ring, ring);
 
@@ -224,7 +224,7 @@ void paintOnboardingIllustration(QPainter &painter, const QRectF &area, Onboardi
     const Dot dots[] = {{0.18, 0.2, 7, 0.2}, {0.84, 0.16, 5, 0.16}, {0.82, 0.8, 9, 0.14}};
     painter.setPen(Qt::NoPen);
     for (const Dot &dot : dots) {
-        painter.setBrush(white(dot.opacity));
+        painter.setBrush(onboardingIllustrationWhite(dot.opacity));
         painter.drawEllipse(QPointF(area.left() + dot.fx * area.width() + dx, area.top() + dot.fy * area.height() + dy),
                             dot.radius, dot.radius);
     }

@@ -49,21 +49,21 @@ double decimal(const QJsonObject &o, const Keys &keys)
 {
     return parseDouble(json::pick(o, keys));
 }
-qint64 integer(const QJsonObject &o, const Keys &keys)
+qint64 posModelsInteger(const QJsonObject &o, const Keys &keys)
 {
     return parseInt(json::pick(o, keys));
 }
-QString text(const QJsonObject &o, const Keys &keys, const QString &fallback = QString())
+QString posModelsText(const QJsonObject &o, const Keys &keys, const QString &fallback = QString())
 {
     return json::strictString(o, keys).value_or(fallback);
 }
-std::optional<QString> optText(const QJsonObject &o, const Keys &keys)
+std::optional<QString> posModelsOptText(const QJsonObject &o, const Keys &keys)
 {
     return json::strictString(o, keys);
 }
 QString identifier(const QJsonObject &o)
 {
-    return text(o, {"_id", "id"});
+    return posModelsText(o, {"_id", "id"});
 }
 std::optional<QDateTime> time(const QJsonObject &o, const char *key)
 {
@@ -142,16 +142,16 @@ PosShiftModel PosShiftModel::fromJson(const QJsonObject &o)
 {
     PosShiftModel m;
     m.id = identifier(o);
-    m.terminalId = text(o, "terminal_id");
-    m.cashierId = text(o, "cashier_id");
+    m.terminalId = posModelsText(o, "terminal_id");
+    m.cashierId = posModelsText(o, "cashier_id");
     m.openingFloat = decimal(o, "opening_float");
     const QJsonValue closing = o.value(QLatin1String("closing_cash"));
     if (!closing.isUndefined() && !closing.isNull())
         m.closingCash = parseDouble(closing);
-    m.rawStatus = text(o, "status", QStringLiteral("OPEN"));
+    m.rawStatus = posModelsText(o, "status", QStringLiteral("OPEN"));
     m.openedAt = time(o, "opened_at").value_or(QDateTime::currentDateTime());
     m.closedAt = time(o, "closed_at");
-    m.notes = optText(o, "notes");
+    m.notes = posModelsOptText(o, "notes");
     return m;
 }
 
@@ -165,10 +165,10 @@ PosTerminalModel PosTerminalModel::fromJson(const QJsonObject &o)
 {
     PosTerminalModel m;
     m.id = identifier(o);
-    m.name = text(o, "name");
-    m.code = optText(o, "code");
-    m.warehouseId = optText(o, "warehouse_id");
-    m.status = posTerminalStatusFromString(optText(o, "status"));
+    m.name = posModelsText(o, "name");
+    m.code = posModelsOptText(o, "code");
+    m.warehouseId = posModelsOptText(o, "warehouse_id");
+    m.status = posTerminalStatusFromString(posModelsOptText(o, "status"));
     m.lastSeenAt = time(o, "last_seen_at");
     m.createdAt = time(o, "created_at");
     m.updatedAt = time(o, "updated_at");
@@ -189,16 +189,16 @@ PosVariantModel PosVariantModel::fromJson(const QJsonObject &o)
 {
     PosVariantModel m;
     m.id = identifier(o);
-    m.sku = optText(o, "sku");
+    m.sku = posModelsOptText(o, "sku");
     m.price = decimal(o, "price");
-    m.stockQty = integer(o, {"stock_qty", "stockQty", "stock"});
+    m.stockQty = posModelsInteger(o, {"stock_qty", "stockQty", "stock"});
     const QJsonValue attributes = json::pick(o, {"attributes", "options"});
     if (attributes.isObject()) {
         const QJsonObject map = attributes.toObject();
         for (auto it = map.begin(); it != map.end(); ++it)
             m.attributes.append({it.key(), textForm(it.value())});
     }
-    m.name = text(o, "name").trimmed();
+    m.name = posModelsText(o, "name").trimmed();
     if (m.name.isEmpty()) {
         QStringList parts;
         for (const auto &[key, value] : m.attributes)
@@ -228,7 +228,7 @@ PosProductModel PosProductModel::fromJson(const QJsonObject &o)
             const QJsonObject row = element.toObject();
             const qint64 quantity = parseInt(row.value(QLatin1String("quantity")));
             inventoryTotal += quantity;
-            const std::optional<QString> variantId = optText(row, "variant_id");
+            const std::optional<QString> variantId = posModelsOptText(row, "variant_id");
             if (!variantId)
                 baseStock += quantity;
             else if (!variantId->isEmpty())
@@ -253,7 +253,7 @@ PosProductModel PosProductModel::fromJson(const QJsonObject &o)
             m.stockQty = inventoryTotal;
         }
     } else {
-        m.stockQty = integer(o, {"stock", "stock_qty", "stockQty"});
+        m.stockQty = posModelsInteger(o, {"stock", "stock_qty", "stockQty"});
     }
     // 5. The variant a barcode lookup matched.
     const QJsonValue scanned = o.value(QLatin1String("variant"));
@@ -269,24 +269,24 @@ PosProductModel PosProductModel::fromJson(const QJsonObject &o)
         m.scannedVariant = PosVariantModel::fromJson(copy);
     }
     // 6. Image.
-    m.imageUrl = optText(o, {"thumbnail_url", "thumbnailUrl", "image_url"});
+    m.imageUrl = posModelsOptText(o, {"thumbnail_url", "thumbnailUrl", "image_url"});
     const QJsonValue images = o.value(QLatin1String("images"));
     if (!m.imageUrl && images.isArray()) {
         for (const QJsonValue &element : images.toArray()) {
             if (!element.isObject())
                 continue;
-            m.imageUrl = optText(element.toObject(), {"thumbnail_url", "thumbnailUrl", "url"});
+            m.imageUrl = posModelsOptText(element.toObject(), {"thumbnail_url", "thumbnailUrl", "url"});
             if (m.imageUrl && !m.imageUrl->isEmpty())
                 break;
         }
     }
     // 7.
     m.id = identifier(o);
-    m.name = text(o, "name");
-    m.barcode = optText(o, "barcode");
-    m.sku = optText(o, "sku");
+    m.name = posModelsText(o, "name");
+    m.barcode = posModelsOptText(o, "barcode");
+    m.sku = posModelsOptText(o, "sku");
     m.price = decimal(o, {"selling_price", "price"});
-    m.categoryId = optText(o, {"primary_category_id", "category_id"});
+    m.categoryId = posModelsOptText(o, {"primary_category_id", "category_id"});
     return m;
 }
 
@@ -309,8 +309,8 @@ PosPromotionModel PosPromotionModel::fromJson(const QJsonObject &o)
 {
     PosPromotionModel m;
     m.id = identifier(o);
-    m.name = text(o, "name");
-    m.rawType = text(o, "type", QStringLiteral("fixed"));
+    m.name = posModelsText(o, "name");
+    m.rawType = posModelsText(o, "type", QStringLiteral("fixed"));
     m.value = decimal(o, "value");
     m.minPurchase = decimal(o, "min_purchase");
     const QJsonValue ids = o.value(QLatin1String("applicable_product_ids"));
@@ -329,11 +329,11 @@ PosCustomerModel PosCustomerModel::fromJson(const QJsonObject &o)
 {
     PosCustomerModel m;
     m.id = identifier(o);
-    m.name = text(o, "name");
-    m.phone = optText(o, "phone");
-    m.email = optText(o, "email");
-    m.tier = optText(o, "tier");
-    m.loyaltyPoints = integer(o, "loyalty_points");
+    m.name = posModelsText(o, "name");
+    m.phone = posModelsOptText(o, "phone");
+    m.email = posModelsOptText(o, "email");
+    m.tier = posModelsOptText(o, "tier");
+    m.loyaltyPoints = posModelsInteger(o, "loyalty_points");
     m.pointsValue = decimal(o, "points_value");
     return m;
 }
@@ -352,18 +352,18 @@ PosSaleModel PosSaleModel::fromJson(const QJsonObject &o)
 {
     PosSaleModel m;
     m.id = identifier(o);
-    m.saleId = text(o, {"sale_id", "_id"});
-    m.receiptNumber = text(o, "receipt_number");
+    m.saleId = posModelsText(o, {"sale_id", "_id"});
+    m.receiptNumber = posModelsText(o, "receipt_number");
     m.total = decimal(o, "total");
     const QJsonValue payment = o.value(QLatin1String("payment"));
     std::optional<QString> method;
     if (payment.isObject())
-        method = optText(payment.toObject(), "method");
+        method = posModelsOptText(payment.toObject(), "method");
     if (!method)
-        method = optText(o, "payment_method");
+        method = posModelsOptText(o, "payment_method");
     m.rawPaymentMethod = method.value_or(QStringLiteral("cash"));
     m.payment = PosSalePaymentEntity::tryParse(payment);
-    m.coinsEarned = integer(o, "coins_earned");
+    m.coinsEarned = posModelsInteger(o, "coins_earned");
     m.createdAt = time(o, "created_at").value_or(QDateTime::currentDateTime());
     return m;
 }
@@ -381,8 +381,8 @@ PosSaleEntity PosSaleModel::toEntity() const
 
 PosTopProductModel PosTopProductModel::fromJson(const QJsonObject &o)
 {
-    return PosTopProductModel{text(o, {"productId", "product_id"}), text(o, {"productName", "product_name"}),
-                              integer(o, {"qtySold", "qty_sold"}), decimal(o, "revenue")};
+    return PosTopProductModel{posModelsText(o, {"productId", "product_id"}), posModelsText(o, {"productName", "product_name"}),
+                              posModelsInteger(o, {"qtySold", "qty_sold"}), decimal(o, "revenue")};
 }
 
 PosTopProductEntity PosTopProductModel::toEntity() const
@@ -392,7 +392,7 @@ PosTopProductEntity PosTopProductModel::toEntity() const
 
 PosHourlySaleModel PosHourlySaleModel::fromJson(const QJsonObject &o)
 {
-    return PosHourlySaleModel{integer(o, "hour"), integer(o, "count"), decimal(o, "revenue")};
+    return PosHourlySaleModel{posModelsInteger(o, "hour"), posModelsInteger(o, "count"), decimal(o, "revenue")};
 }
 
 PosHourlySaleEntity PosHourlySaleModel::toEntity() const
@@ -403,7 +403,7 @@ PosHourlySaleEntity PosHourlySaleModel::toEntity() const
 PosZReportModel PosZReportModel::fromJson(const QJsonObject &o)
 {
     PosZReportModel m;
-    m.totalSalesCount = integer(o, {"totalSalesCount", "total_sales_count"});
+    m.totalSalesCount = posModelsInteger(o, {"totalSalesCount", "total_sales_count"});
     m.totalRevenue = decimal(o, {"totalRevenue", "total_revenue"});
     m.cashSales = decimal(o, {"cashSales", "cash_sales"});
     m.cardSales = decimal(o, {"cardSales", "card_sales"});

@@ -15,12 +15,12 @@ namespace {
 const QString kProductSelect =
     QStringLiteral("name,sku,barcode,selling_price,thumbnail_url,has_variants,primary_category_id,inventories,variants");
 
-bool present(const QJsonValue &v)
+bool posRepositoryImplPresent(const QJsonValue &v)
 {
     return !v.isUndefined() && !v.isNull();
 }
 
-QString textOf(const QJsonValue &v)
+QString posRepositoryImplTextOf(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
@@ -106,10 +106,10 @@ std::optional<double> numberOrText(const QJsonValue &v)
 {
     if (v.isDouble())
         return v.toDouble();
-    if (!present(v))
+    if (!posRepositoryImplPresent(v))
         return std::nullopt;
     bool ok = false;
-    const double d = textOf(v).trimmed().toDouble(&ok);
+    const double d = posRepositoryImplTextOf(v).trimmed().toDouble(&ok);
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 
@@ -117,13 +117,13 @@ json::OrderedObject normaliseLine(const QJsonObject &line, bool &keep)
 {
     json::OrderedObject out;
     const QJsonValue productId = line.value(QLatin1String("product_id"));
-    const QString id = present(productId) ? textOf(productId) : QString();
+    const QString id = posRepositoryImplPresent(productId) ? posRepositoryImplTextOf(productId) : QString();
     keep = !id.isEmpty();
     if (!keep)
         return out;
     out.insert(QStringLiteral("product_id"), id);
     const QJsonValue variantId = line.value(QLatin1String("variant_id"));
-    if (present(variantId))
+    if (posRepositoryImplPresent(variantId))
         out.insert(QStringLiteral("variant_id"), variantId);
 
     const QJsonValue qty = json::pick(line, {"quantity", "qty"});
@@ -131,9 +131,9 @@ json::OrderedObject normaliseLine(const QJsonObject &line, bool &keep)
     if (qty.isDouble()) {
         const double t = std::trunc(qty.toDouble());
         quantity = std::isfinite(t) && std::fabs(t) < 9.0e15 ? qint64(t) : 1;
-    } else if (present(qty)) {
+    } else if (posRepositoryImplPresent(qty)) {
         bool ok = false;
-        const qint64 parsed = textOf(qty).trimmed().toLongLong(&ok);
+        const qint64 parsed = posRepositoryImplTextOf(qty).trimmed().toLongLong(&ok);
         if (ok)
             quantity = parsed;
     }
@@ -160,7 +160,7 @@ void addBakongDetails(json::OrderedObject &payment, const QJsonValue &qrData)
         {"md5", "md5"},
     };
     for (const auto &field : texts) {
-        const QString value = textOf(json::pick(qr, field.sources));
+        const QString value = posRepositoryImplTextOf(json::pick(qr, field.sources));
         if (!value.isEmpty())
             payment.insert(QString::fromLatin1(field.target), value);
     }
@@ -169,7 +169,7 @@ void addBakongDetails(json::OrderedObject &payment, const QJsonValue &qrData)
         payment.insert(QStringLiteral("paid_amount"), amount.toDouble());
     for (const auto &field : {std::pair<const char *, json::Keys>{"paid_currency", {"paid_currency", "currency"}},
                               std::pair<const char *, json::Keys>{"payment_status", {"payment_status", "status"}}}) {
-        const QString value = textOf(json::pick(qr, field.second));
+        const QString value = posRepositoryImplTextOf(json::pick(qr, field.second));
         if (!value.isEmpty())
             payment.insert(QString::fromLatin1(field.first), value);
     }
@@ -311,7 +311,7 @@ json::OrderedObject PosRepositoryImpl::normaliseSale(const json::OrderedObject &
 {
     json::OrderedObject body = sale;
     const QJsonValue lineItems = sale.value(QStringLiteral("line_items"));
-    if (!present(sale.value(QStringLiteral("items"))) && lineItems.isArray()) {
+    if (!posRepositoryImplPresent(sale.value(QStringLiteral("items"))) && lineItems.isArray()) {
         QJsonArray items;
         for (const QJsonValue &element : lineItems.toArray()) {
             if (!element.isObject())
@@ -324,13 +324,13 @@ json::OrderedObject PosRepositoryImpl::normaliseSale(const json::OrderedObject &
         body.insert(QStringLiteral("items"), items);
     }
     const QJsonValue method = sale.value(QStringLiteral("payment_method"));
-    if (!present(sale.value(QStringLiteral("payment"))) && present(method)) {
+    if (!posRepositoryImplPresent(sale.value(QStringLiteral("payment"))) && posRepositoryImplPresent(method)) {
         json::OrderedObject payment;
         const QJsonValue qrData = sale.value(QStringLiteral("qr_data"));
-        payment.insert(QStringLiteral("method"), present(qrData) ? QStringLiteral("qr") : textOf(method));
+        payment.insert(QStringLiteral("method"), posRepositoryImplPresent(qrData) ? QStringLiteral("qr") : posRepositoryImplTextOf(method));
         for (const char *key : {"cash_received", "change_given", "card_last4", "card_auth_code"}) {
             const QJsonValue v = sale.value(QString::fromLatin1(key));
-            if (present(v))
+            if (posRepositoryImplPresent(v))
                 payment.insert(QString::fromLatin1(key), v);
         }
         addBakongDetails(payment, qrData);
@@ -338,7 +338,7 @@ json::OrderedObject PosRepositoryImpl::normaliseSale(const json::OrderedObject &
     }
     for (const auto &[target, source] : {std::pair{"discount_total", "discount_amount"}, std::pair{"tax_total", "tax_amount"}}) {
         const QJsonValue v = sale.value(QString::fromLatin1(source));
-        if (!present(sale.value(QString::fromLatin1(target))) && present(v))
+        if (!posRepositoryImplPresent(sale.value(QString::fromLatin1(target))) && posRepositoryImplPresent(v))
             body.insert(QString::fromLatin1(target), v);
     }
     return body;

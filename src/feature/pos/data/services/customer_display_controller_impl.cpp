@@ -31,7 +31,7 @@ bool absent(const QJsonValue &v)
     return v.isUndefined() || v.isNull();
 }
 
-double number(const QJsonObject &o, const char *key, double fallback)
+double customerDisplayControllerImplNumber(const QJsonObject &o, const char *key, double fallback)
 {
     const QJsonValue v = member(o, key);
     if (absent(v))
@@ -43,13 +43,13 @@ double number(const QJsonObject &o, const char *key, double fallback)
 
 qint64 wholeNumber(const QJsonObject &o, const char *key, qint64 fallback)
 {
-    const double value = number(o, key, double(fallback));
+    const double value = customerDisplayControllerImplNumber(o, key, double(fallback));
     if (!std::isfinite(value))
         return fallback;
     return qint64(std::trunc(value));
 }
 
-std::optional<QString> optText(const QJsonObject &o, const char *key)
+std::optional<QString> customerDisplayControllerImplOptText(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = member(o, key);
     if (absent(v))
@@ -59,9 +59,9 @@ std::optional<QString> optText(const QJsonObject &o, const char *key)
     return v.toString();
 }
 
-QString text(const QJsonObject &o, const char *key, const QString &fallback = {})
+QString customerDisplayControllerImplText(const QJsonObject &o, const char *key, const QString &fallback = {})
 {
-    return optText(o, key).value_or(fallback);
+    return customerDisplayControllerImplOptText(o, key).value_or(fallback);
 }
 
 QJsonObject objectOf(const QJsonValue &v, const char *what)
@@ -195,26 +195,26 @@ void CustomerDisplayControllerImpl::updateFromJson(const QJsonObject &payload)
         for (const QJsonValue &element : array) {
             const QJsonObject o = objectOf(element, "items[]");
             PosCartItemEntity line;
-            line.name = text(o, "name");
-            line.variantName = optText(o, "variant_name");
+            line.name = customerDisplayControllerImplText(o, "name");
+            line.variantName = customerDisplayControllerImplOptText(o, "variant_name");
             line.qty = wholeNumber(o, "qty", 1);
-            line.unitPrice = number(o, "unit_price", 0.0);
-            line.discountPct = number(o, "discount_pct", 0.0);
-            line.lineTotal = number(o, "line_total", 0.0);
-            line.imageUrl = optText(o, "image_url");
+            line.unitPrice = customerDisplayControllerImplNumber(o, "unit_price", 0.0);
+            line.discountPct = customerDisplayControllerImplNumber(o, "discount_pct", 0.0);
+            line.lineTotal = customerDisplayControllerImplNumber(o, "line_total", 0.0);
+            line.imageUrl = customerDisplayControllerImplOptText(o, "image_url");
             items.append(std::move(line));
         }
     }
-    const double subtotal = number(payload, "subtotal", 0.0);
-    const double discount = number(payload, "discount_amount", 0.0);
-    const double tax = number(payload, "tax_amount", 0.0);
-    const double total = number(payload, "total", 0.0);
+    const double subtotal = customerDisplayControllerImplNumber(payload, "subtotal", 0.0);
+    const double discount = customerDisplayControllerImplNumber(payload, "discount_amount", 0.0);
+    const double tax = customerDisplayControllerImplNumber(payload, "tax_amount", 0.0);
+    const double total = customerDisplayControllerImplNumber(payload, "total", 0.0);
     std::optional<PosCustomerEntity> customer;
     const QJsonValue c = member(payload, "customer");
     if (!absent(c)) {
         const QJsonObject o = objectOf(c, "customer");
         PosCustomerEntity read;
-        read.name = text(o, "name");
+        read.name = customerDisplayControllerImplText(o, "name");
         read.loyaltyPoints = wholeNumber(o, "loyalty_points", 0);
         customer = std::move(read);
     }
@@ -230,10 +230,10 @@ void CustomerDisplayControllerImpl::updateFromJson(const QJsonObject &payload)
 void CustomerDisplayControllerImpl::showQrFromJson(const QJsonObject &payload)
 {
     CustomerDisplayPaymentData qr;
-    qr.qrString = text(payload, "qr_string");
-    qr.md5 = text(payload, "md5");
-    qr.amount = number(payload, "amount", 0.0);
-    qr.currency = text(payload, "currency", QStringLiteral("USD"));
+    qr.qrString = customerDisplayControllerImplText(payload, "qr_string");
+    qr.md5 = customerDisplayControllerImplText(payload, "md5");
+    qr.amount = customerDisplayControllerImplNumber(payload, "amount", 0.0);
+    qr.currency = customerDisplayControllerImplText(payload, "currency", QStringLiteral("USD"));
     qr.status = CustomerDisplayPaymentStatus::showingQr;
     cancelSuccessTimer();
     m_payment = qr;
@@ -245,12 +245,12 @@ void CustomerDisplayControllerImpl::showCashFromJson(const QJsonObject &payload)
     CustomerDisplayPaymentData cash;
     cash.qrString = QString();
     cash.md5 = QString();
-    cash.amount = number(payload, "amount", 0.0);
-    cash.currency = text(payload, "currency", QStringLiteral("USD"));
+    cash.amount = customerDisplayControllerImplNumber(payload, "amount", 0.0);
+    cash.currency = customerDisplayControllerImplText(payload, "currency", QStringLiteral("USD"));
     cash.status = CustomerDisplayPaymentStatus::showingCash;
     const QJsonValue given = member(payload, "cash_given");
     if (!absent(given))
-        cash.cashGiven = number(payload, "cash_given", 0.0);
+        cash.cashGiven = customerDisplayControllerImplNumber(payload, "cash_given", 0.0);
     cancelSuccessTimer();
     m_payment = cash;
     Q_EMIT changed();

@@ -16,7 +16,7 @@ namespace zv {
 
 namespace {
 
-const QString kTag = QStringLiteral("[CustomerDisplayWindowService] ");
+const QString kCustomerDisplayWindowServiceImplTag = QStringLiteral("[CustomerDisplayWindowService] ");
 
 QJsonValue textOrNull(const std::optional<QString> &text)
 {
@@ -119,7 +119,7 @@ QCoro::Task<void> CustomerDisplayWindowServiceImpl::openDisplay()
             scheduleStateSync(0);
             co_return;
         }
-        qDebug().noquote() << kTag + QStringLiteral("show() failed — window may have been closed externally: ")
+        qDebug().noquote() << kCustomerDisplayWindowServiceImplTag + QStringLiteral("show() failed — window may have been closed externally: ")
                                   + errorText(failure);
         m_window.reset();
     }
@@ -138,7 +138,7 @@ QCoro::Task<void> CustomerDisplayWindowServiceImpl::openDisplay()
     m_isOpening = false;
     if (failure) {
         // No portable stack trace is available; the error is what is logged.
-        qDebug().noquote() << kTag + QStringLiteral("window creation failed: ") + errorText(failure);
+        qDebug().noquote() << kCustomerDisplayWindowServiceImplTag + QStringLiteral("window creation failed: ") + errorText(failure);
         m_window.reset();
         std::rethrow_exception(failure);
     }
@@ -180,7 +180,7 @@ QCoro::Task<> CustomerDisplayWindowServiceImpl::invoke(QString method, std::opti
         }
         co_return;
     }
-    qDebug().noquote() << kTag + QStringLiteral("IPC error (") + method + QStringLiteral("): ") + error;
+    qDebug().noquote() << kCustomerDisplayWindowServiceImplTag + QStringLiteral("IPC error (") + method + QStringLiteral("): ") + error;
     // A lost "paymentSuccess" or "clearCart" must not leave the customer a stale screen.
     scheduleStateSync(kRetrySyncMs);
 }

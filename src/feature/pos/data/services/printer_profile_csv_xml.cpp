@@ -7,7 +7,7 @@ namespace zv::profile_files {
 
 namespace {
 
-QString boolText(bool value)
+QString printerProfileCsvXmlBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -22,7 +22,7 @@ QString optReal(const std::optional<double> &value)
     return value ? realText(*value) : QString();
 }
 
-void report(const PrinterProfileSerializer::Progress &progress, qsizetype done, qsizetype total)
+void printerProfileCsvXmlReport(const PrinterProfileSerializer::Progress &progress, qsizetype done, qsizetype total)
 {
     if (progress)
         progress(double(done) / double(total) * 0.9);
@@ -66,7 +66,7 @@ QStringList profileRow(const PrinterProfileEntity &p)
     const PrinterConfig &c = p.config;
     return {p.id,
             p.name,
-            boolText(p.isDefault),
+            printerProfileCsvXmlBoolText(p.isDefault),
             p.createdAt.toIsoString(),
             p.updatedAt.toIsoString(),
             c.name,
@@ -80,25 +80,25 @@ QStringList profileRow(const PrinterProfileEntity &p)
             optText(c.bluetoothServiceUuid),
             optText(c.bluetoothCharacteristicUuid),
             optText(c.usbDevicePath),
-            boolText(c.autoPrintOnPayment),
+            printerProfileCsvXmlBoolText(c.autoPrintOnPayment),
             QString::number(c.maxRetries),
             QString::number(c.retryDelayMs),
-            boolText(p.receiptTemplate.showLogo),
+            printerProfileCsvXmlBoolText(p.receiptTemplate.showLogo),
             realText(p.receiptTemplate.logoHeightMm)};
 }
 
-QStringList elementRow(const QString &profileId, const ReceiptTemplateElement &e)
+QStringList printerProfileCsvXmlElementRow(const QString &profileId, const ReceiptTemplateElement &e)
 {
     return {profileId,
             enumName(e.type),
-            boolText(e.visible),
+            printerProfileCsvXmlBoolText(e.visible),
             QString::number(e.order),
             optText(e.inputValue),
             optText(e.customText),
             optText(e.imagePath),
             enumName(e.alignment),
-            boolText(e.bold),
-            boolText(e.doubleHeight),
+            printerProfileCsvXmlBoolText(e.bold),
+            printerProfileCsvXmlBoolText(e.doubleHeight),
             optReal(e.fontSize),
             optText(e.fontFamily),
             optText(e.fontColor),
@@ -373,8 +373,8 @@ ProfileEncodeResult encodeCsv(const QList<PrinterProfileEntity> &profiles, const
     appendCsvRow(out, elementColumns);
     for (qsizetype k = 0; k < profiles.size(); ++k) {
         for (const ReceiptTemplateElement &e : profiles[k].receiptTemplate.elements)
-            appendCsvRow(out, elementRow(profiles[k].id, e));
-        report(progress, k + 1, profiles.size());
+            appendCsvRow(out, printerProfileCsvXmlElementRow(profiles[k].id, e));
+        printerProfileCsvXmlReport(progress, k + 1, profiles.size());
     }
     return ProfileEncodeResult{out.toUtf8(), 0};
 }
@@ -442,7 +442,7 @@ ProfileEncodeResult encodeXml(const QList<PrinterProfileEntity> &profiles, const
         out += QStringLiteral("  <profile\n");
         out += QStringLiteral("    id=\"") + xmlEscape(p.id) + QStringLiteral("\"\n");
         out += QStringLiteral("    name=\"") + xmlEscape(p.name) + QStringLiteral("\"\n");
-        out += QStringLiteral("    isDefault=\"") + boolText(p.isDefault) + QStringLiteral("\"\n");
+        out += QStringLiteral("    isDefault=\"") + printerProfileCsvXmlBoolText(p.isDefault) + QStringLiteral("\"\n");
         out += QStringLiteral("    createdAt=\"") + p.createdAt.toIsoString() + QStringLiteral("\"\n");
         out += QStringLiteral("    updatedAt=\"") + p.updatedAt.toIsoString() + QStringLiteral("\">\n");
 
@@ -458,23 +458,23 @@ ProfileEncodeResult encodeXml(const QList<PrinterProfileEntity> &profiles, const
         optTextAttr(out, "bluetoothServiceUuid", c.bluetoothServiceUuid);
         optTextAttr(out, "bluetoothCharacteristicUuid", c.bluetoothCharacteristicUuid);
         optTextAttr(out, "usbDevicePath", c.usbDevicePath);
-        attr(out, "autoPrintOnPayment", boolText(c.autoPrintOnPayment));
+        attr(out, "autoPrintOnPayment", printerProfileCsvXmlBoolText(c.autoPrintOnPayment));
         attr(out, "maxRetries", QString::number(c.maxRetries));
         attr(out, "retryDelayMs", QString::number(c.retryDelayMs));
         out += QStringLiteral("/>\n");
 
         out += QStringLiteral("    <template");
-        attr(out, "showLogo", boolText(p.receiptTemplate.showLogo));
+        attr(out, "showLogo", printerProfileCsvXmlBoolText(p.receiptTemplate.showLogo));
         attr(out, "logoHeightMm", realText(p.receiptTemplate.logoHeightMm));
         out += QStringLiteral(">\n");
         for (const ReceiptTemplateElement &e : p.receiptTemplate.elements) {
             out += QStringLiteral("      <element");
             attr(out, "type", enumName(e.type));
-            attr(out, "visible", boolText(e.visible));
+            attr(out, "visible", printerProfileCsvXmlBoolText(e.visible));
             attr(out, "order", QString::number(e.order));
             attr(out, "alignment", enumName(e.alignment));
-            attr(out, "bold", boolText(e.bold));
-            attr(out, "doubleHeight", boolText(e.doubleHeight));
+            attr(out, "bold", printerProfileCsvXmlBoolText(e.bold));
+            attr(out, "doubleHeight", printerProfileCsvXmlBoolText(e.doubleHeight));
             optTextAttr(out, "inputValue", e.inputValue);
             optTextAttr(out, "customText", e.customText);
             optTextAttr(out, "imagePath", e.imagePath);
@@ -492,7 +492,7 @@ ProfileEncodeResult encodeXml(const QList<PrinterProfileEntity> &profiles, const
             out += QStringLiteral("/>\n");
         }
         out += QStringLiteral("    </template>\n  </profile>\n");
-        report(progress, k + 1, profiles.size());
+        printerProfileCsvXmlReport(progress, k + 1, profiles.size());
     }
     out += QStringLiteral("</printerProfiles>\n");
     return ProfileEncodeResult{out.toUtf8(), 0};

@@ -18,7 +18,7 @@ namespace zv {
 
 namespace {
 
-const QString tag = QStringLiteral("[PrinterProfileSerializer] ");
+const QString printerProfileSerializerTag = QStringLiteral("[PrinterProfileSerializer] ");
 constexpr char zvpMagic[] = {0x5A, 0x56, 0x50, 0x01};
 
 QString what(const std::exception &e)
@@ -282,7 +282,7 @@ ProfileExportFormat PrinterProfileSerializer::detectFormat(QByteArrayView bytes)
 ProfileEncodeResult PrinterProfileSerializer::encodeNow(const QList<PrinterProfileEntity> &profiles,
                                                         ProfileExportFormat format, const Progress &onProgress)
 {
-    qInfo().noquote() << tag + QStringLiteral("Encoding %1 profile(s) as ").arg(profiles.size()) + enumName(format);
+    qInfo().noquote() << printerProfileSerializerTag + QStringLiteral("Encoding %1 profile(s) as ").arg(profiles.size()) + enumName(format);
     ProfileEncodeResult result;
     switch (format) {
     case ProfileExportFormat::json: result = encodeJson(profiles, onProgress); break;
@@ -292,14 +292,14 @@ ProfileEncodeResult PrinterProfileSerializer::encodeNow(const QList<PrinterProfi
     case ProfileExportFormat::binary: result = encodeBinary(profiles, onProgress); break;
     }
     report(onProgress, 1.0);
-    qInfo().noquote() << tag + QStringLiteral("Encoded %1 bytes").arg(result.bytes.size());
+    qInfo().noquote() << printerProfileSerializerTag + QStringLiteral("Encoded %1 bytes").arg(result.bytes.size());
     return result;
 }
 
 ProfileDecodeResult PrinterProfileSerializer::decodeNow(const QByteArray &bytes)
 {
     const ProfileExportFormat format = detectFormat(bytes);
-    qInfo().noquote() << tag + QStringLiteral("Decoding %1 bytes as ").arg(bytes.size()) + enumName(format);
+    qInfo().noquote() << printerProfileSerializerTag + QStringLiteral("Decoding %1 bytes as ").arg(bytes.size()) + enumName(format);
     ProfileDecodeResult result;
     if (bytes.size() > maxDecodeBytes) {
         result.format = format;
@@ -314,9 +314,9 @@ ProfileDecodeResult PrinterProfileSerializer::decodeNow(const QByteArray &bytes)
         }
     }
     if (result.hasErrors())
-        qWarning().noquote() << tag + QStringLiteral("Decode completed with %1 error(s)").arg(result.errors.size());
+        qWarning().noquote() << printerProfileSerializerTag + QStringLiteral("Decode completed with %1 error(s)").arg(result.errors.size());
     else
-        qInfo().noquote() << tag + QStringLiteral("Decoded %1 profile(s)").arg(result.profiles.size());
+        qInfo().noquote() << printerProfileSerializerTag + QStringLiteral("Decoded %1 profile(s)").arg(result.profiles.size());
     return result;
 }
 

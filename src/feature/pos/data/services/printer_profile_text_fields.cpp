@@ -82,7 +82,7 @@ std::optional<QString> textOf(const Fields &fields, const QString &key)
     return std::nullopt;
 }
 
-QString requiredText(const Fields &fields, const QString &key, const QString &fallback)
+QString printerProfileTextFieldsRequiredText(const Fields &fields, const QString &key, const QString &fallback)
 {
     return textOf(fields, key).value_or(fallback);
 }
@@ -297,22 +297,22 @@ PrinterProfileEntity buildProfile(const Fields &row, const Fields &config, const
 {
     const bool csv = flavour == Flavour::csv;
     PrinterProfileEntity p;
-    p.id = requiredText(row, csv ? QStringLiteral("profileId") : QStringLiteral("id"),
+    p.id = printerProfileTextFieldsRequiredText(row, csv ? QStringLiteral("profileId") : QStringLiteral("id"),
                         csv ? QString() : QString::number(ProfileTime::now().msSinceEpoch()));
-    p.name = requiredText(row, csv ? QStringLiteral("profileName") : QStringLiteral("name"), QStringLiteral("Imported"));
+    p.name = printerProfileTextFieldsRequiredText(row, csv ? QStringLiteral("profileName") : QStringLiteral("name"), QStringLiteral("Imported"));
     p.isDefault = boolean(row, QStringLiteral("isDefault"));
     p.createdAt = timeOf(row, QStringLiteral("createdAt"));
     p.updatedAt = timeOf(row, QStringLiteral("updatedAt"));
 
     PrinterConfig &c = p.config;
-    c.name = requiredText(config, csv ? QStringLiteral("configName") : QStringLiteral("name"),
+    c.name = printerProfileTextFieldsRequiredText(config, csv ? QStringLiteral("configName") : QStringLiteral("name"),
                           QStringLiteral("Default Printer"));
     c.profile = PrinterProfile::receipt;
     c.paperWidth = enumOf(config, QStringLiteral("paperWidth"), PaperWidth::mm80);
     c.connectionType = enumOf(config, QStringLiteral("connectionType"), PrinterConnectionType::network);
     c.printerLanguage = enumOf(config, QStringLiteral("printerLanguage"), PrinterLanguage::escPos);
     c.labelDpi = 300;
-    c.ipAddress = requiredText(config, QStringLiteral("ipAddress"), PrinterConfig::defaultIpAddress());
+    c.ipAddress = printerProfileTextFieldsRequiredText(config, QStringLiteral("ipAddress"), PrinterConfig::defaultIpAddress());
     c.port = integer(config, QStringLiteral("port"), 9100);
     c.bluetoothDeviceId = optionalText(config, QStringLiteral("bluetoothDeviceId"), flavour);
     c.bluetoothDeviceName = optionalText(config, QStringLiteral("bluetoothDeviceName"), flavour);

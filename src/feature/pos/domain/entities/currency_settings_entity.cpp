@@ -61,7 +61,7 @@ SupportedCurrency currencyField(const QJsonObject &o, const char *key, Supported
     return enumFromName<SupportedCurrency>(v.toString()).value_or(fallback);
 }
 
-const QString kIsoLocal = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+const QString kCurrencySettingsEntityIsoLocal = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 
 } // namespace
 
@@ -124,7 +124,7 @@ pj::OrderedObject CurrencySettingsEntity::toJson() const
         .add(QStringLiteral("autoUpdateRates"), autoUpdateRates)
         .add(QStringLiteral("autoUpdateIntervalHours"), autoUpdateIntervalHours);
     if (lastRateUpdateAt)
-        o.add(QStringLiteral("lastRateUpdateAt"), lastRateUpdateAt->toLocalTime().toString(kIsoLocal));
+        o.add(QStringLiteral("lastRateUpdateAt"), lastRateUpdateAt->toLocalTime().toString(kCurrencySettingsEntityIsoLocal));
     o.add(QStringLiteral("showDualCurrency"), showDualCurrency)
         .add(QStringLiteral("secondaryCurrency"), enumName(secondaryCurrency))
         .add(QStringLiteral("khrRoundingStep"), khrRoundingStep)

@@ -16,13 +16,13 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" \u00B7 ");
 
-QString money(double amount)
+QString posEntitiesMoney(double amount)
 {
     return QString::number(amount, 'f', 2);
 }
 
 // Any JSON value as text; null and absent stay none.
-std::optional<QString> textForm(const QJsonValue &v)
+std::optional<QString> posEntitiesTextForm(const QJsonValue &v)
 {
     switch (v.type()) {
     case QJsonValue::Null:
@@ -103,14 +103,14 @@ std::optional<PosSalePaymentEntity> PosSalePaymentEntity::tryParse(const QJsonVa
     PosSalePaymentEntity p;
     p.cashReceived = parseAmount(o.value(QLatin1String("cash_received")));
     p.changeGiven = parseAmount(o.value(QLatin1String("change_given")));
-    p.cardLast4 = textForm(json::pick(o, "card_last4"));
-    p.cardAuthCode = textForm(json::pick(o, "card_auth_code"));
-    p.bakongPaymentId = textForm(json::pick(o, {"bakong_payment_id", "id"}));
-    p.bakongTransactionId = textForm(json::pick(o, "bakong_transaction_id"));
-    p.md5 = textForm(json::pick(o, "md5"));
+    p.cardLast4 = posEntitiesTextForm(json::pick(o, "card_last4"));
+    p.cardAuthCode = posEntitiesTextForm(json::pick(o, "card_auth_code"));
+    p.bakongPaymentId = posEntitiesTextForm(json::pick(o, {"bakong_payment_id", "id"}));
+    p.bakongTransactionId = posEntitiesTextForm(json::pick(o, "bakong_transaction_id"));
+    p.md5 = posEntitiesTextForm(json::pick(o, "md5"));
     p.paidAmount = parseAmount(json::pick(o, {"paid_amount", "amount"}));
-    p.paidCurrency = textForm(json::pick(o, {"paid_currency", "currency"}));
-    p.paymentStatus = textForm(json::pick(o, {"payment_status", "status"}));
+    p.paidCurrency = posEntitiesTextForm(json::pick(o, {"paid_currency", "currency"}));
+    p.paymentStatus = posEntitiesTextForm(json::pick(o, {"payment_status", "status"}));
     const QJsonValue split = o.value(QLatin1String("split_payments"));
     if (split.isArray()) {
         QList<PosSplitPaymentLine> lines;
@@ -133,7 +133,7 @@ std::optional<QString> PosSalePaymentEntity::paidAmountLabel() const
     const double amount = *paidAmount;
     QString text = std::isfinite(amount) && amount == std::trunc(amount)
                        ? QString::number(amount, 'f', 0)
-                       : money(amount);
+                       : posEntitiesMoney(amount);
     const QString currency = paidCurrency.value_or(QString()).trimmed();
     if (!currency.isEmpty())
         text += QLatin1Char(' ') + currency;
@@ -158,9 +158,9 @@ QString PosSalePaymentEntity::buildListSubtitle(PosPaymentMethod method, const Q
     switch (method) {
     case PosPaymentMethod::cash:
         if (cashReceived)
-            parts << QStringLiteral("Received $") + money(*cashReceived);
+            parts << QStringLiteral("Received $") + posEntitiesMoney(*cashReceived);
         if (changeGiven && *changeGiven > 0)
-            parts << QStringLiteral("Change $") + money(*changeGiven);
+            parts << QStringLiteral("Change $") + posEntitiesMoney(*changeGiven);
         break;
     case PosPaymentMethod::card:
         if (nonEmpty(cardLast4))
@@ -178,7 +178,7 @@ QString PosSalePaymentEntity::buildListSubtitle(PosPaymentMethod method, const Q
         if (splitPayments && !splitPayments->isEmpty()) {
             QStringList lines;
             for (const PosSplitPaymentLine &line : *splitPayments)
-                lines << posPaymentMethodLabel(line.method) + QStringLiteral(" $") + money(line.amount);
+                lines << posPaymentMethodLabel(line.method) + QStringLiteral(" $") + posEntitiesMoney(line.amount);
             parts << lines.join(QStringLiteral(" + "));
         }
         break;
@@ -193,9 +193,9 @@ QList<std::pair<QString, QString>> PosSalePaymentEntity::detailRows(PosPaymentMe
     switch (method) {
     case PosPaymentMethod::cash:
         if (cashReceived)
-            rows.append({QStringLiteral("Cash received"), QStringLiteral("$") + money(*cashReceived)});
+            rows.append({QStringLiteral("Cash received"), QStringLiteral("$") + posEntitiesMoney(*cashReceived)});
         if (changeGiven && *changeGiven > 0)
-            rows.append({QStringLiteral("Change given"), QStringLiteral("$") + money(*changeGiven)});
+            rows.append({QStringLiteral("Change given"), QStringLiteral("$") + posEntitiesMoney(*changeGiven)});
         break;
     case PosPaymentMethod::card:
         if (nonEmpty(cardLast4))
@@ -218,7 +218,7 @@ QList<std::pair<QString, QString>> PosSalePaymentEntity::detailRows(PosPaymentMe
     case PosPaymentMethod::split:
         if (splitPayments)
             for (const PosSplitPaymentLine &line : *splitPayments)
-                rows.append({posPaymentMethodLabel(line.method), QStringLiteral("$") + money(line.amount)});
+                rows.append({posPaymentMethodLabel(line.method), QStringLiteral("$") + posEntitiesMoney(line.amount)});
         break;
     }
     return rows;

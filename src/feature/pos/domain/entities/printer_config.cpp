@@ -10,7 +10,7 @@ namespace pj = printing_json;
 
 namespace {
 
-size_t hashOpt(const std::optional<QString> &v, size_t seed)
+size_t printerConfigHashOpt(const std::optional<QString> &v, size_t seed)
 {
     return v ? qHashMulti(seed, true, *v) : qHashMulti(seed, false);
 }
@@ -114,7 +114,7 @@ size_t qHash(const PrinterConfig &c, size_t seed)
                       int(c.printerLanguage), c.labelDpi, c.ipAddress, c.port);
     for (const auto *v : {&c.bluetoothDeviceId, &c.bluetoothDeviceName, &c.bluetoothServiceUuid,
                           &c.bluetoothCharacteristicUuid, &c.usbDevicePath})
-        seed = hashOpt(*v, seed);
+        seed = printerConfigHashOpt(*v, seed);
     return qHashMulti(seed, c.fallbackCharset, c.autoPrintOnPayment, c.invertLabelBitmap, c.maxRetries,
                       c.retryDelayMs, int(c.receiptOutputMode));
 }

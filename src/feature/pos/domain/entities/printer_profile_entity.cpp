@@ -24,7 +24,7 @@ qint64 floorDiv(qint64 a, qint64 b)
     throw json::JsonReadError(message.toStdString());
 }
 
-QString requiredText(const QJsonObject &o, const char *key)
+QString printerProfileEntityRequiredText(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull())
@@ -46,7 +46,7 @@ QJsonObject requiredObject(const QJsonObject &o, const char *key)
 
 ProfileTime requiredTime(const QJsonObject &o, const char *key)
 {
-    const QString text = requiredText(o, key);
+    const QString text = printerProfileEntityRequiredText(o, key);
     std::optional<ProfileTime> t = ProfileTime::parseIso(text);
     if (!t)
         fail(QStringLiteral("field \"%1\" is not a valid date: %2").arg(QLatin1String(key), text));
@@ -176,8 +176,8 @@ printing_json::OrderedObject PrinterProfileEntity::toJson() const
 PrinterProfileEntity PrinterProfileEntity::fromJson(const QJsonObject &json)
 {
     PrinterProfileEntity out;
-    out.id = requiredText(json, "id");
-    out.name = requiredText(json, "name");
+    out.id = printerProfileEntityRequiredText(json, "id");
+    out.name = printerProfileEntityRequiredText(json, "name");
     out.config = PrinterConfig::fromJson(requiredObject(json, "config"));
     out.receiptTemplate = ReceiptTemplateEntity::fromJson(requiredObject(json, "template"));
     const QJsonValue flag = json.value(QLatin1String("isDefault"));

@@ -11,7 +11,7 @@ namespace zv {
 
 namespace {
 
-void logError(const char *operation, const std::exception &e)
+void draftSaleCubitLogError(const char *operation, const std::exception &e)
 {
     qWarning().noquote() << QStringLiteral("[DraftSaleCubit] ") + QLatin1String(operation)
             + QStringLiteral(" error: ") + QString::fromUtf8(e.what());
@@ -46,7 +46,7 @@ QCoro::Task<void> DraftSaleCubit::loadDrafts(std::optional<QString> cashierId, s
         loaded.terminalId = terminalId;
         emit(loaded);
     } catch (const std::exception &e) {
-        logError("loadDrafts", e);
+        draftSaleCubitLogError("loadDrafts", e);
         emit(state().withStatus(DraftSaleStatus::error).withError(errorMessage(e)));
     }
 }
@@ -99,7 +99,7 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, QString cashierId
         emit(loaded);
         co_return draft.id;
     } catch (const std::exception &e) {
-        logError("saveDraft", e);
+        draftSaleCubitLogError("saveDraft", e);
         if (self)
             emit(state().withStatus(DraftSaleStatus::error).withError(errorMessage(e)));
     }
@@ -116,7 +116,7 @@ QCoro::Task<void> DraftSaleCubit::deleteDraft(QString draftId)
         if (self)
             emit(state().withStatus(DraftSaleStatus::loaded).withDrafts(without(state().drafts, draftId)));
     } catch (const std::exception &e) {
-        logError("deleteDraft", e);
+        draftSaleCubitLogError("deleteDraft", e);
         if (self)
             emit(state().withStatus(DraftSaleStatus::error).withError(errorMessage(e)));
     }

@@ -15,11 +15,11 @@ namespace zv {
 
 namespace {
 
-const QString tag = QStringLiteral("[PrinterProfileCubit] ");
+const QString printerProfileCubitTag = QStringLiteral("[PrinterProfileCubit] ");
 
 void logInfo(const QString &line)
 {
-    qInfo().noquote() << tag + line;
+    qInfo().noquote() << printerProfileCubitTag + line;
 }
 
 } // namespace
@@ -31,7 +31,7 @@ PrinterProfileCubit::PrinterProfileCubit(std::shared_ptr<PrinterProfileRepositor
 
 void PrinterProfileCubit::fail(const char *operation, const std::exception &error)
 {
-    qCritical().noquote() << tag + QLatin1String(operation) + QStringLiteral(" error: ") + QString::fromUtf8(error.what());
+    qCritical().noquote() << printerProfileCubitTag + QLatin1String(operation) + QStringLiteral(" error: ") + QString::fromUtf8(error.what());
     emit(state().copyWith({.status = PrinterProfileStatus::error, .errorMessage = errorMessage(error)}));
 }
 

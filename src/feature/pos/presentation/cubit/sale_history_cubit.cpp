@@ -10,7 +10,7 @@ namespace zv {
 
 namespace {
 
-void logError(const char *tag, const char *operation, const std::exception &e)
+void saleHistoryCubitLogError(const char *tag, const char *operation, const std::exception &e)
 {
     qWarning().noquote() << QLatin1String(tag) + QLatin1Char(' ') + QLatin1String(operation)
             + QStringLiteral(" error: ") + QString::fromUtf8(e.what());
@@ -47,7 +47,7 @@ QCoro::Task<void> SaleHistoryCubit::loadSales(std::optional<QDate> date)
         loaded.hasMore = page.hasMore;
         emit(loaded);
     } catch (const std::exception &e) {
-        logError("[SaleHistoryCubit]", "loadSales", e);
+        saleHistoryCubitLogError("[SaleHistoryCubit]", "loadSales", e);
         if (self && generation == m_generation)
             emit(state().withStatus(SaleHistoryStatus::error).withError(errorMessage(e)));
     }
@@ -75,7 +75,7 @@ QCoro::Task<void> SaleHistoryCubit::loadMoreSales()
         more.isLoadingMore = false;
         emit(more);
     } catch (const std::exception &e) {
-        logError("[SaleHistoryCubit]", "loadMoreSales", e);
+        saleHistoryCubitLogError("[SaleHistoryCubit]", "loadMoreSales", e);
         if (self && generation == m_generation) {
             SaleHistoryState idle = state();
             idle.isLoadingMore = false;
@@ -96,7 +96,7 @@ QCoro::Task<std::optional<QJsonObject>> SaleHistoryCubit::fetchReceiptData(QStri
         if (receipt.isObject())
             co_return receipt.toObject();
     } catch (const std::exception &e) {
-        logError("[SaleHistoryCubit]", "fetchReceiptData", e);
+        saleHistoryCubitLogError("[SaleHistoryCubit]", "fetchReceiptData", e);
         if (self)
             emit(state().withPrintingId(std::nullopt).withActionError(errorMessage(e)));
     }
@@ -119,7 +119,7 @@ QCoro::Task<void> SaleHistoryCubit::refundSale(QString saleId, QJsonArray items,
         }
         emit(state().withStatus(SaleHistoryStatus::loaded).withSales(std::move(remaining)));
     } catch (const std::exception &e) {
-        logError("[SaleHistoryCubit]", "refundSale", e);
+        saleHistoryCubitLogError("[SaleHistoryCubit]", "refundSale", e);
         if (self)
             emit(state().withStatus(SaleHistoryStatus::loaded).withSales(kept).withActionError(errorMessage(e)));
     }

@@ -32,8 +32,8 @@ constexpr SupportedCurrency kCurrencies[] = {SupportedCurrency::usd, SupportedCu
 constexpr int kRoundingSteps[] = {50, 100, 500, 1000};
 constexpr int kDenominations[] = {50, 100, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000};
 
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xC6, 0x28, 0x28);
+const QColor kCurrencySettingsPageGreen(0x2E, 0x7D, 0x32);
+const QColor kCurrencySettingsPageRed(0xC6, 0x28, 0x28);
 const QColor kAmber(0xFF, 0x8F, 0x00);
 const QColor kBlue(0x15, 0x65, 0xC0);
 const QColor kOrange(0xEF, 0x6C, 0x00);
@@ -140,10 +140,10 @@ QWidget *AuditLogTile(const CurrencyAuditLogEntry &entry, QWidget *parent)
     titleLine->setSpacing(8);
     const bool rising = entry.newRate > entry.oldRate;
     auto *title = textLabel(QString::number(entry.oldRate, 'f', 0) + QStringLiteral(" \u2192 ") + QString::number(entry.newRate, 'f', 0),
-                            TextRole::titleSmall, rising ? kGreen : kRed, tile, QFont::DemiBold);
+                            TextRole::titleSmall, rising ? kCurrencySettingsPageGreen : kCurrencySettingsPageRed, tile, QFont::DemiBold);
     title->setObjectName(QStringLiteral("currencyAuditTitle"));
     title->setProperty("rising", rising);
-    const QColor kindColour = entry.isManual ? kAmber : kGreen;
+    const QColor kindColour = entry.isManual ? kAmber : kCurrencySettingsPageGreen;
     auto *kind = textLabel(entry.isManual ? QStringLiteral("Manual") : QStringLiteral("Auto"), TextRole::labelSmall, kindColour, tile,
                            QFont::DemiBold);
     kind->setObjectName(QStringLiteral("currencyAuditKind"));

@@ -24,7 +24,7 @@ namespace zv {
 
 namespace {
 
-const QString kTag = QStringLiteral("[CustomerDisplayWindow] ");
+const QString kCustomerDisplayWindowTag = QStringLiteral("[CustomerDisplayWindow] ");
 
 QJsonObject decodePayload(const std::optional<QString> &argument)
 {
@@ -150,7 +150,7 @@ QCoro::Task<> runCustomerDisplayWindow()
             co_await handleCustomerDisplayMethodCall(std::move(argument), *model, method);
         } catch (const std::exception &e) {
             // No portable stack trace is available; the error is what is logged.
-            qDebug().noquote() << kTag + QStringLiteral("IPC handler error: ") + QString::fromUtf8(e.what());
+            qDebug().noquote() << kCustomerDisplayWindowTag + QStringLiteral("IPC handler error: ") + QString::fromUtf8(e.what());
         }
     });
     // Its widgets go before the application does.

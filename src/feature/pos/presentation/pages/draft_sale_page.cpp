@@ -31,7 +31,7 @@ namespace zv {
 
 namespace {
 
-const QString kTag = QStringLiteral("[Drafts]");
+const QString kDraftSalePageTag = QStringLiteral("[Drafts]");
 
 QLabel *iconLabel(QWidget *parent, const QIcon &icon, int size)
 {
@@ -199,7 +199,7 @@ void DraftsPage::render()
                 if (!self)
                     return;
                 const DraftSaleState &now = self->m_drafts->state();
-                detach(self->m_drafts->loadDrafts(now.cashierId, now.terminalId), kTag);
+                detach(self->m_drafts->loadDrafts(now.cashierId, now.terminalId), kDraftSalePageTag);
             },
             content));
     } else if (state.drafts.isEmpty()) {
@@ -291,7 +291,7 @@ QWidget *DraftsPage::tile(const PosDraftSaleModel &draft, int index, const QDate
     row->addWidget(remove);
 
     connect(card, &QPushButton::clicked, this, [this, draft] { choose(draft); });
-    connect(remove, &QToolButton::clicked, this, [this, draft] { detach(confirmDelete(draft), kTag); });
+    connect(remove, &QToolButton::clicked, this, [this, draft] { detach(confirmDelete(draft), kDraftSalePageTag); });
     return card;
 }
 

@@ -29,15 +29,15 @@ namespace zv {
 
 namespace {
 
-const QLocale &english()
+const QLocale &posSaleDetailPageEnglish()
 {
     static const QLocale locale(QLocale::English, QLocale::UnitedStates);
     return locale;
 }
 
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kOrange(0xEF, 0x6C, 0x00);
-const QColor kRed(0xC6, 0x28, 0x28);
+const QColor kPosSaleDetailPageGreen(0x2E, 0x7D, 0x32);
+const QColor kPosSaleDetailPageOrange(0xEF, 0x6C, 0x00);
+const QColor kPosSaleDetailPageRed(0xC6, 0x28, 0x28);
 
 QJsonObject mapOf(const QJsonValue &value)
 {
@@ -99,7 +99,7 @@ QString shiftLabel(const QJsonObject &shift)
     if (status.isString() && !status.toString().isEmpty())
         parts.append(status.toString().toUpper());
     if (const std::optional<QDateTime> opened = localIsoDateTime(shift.value(QLatin1String("opened_at"))))
-        parts.append(QString(QStringLiteral("\u00B7 opened ") + english().toString(*opened, QStringLiteral("MMM d, HH:mm"))));
+        parts.append(QString(QStringLiteral("\u00B7 opened ") + posSaleDetailPageEnglish().toString(*opened, QStringLiteral("MMM d, HH:mm"))));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -118,7 +118,7 @@ QString paymentMethodLabel(const QJsonObject &payment)
     return name;
 }
 
-QLabel *textLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent, QFont::Weight weight = QFont::Normal)
+QLabel *posSaleDetailPageTextLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent, QFont::Weight weight = QFont::Normal)
 {
     auto *label = new QLabel(text, parent);
     QFont font = AppTheme::current().font(role);
@@ -130,7 +130,7 @@ QLabel *textLabel(const QString &text, TextRole role, const QColor &color, QWidg
     return label;
 }
 
-QFrame *card(QWidget *parent, const QString &objectName)
+QFrame *posSaleDetailPageCard(QWidget *parent, const QString &objectName)
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
     auto *frame = new QFrame(parent);
@@ -150,28 +150,28 @@ QWidget *HeaderCard(const QString &amount, const QString &status, const std::opt
                     const std::optional<QDateTime> &createdAt, QWidget *parent)
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
-    QFrame *frame = card(parent, QStringLiteral("saleDetailHeader"));
+    QFrame *frame = posSaleDetailPageCard(parent, QStringLiteral("saleDetailHeader"));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(8);
 
     QString badgeText = QStringLiteral("COMPLETED");
-    QColor badgeColour = kGreen;
+    QColor badgeColour = kPosSaleDetailPageGreen;
     if (status == u"voided") {
         badgeText = QStringLiteral("VOIDED");
-        badgeColour = kRed;
+        badgeColour = kPosSaleDetailPageRed;
     } else if (status == u"refunded") {
         badgeText = QStringLiteral("REFUNDED");
-        badgeColour = kOrange;
+        badgeColour = kPosSaleDetailPageOrange;
     }
-    auto *badge = textLabel(badgeText, TextRole::labelMedium, badgeColour, frame, QFont::Bold);
+    auto *badge = posSaleDetailPageTextLabel(badgeText, TextRole::labelMedium, badgeColour, frame, QFont::Bold);
     badge->setObjectName(QStringLiteral("saleDetailStatus"));
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 3px 10px;")
                              .arg(withOpacity(badgeColour, 0.12).name(QColor::HexArgb)));
-    auto *title = textLabel(receiptNumber ? QString(QLatin1Char('#') + *receiptNumber) : QStringLiteral("POS Sale"),
+    auto *title = posSaleDetailPageTextLabel(receiptNumber ? QString(QLatin1Char('#') + *receiptNumber) : QStringLiteral("POS Sale"),
                             TextRole::titleMedium, scheme.onSurfaceVariant, frame, QFont::DemiBold);
     title->setObjectName(QStringLiteral("saleDetailTitle"));
-    auto *amountLabel = textLabel(amount, TextRole::headlineMedium, scheme.onSurface, frame, QFont::Bold);
+    auto *amountLabel = posSaleDetailPageTextLabel(amount, TextRole::headlineMedium, scheme.onSurface, frame, QFont::Bold);
     amountLabel->setObjectName(QStringLiteral("saleDetailAmount"));
     auto *top = new QHBoxLayout;
     top->addWidget(title, 1);
@@ -179,7 +179,7 @@ QWidget *HeaderCard(const QString &amount, const QString &status, const std::opt
     column->addLayout(top);
     column->addWidget(amountLabel);
     if (createdAt) {
-        auto *time = textLabel(english().toString(*createdAt, QStringLiteral("ddd, MMM d, yyyy \u00B7 HH:mm")),
+        auto *time = posSaleDetailPageTextLabel(posSaleDetailPageEnglish().toString(*createdAt, QStringLiteral("ddd, MMM d, yyyy \u00B7 HH:mm")),
                                TextRole::bodyMedium, scheme.onSurfaceVariant, frame);
         time->setObjectName(QStringLiteral("saleDetailTime"));
         column->addWidget(time);
@@ -190,7 +190,7 @@ QWidget *HeaderCard(const QString &amount, const QString &status, const std::opt
 QFrame *SectionCard(const QString &title, SaleIcon icon, QWidget *parent)
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
-    QFrame *frame = card(parent, QStringLiteral("saleDetailSection"));
+    QFrame *frame = posSaleDetailPageCard(parent, QStringLiteral("saleDetailSection"));
     frame->setProperty("title", title);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
@@ -198,7 +198,7 @@ QFrame *SectionCard(const QString &title, SaleIcon icon, QWidget *parent)
     auto *heading = new QHBoxLayout;
     auto *iconLabel = new QLabel(frame);
     iconLabel->setPixmap(saleIcon(icon, scheme.primary, 20, frame->devicePixelRatioF()));
-    auto *titleLabel = textLabel(title, TextRole::titleSmall, scheme.onSurface, frame, QFont::Bold);
+    auto *titleLabel = posSaleDetailPageTextLabel(title, TextRole::titleSmall, scheme.onSurface, frame, QFont::Bold);
     titleLabel->setObjectName(QStringLiteral("saleDetailSectionTitle"));
     heading->addWidget(iconLabel);
     heading->addWidget(titleLabel, 1);
@@ -215,8 +215,8 @@ QFrame *infoSection(const QString &title, SaleIcon icon, const QList<InfoRow> &r
     auto *column = static_cast<QVBoxLayout *>(frame->layout());
     for (const InfoRow &row : rows) {
         auto *line = new QHBoxLayout;
-        auto *label = textLabel(row.label, TextRole::bodyMedium, scheme.onSurfaceVariant, frame);
-        auto *value = textLabel(row.value, TextRole::bodyMedium, scheme.onSurface, frame, QFont::DemiBold);
+        auto *label = posSaleDetailPageTextLabel(row.label, TextRole::bodyMedium, scheme.onSurfaceVariant, frame);
+        auto *value = posSaleDetailPageTextLabel(row.value, TextRole::bodyMedium, scheme.onSurface, frame, QFont::DemiBold);
         value->setObjectName(QStringLiteral("saleDetailValue_") + QString(row.label).remove(QLatin1Char(' ')));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setWordWrap(true);
@@ -227,17 +227,17 @@ QFrame *infoSection(const QString &title, SaleIcon icon, const QList<InfoRow> &r
     return frame;
 }
 
-QWidget *TotalRow(const QString &label, const QString &value, bool emphasised, QWidget *parent)
+QWidget *PosSaleDetailPageTotalRow(const QString &label, const QString &value, bool emphasised, QWidget *parent)
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
     auto *row = new QWidget(parent);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     const TextRole role = emphasised ? TextRole::titleMedium : TextRole::bodyMedium;
-    line->addWidget(textLabel(label, role, emphasised ? scheme.onSurface : scheme.onSurfaceVariant, row,
+    line->addWidget(posSaleDetailPageTextLabel(label, role, emphasised ? scheme.onSurface : scheme.onSurfaceVariant, row,
                               emphasised ? QFont::Bold : QFont::Normal),
                     1);
-    auto *valueLabel = textLabel(value, role, scheme.onSurface, row, emphasised ? QFont::Bold : QFont::DemiBold);
+    auto *valueLabel = posSaleDetailPageTextLabel(value, role, scheme.onSurface, row, emphasised ? QFont::Bold : QFont::DemiBold);
     valueLabel->setObjectName(QStringLiteral("saleDetailTotal_") + QString(label).remove(QLatin1Char(' ')));
     line->addWidget(valueLabel);
     return row;
@@ -264,7 +264,7 @@ QWidget *LineTile(const QJsonObject &line, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QJsonValue name = product.value(QLatin1String("name"));
-    auto *nameLabel = textLabel(name.isString() ? name.toString() : QStringLiteral("Product"), TextRole::bodyLarge,
+    auto *nameLabel = posSaleDetailPageTextLabel(name.isString() ? name.toString() : QStringLiteral("Product"), TextRole::bodyLarge,
                                 scheme.onSurface, tile, QFont::DemiBold);
     nameLabel->setObjectName(QStringLiteral("saleDetailLineName"));
     nameLabel->setWordWrap(true);
@@ -274,7 +274,7 @@ QWidget *LineTile(const QJsonObject &line, QWidget *parent)
     if (!sku.isString() || sku.toString().isEmpty())
         sku = product.value(QLatin1String("sku"));
     if (sku.isString() && !sku.toString().isEmpty()) {
-        auto *skuLabel = textLabel(QStringLiteral("SKU: ") + sku.toString(), TextRole::bodySmall, scheme.onSurfaceVariant, tile);
+        auto *skuLabel = posSaleDetailPageTextLabel(QStringLiteral("SKU: ") + sku.toString(), TextRole::bodySmall, scheme.onSurfaceVariant, tile);
         skuLabel->setObjectName(QStringLiteral("saleDetailLineSku"));
         texts->addWidget(skuLabel);
     }
@@ -283,18 +283,18 @@ QWidget *LineTile(const QJsonObject &line, QWidget *parent)
     const QJsonValue pct = line.value(QLatin1String("item_discount_pct"));
     if (pct.isDouble() && pct.toDouble() > 0)
         quantity += QStringLiteral("  \u00B7  -") + QString::number(std::round(pct.toDouble()), 'f', 0) + QLatin1Char('%');
-    auto *quantityLabel = textLabel(quantity, TextRole::bodyMedium, scheme.onSurfaceVariant, tile);
+    auto *quantityLabel = posSaleDetailPageTextLabel(quantity, TextRole::bodyMedium, scheme.onSurfaceVariant, tile);
     quantityLabel->setObjectName(QStringLiteral("saleDetailLineQty"));
     texts->addWidget(quantityLabel);
     const int refunded = quantityOf(line, "refunded_quantity", 0);
     if (refunded > 0) {
-        auto *refundedLabel = textLabel(QStringLiteral("Refunded: ") + QString::number(refunded), TextRole::bodySmall, kOrange, tile);
+        auto *refundedLabel = posSaleDetailPageTextLabel(QStringLiteral("Refunded: ") + QString::number(refunded), TextRole::bodySmall, kPosSaleDetailPageOrange, tile);
         refundedLabel->setObjectName(QStringLiteral("saleDetailLineRefunded"));
         texts->addWidget(refundedLabel);
     }
     row->addLayout(texts, 1);
     // No fallback to quantity times price: the service's own line total or nothing.
-    auto *total = textLabel(money(line.value(QLatin1String("line_total"))), TextRole::bodyLarge, scheme.onSurface, tile, QFont::Bold);
+    auto *total = posSaleDetailPageTextLabel(money(line.value(QLatin1String("line_total"))), TextRole::bodyLarge, scheme.onSurface, tile, QFont::Bold);
     total->setObjectName(QStringLiteral("saleDetailLineTotal"));
     row->addWidget(total, 0, Qt::AlignTop);
     return tile;
@@ -366,20 +366,20 @@ QWidget *SaleDetailBody(const QJsonObject &detail, QWidget *parent)
 
     QFrame *summary = SectionCard(QStringLiteral("Summary"), SaleIcon::receipt, inner);
     QLayout *rows = summary->layout();
-    rows->addWidget(TotalRow(QStringLiteral("Subtotal"), money(sale.value(QLatin1String("subtotal"))), false, summary));
+    rows->addWidget(PosSaleDetailPageTotalRow(QStringLiteral("Subtotal"), money(sale.value(QLatin1String("subtotal"))), false, summary));
     if (const QJsonValue v = sale.value(QLatin1String("discount_total")); v.isDouble() && v.toDouble() > 0)
-        rows->addWidget(TotalRow(QStringLiteral("Discount"), QLatin1Char('-') + money(v), false, summary));
+        rows->addWidget(PosSaleDetailPageTotalRow(QStringLiteral("Discount"), QLatin1Char('-') + money(v), false, summary));
     if (const QJsonValue v = sale.value(QLatin1String("tax_total")); v.isDouble() && v.toDouble() > 0)
-        rows->addWidget(TotalRow(QStringLiteral("Tax"), money(v), false, summary));
+        rows->addWidget(PosSaleDetailPageTotalRow(QStringLiteral("Tax"), money(v), false, summary));
     if (const QJsonValue v = sale.value(QLatin1String("coupon_code")); present(v))
-        rows->addWidget(TotalRow(QStringLiteral("Coupon"), asText(v), false, summary));
+        rows->addWidget(PosSaleDetailPageTotalRow(QStringLiteral("Coupon"), asText(v), false, summary));
     auto *divider = new QFrame(summary);
     divider->setProperty("divider", true);
     divider->setFrameShape(QFrame::HLine);
     rows->addWidget(divider);
-    rows->addWidget(TotalRow(QStringLiteral("Total"), money(sale.value(QLatin1String("total"))), true, summary));
+    rows->addWidget(PosSaleDetailPageTotalRow(QStringLiteral("Total"), money(sale.value(QLatin1String("total"))), true, summary));
     if (const QJsonValue v = sale.value(QLatin1String("coins_earned")); v.isDouble() && v.toDouble() > 0)
-        rows->addWidget(TotalRow(QStringLiteral("Coins earned"), asText(v), false, summary));
+        rows->addWidget(PosSaleDetailPageTotalRow(QStringLiteral("Coins earned"), asText(v), false, summary));
     column->addWidget(summary);
     column->addStretch(1);
     scroll->setWidget(inner);

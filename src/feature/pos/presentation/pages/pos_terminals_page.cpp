@@ -40,7 +40,7 @@ namespace zv {
 
 namespace {
 
-const QString kTag = QStringLiteral("[PosTerminals]");
+const QString kPosTerminalsPageTag = QStringLiteral("[PosTerminals]");
 const QString kResource = QStringLiteral("terminal");
 const QString kAction = QStringLiteral("manage");
 
@@ -53,7 +53,7 @@ QProgressBar *spinner(QWidget *parent, int width)
     return bar;
 }
 
-QLabel *iconLabel(QWidget *parent, const QIcon &icon, int size)
+QLabel *posTerminalsPageIconLabel(QWidget *parent, const QIcon &icon, int size)
 {
     auto *label = new QLabel(parent);
     label->setPixmap(icon.pixmap(size, size));
@@ -121,7 +121,7 @@ public:
         auto *spinnerRow = new QHBoxLayout(m_submit);
         spinnerRow->addWidget(m_spinner, 0, Qt::AlignCenter);
         m_spinner->hide();
-        connect(m_submit, &QPushButton::clicked, this, [this] { detach(submit(), kTag); });
+        connect(m_submit, &QPushButton::clicked, this, [this] { detach(submit(), kPosTerminalsPageTag); });
 
         auto *header = new QHBoxLayout;
         header->addWidget(title, 1);
@@ -275,7 +275,7 @@ PosTerminalsPage::PosTerminalsPage(std::shared_ptr<PosRepository> repository, Pe
     m_d->searchTimer->setObjectName(QStringLiteral("posTerminalsSearchTimer"));
     m_d->searchTimer->setSingleShot(true);
     m_d->searchTimer->setInterval(searchDelayMs);
-    connect(m_d->searchTimer, &QTimer::timeout, this, [this] { detach(m_d->load(false, 1), kTag); });
+    connect(m_d->searchTimer, &QTimer::timeout, this, [this] { detach(m_d->load(false, 1), kPosTerminalsPageTag); });
 
     m_d->listArea = new QStackedWidget(this);
     m_d->firstLoad = new QWidget(m_d->listArea);
@@ -294,8 +294,8 @@ PosTerminalsPage::PosTerminalsPage(std::shared_ptr<PosRepository> repository, Pe
     m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, m_d->listArea);
     m_d->refresher->setObjectName(QStringLiteral("posTerminalsRefresher"));
     m_d->refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
-    m_d->refresher->setOnRefresh([this] { detach(m_d->handleRefresh(), kTag); });
-    m_d->refresher->setOnLoadMore([this] { detach(m_d->handleLoading(), kTag); });
+    m_d->refresher->setOnRefresh([this] { detach(m_d->handleRefresh(), kPosTerminalsPageTag); });
+    m_d->refresher->setOnLoadMore([this] { detach(m_d->handleLoading(), kPosTerminalsPageTag); });
     m_d->listArea->addWidget(m_d->firstLoad);
     m_d->listArea->addWidget(m_d->refresher);
 
@@ -308,7 +308,7 @@ PosTerminalsPage::PosTerminalsPage(std::shared_ptr<PosRepository> repository, Pe
     layout->addWidget(m_d->listArea, 1);
 
     m_d->render();
-    detach(m_d->load(false, 1), kTag);
+    detach(m_d->load(false, 1), kPosTerminalsPageTag);
 }
 
 PosTerminalsPage::~PosTerminalsPage()
@@ -449,7 +449,7 @@ void PosTerminalsPage::Parts::onSearchChanged(const QString &text)
 void PosTerminalsPage::Parts::setStatusFilter(std::optional<PosTerminalStatus> status)
 {
     statusFilter = status;
-    detach(load(false, 1), kTag);
+    detach(load(false, 1), kPosTerminalsPageTag);
 }
 
 void PosTerminalsPage::Parts::openCreateSheet()
@@ -502,7 +502,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         auto *block = new QWidget(content);
         block->setObjectName(QStringLiteral("posTerminalsError"));
         auto *blockColumn = new QVBoxLayout(block);
-        blockColumn->addWidget(iconLabel(block, SvgIcon::icon(QStringLiteral("error_outline"), scheme.error, 48), 48), 0,
+        blockColumn->addWidget(posTerminalsPageIconLabel(block, SvgIcon::icon(QStringLiteral("error_outline"), scheme.error, 48), 48), 0,
                                Qt::AlignHCenter);
         auto *text = new QLabel(*error, block);
         text->setObjectName(QStringLiteral("posTerminalsErrorText"));
@@ -510,7 +510,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         text->setAlignment(Qt::AlignCenter);
         auto *retry = new QPushButton(t("pos_terminals.retry"), block);
         retry->setObjectName(QStringLiteral("posTerminalsRetry"));
-        QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(handleRefresh(), kTag); });
+        QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(handleRefresh(), kPosTerminalsPageTag); });
         blockColumn->addWidget(text);
         blockColumn->addWidget(retry, 0, Qt::AlignHCenter);
         centred(block);
@@ -520,7 +520,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         auto *block = new QWidget(content);
         block->setObjectName(QStringLiteral("posTerminalsEmpty"));
         auto *blockColumn = new QVBoxLayout(block);
-        blockColumn->addWidget(iconLabel(block, page->style()->standardIcon(QStyle::SP_ComputerIcon), 48), 0,
+        blockColumn->addWidget(posTerminalsPageIconLabel(block, page->style()->standardIcon(QStyle::SP_ComputerIcon), 48), 0,
                                Qt::AlignHCenter);
         auto *title = new QLabel(t("pos_terminals.empty_title"), block);
         title->setFont(theme.font(TextRole::titleMedium));
@@ -545,7 +545,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         card->setProperty("card", true);
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(14, 10, 14, 10);
-        row->addWidget(iconLabel(card, page->style()->standardIcon(QStyle::SP_ComputerIcon), 28));
+        row->addWidget(posTerminalsPageIconLabel(card, page->style()->standardIcon(QStyle::SP_ComputerIcon), 28));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = new QLabel(terminal.name, card);
@@ -564,7 +564,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
         const bool active = terminal.status == PosTerminalStatus::active;
-        auto *mark = iconLabel(card,
+        auto *mark = posTerminalsPageIconLabel(card,
                                SvgIcon::icon(active ? QStringLiteral("check_circle") : QStringLiteral("pause"),
                                              active ? scheme.primary : scheme.onSurfaceVariant, 22),
                                22);

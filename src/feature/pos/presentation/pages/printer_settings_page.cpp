@@ -38,7 +38,7 @@ using profile_dialog::titleLabel;
 
 namespace {
 
-const QString kTag = QStringLiteral("[PrinterSettingsPage]");
+const QString kPrinterSettingsPageTag = QStringLiteral("[PrinterSettingsPage]");
 
 } // namespace
 
@@ -84,7 +84,7 @@ PrinterSettingsPage::PrinterSettingsPage(std::shared_ptr<PrinterProfileCubit> pr
     connect(m_profiles.get(), &StateHolder::stateChanged, this, [this] { render(); });
     render();
     m_newProfile->raise();
-    detach(m_profiles->loadProfiles(), kTag);
+    detach(m_profiles->loadProfiles(), kPrinterSettingsPageTag);
 }
 
 PrinterSettingsPage::~PrinterSettingsPage()
@@ -164,7 +164,7 @@ void PrinterSettingsPage::runShowingFailure(QCoro::Task<void> operation)
             co_return;
         AppMessage::error(self.data(), profiles->state().errorMessage.value_or(QString()));
     };
-    detach(run(QPointer<PrinterSettingsPage>(this), m_profiles, std::move(operation)), kTag);
+    detach(run(QPointer<PrinterSettingsPage>(this), m_profiles, std::move(operation)), kPrinterSettingsPageTag);
 }
 
 void PrinterSettingsPage::openCreateDialog()
@@ -241,7 +241,7 @@ void PrinterSettingsPage::openProfileDetail(const PrinterProfileEntity &profile)
         const QVariant popped = co_await navigator->pushPage(page, route);
         Q_UNUSED(popped);
     }(m_navigator.data(), detail),
-           kTag);
+           kPrinterSettingsPageTag);
 }
 
 void PrinterSettingsPage::startImport()
@@ -250,13 +250,13 @@ void PrinterSettingsPage::startImport()
     context.page = this;
     context.profiles = m_profiles;
     context.services = m_files;
-    detach(showImportDialog(context), kTag);
+    detach(showImportDialog(context), kPrinterSettingsPageTag);
 }
 
 void PrinterSettingsPage::startExport(const PrinterProfileEntity &profile)
 {
     // The page stands in for the tile: tiles are rebuilt on every state of the holder.
-    detach(exportProfile(this, profile, m_files), kTag);
+    detach(exportProfile(this, profile, m_files), kPrinterSettingsPageTag);
 }
 
 } // namespace zv

@@ -40,7 +40,7 @@ namespace zv {
 
 namespace {
 
-const QString kTag = QStringLiteral("[ShiftClose]");
+const QString kShiftCloseScreenTag = QStringLiteral("[ShiftClose]");
 
 QFrame *card(QWidget *parent, const QString &objectName)
 {
@@ -257,7 +257,7 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
     m_d->notes = new CustomTextField(t("pos.shift_close.notes_optional"), 3, form);
     m_d->notes->setObjectName(QStringLiteral("shiftCloseNotes"));
     formLayout->addWidget(m_d->notes);
-    m_d->button = CustomButtons::primaryElevatedButton(theme, t("pos.shift_close.button"), [this] { detach(m_d->closeShift(this), kTag); }, false,
+    m_d->button = CustomButtons::primaryElevatedButton(theme, t("pos.shift_close.button"), [this] { detach(m_d->closeShift(this), kShiftCloseScreenTag); }, false,
                                                      PrimaryElevatedButton::fullWidth, form);
     m_d->button->setObjectName(QStringLiteral("shiftCloseButton"));
     formLayout->addWidget(m_d->button);
@@ -281,7 +281,7 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
         renderReport();
         const auto &shift = AuthService::shared()->posShift();
         if (shift && !shift->id.trimmed().isEmpty())
-            detach(m_d->report->loadShiftSummary(shift->id), kTag);
+            detach(m_d->report->loadShiftSummary(shift->id), kShiftCloseScreenTag);
     }
 }
 

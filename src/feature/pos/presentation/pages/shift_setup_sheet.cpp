@@ -33,9 +33,9 @@ namespace zv {
 
 namespace {
 
-const QString kTag = QStringLiteral("[ShiftSetup]");
+const QString kShiftSetupSheetTag = QStringLiteral("[ShiftSetup]");
 
-QString failureText(const std::exception &e)
+QString shiftSetupSheetFailureText(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
 }
@@ -61,7 +61,7 @@ QCoro::Task<std::optional<PosShiftEntity>> shiftOrNone(std::shared_ptr<PosReposi
         auto shift = co_await repository->getActiveShift(cashierId, terminalId);
         co_return shift;
     } catch (const std::exception &e) {
-        qWarning().noquote() << kTag << "shift lookup failed:" << failureText(e);
+        qWarning().noquote() << kShiftSetupSheetTag << "shift lookup failed:" << shiftSetupSheetFailureText(e);
     }
     co_return std::nullopt;
 }
@@ -75,7 +75,7 @@ QProgressBar *smallSpinner(QWidget *parent, int width = 18)
     return spinner;
 }
 
-QLabel *iconLabel(QWidget *parent, const QIcon &icon, int size)
+QLabel *shiftSetupSheetIconLabel(QWidget *parent, const QIcon &icon, int size)
 {
     auto *label = new QLabel(parent);
     label->setPixmap(icon.pixmap(size, size));
@@ -184,7 +184,7 @@ ShiftSetupDialog::ShiftSetupDialog(std::shared_ptr<PosRepository> repository, st
     m_bannerText->setWordWrap(true);
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
-    bannerRow->addWidget(iconLabel(m_banner, SvgIcon::icon(QStringLiteral("warning"), scheme.onErrorContainer, 20), 20));
+    bannerRow->addWidget(shiftSetupSheetIconLabel(m_banner, SvgIcon::icon(QStringLiteral("warning"), scheme.onErrorContainer, 20), 20));
     bannerRow->addWidget(m_bannerText, 1);
 
     m_body = new QStackedWidget(this);
@@ -204,7 +204,7 @@ ShiftSetupDialog::ShiftSetupDialog(std::shared_ptr<PosRepository> repository, st
     {
         auto *column = new QVBoxLayout(m_noTerminalsView);
         column->addStretch();
-        column->addWidget(iconLabel(m_noTerminalsView, style()->standardIcon(QStyle::SP_DriveNetIcon), 48), 0,
+        column->addWidget(shiftSetupSheetIconLabel(m_noTerminalsView, style()->standardIcon(QStyle::SP_DriveNetIcon), 48), 0,
                           Qt::AlignHCenter);
         auto *title = new QLabel(t("pos_shift_setup.no_terminals_title"), m_noTerminalsView);
         title->setFont(AppTheme::current().font(TextRole::titleMedium));
@@ -230,7 +230,7 @@ ShiftSetupDialog::ShiftSetupDialog(std::shared_ptr<PosRepository> repository, st
     {
         auto *column = new QVBoxLayout(m_fatalView);
         column->addStretch();
-        column->addWidget(iconLabel(m_fatalView, SvgIcon::icon(QStringLiteral("error_outline"), scheme.error, 48), 48), 0,
+        column->addWidget(shiftSetupSheetIconLabel(m_fatalView, SvgIcon::icon(QStringLiteral("error_outline"), scheme.error, 48), 48), 0,
                           Qt::AlignHCenter);
         auto *text = new QLabel(t("pos_shift_setup.load_error"), m_fatalView);
         text->setWordWrap(true);
@@ -238,7 +238,7 @@ ShiftSetupDialog::ShiftSetupDialog(std::shared_ptr<PosRepository> repository, st
         auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), scheme.primary, 18),
                                       t("pos_shift_setup.retry"), m_fatalView);
         retry->setObjectName(QStringLiteral("shiftSetupRetry"));
-        connect(retry, &QPushButton::clicked, this, [this] { detach(load(), kTag); });
+        connect(retry, &QPushButton::clicked, this, [this] { detach(load(), kShiftSetupSheetTag); });
         column->addWidget(text);
         column->addWidget(retry, 0, Qt::AlignHCenter);
         column->addStretch();
@@ -398,7 +398,7 @@ void ShiftSetupDialog::renderList()
                                      scheme.surfaceContainerLowest.name()));
         auto *line = new QHBoxLayout(tile);
         line->setContentsMargins(14, 8, 14, 8);
-        line->addWidget(iconLabel(tile, style()->standardIcon(QStyle::SP_ComputerIcon), 28));
+        line->addWidget(shiftSetupSheetIconLabel(tile, style()->standardIcon(QStyle::SP_ComputerIcon), 28));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = new QLabel(row.terminal.name, tile);
@@ -434,7 +434,7 @@ void ShiftSetupDialog::renderList()
         connect(tile, &QPushButton::clicked, this, [this, row] {
             if (m_checkingId)
                 return;
-            detach(select(row), kTag);
+            detach(select(row), kShiftSetupSheetTag);
         });
         column->addWidget(tile);
     }
@@ -459,7 +459,7 @@ void ShiftSetupDialog::buildOpenView()
     summary->setObjectName(QStringLiteral("shiftSetupSummary"));
     summary->setProperty("card", true);
     auto *summaryRow = new QHBoxLayout(summary);
-    summaryRow->addWidget(iconLabel(summary, style()->standardIcon(QStyle::SP_ComputerIcon), 32));
+    summaryRow->addWidget(shiftSetupSheetIconLabel(summary, style()->standardIcon(QStyle::SP_ComputerIcon), 32));
     auto *summaryTexts = new QVBoxLayout;
     auto *name = new QLabel(row.terminal.name, summary);
     name->setObjectName(QStringLiteral("shiftSetupSummaryName"));
@@ -542,7 +542,7 @@ QCoro::Task<> ShiftSetupDialog::load()
         if (!self)
             co_return;
         m_loading = false;
-        m_error = failureText(e);
+        m_error = shiftSetupSheetFailureText(e);
         render();
     }
 }
@@ -563,7 +563,7 @@ QCoro::Task<> ShiftSetupDialog::select(TerminalShiftInfo row)
         auto answer = co_await repository->getActiveShift(cashierId, row.terminal.id);
         fresh.shift = std::move(answer);
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = shiftSetupSheetFailureText(e);
     }
     if (!self)
         co_return;
@@ -602,7 +602,7 @@ QCoro::Task<> ShiftSetupDialog::openShift(TerminalShiftInfo row, double amount)
             co_return;
         m_busy = false;
         m_checkingId.reset();
-        m_error = failureText(e);
+        m_error = shiftSetupSheetFailureText(e);
         render();
     }
 }
@@ -638,7 +638,7 @@ void ShiftSetupDialog::submit()
         resumeShift(*m_selected);
         return;
     }
-    detach(openShift(*m_selected, m_amount), kTag);
+    detach(openShift(*m_selected, m_amount), kShiftSetupSheetTag);
 }
 
 } // namespace
@@ -655,14 +655,14 @@ QCoro::Task<std::optional<PosShiftEntity>> ShiftSetupSheet::show(QWidget *contex
     try {
         repository = sl().get<PosRepository>();
     } catch (const std::exception &e) {
-        qWarning().noquote() << kTag << "no point-of-sale repository:" << failureText(e);
+        qWarning().noquote() << kShiftSetupSheetTag << "no point-of-sale repository:" << shiftSetupSheetFailureText(e);
         co_return std::nullopt;
     }
     QPointer<ShiftSetupDialog> sheet = new ShiftSetupDialog(repository, auth, cashierId, context);
     // Deleted once its answer is read, not when it closes.
     const DeleteLaterGuard guard{sheet.data()};
     sheet->open();
-    detach(sheet->load(), kTag);
+    detach(sheet->load(), kShiftSetupSheetTag);
     const int result = co_await dialogResult(sheet.data());
     Q_UNUSED(result);
     co_return sheet ? sheet->chosen() : std::nullopt;

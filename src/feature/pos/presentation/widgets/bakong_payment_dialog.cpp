@@ -33,10 +33,10 @@ namespace zv {
 
 namespace {
 
-const QString kTag = QStringLiteral("[BakongDialog]");
+const QString kBakongPaymentDialogTag = QStringLiteral("[BakongDialog]");
 const QColor kKhqrRed(0xD3, 0x2F, 0x2F);
 
-QLabel *text(QWidget *parent, const QString &name, const QString &value, const QString &style = {})
+QLabel *bakongPaymentDialogText(QWidget *parent, const QString &name, const QString &value, const QString &style = {})
 {
     auto *label = new QLabel(value, parent);
     label->setObjectName(name);
@@ -124,7 +124,7 @@ private:
                 painter.fillRect(QRectF(r->x * sx, r->y * sy, r->width * sx, r->height * sy), Qt::black);
             }
         } else {
-            qWarning().noquote() << kTag + QStringLiteral(" QR not encoded: ") + QString::fromLatin1(symbol->errtxt);
+            qWarning().noquote() << kBakongPaymentDialogTag + QStringLiteral(" QR not encoded: ") + QString::fromLatin1(symbol->errtxt);
         }
         ZBarcode_Delete(symbol);
         return image;
@@ -246,7 +246,7 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
     if (sl().isRegistered<StringBox>(pendingPaidSalesBox))
         m_pending = sl().get<StringBox>(pendingPaidSalesBox);
     else
-        qWarning().noquote() << kTag + QStringLiteral(" no pending paid sales box; a refused charge is not kept");
+        qWarning().noquote() << kBakongPaymentDialogTag + QStringLiteral(" no pending paid sales box; a refused charge is not kept");
 
     QFrame *frame = card();
     const int available = parentWidget() ? parentWidget()->width() - 32 : maxWidth;
@@ -303,7 +303,7 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
         closeDialog();
     });
     connect(m_tryAgain, &QPushButton::clicked, this, [this] {
-        detach(m_bakong->generateQr(m_scope.cart->state().total), kTag);
+        detach(m_bakong->generateQr(m_scope.cart->state().total), kBakongPaymentDialogTag);
     });
     connect(m_newSale, &QPushButton::clicked, this, [this] {
         // A paid sale not yet recorded stays in the pending box for the next opening.
@@ -323,7 +323,7 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
     // The first frame shows "Preparing…"; the code is asked for right after it.
     QTimer::singleShot(0, this, [this] {
         if (!m_closing)
-            detach(m_bakong->generateQr(m_scope.cart->state().total), kTag);
+            detach(m_bakong->generateQr(m_scope.cart->state().total), kBakongPaymentDialogTag);
     });
 }
 
@@ -381,7 +381,7 @@ void BakongPaymentDialog::recordSale()
                                                                         m_terminalId, m_paidQrData);
             storePendingPaidSale(*m_pending, md5, sale, *m_paidCart, m_shiftId, m_terminalId);
         } catch (const std::exception &e) {
-            qWarning().noquote() << kTag + QStringLiteral(" paid sale not kept: ") + QString::fromUtf8(e.what());
+            qWarning().noquote() << kBakongPaymentDialogTag + QStringLiteral(" paid sale not kept: ") + QString::fromUtf8(e.what());
         }
         // The entry goes once the service accepted this charge, even after the dialog closed.
         auto watch = std::make_shared<QMetaObject::Connection>();
@@ -398,7 +398,7 @@ void BakongPaymentDialog::recordSale()
         });
     }
     rebuildBody();
-    detach(m_scope.payment->charge(*m_paidCart, m_shiftId, m_terminalId, m_paidQrData), kTag);
+    detach(m_scope.payment->charge(*m_paidCart, m_shiftId, m_terminalId, m_paidQrData), kBakongPaymentDialogTag);
 }
 
 void BakongPaymentDialog::onPaymentChanged()
@@ -466,7 +466,7 @@ QWidget *BakongPaymentDialog::buildBody(const BakongState &state)
         spinner->setTextVisible(false);
         spinner->setFixedSize(160, 6);
         column->addWidget(spinner, 0, Qt::AlignHCenter);
-        column->addWidget(text(waiting, QStringLiteral("bakongGenerating"), QStringLiteral("Generating QR code…"),
+        column->addWidget(bakongPaymentDialogText(waiting, QStringLiteral("bakongGenerating"), QStringLiteral("Generating QR code…"),
                                QStringLiteral("color: #757575;")));
         layout->addWidget(khqrCard(body, std::nullopt, amountLine, waiting));
         break;
@@ -475,13 +475,13 @@ QWidget *BakongPaymentDialog::buildBody(const BakongState &state)
         auto *paid = new QWidget;
         paid->setObjectName(QStringLiteral("bakongPaidBody"));
         auto *column = new QVBoxLayout(paid);
-        column->addWidget(text(paid, QStringLiteral("bakongPaidMark"), QStringLiteral("\u2713"),
+        column->addWidget(bakongPaymentDialogText(paid, QStringLiteral("bakongPaidMark"), QStringLiteral("\u2713"),
                                QStringLiteral("background: #43A047; color: white; border-radius: 32px; font-size: 30px; "
                                               "min-width: 64px; max-width: 64px; min-height: 64px; max-height: 64px;")),
                           0, Qt::AlignHCenter);
-        column->addWidget(text(paid, QStringLiteral("bakongPaidTitle"), QStringLiteral("Payment Confirmed"),
+        column->addWidget(bakongPaymentDialogText(paid, QStringLiteral("bakongPaidTitle"), QStringLiteral("Payment Confirmed"),
                                QStringLiteral("font-weight: bold; font-size: 18px; color: #2E7D32;")));
-        column->addWidget(text(paid, QStringLiteral("bakongAmountLine"), amountLine,
+        column->addWidget(bakongPaymentDialogText(paid, QStringLiteral("bakongAmountLine"), amountLine,
                                QStringLiteral("font-weight: bold; font-size: 20px;")));
         if (state.transactionId) {
             auto *info = new QFrame(paid);
@@ -499,7 +499,7 @@ QWidget *BakongPaymentDialog::buildBody(const BakongState &state)
             column->addWidget(info);
         }
         if (m_recordRefused)
-            column->addWidget(text(paid, QStringLiteral("bakongRecordRefused"),
+            column->addWidget(bakongPaymentDialogText(paid, QStringLiteral("bakongRecordRefused"),
                                    QStringLiteral("The payment is kept and can be recorded again."),
                                    QStringLiteral("font-size: 12px; color: #C62828;")));
         layout->addWidget(paid);
@@ -510,22 +510,22 @@ QWidget *BakongPaymentDialog::buildBody(const BakongState &state)
         auto *error = new QWidget;
         error->setObjectName(QStringLiteral("bakongErrorBody"));
         auto *column = new QVBoxLayout(error);
-        column->addWidget(text(error, QStringLiteral("bakongErrorMark"), QStringLiteral("!"),
+        column->addWidget(bakongPaymentDialogText(error, QStringLiteral("bakongErrorMark"), QStringLiteral("!"),
                                QStringLiteral("background: #FDECEA; color: #C62828; border-radius: 32px; font-size: 30px; "
                                               "font-weight: bold; min-width: 64px; max-width: 64px; min-height: 64px; "
                                               "max-height: 64px;")),
                           0, Qt::AlignHCenter);
-        column->addWidget(text(error, QStringLiteral("bakongErrorTitle"),
+        column->addWidget(bakongPaymentDialogText(error, QStringLiteral("bakongErrorTitle"),
                                state.status == BakongStatus::expired ? QStringLiteral("QR Code Expired")
                                                                      : QStringLiteral("Payment Failed"),
                                QStringLiteral("font-weight: bold; font-size: 18px; color: #C62828;")));
         if (state.errorMessage)
-            column->addWidget(text(error, QStringLiteral("bakongErrorMessage"), *state.errorMessage,
+            column->addWidget(bakongPaymentDialogText(error, QStringLiteral("bakongErrorMessage"), *state.errorMessage,
                                    QStringLiteral("font-size: 12px; color: #616161;")));
         QPushButton *regenerate = wideButton(error, QStringLiteral("bakongRegenerate"), QStringLiteral("\u21BB  Regenerate QR"),
                                              kOutlined);
         connect(regenerate, &QPushButton::clicked, this,
-                [this] { detach(m_bakong->generateQr(m_scope.cart->state().total), kTag); });
+                [this] { detach(m_bakong->generateQr(m_scope.cart->state().total), kBakongPaymentDialogTag); });
         column->addWidget(regenerate);
         layout->addWidget(error);
         break;
@@ -534,7 +534,7 @@ QWidget *BakongPaymentDialog::buildBody(const BakongState &state)
     case BakongStatus::ready:
     case BakongStatus::polling:
         if (!state.qrString) {
-            layout->addWidget(text(body, QStringLiteral("bakongPreparing"), QStringLiteral("Preparing…"),
+            layout->addWidget(bakongPaymentDialogText(body, QStringLiteral("bakongPreparing"), QStringLiteral("Preparing…"),
                                    QStringLiteral("color: #757575; padding: 40px;")));
             break;
         }

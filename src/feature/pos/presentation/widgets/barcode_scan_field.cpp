@@ -34,7 +34,7 @@ ScanClock ScanClock::system()
 namespace {
 
 // The text form a lookup failure is judged by: its type and its message.
-QString failureText(const std::exception &error)
+QString barcodeScanFieldFailureText(const std::exception &error)
 {
     if (const auto *app = dynamic_cast<const AppException *>(&error))
         return QString::fromUtf8(app->typeName()) + QStringLiteral(": ") + QString::fromUtf8(app->what());
@@ -59,7 +59,7 @@ QCoro::Task<LookupOutcome> lookUpCode(std::shared_ptr<PosProductCubit> products,
         auto found = co_await products->scanBarcode(code);
         outcome.product = std::move(found);
     } catch (const std::exception &error) {
-        outcome.failure = failureText(error);
+        outcome.failure = barcodeScanFieldFailureText(error);
     } catch (...) {
         outcome.failure = QStringLiteral("unknown failure");
     }

@@ -35,7 +35,7 @@ namespace zv {
 
 namespace {
 
-const QString kTag = QStringLiteral("[CartPanel]");
+const QString kCartPanelTag = QStringLiteral("[CartPanel]");
 
 struct OpenShift {
     QString shiftId;
@@ -68,7 +68,7 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-QString pointsText(qint64 points)
+QString cartPanelPointsText(qint64 points)
 {
     return tPlural(QStringLiteral("pos.customer.points"), points);
 }
@@ -121,7 +121,7 @@ public:
         layout->addWidget(m_linked);
 
         connect(m_add, &QPushButton::clicked, this, [this] {
-            detach(CustomerLookupDialog::show(this, m_scope.customers, m_scope.cart), kTag);
+            detach(CustomerLookupDialog::show(this, m_scope.customers, m_scope.cart), kCartPanelTag);
         });
         connect(unlink, &QToolButton::clicked, this, [this] { m_scope.cart->unlinkCustomer(); });
         connect(m_scope.cart.get(), &StateHolder::stateChanged, this, [this] { refresh(); });
@@ -139,7 +139,7 @@ private:
         m_avatar->setText(customer->name.isEmpty() ? QStringLiteral("?") : customer->name.left(1).toUpper());
         m_name->setText(customer->name);
         m_points->setVisible(customer->loyaltyPoints > 0);
-        m_points->setText(pointsText(customer->loyaltyPoints));
+        m_points->setText(cartPanelPointsText(customer->loyaltyPoints));
     }
 
     PosScope m_scope;
@@ -430,12 +430,12 @@ void CartPanel::charge()
             co_return;
         }
         if (self->m_scope.payment->state().selectedMethod == PosPaymentMethod::qr) {
-            detach(BakongPaymentDialog::show(self.data(), self->m_scope, shift->shiftId, shift->terminalId), kTag);
+            detach(BakongPaymentDialog::show(self.data(), self->m_scope, shift->shiftId, shift->terminalId), kCartPanelTag);
             co_return;
         }
-        detach(self->m_scope.payment->charge(self->m_scope.cart->state(), shift->shiftId, shift->terminalId), kTag);
+        detach(self->m_scope.payment->charge(self->m_scope.cart->state(), shift->shiftId, shift->terminalId), kCartPanelTag);
     };
-    detach(run(QPointer<CartPanel>(this)), kTag);
+    detach(run(QPointer<CartPanel>(this)), kCartPanelTag);
 }
 
 } // namespace zv

@@ -36,7 +36,7 @@ const QColor kGreen500(0x4C, 0xAF, 0x50);
 const QColor kGreen600(0x43, 0xA0, 0x47);
 const QColor kGreen700(0x38, 0x8E, 0x3C);
 const QColor kGreen800(0x2E, 0x7D, 0x32);
-const QColor kRed(0xE5, 0x39, 0x35);
+const QColor kCustomerDisplayViewsRed(0xE5, 0x39, 0x35);
 const QColor kRedDeep(0xD3, 0x2F, 0x2F);
 
 constexpr CubicCurve kEaseInOut{0.42, 0.0, 0.58, 1.0};
@@ -1204,7 +1204,7 @@ void CustomerDisplayPaymentOverlay::paintQr(QPainter &p, const QRect &card) cons
     QPainterPath clipBand;
     clipBand.addRect(QRectF(khqr.left(), khqr.top(), khqr.width(), 44));
     QLinearGradient red(khqr.left(), 0, khqr.right(), 0);
-    red.setColorAt(0, kRed);
+    red.setColorAt(0, kCustomerDisplayViewsRed);
     red.setColorAt(1, kRedDeep);
     p.fillPath(band.intersected(clipBand), red);
     drawText(p, QRectF(khqr.left(), khqr.top(), khqr.width(), 44), Qt::AlignCenter, QStringLiteral("KHQR"),

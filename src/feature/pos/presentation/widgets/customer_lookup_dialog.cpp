@@ -22,9 +22,9 @@ namespace zv {
 
 namespace {
 
-const QString kTag = QStringLiteral("[CustomerLookup]");
+const QString kCustomerLookupDialogTag = QStringLiteral("[CustomerLookup]");
 
-QString pointsText(qint64 points)
+QString customerLookupDialogPointsText(qint64 points)
 {
     return tPlural(QStringLiteral("pos.customer.points"), points);
 }
@@ -51,7 +51,7 @@ QWidget *resultTile(QWidget *parent, const PosCustomerEntity &customer, std::fun
         parts << *customer.phone;
     if (customer.tier)
         parts << *customer.tier;
-    parts << pointsText(customer.loyaltyPoints);
+    parts << customerLookupDialogPointsText(customer.loyaltyPoints);
     auto *details = new QLabel(parts.join(QStringLiteral(" · ")), tile);
     details->setObjectName(QStringLiteral("customerResultDetails"));
     details->setStyleSheet(QStringLiteral("font-size: 11px; color: palette(placeholder-text);"));
@@ -169,7 +169,7 @@ void CustomerLookupDialog::search()
     const QString name = m_name->text().trimmed();
     if (phone.isEmpty() && name.isEmpty())
         return;
-    detach(m_customers->lookupCustomer(name, phone), kTag);
+    detach(m_customers->lookupCustomer(name, phone), kCustomerLookupDialogTag);
 }
 
 void CustomerLookupDialog::rebuildResults()

@@ -17,7 +17,7 @@ namespace zv {
 
 namespace {
 
-const QString kGreen = QStringLiteral("#2E7D32");
+const QString kOrderSummaryGreen = QStringLiteral("#2E7D32");
 
 // A label at the left in the secondary colour, its value semi-bold at the right.
 QWidget *summaryRow(QWidget *parent, const QString &name, QLabel *&label, QLabel *&value, const QString &colour = {})
@@ -52,12 +52,12 @@ OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<Paym
     QLabel *label = nullptr;
     QWidget *subtotalRow = summaryRow(this, QStringLiteral("summarySubtotal"), label, m_subtotal);
     label->setText(t("pos.summary.subtotal"));
-    m_discountRow = summaryRow(this, QStringLiteral("summaryDiscount"), label, m_discount, kGreen);
+    m_discountRow = summaryRow(this, QStringLiteral("summaryDiscount"), label, m_discount, kOrderSummaryGreen);
     label->setText(t("pos.summary.discount"));
     m_taxRow = summaryRow(this, QStringLiteral("summaryTax"), label, m_tax);
     label->setText(t("pos.summary.tax"));
     QLabel *applied = nullptr;
-    m_pointsRow = summaryRow(this, QStringLiteral("summaryPoints"), m_pointsLabel, applied, kGreen);
+    m_pointsRow = summaryRow(this, QStringLiteral("summaryPoints"), m_pointsLabel, applied, kOrderSummaryGreen);
     applied->setText(t("pos.summary.applied"));
 
     auto *divider = new QFrame(this);

@@ -18,7 +18,7 @@ namespace zv {
 
 namespace {
 
-const QString kTag = QStringLiteral("[PendingPaidSales]");
+const QString kPendingPaidSalesTag = QStringLiteral("[PendingPaidSales]");
 
 PosDraftSaleModel cartAsDraft(const CartState &cart, const QString &md5, const QString &shiftId,
                               const QString &terminalId)
@@ -93,17 +93,17 @@ QCoro::Task<PendingPaidSalesOutcome> recordPendingPaidSales(std::shared_ptr<Stri
         const std::optional<json::OrderedObject> sale = storedSale(*text);
         if (!sale) {
             // Kept: it is the only trace of a paid sale, even if this build cannot read it.
-            qWarning().noquote() << kTag + QStringLiteral(" unreadable entry kept: ") + md5;
+            qWarning().noquote() << kPendingPaidSalesTag + QStringLiteral(" unreadable entry kept: ") + md5;
             ++outcome.waiting;
             continue;
         }
         try {
             const PosSaleEntity recorded = co_await repository->createSale(*sale);
-            qInfo().noquote() << kTag + QStringLiteral(" recorded ") + md5 + QStringLiteral(" as ") + recorded.saleId;
+            qInfo().noquote() << kPendingPaidSalesTag + QStringLiteral(" recorded ") + md5 + QStringLiteral(" as ") + recorded.saleId;
             removePendingPaidSale(*box, md5);
             ++outcome.recorded;
         } catch (const std::exception &e) {
-            qWarning().noquote() << kTag + QStringLiteral(" still waiting ") + md5 + QStringLiteral(": ")
+            qWarning().noquote() << kPendingPaidSalesTag + QStringLiteral(" still waiting ") + md5 + QStringLiteral(": ")
                                         + QString::fromUtf8(e.what());
             ++outcome.waiting;
         } catch (...) {
@@ -125,7 +125,7 @@ QCoro::Task<void> recordPendingPaidSales(QWidget *context)
         box = locator.get<StringBox>(pendingPaidSalesBox);
         repository = locator.get<PosRepository>();
     } catch (const std::exception &e) {
-        qWarning().noquote() << kTag + QStringLiteral(" not available: ") + QString::fromUtf8(e.what());
+        qWarning().noquote() << kPendingPaidSalesTag + QStringLiteral(" not available: ") + QString::fromUtf8(e.what());
         co_return;
     }
     if (!box || box->isEmpty())

@@ -18,7 +18,7 @@ namespace zv {
 
 namespace {
 
-const QString tag = QStringLiteral("ProfileDetailPage");
+const QString profileDetailConnectionTabTag = QStringLiteral("ProfileDetailPage");
 
 QPushButton *button(const QString &text, const QString &objectName, const QString &variant, QWidget *parent)
 {
@@ -61,8 +61,8 @@ ProfileDetailConnectionTab::ProfileDetailConnectionTab(std::shared_ptr<PrinterPr
     column->addLayout(saveRow);
 
     connect(m_test, &QPushButton::clicked, this,
-            [this] { detach(m_printer->checkConnectionFor(shownConfig()), tag); });
-    connect(m_print, &QPushButton::clicked, this, [this] { detach(m_printer->printTestPage(shownConfig()), tag); });
+            [this] { detach(m_printer->checkConnectionFor(shownConfig()), profileDetailConnectionTabTag); });
+    connect(m_print, &QPushButton::clicked, this, [this] { detach(m_printer->printTestPage(shownConfig()), profileDetailConnectionTabTag); });
     connect(m_save, &QPushButton::clicked, this, &ProfileDetailConnectionTab::save);
     connect(m_printer.get(), &PrinterCubit::stateChanged, this, &ProfileDetailConnectionTab::render);
     render();
@@ -132,12 +132,12 @@ void ProfileDetailConnectionTab::save()
         if (!self)
             co_return;
         // A reachable printer answers with a test page, an unreachable one with the toast.
-        detach(printer->checkConnectionFor(saved), tag);
+        detach(printer->checkConnectionFor(saved), profileDetailConnectionTabTag);
         self->m_pending.reset();
         self->render();
         AppMessage::success(self, QStringLiteral("Connection settings saved."));
     };
-    detach(run(QPointer<ProfileDetailConnectionTab>(this), m_profiles, m_printer, updated), tag);
+    detach(run(QPointer<ProfileDetailConnectionTab>(this), m_profiles, m_printer, updated), profileDetailConnectionTabTag);
 }
 
 } // namespace zv

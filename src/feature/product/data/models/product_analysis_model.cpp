@@ -24,7 +24,7 @@ int truncated(double value)
     return int(t);
 }
 
-QString textOf(const QJsonValue &v)
+QString productAnalysisModelTextOf(const QJsonValue &v)
 {
     if (const auto text = json::toText(v))
         return *text;
@@ -57,7 +57,7 @@ QStringList textList(const QJsonObject &json, const char *key)
         throw json::JsonReadError(std::string("field \"") + key + "\" must be a list");
     QStringList out;
     for (const QJsonValue &element : v.toArray())
-        out.append(textOf(element));
+        out.append(productAnalysisModelTextOf(element));
     return out;
 }
 
@@ -90,7 +90,7 @@ std::optional<AiTextSuggestion> AiTextSuggestion::fromDynamic(const QJsonValue &
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject o = value.toObject();
-    const QString text = textOf(json::pick(o, {"value", "text", "suggestion", "title"})).trimmed();
+    const QString text = productAnalysisModelTextOf(json::pick(o, {"value", "text", "suggestion", "title"})).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     const QJsonValue confidence = json::pick(o, {"confidence", "score", "probability"});

@@ -28,7 +28,7 @@ QLabel *plainText(QWidget *parent, const TextStyle &style)
     return label;
 }
 
-void setTextColor(QLabel *label, const QColor &color)
+void languageSheetSetTextColor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -67,8 +67,8 @@ public:
         setProperty("selected", m_selected);
         m_name->setText(t(m_language.nameKey));
         const QColor foreground = m_selected ? s.onPrimaryContainer : s.onSurface;
-        setTextColor(m_name, foreground);
-        setTextColor(m_short, foreground);
+        languageSheetSetTextColor(m_name, foreground);
+        languageSheetSetTextColor(m_short, foreground);
         m_mark->setPixmap(m_selected ? SvgIcon::pixmap(QStringLiteral("check_circle"), s.primary, 20, devicePixelRatioF())
                                      : QPixmap());
         m_mark->setProperty("marked", m_selected);
@@ -136,7 +136,7 @@ LanguageSheet::LanguageSheet(QWidget *anchor) : BottomSheet(anchor, true, 560)
     auto *header = new QHBoxLayout;
     m_title = plainText(this, TextStyle{22, 1.3, 700, 0, s.onSurface});
     m_title->setObjectName(QStringLiteral("languageSheetTitle"));
-    setTextColor(m_title, s.onSurface);
+    languageSheetSetTextColor(m_title, s.onSurface);
     header->addWidget(m_title, 1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("languageSheetClose"));

@@ -8,7 +8,7 @@
 namespace zv {
 namespace {
 
-QJsonObject obj(const char *text)
+QJsonObject posModelsObj(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
@@ -30,7 +30,7 @@ TEST(PosModelReaders, IntegersAndDecimalsFollowTheirOwnRules)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.json);
-        const PosCustomerModel m = PosCustomerModel::fromJson(obj(row.json));
+        const PosCustomerModel m = PosCustomerModel::fromJson(posModelsObj(row.json));
         EXPECT_EQ(m.loyaltyPoints, row.points);
         EXPECT_DOUBLE_EQ(m.pointsValue, row.value);
     }
@@ -38,15 +38,15 @@ TEST(PosModelReaders, IntegersAndDecimalsFollowTheirOwnRules)
 
 TEST(PosModelReaders, StrictTextOfAnotherKindMakesTheRecordUnreadable)
 {
-    EXPECT_THROW(PosCustomerModel::fromJson(obj(R"({"name": 5})")), json::JsonReadError);
-    EXPECT_THROW(PosTerminalModel::fromJson(obj(R"({"status": 1})")), json::JsonReadError);
-    EXPECT_THROW(PosProductModel::fromJson(obj(R"({"has_variants": "yes"})")), json::JsonReadError);
-    EXPECT_THROW(PosProductModel::fromJson(obj(R"({"inventories": [{"quantity": 1, "variant_id": 3}]})")),
+    EXPECT_THROW(PosCustomerModel::fromJson(posModelsObj(R"({"name": 5})")), json::JsonReadError);
+    EXPECT_THROW(PosTerminalModel::fromJson(posModelsObj(R"({"status": 1})")), json::JsonReadError);
+    EXPECT_THROW(PosProductModel::fromJson(posModelsObj(R"({"has_variants": "yes"})")), json::JsonReadError);
+    EXPECT_THROW(PosProductModel::fromJson(posModelsObj(R"({"inventories": [{"quantity": 1, "variant_id": 3}]})")),
                  json::JsonReadError);
-    EXPECT_THROW(PosSaleModel::fromJson(obj(R"({"payment": {"split_payments": [{"method": 1}]}})")),
+    EXPECT_THROW(PosSaleModel::fromJson(posModelsObj(R"({"payment": {"split_payments": [{"method": 1}]}})")),
                  json::JsonReadError);
-    EXPECT_EQ(PosCustomerModel::fromJson(obj(R"({"id": "c1"})")).id, QStringLiteral("c1"));
-    EXPECT_EQ(PosCustomerModel::fromJson(obj(R"({"_id": "a", "id": "b"})")).id, QStringLiteral("a"));
+    EXPECT_EQ(PosCustomerModel::fromJson(posModelsObj(R"({"id": "c1"})")).id, QStringLiteral("c1"));
+    EXPECT_EQ(PosCustomerModel::fromJson(posModelsObj(R"({"_id": "a", "id": "b"})")).id, QStringLiteral("a"));
 }
 
 TEST(PosModelReaders, ShiftStatusAndClosingCash)
@@ -64,29 +64,29 @@ TEST(PosModelReaders, ShiftStatusAndClosingCash)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.json);
-        EXPECT_EQ(PosShiftModel::fromJson(obj(row.json)).toEntity().status, row.status);
+        EXPECT_EQ(PosShiftModel::fromJson(posModelsObj(row.json)).toEntity().status, row.status);
     }
-    EXPECT_EQ(PosShiftModel::fromJson(obj(R"({"closing_cash": "x"})")).closingCash, std::optional<double>(0.0));
-    EXPECT_EQ(PosShiftModel::fromJson(obj(R"({"closing_cash": null})")).closingCash, std::nullopt);
-    EXPECT_TRUE(PosShiftModel::fromJson(obj("{}")).openedAt.isValid());
+    EXPECT_EQ(PosShiftModel::fromJson(posModelsObj(R"({"closing_cash": "x"})")).closingCash, std::optional<double>(0.0));
+    EXPECT_EQ(PosShiftModel::fromJson(posModelsObj(R"({"closing_cash": null})")).closingCash, std::nullopt);
+    EXPECT_TRUE(PosShiftModel::fromJson(posModelsObj("{}")).openedAt.isValid());
 }
 
 TEST(PosModelReaders, TerminalStatus)
 {
-    EXPECT_EQ(PosTerminalModel::fromJson(obj(R"({"status": "INACTIVE"})")).status, PosTerminalStatus::inactive);
-    EXPECT_EQ(PosTerminalModel::fromJson(obj(R"({"status": "Inactive"})")).status, PosTerminalStatus::inactive);
-    EXPECT_EQ(PosTerminalModel::fromJson(obj(R"({"status": "disabled"})")).status, PosTerminalStatus::active);
-    EXPECT_EQ(PosTerminalModel::fromJson(obj(R"({})")).status, PosTerminalStatus::active);
+    EXPECT_EQ(PosTerminalModel::fromJson(posModelsObj(R"({"status": "INACTIVE"})")).status, PosTerminalStatus::inactive);
+    EXPECT_EQ(PosTerminalModel::fromJson(posModelsObj(R"({"status": "Inactive"})")).status, PosTerminalStatus::inactive);
+    EXPECT_EQ(PosTerminalModel::fromJson(posModelsObj(R"({"status": "disabled"})")).status, PosTerminalStatus::active);
+    EXPECT_EQ(PosTerminalModel::fromJson(posModelsObj(R"({})")).status, PosTerminalStatus::active);
 }
 
 TEST(PosModelReaders, VariantNameFallsBackToAttributesThenSku)
 {
-    const PosVariantModel named = PosVariantModel::fromJson(obj(R"({"attributes": {"Color": "Red", "Size": "M"}})"));
+    const PosVariantModel named = PosVariantModel::fromJson(posModelsObj(R"({"attributes": {"Color": "Red", "Size": "M"}})"));
     EXPECT_EQ(named.name, QStringLiteral("Color: Red \u2022 Size: M"));
-    const PosVariantModel bySku = PosVariantModel::fromJson(obj(R"({"name": "  ", "sku": "  AB-1 "})"));
+    const PosVariantModel bySku = PosVariantModel::fromJson(posModelsObj(R"({"name": "  ", "sku": "  AB-1 "})"));
     EXPECT_EQ(bySku.name, QStringLiteral("AB-1"));
     EXPECT_EQ(bySku.sku, QStringLiteral("  AB-1 "));
-    const PosVariantModel options = PosVariantModel::fromJson(obj(R"({"options": {"k": null}, "stock": "4"})"));
+    const PosVariantModel options = PosVariantModel::fromJson(posModelsObj(R"({"options": {"k": null}, "stock": "4"})"));
     EXPECT_EQ(options.name, QStringLiteral("k: null"));
     EXPECT_EQ(options.stockQty, 4);
 }
@@ -99,7 +99,7 @@ const char *kInventoryProduct = R"({
 
 TEST(PosModelReaders, ProductStockSumsInventoriesPerVariant)
 {
-    const PosProductModel p = PosProductModel::fromJson(obj(QString::fromLatin1(kInventoryProduct).arg(QString()).toUtf8()));
+    const PosProductModel p = PosProductModel::fromJson(posModelsObj(QString::fromLatin1(kInventoryProduct).arg(QString()).toUtf8()));
     ASSERT_EQ(p.variants.size(), 2);
     EXPECT_EQ(p.variants[0].stockQty, 5);
     EXPECT_EQ(p.variants[1].stockQty, 4);
@@ -107,59 +107,59 @@ TEST(PosModelReaders, ProductStockSumsInventoriesPerVariant)
     EXPECT_EQ(p.stockQty, 14);
 
     const PosProductModel flat = PosProductModel::fromJson(
-        obj(QString::fromLatin1(kInventoryProduct).arg(QStringLiteral(R"(, "has_variants": false)")).toUtf8()));
+        posModelsObj(QString::fromLatin1(kInventoryProduct).arg(QStringLiteral(R"(, "has_variants": false)")).toUtf8()));
     EXPECT_FALSE(flat.hasVariants);
     EXPECT_EQ(flat.stockQty, 10);
 
-    EXPECT_EQ(PosProductModel::fromJson(obj(R"({"inventories": [], "stock": 12})")).stockQty, 0);
-    EXPECT_EQ(PosProductModel::fromJson(obj(R"({"stock": 12})")).stockQty, 12);
-    EXPECT_FALSE(PosProductModel::fromJson(obj(R"({"stock": 12})")).hasVariants);
+    EXPECT_EQ(PosProductModel::fromJson(posModelsObj(R"({"inventories": [], "stock": 12})")).stockQty, 0);
+    EXPECT_EQ(PosProductModel::fromJson(posModelsObj(R"({"stock": 12})")).stockQty, 12);
+    EXPECT_FALSE(PosProductModel::fromJson(posModelsObj(R"({"stock": 12})")).hasVariants);
 }
 
 TEST(PosModelReaders, ScannedVariantTakesItsInventoryOrTheProductStock)
 {
     const PosProductModel byInventory = PosProductModel::fromJson(
-        obj(R"({"inventories": [{"quantity": 3, "variant_id": "A"}], "variant": {"id": "A", "stock_qty": 99}})"));
+        posModelsObj(R"({"inventories": [{"quantity": 3, "variant_id": "A"}], "variant": {"id": "A", "stock_qty": 99}})"));
     ASSERT_TRUE(byInventory.scannedVariant);
     EXPECT_EQ(byInventory.scannedVariant->stockQty, 3);
-    const PosProductModel byProduct = PosProductModel::fromJson(obj(R"({"stock": 7, "variant": {"id": "Z"}})"));
+    const PosProductModel byProduct = PosProductModel::fromJson(posModelsObj(R"({"stock": 7, "variant": {"id": "Z"}})"));
     EXPECT_EQ(byProduct.scannedVariant->stockQty, 7);
-    const PosProductModel own = PosProductModel::fromJson(obj(R"({"stock": 7, "variant": {"id": "Z", "stock": 2}})"));
+    const PosProductModel own = PosProductModel::fromJson(posModelsObj(R"({"stock": 7, "variant": {"id": "Z", "stock": 2}})"));
     EXPECT_EQ(own.scannedVariant->stockQty, 2);
 }
 
 TEST(PosModelReaders, ProductImageWalksImagesForTheFirstNonEmptyUrl)
 {
     const PosProductModel p = PosProductModel::fromJson(
-        obj(R"({"images": [{"url": ""}, {"thumbnail_url": "t.png", "url": "u.png"}, {"url": "late.png"}]})"));
+        posModelsObj(R"({"images": [{"url": ""}, {"thumbnail_url": "t.png", "url": "u.png"}, {"url": "late.png"}]})"));
     EXPECT_EQ(p.imageUrl, QStringLiteral("t.png"));
-    EXPECT_EQ(PosProductModel::fromJson(obj(R"({"image_url": "i.png", "images": [{"url": "u"}]})")).imageUrl,
+    EXPECT_EQ(PosProductModel::fromJson(posModelsObj(R"({"image_url": "i.png", "images": [{"url": "u"}]})")).imageUrl,
               QStringLiteral("i.png"));
-    EXPECT_EQ(PosProductModel::fromJson(obj(R"({"images": [{"url": ""}]})")).imageUrl, QString());
-    EXPECT_EQ(PosProductModel::fromJson(obj(R"({"selling_price": "2.5", "price": 9})")).price, 2.5);
+    EXPECT_EQ(PosProductModel::fromJson(posModelsObj(R"({"images": [{"url": ""}]})")).imageUrl, QString());
+    EXPECT_EQ(PosProductModel::fromJson(posModelsObj(R"({"selling_price": "2.5", "price": 9})")).price, 2.5);
 }
 
 TEST(PosModelReaders, PromotionTypeAndProductIds)
 {
     const PosPromotionEntity bxgy =
-        PosPromotionModel::fromJson(obj(R"({"type": "BXGY", "applicable_product_ids": [1, "x"]})")).toEntity();
+        PosPromotionModel::fromJson(posModelsObj(R"({"type": "BXGY", "applicable_product_ids": [1, "x"]})")).toEntity();
     EXPECT_EQ(bxgy.type, PosPromotionType::buyXGetY);
     EXPECT_EQ(bxgy.applicableProductIds, (QList<QString>{QStringLiteral("1"), QStringLiteral("x")}));
-    EXPECT_EQ(PosPromotionModel::fromJson(obj("{}")).toEntity().type, PosPromotionType::fixed);
-    EXPECT_EQ(PosPromotionModel::fromJson(obj(R"({"type": "Percentage"})")).toEntity().type,
+    EXPECT_EQ(PosPromotionModel::fromJson(posModelsObj("{}")).toEntity().type, PosPromotionType::fixed);
+    EXPECT_EQ(PosPromotionModel::fromJson(posModelsObj(R"({"type": "Percentage"})")).toEntity().type,
               PosPromotionType::percentage);
 }
 
 TEST(PosModelReaders, SalePaymentMethodAndIds)
 {
     const PosSaleEntity qr =
-        PosSaleModel::fromJson(obj(R"({"payment": {"method": "QR"}, "payment_method": "cash"})")).toEntity();
+        PosSaleModel::fromJson(posModelsObj(R"({"payment": {"method": "QR"}, "payment_method": "cash"})")).toEntity();
     EXPECT_EQ(qr.paymentMethod, PosPaymentMethod::qr);
     EXPECT_TRUE(qr.payment.has_value());
-    const PosSaleModel byUnderscore = PosSaleModel::fromJson(obj(R"({"_id": "s1"})"));
+    const PosSaleModel byUnderscore = PosSaleModel::fromJson(posModelsObj(R"({"_id": "s1"})"));
     EXPECT_EQ(byUnderscore.saleId, QStringLiteral("s1"));
     EXPECT_EQ(byUnderscore.rawPaymentMethod, QStringLiteral("cash"));
-    const PosSaleModel byId = PosSaleModel::fromJson(obj(R"({"id": "s2", "payment_method": "card"})"));
+    const PosSaleModel byId = PosSaleModel::fromJson(posModelsObj(R"({"id": "s2", "payment_method": "card"})"));
     EXPECT_EQ(byId.id, QStringLiteral("s2"));
     EXPECT_EQ(byId.saleId, QString());
     EXPECT_EQ(byId.toEntity().paymentMethod, PosPaymentMethod::card);
@@ -167,10 +167,10 @@ TEST(PosModelReaders, SalePaymentMethodAndIds)
 
 TEST(PosModelReaders, ZReportPrefersCamelCaseUnlessNull)
 {
-    EXPECT_EQ(PosZReportModel::fromJson(obj(R"({"totalRevenue": 10, "total_revenue": 20})")).totalRevenue, 10);
-    EXPECT_EQ(PosZReportModel::fromJson(obj(R"({"totalRevenue": null, "total_revenue": 20})")).totalRevenue, 20);
+    EXPECT_EQ(PosZReportModel::fromJson(posModelsObj(R"({"totalRevenue": 10, "total_revenue": 20})")).totalRevenue, 10);
+    EXPECT_EQ(PosZReportModel::fromJson(posModelsObj(R"({"totalRevenue": null, "total_revenue": 20})")).totalRevenue, 20);
     const PosZReportEntity z =
-        PosZReportModel::fromJson(obj(R"({"top_products": [{"product_name": "Tea", "qtySold": "3"}, 1],
+        PosZReportModel::fromJson(posModelsObj(R"({"top_products": [{"product_name": "Tea", "qtySold": "3"}, 1],
                                            "hourlySales": [{"hour": 9, "count": 2, "revenue": "4.5"}]})"))
             .toEntity();
     ASSERT_EQ(z.topProducts.size(), 1);

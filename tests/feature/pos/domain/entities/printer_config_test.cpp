@@ -9,7 +9,7 @@
 namespace zv {
 namespace {
 
-QJsonObject parse(const char *json)
+QJsonObject printerConfigParse(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
@@ -51,7 +51,7 @@ TEST(PrinterConfigJson, EnumerationNamesMustMatchExactlyOrFallBack)
         {R"({"paperWidth":null,"profile":null})", PaperWidth::mm80, PrinterProfile::receipt},
     };
     for (const Case &c : cases) {
-        const PrinterConfig config = PrinterConfig::fromJson(parse(c.json));
+        const PrinterConfig config = PrinterConfig::fromJson(printerConfigParse(c.json));
         EXPECT_EQ(config.paperWidth, c.paper) << c.json;
         EXPECT_EQ(config.profile, c.profile) << c.json;
     }
@@ -62,13 +62,13 @@ TEST(PrinterConfigJson, AValueOfTheWrongKindFailsTheWholeRead)
     for (const char *json : {R"({"port":"9100"})", R"({"port":9100.5})", R"({"name":5})",
                              R"({"autoPrintOnPayment":"true"})", R"({"maxRetries":true})",
                              R"({"usbDevicePath":12})", R"({"fallbackCharset":[]})"}) {
-        EXPECT_THROW(PrinterConfig::fromJson(parse(json)), json::JsonReadError) << json;
+        EXPECT_THROW(PrinterConfig::fromJson(printerConfigParse(json)), json::JsonReadError) << json;
     }
 }
 
 TEST(PrinterConfigJson, NullGivesTheDefaultAndAnEmptyNameStaysEmpty)
 {
-    const PrinterConfig c = PrinterConfig::fromJson(parse(R"({"port":null,"name":"","ipAddress":null})"));
+    const PrinterConfig c = PrinterConfig::fromJson(printerConfigParse(R"({"port":null,"name":"","ipAddress":null})"));
     EXPECT_EQ(c.port, 9100);
     EXPECT_EQ(c.name, QString());
     EXPECT_EQ(c.ipAddress, PrinterConfig::defaultIpAddress());
@@ -110,7 +110,7 @@ TEST(PrinterConfigJson, DeviceValuesAreWrittenAfterThePortOnlyWhenSet)
 
 TEST(PrinterConfigJson, AnotherCodePageIsWrittenLastAndReadBack)
 {
-    const PrinterConfig c = PrinterConfig::fromJson(parse(R"({"fallbackCharset":"CP437"})"));
+    const PrinterConfig c = PrinterConfig::fromJson(printerConfigParse(R"({"fallbackCharset":"CP437"})"));
     EXPECT_EQ(c.fallbackCharset, QStringLiteral("CP437"));
     const QStringList keys = c.toJson().keys();
     EXPECT_EQ(keys.last(), QStringLiteral("fallbackCharset"));

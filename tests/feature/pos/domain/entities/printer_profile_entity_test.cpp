@@ -8,12 +8,12 @@
 namespace zv {
 namespace {
 
-QJsonObject object(const char *json)
+QJsonObject printerProfileEntityObject(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
-PrinterProfileEntity sample()
+PrinterProfileEntity printerProfileEntitySample()
 {
     PrinterProfileEntity p = PrinterProfileEntity::create(PrinterConfig::forRole(PrinterProfile::label), QStringLiteral("Front"));
     p.createdAt = *ProfileTime::parseIso(u"2026-01-05T08:30:15.123456Z");
@@ -61,7 +61,7 @@ TEST(ProfileTime, IsoTextKeepsMicrosecondsAndTheUtcMark)
 
 TEST(PrinterProfileEntity, JsonRoundTripKeepsEveryFieldInItsOrder)
 {
-    const PrinterProfileEntity p = sample();
+    const PrinterProfileEntity p = printerProfileEntitySample();
     const QByteArray text = p.toJson().toJsonText();
     EXPECT_TRUE(text.startsWith(QByteArray("{\"id\":\"" + p.id.toUtf8() + "\",\"name\":\"Front\",\"config\":{"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(",\"isDefault\":true,\"createdAt\":\"2026-01-05T08:30:15.123456Z\","
@@ -76,11 +76,11 @@ TEST(PrinterProfileEntity, JsonRoundTripKeepsEveryFieldInItsOrder)
 TEST(PrinterProfileEntity, FromJsonRefusesMissingOrMistypedKeys)
 {
     const char *valid = R"({"id":"1","name":"A","config":{},"template":{},"createdAt":"2026-01-05T08:30:15.000","updatedAt":"2026-01-05"})";
-    const PrinterProfileEntity ok = PrinterProfileEntity::fromJson(object(valid));
+    const PrinterProfileEntity ok = PrinterProfileEntity::fromJson(printerProfileEntityObject(valid));
     EXPECT_FALSE(ok.isDefault) << "no isDefault reads as false";
     EXPECT_EQ(ok.config, PrinterConfig{});
     EXPECT_TRUE(ok.receiptTemplate.elements.isEmpty());
-    EXPECT_FALSE(PrinterProfileEntity::fromJson(object(
+    EXPECT_FALSE(PrinterProfileEntity::fromJson(printerProfileEntityObject(
         R"({"id":"1","name":"A","config":{},"template":{},"isDefault":null,"createdAt":"2026-01-05","updatedAt":"2026-01-05"})")).isDefault);
 
     const char *broken[] = {
@@ -95,7 +95,7 @@ TEST(PrinterProfileEntity, FromJsonRefusesMissingOrMistypedKeys)
         R"({"id":"1","name":"A","config":{},"template":{},"createdAt":"2026-01-05","updatedAt":12})",
     };
     for (const char *json : broken)
-        EXPECT_THROW(PrinterProfileEntity::fromJson(object(json)), json::JsonReadError) << json;
+        EXPECT_THROW(PrinterProfileEntity::fromJson(printerProfileEntityObject(json)), json::JsonReadError) << json;
 }
 
 TEST(PrinterProfileEntity, CreateMakesDistinctIdsAndCopyWithNeverStampsByItself)

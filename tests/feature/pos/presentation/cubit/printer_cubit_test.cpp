@@ -62,25 +62,25 @@ protected:
     QList<PrinterState> states;
 };
 
-using S = PrinterJobStatus;
+using JobStatus = PrinterJobStatus;
 
 TEST_F(PrinterCubitTest, APrintRunsFromPrintingToSuccessOrError)
 {
     await(cubit->printReceipt(testing::sampleReceipt()));
-    EXPECT_EQ(statuses(), (QList<S>{S::printing, S::success}));
+    EXPECT_EQ(statuses(), (QList<JobStatus>{JobStatus::printing, JobStatus::success}));
     EXPECT_TRUE(cubit->state().isConnected);
     EXPECT_EQ(cubit->state().lastResult, (PrintResult{true, std::nullopt, 1}));
 
     states.clear();
     service->updateConfig(networkConfig(PrinterSink::refusingPort(), 2));
     await(cubit->printReceipt(testing::sampleReceipt()));
-    EXPECT_EQ(statuses(), (QList<S>{S::printing, S::error}));
+    EXPECT_EQ(statuses(), (QList<JobStatus>{JobStatus::printing, JobStatus::error}));
     EXPECT_FALSE(cubit->state().isConnected);
     EXPECT_EQ(cubit->state().errorMessage, QStringLiteral("Printer is offline or not ready on network"));
     EXPECT_EQ(cubit->state().lastResult->attempts, 2);
 
     cubit->resetStatus();
-    EXPECT_EQ(cubit->state().status, S::idle);
+    EXPECT_EQ(cubit->state().status, JobStatus::idle);
     EXPECT_FALSE(cubit->state().errorMessage);
 }
 
@@ -89,13 +89,13 @@ TEST_F(PrinterCubitTest, APdfPrintKeepsTheConnectionStateAndADismissedShareIsIdl
     PosReceiptPdfService::setPrintPresenter([](ReceiptPrintJob) -> QCoro::Task<bool> { co_return true; });
     PosReceiptPdfService::setSharePresenter([](QByteArray, QString) -> QCoro::Task<bool> { co_return false; });
     await(cubit->printReceiptWithMode(testing::sampleReceipt(), ReceiptOutputMode::pdf));
-    EXPECT_EQ(statuses(), (QList<S>{S::printing, S::success}));
+    EXPECT_EQ(statuses(), (QList<JobStatus>{JobStatus::printing, JobStatus::success}));
     EXPECT_FALSE(cubit->state().isConnected);
 
     states.clear();
     const PrintResult shared = await(cubit->shareReceiptPdf(testing::sampleReceipt()));
     EXPECT_EQ(shared, (PrintResult{false, std::nullopt, 1}));
-    EXPECT_EQ(statuses(), (QList<S>{S::printing, S::idle}));
+    EXPECT_EQ(statuses(), (QList<JobStatus>{JobStatus::printing, JobStatus::idle}));
     EXPECT_EQ(cubit->state().lastResult, shared);
 }
 
@@ -106,14 +106,14 @@ TEST_F(PrinterCubitTest, ConnectionChecksNameThePrinterThatCannotBeReached)
     service->updateConfig(networkConfig(refused));
     states.clear();
     await(cubit->checkConnection());
-    EXPECT_EQ(statuses(), (QList<S>{S::connecting, S::idle}));
+    EXPECT_EQ(statuses(), (QList<JobStatus>{JobStatus::connecting, JobStatus::idle}));
     EXPECT_EQ(cubit->state().errorMessage, QStringLiteral("Cannot reach printer at 127.0.0.1:") + QString::number(refused));
 
     states.clear();
     PrinterConfig usb;
     usb.connectionType = PrinterConnectionType::usb;
     await(cubit->checkConnectionFor(usb));
-    EXPECT_EQ(statuses(), (QList<S>{S::connecting, S::error}));
+    EXPECT_EQ(statuses(), (QList<JobStatus>{JobStatus::connecting, JobStatus::error}));
     EXPECT_EQ(cubit->state().errorMessage, QStringLiteral("Cannot open USB printer (device: not set)"));
 
     PrinterConfig bluetooth;
@@ -126,7 +126,7 @@ TEST_F(PrinterCubitTest, ConnectionChecksNameThePrinterThatCannotBeReached)
 TEST_F(PrinterCubitTest, AReachablePrinterGetsATestPage)
 {
     await(cubit->checkConnectionFor(networkConfig(sink.port())));
-    EXPECT_EQ(statuses(), (QList<S>{S::connecting, S::printing, S::success}));
+    EXPECT_EQ(statuses(), (QList<JobStatus>{JobStatus::connecting, JobStatus::printing, JobStatus::success}));
     EXPECT_TRUE(cubit->state().isConnected);
     EXPECT_TRUE(waitUntil([&] { return !sink.allBytes().isEmpty(); }, 15000));
 }

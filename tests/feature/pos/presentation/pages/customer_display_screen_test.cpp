@@ -23,7 +23,7 @@ const QString kKhqr = QStringLiteral(
     "00020101021229180014sokha@bank0115301Market Stall5204599953031165802KH5913ZV Market6010PHNOM PENH"
     "99170013178000000000063043C2A");
 
-PosCartItemEntity line(const QString &name, qint64 qty, double price, double discountPct = 0)
+PosCartItemEntity customerDisplayScreenLine(const QString &name, qint64 qty, double price, double discountPct = 0)
 {
     PosCartItemEntity l;
     l.name = name;
@@ -34,7 +34,7 @@ PosCartItemEntity line(const QString &name, qint64 qty, double price, double dis
     return l;
 }
 
-CartState cartOf(QList<PosCartItemEntity> lines)
+CartState customerDisplayScreenCartOf(QList<PosCartItemEntity> lines)
 {
     CartState cart;
     cart.items = std::move(lines);
@@ -47,8 +47,8 @@ CartState cartOf(QList<PosCartItemEntity> lines)
 
 CartState demoCart()
 {
-    CartState cart = cartOf({line(QStringLiteral("កាហ្វេទឹកកក Iced Coffee"), 2, 1.5),
-                             line(QStringLiteral("នំបុ័ង Num Pang"), 1, 2.25, 10), line(QStringLiteral("Jasmine Tea"), 3, 1.0)});
+    CartState cart = customerDisplayScreenCartOf({customerDisplayScreenLine(QStringLiteral("កាហ្វេទឹកកក Iced Coffee"), 2, 1.5),
+                             customerDisplayScreenLine(QStringLiteral("នំបុ័ង Num Pang"), 1, 2.25, 10), customerDisplayScreenLine(QStringLiteral("Jasmine Tea"), 3, 1.0)});
     cart.items[0].variantName = QStringLiteral("Large");
     cart.customer = PosCustomerEntity{QStringLiteral("c1"), QStringLiteral("សុខា Sokha"), {}, {}, {}, 120, 1.2};
     return cart;
@@ -129,7 +129,7 @@ TEST_F(CustomerDisplayScreenTest, TheFirstLineCrossFadesToThePanesAndACashChange
 {
     auto screen = makeScreen();
     settle();
-    model->updateFromCart(cartOf({line(QStringLiteral("Tea"), 1, 1)}));
+    model->updateFromCart(customerDisplayScreenCartOf({customerDisplayScreenLine(QStringLiteral("Tea"), 1, 1)}));
     EXPECT_EQ(screen->findChildren<CustomerDisplayIdleView *>().size(), 2) << "the outgoing idle view fades out";
     settle(CustomerDisplayScreen::kMainFadeMs + 20);
     EXPECT_EQ(screen->findChildren<CustomerDisplayIdleView *>().size(), 1);
@@ -214,7 +214,7 @@ TEST(CustomerDisplayFormats, TheDotsWaveAPhaseApart)
 
 TEST_F(CustomerDisplayScreenTest, TheCartViewShowsTotalsBadgeAndRielOnlyWhenRielIsOn)
 {
-    model->updateFromCart(cartOf({line(QStringLiteral("Tea"), 5, 2.5)}));
+    model->updateFromCart(customerDisplayScreenCartOf({customerDisplayScreenLine(QStringLiteral("Tea"), 5, 2.5)}));
     auto screen = makeScreen();
     settle();
     auto *cart = screen->findChild<CustomerDisplayCartView *>();
@@ -222,7 +222,7 @@ TEST_F(CustomerDisplayScreenTest, TheCartViewShowsTotalsBadgeAndRielOnlyWhenRiel
     EXPECT_EQ(cart->dollarTotalText(), QStringLiteral("$12.50"));
     EXPECT_EQ(cart->rielTotalText(), QStringLiteral("៛51,300"));
     EXPECT_EQ(cart->badgeText(), t("pos.customer_display.item_count", {{"count", 1}, {"plural", QString()}}));
-    model->updateFromCart(cartOf({line(QStringLiteral("Tea"), 5, 2.5), line(QStringLiteral("Bun"), 1, 1)}));
+    model->updateFromCart(customerDisplayScreenCartOf({customerDisplayScreenLine(QStringLiteral("Tea"), 5, 2.5), customerDisplayScreenLine(QStringLiteral("Bun"), 1, 1)}));
     EXPECT_EQ(cart->badgeText(), t("pos.customer_display.item_count", {{"count", 2}, {"plural", QStringLiteral("s")}}));
     CurrencySettingsEntity off;
     off.khrEnabled = false;
@@ -232,7 +232,7 @@ TEST_F(CustomerDisplayScreenTest, TheCartViewShowsTotalsBadgeAndRielOnlyWhenRiel
 
 TEST_F(CustomerDisplayScreenTest, NewLineViewsEnterFiftyMsApart)
 {
-    model->updateFromCart(cartOf({line(QStringLiteral("A"), 1, 1), line(QStringLiteral("B"), 1, 1), line(QStringLiteral("C"), 1, 1)}));
+    model->updateFromCart(customerDisplayScreenCartOf({customerDisplayScreenLine(QStringLiteral("A"), 1, 1), customerDisplayScreenLine(QStringLiteral("B"), 1, 1), customerDisplayScreenLine(QStringLiteral("C"), 1, 1)}));
     auto screen = makeScreen();
     auto *rows = screen->findChild<CustomerDisplayCartRows *>();
     ASSERT_NE(rows, nullptr);
@@ -243,7 +243,7 @@ TEST_F(CustomerDisplayScreenTest, NewLineViewsEnterFiftyMsApart)
     for (int i = 0; i < 3; ++i)
         EXPECT_DOUBLE_EQ(*rows->entryProgress(i), 1.0);
     // A line changed in place keeps its view.
-    model->updateFromCart(cartOf({line(QStringLiteral("A"), 4, 1), line(QStringLiteral("B"), 1, 1), line(QStringLiteral("C"), 1, 1)}));
+    model->updateFromCart(customerDisplayScreenCartOf({customerDisplayScreenLine(QStringLiteral("A"), 4, 1), customerDisplayScreenLine(QStringLiteral("B"), 1, 1), customerDisplayScreenLine(QStringLiteral("C"), 1, 1)}));
     EXPECT_DOUBLE_EQ(*rows->entryProgress(0), 1.0);
 }
 

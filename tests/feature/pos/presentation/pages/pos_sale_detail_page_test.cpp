@@ -18,7 +18,7 @@ namespace {
 using testing::FakeResponse;
 using testing::waitUntil;
 
-QJsonObject json(const char *text)
+QJsonObject posSaleDetailPageJson(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(PosSaleDetailPageTest, AFullSaleShowsHeaderInfoItemsPaymentAndSummary)
 {
-    service.on(QStringLiteral("GET"), QStringLiteral("pos/sales/*"), FakeResponse::ok(json(kFullSale)));
+    service.on(QStringLiteral("GET"), QStringLiteral("pos/sales/*"), FakeResponse::ok(posSaleDetailPageJson(kFullSale)));
     auto page = open(QStringLiteral("TXN 7/1"), QStringLiteral("R1001"));
     ASSERT_TRUE(waitUntil([&] { return shown(page.get()); }));
     EXPECT_EQ(page->findChild<CustomAppBar *>()->title(), QStringLiteral("Receipt #R1001"));
@@ -131,7 +131,7 @@ TEST_F(PosSaleDetailPageTest, StatusNamesAndLabelsFollowTheirFallbacks)
         {R"({"sale":{"coins_earned":0}})", "saleDetailTotal_Coinsearned", "<none>"},
     };
     for (const Case &c : cases) {
-        service.on(QStringLiteral("GET"), QStringLiteral("pos/sales/*"), FakeResponse::ok(json(c.answer)));
+        service.on(QStringLiteral("GET"), QStringLiteral("pos/sales/*"), FakeResponse::ok(posSaleDetailPageJson(c.answer)));
         auto page = open(QStringLiteral("s-1"));
         ASSERT_TRUE(waitUntil([&] { return shown(page.get()); })) << c.answer;
         EXPECT_EQ(text(page.get(), QLatin1String(c.label)), QString::fromUtf8(c.want)) << c.answer;
@@ -156,7 +156,7 @@ TEST_F(PosSaleDetailPageTest, AnEmptyAnswerShowsASaleWithEveryFallback)
 TEST_F(PosSaleDetailPageTest, AFailureOffersARetryAndABlankIdAsksNothing)
 {
     service.onSequence(QStringLiteral("GET"), QStringLiteral("pos/sales/*"),
-                       {FakeResponse::failure(404, QStringLiteral("Sale not found")), FakeResponse::ok(json(kFullSale))});
+                       {FakeResponse::failure(404, QStringLiteral("Sale not found")), FakeResponse::ok(posSaleDetailPageJson(kFullSale))});
     auto page = open(QStringLiteral("s-404"));
     QWidget *error = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (error = page->findChild<QWidget *>(QStringLiteral("errorView"))) && error->isVisible(); }));
@@ -175,7 +175,7 @@ TEST_F(PosSaleDetailPageTest, AFailureOffersARetryAndABlankIdAsksNothing)
 TEST_F(PosSaleDetailPageTest, ANotificationRouteBuildsThePageForItsSale)
 {
     sl().registerSingleton<PosRepository>(repository);
-    service.on(QStringLiteral("GET"), QStringLiteral("pos/sales/*"), FakeResponse::ok(json(kFullSale)));
+    service.on(QStringLiteral("GET"), QStringLiteral("pos/sales/*"), FakeResponse::ok(posSaleDetailPageJson(kFullSale)));
     AppRouter router;
     registerPosSaleDetailRoute(router);
     std::unique_ptr<QWidget> built(router.onGenerateRoute(

@@ -94,7 +94,7 @@ public:
     }
 };
 
-QJsonObject sale(const QString &id, double total)
+QJsonObject posScreenSale(const QString &id, double total)
 {
     return QJsonObject{{QStringLiteral("_id"), QStringLiteral("65f0c0ffee00000000000001")},
                        {QStringLiteral("sale_id"), id},
@@ -113,7 +113,7 @@ protected:
         service.onHandler(QStringLiteral("GET"), QStringLiteral("pos/products"), [](const FakeRequest &) {
             return pageOf({productJson(QStringLiteral("p-coffee"), QStringLiteral("Iced Coffee · កាហ្វេទឹកកក"), 27.0, 9)});
         });
-        service.on(QStringLiteral("POST"), QStringLiteral("pos/sales"), FakeResponse::ok(sale(QStringLiteral("S1"), 27)));
+        service.on(QStringLiteral("POST"), QStringLiteral("pos/sales"), FakeResponse::ok(posScreenSale(QStringLiteral("S1"), 27)));
 
         printerService = std::make_shared<ThermalPrinterService>(
             profiles, PrinterProfile::receipt, std::make_shared<PrinterManager>(testing::quickOptions(pauses)), &prefs);
@@ -268,7 +268,7 @@ TEST_F(PosScreenTest, AFailedChargeToastsItsMessageOrTheGenericOne)
     pay();
     ASSERT_EQ(payment->state().status, PosPaymentStatus::failure);
     const QString expected = payment->state().errorMessage.value_or(t("pos.payment.failed"));
-    ASSERT_TRUE(waitUntil([&] { return testing::toastTexts(screen).contains(expected); }));
+    ASSERT_TRUE(waitUntil([&] { return testing::toastMessageTexts(screen).contains(expected); }));
     EXPECT_EQ(cart->state().items.size(), 1);
 }
 
@@ -302,7 +302,7 @@ TEST_F(PosScreenTest, APaidCartIsClearedAndThenTheDrawerOpensAndTheReceiptPrints
         << sink.connectionCount();
     EXPECT_EQ(printedJobs().at(0), QByteArray::fromHex("1b7000" "19fa"));
     EXPECT_TRUE(printedJobs().at(1).contains("R-0001"));
-    EXPECT_EQ(testing::toastTexts(screen), QStringList{t("pos.drafts.loaded")}); // no drawer or receipt warning
+    EXPECT_EQ(testing::toastMessageTexts(screen), QStringList{t("pos.drafts.loaded")}); // no drawer or receipt warning
 
     // The same sale reported again runs nothing.
     cart->addItem(coffee(), 1);
@@ -321,7 +321,7 @@ TEST_F(PosScreenTest, AFailingPrinterToastsTheDrawerAndTheReceiptEachOnItsOwn)
     cart->addItem(coffee(), 1);
     pay();
     ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[POS] Post-payment automation finished in")) == 1; }));
-    const QStringList toasts = testing::toastTexts(screen);
+    const QStringList toasts = testing::toastMessageTexts(screen);
     EXPECT_EQ(std::count_if(toasts.begin(), toasts.end(),
                             [](const QString &text) { return text.startsWith(QStringLiteral("Receipt not printed: ")); }),
               1)
@@ -335,23 +335,23 @@ TEST_F(PosScreenTest, SavingADraftNeedsLinesAndAFailedSaveKeepsTheCart)
 {
     open();
     screen->saveDraftManually();
-    EXPECT_TRUE(testing::toastTexts(screen).contains(t("pos.drafts.empty_to_save")));
+    EXPECT_TRUE(testing::toastMessageTexts(screen).contains(t("pos.drafts.empty_to_save")));
 
     cart->addItem(coffee(), 2);
     screen->saveDraftManually();
     ASSERT_TRUE(waitUntil([this] { return cart->state().items.isEmpty(); }));
-    EXPECT_TRUE(testing::toastTexts(screen).contains(t("pos.drafts.saved")));
+    EXPECT_TRUE(testing::toastMessageTexts(screen).contains(t("pos.drafts.saved")));
     ASSERT_EQ(drafts->state().count(), 1);
     EXPECT_EQ(drafts->state().drafts.first().shiftId, QStringLiteral("sh1"));
 
     // A draft holder that stores nothing gives no id: the cart stays, no toast.
     cart->addItem(coffee(), 1);
     drafts->close();
-    const qsizetype toastsBefore = testing::toastTexts(screen).size();
+    const qsizetype toastsBefore = testing::toastMessageTexts(screen).size();
     screen->saveDraftManually();
     testing::spinFor(100);
     EXPECT_EQ(cart->state().items.size(), 1);
-    EXPECT_EQ(testing::toastTexts(screen).size(), toastsBefore);
+    EXPECT_EQ(testing::toastMessageTexts(screen).size(), toastsBefore);
 }
 
 TEST_F(PosScreenTest, AMissingSecondWindowOpensTheInAppCustomerScreen)

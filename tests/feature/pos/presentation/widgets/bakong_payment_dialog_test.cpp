@@ -28,8 +28,8 @@ using testing::FakeResponse;
 using testing::spinFor;
 using testing::waitUntil;
 
-const QString kGenerate = QStringLiteral("bakong/generate");
-const QString kCheck = QStringLiteral("bakong/check/*");
+const QString kBakongPaymentDialogGenerate = QStringLiteral("bakong/generate");
+const QString kBakongPaymentDialogCheck = QStringLiteral("bakong/check/*");
 const QString kSales = QStringLiteral("pos/sales");
 
 BakongState stateWith(const char *currency, double amount)
@@ -72,7 +72,7 @@ TEST(BakongPaymentDialogText, SaleQrDataKeepsAnIdTheCheckBroughtAndOtherwiseTake
     EXPECT_EQ(buildBakongSaleQrData(state).value(QStringLiteral("id")).toString(), QStringLiteral("qr-1"));
 }
 
-QJsonObject generated(double amount = 12.5)
+QJsonObject bakongPaymentDialogGenerated(double amount = 12.5)
 {
     return QJsonObject{{QStringLiteral("id"), QStringLiteral("qr-1")},
                        {QStringLiteral("qr_string"), QStringLiteral("00020101021229370016zvmart@devb5204599953038405405")},
@@ -103,9 +103,9 @@ protected:
         sl().registerFactory<BakongCubit>([this] { return std::make_shared<BakongCubit>(client, display, 20); });
         scope.cart = std::make_shared<CartCubit>(display);
         scope.payment = std::make_shared<PaymentCubit>(repository);
-        service.on(QStringLiteral("POST"), kGenerate, FakeResponse::ok(generated()));
+        service.on(QStringLiteral("POST"), kBakongPaymentDialogGenerate, FakeResponse::ok(bakongPaymentDialogGenerated()));
         // Pending until the test lets the payment through.
-        service.onHandler(QStringLiteral("GET"), kCheck, [this](const FakeRequest &) {
+        service.onHandler(QStringLiteral("GET"), kBakongPaymentDialogCheck, [this](const FakeRequest &) {
             return FakeResponse::ok(QJsonObject{{QStringLiteral("status"), checkStatus},
                                                 {QStringLiteral("bakong_transaction_id"), QStringLiteral("tx-9")},
                                                 {QStringLiteral("md5"), QStringLiteral("md5-1")}});
@@ -185,8 +185,8 @@ TEST_F(BakongPaymentDialogTest, APaidCodeRecordsTheSaleOnceWithItsQrDataAndClose
     BakongPaymentDialog *dialog = open();
     ASSERT_NE(dialog, nullptr);
     EXPECT_NE(find<QLabel>("bakongPreparing"), nullptr); // first frame, before any answer
-    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("POST"), kGenerate) == 1; }));
-    EXPECT_EQ(service.requestsTo(QStringLiteral("POST"), kGenerate)[0].jsonObject().value(QStringLiteral("amount")).toDouble(),
+    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("POST"), kBakongPaymentDialogGenerate) == 1; }));
+    EXPECT_EQ(service.requestsTo(QStringLiteral("POST"), kBakongPaymentDialogGenerate)[0].jsonObject().value(QStringLiteral("amount")).toDouble(),
               12.5);
     ASSERT_TRUE(showing("bakongPolling"));
     ASSERT_NE(find<QWidget>("bakongQrPanel"), nullptr);
@@ -262,7 +262,7 @@ TEST_F(BakongPaymentDialogTest, ATotalOfZeroFailsWithoutAskingAndCancelCloses)
     ASSERT_TRUE(showing("bakongErrorBody"));
     EXPECT_EQ(find<QLabel>("bakongErrorTitle")->text(), QStringLiteral("Payment Failed"));
     EXPECT_EQ(find<QLabel>("bakongErrorMessage")->text(), QStringLiteral("Amount must be at least 0.01"));
-    EXPECT_EQ(service.countOf(QStringLiteral("POST"), kGenerate), 0);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), kBakongPaymentDialogGenerate), 0);
     EXPECT_FALSE(find<QPushButton>("bakongTryAgain")->isHidden());
     testing::saveScreenshot(last, QStringLiteral("pos_cart_khqr_failed"));
     find<QPushButton>("bakongCancel")->click();
@@ -272,14 +272,14 @@ TEST_F(BakongPaymentDialogTest, ATotalOfZeroFailsWithoutAskingAndCancelCloses)
 TEST_F(BakongPaymentDialogTest, BothRetryButtonsGenerateAgainAfterAFailedRequest)
 {
     cartOf(12.5);
-    service.on(QStringLiteral("POST"), kGenerate, FakeResponse::failure(500, QStringLiteral("Bakong is down")));
+    service.on(QStringLiteral("POST"), kBakongPaymentDialogGenerate, FakeResponse::failure(500, QStringLiteral("Bakong is down")));
     ASSERT_NE(open(), nullptr);
     ASSERT_TRUE(showing("bakongErrorBody"));
     find<QPushButton>("bakongTryAgain")->click();
-    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("POST"), kGenerate) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("POST"), kBakongPaymentDialogGenerate) == 2; }));
     ASSERT_TRUE(showing("bakongRegenerate"));
     find<QPushButton>("bakongRegenerate")->click();
-    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("POST"), kGenerate) == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("POST"), kBakongPaymentDialogGenerate) == 3; }));
 }
 
 TEST_F(BakongPaymentDialogTest, AnExpiredCodeSaysSoAndTheCloseButtonCloses)

@@ -28,10 +28,10 @@ using testing::FakeResponse;
 using testing::spinFor;
 using testing::waitUntil;
 
-const QString kSales = QStringLiteral("pos/sales");
+const QString kCartPanelSales = QStringLiteral("pos/sales");
 const QString kLookup = QStringLiteral("pos/customers/lookup");
 
-QJsonObject productJson(const QString &id, double price, int stock, const QJsonArray &variants = {})
+QJsonObject cartPanelProductJson(const QString &id, double price, int stock, const QJsonArray &variants = {})
 {
     QJsonObject o{{QStringLiteral("_id"), id},
                   {QStringLiteral("name"), QString(QStringLiteral("អាវយឺត Shirt ") + id)},
@@ -66,7 +66,7 @@ protected:
         scope.payment = std::make_shared<PaymentCubit>(repository);
         scope.drafts = std::make_shared<DraftSaleCubit>(draftService);
         service.on(QStringLiteral("GET"), QStringLiteral("pos/promotions/active"), FakeResponse::ok(QJsonArray{}));
-        service.on(QStringLiteral("POST"), kSales, FakeResponse::ok(saleAnswer()));
+        service.on(QStringLiteral("POST"), kCartPanelSales, FakeResponse::ok(saleAnswer()));
 
         host = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(host.get());
@@ -137,7 +137,7 @@ protected:
     {
         return waitUntil([&] { return toastTexts().contains(text); }, 10000);
     }
-    int sales() const { return service.countOf(QStringLiteral("POST"), kSales); }
+    int sales() const { return service.countOf(QStringLiteral("POST"), kCartPanelSales); }
 
     std::unique_ptr<BoxStore> boxes;
     std::shared_ptr<PosDraftSaleService> draftService;
@@ -203,7 +203,7 @@ TEST_F(CartPanelTest, ExactCashIsChargedOnceAndCashBelowTheTotalIsRefusedBeforeA
 
     FakeResponse slow = FakeResponse::ok(saleAnswer());
     slow.delayMs = 400;
-    service.on(QStringLiteral("POST"), kSales, slow);
+    service.on(QStringLiteral("POST"), kCartPanelSales, slow);
     scope.payment->setCashReceived(10);
     chargeButton()->click();
     ASSERT_TRUE(waitUntil([&] { return scope.payment->state().status == PosPaymentStatus::processing; }));
@@ -211,7 +211,7 @@ TEST_F(CartPanelTest, ExactCashIsChargedOnceAndCashBelowTheTotalIsRefusedBeforeA
     EXPECT_TRUE(chargeButton()->text().endsWith(t("pos.charge.processing")));
     ASSERT_TRUE(waitUntil([&] { return scope.payment->state().status == PosPaymentStatus::success; }));
     EXPECT_EQ(sales(), 1);
-    const QJsonObject body = service.requestsTo(QStringLiteral("POST"), kSales)[0].jsonObject();
+    const QJsonObject body = service.requestsTo(QStringLiteral("POST"), kCartPanelSales)[0].jsonObject();
     EXPECT_EQ(body.value(QStringLiteral("shift_id")).toString(), QStringLiteral("65f000000000000000000001"));
     EXPECT_EQ(body.value(QStringLiteral("payment_method")).toString(), QStringLiteral("cash"));
     EXPECT_TRUE(chargeButton()->isEnabled());
@@ -219,8 +219,8 @@ TEST_F(CartPanelTest, ExactCashIsChargedOnceAndCashBelowTheTotalIsRefusedBeforeA
 
 TEST_F(CartPanelTest, ARaisedQuantityIsCheckedAgainstTheKnownStock)
 {
-    loadProducts({productJson(QStringLiteral("p5"), 2, 5),
-                  productJson(QStringLiteral("pv"), 3, 9,
+    loadProducts({cartPanelProductJson(QStringLiteral("p5"), 2, 5),
+                  cartPanelProductJson(QStringLiteral("pv"), 3, 9,
                               {QJsonObject{{QStringLiteral("_id"), QStringLiteral("v-red")},
                                            {QStringLiteral("price"), 3},
                                            {QStringLiteral("stock_qty"), 9},
@@ -309,7 +309,7 @@ TEST_F(CartPanelTest, CustomerRowShowsTheLinkedCustomerAndUnlinksThem)
 
 TEST_F(CartPanelTest, ScreenshotsOfTheCartAndTheChangeBox)
 {
-    loadProducts({productJson(QStringLiteral("p1"), 2.5, 30), productJson(QStringLiteral("p2"), 12.75, 4)});
+    loadProducts({cartPanelProductJson(QStringLiteral("p1"), 2.5, 30), cartPanelProductJson(QStringLiteral("p2"), 12.75, 4)});
     scope.cart->addItem(scope.products->state().products[0], 2);
     scope.cart->addItem(scope.products->state().products[1]);
     scope.cart->setItemDiscount(0, 10);

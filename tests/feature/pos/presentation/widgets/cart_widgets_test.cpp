@@ -23,7 +23,7 @@ namespace {
 using testing::spinFor;
 using testing::waitUntil;
 
-CurrencySettingsEntity rielAt(double rate, bool enabled = true)
+CurrencySettingsEntity cartWidgetsRielAt(double rate, bool enabled = true)
 {
     CurrencySettingsEntity settings;
     settings.khrEnabled = enabled;
@@ -65,13 +65,13 @@ TEST(CurrencyAmountTextInputFormatter, GroupsAndCutsWhatIsTypedInEitherCurrency)
 
 TEST(CurrencyAmountTextInputFormatter, WhatIsWrittenReadsBackAndRielNeedsARate)
 {
-    const CurrencySettingsEntity settings = rielAt(4100);
+    const CurrencySettingsEntity settings = cartWidgetsRielAt(4100);
     EXPECT_EQ(parseAmountInput(QStringLiteral("12."), SupportedCurrency::usd, settings), 12.0);
     EXPECT_EQ(parseAmountInput(QStringLiteral(" 1,234.56 "), SupportedCurrency::usd, settings), 1234.56);
     EXPECT_EQ(parseAmountInput(QString(), SupportedCurrency::usd, settings), 0.0);
     EXPECT_EQ(parseAmountInput(QStringLiteral("1.2.3"), SupportedCurrency::usd, settings), std::nullopt);
     EXPECT_EQ(parseAmountInput(QStringLiteral("41,000"), SupportedCurrency::khr, settings), 10.0);
-    EXPECT_EQ(parseAmountInput(QStringLiteral("41,000"), SupportedCurrency::khr, rielAt(0)), std::nullopt);
+    EXPECT_EQ(parseAmountInput(QStringLiteral("41,000"), SupportedCurrency::khr, cartWidgetsRielAt(0)), std::nullopt);
 
     EXPECT_EQ(formatAmountInput(1234.5, SupportedCurrency::usd, settings), QStringLiteral("1,234.50"));
     EXPECT_EQ(formatAmountInput(10, SupportedCurrency::khr, settings), QStringLiteral("41,000"));
@@ -109,7 +109,7 @@ protected:
 
 TEST_F(CurrencyAmountFieldTest, StartsInRielWithARateAndShowsTheDollarLine)
 {
-    make(10, rielAt(4100));
+    make(10, cartWidgetsRielAt(4100));
     EXPECT_EQ(field->inputCurrency(), SupportedCurrency::khr);
     EXPECT_EQ(text(), QStringLiteral("41,000"));
     EXPECT_EQ(field->conversionText(), QStringLiteral("≈ $10.00"));
@@ -118,7 +118,7 @@ TEST_F(CurrencyAmountFieldTest, StartsInRielWithARateAndShowsTheDollarLine)
 
 TEST_F(CurrencyAmountFieldTest, DollarsTypedSendTheAmountAndShowRielRoundedToTheStep)
 {
-    make(0, rielAt(4100));
+    make(0, cartWidgetsRielAt(4100));
     toggle()->click();
     ASSERT_EQ(field->inputCurrency(), SupportedCurrency::usd);
     type(QStringLiteral("10.01"));
@@ -143,7 +143,7 @@ TEST_F(CurrencyAmountFieldTest, DollarsTypedSendTheAmountAndShowRielRoundedToThe
 
 TEST_F(CurrencyAmountFieldTest, RielOffStartsInDollarsWithADimmedToggleAndNoLine)
 {
-    make(12.5, rielAt(4100, false));
+    make(12.5, cartWidgetsRielAt(4100, false));
     EXPECT_EQ(field->inputCurrency(), SupportedCurrency::usd);
     EXPECT_EQ(text(), QStringLiteral("12.50"));
     EXPECT_FALSE(toggle()->isEnabled());
@@ -157,7 +157,7 @@ TEST_F(CurrencyAmountFieldTest, ArabicInterfaceStillWritesLatinDigits)
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
     Translator::instance().setLanguage(QStringLiteral("ar"));
-    make(1234.5, rielAt(4100, false));
+    make(1234.5, cartWidgetsRielAt(4100, false));
     EXPECT_EQ(text(), QStringLiteral("1,234.50"));
     type(QStringLiteral("6"));
     EXPECT_EQ(text(), QStringLiteral("1,234.50")); // a third decimal is cut
@@ -167,30 +167,30 @@ TEST_F(CurrencyAmountFieldTest, ArabicInterfaceStillWritesLatinDigits)
 
 TEST_F(CurrencyAmountFieldTest, ARielFieldWhoseRateTurnsInvalidGoesBackToDollarsAndSendsNothing)
 {
-    make(10, rielAt(4100));
+    make(10, cartWidgetsRielAt(4100));
     ASSERT_EQ(field->inputCurrency(), SupportedCurrency::khr);
-    field->setInputs(10, rielAt(0));
+    field->setInputs(10, cartWidgetsRielAt(0));
     EXPECT_EQ(field->inputCurrency(), SupportedCurrency::usd);
     EXPECT_EQ(text(), QStringLiteral("10.00"));
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_FALSE(toggle()->isEnabled());
     // With the rate back riel can be chosen again.
-    field->setInputs(10, rielAt(4000));
+    field->setInputs(10, cartWidgetsRielAt(4000));
     EXPECT_TRUE(toggle()->isEnabled());
 }
 
 TEST_F(CurrencyAmountFieldTest, AnOutsideValueRewritesOnlyAnUnfocusedField)
 {
-    make(5, rielAt(4100, false));
-    field->setInputs(0, rielAt(4100, false));
+    make(5, cartWidgetsRielAt(4100, false));
+    field->setInputs(0, cartWidgetsRielAt(4100, false));
     EXPECT_EQ(text(), QString());
-    field->setInputs(7.25, rielAt(4100, false));
+    field->setInputs(7.25, cartWidgetsRielAt(4100, false));
     EXPECT_EQ(text(), QStringLiteral("7.25"));
 }
 
 // ---- Cart row ----------------------------------------------------------------------------
 
-PosCartItemEntity line(double discount = 0)
+PosCartItemEntity cartWidgetsLine(double discount = 0)
 {
     PosCartItemEntity item;
     item.productId = QStringLiteral("p1");
@@ -227,7 +227,7 @@ protected:
 
 TEST_F(CartItemRowTest, ShowsNameWithVariantAmountAndReportsItsIndex)
 {
-    make(line());
+    make(cartWidgetsLine());
     EXPECT_EQ(child<QLabel>("cartItemName")->text(), QStringLiteral("Shirt(Red)"));
     EXPECT_EQ(child<QLabel>("cartItemAmount")->text(), QStringLiteral("$1234.50"));
     EXPECT_FALSE(child<QLabel>("cartItemSku")->isHidden());
@@ -237,7 +237,7 @@ TEST_F(CartItemRowTest, ShowsNameWithVariantAmountAndReportsItsIndex)
     EXPECT_EQ(qty, (QList<std::pair<qsizetype, qint64>>{{3, 0}, {3, 2}}));
     EXPECT_EQ(removed, QList<qsizetype>{3});
 
-    PosCartItemEntity plain = line();
+    PosCartItemEntity plain = cartWidgetsLine();
     plain.variantName.reset();
     plain.sku.reset();
     make(plain);
@@ -249,9 +249,9 @@ TEST_F(CartItemRowTest, ShowsTheRielLineOnlyWithRielAndDualDisplay)
 {
     for (const auto &[khr, dual, shown] : {std::tuple{true, true, true}, std::tuple{true, false, false},
                                            std::tuple{false, true, false}}) {
-        CurrencySettingsEntity settings = rielAt(4100, khr);
+        CurrencySettingsEntity settings = cartWidgetsRielAt(4100, khr);
         settings.showDualCurrency = dual;
-        PosCartItemEntity item = line();
+        PosCartItemEntity item = cartWidgetsLine();
         item.lineTotal = 10;
         make(item, settings);
         EXPECT_EQ(!child<QLabel>("cartItemAmountKhr")->isHidden(), shown) << khr << dual;
@@ -264,10 +264,10 @@ TEST_F(CartItemRowTest, ShowsTheRielLineOnlyWithRielAndDualDisplay)
 TEST_F(CartItemRowTest, DiscountFieldFiltersAndWritesWholePercents)
 {
     for (const auto &[percent, shown] : {std::pair{12.5, "13"}, std::pair{0.4, "0"}, std::pair{0.0, ""}}) {
-        make(line(percent));
+        make(cartWidgetsLine(percent));
         EXPECT_EQ(discount()->text(), QString::fromLatin1(shown)) << percent;
     }
-    make(line());
+    make(cartWidgetsLine());
     QTest::keyClicks(discount(), QStringLiteral("1234"));
     EXPECT_EQ(discount()->text(), QStringLiteral("123"));
     discount()->clear();
@@ -277,7 +277,7 @@ TEST_F(CartItemRowTest, DiscountFieldFiltersAndWritesWholePercents)
 
 TEST_F(CartItemRowTest, TypingReportsOncePerPause)
 {
-    make(line());
+    make(cartWidgetsLine());
     // Both keys land in one turn of the event loop, well inside the pause.
     QTest::keyClicks(discount(), QStringLiteral("50"));
     ASSERT_TRUE(waitUntil([&] { return !discounts.isEmpty(); }));
@@ -288,7 +288,7 @@ TEST_F(CartItemRowTest, TypingReportsOncePerPause)
 
 TEST_F(CartItemRowTest, EnterReportsAtOnceClampedWhileTheTextStaysAsTyped)
 {
-    make(line());
+    make(cartWidgetsLine());
     QTest::keyClicks(discount(), QStringLiteral("150"));
     QTest::keyClick(discount(), Qt::Key_Return);
     ASSERT_FALSE(discounts.isEmpty());
@@ -296,7 +296,7 @@ TEST_F(CartItemRowTest, EnterReportsAtOnceClampedWhileTheTextStaysAsTyped)
     EXPECT_EQ(discount()->text(), QStringLiteral("150"));
 
     // An outside change rewrites the unfocused field; the same value leaves it alone.
-    row->setLine(line(20), 3, {});
+    row->setLine(cartWidgetsLine(20), 3, {});
     EXPECT_EQ(discount()->text(), QStringLiteral("20"));
 }
 
@@ -331,7 +331,7 @@ protected:
 
 TEST_F(OrderSummaryTest, ShowsChangeOrShortfallOnceCashIsEntered)
 {
-    make(rielAt(4100));
+    make(cartWidgetsRielAt(4100));
     ASSERT_DOUBLE_EQ(cart->state().total, 10.0);
     EXPECT_EQ(label("summaryTotal")->text(), QStringLiteral("$10.00"));
     EXPECT_EQ(label("summaryTotalKhr")->text(), QStringLiteral("≈ ៛41,000"));
@@ -363,7 +363,7 @@ TEST_F(OrderSummaryTest, ShowsChangeOrShortfallOnceCashIsEntered)
 
 TEST_F(OrderSummaryTest, RielOffShowsNoRielAmountAnywhere)
 {
-    make(rielAt(4100, false));
+    make(cartWidgetsRielAt(4100, false));
     payment->setCashReceived(15);
     for (QLabel *each : summary->findChildren<QLabel *>())
         EXPECT_FALSE(!each->isHidden() && each->text().contains(QStringLiteral("≈"))) << each->objectName().toStdString();
@@ -372,7 +372,7 @@ TEST_F(OrderSummaryTest, RielOffShowsNoRielAmountAnywhere)
 TEST_F(OrderSummaryTest, ADiscountedLineShowsTheDiscountRow)
 {
     cart->setItemDiscount(0, 10);
-    make(rielAt(4100));
+    make(cartWidgetsRielAt(4100));
     EXPECT_TRUE(shown("summaryDiscountRow"));
     EXPECT_EQ(label("summaryDiscount")->text(), QStringLiteral("-$1.00"));
 }

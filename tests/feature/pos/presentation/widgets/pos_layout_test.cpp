@@ -111,17 +111,17 @@ TEST_F(PosLayoutTest, ACameraScanSellsAFoundProductOnTheProductsTabAndToastsTheR
     next = std::nullopt;
     layout->openMobileScanner();
     testing::spinFor(20);
-    EXPECT_TRUE(testing::toastTexts(layout).isEmpty());
+    EXPECT_TRUE(testing::toastMessageTexts(layout).isEmpty());
 
     next = QStringLiteral("0000");
     layout->openMobileScanner();
     ASSERT_TRUE(waitUntil([this] {
-        return testing::toastTexts(layout).contains(t("pos.barcode.not_found", {{"barcode", QStringLiteral("0000")}}));
+        return testing::toastMessageTexts(layout).contains(t("pos.barcode.not_found", {{"barcode", QStringLiteral("0000")}}));
     }));
     next = QStringLiteral("5555");
     layout->openMobileScanner();
     ASSERT_TRUE(waitUntil([this] {
-        return testing::toastTexts(layout).contains(t("pos.barcode.out_of_stock", {{"stock", QStringLiteral("0")}}));
+        return testing::toastMessageTexts(layout).contains(t("pos.barcode.out_of_stock", {{"stock", QStringLiteral("0")}}));
     }));
     EXPECT_EQ(layout->tabIndex(), 1);
 

@@ -28,7 +28,7 @@ PosProductEntity plain(const QString &id, qint64 stock, double price = 1.0, cons
     return p;
 }
 
-PosVariantEntity variant(const QString &id, double price, qint64 stock)
+PosVariantEntity productGridVariant(const QString &id, double price, qint64 stock)
 {
     PosVariantEntity v;
     v.id = id;
@@ -94,12 +94,12 @@ TEST_F(ProductGridTest, EachCardGoesIntoTheShortestColumn)
 
 TEST_F(ProductGridTest, PricesShowTheVariantRange)
 {
-    EXPECT_EQ(posPriceDisplay(withVariants(QStringLiteral("t"), {variant(QStringLiteral("a"), 3.0, 1),
-                                                                  variant(QStringLiteral("b"), 1.5, 1),
-                                                                  variant(QStringLiteral("c"), 3.0, 1)})),
+    EXPECT_EQ(posPriceDisplay(withVariants(QStringLiteral("t"), {productGridVariant(QStringLiteral("a"), 3.0, 1),
+                                                                  productGridVariant(QStringLiteral("b"), 1.5, 1),
+                                                                  productGridVariant(QStringLiteral("c"), 3.0, 1)})),
               QStringLiteral("$1.50 - $3.00"));
-    EXPECT_EQ(posPriceDisplay(withVariants(QStringLiteral("t"), {variant(QStringLiteral("a"), 2.0, 1),
-                                                                  variant(QStringLiteral("b"), 2.0, 1)})),
+    EXPECT_EQ(posPriceDisplay(withVariants(QStringLiteral("t"), {productGridVariant(QStringLiteral("a"), 2.0, 1),
+                                                                  productGridVariant(QStringLiteral("b"), 2.0, 1)})),
               QStringLiteral("$2.00"));
     EXPECT_EQ(posPriceDisplay(plain(QStringLiteral("p"), 1, 0.5)), QStringLiteral("$0.50"));
 }
@@ -108,7 +108,7 @@ TEST_F(ProductGridTest, CardsShowStockBadgesAndTheCartCount)
 {
     const QList<PosProductEntity> products{plain(QStringLiteral("low"), 4), plain(QStringLiteral("five"), 5),
                                            plain(QStringLiteral("none"), 0),
-                                           withVariants(QStringLiteral("var"), {variant(QStringLiteral("m"), 2.0, 3)})};
+                                           withVariants(QStringLiteral("var"), {productGridVariant(QStringLiteral("m"), 2.0, 3)})};
     auto grid = shown(products);
     grid->setCartCounts({{QStringLiteral("five"), 150}, {QStringLiteral("none"), 2}});
     PosProductCard *low = grid->cardFor(QStringLiteral("low"));

@@ -14,7 +14,7 @@ namespace {
 
 using testing::waitUntil;
 
-PosVariantEntity variant(const QString &id, qint64 stock, double price = 2.0, PosAttributes attributes = {})
+PosVariantEntity productTapVariant(const QString &id, qint64 stock, double price = 2.0, PosAttributes attributes = {})
 {
     PosVariantEntity v;
     v.id = id;
@@ -63,7 +63,7 @@ protected:
     {
         return window.findChild<VariantSelectorDialog *>(QStringLiteral("variantSelector"));
     }
-    QStringList toasts() { return testing::toastTexts(&window); }
+    QStringList toasts() { return testing::toastMessageTexts(&window); }
 
     QWidget window;
     std::shared_ptr<testing::RecordingDisplay> display = std::make_shared<testing::RecordingDisplay>();
@@ -90,11 +90,11 @@ TEST_F(ProductTapTest, VariantProductsOpenTheSelectorOrAreRefused)
 {
     handleProductTap(&window, cart, product(5, {}, true));
     EXPECT_TRUE(toasts().contains(QStringLiteral("Variants are not available for this product. Please refresh.")));
-    handleProductTap(&window, cart, product(0, {variant(QStringLiteral("s"), 0), variant(QStringLiteral("m"), 0)}));
+    handleProductTap(&window, cart, product(0, {productTapVariant(QStringLiteral("s"), 0), productTapVariant(QStringLiteral("m"), 0)}));
     EXPECT_TRUE(toasts().contains(t("pos.products.all_variants_out_of_stock")));
     EXPECT_EQ(selector(), nullptr);
 
-    handleProductTap(&window, cart, product(0, {variant(QStringLiteral("s"), 0), variant(QStringLiteral("m"), 1)}));
+    handleProductTap(&window, cart, product(0, {productTapVariant(QStringLiteral("s"), 0), productTapVariant(QStringLiteral("m"), 1)}));
     ASSERT_NE(selector(), nullptr);
     auto *soldOut = selector()->findChild<QPushButton *>(QStringLiteral("variantCard_s"));
     ASSERT_NE(soldOut, nullptr);
@@ -105,7 +105,7 @@ TEST_F(ProductTapTest, VariantProductsOpenTheSelectorOrAreRefused)
 TEST_F(ProductTapTest, AScannedVariantIsSoldAsItselfEvenWithoutAVariantList)
 {
     PosProductEntity scanned = product(0);
-    scanned.scannedVariant = variant(QStringLiteral("m"), 1);
+    scanned.scannedVariant = productTapVariant(QStringLiteral("m"), 1);
     handleProductTap(&window, cart, scanned);
     EXPECT_EQ(units(QStringLiteral("m")), 1);
     handleProductTap(&window, cart, scanned);
@@ -116,7 +116,7 @@ TEST_F(ProductTapTest, AScannedVariantIsSoldAsItselfEvenWithoutAVariantList)
 
 TEST_F(ProductTapTest, TheSelectorPicksAVariantAndAQuantityWithinItsStock)
 {
-    const PosProductEntity shirt = product(0, {variant(QStringLiteral("s"), 5), variant(QStringLiteral("m"), 2, 3.0)});
+    const PosProductEntity shirt = product(0, {productTapVariant(QStringLiteral("s"), 5), productTapVariant(QStringLiteral("m"), 2, 3.0)});
     handleProductTap(&window, cart, shirt);
     ASSERT_NE(selector(), nullptr);
     VariantSelectorDialog *dialog = selector();
@@ -147,7 +147,7 @@ TEST_F(ProductTapTest, TheSelectorPicksAVariantAndAQuantityWithinItsStock)
 
 TEST_F(ProductTapTest, TheSelectorCountsWhatTheCartHoldsOfTheVariant)
 {
-    const PosProductEntity shirt = product(0, {variant(QStringLiteral("s"), 5)});
+    const PosProductEntity shirt = product(0, {productTapVariant(QStringLiteral("s"), 5)});
     cart->addItem(shirt, 3, shirt.variants.first());
     const auto choose = [&](int qty) {
         handleProductTap(&window, cart, shirt);
@@ -169,14 +169,14 @@ TEST_F(ProductTapTest, TheSelectorCountsWhatTheCartHoldsOfTheVariant)
 TEST_F(ProductTapTest, LabelsComeFromAttributesElseTheName)
 {
     EXPECT_EQ(VariantSelectorDialog::variantLabel(
-                  variant(QStringLiteral("x"), 1, 1.0, {{QStringLiteral("Size"), QStringLiteral("M")},
+                  productTapVariant(QStringLiteral("x"), 1, 1.0, {{QStringLiteral("Size"), QStringLiteral("M")},
                                                         {QStringLiteral("Color"), QStringLiteral("Red")}})),
               QStringLiteral("M \u2022 Red"));
     EXPECT_EQ(VariantSelectorDialog::optionAttributesLine(
-                  variant(QStringLiteral("x"), 1, 1.0, {{QStringLiteral("Size"), QStringLiteral("M")},
+                  productTapVariant(QStringLiteral("x"), 1, 1.0, {{QStringLiteral("Size"), QStringLiteral("M")},
                                                         {QStringLiteral("Color"), QStringLiteral("Red")}})),
               QStringLiteral("Size: M  \u2022  Color: Red"));
-    PosVariantEntity blank = variant(QStringLiteral("x"), 1);
+    PosVariantEntity blank = productTapVariant(QStringLiteral("x"), 1);
     blank.name = QStringLiteral("  ");
     EXPECT_EQ(VariantSelectorDialog::variantLabel(blank), t("pos.variant_selector.variant"));
     EXPECT_TRUE(VariantSelectorDialog::optionAttributesLine(blank).isEmpty());
@@ -184,7 +184,7 @@ TEST_F(ProductTapTest, LabelsComeFromAttributesElseTheName)
 
 TEST_F(ProductTapTest, SixHundredPixelsGetADialogAndOneLessASheet)
 {
-    const PosProductEntity shirt = product(0, {variant(QStringLiteral("s"), 5)});
+    const PosProductEntity shirt = product(0, {productTapVariant(QStringLiteral("s"), 5)});
     window.resize(600, 700);
     VariantSelectorDialog *dialog = VariantSelectorDialog::show(&window, shirt, {});
     EXPECT_FALSE(dialog->isSheet());

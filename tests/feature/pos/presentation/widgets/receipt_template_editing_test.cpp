@@ -7,7 +7,7 @@ namespace {
 
 using Type = ReceiptElementType;
 
-ReceiptTemplateElement element(Type type, int order, bool visible = true)
+ReceiptTemplateElement receiptTemplateEditingElement(Type type, int order, bool visible = true)
 {
     ReceiptTemplateElement e;
     e.type = type;
@@ -124,7 +124,7 @@ TEST(ReceiptTemplateEditing, ReorderUsesTheDropPositionCountedWithTheRowInPlace)
         {1, 2, abc},
     };
     for (const Case &c : cases) {
-        ReceiptTemplateEditing editing(templateOf({element(abc[0], 0), element(abc[1], 1), element(abc[2], 2)}));
+        ReceiptTemplateEditing editing(templateOf({receiptTemplateEditingElement(abc[0], 0), receiptTemplateEditingElement(abc[1], 1), receiptTemplateEditingElement(abc[2], 2)}));
         ASSERT_TRUE(editing.reorder(c.from, c.to));
         EXPECT_EQ(kinds(editing), c.expected) << c.from << " -> " << c.to;
         // A drop on its own place is still a step.
@@ -134,7 +134,7 @@ TEST(ReceiptTemplateEditing, ReorderUsesTheDropPositionCountedWithTheRowInPlace)
 
 TEST(ReceiptTemplateEditing, RequiredKindsAreNeverRemovedNorRecorded)
 {
-    ReceiptTemplateEditing editing(templateOf({element(Type::storeName, 0), element(Type::taxLine, 1)}));
+    ReceiptTemplateEditing editing(templateOf({receiptTemplateEditingElement(Type::storeName, 0), receiptTemplateEditingElement(Type::taxLine, 1)}));
     EXPECT_FALSE(editing.remove(0));
     EXPECT_FALSE(editing.canUndo());
     EXPECT_TRUE(editing.remove(1));
@@ -144,7 +144,7 @@ TEST(ReceiptTemplateEditing, RequiredKindsAreNeverRemovedNorRecorded)
 TEST(ReceiptTemplateEditing, OpensSortedByOrderAndSavesOrdersFromZero)
 {
     ReceiptTemplateEntity start =
-        templateOf({element(Type::footer, 20), element(Type::storeName, 5), element(Type::divider, 10)});
+        templateOf({receiptTemplateEditingElement(Type::footer, 20), receiptTemplateEditingElement(Type::storeName, 5), receiptTemplateEditingElement(Type::divider, 10)});
     start.showLogo = true;
     start.logoHeightMm = 30;
     ReceiptTemplateEditing editing(start);
@@ -206,16 +206,16 @@ TEST(ReceiptAddCategories, LeaveOutPresentKindsAndDropEmptyGroups)
 
 TEST(ReceiptElementSubtitle, RequiredElseValueElseCustomText)
 {
-    ReceiptTemplateElement name = element(Type::storeName, 0);
+    ReceiptTemplateElement name = receiptTemplateEditingElement(Type::storeName, 0);
     name.inputValue = QStringLiteral("Shop");
     EXPECT_EQ(receiptElementSubtitle(name), QStringLiteral("Required"));
-    ReceiptTemplateElement footer = element(Type::footer, 0);
+    ReceiptTemplateElement footer = receiptTemplateEditingElement(Type::footer, 0);
     footer.inputValue = QString();
     footer.customText = QStringLiteral("fallback");
     EXPECT_EQ(receiptElementSubtitle(footer), QStringLiteral("fallback"));
     footer.inputValue = QStringLiteral("Thanks");
     EXPECT_EQ(receiptElementSubtitle(footer), QStringLiteral("Thanks"));
-    EXPECT_TRUE(receiptElementSubtitle(element(Type::divider, 0)).isEmpty());
+    EXPECT_TRUE(receiptElementSubtitle(receiptTemplateEditingElement(Type::divider, 0)).isEmpty());
 }
 
 } // namespace

@@ -27,7 +27,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QString errorText(const std::exception &e)
+QString printerManagerErrorText(const std::exception &e)
 {
     if (const auto *adapter = dynamic_cast<const PrinterAdapterException *>(&e))
         return adapter->message();
@@ -195,7 +195,7 @@ QCoro::Task<PrintResult> PrinterManager::runJob(JobKind kind, PrinterConfig conf
         PrinterLanguageDriver &driver = driverFor(config);
         bytes = co_await build(driver);
     } catch (const std::exception &e) {
-        error = errorText(e);
+        error = printerManagerErrorText(e);
     } catch (...) {
         error = QStringLiteral("unknown error");
     }

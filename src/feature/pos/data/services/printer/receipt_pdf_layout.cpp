@@ -117,7 +117,7 @@ double textHeight(const QString &text, double pt, bool bold, QPaintDevice *devic
 }
 
 // `knownHeight` above 0 skips the measuring, for cells that never wrap.
-double drawText(QPainter *painter, QPaintDevice *device, const QString &text, double pt, bool bold, int align,
+double receiptPdfLayoutDrawText(QPainter *painter, QPaintDevice *device, const QString &text, double pt, bool bold, int align,
                 double x, double y, double width, const QColor &colour = Qt::black, double knownHeight = 0)
 {
     const double h = knownHeight > 0 ? knownHeight : textHeight(text, pt, bold, device, width, align);
@@ -241,7 +241,7 @@ QString paymentName(PosPaymentMethod method)
 }
 
 using Block = ReceiptPdfLayout::Block;
-using Kind = ReceiptPdfLayout::Kind;
+using ReceiptPdfLayoutKind = ReceiptPdfLayout::Kind;
 
 Block textBlock(const QString &text, double size, int align, bool bold)
 {
@@ -250,16 +250,16 @@ Block textBlock(const QString &text, double size, int align, bool bold)
     b.align = align;
     b.bold = bold;
     if (hasCoeng(text)) {
-        b.kind = Kind::image;
+        b.kind = ReceiptPdfLayoutKind::image;
         b.image = rasterizeKhmer(text, align, bold, size);
     } else {
-        b.kind = Kind::text;
+        b.kind = ReceiptPdfLayoutKind::text;
         b.text = normalizeKhmer(text);
     }
     return b;
 }
 
-Block row(Kind kind, const QString &label, const QString &value, bool bold = false, double size = 9)
+Block row(ReceiptPdfLayoutKind kind, const QString &label, const QString &value, bool bold = false, double size = 9)
 {
     Block b;
     b.kind = kind;
@@ -304,41 +304,41 @@ std::optional<Block> elementBlock(const ReceiptTemplateElement &e, const Receipt
         return textBlock(QStringLiteral("VAT: ") + input, 9, align, false);
     case T::divider: {
         Block b;
-        b.kind = Kind::divider;
+        b.kind = ReceiptPdfLayoutKind::divider;
         b.thickness = e.lineStyle == LineStyle::bold ? 1.2 : 0.6;
         return b;
     }
     case T::itemsList: {
         Block b;
-        b.kind = Kind::items;
+        b.kind = ReceiptPdfLayoutKind::items;
         return b;
     }
     case T::subtotal:
-        return row(Kind::amount, QStringLiteral("Subtotal"), price(r.subtotal), false, 10);
+        return row(ReceiptPdfLayoutKind::amount, QStringLiteral("Subtotal"), price(r.subtotal), false, 10);
     case T::discountLine:
         if (!(r.discount > 0))
             return std::nullopt;
-        return row(Kind::amount, QStringLiteral("Discount"), u'-' + price(r.discount), false, 10);
+        return row(ReceiptPdfLayoutKind::amount, QStringLiteral("Discount"), u'-' + price(r.discount), false, 10);
     case T::taxLine:
         if (!(r.tax > 0))
             return std::nullopt;
-        return row(Kind::amount, QStringLiteral("Tax"), price(r.tax), false, 10);
+        return row(ReceiptPdfLayoutKind::amount, QStringLiteral("Tax"), price(r.tax), false, 10);
     case T::totalLine:
-        return row(Kind::amount, QStringLiteral("TOTAL"), price(r.total), true, 13);
+        return row(ReceiptPdfLayoutKind::amount, QStringLiteral("TOTAL"), price(r.total), true, 13);
     case T::khrTotalLine:
         if (!r.khrTotal)
             return std::nullopt;
-        return row(Kind::amount, QStringLiteral("Total Riels"), EscPosDriver::fmtKhr(*r.khrTotal), true, 10);
+        return row(ReceiptPdfLayoutKind::amount, QStringLiteral("Total Riels"), EscPosDriver::fmtKhr(*r.khrTotal), true, 10);
     case T::paymentMethodLine:
-        return row(Kind::meta, QStringLiteral("Payment"), paymentName(r.paymentMethod));
+        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Payment"), paymentName(r.paymentMethod));
     case T::cashReceivedLine:
         if (!r.cashReceived)
             return std::nullopt;
-        return row(Kind::meta, QStringLiteral("Received"), price(*r.cashReceived));
+        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Received"), price(*r.cashReceived));
     case T::changeLine:
         if (!r.changeGiven)
             return std::nullopt;
-        return row(Kind::meta, QStringLiteral("Change"), price(*r.changeGiven));
+        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Change"), price(*r.changeGiven));
     case T::loyaltyInfo: {
         QStringList parts;
         if (r.loyaltyPointsUsed.value_or(0) > 0)
@@ -347,7 +347,7 @@ std::optional<Block> elementBlock(const ReceiptTemplateElement &e, const Receipt
             parts << QStringLiteral("Earned: ") + QString::number(*r.loyaltyPointsEarned);
         if (parts.isEmpty())
             return std::nullopt;
-        return row(Kind::meta, QStringLiteral("Loyalty"), parts.join(QStringLiteral("  |  ")));
+        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Loyalty"), parts.join(QStringLiteral("  |  ")));
     }
     case T::barcode:
     case T::qrCode: {
@@ -357,7 +357,7 @@ std::optional<Block> elementBlock(const ReceiptTemplateElement &e, const Receipt
         if (data.isEmpty())
             return std::nullopt;
         Block b;
-        b.kind = qr ? Kind::qr : Kind::barcode;
+        b.kind = qr ? ReceiptPdfLayoutKind::qr : ReceiptPdfLayoutKind::barcode;
         b.text = data;
         b.align = align;
         return b;
@@ -374,19 +374,19 @@ std::optional<Block> elementBlock(const ReceiptTemplateElement &e, const Receipt
         return textBlock(input, 9, 1, false);
     case T::blankLine: {
         Block b;
-        b.kind = Kind::spacer;
+        b.kind = ReceiptPdfLayoutKind::spacer;
         return b;
     }
     case T::receiptNumber:
-        return row(Kind::meta, QStringLiteral("Receipt #"), r.receiptNumber);
+        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Receipt #"), r.receiptNumber);
     case T::transactionDate:
-        return row(Kind::meta, QStringLiteral("Date"), r.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Date"), r.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     case T::transactionId:
-        return row(Kind::meta, QStringLiteral("Txn ID"), r.id);
+        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Txn ID"), r.id);
     case T::cashierName:
         if (!r.cashierName || r.cashierName->isEmpty())
             return std::nullopt;
-        return row(Kind::meta, QStringLiteral("Cashier"), *r.cashierName);
+        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Cashier"), *r.cashierName);
     }
     return std::nullopt;
 }
@@ -436,27 +436,27 @@ double ReceiptPdfLayout::pageHeightPt(QPaintDevice *device) const
 double ReceiptPdfLayout::blockHeight(const Block &b, QPaintDevice *device, double width) const
 {
     switch (b.kind) {
-    case Kind::text:
+    case ReceiptPdfLayoutKind::text:
         return 1 + textHeight(b.text, b.size, b.bold, device, width, b.align) + 1;
-    case Kind::image:
+    case ReceiptPdfLayoutKind::image:
         return 1 + imageSizePt(b.image, width).height() + 1;
-    case Kind::meta: {
+    case ReceiptPdfLayoutKind::meta: {
         const QFontMetricsF fm(pdfFont(9, false, device), device);
         const double labelWidth = std::min(width, fm.horizontalAdvance(b.text));
         const double valueWidth = std::max(1.0, width - labelWidth - 6);
         return 1 + std::max(fm.height(), textHeight(b.value, 9, false, device, valueWidth, 2)) + 1;
     }
-    case Kind::amount:
+    case ReceiptPdfLayoutKind::amount:
         return 1 + QFontMetricsF(pdfFont(b.size, b.bold, device), device).height() + 1;
-    case Kind::divider:
+    case ReceiptPdfLayoutKind::divider:
         return 3 + b.thickness + 3;
-    case Kind::qr:
+    case ReceiptPdfLayoutKind::qr:
         return 1 + qrSidePt + 1;
-    case Kind::barcode:
+    case ReceiptPdfLayoutKind::barcode:
         return 1 + barcodeHeightPt + 1 + textHeight(b.text, 7, false, device, width) + 1;
-    case Kind::spacer:
+    case ReceiptPdfLayoutKind::spacer:
         return 6;
-    case Kind::items:
+    case ReceiptPdfLayoutKind::items:
         return itemsHeight(device, width, nullptr, 0, 0);
     }
     return 0;
@@ -476,7 +476,7 @@ double ReceiptPdfLayout::itemsHeight(QPaintDevice *device, double width, QPainte
         for (int c = 0; c < 4; ++c)
             h = std::max(h, textHeight(texts[c], 9, bold, device, widths[c] - 2, aligns[c]));
         for (int c = 0; c < 4 && painter; ++c)
-            drawText(painter, device, texts[c], 9, bold, aligns[c], columns[c] + 1, y + 1, widths[c] - 2);
+            receiptPdfLayoutDrawText(painter, device, texts[c], 9, bold, aligns[c], columns[c] + 1, y + 1, widths[c] - 2);
         y += h + 2;
     };
     const QString header[4] = {QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Price"),
@@ -494,18 +494,18 @@ double ReceiptPdfLayout::itemsHeight(QPaintDevice *device, double width, QPainte
                 painter->drawImage(QRectF(columns[0] + 1, y + 1, size.width(), size.height()), image);
             nameH = size.height();
         } else {
-            nameH = drawText(painter, device, normalizeKhmer(item.name), 9, false, 0, columns[0] + 1, y + 1, nameW - 2);
+            nameH = receiptPdfLayoutDrawText(painter, device, normalizeKhmer(item.name), 9, false, 0, columns[0] + 1, y + 1, nameW - 2);
         }
         // Quantities and amounts are one line each.
         double h = nameH;
         for (int c = 1; c < 4; ++c)
-            h = std::max(h, drawText(painter, device, amounts[c], 9, false, aligns[c], columns[c] + 1, y + 1,
+            h = std::max(h, receiptPdfLayoutDrawText(painter, device, amounts[c], 9, false, aligns[c], columns[c] + 1, y + 1,
                                      widths[c] - 2, Qt::black, lineHeight));
         y += h + 2;
         if (item.itemDiscountPct && *item.itemDiscountPct > 0) {
             const QString note =
                 QStringLiteral("  Discount: ") + QString::number(*item.itemDiscountPct, 'f', 0) + u'%';
-            y += drawText(painter, device, note, 9, false, 0, columns[0] + 1, y + 1, nameW - 2, noteGrey) + 2;
+            y += receiptPdfLayoutDrawText(painter, device, note, 9, false, 0, columns[0] + 1, y + 1, nameW - 2, noteGrey) + 2;
         }
     }
     return y - top;
@@ -514,51 +514,51 @@ double ReceiptPdfLayout::itemsHeight(QPaintDevice *device, double width, QPainte
 double ReceiptPdfLayout::paintBlock(QPainter &painter, QPaintDevice *device, const Block &b, double x, double y,
                                     double width) const
 {
-    if (b.kind == Kind::items)
+    if (b.kind == ReceiptPdfLayoutKind::items)
         return itemsHeight(device, width, &painter, x, y);
     const double h = blockHeight(b, device, width);
     switch (b.kind) {
-    case Kind::text:
-        drawText(&painter, device, b.text, b.size, b.bold, b.align, x, y + 1, width);
+    case ReceiptPdfLayoutKind::text:
+        receiptPdfLayoutDrawText(&painter, device, b.text, b.size, b.bold, b.align, x, y + 1, width);
         break;
-    case Kind::image: {
+    case ReceiptPdfLayoutKind::image: {
         const QSizeF size = imageSizePt(b.image, width);
         painter.drawImage(QRectF(x + (width - size.width()) / 2, y + 1, size.width(), size.height()), b.image);
         break;
     }
-    case Kind::meta: {
+    case ReceiptPdfLayoutKind::meta: {
         const QFontMetricsF fm(pdfFont(9, false, device), device);
         const double labelWidth = std::min(width, fm.horizontalAdvance(b.text));
-        drawText(&painter, device, b.text, 9, false, 0, x, y + 1, labelWidth + 1);
-        drawText(&painter, device, b.value, 9, false, 2, x + labelWidth + 6, y + 1,
+        receiptPdfLayoutDrawText(&painter, device, b.text, 9, false, 0, x, y + 1, labelWidth + 1);
+        receiptPdfLayoutDrawText(&painter, device, b.value, 9, false, 2, x + labelWidth + 6, y + 1,
                  std::max(1.0, width - labelWidth - 6));
         break;
     }
-    case Kind::amount:
-        drawText(&painter, device, b.text, b.size, b.bold, 0, x, y + 1, width);
-        drawText(&painter, device, b.value, b.size, b.bold, 2, x, y + 1, width);
+    case ReceiptPdfLayoutKind::amount:
+        receiptPdfLayoutDrawText(&painter, device, b.text, b.size, b.bold, 0, x, y + 1, width);
+        receiptPdfLayoutDrawText(&painter, device, b.value, b.size, b.bold, 2, x, y + 1, width);
         break;
-    case Kind::divider:
+    case ReceiptPdfLayoutKind::divider:
         painter.fillRect(QRectF(x, y + 3, width, b.thickness), dividerGrey);
         break;
-    case Kind::qr: {
+    case ReceiptPdfLayoutKind::qr: {
         const auto symbol = encode(BARCODE_QRCODE, b.text);
         drawVector(painter, symbol->symbol->vector,
                    QRectF(alignedX(b.align, x, width, qrSidePt), y + 1, qrSidePt, qrSidePt));
         break;
     }
-    case Kind::barcode: {
+    case ReceiptPdfLayoutKind::barcode: {
         const auto symbol = encode(BARCODE_CODE128, b.text);
         // One point a module, narrower when the symbol would not fit the roll.
         const double barsWidth = std::min(width, double(std::max(1, symbol->symbol->width)));
         const double left = alignedX(b.align, x, width, barsWidth);
         drawVector(painter, symbol->symbol->vector, QRectF(left, y + 1, barsWidth, barcodeHeightPt));
-        drawText(&painter, device, b.text, 7, false, b.align, x, y + 1 + barcodeHeightPt + 1, width);
+        receiptPdfLayoutDrawText(&painter, device, b.text, 7, false, b.align, x, y + 1 + barcodeHeightPt + 1, width);
         break;
     }
-    case Kind::spacer:
+    case ReceiptPdfLayoutKind::spacer:
         break;
-    case Kind::items:
+    case ReceiptPdfLayoutKind::items:
         itemsHeight(device, width, &painter, x, y);
         break;
     }

@@ -15,7 +15,7 @@ namespace zv {
 
 namespace {
 
-QString what(const std::exception &e)
+QString thermalPrinterServiceWhat(const std::exception &e)
 {
     if (const auto *adapter = dynamic_cast<const PrinterAdapterException *>(&e))
         return adapter->message();
@@ -98,7 +98,7 @@ QCoro::Task<void> ThermalPrinterService::loadConfig()
             }
         }
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[Printer] Stored profile unavailable: ") + what(e);
+        qWarning().noquote() << QStringLiteral("[Printer] Stored profile unavailable: ") + thermalPrinterServiceWhat(e);
     }
     try {
         Preferences &prefs = preferences();
@@ -115,7 +115,7 @@ QCoro::Task<void> ThermalPrinterService::loadConfig()
             qInfo().noquote() << QStringLiteral("[Printer] Config loaded from preferences: ") + m_config.name;
         }
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[Printer] Failed to load config, using defaults: ") + what(e);
+        qWarning().noquote() << QStringLiteral("[Printer] Failed to load config, using defaults: ") + thermalPrinterServiceWhat(e);
     }
 }
 
@@ -145,7 +145,7 @@ QCoro::Task<PrinterConfig> ThermalPrinterService::resolveConnectionConfig()
                 resolved = config;
         }
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[Printer] Stored profile unavailable, using cached config: ") + what(e);
+        qWarning().noquote() << QStringLiteral("[Printer] Stored profile unavailable, using cached config: ") + thermalPrinterServiceWhat(e);
     }
     co_return resolved;
 }
@@ -172,7 +172,7 @@ QCoro::Task<ThermalPrinterService::ReceiptContext> ThermalPrinterService::resolv
         }
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[Printer] Failed to resolve default profile, using cached config: ")
-                                    + what(e);
+                                    + thermalPrinterServiceWhat(e);
         context = {m_config, std::nullopt};
     }
     co_return context;

@@ -24,7 +24,7 @@ QString jsonText(const PrinterConfig &c)
     return QString::fromUtf8(c.toJson().toJsonText());
 }
 
-PrinterProfileEntity profileWith(PrinterConfig config, QDateTime createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0)))
+PrinterProfileEntity printerServiceProfileWith(PrinterConfig config, QDateTime createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0)))
 {
     PrinterProfileEntity p;
     p.id = QStringLiteral("p-") + QString::number(createdAt.toSecsSinceEpoch());
@@ -124,7 +124,7 @@ TEST_F(ThermalPrinterServiceTest, ADefaultProfileWithoutAddressPrintsOverTheCach
     PrinterConfig stored;
     stored.ipAddress = QString();
     stored.paperWidth = PaperWidth::mm58;
-    PrinterProfileEntity profile = profileWith(stored);
+    PrinterProfileEntity profile = printerServiceProfileWith(stored);
     profile.receiptTemplate.elements.removeIf(
         [](const ReceiptTemplateElement &e) { return e.type == ReceiptElementType::qrCode; });
     repository->profiles = {profile};
@@ -210,7 +210,7 @@ TEST_F(ThermalPrinterServiceTest, TheDrawerUsesTheStoredProfileWithAConnectionEl
     ASSERT_TRUE(stored.start());
     auto receipt = service();
     receipt->updateConfig(networkConfig(sink.port()));
-    repository->profiles = {profileWith(networkConfig(stored.port()))};
+    repository->profiles = {printerServiceProfileWith(networkConfig(stored.port()))};
     EXPECT_TRUE(await(receipt->openCashDrawer()).success);
     ASSERT_TRUE(waitUntil([&] { return stored.allBytes() == EscPosDriver::cmdOpenCashDrawer(); }, 15000));
 

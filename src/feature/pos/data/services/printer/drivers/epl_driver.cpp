@@ -16,12 +16,12 @@ QString escEpl(const QString &text)
     return out;
 }
 
-QString money(double value)
+QString eplDriverMoney(double value)
 {
     return QString::number(value, 'f', 2);
 }
 
-QString text(int x, int y, int font, const QString &content, int scale = 1)
+QString eplDriverText(int x, int y, int font, const QString &content, int scale = 1)
 {
     return QStringLiteral("A%1,%2,0,%3,%4,%4,N,\"").arg(x).arg(y).arg(font).arg(scale) + escEpl(content) +
            QStringLiteral("\"\n");
@@ -50,7 +50,7 @@ QString eplType(BarcodeLabelType type)
     return {};
 }
 
-QByteArray encode(const QString &commands)
+QByteArray eplDriverEncode(const QString &commands)
 {
     return EscPosDriver::cmdText(commands);
 }
@@ -135,11 +135,11 @@ QByteArray EplDriver::labelBytes(const ProductLabelConfig &rawLabel, const Print
     out += QStringLiteral("N\nq%1\nQ%2,24\n").arg(f.width).arg(f.height + 24);
     int y = m;
     if (label.showProductName) {
-        out += text(m, m, nameFont, f.productName);
+        out += eplDriverText(m, m, nameFont, f.productName);
         y = f.inlinePrice ? m : m + nameAdvance;
     }
     if (f.inlinePrice) {
-        out += text(f.width - m - int(f.priceText.size()) * inlineCharDots, y, priceFont, f.priceText);
+        out += eplDriverText(f.width - m - int(f.priceText.size()) * inlineCharDots, y, priceFont, f.priceText);
         y += priceAdvance;
     }
     if (label.showBarcode) {
@@ -153,7 +153,7 @@ QByteArray EplDriver::labelBytes(const ProductLabelConfig &rawLabel, const Print
             if (label.showBarcodeText) {
                 const QString caption = f.barcodeData.left(f.contentWidth / 10);
                 const int x = qMax(m, m + (f.contentWidth - 10 * int(caption.size())) / 2);
-                out += text(x, fit.yDots + fit.sizeDots + 4, 2, caption);
+                out += eplDriverText(x, fit.yDots + fit.sizeDots + 4, 2, caption);
             }
             y += barHeight + 5;
         } else {
@@ -176,9 +176,9 @@ QByteArray EplDriver::labelBytes(const ProductLabelConfig &rawLabel, const Print
         }
     }
     if (label.showPrice && !f.inlinePrice)
-        out += text(m, y, priceFont, f.priceText);
+        out += eplDriverText(m, y, priceFont, f.priceText);
     out += QStringLiteral("P1\n");
-    return encode(out);
+    return eplDriverEncode(out);
 }
 
 QByteArray EplDriver::receiptBytes(const ReceiptData &receipt, const PrinterConfig &config) const
@@ -189,13 +189,13 @@ QByteArray EplDriver::receiptBytes(const ReceiptData &receipt, const PrinterConf
 
     QString out;
     out += QStringLiteral("N\nq%1\n").arg(w);
-    out += text(10, 5, 4, printer.name, 2);
+    out += eplDriverText(10, 5, 4, printer.name, 2);
     out += rule(40, w);
-    out += text(10, 45, 2, QStringLiteral("Receipt: ") + r.receiptNumber);
-    out += text(10, 65, 2, QStringLiteral("Date: ") + r.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    out += eplDriverText(10, 45, 2, QStringLiteral("Receipt: ") + r.receiptNumber);
+    out += eplDriverText(10, 65, 2, QStringLiteral("Date: ") + r.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     int b = 85;
     if (r.cashierName) {
-        out += text(10, 85, 2, QStringLiteral("Cashier: ") + *r.cashierName);
+        out += eplDriverText(10, 85, 2, QStringLiteral("Cashier: ") + *r.cashierName);
         b = 105;
     }
     out += rule(b, w);
@@ -203,11 +203,11 @@ QByteArray EplDriver::receiptBytes(const ReceiptData &receipt, const PrinterConf
     int c = b + 5;
     for (const ReceiptLineItem &item : r.items) {
         const QString name = item.name.size() > 20 ? item.name.left(19) + QLatin1Char('.') : item.name;
-        out += text(10, c, 2, name);
-        out += text(10, c + 18, 1,
-                    QStringLiteral("  %1x $%2 = $%3").arg(item.qty).arg(money(item.unitPrice), money(item.lineTotal)));
+        out += eplDriverText(10, c, 2, name);
+        out += eplDriverText(10, c + 18, 1,
+                    QStringLiteral("  %1x $%2 = $%3").arg(item.qty).arg(eplDriverMoney(item.unitPrice), eplDriverMoney(item.lineTotal)));
         if (item.itemDiscountPct && *item.itemDiscountPct > 0) {
-            out += text(20, c + 34, 1, QStringLiteral("Disc: %1%").arg(QString::number(*item.itemDiscountPct, 'f', 0)));
+            out += eplDriverText(20, c + 34, 1, QStringLiteral("Disc: %1%").arg(QString::number(*item.itemDiscountPct, 'f', 0)));
             c += 48;
         } else {
             c += 34;
@@ -217,28 +217,28 @@ QByteArray EplDriver::receiptBytes(const ReceiptData &receipt, const PrinterConf
 
     int e = c + 5;
     if (r.discount > 0) {
-        out += text(10, e, 2, QStringLiteral("Discount: -$") + money(r.discount));
+        out += eplDriverText(10, e, 2, QStringLiteral("Discount: -$") + eplDriverMoney(r.discount));
         e = c + 25;
     }
     if (r.tax > 0) {
-        out += text(10, e, 2, QStringLiteral("Tax: $") + money(r.tax));
+        out += eplDriverText(10, e, 2, QStringLiteral("Tax: $") + eplDriverMoney(r.tax));
         e += 20;
     }
-    out += text(10, e, 4, QStringLiteral("TOTAL: $") + money(r.total), 2);
-    out += text(10, e + 35, 2, QStringLiteral("Payment: ") + paymentMethodLabel(r.paymentMethod));
+    out += eplDriverText(10, e, 4, QStringLiteral("TOTAL: $") + eplDriverMoney(r.total), 2);
+    out += eplDriverText(10, e + 35, 2, QStringLiteral("Payment: ") + paymentMethodLabel(r.paymentMethod));
     int g = e + 55;
     if (r.cashReceived) {
-        out += text(10, g, 2, QStringLiteral("Received: $") + money(*r.cashReceived));
+        out += eplDriverText(10, g, 2, QStringLiteral("Received: $") + eplDriverMoney(*r.cashReceived));
         g = e + 75;
     }
     if (r.changeGiven) {
-        out += text(10, g, 2, QStringLiteral("Change: $") + money(*r.changeGiven));
+        out += eplDriverText(10, g, 2, QStringLiteral("Change: $") + eplDriverMoney(*r.changeGiven));
         g += 20;
     }
     out += rule(g, w);
-    out += text(10, g + 5, 2, QStringLiteral("Thank you for your purchase!"));
+    out += eplDriverText(10, g + 5, 2, QStringLiteral("Thank you for your purchase!"));
     out += QStringLiteral("Q%1,24\nP1\n").arg(g + 50);
-    return encode(out);
+    return eplDriverEncode(out);
 }
 
 QByteArray EplDriver::testPageBytes(const PrinterConfig &config) const
@@ -249,20 +249,20 @@ QByteArray EplDriver::testPageBytes(const PrinterConfig &config) const
 
     QString out;
     out += QStringLiteral("N\nq%1\nQ300,24\n").arg(w);
-    out += text(10, 10, 4, QStringLiteral("=EPL2 TEST PAGE="), 2);
+    out += eplDriverText(10, 10, 4, QStringLiteral("=EPL2 TEST PAGE="), 2);
     out += rule(50, w);
-    out += text(10, 55, 2, QStringLiteral("Printer: ") + printer.name);
-    out += text(10, 75, 2,
+    out += eplDriverText(10, 55, 2, QStringLiteral("Printer: ") + printer.name);
+    out += eplDriverText(10, 75, 2,
                 QStringLiteral("Paper: ") + enumName(printer.paperWidth) + QStringLiteral(" (%1mm)").arg(paperMm));
-    out += text(10, 95, 2, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
-    out += text(10, 115, 2, QStringLiteral("0123456789 !@#$%^&*()"));
+    out += eplDriverText(10, 95, 2, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    out += eplDriverText(10, 115, 2, QStringLiteral("0123456789 !@#$%^&*()"));
     out += rule(140, w);
     out += QStringLiteral("B10,145,0,1,3,6,80,B,\"12345678\"\n");
     out += QStringLiteral("b280,145,Q,m2,cM,d04,\"QR123456\"\n");
     out += rule(240, w);
-    out += text(10, 245, 3, QStringLiteral("TEST COMPLETE"));
+    out += eplDriverText(10, 245, 3, QStringLiteral("TEST COMPLETE"));
     out += QStringLiteral("P1\n");
-    return encode(out);
+    return eplDriverEncode(out);
 }
 
 } // namespace zv

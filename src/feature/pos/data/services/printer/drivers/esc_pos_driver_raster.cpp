@@ -52,7 +52,7 @@ bool whiteQuad(const uchar *px)
     return (a & b) == ~quint64(0);
 }
 
-Qt::Alignment qtAlign(EscPosAlign align)
+Qt::Alignment escPosDriverRasterQtAlign(EscPosAlign align)
 {
     switch (align) {
     case EscPosAlign::center:
@@ -241,7 +241,7 @@ QByteArray EscPosDriver::paintText(const PrinterConfig &config, const QString &t
         std::vector<std::unique_ptr<QTextLayout>> layouts;
         qreal textHeight = 0;
         if (rightText.isEmpty()) {
-            textHeight = layoutParagraphs(layouts, text, font, qtAlign(align), width, true);
+            textHeight = layoutParagraphs(layouts, text, font, escPosDriverRasterQtAlign(align), width, true);
         } else {
             // One row: the label from the left edge, the value against the right one.
             textHeight = qMax(layoutParagraphs(layouts, text, font, Qt::AlignLeft, width, false),

@@ -29,12 +29,12 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QString oneDecimal(double value)
+QString tscDriverOneDecimal(double value)
 {
     return QString::number(value, 'f', 1);
 }
 
-QString money(double value)
+QString tscDriverMoney(double value)
 {
     return QString::number(value, 'f', 2);
 }
@@ -57,7 +57,7 @@ QString setupLines()
 
 void writeHeader(QString &out, const PrinterConfig &config, double widthMm, double heightMm)
 {
-    out += QStringLiteral("SIZE %1 mm, %2 mm\n").arg(oneDecimal(widthMm), oneDecimal(heightMm));
+    out += QStringLiteral("SIZE %1 mm, %2 mm\n").arg(tscDriverOneDecimal(widthMm), tscDriverOneDecimal(heightMm));
     out += setupLines();
     out += QStringLiteral("CODEPAGE ") + config.fallbackCharset + QLatin1Char('\n');
 }
@@ -100,7 +100,7 @@ QList<TscDriver::LabelPlan> TscDriver::labelPlans(const ProductLabelConfig &labe
     const auto addPlans = [&](const QString &prefix, std::optional<BarcodeLabelType> type,
                               std::optional<QString> data) {
         for (const double margin : margins)
-            plans.append({prefix + oneDecimal(margin), margin, type, data});
+            plans.append({prefix + tscDriverOneDecimal(margin), margin, type, data});
     };
     addPlans(QStringLiteral("margin_"), std::nullopt, std::nullopt);
     if (label.barcodeType != BarcodeLabelType::code128)
@@ -201,7 +201,7 @@ QByteArray TscDriver::receiptBytes(const ReceiptData &receipt, const PrinterConf
         out += textLine(10, y, QStringLiteral("2"), name);
         out +=
             textLine(20, y + 20, QStringLiteral("1"),
-                     QStringLiteral("%1x $%2 = $%3").arg(item.qty).arg(money(item.unitPrice), money(item.lineTotal)));
+                     QStringLiteral("%1x $%2 = $%3").arg(item.qty).arg(tscDriverMoney(item.unitPrice), tscDriverMoney(item.lineTotal)));
         if (item.itemDiscountPct && *item.itemDiscountPct > 0) {
             out += textLine(30, y + 38, QStringLiteral("1"),
                             QStringLiteral("Disc: %1%").arg(QString::number(*item.itemDiscountPct, 'f', 0)));
@@ -214,22 +214,22 @@ QByteArray TscDriver::receiptBytes(const ReceiptData &receipt, const PrinterConf
 
     int f = y + 6;
     if (r.discount > 0) {
-        out += textLine(10, f, QStringLiteral("2"), QStringLiteral("Discount: -$") + money(r.discount));
+        out += textLine(10, f, QStringLiteral("2"), QStringLiteral("Discount: -$") + tscDriverMoney(r.discount));
         f = y + 28;
     }
     if (r.tax > 0) {
-        out += textLine(10, f, QStringLiteral("2"), QStringLiteral("Tax: $") + money(r.tax));
+        out += textLine(10, f, QStringLiteral("2"), QStringLiteral("Tax: $") + tscDriverMoney(r.tax));
         f += 22;
     }
-    out += textLine(10, f, QStringLiteral("4"), QStringLiteral("TOTAL: $") + money(r.total));
+    out += textLine(10, f, QStringLiteral("4"), QStringLiteral("TOTAL: $") + tscDriverMoney(r.total));
     out += textLine(10, f + 40, QStringLiteral("2"), QStringLiteral("Payment: ") + paymentMethodLabel(r.paymentMethod));
     int g = f + 62;
     if (r.cashReceived) {
-        out += textLine(10, g, QStringLiteral("2"), QStringLiteral("Received: $") + money(*r.cashReceived));
+        out += textLine(10, g, QStringLiteral("2"), QStringLiteral("Received: $") + tscDriverMoney(*r.cashReceived));
         g = f + 84;
     }
     if (r.changeGiven) {
-        out += textLine(10, g, QStringLiteral("2"), QStringLiteral("Change: $") + money(*r.changeGiven));
+        out += textLine(10, g, QStringLiteral("2"), QStringLiteral("Change: $") + tscDriverMoney(*r.changeGiven));
         g += 22;
     }
     out += bar(g, w);

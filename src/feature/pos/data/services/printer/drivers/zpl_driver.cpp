@@ -8,13 +8,13 @@ namespace zv {
 
 namespace {
 
-QString money(double value)
+QString zplDriverMoney(double value)
 {
     return QString::number(value, 'f', 2);
 }
 
 // A text field in font 0 at height h.
-QString field(int x, int y, int h, const QString &content)
+QString zplDriverField(int x, int y, int h, const QString &content)
 {
     return QStringLiteral("^FO%1,%2^CF0,%3^FD").arg(x).arg(y).arg(h) + ZplDriver::escZpl(content) +
            QStringLiteral("^FS\n");
@@ -27,7 +27,7 @@ QString block(int x, int y, int h, int width, QChar align, const QString &conten
            ZplDriver::escZpl(content) + QStringLiteral("^FS\n");
 }
 
-QString rule(int y, int width)
+QString zplDriverRule(int y, int width)
 {
     return QStringLiteral("^FO0,%1^GB%2,2,2^FS\n").arg(y).arg(width);
 }
@@ -116,7 +116,7 @@ QByteArray ZplDriver::labelBytes(const ProductLabelConfig &rawLabel, const Print
     int y = m;
     if (label.showProductName) {
         if (f.inlinePrice)
-            out += field(m, m, nameHeight, f.productName);
+            out += zplDriverField(m, m, nameHeight, f.productName);
         else
             out += block(m, m, nameHeight, f.contentWidth, alignCode(label.nameTextAlign), f.productName);
         y = f.inlinePrice ? m : m + nameAdvance;
@@ -182,62 +182,62 @@ QByteArray ZplDriver::receiptBytes(const ReceiptData &receipt, const PrinterConf
     QString out;
     out += QStringLiteral("^XA\n^CI28\n^PW%1\n^LH0,0\n").arg(w);
     out += block(0, 10, 40, w, QLatin1Char('C'), printer.name);
-    out += rule(60, w);
-    out += field(10, 70, 20, QStringLiteral("Receipt: ") + r.receiptNumber);
-    out += field(10, 95, 20, QStringLiteral("Date: ") + r.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    out += zplDriverRule(60, w);
+    out += zplDriverField(10, 70, 20, QStringLiteral("Receipt: ") + r.receiptNumber);
+    out += zplDriverField(10, 95, 20, QStringLiteral("Date: ") + r.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     int b = 120;
     if (r.cashierName) {
-        out += field(10, 120, 20, QStringLiteral("Cashier: ") + *r.cashierName);
+        out += zplDriverField(10, 120, 20, QStringLiteral("Cashier: ") + *r.cashierName);
         b = 145;
     }
-    out += rule(b, w);
-    out += field(10, b + 8, 18, QStringLiteral("Item"));
-    out += field(w - 190, b + 8, 18, QStringLiteral("Qty"));
-    out += field(w - 130, b + 8, 18, QStringLiteral("Price"));
-    out += field(w - 60, b + 8, 18, QStringLiteral("Total"));
-    out += rule(b + 33, w);
+    out += zplDriverRule(b, w);
+    out += zplDriverField(10, b + 8, 18, QStringLiteral("Item"));
+    out += zplDriverField(w - 190, b + 8, 18, QStringLiteral("Qty"));
+    out += zplDriverField(w - 130, b + 8, 18, QStringLiteral("Price"));
+    out += zplDriverField(w - 60, b + 8, 18, QStringLiteral("Total"));
+    out += zplDriverRule(b + 33, w);
 
     int d = b + 41;
     for (const ReceiptLineItem &item : r.items) {
         const QString name = item.name.size() > 25 ? item.name.left(24) + QChar(0x2026) : item.name;
-        out += field(10, d, 18, name);
-        out += field(w - 190, d, 18, QString::number(item.qty));
-        out += field(w - 130, d, 18, QLatin1Char('$') + money(item.unitPrice));
-        out += field(w - 60, d, 18, QLatin1Char('$') + money(item.lineTotal));
+        out += zplDriverField(10, d, 18, name);
+        out += zplDriverField(w - 190, d, 18, QString::number(item.qty));
+        out += zplDriverField(w - 130, d, 18, QLatin1Char('$') + zplDriverMoney(item.unitPrice));
+        out += zplDriverField(w - 60, d, 18, QLatin1Char('$') + zplDriverMoney(item.lineTotal));
         if (item.itemDiscountPct && *item.itemDiscountPct > 0) {
-            out += field(w - 190, d + 22, 15,
+            out += zplDriverField(w - 190, d + 22, 15,
                          QStringLiteral("Disc: %1%").arg(QString::number(*item.itemDiscountPct, 'f', 0)));
             d += 40;
         } else {
             d += 22;
         }
     }
-    out += rule(d, w);
+    out += zplDriverRule(d, w);
 
     int f = d + 10;
     if (r.discount > 0) {
-        out += field(10, f, 22, QStringLiteral("Discount:"));
-        out += field(w / 2, f, 22, QStringLiteral("-$") + money(r.discount));
+        out += zplDriverField(10, f, 22, QStringLiteral("Discount:"));
+        out += zplDriverField(w / 2, f, 22, QStringLiteral("-$") + zplDriverMoney(r.discount));
         f = d + 38;
     }
     if (r.tax > 0) {
-        out += field(10, f, 22, QStringLiteral("Tax:"));
-        out += field(w / 2, f, 22, QLatin1Char('$') + money(r.tax));
+        out += zplDriverField(10, f, 22, QStringLiteral("Tax:"));
+        out += zplDriverField(w / 2, f, 22, QLatin1Char('$') + zplDriverMoney(r.tax));
         f += 28;
     }
-    out += field(10, f, 40, QStringLiteral("TOTAL:"));
-    out += field(w - 200, f, 40, QLatin1Char('$') + money(r.total));
-    out += field(10, f + 55, 22, QStringLiteral("Payment: ") + paymentMethodLabel(r.paymentMethod));
+    out += zplDriverField(10, f, 40, QStringLiteral("TOTAL:"));
+    out += zplDriverField(w - 200, f, 40, QLatin1Char('$') + zplDriverMoney(r.total));
+    out += zplDriverField(10, f + 55, 22, QStringLiteral("Payment: ") + paymentMethodLabel(r.paymentMethod));
     int g = f + 83;
     if (r.cashReceived) {
-        out += field(10, g, 22, QStringLiteral("Received: $") + money(*r.cashReceived));
+        out += zplDriverField(10, g, 22, QStringLiteral("Received: $") + zplDriverMoney(*r.cashReceived));
         g = f + 111;
     }
     if (r.changeGiven) {
-        out += field(10, g, 22, QStringLiteral("Change: $") + money(*r.changeGiven));
+        out += zplDriverField(10, g, 22, QStringLiteral("Change: $") + zplDriverMoney(*r.changeGiven));
         g += 28;
     }
-    out += rule(g, w);
+    out += zplDriverRule(g, w);
     out += block(0, g + 8, 20, w, QLatin1Char('C'), QStringLiteral("Thank you for your purchase!"), 2);
     out += QStringLiteral("^LL%1\n^XZ\n").arg(g + 58);
     return out.toUtf8();
@@ -251,19 +251,19 @@ QByteArray ZplDriver::testPageBytes(const PrinterConfig &config) const
     QString out;
     out += QStringLiteral("^XA\n^CI28\n^PW%1\n^LL400\n").arg(w);
     out += QStringLiteral("^FO0,10^CF0,40^FB%1,1,,C^FD=== ZPL TEST PAGE ===^FS\n").arg(w);
-    out += rule(60, w);
-    out += field(10, 70, 25, QStringLiteral("Printer: ") + printer.name);
-    out += field(10, 100, 25, QStringLiteral("Paper: ") + enumName(printer.paperWidth) +
+    out += zplDriverRule(60, w);
+    out += zplDriverField(10, 70, 25, QStringLiteral("Printer: ") + printer.name);
+    out += zplDriverField(10, 100, 25, QStringLiteral("Paper: ") + enumName(printer.paperWidth) +
                                   QStringLiteral(" (%1 dots)").arg(w));
-    out += field(10, 130, 25, QStringLiteral("IP: ") + printer.ipAddress + QLatin1Char(':') +
+    out += zplDriverField(10, 130, 25, QStringLiteral("IP: ") + printer.ipAddress + QLatin1Char(':') +
                                   QString::number(printer.port));
-    out += rule(165, w);
+    out += zplDriverRule(165, w);
     out += QStringLiteral("^FO10,175^CF0,20^FDFont: ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz^FS\n");
     out += QStringLiteral("^FO10,200^CF0,20^FD0123456789 !@#$%^&*()^FS\n");
-    out += rule(230, w);
+    out += zplDriverRule(230, w);
     out += QStringLiteral("^FO10,250^BY2^BCN,80,Y,N,N^FD12345678^FS\n");
     out += QStringLiteral("^FO280,250^BQN,2,4,M^FDQA,QR123456^FS\n");
-    out += rule(360, w);
+    out += zplDriverRule(360, w);
     out += QStringLiteral("^FO0,370^CF0,25^FB%1,1,,C^FDTEST COMPLETE^FS\n").arg(w);
     out += QStringLiteral("^XZ\n");
     return out.toUtf8();

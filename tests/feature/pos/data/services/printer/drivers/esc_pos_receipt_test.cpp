@@ -56,7 +56,7 @@ PrinterConfig paper(PaperWidth width)
     return c;
 }
 
-ReceiptTemplateElement element(Type type, int order = 0)
+ReceiptTemplateElement escPosReceiptElement(Type type, int order = 0)
 {
     ReceiptTemplateElement e;
     e.type = type;
@@ -65,11 +65,11 @@ ReceiptTemplateElement element(Type type, int order = 0)
 }
 
 // A template that is complete (so nothing is added) around the elements under test.
-ReceiptTemplateEntity templateOf(QList<ReceiptTemplateElement> elements)
+ReceiptTemplateEntity escPosReceiptTemplateOf(QList<ReceiptTemplateElement> elements)
 {
     ReceiptTemplateEntity t;
     for (Type meta : {Type::receiptNumber, Type::transactionDate, Type::transactionId, Type::cashierName}) {
-        ReceiptTemplateElement hidden = element(meta, 1000);
+        ReceiptTemplateElement hidden = escPosReceiptElement(meta, 1000);
         hidden.visible = false;
         elements.append(hidden);
     }
@@ -99,7 +99,7 @@ protected:
     QByteArray elementBytes(const ReceiptTemplateElement &e, const ReceiptData &r = sampleReceipt(),
                             PaperWidth width = PaperWidth::mm80, bool showLogo = false)
     {
-        ReceiptTemplateEntity t = templateOf({e});
+        ReceiptTemplateEntity t = escPosReceiptTemplateOf({e});
         t.showLogo = showLogo;
         const QByteArray all = receipt(r, paper(width), t);
         EXPECT_TRUE(all.startsWith(kStart));
@@ -175,7 +175,7 @@ TEST_F(EscPosReceipt, TheLogoFollowsTheTemplateSwitchNotItsOwnFlag)
     logo.fill(Qt::black);
     ASSERT_TRUE(logo.save(path));
 
-    ReceiptTemplateElement hidden = element(Type::logo);
+    ReceiptTemplateElement hidden = escPosReceiptElement(Type::logo);
     hidden.visible = false;
     hidden.imagePath = path;
     const QByteArray shown = elementBytes(hidden, sampleReceipt(), PaperWidth::mm80, true);
@@ -202,7 +202,7 @@ TEST_F(EscPosReceipt, CustomImagesArePrintedAtTheirSizeAndScaledDownToThePaper)
     image.fill(Qt::black);
     ASSERT_TRUE(image.save(path));
 
-    ReceiptTemplateElement e = element(Type::customImage);
+    ReceiptTemplateElement e = escPosReceiptElement(Type::customImage);
     e.imagePath = path;
     e.imageWidthMm = 40;
     e.imageHeightMm = 10;
@@ -226,7 +226,7 @@ TEST_F(EscPosReceipt, CustomImagesArePrintedAtTheirSizeAndScaledDownToThePaper)
 TEST_F(EscPosReceipt, ElementsPrintTheirRowsBetweenPreambleAndTrailer)
 {
     const auto with = [](Type type, auto change) {
-        ReceiptTemplateElement e = element(type);
+        ReceiptTemplateElement e = escPosReceiptElement(type);
         change(e);
         return e;
     };
@@ -254,14 +254,14 @@ TEST_F(EscPosReceipt, ElementsPrintTheirRowsBetweenPreambleAndTrailer)
          preamble(0) + dashes + kTrailer},
         {"bold divider", with(Type::divider, [](auto &e) { e.lineStyle = LineStyle::bold; }), sampleReceipt(),
          preamble(0) + QByteArray(48, '=') + '\n' + kTrailer},
-        {"zero discount", element(Type::discountLine), zero,
+        {"zero discount", escPosReceiptElement(Type::discountLine), zero,
          preamble(0) + "Discount                                   $0.00\n" + kTrailer},
-        {"zero tax", element(Type::taxLine), zero,
+        {"zero tax", escPosReceiptElement(Type::taxLine), zero,
          preamble(0) + "Tax                                        $0.00\n" + kTrailer},
         {"total", with(Type::totalLine, [](auto &e) { e.bold = true; }), sampleReceipt(),
          preamble(0, true) + bytes({27, 33, 16, 27, 69, 1}) + "Total                                      $9.82\n" +
              bytes({27, 33, 0, 27, 69, 1}) + kTrailer},
-        {"no riel total", element(Type::khrTotalLine), zero, preamble(0) + kTrailer},
+        {"no riel total", escPosReceiptElement(Type::khrTotalLine), zero, preamble(0) + kTrailer},
         {"qr of the transaction id", with(Type::qrCode, [](auto &e) { e.alignment = TextAlignLabel::right; }),
          sampleReceipt(), preamble(2) + bytes({27, 97, 1}) + EscPosDriver::cmdQrCode(QStringLiteral("65f1c0ffee")) +
              kTrailer},
@@ -276,17 +276,17 @@ TEST_F(EscPosReceipt, ElementsPrintTheirRowsBetweenPreambleAndTrailer)
          preamble(2) + bytes({27, 97, 0}) + "Receipt#                               R-000123\n" + kTrailer},
         {"date", with(Type::transactionDate, [](auto &e) { e.alignment = TextAlignLabel::center; }), sampleReceipt(),
          preamble(1) + bytes({27, 97, 0}) + "Date                            17/05/2024 14:30\n" + kTrailer},
-        {"transaction id", element(Type::transactionId), sampleReceipt(),
+        {"transaction id", escPosReceiptElement(Type::transactionId), sampleReceipt(),
          preamble(0) + bytes({27, 97, 0}) + "Txn ID                                65f1c0ffee\n" + kTrailer},
-        {"cashier", element(Type::cashierName), sampleReceipt(),
+        {"cashier", escPosReceiptElement(Type::cashierName), sampleReceipt(),
          preamble(0) + bytes({27, 97, 0}) + "Cashier                                     Dara\n" + kTrailer},
-        {"no cashier", element(Type::cashierName), noCashier, preamble(0) + kTrailer},
-        {"payment", element(Type::paymentMethodLine), sampleReceipt(), preamble(0) + "Payment: CASH\n" + kTrailer},
-        {"received", element(Type::cashReceivedLine), sampleReceipt(), preamble(0) + "Received: $20.00\n" + kTrailer},
-        {"change", element(Type::changeLine), sampleReceipt(), preamble(0) + "Change: $10.18\n" + kTrailer},
-        {"loyalty", element(Type::loyaltyInfo), sampleReceipt(),
+        {"no cashier", escPosReceiptElement(Type::cashierName), noCashier, preamble(0) + kTrailer},
+        {"payment", escPosReceiptElement(Type::paymentMethodLine), sampleReceipt(), preamble(0) + "Payment: CASH\n" + kTrailer},
+        {"received", escPosReceiptElement(Type::cashReceivedLine), sampleReceipt(), preamble(0) + "Received: $20.00\n" + kTrailer},
+        {"change", escPosReceiptElement(Type::changeLine), sampleReceipt(), preamble(0) + "Change: $10.18\n" + kTrailer},
+        {"loyalty", escPosReceiptElement(Type::loyaltyInfo), sampleReceipt(),
          preamble(0) + "Loyalty: Used: 50 | Earned: 9\n" + kTrailer},
-        {"loyalty earned only", element(Type::loyaltyInfo), zero, preamble(0) + "Loyalty: Earned: 9\n" + kTrailer},
+        {"loyalty earned only", escPosReceiptElement(Type::loyaltyInfo), zero, preamble(0) + "Loyalty: Earned: 9\n" + kTrailer},
         {"phone", with(Type::phone, [](auto &e) { e.inputValue = QStringLiteral("012 345 678"); }), sampleReceipt(),
          preamble(0) + "Tel: 012 345 678\n" + kTrailer},
         {"empty tax id", with(Type::taxId, [](auto &e) { e.inputValue = QString(); }), sampleReceipt(),
@@ -295,14 +295,14 @@ TEST_F(EscPosReceipt, ElementsPrintTheirRowsBetweenPreambleAndTrailer)
          sampleReceipt(), preamble(0) + kTrailer},
         {"footer", with(Type::footer, [](auto &e) { e.inputValue = QStringLiteral("Bye"); }), sampleReceipt(),
          preamble(0) + "Bye\n" + kTrailer},
-        {"blank line", element(Type::blankLine), sampleReceipt(), preamble(0) + bytes({27, 100, 1}) + kTrailer},
+        {"blank line", escPosReceiptElement(Type::blankLine), sampleReceipt(), preamble(0) + bytes({27, 100, 1}) + kTrailer},
         {"latin store name", with(Type::storeName, [](auto &e) {
              e.inputValue = QStringLiteral("Cafe");
              e.doubleHeight = true;
              e.alignment = TextAlignLabel::center;
          }),
          sampleReceipt(), preamble(1, false, true) + bytes({27, 33, 48, 27, 69, 0}) + "Cafe\n" + bytes({27, 33, 0}) + kTrailer},
-        {"items without lines", element(Type::itemsList), noItems,
+        {"items without lines", escPosReceiptElement(Type::itemsList), noItems,
          preamble(0) + "Item                   Qty    Price    Total\n" + kTrailer},
     };
     for (const Case &c : cases) {
@@ -312,27 +312,27 @@ TEST_F(EscPosReceipt, ElementsPrintTheirRowsBetweenPreambleAndTrailer)
 
 TEST_F(EscPosReceipt, ElementsWithTheSameOrderAreBothPrinted)
 {
-    ReceiptTemplateElement a = element(Type::footer, 3);
+    ReceiptTemplateElement a = escPosReceiptElement(Type::footer, 3);
     a.inputValue = QStringLiteral("A");
-    ReceiptTemplateElement b = element(Type::footer, 3);
+    ReceiptTemplateElement b = escPosReceiptElement(Type::footer, 3);
     b.inputValue = QStringLiteral("B");
-    ReceiptTemplateElement first = element(Type::footer, 1);
+    ReceiptTemplateElement first = escPosReceiptElement(Type::footer, 1);
     first.inputValue = QStringLiteral("first");
-    const QByteArray out = receipt(sampleReceipt(), paper(PaperWidth::mm80), templateOf({a, b, first}));
+    const QByteArray out = receipt(sampleReceipt(), paper(PaperWidth::mm80), escPosReceiptTemplateOf({a, b, first}));
     EXPECT_EQ(out, QByteArray(kStart + preamble(0) + "first\n" + kTrailer + preamble(0) + "A\n" + kTrailer +
                               preamble(0) + "B\n" + kTrailer + kEnd));
 }
 
 TEST_F(EscPosReceipt, KhmerTextsBecomeRastersAndTheRielTotalKeepsItsSign)
 {
-    ReceiptTemplateElement store = element(Type::storeName);
+    ReceiptTemplateElement store = escPosReceiptElement(Type::storeName);
     store.inputValue = QStringLiteral("\u17A0\u17B6\u1784 ZV");
     store.fontSize = 80; // clamped to 34
     const QByteArray storeBytes = elementBytes(store);
     ASSERT_EQ(rasterBlocks(storeBytes).size(), 1);
     EXPECT_FALSE(testing::withoutRasterPayloads(storeBytes).contains('?'));
 
-    ReceiptTemplateElement riel = element(Type::khrTotalLine);
+    ReceiptTemplateElement riel = escPosReceiptElement(Type::khrTotalLine);
     riel.bold = true;
     const QByteArray rielBytes = elementBytes(riel);
     const auto blocks = rasterBlocks(rielBytes);
@@ -452,14 +452,14 @@ TEST_F(EscPosReceipt, BoldRowsPrintBoldAtEverySize)
     };
     QList<ReceiptTemplateElement> elements;
     for (const Case &c : cases) {
-        ReceiptTemplateElement e = element(c.type, int(elements.size()));
+        ReceiptTemplateElement e = escPosReceiptElement(c.type, int(elements.size()));
         e.inputValue = c.text;
         e.bold = c.bold;
         e.doubleHeight = c.doubleHeight;
         elements.append(e);
     }
     const testing::Printout printed =
-        readPrintout(receipt(sampleReceipt(), paper(PaperWidth::mm80), templateOf(elements)));
+        readPrintout(receipt(sampleReceipt(), paper(PaperWidth::mm80), escPosReceiptTemplateOf(elements)));
     for (const Case &c : cases) {
         const testing::PrintedLine row = printed.row(c.row);
         EXPECT_EQ(row.bold, c.printsBold) << c.row.toStdString();
@@ -472,7 +472,7 @@ TEST_F(EscPosReceipt, EveryJobSelectsTheCodePageOfItsTextEncoding)
     ReceiptData r = sampleReceipt();
     r.items[0].name = QStringLiteral("Caf\u00e9 cr\u00e8me");
     ReceiptTemplateEntity t = ReceiptTemplateEntity::defaults();
-    ReceiptTemplateElement footer = element(Type::footer, 99);
+    ReceiptTemplateElement footer = escPosReceiptElement(Type::footer, 99);
     footer.inputValue = QStringLiteral("Merci, \u00e0 bient\u00f4t");
     t.elements.append(footer);
     ProductLabelConfig label;
@@ -557,13 +557,13 @@ TEST_F(EscPosReceipt, LongAmountsPrintWholeAndTheNameColumnGivesWay)
 
 TEST_F(EscPosReceipt, LineBreaksTypedInATemplateTextPrintAsSeparateRows)
 {
-    ReceiptTemplateElement footer = element(Type::footer, 1);
+    ReceiptTemplateElement footer = escPosReceiptElement(Type::footer, 1);
     footer.inputValue = QStringLiteral("Wi-Fi: zv-guest\nPassword: coffee123");
-    ReceiptTemplateElement note = element(Type::customText, 2);
+    ReceiptTemplateElement note = escPosReceiptElement(Type::customText, 2);
     note.customText = QStringLiteral("Open 7-22\r\nClosed\x1b@ Sunday");
-    ReceiptTemplateElement barcode = element(Type::barcode, 3);
+    ReceiptTemplateElement barcode = escPosReceiptElement(Type::barcode, 3);
     barcode.inputValue = QStringLiteral("12\n34");
-    const QByteArray out = receipt(sampleReceipt(), paper(PaperWidth::mm80), templateOf({footer, note, barcode}));
+    const QByteArray out = receipt(sampleReceipt(), paper(PaperWidth::mm80), escPosReceiptTemplateOf({footer, note, barcode}));
     const QStringList rows = readPrintout(out).texts();
     const QStringList expected = {QStringLiteral("Wi-Fi: zv-guest"), QStringLiteral("Password: coffee123"),
                                   QStringLiteral("Open 7-22"), QStringLiteral("Closed@ Sunday")};
@@ -573,7 +573,7 @@ TEST_F(EscPosReceipt, LineBreaksTypedInATemplateTextPrintAsSeparateRows)
 
     // A Khmer text with a line break is one raster of two text lines.
     const auto rasterHeight = [this](const QString &text) {
-        ReceiptTemplateElement khmer = element(Type::footer);
+        ReceiptTemplateElement khmer = escPosReceiptElement(Type::footer);
         khmer.inputValue = text;
         const auto blocks = rasterBlocks(elementBytes(khmer));
         return blocks.size() == 1 ? blocks.first().height : -1;
