@@ -146,10 +146,11 @@ TEST(StoreSummaryCubit, TheFirstFailureToOccurIsTheOneShown)
     auto late = FakeAnalytics::hold(repo->summary, QStringLiteral("late"));
     FakeAnalytics::fail(repo->comparison, QStringLiteral("early"));
     bool done = false;
-    auto task = [&]() -> QCoro::Task<> {
+    auto taskBody = [&]() -> QCoro::Task<> {
         co_await cubit.load();
         done = true;
-    }();
+    };
+    auto task = taskBody();
     testing::spinFor(20);
     open(late);
     ASSERT_TRUE(testing::waitUntil([&] { return done; }));
@@ -163,10 +164,11 @@ TEST(StoreRevenueCubit, ASupersededLoadPublishesNothingAndASecondLoadDuringLoadi
     Recorder<StoreRevenueCubit, StoreRevenueState> seen(cubit);
     auto slow = FakeAnalytics::hold(repo->revenue);
     bool firstDone = false;
-    auto first = [&]() -> QCoro::Task<> {
+    auto firstBody = [&]() -> QCoro::Task<> {
         co_await cubit.load(QStringLiteral("today"));
         firstDone = true;
-    }();
+    };
+    auto first = firstBody();
     testing::await(cubit.load(QStringLiteral("7d")));
     open(slow);
     ASSERT_TRUE(testing::waitUntil([&] { return firstDone; }));
@@ -206,10 +208,11 @@ TEST(StoreAnalyticsHolders, AClosedHolderPublishesNothingMore)
     StoreRevenueCubit cubit(repo);
     auto gate = FakeAnalytics::hold(repo->revenue);
     bool done = false;
-    auto task = [&]() -> QCoro::Task<> {
+    auto taskBody = [&]() -> QCoro::Task<> {
         co_await cubit.load();
         done = true;
-    }();
+    };
+    auto task = taskBody();
     cubit.close();
     open(gate);
     ASSERT_TRUE(testing::waitUntil([&] { return done; }));

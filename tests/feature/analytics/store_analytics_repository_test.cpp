@@ -191,10 +191,11 @@ TEST_F(StoreAnalyticsRepositoryTest, ASignOutEmptiesTheCacheAndAnAnswerFromBefor
         return slow;
     }());
     bool revenueDone = false;
-    auto pending = [&]() -> QCoro::Task<> {
+    auto pendingBody = [&]() -> QCoro::Task<> {
         co_await repo->getRevenue(QStringLiteral("today"), SalesQueryType::all, false);
         revenueDone = true;
-    }();
+    };
+    auto pending = pendingBody();
     ASSERT_TRUE(testing::waitUntil([&] { return service.countOf(get, revenuePath) == 1; }));
     testing::await(auth->logout());
     ASSERT_TRUE(testing::waitUntil([&] { return repo->cache().size() == 0; }));

@@ -196,10 +196,11 @@ TEST_F(HomeContentTest, LoadingShowsSkeletonsAndAFailureTwoBannersUntilARetryLoa
 {
     permissionRepo->hold();
     bool loadDone = false;
-    auto loading = [&]() -> QCoro::Task<> {
+    auto loadingBody = [&]() -> QCoro::Task<> {
         co_await holder->load();
         loadDone = true;
-    }();
+    };
+    auto loading = loadingBody();
     build();
     EXPECT_EQ(find(QStringLiteral("homeMainSkeleton"))->findChildren<QWidget *>(QStringLiteral("homeMainCardSkeleton")).size(), 6);
     EXPECT_EQ(find(QStringLiteral("homeSecondarySkeleton"))

@@ -33,7 +33,8 @@ TEST(ReceiptPrintModeSheet, ATappedRowAnswersItsActionAndADismissedSheetNone)
                                       std::pair{"receiptPrintModePdfPrint", ReceiptPrintAction::pdfPrint},
                                       std::pair{"receiptPrintModePdfShare", ReceiptPrintAction::pdfShare}}) {
         std::optional<std::optional<ReceiptPrintAction>> answer;
-        auto showing = [&]() -> QCoro::Task<> { answer = co_await ReceiptPrintModeSheet::show(nullptr); }();
+        auto showingBody = [&]() -> QCoro::Task<> { answer = co_await ReceiptPrintModeSheet::show(nullptr); };
+        auto showing = showingBody();
         ReceiptPrintModeSheet *sheet = openSheet();
         ASSERT_NE(sheet, nullptr);
         auto *button = sheet->findChild<QPushButton *>(QString::fromLatin1(row));
@@ -44,7 +45,8 @@ TEST(ReceiptPrintModeSheet, ATappedRowAnswersItsActionAndADismissedSheetNone)
     }
 
     std::optional<std::optional<ReceiptPrintAction>> answer;
-    auto showing = [&]() -> QCoro::Task<> { answer = co_await ReceiptPrintModeSheet::show(nullptr); }();
+    auto showingBody = [&]() -> QCoro::Task<> { answer = co_await ReceiptPrintModeSheet::show(nullptr); };
+    auto showing = showingBody();
     ReceiptPrintModeSheet *sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     sheet->reject();

@@ -135,9 +135,10 @@ TEST_F(ReceiptPdf, ACancelledPrintDialogIsReportedAsCancelled)
 {
     PosReceiptPdfService::setPrintPresenter(&ReceiptPrintDialog::present);
     std::optional<PrintResult> result;
-    auto printing = [&]() -> QCoro::Task<> {
+    auto printingBody = [&]() -> QCoro::Task<> {
         result = co_await PosReceiptPdfService::previewAndPrint(PrinterConfig(), testing::sampleReceipt(), std::nullopt);
-    }();
+    };
+    auto printing = printingBody();
     QPrintDialog *dialog = openDialog<QPrintDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->printer()->docName(), QStringLiteral("Receipt-R-0001"));
@@ -151,9 +152,10 @@ TEST_F(ReceiptPdf, SharingSavesThePdfUnderTheReceiptsName)
 {
     PosReceiptPdfService::setSharePresenter(&ReceiptShareService::share);
     std::optional<PrintResult> result;
-    auto sharing = [&]() -> QCoro::Task<> {
+    auto sharingBody = [&]() -> QCoro::Task<> {
         result = co_await PosReceiptPdfService::shareReceipt(PrinterConfig(), testing::sampleReceipt(), std::nullopt);
-    }();
+    };
+    auto sharing = sharingBody();
     QFileDialog *dialog = openDialog<QFileDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith(QStringLiteral("/Receipt-R-0001.pdf")));

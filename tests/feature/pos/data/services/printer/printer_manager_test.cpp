@@ -162,10 +162,12 @@ TEST_F(PrinterManagerOverSink, ADrawerPulseAndAReceiptAskedTogetherArriveWholeIn
 
     std::optional<PrintResult> drawer;
     std::optional<PrintResult> printed;
-    auto first = [&]() -> QCoro::Task<> { drawer = co_await manager.openCashDrawer(config); }();
-    auto second = [&]() -> QCoro::Task<> {
+    auto firstBody = [&]() -> QCoro::Task<> { drawer = co_await manager.openCashDrawer(config); };
+    auto first = firstBody();
+    auto secondBody = [&]() -> QCoro::Task<> {
         printed = co_await manager.printReceipt(testing::sampleReceipt(), config, std::nullopt);
-    }();
+    };
+    auto second = secondBody();
     ASSERT_TRUE(waitUntil([&] { return drawer && printed; }, 30000));
     EXPECT_EQ(*drawer, (PrintResult{true, std::nullopt, 1}));
     EXPECT_EQ(*printed, (PrintResult{true, std::nullopt, 1}));
