@@ -1,5 +1,6 @@
 #include "shared/widgets/media_backend.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace zv {
