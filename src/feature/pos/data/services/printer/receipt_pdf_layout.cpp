@@ -2,6 +2,7 @@
 
 #include "core/utils/khmer_normalizer.h"
 #include "feature/pos/data/services/printer/drivers/esc_pos_driver.h"
+#include "shared/widgets/qr_code_painter.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
@@ -194,8 +195,6 @@ std::unique_ptr<ZintSymbol> encode(int symbology, const QString &data)
     s->symbol->symbology = symbology;
     s->symbol->input_mode = UNICODE_MODE;
     s->symbol->show_hrt = 0;
-    if (symbology == BARCODE_QRCODE)
-        s->symbol->option_1 = 1; // error correction level L
     const QByteArray utf8 = data.toUtf8();
     const int error = ZBarcode_Encode_and_Buffer_Vector(
         s->symbol, reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
@@ -542,9 +541,11 @@ double ReceiptPdfLayout::paintBlock(QPainter &painter, QPaintDevice *device, con
         painter.fillRect(QRectF(x, y + 3, width, b.thickness), dividerGrey);
         break;
     case Kind::qr: {
-        const auto symbol = encode(BARCODE_QRCODE, b.text);
-        drawVector(painter, symbol->symbol->vector,
-                   QRectF(alignedX(b.align, x, width, qrSidePt), y + 1, qrSidePt, qrSidePt));
+        QString error;
+        const QrMatrix symbol = encodeQrCode(b.text, QrErrorCorrection::low, &error);
+        if (symbol.isEmpty())
+            throw std::runtime_error("Cannot encode the symbol: " + error.toStdString());
+        paintQrCode(painter, symbol, QRectF(alignedX(b.align, x, width, qrSidePt), y + 1, qrSidePt, qrSidePt));
         break;
     }
     case Kind::barcode: {
