@@ -11,7 +11,7 @@
 namespace zv::json {
 namespace {
 
-QJsonValue value(const char *json)
+QJsonValue numberTestValue(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
 }
@@ -43,7 +43,7 @@ TEST(JsonNumber, WholeNumbersComeFromNumbersOrWholeNumberTextsAndZeroOtherwise)
         {R"("9223372036854775808")", 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(wholeNumberOrZero(value(c.json)), c.expected) << c.json;
+        EXPECT_EQ(wholeNumberOrZero(numberTestValue(c.json)), c.expected) << c.json;
     EXPECT_EQ(wholeNumberOrZero(QJsonValue(QJsonValue::Undefined)), 0);
 }
 
@@ -58,8 +58,8 @@ TEST(JsonNumber, DecimalsComeFromNumbersOrNumericTexts)
         {"true", {}},         {"null", {}},        {"[1]", {}},          {R"({"v": 1})", {}},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(toDecimal(value(c.json)), c.expected) << c.json;
-        EXPECT_EQ(decimalOrZero(value(c.json)), c.expected.value_or(0.0)) << c.json;
+        EXPECT_EQ(toDecimal(numberTestValue(c.json)), c.expected) << c.json;
+        EXPECT_EQ(decimalOrZero(numberTestValue(c.json)), c.expected.value_or(0.0)) << c.json;
     }
 }
 

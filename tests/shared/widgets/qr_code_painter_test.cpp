@@ -82,7 +82,7 @@ QList<QRectF> zintVectorRects(const QString &text, int level, const QRectF &targ
 }
 
 // The 7x7 finder pattern: a dark ring, a light ring, a dark 3x3 core.
-bool finderAt(const QrMatrix &m, int top, int left)
+bool qrFinderAt(const QrMatrix &m, int top, int left)
 {
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 7; ++c) {
@@ -98,9 +98,9 @@ TEST(QrCodePainter, ATextGivesTheSmallestSymbolWithItsFinderPatterns)
 {
     const QrMatrix small = encodeQrCode(QStringLiteral("R-1001"), QrErrorCorrection::low);
     ASSERT_EQ(small.size(), 21); // version 1
-    EXPECT_TRUE(finderAt(small, 0, 0));
-    EXPECT_TRUE(finderAt(small, 0, 14));
-    EXPECT_TRUE(finderAt(small, 14, 0));
+    EXPECT_TRUE(qrFinderAt(small, 0, 0));
+    EXPECT_TRUE(qrFinderAt(small, 0, 14));
+    EXPECT_TRUE(qrFinderAt(small, 14, 0));
     EXPECT_FALSE(small.isDark(7, 7)); // the light separator around a finder
     // More correction needs more modules for the same text; Khmer text encodes as UTF-8.
     const QString text = QStringLiteral("https://example.com/receipts/R-1001");
