@@ -9,6 +9,7 @@ packages=(
   libqt6opengl6-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
   libzint-dev libzxing-dev librlottie-dev libzip-dev libcups2-dev
+  cups cups-daemon cups-client
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
   libicu-dev libcurl4-openssl-dev
   fonts-noto-core

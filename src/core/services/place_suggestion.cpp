@@ -1,22 +1,12 @@
 #include "core/services/place_suggestion.h"
 
+#include "core/utils/json_number.h"
+
 #include <QStringList>
 
 namespace zv {
 
 namespace {
-
-double coordinate(const QJsonValue &v)
-{
-    if (v.isDouble())
-        return v.toDouble();
-    if (v.isString()) {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        return ok ? d : 0;
-    }
-    return 0;
-}
 
 std::optional<QString> placeSuggestionText(const QJsonObject &o, std::initializer_list<const char *> keys)
 {
@@ -33,8 +23,8 @@ std::optional<QString> placeSuggestionText(const QJsonObject &o, std::initialize
 PlaceSuggestion PlaceSuggestion::fromNominatim(const QJsonObject &json)
 {
     PlaceSuggestion p;
-    p.latitude = coordinate(json.value(QStringLiteral("lat")));
-    p.longitude = coordinate(json.value(QStringLiteral("lon")));
+    p.latitude = json::decimalOrZero(json.value(QStringLiteral("lat")));
+    p.longitude = json::decimalOrZero(json.value(QStringLiteral("lon")));
     p.displayName = placeSuggestionText(json, {"display_name"});
     const QJsonObject address = json.value(QStringLiteral("address")).toObject();
     QStringList street;

@@ -4,13 +4,19 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zv {
 
 namespace {
+
+// The strip over the top of the body that takes drags: the top margin, the pill and the gap
+// under it, so it covers none of the content.
+constexpr int kSheetDragStripHeight = 22;
 
 QString rgba(const QColor &c)
 {
@@ -44,6 +50,14 @@ BottomSheet::BottomSheet(QWidget *anchor, bool dismissable, int maxWidth)
                               .arg(rgba(withOpacity(s.onSurfaceVariant, 0.4))));
     m_column->addWidget(handle, 0, Qt::AlignHCenter);
     m_column->addSpacing(8);
+    // Drawn by the pill under it; outside the layout so that the sheet looks the same.
+    m_dragHandle = new QWidget(m_body);
+    m_dragHandle->setObjectName(QStringLiteral("sheetDragHandle"));
+    m_dragHandle->setCursor(Qt::SizeVerCursor);
+    m_dragHandle->installEventFilter(this);
+    m_dragHandle->hide();
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
 }
 
 BottomSheet::~BottomSheet() = default;
@@ -54,14 +68,51 @@ void BottomSheet::finish()
     done(QDialog::Accepted);
 }
 
+void BottomSheet::setHeights(const SheetHeights &heights)
+{
+    SheetHeights h;
+    h.maximum = std::clamp(heights.maximum, 0.0, 1.0);
+    h.minimum = std::clamp(heights.minimum, 0.0, h.maximum);
+    h.initial = std::clamp(heights.initial, h.minimum, h.maximum);
+    m_heights = h;
+    m_fraction = h.initial;
+    // The fraction, not the content, sets the height from now on.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(0, 0);
+    m_dragHandle->show();
+    m_dragHandle->raise();
+    if (isVisible())
+        place();
+}
+
+int BottomSheet::hostHeight() const
+{
+    return parentWidget() ? parentWidget()->height() : height();
+}
+
 void BottomSheet::place()
 {
     QWidget *host = parentWidget();
     if (!host)
         return;
+    if (m_heights) {
+        setSheetHeight(int(std::lround(m_fraction * host->height())));
+        return;
+    }
     adjustSize();
     const int w = std::min(host->width(), m_maxWidth);
     const int h = std::min(host->height(), heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height());
+    const QPoint origin = host->mapToGlobal(QPoint(0, 0));
+    setGeometry(origin.x() + (host->width() - w) / 2, origin.y() + host->height() - h, w, h);
+}
+
+void BottomSheet::setSheetHeight(int height)
+{
+    QWidget *host = parentWidget();
+    if (!host)
+        return;
+    const int w = std::min(host->width(), m_maxWidth);
+    const int h = std::clamp(height, 1, std::max(1, host->height()));
     const QPoint origin = host->mapToGlobal(QPoint(0, 0));
     setGeometry(origin.x() + (host->width() - w) / 2, origin.y() + host->height() - h, w, h);
 }
@@ -75,6 +126,9 @@ void BottomSheet::reject()
 void BottomSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Above whatever content was added after the heights were set.
+    if (m_heights)
+        m_dragHandle->raise();
     place();
 }
 
@@ -85,6 +139,66 @@ void BottomSheet::closeEvent(QCloseEvent *event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void BottomSheet::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    m_dragHandle->setGeometry(0, 0, m_body->width(), kSheetDragStripHeight);
+}
+
+bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_dragHandle && m_heights)
+        return handleDragEvent(event) || QDialog::eventFilter(watched, event);
+    if (watched == parentWidget() && m_heights && isVisible()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        place();
+    return QDialog::eventFilter(watched, event);
+}
+
+bool BottomSheet::handleDragEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_drag = Drag{mouse->globalPosition().y(), height()};
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_drag)
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        // Above the maximum the sheet stops; below the minimum it follows, as a hint that
+        // letting go there dismisses it.
+        const int maximum = int(std::lround(m_heights->maximum * hostHeight()));
+        const int dragged = m_drag->pressHeight - int(std::lround(mouse->globalPosition().y() - m_drag->pressY));
+        const int h = std::clamp(dragged, 1, std::max(1, maximum));
+        m_fraction = double(h) / std::max(1, hostHeight());
+        setSheetHeight(h);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_drag || mouse->button() != Qt::LeftButton)
+            return false;
+        m_drag.reset();
+        const int minimum = int(std::lround(m_heights->minimum * hostHeight()));
+        if (height() < minimum) {
+            if (m_dismissable) {
+                reject();
+                return true;
+            }
+            m_fraction = m_heights->minimum;
+            place();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace zv

@@ -103,17 +103,6 @@ TEST(NotificationModelTest, CategoriesFollowTheTypeRulesInOrder)
         EXPECT_EQ(notificationCategoryOf(QString::fromUtf8(c.type)), c.category) << c.type;
 }
 
-TEST(NotificationModelTest, IntegersAreTruncatedAndTextsParsedWhole)
-{
-    using notification_json::asInt;
-    EXPECT_EQ(asInt(QJsonValue()), 0);
-    EXPECT_EQ(asInt(QJsonValue(2.6)), 2);
-    EXPECT_EQ(asInt(QJsonValue(-2.6)), -2);
-    EXPECT_EQ(asInt(QJsonValue(QStringLiteral("7"))), 7);
-    EXPECT_EQ(asInt(QJsonValue(QStringLiteral("3.5"))), 0);
-    EXPECT_EQ(asInt(QJsonValue(true)), 0);
-}
-
 TEST(NotificationModelTest, UnreadCountsReadTheInnerObjectAndFallBackToZeros)
 {
     EXPECT_EQ(unreadCountFromData(parse(R"({"data": {"total": "7", "order": 2.6}})")), (UnreadCount{7, 2, 0, 0}));

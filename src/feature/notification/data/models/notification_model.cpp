@@ -2,6 +2,7 @@
 
 #include "core/network/api_response.h"
 #include "core/utils/api_date_time.h"
+#include "core/utils/json_number.h"
 
 #include <QJsonArray>
 
@@ -11,22 +12,6 @@
 namespace zv {
 
 namespace notification_json {
-
-qint64 asInt(const QJsonValue &value)
-{
-    if (value.isDouble()) {
-        const double d = std::trunc(value.toDouble());
-        if (!std::isfinite(d) || std::abs(d) >= 9.2e18)
-            return 0;
-        return static_cast<qint64>(d);
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-        return ok ? parsed : 0;
-    }
-    return 0;
-}
 
 QString asId(const QJsonValue &value)
 {
@@ -45,8 +30,6 @@ QString asId(const QJsonValue &value)
 } // namespace notification_json
 
 namespace {
-
-using notification_json::asInt;
 
 // Pages are always asked 20 at a time.
 constexpr int kPageSize = 20;
@@ -101,8 +84,8 @@ NotificationItem notificationItemFromJson(const QJsonObject &json)
 
 UnreadCount unreadCountFromJson(const QJsonObject &json)
 {
-    return UnreadCount{asInt(json.value(QLatin1String("total"))), asInt(json.value(QLatin1String("order"))),
-                       asInt(json.value(QLatin1String("promo"))), asInt(json.value(QLatin1String("system")))};
+    return UnreadCount{json::readWholeNumberOrZero(json, "total"), json::readWholeNumberOrZero(json, "order"),
+                       json::readWholeNumberOrZero(json, "promo"), json::readWholeNumberOrZero(json, "system")};
 }
 
 UnreadCount unreadCountFromData(const QJsonValue &data)

@@ -23,8 +23,6 @@ NotificationPageResult notificationPageFromAnswer(const QJsonValue &data, const 
                                                   int pageAsked);
 
 namespace notification_json {
-// Any value as an integer: numbers truncated toward zero, texts parsed as whole numbers, else 0.
-qint64 asInt(const QJsonValue &value);
 // Any value as an identifier: a text as it is, {"$oid": "<text>"} unwrapped, else its text form.
 QString asId(const QJsonValue &value);
 } // namespace notification_json

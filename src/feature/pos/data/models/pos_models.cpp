@@ -1,14 +1,12 @@
 #include "feature/pos/data/models/pos_models.h"
 
 #include "core/utils/api_date_time.h"
+#include "core/utils/json_number.h"
 #include "core/utils/json_read.h"
 
 #include <QHash>
 #include <QJsonDocument>
 #include <QLocale>
-
-#include <cmath>
-#include <limits>
 
 namespace zv {
 
@@ -16,43 +14,6 @@ namespace {
 
 using json::Keys;
 
-double parseDouble(const QJsonValue &v)
-{
-    if (v.isDouble())
-        return v.toDouble();
-    if (v.isString()) {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        return ok ? d : 0.0;
-    }
-    return 0.0;
-}
-
-// Unlike json::readInt, a text must hold a whole number ("7.9" gives 0) and a boolean is 0.
-qint64 parseInt(const QJsonValue &v)
-{
-    if (v.isDouble()) {
-        const double d = std::trunc(v.toDouble());
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-            return 0;
-        return static_cast<qint64>(d);
-    }
-    if (v.isString()) {
-        bool ok = false;
-        const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        return ok ? n : 0;
-    }
-    return 0;
-}
-
-double decimal(const QJsonObject &o, const Keys &keys)
-{
-    return parseDouble(json::pick(o, keys));
-}
-qint64 posModelsInteger(const QJsonObject &o, const Keys &keys)
-{
-    return parseInt(json::pick(o, keys));
-}
 QString posModelsText(const QJsonObject &o, const Keys &keys, const QString &fallback = QString())
 {
     return json::strictString(o, keys).value_or(fallback);
@@ -144,10 +105,10 @@ PosShiftModel PosShiftModel::fromJson(const QJsonObject &o)
     m.id = identifier(o);
     m.terminalId = posModelsText(o, "terminal_id");
     m.cashierId = posModelsText(o, "cashier_id");
-    m.openingFloat = decimal(o, "opening_float");
+    m.openingFloat = json::readDecimalOrZero(o, "opening_float");
     const QJsonValue closing = o.value(QLatin1String("closing_cash"));
     if (!closing.isUndefined() && !closing.isNull())
-        m.closingCash = parseDouble(closing);
+        m.closingCash = json::decimalOrZero(closing);
     m.rawStatus = posModelsText(o, "status", QStringLiteral("OPEN"));
     m.openedAt = time(o, "opened_at").value_or(QDateTime::currentDateTime());
     m.closedAt = time(o, "closed_at");
@@ -190,8 +151,8 @@ PosVariantModel PosVariantModel::fromJson(const QJsonObject &o)
     PosVariantModel m;
     m.id = identifier(o);
     m.sku = posModelsOptText(o, "sku");
-    m.price = decimal(o, "price");
-    m.stockQty = posModelsInteger(o, {"stock_qty", "stockQty", "stock"});
+    m.price = json::readDecimalOrZero(o, "price");
+    m.stockQty = json::readWholeNumberOrZero(o, {"stock_qty", "stockQty", "stock"});
     const QJsonValue attributes = json::pick(o, {"attributes", "options"});
     if (attributes.isObject()) {
         const QJsonObject map = attributes.toObject();
@@ -226,7 +187,7 @@ PosProductModel PosProductModel::fromJson(const QJsonObject &o)
             if (!element.isObject())
                 continue;
             const QJsonObject row = element.toObject();
-            const qint64 quantity = parseInt(row.value(QLatin1String("quantity")));
+            const qint64 quantity = json::wholeNumberOrZero(row.value(QLatin1String("quantity")));
             inventoryTotal += quantity;
             const std::optional<QString> variantId = posModelsOptText(row, "variant_id");
             if (!variantId)
@@ -253,7 +214,7 @@ PosProductModel PosProductModel::fromJson(const QJsonObject &o)
             m.stockQty = inventoryTotal;
         }
     } else {
-        m.stockQty = posModelsInteger(o, {"stock", "stock_qty", "stockQty"});
+        m.stockQty = json::readWholeNumberOrZero(o, {"stock", "stock_qty", "stockQty"});
     }
     // 5. The variant a barcode lookup matched.
     const QJsonValue scanned = o.value(QLatin1String("variant"));
@@ -285,7 +246,7 @@ PosProductModel PosProductModel::fromJson(const QJsonObject &o)
     m.name = posModelsText(o, "name");
     m.barcode = posModelsOptText(o, "barcode");
     m.sku = posModelsOptText(o, "sku");
-    m.price = decimal(o, {"selling_price", "price"});
+    m.price = json::readDecimalOrZero(o, {"selling_price", "price"});
     m.categoryId = posModelsOptText(o, {"primary_category_id", "category_id"});
     return m;
 }
@@ -311,8 +272,8 @@ PosPromotionModel PosPromotionModel::fromJson(const QJsonObject &o)
     m.id = identifier(o);
     m.name = posModelsText(o, "name");
     m.rawType = posModelsText(o, "type", QStringLiteral("fixed"));
-    m.value = decimal(o, "value");
-    m.minPurchase = decimal(o, "min_purchase");
+    m.value = json::readDecimalOrZero(o, "value");
+    m.minPurchase = json::readDecimalOrZero(o, "min_purchase");
     const QJsonValue ids = o.value(QLatin1String("applicable_product_ids"));
     if (ids.isArray())
         for (const QJsonValue &id : ids.toArray())
@@ -333,8 +294,8 @@ PosCustomerModel PosCustomerModel::fromJson(const QJsonObject &o)
     m.phone = posModelsOptText(o, "phone");
     m.email = posModelsOptText(o, "email");
     m.tier = posModelsOptText(o, "tier");
-    m.loyaltyPoints = posModelsInteger(o, "loyalty_points");
-    m.pointsValue = decimal(o, "points_value");
+    m.loyaltyPoints = json::readWholeNumberOrZero(o, "loyalty_points");
+    m.pointsValue = json::readDecimalOrZero(o, "points_value");
     return m;
 }
 
@@ -354,7 +315,7 @@ PosSaleModel PosSaleModel::fromJson(const QJsonObject &o)
     m.id = identifier(o);
     m.saleId = posModelsText(o, {"sale_id", "_id"});
     m.receiptNumber = posModelsText(o, "receipt_number");
-    m.total = decimal(o, "total");
+    m.total = json::readDecimalOrZero(o, "total");
     const QJsonValue payment = o.value(QLatin1String("payment"));
     std::optional<QString> method;
     if (payment.isObject())
@@ -363,7 +324,7 @@ PosSaleModel PosSaleModel::fromJson(const QJsonObject &o)
         method = posModelsOptText(o, "payment_method");
     m.rawPaymentMethod = method.value_or(QStringLiteral("cash"));
     m.payment = PosSalePaymentEntity::tryParse(payment);
-    m.coinsEarned = posModelsInteger(o, "coins_earned");
+    m.coinsEarned = json::readWholeNumberOrZero(o, "coins_earned");
     m.createdAt = time(o, "created_at").value_or(QDateTime::currentDateTime());
     return m;
 }
@@ -382,7 +343,7 @@ PosSaleEntity PosSaleModel::toEntity() const
 PosTopProductModel PosTopProductModel::fromJson(const QJsonObject &o)
 {
     return PosTopProductModel{posModelsText(o, {"productId", "product_id"}), posModelsText(o, {"productName", "product_name"}),
-                              posModelsInteger(o, {"qtySold", "qty_sold"}), decimal(o, "revenue")};
+                              json::readWholeNumberOrZero(o, {"qtySold", "qty_sold"}), json::readDecimalOrZero(o, "revenue")};
 }
 
 PosTopProductEntity PosTopProductModel::toEntity() const
@@ -392,7 +353,7 @@ PosTopProductEntity PosTopProductModel::toEntity() const
 
 PosHourlySaleModel PosHourlySaleModel::fromJson(const QJsonObject &o)
 {
-    return PosHourlySaleModel{posModelsInteger(o, "hour"), posModelsInteger(o, "count"), decimal(o, "revenue")};
+    return PosHourlySaleModel{json::readWholeNumberOrZero(o, "hour"), json::readWholeNumberOrZero(o, "count"), json::readDecimalOrZero(o, "revenue")};
 }
 
 PosHourlySaleEntity PosHourlySaleModel::toEntity() const
@@ -403,16 +364,16 @@ PosHourlySaleEntity PosHourlySaleModel::toEntity() const
 PosZReportModel PosZReportModel::fromJson(const QJsonObject &o)
 {
     PosZReportModel m;
-    m.totalSalesCount = posModelsInteger(o, {"totalSalesCount", "total_sales_count"});
-    m.totalRevenue = decimal(o, {"totalRevenue", "total_revenue"});
-    m.cashSales = decimal(o, {"cashSales", "cash_sales"});
-    m.cardSales = decimal(o, {"cardSales", "card_sales"});
-    m.qrSales = decimal(o, {"qrSales", "qr_sales"});
-    m.totalDiscountsGiven = decimal(o, {"totalDiscountsGiven", "total_discounts_given"});
-    m.totalTaxCollected = decimal(o, {"totalTaxCollected", "total_tax_collected"});
-    m.openingFloat = decimal(o, {"openingFloat", "opening_float"});
-    m.closingCash = decimal(o, {"closingCash", "closing_cash"});
-    m.cashVariance = decimal(o, {"cashVariance", "cash_variance"});
+    m.totalSalesCount = json::readWholeNumberOrZero(o, {"totalSalesCount", "total_sales_count"});
+    m.totalRevenue = json::readDecimalOrZero(o, {"totalRevenue", "total_revenue"});
+    m.cashSales = json::readDecimalOrZero(o, {"cashSales", "cash_sales"});
+    m.cardSales = json::readDecimalOrZero(o, {"cardSales", "card_sales"});
+    m.qrSales = json::readDecimalOrZero(o, {"qrSales", "qr_sales"});
+    m.totalDiscountsGiven = json::readDecimalOrZero(o, {"totalDiscountsGiven", "total_discounts_given"});
+    m.totalTaxCollected = json::readDecimalOrZero(o, {"totalTaxCollected", "total_tax_collected"});
+    m.openingFloat = json::readDecimalOrZero(o, {"openingFloat", "opening_float"});
+    m.closingCash = json::readDecimalOrZero(o, {"closingCash", "closing_cash"});
+    m.cashVariance = json::readDecimalOrZero(o, {"cashVariance", "cash_variance"});
     m.topProducts = readRecords<PosTopProductModel>(json::pick(o, {"topProducts", "top_products"}));
     m.hourlySales = readRecords<PosHourlySaleModel>(json::pick(o, {"hourlySales", "hourly_sales"}));
     return m;

@@ -1,6 +1,7 @@
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 
 #include "core/network/api_client.h"
+#include "core/utils/json_number.h"
 #include "core/utils/json_read.h"
 
 #include <QLocale>
@@ -102,17 +103,6 @@ template <class E, class M> QList<E> toEntities(const QList<M> &models)
     return out;
 }
 
-std::optional<double> numberOrText(const QJsonValue &v)
-{
-    if (v.isDouble())
-        return v.toDouble();
-    if (!posRepositoryImplPresent(v))
-        return std::nullopt;
-    bool ok = false;
-    const double d = posRepositoryImplTextOf(v).trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
-}
-
 json::OrderedObject normaliseLine(const QJsonObject &line, bool &keep)
 {
     json::OrderedObject out;
@@ -138,10 +128,10 @@ json::OrderedObject normaliseLine(const QJsonObject &line, bool &keep)
             quantity = parsed;
     }
     out.insert(QStringLiteral("quantity"), double(quantity));
-    out.insert(QStringLiteral("unit_price"), numberOrText(line.value(QLatin1String("unit_price"))).value_or(0.0));
-    if (const auto pct = numberOrText(json::pick(line, {"item_discount_pct", "discount_pct"})))
+    out.insert(QStringLiteral("unit_price"), json::toDecimal(line.value(QLatin1String("unit_price"))).value_or(0.0));
+    if (const auto pct = json::toDecimal(json::pick(line, {"item_discount_pct", "discount_pct"})))
         out.insert(QStringLiteral("item_discount_pct"), *pct);
-    out.insert(QStringLiteral("tax_amount"), numberOrText(line.value(QLatin1String("tax_amount"))).value_or(0.0));
+    out.insert(QStringLiteral("tax_amount"), json::toDecimal(line.value(QLatin1String("tax_amount"))).value_or(0.0));
     return out;
 }
 

@@ -12,7 +12,7 @@ namespace zv::profile_files {
 
 namespace {
 
-using Kind = Scalar::Kind;
+using PrinterProfileTextFieldsKind = Scalar::Kind;
 
 bool inIntRange(qint64 v)
 {
@@ -68,15 +68,15 @@ std::optional<QString> textOf(const Fields &fields, const QString &key)
     if (!s)
         return std::nullopt;
     switch (s->kind) {
-    case Kind::boolean:
+    case PrinterProfileTextFieldsKind::boolean:
         return s->boolean ? QStringLiteral("true") : QStringLiteral("false");
-    case Kind::integer:
+    case PrinterProfileTextFieldsKind::integer:
         return QString::number(s->integer);
-    case Kind::real:
+    case PrinterProfileTextFieldsKind::real:
         return realText(s->real);
-    case Kind::text:
+    case PrinterProfileTextFieldsKind::text:
         return s->text;
-    case Kind::none:
+    case PrinterProfileTextFieldsKind::none:
         break;
     }
     return std::nullopt;
@@ -100,9 +100,9 @@ bool boolean(const Fields &fields, const QString &key)
     const Scalar *s = find(fields, key);
     if (!s)
         return false;
-    if (s->kind == Kind::boolean)
+    if (s->kind == PrinterProfileTextFieldsKind::boolean)
         return s->boolean;
-    return s->kind == Kind::text && s->text == u"true";
+    return s->kind == PrinterProfileTextFieldsKind::text && s->text == u"true";
 }
 
 // True unless it says false; CSV reads it like any other boolean.
@@ -114,9 +114,9 @@ bool autoPrint(const Fields &fields, Flavour flavour)
     const Scalar *s = find(fields, key);
     if (!s)
         return true;
-    if (s->kind == Kind::boolean)
+    if (s->kind == PrinterProfileTextFieldsKind::boolean)
         return s->boolean;
-    return !(s->kind == Kind::text && s->text == u"false");
+    return !(s->kind == PrinterProfileTextFieldsKind::text && s->text == u"false");
 }
 
 int integer(const Fields &fields, const QString &key, int fallback)
@@ -125,9 +125,9 @@ int integer(const Fields &fields, const QString &key, int fallback)
     if (!s)
         return fallback;
     switch (s->kind) {
-    case Kind::integer:
+    case PrinterProfileTextFieldsKind::integer:
         return inIntRange(s->integer) ? int(s->integer) : fallback;
-    case Kind::real: {
+    case PrinterProfileTextFieldsKind::real: {
         if (!std::isfinite(s->real))
             throw FieldError(QStringLiteral("%1 is not a finite number").arg(key).toStdString());
         const double cut = std::trunc(s->real);
@@ -148,9 +148,9 @@ std::optional<double> realOpt(const Fields &fields, const QString &key)
     if (!s)
         return std::nullopt;
     std::optional<double> v;
-    if (s->kind == Kind::real)
+    if (s->kind == PrinterProfileTextFieldsKind::real)
         v = s->real;
-    else if (s->kind == Kind::integer)
+    else if (s->kind == PrinterProfileTextFieldsKind::integer)
         v = double(s->integer);
     else
         v = parseReal(textOf(fields, key).value_or(QString()));
@@ -352,7 +352,7 @@ const Scalar *Fields::find(const QString &key) const
     if (!m_index)
         return nullptr;
     const auto it = m_index->constFind(key);
-    if (it == m_index->cend() || *it >= m_values.size() || m_values[*it].kind == Kind::none)
+    if (it == m_index->cend() || *it >= m_values.size() || m_values[*it].kind == PrinterProfileTextFieldsKind::none)
         return nullptr;
     return &m_values[*it];
 }

@@ -1,5 +1,6 @@
 #include "feature/pos/domain/entities/pos_entities.h"
 
+#include "core/utils/json_number.h"
 #include "core/utils/json_read.h"
 
 #include <QJsonArray>
@@ -38,19 +39,6 @@ std::optional<QString> posEntitiesTextForm(const QJsonValue &v)
         return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object:
         return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return std::nullopt;
-}
-
-std::optional<double> parseAmount(const QJsonValue &v)
-{
-    if (v.isDouble())
-        return v.toDouble();
-    if (v.isString()) {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok)
-            return d;
     }
     return std::nullopt;
 }
@@ -101,14 +89,14 @@ std::optional<PosSalePaymentEntity> PosSalePaymentEntity::tryParse(const QJsonVa
         return std::nullopt;
     const QJsonObject o = value.toObject();
     PosSalePaymentEntity p;
-    p.cashReceived = parseAmount(o.value(QLatin1String("cash_received")));
-    p.changeGiven = parseAmount(o.value(QLatin1String("change_given")));
+    p.cashReceived = json::toDecimal(o.value(QLatin1String("cash_received")));
+    p.changeGiven = json::toDecimal(o.value(QLatin1String("change_given")));
     p.cardLast4 = posEntitiesTextForm(json::pick(o, "card_last4"));
     p.cardAuthCode = posEntitiesTextForm(json::pick(o, "card_auth_code"));
     p.bakongPaymentId = posEntitiesTextForm(json::pick(o, {"bakong_payment_id", "id"}));
     p.bakongTransactionId = posEntitiesTextForm(json::pick(o, "bakong_transaction_id"));
     p.md5 = posEntitiesTextForm(json::pick(o, "md5"));
-    p.paidAmount = parseAmount(json::pick(o, {"paid_amount", "amount"}));
+    p.paidAmount = json::toDecimal(json::pick(o, {"paid_amount", "amount"}));
     p.paidCurrency = posEntitiesTextForm(json::pick(o, {"paid_currency", "currency"}));
     p.paymentStatus = posEntitiesTextForm(json::pick(o, {"payment_status", "status"}));
     const QJsonValue split = o.value(QLatin1String("split_payments"));
@@ -119,7 +107,7 @@ std::optional<PosSalePaymentEntity> PosSalePaymentEntity::tryParse(const QJsonVa
                 continue;
             const QJsonObject line = element.toObject();
             lines.append(PosSplitPaymentLine{parseMethod(json::strictString(line, "method")),
-                                             parseAmount(line.value(QLatin1String("amount"))).value_or(0.0)});
+                                             json::toDecimal(line.value(QLatin1String("amount"))).value_or(0.0)});
         }
         p.splitPayments = lines;
     }

@@ -9,6 +9,7 @@
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/widgets/dialog_result.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
+#include "shared/widgets/qr_code_painter.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -24,8 +25,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <zint.h>
 
 #include <algorithm>
 
@@ -102,32 +101,13 @@ protected:
 private:
     static QImage render(const QString &payload, int side)
     {
-        zint_symbol *symbol = ZBarcode_Create();
-        if (!symbol)
+        QString error;
+        const QrMatrix symbol = encodeQrCode(payload, QrErrorCorrection::medium, &error);
+        if (symbol.isEmpty()) {
+            qWarning().noquote() << kBakongPaymentDialogTag + QStringLiteral(" QR not encoded: ") + error;
             return {};
-        symbol->symbology = BARCODE_QRCODE;
-        symbol->input_mode = UNICODE_MODE;
-        symbol->option_1 = 2; // error correction level M
-        const QByteArray utf8 = payload.toUtf8();
-        QImage image;
-        const int error = ZBarcode_Encode_and_Buffer_Vector(
-            symbol, reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
-        if (error < ZINT_ERROR && symbol->vector) {
-            image = QImage(side, side, QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            const double sx = side / double(symbol->vector->width);
-            const double sy = side / double(symbol->vector->height);
-            for (const zint_vector_rect *r = symbol->vector->rectangles; r; r = r->next) {
-                if (r->colour > 0 && r->colour != 7)
-                    continue;
-                painter.fillRect(QRectF(r->x * sx, r->y * sy, r->width * sx, r->height * sy), Qt::black);
-            }
-        } else {
-            qWarning().noquote() << kBakongPaymentDialogTag + QStringLiteral(" QR not encoded: ") + QString::fromLatin1(symbol->errtxt);
         }
-        ZBarcode_Delete(symbol);
-        return image;
+        return qrCodeImage(symbol, side);
     }
 
     int m_side;

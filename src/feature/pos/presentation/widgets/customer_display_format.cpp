@@ -2,14 +2,12 @@
 
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/services/customer_display_controller.h"
+#include "shared/widgets/qr_code_painter.h"
 
-#include <QPainter>
-
-#include <zint.h>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace zv {
 
@@ -55,32 +53,9 @@ int customerDisplayQrSide(qreal available)
 
 QImage customerDisplayQrImage(const QString &text, int side)
 {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(), &ZBarcode_Delete);
-    if (!symbol || text.isEmpty())
-        return image;
-    symbol->symbology = BARCODE_QRCODE;
-    symbol->input_mode = UNICODE_MODE;
-    symbol->option_1 = 2; // error correction level M; option_2 0 picks the smallest version
-    symbol->show_hrt = 0;
-    const QByteArray utf8 = text.toUtf8();
-    const int error = ZBarcode_Encode_and_Buffer_Vector(
-        symbol.get(), reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
-    if (error >= ZINT_ERROR || !symbol->vector || symbol->vector->width <= 0 || symbol->vector->height <= 0)
-        return image;
-    constexpr int margin = 10;
-    const QRectF target(margin, margin, side - 2 * margin, side - 2 * margin);
-    const double sx = target.width() / symbol->vector->width;
-    const double sy = target.height() / symbol->vector->height;
-    QPainter painter(&image);
-    for (const zint_vector_rect *r = symbol->vector->rectangles; r; r = r->next) {
-        if (r->colour > 0 && r->colour != 7)
-            continue;
-        painter.fillRect(QRectF(target.x() + r->x * sx, target.y() + r->y * sy, r->width * sx, r->height * sy),
-                         Qt::black);
-    }
-    return image;
+    // An unencodable text leaves the white square, so the layout keeps its place.
+    const QrMatrix symbol = text.isEmpty() ? QrMatrix() : encodeQrCode(text, QrErrorCorrection::medium);
+    return qrCodeImage(symbol, side, 10);
 }
 
 WavingDot customerDisplayWavingDot(qreal v, int i)

@@ -14,10 +14,6 @@ namespace zv {
 
 class PosProductCard;
 
-// Where each item goes in a masonry of `columns`: in order, each into the column that is
-// shortest at that moment (the leftmost on a tie), `spacing` around and between the items.
-QVector<QRect> masonryLayout(const QVector<int> &heights, int columns, int width, int spacing, int *contentHeight);
-
 // The scrolling body of ProductGrid. Card heights come from the products alone, so the whole
 // layout is known without making a card; cards exist only for the items in view and are
 // reused as the view scrolls.

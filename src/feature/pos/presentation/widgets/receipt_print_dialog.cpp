@@ -3,7 +3,7 @@
 #include "feature/pos/presentation/widgets/dialog_result.h"
 
 #include "feature/pos/data/services/printer/pos_receipt_pdf_service.h"
-#include "feature/pos/data/services/printer/printer_worker.h"
+#include "core/utils/worker.h"
 #include "feature/pos/data/services/printer/receipt_pdf_layout.h"
 
 #include <QApplication>
@@ -68,7 +68,7 @@ QCoro::Task<bool> ReceiptShareService::share(QByteArray pdf, QString fileName)
         co_return false;
     const QString path = dialog->selectedFiles().constFirst();
     // A failed write never leaves half a file behind.
-    QCoro::Task<bool> write = printer_worker::run(nullptr, [path, pdf] {
+    QCoro::Task<bool> write = worker::run(nullptr, [path, pdf] {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
             throw std::runtime_error(file.errorString().toStdString());

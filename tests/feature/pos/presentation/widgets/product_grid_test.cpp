@@ -79,19 +79,6 @@ TEST_F(ProductGridTest, TheWindowWidthPicksTheColumns)
     ASSERT_TRUE(waitUntil([&] { return grid->columnCount() == 4; }));
 }
 
-TEST_F(ProductGridTest, EachCardGoesIntoTheShortestColumn)
-{
-    int height = 0;
-    const QVector<QRect> rects = masonryLayout({100, 50, 70, 30, 40}, 2, 230, 10, &height);
-    ASSERT_EQ(rects.size(), 5);
-    EXPECT_EQ(rects[0], QRect(10, 10, 100, 100));
-    EXPECT_EQ(rects[1], QRect(120, 10, 100, 50));
-    EXPECT_EQ(rects[2], QRect(120, 70, 100, 70));  // right column ends at 60, left at 110
-    EXPECT_EQ(rects[3], QRect(10, 120, 100, 30));  // left 120 < right 150
-    EXPECT_EQ(rects[4], QRect(120, 150, 100, 40)); // right 150 < left 160
-    EXPECT_EQ(height, 200);
-}
-
 TEST_F(ProductGridTest, PricesShowTheVariantRange)
 {
     EXPECT_EQ(posPriceDisplay(withVariants(QStringLiteral("t"), {productGridVariant(QStringLiteral("a"), 3.0, 1),

@@ -1,6 +1,6 @@
 #include "feature/pos/data/services/printer/pos_receipt_pdf_service.h"
 
-#include "feature/pos/data/services/printer/printer_worker.h"
+#include "core/utils/worker.h"
 #include "feature/pos/data/services/printer/receipt_pdf_layout.h"
 
 #include <QDebug>
@@ -48,7 +48,7 @@ QCoro::Task<QByteArray> PosReceiptPdfService::buildPdf(PrinterConfig config, Rec
 {
     // The fonts are registered here, before any worker lays text out.
     ReceiptPdfLayout::ensureFonts();
-    QCoro::Task<QByteArray> job = printer_worker::run(
+    QCoro::Task<QByteArray> job = worker::run(
         pool, [config = std::move(config), receipt = std::move(receipt), receiptTemplate = std::move(receiptTemplate)] {
             return pdfBytes(config, receipt, receiptTemplate);
         });

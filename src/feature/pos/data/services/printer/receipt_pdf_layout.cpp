@@ -2,6 +2,7 @@
 
 #include "core/utils/khmer_normalizer.h"
 #include "feature/pos/data/services/printer/drivers/esc_pos_driver.h"
+#include "shared/widgets/qr_code_painter.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
@@ -194,8 +195,6 @@ std::unique_ptr<ZintSymbol> encode(int symbology, const QString &data)
     s->symbol->symbology = symbology;
     s->symbol->input_mode = UNICODE_MODE;
     s->symbol->show_hrt = 0;
-    if (symbology == BARCODE_QRCODE)
-        s->symbol->option_1 = 1; // error correction level L
     const QByteArray utf8 = data.toUtf8();
     const int error = ZBarcode_Encode_and_Buffer_Vector(
         s->symbol, reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
@@ -241,7 +240,7 @@ QString paymentName(PosPaymentMethod method)
 }
 
 using Block = ReceiptPdfLayout::Block;
-using ReceiptPdfLayoutKind = ReceiptPdfLayout::Kind;
+using Kind = ReceiptPdfLayout::Kind;
 
 Block textBlock(const QString &text, double size, int align, bool bold)
 {
@@ -250,16 +249,16 @@ Block textBlock(const QString &text, double size, int align, bool bold)
     b.align = align;
     b.bold = bold;
     if (hasCoeng(text)) {
-        b.kind = ReceiptPdfLayoutKind::image;
+        b.kind = Kind::image;
         b.image = rasterizeKhmer(text, align, bold, size);
     } else {
-        b.kind = ReceiptPdfLayoutKind::text;
+        b.kind = Kind::text;
         b.text = normalizeKhmer(text);
     }
     return b;
 }
 
-Block row(ReceiptPdfLayoutKind kind, const QString &label, const QString &value, bool bold = false, double size = 9)
+Block row(Kind kind, const QString &label, const QString &value, bool bold = false, double size = 9)
 {
     Block b;
     b.kind = kind;
@@ -304,41 +303,41 @@ std::optional<Block> elementBlock(const ReceiptTemplateElement &e, const Receipt
         return textBlock(QStringLiteral("VAT: ") + input, 9, align, false);
     case T::divider: {
         Block b;
-        b.kind = ReceiptPdfLayoutKind::divider;
+        b.kind = Kind::divider;
         b.thickness = e.lineStyle == LineStyle::bold ? 1.2 : 0.6;
         return b;
     }
     case T::itemsList: {
         Block b;
-        b.kind = ReceiptPdfLayoutKind::items;
+        b.kind = Kind::items;
         return b;
     }
     case T::subtotal:
-        return row(ReceiptPdfLayoutKind::amount, QStringLiteral("Subtotal"), price(r.subtotal), false, 10);
+        return row(Kind::amount, QStringLiteral("Subtotal"), price(r.subtotal), false, 10);
     case T::discountLine:
         if (!(r.discount > 0))
             return std::nullopt;
-        return row(ReceiptPdfLayoutKind::amount, QStringLiteral("Discount"), u'-' + price(r.discount), false, 10);
+        return row(Kind::amount, QStringLiteral("Discount"), u'-' + price(r.discount), false, 10);
     case T::taxLine:
         if (!(r.tax > 0))
             return std::nullopt;
-        return row(ReceiptPdfLayoutKind::amount, QStringLiteral("Tax"), price(r.tax), false, 10);
+        return row(Kind::amount, QStringLiteral("Tax"), price(r.tax), false, 10);
     case T::totalLine:
-        return row(ReceiptPdfLayoutKind::amount, QStringLiteral("TOTAL"), price(r.total), true, 13);
+        return row(Kind::amount, QStringLiteral("TOTAL"), price(r.total), true, 13);
     case T::khrTotalLine:
         if (!r.khrTotal)
             return std::nullopt;
-        return row(ReceiptPdfLayoutKind::amount, QStringLiteral("Total Riels"), EscPosDriver::fmtKhr(*r.khrTotal), true, 10);
+        return row(Kind::amount, QStringLiteral("Total Riels"), EscPosDriver::fmtKhr(*r.khrTotal), true, 10);
     case T::paymentMethodLine:
-        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Payment"), paymentName(r.paymentMethod));
+        return row(Kind::meta, QStringLiteral("Payment"), paymentName(r.paymentMethod));
     case T::cashReceivedLine:
         if (!r.cashReceived)
             return std::nullopt;
-        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Received"), price(*r.cashReceived));
+        return row(Kind::meta, QStringLiteral("Received"), price(*r.cashReceived));
     case T::changeLine:
         if (!r.changeGiven)
             return std::nullopt;
-        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Change"), price(*r.changeGiven));
+        return row(Kind::meta, QStringLiteral("Change"), price(*r.changeGiven));
     case T::loyaltyInfo: {
         QStringList parts;
         if (r.loyaltyPointsUsed.value_or(0) > 0)
@@ -347,7 +346,7 @@ std::optional<Block> elementBlock(const ReceiptTemplateElement &e, const Receipt
             parts << QStringLiteral("Earned: ") + QString::number(*r.loyaltyPointsEarned);
         if (parts.isEmpty())
             return std::nullopt;
-        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Loyalty"), parts.join(QStringLiteral("  |  ")));
+        return row(Kind::meta, QStringLiteral("Loyalty"), parts.join(QStringLiteral("  |  ")));
     }
     case T::barcode:
     case T::qrCode: {
@@ -357,7 +356,7 @@ std::optional<Block> elementBlock(const ReceiptTemplateElement &e, const Receipt
         if (data.isEmpty())
             return std::nullopt;
         Block b;
-        b.kind = qr ? ReceiptPdfLayoutKind::qr : ReceiptPdfLayoutKind::barcode;
+        b.kind = qr ? Kind::qr : Kind::barcode;
         b.text = data;
         b.align = align;
         return b;
@@ -374,19 +373,19 @@ std::optional<Block> elementBlock(const ReceiptTemplateElement &e, const Receipt
         return textBlock(input, 9, 1, false);
     case T::blankLine: {
         Block b;
-        b.kind = ReceiptPdfLayoutKind::spacer;
+        b.kind = Kind::spacer;
         return b;
     }
     case T::receiptNumber:
-        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Receipt #"), r.receiptNumber);
+        return row(Kind::meta, QStringLiteral("Receipt #"), r.receiptNumber);
     case T::transactionDate:
-        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Date"), r.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        return row(Kind::meta, QStringLiteral("Date"), r.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     case T::transactionId:
-        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Txn ID"), r.id);
+        return row(Kind::meta, QStringLiteral("Txn ID"), r.id);
     case T::cashierName:
         if (!r.cashierName || r.cashierName->isEmpty())
             return std::nullopt;
-        return row(ReceiptPdfLayoutKind::meta, QStringLiteral("Cashier"), *r.cashierName);
+        return row(Kind::meta, QStringLiteral("Cashier"), *r.cashierName);
     }
     return std::nullopt;
 }
@@ -436,27 +435,27 @@ double ReceiptPdfLayout::pageHeightPt(QPaintDevice *device) const
 double ReceiptPdfLayout::blockHeight(const Block &b, QPaintDevice *device, double width) const
 {
     switch (b.kind) {
-    case ReceiptPdfLayoutKind::text:
+    case Kind::text:
         return 1 + textHeight(b.text, b.size, b.bold, device, width, b.align) + 1;
-    case ReceiptPdfLayoutKind::image:
+    case Kind::image:
         return 1 + imageSizePt(b.image, width).height() + 1;
-    case ReceiptPdfLayoutKind::meta: {
+    case Kind::meta: {
         const QFontMetricsF fm(pdfFont(9, false, device), device);
         const double labelWidth = std::min(width, fm.horizontalAdvance(b.text));
         const double valueWidth = std::max(1.0, width - labelWidth - 6);
         return 1 + std::max(fm.height(), textHeight(b.value, 9, false, device, valueWidth, 2)) + 1;
     }
-    case ReceiptPdfLayoutKind::amount:
+    case Kind::amount:
         return 1 + QFontMetricsF(pdfFont(b.size, b.bold, device), device).height() + 1;
-    case ReceiptPdfLayoutKind::divider:
+    case Kind::divider:
         return 3 + b.thickness + 3;
-    case ReceiptPdfLayoutKind::qr:
+    case Kind::qr:
         return 1 + qrSidePt + 1;
-    case ReceiptPdfLayoutKind::barcode:
+    case Kind::barcode:
         return 1 + barcodeHeightPt + 1 + textHeight(b.text, 7, false, device, width) + 1;
-    case ReceiptPdfLayoutKind::spacer:
+    case Kind::spacer:
         return 6;
-    case ReceiptPdfLayoutKind::items:
+    case Kind::items:
         return itemsHeight(device, width, nullptr, 0, 0);
     }
     return 0;
@@ -514,19 +513,19 @@ double ReceiptPdfLayout::itemsHeight(QPaintDevice *device, double width, QPainte
 double ReceiptPdfLayout::paintBlock(QPainter &painter, QPaintDevice *device, const Block &b, double x, double y,
                                     double width) const
 {
-    if (b.kind == ReceiptPdfLayoutKind::items)
+    if (b.kind == Kind::items)
         return itemsHeight(device, width, &painter, x, y);
     const double h = blockHeight(b, device, width);
     switch (b.kind) {
-    case ReceiptPdfLayoutKind::text:
+    case Kind::text:
         receiptPdfLayoutDrawText(&painter, device, b.text, b.size, b.bold, b.align, x, y + 1, width);
         break;
-    case ReceiptPdfLayoutKind::image: {
+    case Kind::image: {
         const QSizeF size = imageSizePt(b.image, width);
         painter.drawImage(QRectF(x + (width - size.width()) / 2, y + 1, size.width(), size.height()), b.image);
         break;
     }
-    case ReceiptPdfLayoutKind::meta: {
+    case Kind::meta: {
         const QFontMetricsF fm(pdfFont(9, false, device), device);
         const double labelWidth = std::min(width, fm.horizontalAdvance(b.text));
         receiptPdfLayoutDrawText(&painter, device, b.text, 9, false, 0, x, y + 1, labelWidth + 1);
@@ -534,20 +533,22 @@ double ReceiptPdfLayout::paintBlock(QPainter &painter, QPaintDevice *device, con
                  std::max(1.0, width - labelWidth - 6));
         break;
     }
-    case ReceiptPdfLayoutKind::amount:
+    case Kind::amount:
         receiptPdfLayoutDrawText(&painter, device, b.text, b.size, b.bold, 0, x, y + 1, width);
         receiptPdfLayoutDrawText(&painter, device, b.value, b.size, b.bold, 2, x, y + 1, width);
         break;
-    case ReceiptPdfLayoutKind::divider:
+    case Kind::divider:
         painter.fillRect(QRectF(x, y + 3, width, b.thickness), dividerGrey);
         break;
-    case ReceiptPdfLayoutKind::qr: {
-        const auto symbol = encode(BARCODE_QRCODE, b.text);
-        drawVector(painter, symbol->symbol->vector,
-                   QRectF(alignedX(b.align, x, width, qrSidePt), y + 1, qrSidePt, qrSidePt));
+    case Kind::qr: {
+        QString error;
+        const QrMatrix symbol = encodeQrCode(b.text, QrErrorCorrection::low, &error);
+        if (symbol.isEmpty())
+            throw std::runtime_error("Cannot encode the symbol: " + error.toStdString());
+        paintQrCode(painter, symbol, QRectF(alignedX(b.align, x, width, qrSidePt), y + 1, qrSidePt, qrSidePt));
         break;
     }
-    case ReceiptPdfLayoutKind::barcode: {
+    case Kind::barcode: {
         const auto symbol = encode(BARCODE_CODE128, b.text);
         // One point a module, narrower when the symbol would not fit the roll.
         const double barsWidth = std::min(width, double(std::max(1, symbol->symbol->width)));
@@ -556,9 +557,9 @@ double ReceiptPdfLayout::paintBlock(QPainter &painter, QPaintDevice *device, con
         receiptPdfLayoutDrawText(&painter, device, b.text, 7, false, b.align, x, y + 1 + barcodeHeightPt + 1, width);
         break;
     }
-    case ReceiptPdfLayoutKind::spacer:
+    case Kind::spacer:
         break;
-    case ReceiptPdfLayoutKind::items:
+    case Kind::items:
         itemsHeight(device, width, &painter, x, y);
         break;
     }

@@ -1,6 +1,6 @@
 #include "feature/pos/data/services/printer/raw_print_spooler.h"
 
-#include "feature/pos/data/services/printer/printer_worker.h"
+#include "core/utils/worker.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDebug>
@@ -41,7 +41,7 @@ SpoolerPrinterPlugin::~SpoolerPrinterPlugin() = default;
 QCoro::Task<QList<DiscoveredPrinter>> SpoolerPrinterPlugin::listPrinters()
 {
     auto spooler = m_spooler;
-    QCoro::Task<QList<DiscoveredPrinter>> job = printer_worker::run(nullptr, [spooler] { return spooler->printers(); });
+    QCoro::Task<QList<DiscoveredPrinter>> job = worker::run(nullptr, [spooler] { return spooler->printers(); });
     QList<DiscoveredPrinter> printers = co_await std::move(job);
     co_return printers;
 }
@@ -98,7 +98,7 @@ QCoro::Task<void> SpoolerPrinterPlugin::sendBytes(DiscoveredPrinter printer, QBy
 {
     Q_UNUSED(longData);
     auto spooler = m_spooler;
-    QCoro::Task<void> job = printer_worker::run(nullptr, [spooler, printer, bytes] {
+    QCoro::Task<void> job = worker::run(nullptr, [spooler, printer, bytes] {
         spooler->sendRaw(printer.address, bytes, QStringLiteral("Raw print job"));
     });
     co_await std::move(job);

@@ -1,45 +1,66 @@
 #include "feature/pos/data/services/printer/raw_print_spooler.h"
 #include "support/printer_sink.h"
+#include "support/private_cupsd.h"
 #include "support/wait.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 namespace zv {
 namespace {
 
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.start(program, args);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+// The test's own cupsd, which libcups reaches through CUPS_SERVER for as long as the test runs.
+class CupsSpooler : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (testing::PrivateCupsd::daemonPath().isEmpty())
+            GTEST_SKIP() << "cupsd is not installed";
+        m_previousServer = qEnvironmentVariableIsSet("CUPS_SERVER") ? std::optional(qgetenv("CUPS_SERVER")) : std::nullopt;
+        ASSERT_TRUE(cupsd.start()) << cupsd.error().toStdString();
+        qputenv("CUPS_SERVER", cupsd.socketPath().toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        cupsd.stop();
+        if (m_previousServer)
+            qputenv("CUPS_SERVER", *m_previousServer);
+        else
+            qunsetenv("CUPS_SERVER");
+    }
 
-// A raw queue of the machine's CUPS aimed at a loopback sink: the job's bytes arrive as sent.
-TEST(CupsSpooler, ARawJobReachesThePrinterOfItsQueue)
+    testing::PrivateCupsd cupsd;
+
+private:
+    std::optional<QByteArray> m_previousServer;
+};
+
+// A raw queue aimed at a loopback sink: the job's bytes arrive as sent.
+TEST_F(CupsSpooler, ARawJobReachesThePrinterOfItsQueue)
 {
-    const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")});
-    const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin")});
-    if (lpadmin.isEmpty() || cupsd.isEmpty())
-        GTEST_SKIP() << "cupsd or lpadmin is missing: the spooler check needs a running CUPS";
     testing::PrinterSink sink;
     ASSERT_TRUE(sink.start());
-    const QString queue = QStringLiteral("zv-test-%1").arg(QCoreApplication::applicationPid());
-    if (!run(lpadmin, {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                       QStringLiteral("socket://127.0.0.1:%1").arg(sink.port())}))
-        GTEST_SKIP() << "lpadmin cannot add a queue (is cupsd running and may this user administer it?)";
+    const QString queue = QStringLiteral("zv-receipts");
+    ASSERT_TRUE(cupsd.addRawQueue(queue, QStringLiteral("socket://127.0.0.1:%1").arg(sink.port())))
+        << cupsd.error().toStdString();
     const std::unique_ptr<RawPrintSpooler> spooler = RawPrintSpooler::createPlatform();
     bool listed = false;
     for (const DiscoveredPrinter &p : spooler->printers())
         listed = listed || p.address == queue;
     EXPECT_TRUE(listed);
     const QByteArray job("\x1b@raw receipt\n\x1dV\x01", 18);
-    EXPECT_NO_THROW(spooler->sendRaw(queue, job, QStringLiteral("Receipt-R-1")));
-    EXPECT_TRUE(testing::waitUntil([&] { return sink.allBytes().contains(job); }, 60000));
-    run(lpadmin, {QStringLiteral("-x"), queue});
+    ASSERT_NO_THROW(spooler->sendRaw(queue, job, QStringLiteral("Receipt-R-1")));
+    ASSERT_TRUE(testing::waitUntil([&] { return sink.connectionCount() > 0 && sink.isClosed(0); }, 60000))
+        << cupsd.error().toStdString();
+    EXPECT_EQ(sink.jobs(), QList<QByteArray>{job});
+    EXPECT_TRUE(cupsd.removeQueue(queue)) << cupsd.error().toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+// Pulls in QCoro and Qt Concurrent: include it only from the .cpp files that hand work off.
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QThreadPool>
@@ -10,15 +11,16 @@
 #include <type_traits>
 #include <utility>
 
-namespace zv::printer_worker {
+namespace zv::worker {
 
 template <class T> struct Outcome {
     std::optional<T> value;
     std::exception_ptr error;
 };
 
-// Runs `work` on `pool` and resumes the caller with its result; its failure reaches the
-// caller as the original exception. The worker catches, so the await needs no try block.
+// Runs `work` on `pool` (the global pool when null) and resumes the caller with its result;
+// its failure reaches the caller as the original exception. The worker catches, so nothing
+// escapes on the pool's thread. `work` receives values, never widgets.
 template <class Work> auto run(QThreadPool *pool, Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
     using T = std::invoke_result_t<Work>;
@@ -43,4 +45,4 @@ template <class Work> auto run(QThreadPool *pool, Work work) -> QCoro::Task<std:
         co_return std::move(*outcome.value);
 }
 
-} // namespace zv::printer_worker
+} // namespace zv::worker
