@@ -4,6 +4,7 @@
 
 #include <QHttpMultiPart>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QElapsedTimer>

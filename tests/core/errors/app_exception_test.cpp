@@ -1,5 +1,6 @@
 #include "core/errors/app_exception.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>

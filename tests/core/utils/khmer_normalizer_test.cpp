@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QList>
+
 namespace zv {
 namespace {
 

@@ -5,6 +5,7 @@
 #include "support/screenshot.h"
 
 #include <QDialog>
+#include <QLayout>
 #include <QPainter>
 
 namespace zv::testing {

@@ -4,9 +4,11 @@
 #include "feature/auth/presentation/widgets/auth_page_widgets.h"
 #include "feature/auth/presentation/widgets/auth_responsive.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPushButton>
 
 namespace zv::testing {
 namespace {
