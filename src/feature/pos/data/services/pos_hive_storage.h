@@ -2,7 +2,7 @@
 
 #include "core/storage/box_store.h"
 #include "feature/pos/domain/entities/currency_audit_log_entry.h"
-#include "feature/pos/domain/entities/printer_profile_entity.h"
+#include "feature/printing/domain/entities/printer_profile_entity.h"
 
 #include <QByteArray>
 #include <QString>

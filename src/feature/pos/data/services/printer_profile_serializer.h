@@ -1,7 +1,7 @@
 #pragma once
 
-#include "feature/pos/domain/entities/enum_names.h"
-#include "feature/pos/domain/entities/printer_profile_entity.h"
+#include "feature/printing/domain/entities/enum_names.h"
+#include "feature/printing/domain/entities/printer_profile_entity.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/pos/presentation/cubit/printer_state.h"
-#include "feature/pos/domain/entities/receipt_data.h"
+#include "feature/printing/domain/entities/receipt_data.h"
 #include "shared/bloc/cubit.h"
 
 #include <QCoro/QCoroTask>

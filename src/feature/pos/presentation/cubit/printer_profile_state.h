@@ -1,8 +1,8 @@
 #pragma once
 
-#include "feature/pos/domain/entities/clearable_arg.h"
-#include "feature/pos/domain/entities/enum_names.h"
-#include "feature/pos/domain/entities/printer_profile_entity.h"
+#include "feature/printing/domain/entities/clearable_arg.h"
+#include "feature/printing/domain/entities/enum_names.h"
+#include "feature/printing/domain/entities/printer_profile_entity.h"
 
 #include <QList>
 #include <QString>

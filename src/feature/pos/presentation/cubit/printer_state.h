@@ -1,8 +1,8 @@
 #pragma once
 
 #include "feature/pos/data/services/printer/adapters/printer_connection_adapter.h"
-#include "feature/pos/domain/entities/clearable_arg.h"
-#include "feature/pos/domain/entities/printer_config.h"
+#include "feature/printing/domain/entities/clearable_arg.h"
+#include "feature/printing/domain/entities/printer_config.h"
 
 #include <QList>
 #include <QString>

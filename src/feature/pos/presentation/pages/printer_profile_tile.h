@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/domain/entities/printer_profile_entity.h"
+#include "feature/printing/domain/entities/printer_profile_entity.h"
 
 #include <QFrame>
 

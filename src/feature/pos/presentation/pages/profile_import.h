@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/pos/data/services/printer_profile_serializer.h"
-#include "feature/pos/domain/entities/printer_profile_entity.h"
+#include "feature/printing/domain/entities/printer_profile_entity.h"
 #include "feature/pos/presentation/pages/profile_file_chooser.h"
 
 #include <QCoro/QCoroTask>

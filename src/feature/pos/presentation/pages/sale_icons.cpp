@@ -1,6 +1,6 @@
 #include "feature/pos/presentation/pages/sale_icons.h"
 
-#include "feature/pos/domain/entities/pos_payment_method.h"
+#include "core/enums/pos_payment_method.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/domain/entities/receipt_template_entity.h"
+#include "feature/printing/domain/entities/receipt_template_entity.h"
 
 #include <QColor>
 #include <QIcon>

@@ -1,5 +1,5 @@
 #include "core/utils/json_read.h"
-#include "feature/pos/domain/entities/printer_profile_entity.h"
+#include "feature/printing/domain/entities/printer_profile_entity.h"
 
 #include <QJsonDocument>
 

@@ -1,5 +1,5 @@
-#include "feature/pos/domain/entities/product_label_config.h"
-#include "feature/pos/domain/entities/product_label_data.h"
+#include "feature/printing/domain/entities/product_label_config.h"
+#include "feature/printing/domain/entities/product_label_data.h"
 
 #include "feature/pos/esc_pos_test_support.h"
 

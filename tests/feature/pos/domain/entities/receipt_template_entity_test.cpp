@@ -1,4 +1,4 @@
-#include "feature/pos/domain/entities/receipt_template_entity.h"
+#include "feature/printing/domain/entities/receipt_template_entity.h"
 
 #include "feature/pos/esc_pos_test_support.h"
 

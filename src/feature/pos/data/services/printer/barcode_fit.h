@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/domain/entities/product_label_data.h"
+#include "feature/printing/domain/entities/product_label_data.h"
 
 #include <QByteArray>
 #include <QString>

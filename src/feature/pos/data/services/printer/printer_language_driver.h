@@ -1,9 +1,9 @@
 #pragma once
 
-#include "feature/pos/domain/entities/printer_config.h"
-#include "feature/pos/domain/entities/product_label_config.h"
-#include "feature/pos/domain/entities/receipt_data.h"
-#include "feature/pos/domain/entities/receipt_template_entity.h"
+#include "feature/printing/domain/entities/printer_config.h"
+#include "feature/printing/domain/entities/product_label_config.h"
+#include "feature/printing/domain/entities/receipt_data.h"
+#include "feature/printing/domain/entities/receipt_template_entity.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

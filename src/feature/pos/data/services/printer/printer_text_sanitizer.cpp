@@ -1,8 +1,8 @@
 #include "feature/pos/data/services/printer/printer_text_sanitizer.h"
 
-#include "feature/pos/domain/entities/printer_config.h"
-#include "feature/pos/domain/entities/product_label_config.h"
-#include "feature/pos/domain/entities/receipt_data.h"
+#include "feature/printing/domain/entities/printer_config.h"
+#include "feature/printing/domain/entities/product_label_config.h"
+#include "feature/printing/domain/entities/receipt_data.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "feature/pos/domain/entities/printer_config.h"
-#include "feature/pos/domain/entities/receipt_data.h"
-#include "feature/pos/domain/entities/receipt_template_entity.h"
+#include "feature/printing/domain/entities/printer_config.h"
+#include "feature/printing/domain/entities/receipt_data.h"
+#include "feature/printing/domain/entities/receipt_template_entity.h"
 
 #include <QByteArray>
 #include <QImage>

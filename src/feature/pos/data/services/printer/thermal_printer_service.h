@@ -1,10 +1,10 @@
 #pragma once
 
 #include "feature/pos/data/services/printer/adapters/printer_connection_adapter.h"
-#include "feature/pos/domain/entities/printer_config.h"
-#include "feature/pos/domain/entities/product_label_config.h"
-#include "feature/pos/domain/entities/receipt_data.h"
-#include "feature/pos/domain/entities/receipt_template_entity.h"
+#include "feature/printing/domain/entities/printer_config.h"
+#include "feature/printing/domain/entities/product_label_config.h"
+#include "feature/printing/domain/entities/receipt_data.h"
+#include "feature/printing/domain/entities/receipt_template_entity.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/domain/entities/printer_config.h"
+#include "feature/printing/domain/entities/printer_config.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,4 +1,4 @@
-#include "feature/pos/domain/entities/printer_profile_entity.h"
+#include "feature/printing/domain/entities/printer_profile_entity.h"
 
 #include "core/utils/json_read.h"
 

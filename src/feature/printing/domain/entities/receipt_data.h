@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/domain/entities/pos_payment_method.h"
+#include "core/enums/pos_payment_method.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "feature/pos/domain/entities/receipt_data.h"
+#include "feature/printing/domain/entities/receipt_data.h"
 
 #include <QHashFunctions>
 

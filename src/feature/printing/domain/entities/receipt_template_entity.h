@@ -1,8 +1,8 @@
 #pragma once
 
-#include "feature/pos/domain/entities/clearable_arg.h"
-#include "feature/pos/domain/entities/enum_names.h"
-#include "feature/pos/domain/entities/printing_json.h"
+#include "feature/printing/domain/entities/clearable_arg.h"
+#include "feature/printing/domain/entities/enum_names.h"
+#include "feature/printing/domain/entities/printing_json.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/json_read.h"
-#include "feature/pos/domain/entities/enum_names.h"
+#include "feature/printing/domain/entities/enum_names.h"
 
 #include <QByteArray>
 #include <QJsonObject>

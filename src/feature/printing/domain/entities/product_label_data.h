@@ -1,7 +1,7 @@
 #pragma once
 
-#include "feature/pos/domain/entities/clearable_arg.h"
-#include "feature/pos/domain/entities/enum_names.h"
+#include "feature/printing/domain/entities/clearable_arg.h"
+#include "feature/printing/domain/entities/enum_names.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "feature/pos/domain/entities/product_label_config.h"
+#include "feature/printing/domain/entities/product_label_config.h"
 
 namespace zv {
 

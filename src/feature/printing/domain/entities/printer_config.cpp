@@ -1,4 +1,4 @@
-#include "feature/pos/domain/entities/printer_config.h"
+#include "feature/printing/domain/entities/printer_config.h"
 
 #include "core/services/app_settings.h"
 

@@ -1,4 +1,4 @@
-#include "feature/pos/domain/entities/product_label_data.h"
+#include "feature/printing/domain/entities/product_label_data.h"
 
 namespace zv {
 

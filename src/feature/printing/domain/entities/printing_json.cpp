@@ -1,4 +1,4 @@
-#include "feature/pos/domain/entities/printing_json.h"
+#include "feature/printing/domain/entities/printing_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/domain/entities/enum_names.h"
+#include "core/enums/enum_names.h"
 
 namespace zv {
 

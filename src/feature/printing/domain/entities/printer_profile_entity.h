@@ -1,7 +1,7 @@
 #pragma once
 
-#include "feature/pos/domain/entities/printer_config.h"
-#include "feature/pos/domain/entities/receipt_template_entity.h"
+#include "feature/printing/domain/entities/printer_config.h"
+#include "feature/printing/domain/entities/receipt_template_entity.h"
 
 #include <QDateTime>
 #include <QString>
