@@ -15,6 +15,7 @@
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/data/services/pos_hive_storage.h"
+#include "feature/printing/data/services/hive_printer_profile.h"
 #include "feature/pos/data/services/customer_display_controller_impl.h"
 #include "feature/pos/data/services/customer_display_window_service_impl.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"

@@ -4,8 +4,8 @@
 #include "core/storage/box_store.h"
 #include "core/storage/preferences.h"
 #include "feature/onboarding/data/onboarding_service.h"
-#include "feature/pos/data/repositories/printer_profile_repository_impl.h"
-#include "feature/pos/data/services/pos_hive_storage.h"
+#include "feature/printing/data/repositories/printer_profile_repository_impl.h"
+#include "feature/printing/data/services/hive_printer_profile.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroTimer>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/services/app_settings.h"
-#include "feature/pos/data/services/printer/printer_language_driver.h"
-#include "feature/pos/data/services/printer/printer_manager.h"
-#include "feature/pos/domain/repositories/printer_profile_repository.h"
+#include "feature/printing/data/services/printer/printer_language_driver.h"
+#include "feature/printing/data/services/printer/printer_manager.h"
+#include "feature/printing/domain/repositories/printer_profile_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

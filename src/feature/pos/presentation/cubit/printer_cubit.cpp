@@ -1,9 +1,9 @@
 #include "feature/pos/presentation/cubit/printer_cubit.h"
 
 #include "core/errors/error_message.h"
-#include "feature/pos/data/services/printer/adapters/bluetooth_printer_adapter.h"
-#include "feature/pos/data/services/printer/printer_manager.h"
-#include "feature/pos/data/services/printer/thermal_printer_service.h"
+#include "feature/printing/data/services/printer/adapters/bluetooth_printer_adapter.h"
+#include "feature/printing/data/services/printer/printer_manager.h"
+#include "feature/printing/data/services/printer/thermal_printer_service.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/cubit/payment_state.h"

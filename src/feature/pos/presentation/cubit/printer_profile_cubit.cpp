@@ -2,8 +2,8 @@
 
 #include "core/errors/error_message.h"
 #include "feature/onboarding/data/onboarding_service.h"
-#include "feature/pos/domain/repositories/printer_profile_repository.h"
-#include "feature/pos/domain/services/default_printer_profiles.h"
+#include "feature/printing/domain/repositories/printer_profile_repository.h"
+#include "feature/printing/domain/services/default_printer_profiles.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/domain/services/async_lock.h"
+#include "feature/printing/domain/services/async_lock.h"
 #include "feature/pos/presentation/cubit/printer_profile_state.h"
 #include "shared/bloc/cubit.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/data/services/printer/adapters/printer_connection_adapter.h"
+#include "feature/printing/data/services/printer/adapters/printer_connection_adapter.h"
 #include "feature/printing/domain/entities/clearable_arg.h"
 #include "feature/printing/domain/entities/printer_config.h"
 

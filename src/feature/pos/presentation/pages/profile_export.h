@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/data/services/printer_profile_serializer.h"
+#include "feature/printing/data/services/printer_profile_serializer.h"
 #include "feature/printing/domain/entities/printer_profile_entity.h"
 #include "feature/pos/presentation/pages/profile_file_chooser.h"
 

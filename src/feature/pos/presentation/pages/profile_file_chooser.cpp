@@ -1,6 +1,6 @@
 #include "feature/pos/presentation/pages/profile_file_chooser.h"
 
-#include "feature/pos/data/services/imported_profile_sanitizer.h"
+#include "feature/printing/data/services/imported_profile_sanitizer.h"
 #include "feature/pos/presentation/pages/directory_picker_dialog.h"
 #include "feature/pos/presentation/pages/profile_file_picker_dialog.h"
 #include "feature/pos/presentation/pages/profile_file_system.h"

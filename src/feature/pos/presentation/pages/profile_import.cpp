@@ -1,7 +1,7 @@
 #include "feature/pos/presentation/pages/profile_import.h"
 
 #include "core/theme/app_theme.h"
-#include "feature/pos/data/services/imported_profile_sanitizer.h"
+#include "feature/printing/data/services/imported_profile_sanitizer.h"
 #include "feature/pos/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/presentation/pages/profile_dialog_parts.h"
 #include "feature/pos/presentation/pages/profile_file_system.h"

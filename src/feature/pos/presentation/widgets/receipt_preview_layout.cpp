@@ -1,6 +1,6 @@
 #include "feature/pos/presentation/widgets/receipt_preview_layout.h"
 
-#include "feature/pos/data/services/printer/drivers/khmer_raster_font.h"
+#include "feature/printing/data/services/printer/drivers/khmer_raster_font.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>

@@ -2,9 +2,9 @@
 
 #include "feature/pos/presentation/widgets/dialog_result.h"
 
-#include "feature/pos/data/services/printer/pos_receipt_pdf_service.h"
-#include "feature/pos/data/services/printer/printer_worker.h"
-#include "feature/pos/data/services/printer/receipt_pdf_layout.h"
+#include "feature/printing/data/services/printer/pos_receipt_pdf_service.h"
+#include "feature/printing/data/services/printer/printer_worker.h"
+#include "feature/printing/data/services/printer/receipt_pdf_layout.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "feature/pos/domain/services/default_printer_profiles.h"
+#include "feature/printing/domain/services/default_printer_profiles.h"
 #include "feature/pos/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/printer_profile_test_support.h"
 

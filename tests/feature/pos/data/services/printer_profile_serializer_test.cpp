@@ -1,6 +1,6 @@
-#include "feature/pos/data/services/imported_profile_sanitizer.h"
-#include "feature/pos/data/services/printer_profile_serializer.h"
-#include "feature/pos/data/services/printer_profile_text_fields.h"
+#include "feature/printing/data/services/imported_profile_sanitizer.h"
+#include "feature/printing/data/services/printer_profile_serializer.h"
+#include "feature/printing/data/services/printer_profile_text_fields.h"
 #include "feature/pos/esc_pos_test_support.h"
 #include "support/wait.h"
 

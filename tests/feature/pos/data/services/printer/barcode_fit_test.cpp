@@ -1,4 +1,4 @@
-#include "feature/pos/data/services/printer/barcode_fit.h"
+#include "feature/printing/data/services/printer/barcode_fit.h"
 
 #include "feature/pos/esc_pos_test_support.h"
 

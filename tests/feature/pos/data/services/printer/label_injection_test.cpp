@@ -1,6 +1,6 @@
-#include "feature/pos/data/services/printer/drivers/epl_driver.h"
-#include "feature/pos/data/services/printer/drivers/tsc_driver.h"
-#include "feature/pos/data/services/printer/drivers/zpl_driver.h"
+#include "feature/printing/data/services/printer/drivers/epl_driver.h"
+#include "feature/printing/data/services/printer/drivers/tsc_driver.h"
+#include "feature/printing/data/services/printer/drivers/zpl_driver.h"
 
 #include "feature/pos/label_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "feature/pos/data/services/printer/pos_receipt_pdf_service.h"
+#include "feature/printing/data/services/printer/pos_receipt_pdf_service.h"
 #include "feature/pos/presentation/widgets/receipt_print_dialog.h"
 #include "feature/pos/printer_test_support.h"
 #include "support/wait.h"

@@ -1,4 +1,4 @@
-#include "feature/pos/data/services/printer/raw_print_spooler.h"
+#include "feature/printing/data/services/printer/raw_print_spooler.h"
 #include "support/printer_sink.h"
 #include "support/wait.h"
 

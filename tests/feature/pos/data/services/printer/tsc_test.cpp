@@ -1,6 +1,6 @@
-#include "feature/pos/data/services/printer/drivers/tsc_driver.h"
+#include "feature/printing/data/services/printer/drivers/tsc_driver.h"
 
-#include "feature/pos/data/services/printer/barcode_fit.h"
+#include "feature/printing/data/services/printer/barcode_fit.h"
 #include "feature/pos/esc_pos_test_support.h"
 #include "feature/pos/label_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "feature/pos/data/services/printer/drivers/zpl_driver.h"
+#include "feature/printing/data/services/printer/drivers/zpl_driver.h"
 
 #include "feature/pos/esc_pos_test_support.h"
 #include "feature/pos/label_test_support.h"

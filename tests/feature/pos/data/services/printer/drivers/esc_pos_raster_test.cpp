@@ -1,6 +1,6 @@
-#include "feature/pos/data/services/printer/drivers/esc_pos_driver.h"
+#include "feature/printing/data/services/printer/drivers/esc_pos_driver.h"
 
-#include "feature/pos/data/services/printer/drivers/khmer_raster_font.h"
+#include "feature/printing/data/services/printer/drivers/khmer_raster_font.h"
 #include "feature/pos/esc_pos_test_support.h"
 
 #include <QImage>
