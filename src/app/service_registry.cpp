@@ -136,8 +136,11 @@ void registerFeatures(ServiceLocator &locator)
     });
     PosReceiptPdfService::setPrintPresenter(&ReceiptPrintDialog::present);
     PosReceiptPdfService::setSharePresenter(&ReceiptShareService::share);
-    locator.registerFactory<PrinterProfileCubit>(
-        [&locator] { return std::make_shared<PrinterProfileCubit>(locator.get<PrinterProfileRepository>()); });
+    // Until onboarding ends the holder leaves the defaults to the onboarding hook below.
+    locator.registerFactory<PrinterProfileCubit>([&locator] {
+        return std::make_shared<PrinterProfileCubit>(locator.get<PrinterProfileRepository>(),
+                                                     &OnboardingService::shouldShow);
+    });
     OnboardingService::setOnMarkedSeen(
         [&locator] { return ensureDefaultPrinterProfiles(locator.get<PrinterProfileRepository>()); });
     locator.registerLazySingleton<CurrencyRepository>([&locator] {

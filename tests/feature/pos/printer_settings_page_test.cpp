@@ -60,7 +60,7 @@ protected:
                                                 QStringLiteral("/"));
         routes.push_back(navigator->push(QStringLiteral("/")));
         host.show();
-        holder = std::make_shared<PrinterProfileCubit>(repository);
+        holder = std::make_shared<PrinterProfileCubit>(repository, onboardingQuestion());
         PrinterManager::Options options = testing::quickOptions(pauses);
         options.plugin = std::make_shared<FakePrinterPlugin>();
         printer = std::make_shared<PrinterCubit>(std::make_shared<ThermalPrinterService>(
@@ -200,7 +200,7 @@ TEST_F(PrinterSettingsPageTest, EveryReloadShowsOnlyTheSpinnerAndTheDefaultCanBe
 TEST_F(PrinterSettingsPageTest, AFailedActionToastsTheHoldersMessageAndTheHolderClosesWithThePage)
 {
     put(QStringLiteral("a"), PrinterProfile::receipt, true, 1000);
-    holder = std::make_shared<PrinterProfileCubit>(std::make_shared<NoDefaults>(repository));
+    holder = std::make_shared<PrinterProfileCubit>(std::make_shared<NoDefaults>(repository), onboardingQuestion());
     open();
     trigger(tiles().at(0), QStringLiteral("profileActionSetDefault"));
     ASSERT_TRUE(waitUntil([&] { return holder->state().status == PrinterProfileStatus::error; }));

@@ -156,7 +156,7 @@ protected:
     {
         PrinterProfileStoreFixture::SetUp();
         flaky = std::make_shared<FlakySaves>(repository);
-        holder = std::make_shared<PrinterProfileCubit>(flaky);
+        holder = std::make_shared<PrinterProfileCubit>(flaky, onboardingQuestion());
         files->downloads = dir.path();
         page.resize(800, 600);
         page.show();

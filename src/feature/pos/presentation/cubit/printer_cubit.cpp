@@ -4,9 +4,6 @@
 #include "feature/printing/data/services/printer/adapters/bluetooth_printer_adapter.h"
 #include "feature/printing/data/services/printer/printer_manager.h"
 #include "feature/printing/data/services/printer/thermal_printer_service.h"
-#include "feature/pos/domain/entities/currency_settings_entity.h"
-#include "feature/pos/presentation/cubit/cart_state.h"
-#include "feature/pos/presentation/cubit/payment_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QDebug>
@@ -69,68 +66,19 @@ QCoro::Task<void> PrinterCubit::initialize()
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Initialized with config: ") + service->config().name;
 }
 
-std::optional<ReceiptData> PrinterCubit::receiptFromPayment(const CartState &cart,
-                                                            const std::optional<QString> &cashierName,
-                                                            const CurrencySettingsEntity &currency,
-                                                            const PaymentState &payment)
+QCoro::Task<std::optional<PrintResult>> PrinterCubit::printFromPayment(ReceiptData receipt)
 {
-    if (!payment.completedSale)
-        return std::nullopt;
-    const PosSaleEntity &sale = *payment.completedSale;
-    ReceiptData r;
-    r.receiptNumber = sale.receiptNumber;
-    r.id = sale.id;
-    r.createdAt = sale.createdAt;
-    for (const PosCartItemEntity &line : cart.items) {
-        ReceiptLineItem item;
-        item.name = line.variantName ? line.name + u'(' + *line.variantName + u')' : line.name;
-        item.qty = int(line.qty);
-        item.unitPrice = line.unitPrice;
-        item.lineTotal = line.lineTotal;
-        if (line.discountPct > 0)
-            item.itemDiscountPct = line.discountPct;
-        r.items.append(item);
-    }
-    r.subtotal = cart.subtotal;
-    r.discount = cart.discountAmount;
-    r.tax = cart.taxAmount;
-    r.total = cart.total;
-    r.paymentMethod = sale.paymentMethod;
-    if (payment.selectedMethod == PosPaymentMethod::cash) {
-        r.cashReceived = payment.cashReceived;
-        if (payment.cashReceived > 0)
-            r.changeGiven = std::max(0.0, payment.cashReceived - cart.total);
-    }
-    if (cart.customer)
-        r.customerName = cart.customer->name;
-    r.cashierName = cashierName;
-    r.couponCode = cart.couponCode;
-    if (cart.loyaltyPointsUsed > 0)
-        r.loyaltyPointsUsed = int(cart.loyaltyPointsUsed);
-    if (sale.coinsEarned >= 1)
-        r.loyaltyPointsEarned = int(sale.coinsEarned);
-    r.khrTotal = currency.khrTotalForUsd(cart.total);
-    return r;
-}
-
-QCoro::Task<std::optional<PrintResult>> PrinterCubit::printFromPayment(CartState cart, std::optional<QString> cashierName,
-                                                                       CurrencySettingsEntity currency,
-                                                                       PaymentState payment)
-{
-    std::optional<ReceiptData> receipt = receiptFromPayment(cart, cashierName, currency, payment);
-    if (!receipt)
-        co_return std::nullopt;
     QPointer<PrinterCubit> self(this);
     auto service = m_service;
     const ThermalPrinterService::ReceiptContext context = co_await service->resolveReceiptContext();
     if (!context.config.autoPrintOnPayment) {
-        qInfo().noquote() << QStringLiteral("[PrinterCubit] Auto-print is off; receipt ") + receipt->receiptNumber
+        qInfo().noquote() << QStringLiteral("[PrinterCubit] Auto-print is off; receipt ") + receipt.receiptNumber
                                  + QStringLiteral(" not printed");
         co_return std::nullopt;
     }
     if (!self)
         co_return std::nullopt;
-    co_await printReceipt(std::move(*receipt));
+    co_await printReceipt(std::move(receipt));
     if (!self)
         co_return std::nullopt;
     co_return state().lastResult;

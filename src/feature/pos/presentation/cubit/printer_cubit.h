@@ -11,9 +11,6 @@
 namespace zv {
 
 class ThermalPrinterService;
-struct CartState;
-struct CurrencySettingsEntity;
-struct PaymentState;
 
 // The state through which screens print, test printers, open the cash drawer and list
 // installed printers. Failed prints arrive as PrintResult values, never as exceptions.
@@ -25,13 +22,7 @@ public:
     QCoro::Task<void> initialize();
     // Prints the receipt of a completed payment unless the receipt printer's configuration
     // has auto-printing off; the result, or none when nothing was printed.
-    QCoro::Task<std::optional<PrintResult>> printFromPayment(CartState cart, std::optional<QString> cashierName,
-                                                             CurrencySettingsEntity currency, PaymentState payment);
-    // The receipt of a completed payment; none without a completed sale.
-    static std::optional<ReceiptData> receiptFromPayment(const CartState &cart,
-                                                         const std::optional<QString> &cashierName,
-                                                         const CurrencySettingsEntity &currency,
-                                                         const PaymentState &payment);
+    QCoro::Task<std::optional<PrintResult>> printFromPayment(ReceiptData receipt);
     QCoro::Task<void> printReceipt(ReceiptData receipt);
     QCoro::Task<void> printReceiptWithMode(ReceiptData receipt, ReceiptOutputMode mode);
     QCoro::Task<PrintResult> shareReceiptPdf(ReceiptData receipt);

@@ -1,7 +1,6 @@
 #include "feature/pos/presentation/cubit/printer_profile_cubit.h"
 
 #include "core/errors/error_message.h"
-#include "feature/onboarding/data/onboarding_service.h"
 #include "feature/printing/domain/repositories/printer_profile_repository.h"
 #include "feature/printing/domain/services/default_printer_profiles.h"
 
@@ -24,8 +23,10 @@ void logInfo(const QString &line)
 
 } // namespace
 
-PrinterProfileCubit::PrinterProfileCubit(std::shared_ptr<PrinterProfileRepository> repository, QObject *parent)
-    : Cubit(PrinterProfileState{}, parent), m_repository(std::move(repository))
+PrinterProfileCubit::PrinterProfileCubit(std::shared_ptr<PrinterProfileRepository> repository,
+                                         OnboardingPending onboardingPending, QObject *parent)
+    : Cubit(PrinterProfileState{}, parent), m_repository(std::move(repository)),
+      m_onboardingPending(std::move(onboardingPending))
 {
 }
 
@@ -41,7 +42,11 @@ QCoro::Task<void> PrinterProfileCubit::loadProfiles()
     emit(state().copyWith({.status = PrinterProfileStatus::loading, .errorMessage = std::nullopt}));
     try {
         QList<PrinterProfileEntity> profiles = co_await m_repository->getAllProfiles();
-        const bool onboardingPending = co_await OnboardingService::shouldShow();
+        // Held in this frame: a coroutine lambda reads its captures from its closure while it runs.
+        const OnboardingPending ask = m_onboardingPending;
+        bool onboardingPending = false;
+        if (ask)
+            onboardingPending = co_await ask();
         const bool anyDefault = std::any_of(profiles.cbegin(), profiles.cend(),
                                             [](const PrinterProfileEntity &p) { return p.isDefault; });
         if (!onboardingPending && !anyDefault) {

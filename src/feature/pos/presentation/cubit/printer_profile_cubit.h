@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 namespace zv {
@@ -18,7 +19,12 @@ class PrinterProfileRepository;
 class PrinterProfileCubit final : public Cubit<PrinterProfileState> {
     Q_OBJECT
 public:
-    explicit PrinterProfileCubit(std::shared_ptr<PrinterProfileRepository> repository, QObject *parent = nullptr);
+    // Whether onboarding is still to come, asked on every load: its end makes the default
+    // profiles itself. An empty question counts as no onboarding.
+    using OnboardingPending = std::function<QCoro::Task<bool>()>;
+
+    PrinterProfileCubit(std::shared_ptr<PrinterProfileRepository> repository, OnboardingPending onboardingPending,
+                        QObject *parent = nullptr);
 
     QCoro::Task<void> loadProfiles();
     QCoro::Task<void> createProfile(QString name);
@@ -33,6 +39,7 @@ private:
     void fail(const char *operation, const std::exception &error);
 
     std::shared_ptr<PrinterProfileRepository> m_repository;
+    OnboardingPending m_onboardingPending;
     // Two overlapping loads of this holder ensure the receipt default once.
     AsyncLock m_ensureLock;
 };

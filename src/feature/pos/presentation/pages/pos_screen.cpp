@@ -14,6 +14,7 @@
 #include "feature/pos/presentation/cubit/customer_cubit.h"
 #include "feature/pos/presentation/cubit/draft_sale_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/cubit/payment_receipt.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/pos/presentation/cubit/printer_cubit.h"
@@ -371,8 +372,9 @@ void PosScreen::onPaymentSuccess(const PaymentState &payment)
                       QString cashier, CurrencySettingsEntity currency, PaymentState paid,
                       std::function<void()> done) -> QCoro::Task<> {
         try {
-            const std::optional<PrintResult> result =
-                co_await printer->printFromPayment(cart, cashier, currency, paid);
+            std::optional<PrintResult> result;
+            if (std::optional<ReceiptData> paidReceipt = receiptFromPayment(cart, cashier, currency, paid))
+                result = co_await printer->printFromPayment(std::move(*paidReceipt));
             if (!result) {
                 qInfo().noquote() << QStringLiteral("[POS] Receipt not printed automatically (auto-print is off)");
             } else if (result->success) {

@@ -10,7 +10,7 @@
 #include "feature/pos/presentation/pages/profile_dialog_parts.h"
 #include "feature/pos/presentation/pages/profile_export.h"
 #include "feature/pos/presentation/pages/profile_import.h"
-#include "feature/pos/presentation/widgets/dialog_result.h"
+#include "shared/widgets/dialog_result.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"

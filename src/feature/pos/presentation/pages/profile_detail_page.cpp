@@ -4,7 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/pos/presentation/cubit/printer_cubit.h"
 #include "feature/pos/presentation/cubit/printer_profile_cubit.h"
-#include "feature/pos/presentation/pages/sale_icons.h"
+#include "shared/widgets/sale_icons.h"
 #include "feature/pos/presentation/widgets/profile_detail_configure_tab.h"
 #include "feature/pos/presentation/widgets/profile_detail_connection_tab.h"
 #include "feature/pos/presentation/widgets/profile_detail_icons.h"

@@ -4,7 +4,7 @@
 #include "feature/pos/presentation/pages/directory_picker_dialog.h"
 #include "feature/pos/presentation/pages/profile_file_picker_dialog.h"
 #include "feature/pos/presentation/pages/profile_file_system.h"
-#include "feature/pos/presentation/widgets/dialog_result.h"
+#include "shared/widgets/dialog_result.h"
 
 #include <QPointer>
 

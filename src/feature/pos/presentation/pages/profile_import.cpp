@@ -5,7 +5,7 @@
 #include "feature/pos/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/presentation/pages/profile_dialog_parts.h"
 #include "feature/pos/presentation/pages/profile_file_system.h"
-#include "feature/pos/presentation/widgets/dialog_result.h"
+#include "shared/widgets/dialog_result.h"
 #include "shared/widgets/app_message.h"
 
 #include <QCheckBox>

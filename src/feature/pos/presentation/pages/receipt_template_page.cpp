@@ -3,7 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "feature/printing/domain/entities/receipt_template_entity.h"
-#include "feature/pos/presentation/widgets/image_picker.h"
+#include "shared/widgets/image_picker.h"
 #include "feature/pos/presentation/widgets/receipt_element_editor_rules.h"
 #include "feature/pos/presentation/widgets/receipt_element_editor_sheet.h"
 #include "feature/pos/presentation/widgets/receipt_preview_view.h"

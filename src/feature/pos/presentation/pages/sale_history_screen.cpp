@@ -8,7 +8,7 @@
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/presentation/cubit/printer_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
-#include "feature/pos/presentation/pages/sale_icons.h"
+#include "shared/widgets/sale_icons.h"
 #include "feature/pos/presentation/pages/sale_receipt_answer.h"
 #include "feature/pos/presentation/widgets/receipt_print_mode_sheet.h"
 #include "shared/widgets/app_message.h"

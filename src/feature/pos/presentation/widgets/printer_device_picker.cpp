@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "feature/pos/presentation/cubit/printer_cubit.h"
-#include "feature/pos/presentation/pages/sale_icons.h"
+#include "shared/widgets/sale_icons.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
 

@@ -4,7 +4,7 @@
 #include "core/utils/async.h"
 #include "feature/pos/presentation/cubit/printer_cubit.h"
 #include "feature/pos/presentation/cubit/printer_profile_cubit.h"
-#include "feature/pos/presentation/pages/sale_icons.h"
+#include "shared/widgets/sale_icons.h"
 #include "feature/pos/presentation/widgets/printer_device_picker.h"
 #include "feature/pos/presentation/widgets/profile_detail_icons.h"
 #include "shared/widgets/app_message.h"

@@ -1,7 +1,7 @@
 #include "feature/pos/presentation/widgets/receipt_element_editor_sheet.h"
 
 #include "core/theme/app_theme.h"
-#include "feature/pos/presentation/widgets/image_picker.h"
+#include "shared/widgets/image_picker.h"
 #include "feature/pos/presentation/widgets/receipt_element_editor_rules.h"
 #include "shared/widgets/svg_icon.h"
 

@@ -1,6 +1,6 @@
 #include "feature/pos/presentation/widgets/receipt_print_dialog.h"
 
-#include "feature/pos/presentation/widgets/dialog_result.h"
+#include "shared/widgets/dialog_result.h"
 
 #include "feature/printing/data/services/printer/pos_receipt_pdf_service.h"
 #include "feature/printing/data/services/printer/printer_worker.h"

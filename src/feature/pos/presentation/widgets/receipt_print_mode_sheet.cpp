@@ -1,6 +1,6 @@
 #include "feature/pos/presentation/widgets/receipt_print_mode_sheet.h"
 
-#include "feature/pos/presentation/widgets/dialog_result.h"
+#include "shared/widgets/dialog_result.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

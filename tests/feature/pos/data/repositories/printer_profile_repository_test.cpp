@@ -159,14 +159,14 @@ TEST_F(PrinterProfileStoreTest, EnsuringADefaultOfAnEmptyRoleMakesANewProfileWit
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{16}-\\d+$")).match(stored.id).hasMatch()) << stored.id.toStdString();
 }
 
-TEST_F(PrinterProfileStoreTest, OnboardingHookAndAHolderLoadingAtOnceMakeOneDefaultPrinter)
+TEST_F(PrinterProfileStoreTest, OnboardingDefaultsAndAHolderLoadingAtOnceMakeOneDefaultPrinter)
 {
     makeRepository(true);
-    std::shared_ptr<PrinterProfileRepository> shared = repository;
-    OnboardingService::setOnMarkedSeen([shared] { return ensureDefaultPrinterProfiles(shared); });
-    PrinterProfileCubit holder(repository);
+    // Onboarding has just been marked seen; its hook and two loads of a holder run together.
+    markOnboardingSeen();
+    PrinterProfileCubit holder(repository, onboardingQuestion());
 
-    QCoro::Task<void> onboarding = OnboardingService::markSeen();
+    QCoro::Task<void> onboarding = ensureDefaultPrinterProfiles(repository);
     QCoro::Task<void> load = holder.loadProfiles();
     QCoro::Task<void> secondLoad = holder.loadProfiles();
     await(std::move(onboarding));
@@ -179,24 +179,6 @@ TEST_F(PrinterProfileStoreTest, OnboardingHookAndAHolderLoadingAtOnceMakeOneDefa
         names.append(p.name + QLatin1Char('/') + enumName(p.config.profile) + QLatin1Char('/') + (p.isDefault ? u"default" : u"-"));
     EXPECT_EQ(names, (QStringList{QStringLiteral("Default Printer/receipt/default"),
                                   QStringLiteral("Default Label Printer/label/default")}));
-}
-
-TEST_F(PrinterProfileStoreTest, OnboardingIsShownUntilMarkedSeenAndAFailingHookIsIgnored)
-{
-    EXPECT_TRUE(await(OnboardingService::shouldShow()));
-    Preferences::shared().setValue(QStringLiteral("onboarding_seen"), QStringLiteral("yes"));
-    EXPECT_TRUE(await(OnboardingService::shouldShow()));
-
-    int runs = 0;
-    OnboardingService::setOnMarkedSeen([&runs]() -> QCoro::Task<void> {
-        ++runs;
-        throw std::runtime_error("box closed");
-        co_return;
-    });
-    EXPECT_NO_THROW(await(OnboardingService::markSeen()));
-    EXPECT_EQ(runs, 1);
-    EXPECT_FALSE(await(OnboardingService::shouldShow()));
-    EXPECT_EQ(Preferences::shared().string(QStringLiteral("onboarding_seen")), QStringLiteral("true"));
 }
 
 TEST_F(PrinterProfileStoreTest, AnUnreadableRecordFailsTheListAndAFlaggedOneTheDefault)

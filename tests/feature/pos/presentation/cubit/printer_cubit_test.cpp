@@ -3,9 +3,6 @@
 #include "feature/printing/data/services/printer/pos_receipt_pdf_service.h"
 #include "feature/printing/data/services/printer/printer_manager.h"
 #include "feature/printing/data/services/printer/thermal_printer_service.h"
-#include "feature/pos/domain/entities/currency_settings_entity.h"
-#include "feature/pos/presentation/cubit/cart_state.h"
-#include "feature/pos/presentation/cubit/payment_state.h"
 #include "feature/pos/presentation/cubit/printer_cubit.h"
 #include "feature/pos/printer_test_support.h"
 #include "support/printer_sink.h"
@@ -159,74 +156,20 @@ TEST_F(PrinterCubitTest, UpdatingSavesTheNormalisedConfiguration)
     EXPECT_TRUE(prefs.string(QStringLiteral("printer_config_v1_receipt")).contains(QStringLiteral("\"Bar\"")));
 }
 
-CartState teaCart()
-{
-    PosCartItemEntity tea;
-    tea.name = QStringLiteral("Tea");
-    tea.variantName = QStringLiteral("Large");
-    tea.qty = 1;
-    tea.unitPrice = 23.5;
-    tea.lineTotal = 23.5;
-    CartState cart;
-    cart.items = {tea};
-    cart.subtotal = 23.5;
-    cart.total = 23.5;
-    return cart;
-}
-
-PaymentState paid(PosPaymentMethod method, double cash)
-{
-    PaymentState payment;
-    payment.selectedMethod = method;
-    payment.cashReceived = cash;
-    PosSaleEntity sale;
-    sale.id = QStringLiteral("sale-7");
-    sale.receiptNumber = QStringLiteral("R-0007");
-    sale.paymentMethod = method;
-    payment.completedSale = sale;
-    return payment;
-}
-
-TEST(PrinterCubitReceipt, ComesFromTheCartAndTheCompletedPayment)
-{
-    CurrencySettingsEntity riel;
-    riel.khrEnabled = false;
-    EXPECT_FALSE(PrinterCubit::receiptFromPayment(teaCart(), std::nullopt, riel, PaymentState()));
-
-    const auto cash = PrinterCubit::receiptFromPayment(teaCart(), QStringLiteral("Dara"), riel,
-                                                       paid(PosPaymentMethod::cash, 20));
-    ASSERT_TRUE(cash);
-    EXPECT_EQ(cash->items.value(0).name, QStringLiteral("Tea(Large)"));
-    EXPECT_FALSE(cash->items.value(0).itemDiscountPct);
-    EXPECT_EQ(cash->cashReceived, 20.0);
-    EXPECT_EQ(cash->changeGiven, 0.0);
-    EXPECT_EQ(cash->receiptNumber, QStringLiteral("R-0007"));
-    EXPECT_EQ(cash->cashierName, QStringLiteral("Dara"));
-    EXPECT_FALSE(cash->khrTotal);
-    EXPECT_FALSE(cash->loyaltyPointsUsed);
-    EXPECT_FALSE(cash->loyaltyPointsEarned);
-
-    const auto card = PrinterCubit::receiptFromPayment(teaCart(), std::nullopt, riel, paid(PosPaymentMethod::card, 20));
-    ASSERT_TRUE(card);
-    EXPECT_FALSE(card->cashReceived);
-    EXPECT_FALSE(card->changeGiven);
-}
-
 TEST_F(PrinterCubitTest, PrintsAfterAPaymentOnlyWhenAutoPrintIsOn)
 {
-    CurrencySettingsEntity currency;
-    EXPECT_FALSE(await(cubit->printFromPayment(teaCart(), std::nullopt, currency, PaymentState())));
-    EXPECT_TRUE(states.isEmpty());
+    ReceiptData paid = testing::sampleReceipt(QStringLiteral("R-0007"));
+    paid.items.first().name = QStringLiteral("Tea(Large)");
 
     PrinterConfig off = networkConfig(sink.port());
     off.autoPrintOnPayment = false;
     service->updateConfig(off);
-    EXPECT_FALSE(await(cubit->printFromPayment(teaCart(), std::nullopt, currency, paid(PosPaymentMethod::cash, 20))));
+    EXPECT_FALSE(await(cubit->printFromPayment(paid)));
     EXPECT_TRUE(states.isEmpty());
     EXPECT_EQ(sink.connectionCount(), 0);
 
     service->updateConfig(networkConfig(sink.port()));
-    const auto result = await(cubit->printFromPayment(teaCart(), std::nullopt, currency, paid(PosPaymentMethod::cash, 20)));
+    const auto result = await(cubit->printFromPayment(paid));
     EXPECT_EQ(result, (PrintResult{true, std::nullopt, 1}));
     ASSERT_TRUE(waitUntil([&] { return sink.allBytes().contains("Tea(Large)"); }, 15000));
 }

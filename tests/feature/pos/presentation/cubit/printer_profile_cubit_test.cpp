@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         PrinterProfileStoreFixture::SetUp();
-        holder = std::make_unique<PrinterProfileCubit>(repository);
+        holder = std::make_unique<PrinterProfileCubit>(repository, onboardingQuestion());
         QObject::connect(holder.get(), &StateHolder::stateChanged, [this] { statuses.append(holder->state().status); });
     }
 
@@ -89,6 +89,14 @@ TEST_F(PrinterProfileCubitTest, AfterOnboardingAnEmptyStoreLoadsOneSelectedDefau
     await(holder->deleteProfile(made.id));
     ASSERT_EQ(holder->state().profiles.size(), 1);
     EXPECT_NE(holder->state().profiles.first().id, made.id);
+}
+
+TEST_F(PrinterProfileCubitTest, WithoutAnOnboardingQuestionTheFirstLoadMakesTheDefault)
+{
+    PrinterProfileCubit alone(repository, {});
+    await(alone.loadProfiles());
+    ASSERT_EQ(alone.state().profiles.size(), 1);
+    EXPECT_TRUE(alone.state().profiles.first().isDefault);
 }
 
 TEST_F(PrinterProfileCubitTest, AfterOnboardingOnlyAnyFlaggedProfileStopsTheReceiptDefault)

@@ -133,7 +133,7 @@ protected:
         service = std::make_shared<ThermalPrinterService>(switchable, PrinterProfile::receipt,
                                                           std::make_shared<PrinterManager>(options));
         printer = std::make_shared<PrinterCubit>(service);
-        profiles = std::make_shared<PrinterProfileCubit>(switchable);
+        profiles = std::make_shared<PrinterProfileCubit>(switchable, onboardingQuestion());
         navigator = std::make_unique<Navigator>(&host, [](const RouteSettings &) { return nullptr; },
                                                 QStringLiteral("/"));
         QObject::connect(printer.get(), &PrinterCubit::stateChanged, [this] {

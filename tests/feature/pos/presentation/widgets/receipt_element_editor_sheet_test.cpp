@@ -1,4 +1,4 @@
-#include "feature/pos/presentation/widgets/image_picker.h"
+#include "shared/widgets/image_picker.h"
 #include "feature/pos/presentation/widgets/receipt_element_editor_rules.h"
 #include "feature/pos/presentation/widgets/receipt_element_editor_sheet.h"
 #include "support/screenshot.h"

@@ -1,4 +1,4 @@
-#include "feature/pos/presentation/pages/sale_icons.h"
+#include "shared/widgets/sale_icons.h"
 
 #include "core/enums/pos_payment_method.h"
 

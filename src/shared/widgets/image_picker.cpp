@@ -1,4 +1,4 @@
-#include "feature/pos/presentation/widgets/image_picker.h"
+#include "shared/widgets/image_picker.h"
 
 #include <QFileDialog>
 #include <QStandardPaths>
