@@ -27,7 +27,7 @@
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
-#include "feature/pos/presentation/cubit/printer_profile_cubit.h"
+#include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "support/wait.h"
 

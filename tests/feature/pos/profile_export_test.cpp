@@ -1,4 +1,4 @@
-#include "feature/pos/presentation/pages/profile_export.h"
+#include "feature/printing/presentation/pages/profile_export.h"
 #include "feature/pos/profile_file_browser_test_support.h"
 #include "shared/widgets/app_message.h"
 #include "support/screenshot.h"

@@ -1,5 +1,5 @@
-#include "feature/pos/presentation/pages/directory_picker_dialog.h"
-#include "feature/pos/presentation/pages/profile_file_picker_dialog.h"
+#include "feature/printing/presentation/pages/directory_picker_dialog.h"
+#include "feature/printing/presentation/pages/profile_file_picker_dialog.h"
 #include "feature/pos/profile_file_browser_test_support.h"
 #include "support/screenshot.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "feature/pos/presentation/pages/profile_file_chooser.h"
-#include "feature/pos/presentation/pages/profile_file_system.h"
+#include "feature/printing/presentation/pages/profile_file_chooser.h"
+#include "feature/printing/presentation/pages/profile_file_system.h"
 #include "support/wait.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "feature/pos/presentation/cubit/printer_profile_cubit.h"
-#include "feature/pos/presentation/pages/profile_import.h"
+#include "feature/printing/presentation/cubit/printer_profile_cubit.h"
+#include "feature/printing/presentation/pages/profile_import.h"
 #include "feature/pos/printer_profile_test_support.h"
 #include "feature/pos/profile_file_browser_test_support.h"
 #include "shared/widgets/app_message.h"

@@ -1,5 +1,5 @@
 #include "feature/printing/domain/services/default_printer_profiles.h"
-#include "feature/pos/presentation/cubit/printer_profile_cubit.h"
+#include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/printer_profile_test_support.h"
 
 namespace zv {

@@ -3,7 +3,7 @@
 #include "feature/printing/data/services/printer/pos_receipt_pdf_service.h"
 #include "feature/printing/data/services/printer/printer_manager.h"
 #include "feature/printing/data/services/printer/thermal_printer_service.h"
-#include "feature/pos/presentation/cubit/printer_cubit.h"
+#include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/pos/printer_test_support.h"
 #include "support/printer_sink.h"
 #include "support/wait.h"

@@ -1,4 +1,4 @@
-#include "feature/pos/presentation/cubit/printer_profile_cubit.h"
+#include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/printer_profile_test_support.h"
 
 #include <QtMessageHandler>

@@ -15,7 +15,7 @@
 #include "feature/pos/presentation/cubit/draft_sale_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
-#include "feature/pos/presentation/cubit/printer_cubit.h"
+#include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/pos_page_fixture.h"
 #include "feature/pos/presentation/widgets/pos_layout.h"

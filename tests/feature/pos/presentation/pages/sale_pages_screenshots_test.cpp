@@ -4,7 +4,7 @@
 #include "feature/printing/data/services/printer/printer_manager.h"
 #include "feature/printing/data/services/printer/thermal_printer_service.h"
 #include "feature/pos/presentation/cubit/pos_cubit_fixture.h"
-#include "feature/pos/presentation/cubit/printer_cubit.h"
+#include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/pages/currency_settings_page.h"
 #include "feature/pos/presentation/pages/page_test_support.h"

@@ -1,4 +1,4 @@
-#include "feature/pos/presentation/widgets/receipt_print_mode_sheet.h"
+#include "feature/printing/presentation/widgets/receipt_print_mode_sheet.h"
 #include "support/wait.h"
 
 #include <QApplication>

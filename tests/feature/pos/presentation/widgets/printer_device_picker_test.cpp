@@ -2,8 +2,8 @@
 #include "feature/printing/data/services/printer/fake_printer_plugin.h"
 #include "feature/printing/data/services/printer/printer_manager.h"
 #include "feature/printing/data/services/printer/thermal_printer_service.h"
-#include "feature/pos/presentation/cubit/printer_cubit.h"
-#include "feature/pos/presentation/widgets/printer_device_picker.h"
+#include "feature/printing/presentation/cubit/printer_cubit.h"
+#include "feature/printing/presentation/widgets/printer_device_picker.h"
 #include "feature/pos/printer_test_support.h"
 #include "support/wait.h"
 

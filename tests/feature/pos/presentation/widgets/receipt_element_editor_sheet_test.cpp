@@ -1,6 +1,6 @@
 #include "shared/widgets/image_picker.h"
-#include "feature/pos/presentation/widgets/receipt_element_editor_rules.h"
-#include "feature/pos/presentation/widgets/receipt_element_editor_sheet.h"
+#include "feature/printing/presentation/widgets/receipt_element_editor_rules.h"
+#include "feature/printing/presentation/widgets/receipt_element_editor_sheet.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 

@@ -1,5 +1,5 @@
-#include "feature/pos/presentation/widgets/receipt_preview_layout.h"
-#include "feature/pos/presentation/widgets/receipt_preview_view.h"
+#include "feature/printing/presentation/widgets/receipt_preview_layout.h"
+#include "feature/printing/presentation/widgets/receipt_preview_view.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "feature/pos/presentation/widgets/receipt_template_editing.h"
+#include "feature/printing/presentation/widgets/receipt_template_editing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "feature/printing/data/services/printer/pos_receipt_pdf_service.h"
-#include "feature/pos/presentation/widgets/receipt_print_dialog.h"
+#include "feature/printing/presentation/widgets/receipt_print_dialog.h"
 #include "feature/pos/printer_test_support.h"
 #include "support/wait.h"
 
