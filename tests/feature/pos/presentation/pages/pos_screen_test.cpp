@@ -20,7 +20,7 @@
 #include "feature/pos/presentation/pos_page_fixture.h"
 #include "feature/pos/presentation/widgets/pos_layout.h"
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
-#include "feature/pos/printer_test_support.h"
+#include "feature/printing/printer_test_support.h"
 #include "support/printer_sink.h"
 #include "support/screenshot.h"
 

@@ -8,7 +8,7 @@
 #include "feature/pos/presentation/pages/page_test_support.h"
 #include "feature/pos/presentation/pages/sale_history_screen.h"
 #include "feature/printing/presentation/widgets/receipt_print_mode_sheet.h"
-#include "feature/pos/printer_test_support.h"
+#include "feature/printing/printer_test_support.h"
 #include "support/printer_sink.h"
 
 #include <QJsonArray>

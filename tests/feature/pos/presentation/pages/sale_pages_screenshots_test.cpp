@@ -10,7 +10,7 @@
 #include "feature/pos/presentation/pages/page_test_support.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
 #include "feature/pos/presentation/pages/sale_history_screen.h"
-#include "feature/pos/printer_test_support.h"
+#include "feature/printing/printer_test_support.h"
 #include "support/screenshot.h"
 
 #include <QJsonArray>
