@@ -21,7 +21,7 @@ namespace {
 const QString tag = QStringLiteral("[PrinterProfileSerializer] ");
 constexpr char zvpMagic[] = {0x5A, 0x56, 0x50, 0x01};
 
-QString what(const std::exception &e)
+QString serializerFailureText(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
 }
@@ -96,7 +96,7 @@ ProfileDecodeResult decodeJson(const QByteArray &bytes)
                 throw std::runtime_error("not a JSON object");
             out.profiles.append(PrinterProfileEntity::fromJson(item.toObject()));
         } catch (const std::exception &e) {
-            out.errors.append(QStringLiteral("Profile [%1]: ").arg(i) + what(e));
+            out.errors.append(QStringLiteral("Profile [%1]: ").arg(i) + serializerFailureText(e));
         }
     }
     return out;
@@ -186,7 +186,7 @@ ProfileDecodeResult decodeBinary(const QByteArray &bytes)
                 throw std::runtime_error("not a JSON object");
             out.profiles.append(PrinterProfileEntity::fromJson(doc.object()));
         } catch (const std::exception &e) {
-            out.errors.append(QStringLiteral("Profile [%1]: ").arg(j) + what(e));
+            out.errors.append(QStringLiteral("Profile [%1]: ").arg(j) + serializerFailureText(e));
         }
         pos += 4 + length;
     }
@@ -336,7 +336,8 @@ QFuture<ProfileDecodeResult> startDecode(const QByteArray &bytes)
         } catch (const std::exception &e) {
             ProfileDecodeResult failed;
             failed.format = PrinterProfileSerializer::detectFormat(bytes);
-            failed.errors.append(profileExportFormatLabel(failed.format) + QStringLiteral(" parse error: ") + what(e));
+            failed.errors.append(profileExportFormatLabel(failed.format) + QStringLiteral(" parse error: ")
+                                 + serializerFailureText(e));
             return failed;
         }
     });

@@ -323,7 +323,7 @@ private:
 
 // ---- writer ----
 
-QString boolText(bool value)
+QString yamlBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -396,7 +396,7 @@ ProfileEncodeResult encodeYaml(const QList<PrinterProfileEntity> &profiles, cons
         const PrinterConfig &c = p.config;
         out += QStringLiteral("  - id: ") + yamlStr(p.id) + QLatin1Char('\n');
         line(out, 4, QStringLiteral("name"), yamlStr(p.name));
-        line(out, 4, QStringLiteral("isDefault"), boolText(p.isDefault));
+        line(out, 4, QStringLiteral("isDefault"), yamlBoolText(p.isDefault));
         line(out, 4, QStringLiteral("createdAt"), yamlStr(p.createdAt.toIsoString()));
         line(out, 4, QStringLiteral("updatedAt"), yamlStr(p.updatedAt.toIsoString()));
         out += QStringLiteral("    config:\n");
@@ -411,20 +411,20 @@ ProfileEncodeResult encodeYaml(const QList<PrinterProfileEntity> &profiles, cons
         optTextLine(out, 6, QStringLiteral("bluetoothServiceUuid"), c.bluetoothServiceUuid);
         optTextLine(out, 6, QStringLiteral("bluetoothCharacteristicUuid"), c.bluetoothCharacteristicUuid);
         optTextLine(out, 6, QStringLiteral("usbDevicePath"), c.usbDevicePath);
-        line(out, 6, QStringLiteral("autoPrintOnPayment"), boolText(c.autoPrintOnPayment));
+        line(out, 6, QStringLiteral("autoPrintOnPayment"), yamlBoolText(c.autoPrintOnPayment));
         line(out, 6, QStringLiteral("maxRetries"), QString::number(c.maxRetries));
         line(out, 6, QStringLiteral("retryDelayMs"), QString::number(c.retryDelayMs));
         out += QStringLiteral("    template:\n");
-        line(out, 6, QStringLiteral("showLogo"), boolText(p.receiptTemplate.showLogo));
+        line(out, 6, QStringLiteral("showLogo"), yamlBoolText(p.receiptTemplate.showLogo));
         line(out, 6, QStringLiteral("logoHeightMm"), realText(p.receiptTemplate.logoHeightMm));
         out += QStringLiteral("      elements:\n");
         for (const ReceiptTemplateElement &e : p.receiptTemplate.elements) {
             out += QStringLiteral("        - type: ") + enumName(e.type) + QLatin1Char('\n');
-            line(out, 10, QStringLiteral("visible"), boolText(e.visible));
+            line(out, 10, QStringLiteral("visible"), yamlBoolText(e.visible));
             line(out, 10, QStringLiteral("order"), QString::number(e.order));
             line(out, 10, QStringLiteral("alignment"), enumName(e.alignment));
-            line(out, 10, QStringLiteral("bold"), boolText(e.bold));
-            line(out, 10, QStringLiteral("doubleHeight"), boolText(e.doubleHeight));
+            line(out, 10, QStringLiteral("bold"), yamlBoolText(e.bold));
+            line(out, 10, QStringLiteral("doubleHeight"), yamlBoolText(e.doubleHeight));
             optTextLine(out, 10, QStringLiteral("inputValue"), e.inputValue);
             optTextLine(out, 10, QStringLiteral("customText"), e.customText);
             optTextLine(out, 10, QStringLiteral("imagePath"), e.imagePath);

@@ -14,11 +14,11 @@ namespace zv {
 
 namespace {
 
-const QString tag = QStringLiteral("[PrinterProfileCubit] ");
+const QString profileCubitTag = QStringLiteral("[PrinterProfileCubit] ");
 
 void logInfo(const QString &line)
 {
-    qInfo().noquote() << tag + line;
+    qInfo().noquote() << profileCubitTag + line;
 }
 
 } // namespace
@@ -32,7 +32,8 @@ PrinterProfileCubit::PrinterProfileCubit(std::shared_ptr<PrinterProfileRepositor
 
 void PrinterProfileCubit::fail(const char *operation, const std::exception &error)
 {
-    qCritical().noquote() << tag + QLatin1String(operation) + QStringLiteral(" error: ") + QString::fromUtf8(error.what());
+    qCritical().noquote() << profileCubitTag + QLatin1String(operation) + QStringLiteral(" error: ")
+                                 + QString::fromUtf8(error.what());
     emit(state().copyWith({.status = PrinterProfileStatus::error, .errorMessage = errorMessage(error)}));
 }
 

@@ -31,7 +31,7 @@ using profile_dialog::titleLabel;
 
 namespace {
 
-const QString kTag = QStringLiteral("[ProfileExport]");
+const QString kExportTag = QStringLiteral("[ProfileExport]");
 constexpr qsizetype kPreviewChars = 1200;
 
 constexpr std::array<ProfileExportFormat, 5> kFormats{ProfileExportFormat::json, ProfileExportFormat::csv,
@@ -259,7 +259,7 @@ void writeFileWithRollback(ProfileFileSystem &files, const QString &target, cons
             try {
                 files.renameOver(backup, target);
             } catch (const std::exception &restore) {
-                qWarning().noquote() << kTag << "Restoring" << target << "failed:" << restore.what();
+                qWarning().noquote() << kExportTag << "Restoring" << target << "failed:" << restore.what();
             }
         }
         throw ProfileFileError(why);
@@ -327,7 +327,7 @@ QCoro::Task<> exportProfile(QWidget *context, PrinterProfileEntity profile, Prof
             co_return;
         showExportResult(context, chosen, target, encoded);
     } catch (const std::exception &failure) {
-        qWarning().noquote() << kTag << "Export failed:" << failure.what();
+        qWarning().noquote() << kExportTag << "Export failed:" << failure.what();
         if (shown)
             AppMessage::error(shown.data(), QStringLiteral("Export failed: ") + QString::fromUtf8(failure.what()));
     }

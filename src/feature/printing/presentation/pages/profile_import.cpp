@@ -34,7 +34,7 @@ using profile_dialog::titleLabel;
 
 namespace {
 
-const QString kTag = QStringLiteral("[ProfileImport]");
+const QString kImportTag = QStringLiteral("[ProfileImport]");
 
 QString smallPrint()
 {
@@ -320,7 +320,7 @@ QCoro::Task<std::optional<QByteArray>> readProfileFileBytes(std::shared_ptr<Prof
         reader->close();
         co_return bytes;
     } catch (const std::exception &error) {
-        qWarning().noquote() << kTag << "Reading" << path << "failed:" << error.what();
+        qWarning().noquote() << kImportTag << "Reading" << path << "failed:" << error.what();
         if (reader)
             reader->close();
         co_return std::nullopt;
@@ -358,7 +358,7 @@ QCoro::Task<std::optional<ProfileDecodeResult>> decodeWithProgress(ProfileImport
             ProfileDecodeResult decoded = co_await PrinterProfileSerializer::decode(bytes, onProgress);
             co_return decoded;
         } catch (const std::exception &error) {
-            qWarning().noquote() << kTag << "Decoding failed:" << error.what();
+            qWarning().noquote() << kImportTag << "Decoding failed:" << error.what();
             co_return std::nullopt;
         }
     };

@@ -24,8 +24,8 @@ namespace zv {
 
 namespace {
 
-const QString tag = QStringLiteral("PrinterDevicePicker");
-const QColor kGreen(0x2E, 0x7D, 0x32);
+const QString devicePickerTag = QStringLiteral("PrinterDevicePicker");
+const QColor kPickerGreen(0x2E, 0x7D, 0x32);
 
 QLabel *mutedText(const QString &text, TextRole role, QWidget *parent)
 {
@@ -90,7 +90,7 @@ public:
         if (selected) {
             auto *check = new QLabel(this);
             check->setObjectName(QStringLiteral("pickerUsbCheck"));
-            check->setPixmap(SvgIcon::pixmap(QStringLiteral("check_circle"), kGreen, 22, devicePixelRatioF()));
+            check->setPixmap(SvgIcon::pixmap(QStringLiteral("check_circle"), kPickerGreen, 22, devicePixelRatioF()));
             row->addWidget(check);
         }
     }
@@ -242,7 +242,7 @@ QWidget *PrinterDevicePicker::buildBluetoothTab()
     column->setSpacing(8);
     m_scan = searchButton(QStringLiteral("pickerScan"), &m_scanSpinner, tab);
     connect(m_scan, &QPushButton::clicked, this,
-            [this] { detach(m_printer->scanBluetoothPrinters(), tag); });
+            [this] { detach(m_printer->scanBluetoothPrinters(), devicePickerTag); });
     column->addWidget(m_scan);
     // No search on this platform finds a Bluetooth printer, so the list stays empty.
     m_bluetoothList = new QWidget(tab);
@@ -263,7 +263,7 @@ QWidget *PrinterDevicePicker::buildUsbTab()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     m_refresh = searchButton(QStringLiteral("pickerRefresh"), &m_refreshSpinner, tab);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { detach(m_printer->listUsbPrinters(), tag); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { detach(m_printer->listUsbPrinters(), devicePickerTag); });
     column->addWidget(m_refresh);
 
     auto *scroll = new QScrollArea(tab);
@@ -297,9 +297,9 @@ void PrinterDevicePicker::onTabChanged(int index)
 {
     m_pages->setCurrentIndex(index);
     if (index == 1)
-        detach(m_printer->scanBluetoothPrinters(), tag);
+        detach(m_printer->scanBluetoothPrinters(), devicePickerTag);
     else if (index == 2)
-        detach(m_printer->listUsbPrinters(), tag);
+        detach(m_printer->listUsbPrinters(), devicePickerTag);
 }
 
 void PrinterDevicePicker::connectNetwork()

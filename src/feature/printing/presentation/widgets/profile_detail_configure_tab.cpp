@@ -24,7 +24,7 @@ namespace zv {
 
 namespace {
 
-const QString tag = QStringLiteral("ProfileDetailPage");
+const QString configureTabTag = QStringLiteral("ProfileDetailPage");
 
 constexpr int kMinDelayMs = 500;
 constexpr int kMaxDelayMs = 10000;
@@ -292,7 +292,7 @@ void ProfileDetailConfigureTab::save()
         self->setDirty(false);
         AppMessage::success(self, QStringLiteral("Settings saved."));
     };
-    detach(run(QPointer<ProfileDetailConfigureTab>(this), m_profiles, m_printer, updated), tag);
+    detach(run(QPointer<ProfileDetailConfigureTab>(this), m_profiles, m_printer, updated), configureTabTag);
 }
 
 } // namespace zv

@@ -18,9 +18,9 @@ namespace zv {
 
 namespace {
 
-const QString tag = QStringLiteral("ProfileDetailPage");
+const QString connectionTabTag = QStringLiteral("ProfileDetailPage");
 
-QPushButton *button(const QString &text, const QString &objectName, const QString &variant, QWidget *parent)
+QPushButton *connectionTabButton(const QString &text, const QString &objectName, const QString &variant, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(objectName);
@@ -36,14 +36,15 @@ ProfileDetailConnectionTab::ProfileDetailConnectionTab(std::shared_ptr<PrinterPr
     : QWidget(parent), m_profiles(std::move(profiles)), m_printer(std::move(printer))
 {
     setObjectName(QStringLiteral("profileConnectionTab"));
-    m_test = button(QStringLiteral("Test Connection"), QStringLiteral("profileTestConnection"),
-                    QStringLiteral("outlined"), this);
-    m_print = button(QStringLiteral("Print Test"), QStringLiteral("profilePrintTest"), QStringLiteral("outlined"), this);
+    m_test = connectionTabButton(QStringLiteral("Test Connection"), QStringLiteral("profileTestConnection"),
+                                 QStringLiteral("outlined"), this);
+    m_print = connectionTabButton(QStringLiteral("Print Test"), QStringLiteral("profilePrintTest"),
+                                  QStringLiteral("outlined"), this);
     m_test->setIcon(QIcon(profileDetailIcon(ProfileDetailIcon::cable, palette().color(QPalette::ButtonText), 18,
                                             devicePixelRatioF())));
     m_print->setIcon(QIcon(saleIcon(SaleIcon::print, palette().color(QPalette::ButtonText), 18, devicePixelRatioF())));
-    m_save = button(QStringLiteral("Save Settings"), QStringLiteral("profileSaveConnection"), QStringLiteral("filled"),
-                    this);
+    m_save = connectionTabButton(QStringLiteral("Save Settings"), QStringLiteral("profileSaveConnection"),
+                                 QStringLiteral("filled"), this);
     m_save->setIcon(QIcon(profileDetailIcon(ProfileDetailIcon::save, Qt::white, 18, devicePixelRatioF())));
 
     auto *column = new QVBoxLayout(this);
@@ -61,8 +62,9 @@ ProfileDetailConnectionTab::ProfileDetailConnectionTab(std::shared_ptr<PrinterPr
     column->addLayout(saveRow);
 
     connect(m_test, &QPushButton::clicked, this,
-            [this] { detach(m_printer->checkConnectionFor(shownConfig()), tag); });
-    connect(m_print, &QPushButton::clicked, this, [this] { detach(m_printer->printTestPage(shownConfig()), tag); });
+            [this] { detach(m_printer->checkConnectionFor(shownConfig()), connectionTabTag); });
+    connect(m_print, &QPushButton::clicked, this,
+            [this] { detach(m_printer->printTestPage(shownConfig()), connectionTabTag); });
     connect(m_save, &QPushButton::clicked, this, &ProfileDetailConnectionTab::save);
     connect(m_printer.get(), &PrinterCubit::stateChanged, this, &ProfileDetailConnectionTab::render);
     render();
@@ -132,12 +134,12 @@ void ProfileDetailConnectionTab::save()
         if (!self)
             co_return;
         // A reachable printer answers with a test page, an unreachable one with the toast.
-        detach(printer->checkConnectionFor(saved), tag);
+        detach(printer->checkConnectionFor(saved), connectionTabTag);
         self->m_pending.reset();
         self->render();
         AppMessage::success(self, QStringLiteral("Connection settings saved."));
     };
-    detach(run(QPointer<ProfileDetailConnectionTab>(this), m_profiles, m_printer, updated), tag);
+    detach(run(QPointer<ProfileDetailConnectionTab>(this), m_profiles, m_printer, updated), connectionTabTag);
 }
 
 } // namespace zv

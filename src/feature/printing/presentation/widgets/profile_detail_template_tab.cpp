@@ -25,7 +25,7 @@ namespace zv {
 
 namespace {
 
-const QString tag = QStringLiteral("ProfileDetailPage");
+const QString templateTabTag = QStringLiteral("ProfileDetailPage");
 
 // An eye, crossed out for a hidden element.
 QPixmap eyeIcon(bool open, const QColor &color, int size, qreal dpr)
@@ -207,14 +207,14 @@ void ProfileDetailTemplateTab::openDesigner()
     auto *designer = new ReceiptTemplatePage(*m_profile, [holder, id](const ReceiptTemplateEntity &saved) {
         // The reload that follows rebuilds this page with the new template.
         if (auto profiles = holder.lock())
-            detach(profiles->updateTemplate(id, saved), tag);
+            detach(profiles->updateTemplate(id, saved), templateTabTag);
     }, m_navigator);
     detach([](QPointer<Navigator> navigator, QWidget *page) -> QCoro::Task<> {
         if (!navigator)
             co_return;
         QVariant ignored = co_await navigator->pushPage(page, RouteSettings{QStringLiteral("/receipt-template"), {}});
         Q_UNUSED(ignored);
-    }(QPointer<Navigator>(m_navigator), designer), tag);
+    }(QPointer<Navigator>(m_navigator), designer), templateTabTag);
 }
 
 } // namespace zv

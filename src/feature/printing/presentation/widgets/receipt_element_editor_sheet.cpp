@@ -69,7 +69,7 @@ QString noDecimals(double value)
     return QString::number(value, 'f', 0);
 }
 
-QString oneDecimal(double value)
+QString editorOneDecimal(double value)
 {
     return QString::number(value, 'f', 1);
 }
@@ -557,10 +557,10 @@ void ReceiptElementEditorSheet::refresh()
         m_fontSizeValue->setText(m_fontSizeOn->isChecked() ? noDecimals(e.fontSize.value_or(9)) + QStringLiteral(" pt")
                                                            : QStringLiteral("Default"));
         m_fontSize->setVisible(m_fontSizeOn->isChecked());
-        m_letterSpacingValue->setText(m_letterSpacingOn->isChecked() ? oneDecimal(e.letterSpacing.value_or(0))
+        m_letterSpacingValue->setText(m_letterSpacingOn->isChecked() ? editorOneDecimal(e.letterSpacing.value_or(0))
                                                                      : QStringLiteral("Default"));
         m_letterSpacing->setVisible(m_letterSpacingOn->isChecked());
-        m_lineSpacingValue->setText(m_lineSpacingOn->isChecked() ? oneDecimal(e.lineSpacing.value_or(1))
+        m_lineSpacingValue->setText(m_lineSpacingOn->isChecked() ? editorOneDecimal(e.lineSpacing.value_or(1))
                                                                  : QStringLiteral("Default"));
         m_lineSpacing->setVisible(m_lineSpacingOn->isChecked());
         for (QAbstractButton *button : std::as_const(m_swatches)) {

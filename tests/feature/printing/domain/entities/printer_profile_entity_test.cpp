@@ -13,7 +13,7 @@ QJsonObject object(const char *json)
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
-PrinterProfileEntity sample()
+PrinterProfileEntity entitySample()
 {
     PrinterProfileEntity p = PrinterProfileEntity::create(PrinterConfig::forRole(PrinterProfile::label), QStringLiteral("Front"));
     p.createdAt = *ProfileTime::parseIso(u"2026-01-05T08:30:15.123456Z");
@@ -61,7 +61,7 @@ TEST(ProfileTime, IsoTextKeepsMicrosecondsAndTheUtcMark)
 
 TEST(PrinterProfileEntity, JsonRoundTripKeepsEveryFieldInItsOrder)
 {
-    const PrinterProfileEntity p = sample();
+    const PrinterProfileEntity p = entitySample();
     const QByteArray text = p.toJson().toJsonText();
     EXPECT_TRUE(text.startsWith(QByteArray("{\"id\":\"" + p.id.toUtf8() + "\",\"name\":\"Front\",\"config\":{"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(",\"isDefault\":true,\"createdAt\":\"2026-01-05T08:30:15.123456Z\","

@@ -12,7 +12,7 @@ namespace {
 
 using BT = BarcodeLabelType;
 
-QJsonObject parse(const char *json)
+QJsonObject labelJson(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
@@ -91,15 +91,15 @@ TEST(ProductLabelConfigJson, AnEmptyObjectGivesTheReadingFallbacks)
 
 TEST(ProductLabelConfigJson, UnknownNamesFallBackAndWrongKindsFail)
 {
-    const auto c = ProductLabelConfig::fromJson(parse(R"({"size":"SIZE38x25","barcodeType":"pdf417","marginMm":4})"));
+    const auto c = ProductLabelConfig::fromJson(labelJson(R"({"size":"SIZE38x25","barcodeType":"pdf417","marginMm":4})"));
     EXPECT_EQ(c.size, LabelSize::size50x80);
     EXPECT_EQ(c.barcodeType, BT::qrCode);
     EXPECT_EQ(c.marginMm, 4.0);
-    EXPECT_EQ(ProductLabelConfig::fromJson(parse(R"({"size":"size38x25"})")).size, LabelSize::size38x25);
+    EXPECT_EQ(ProductLabelConfig::fromJson(labelJson(R"({"size":"size38x25"})")).size, LabelSize::size38x25);
 
     for (const char *json : {R"({"marginMm":"3"})", R"({"nameMaxLines":2.5})", R"({"showPrice":1})",
                              R"({"barcodeHeightDots":"80"})"}) {
-        EXPECT_THROW(ProductLabelConfig::fromJson(parse(json)), json::JsonReadError) << json;
+        EXPECT_THROW(ProductLabelConfig::fromJson(labelJson(json)), json::JsonReadError) << json;
     }
 }
 

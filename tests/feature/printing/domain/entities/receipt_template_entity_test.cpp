@@ -11,12 +11,12 @@ namespace {
 
 using Type = ReceiptElementType;
 
-QJsonObject parse(const char *json)
+QJsonObject templateJson(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
-ReceiptTemplateElement element(Type type, int order, bool visible = true)
+ReceiptTemplateElement entityElement(Type type, int order, bool visible = true)
 {
     ReceiptTemplateElement e;
     e.type = type;
@@ -108,8 +108,8 @@ TEST(ReceiptTemplateMetaHeaders, ACompleteTemplateComesBackUnchanged)
 
     // All four present but unsorted: still untouched, no renumbering.
     ReceiptTemplateEntity unsorted;
-    unsorted.elements = {element(Type::cashierName, 9), element(Type::receiptNumber, 2),
-                         element(Type::transactionId, 2, false), element(Type::transactionDate, 0)};
+    unsorted.elements = {entityElement(Type::cashierName, 9), entityElement(Type::receiptNumber, 2),
+                         entityElement(Type::transactionId, 2, false), entityElement(Type::transactionDate, 0)};
     EXPECT_EQ(unsorted.withMandatoryMetaHeaders(), unsorted);
 }
 
@@ -118,8 +118,8 @@ TEST(ReceiptTemplateMetaHeaders, MissingHeadersAndADividerGoJustBeforeTheItems)
     ReceiptTemplateEntity t;
     t.showLogo = true;
     t.logoHeightMm = 12.5;
-    t.elements = {element(Type::totalLine, 3), element(Type::storeName, 0), element(Type::itemsList, 2),
-                  element(Type::divider, 1)};
+    t.elements = {entityElement(Type::totalLine, 3), entityElement(Type::storeName, 0), entityElement(Type::itemsList, 2),
+                  entityElement(Type::divider, 1)};
     const ReceiptTemplateEntity done = t.withMandatoryMetaHeaders();
     EXPECT_EQ(typesOf(done), (QList<Type>{Type::storeName, Type::divider, Type::receiptNumber, Type::transactionDate,
                                           Type::transactionId, Type::cashierName, Type::divider, Type::itemsList,
@@ -130,7 +130,7 @@ TEST(ReceiptTemplateMetaHeaders, MissingHeadersAndADividerGoJustBeforeTheItems)
     EXPECT_TRUE(done.elements.at(3).visible);
     EXPECT_FALSE(done.elements.at(4).visible);
     EXPECT_TRUE(done.elements.at(5).visible);
-    EXPECT_EQ(done.elements.at(6), element(Type::divider, 6));
+    EXPECT_EQ(done.elements.at(6), entityElement(Type::divider, 6));
     EXPECT_TRUE(done.showLogo);
     EXPECT_EQ(done.logoHeightMm, 12.5);
 }
@@ -138,8 +138,9 @@ TEST(ReceiptTemplateMetaHeaders, MissingHeadersAndADividerGoJustBeforeTheItems)
 TEST(ReceiptTemplateMetaHeaders, OnlyTheMissingHeaderIsAddedAndHiddenOnesStayPut)
 {
     ReceiptTemplateEntity t;
-    t.elements = {element(Type::receiptNumber, 0), element(Type::transactionDate, 1, false),
-                  element(Type::transactionId, 2), element(Type::itemsList, 3), element(Type::itemsList, 4)};
+    t.elements = {entityElement(Type::receiptNumber, 0), entityElement(Type::transactionDate, 1, false),
+                  entityElement(Type::transactionId, 2), entityElement(Type::itemsList, 3),
+                  entityElement(Type::itemsList, 4)};
     const ReceiptTemplateEntity done = t.withMandatoryMetaHeaders();
     EXPECT_EQ(typesOf(done), (QList<Type>{Type::receiptNumber, Type::transactionDate, Type::transactionId,
                                           Type::cashierName, Type::divider, Type::itemsList, Type::itemsList}));
@@ -150,8 +151,8 @@ TEST(ReceiptTemplateMetaHeaders, OnlyTheMissingHeaderIsAddedAndHiddenOnesStayPut
 TEST(ReceiptTemplateMetaHeaders, WithoutItemsListTheElementsAreOnlySortedAndRenumbered)
 {
     ReceiptTemplateEntity t;
-    t.elements = {element(Type::footer, 5), element(Type::storeName, 1), element(Type::divider, 3),
-                  element(Type::blankLine, 3)};
+    t.elements = {entityElement(Type::footer, 5), entityElement(Type::storeName, 1), entityElement(Type::divider, 3),
+                  entityElement(Type::blankLine, 3)};
     const ReceiptTemplateEntity done = t.withMandatoryMetaHeaders();
     EXPECT_EQ(typesOf(done), (QList<Type>{Type::storeName, Type::divider, Type::blankLine, Type::footer}));
     for (int i = 0; i < done.elements.size(); ++i)
@@ -161,10 +162,10 @@ TEST(ReceiptTemplateMetaHeaders, WithoutItemsListTheElementsAreOnlySortedAndRenu
 TEST(ReceiptTemplateElementJson, UnknownNamesFallBack)
 {
     for (const char *json : {R"({"type":"sparkles"})", R"({"type":"StoreName"})", R"({"type":7})", R"({})"}) {
-        EXPECT_EQ(ReceiptTemplateElement::fromJson(parse(json)).type, Type::customText) << json;
+        EXPECT_EQ(ReceiptTemplateElement::fromJson(templateJson(json)).type, Type::customText) << json;
     }
     const auto e = ReceiptTemplateElement::fromJson(
-        parse(R"({"type":"divider","alignment":"middle","lineStyle":"wavy","qrDataSource":"x"})"));
+        templateJson(R"({"type":"divider","alignment":"middle","lineStyle":"wavy","qrDataSource":"x"})"));
     EXPECT_EQ(e.type, Type::divider);
     EXPECT_EQ(e.alignment, TextAlignLabel::left);
     EXPECT_EQ(e.lineStyle, LineStyle::solid);
@@ -175,14 +176,14 @@ TEST(ReceiptTemplateElementJson, AValueOfTheWrongKindFailsTheRead)
 {
     for (const char *json : {R"({"order":"1"})", R"({"order":1.5})", R"({"inputValue":5})", R"({"visible":"yes"})",
                              R"({"qrSizeMm":"25"})", R"({"fontSize":true})"}) {
-        EXPECT_THROW(ReceiptTemplateElement::fromJson(parse(json)), json::JsonReadError) << json;
+        EXPECT_THROW(ReceiptTemplateElement::fromJson(templateJson(json)), json::JsonReadError) << json;
     }
 }
 
 TEST(ReceiptTemplateElementJson, DecimalsReadIntegersAndWriteAFraction)
 {
-    EXPECT_EQ(ReceiptTemplateElement::fromJson(parse(R"({"type":"qrCode"})")).qrSizeMm, 25.0);
-    const auto e = ReceiptTemplateElement::fromJson(parse(R"({"type":"qrCode","qrSizeMm":30,"fontSize":14})"));
+    EXPECT_EQ(ReceiptTemplateElement::fromJson(templateJson(R"({"type":"qrCode"})")).qrSizeMm, 25.0);
+    const auto e = ReceiptTemplateElement::fromJson(templateJson(R"({"type":"qrCode","qrSizeMm":30,"fontSize":14})"));
     EXPECT_EQ(e.qrSizeMm, 30.0);
     EXPECT_EQ(e.fontSize, 14.0);
     const QByteArray text = e.toJson().toJsonText();
@@ -192,13 +193,13 @@ TEST(ReceiptTemplateElementJson, DecimalsReadIntegersAndWriteAFraction)
 
 TEST(ReceiptTemplateElementJson, WritesItsKeysInOrderAndOptionalOnesOnlyWhenSet)
 {
-    const ReceiptTemplateElement plain = element(Type::divider, 2);
+    const ReceiptTemplateElement plain = entityElement(Type::divider, 2);
     EXPECT_EQ(plain.toJson().keys(),
               (QStringList{QStringLiteral("type"), QStringLiteral("visible"), QStringLiteral("alignment"),
                            QStringLiteral("bold"), QStringLiteral("doubleHeight"), QStringLiteral("order"),
                            QStringLiteral("lineStyle"), QStringLiteral("qrDataSource"), QStringLiteral("qrSizeMm")}));
 
-    ReceiptTemplateElement full = element(Type::customImage, 4);
+    ReceiptTemplateElement full = entityElement(Type::customImage, 4);
     full.inputValue = QString();
     full.customText = QStringLiteral("c");
     full.imagePath = QStringLiteral("/tmp/a.png");
@@ -230,7 +231,7 @@ TEST(ReceiptTemplateJson, ReadsAbsentElementsAsAnEmptyTemplateAndRejectsBadLists
 
     for (const char *json : {R"({"elements":{}})", R"({"elements":[1]})", R"({"elements":[{"order":"x"}]})",
                              R"({"showLogo":1})"}) {
-        EXPECT_THROW(ReceiptTemplateEntity::fromJson(parse(json)), json::JsonReadError) << json;
+        EXPECT_THROW(ReceiptTemplateEntity::fromJson(templateJson(json)), json::JsonReadError) << json;
     }
 
     const ReceiptTemplateEntity defaults = ReceiptTemplateEntity::defaults();
@@ -248,14 +249,14 @@ TEST(ReceiptTemplateElement, OnlyTheRequiredKindsCannotBeDeleted)
                                Type::transactionDate, Type::transactionId, Type::cashierName};
     for (std::size_t i = 0; i < enumCount<Type>(); ++i) {
         const auto type = Type(i);
-        EXPECT_EQ(element(type, 0).isDeletable(), !required.contains(type)) << enumName(type).toStdString();
+        EXPECT_EQ(entityElement(type, 0).isDeletable(), !required.contains(type)) << enumName(type).toStdString();
     }
     EXPECT_EQ(receiptElementLabel(Type::khrTotalLine), QStringLiteral("Total Riels (KHR)"));
 }
 
 TEST(ReceiptTemplateElement, CopyClearsOnlyWhatIsGivenAsNone)
 {
-    ReceiptTemplateElement e = element(Type::logo, 0);
+    ReceiptTemplateElement e = entityElement(Type::logo, 0);
     e.imagePath = QStringLiteral("/tmp/logo.png");
     e.fontSize = 20;
     const ReceiptTemplateElement cleared = e.copyWith({.imagePath = std::nullopt});

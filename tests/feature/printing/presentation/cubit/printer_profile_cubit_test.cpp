@@ -23,7 +23,7 @@ protected:
     QList<PrinterProfileStatus> statuses;
 };
 
-using S = PrinterProfileStatus;
+using PS = PrinterProfileStatus;
 
 TEST_F(PrinterProfileCubitTest, EveryOperationReportsItsStepThenTheReload)
 {
@@ -35,19 +35,19 @@ TEST_F(PrinterProfileCubitTest, EveryOperationReportsItsStepThenTheReload)
     struct Case {
         const char *name;
         std::function<QCoro::Task<void>()> run;
-        S first;
+        PS first;
     };
     const Case cases[] = {
-        {"create", [&] { return holder->createProfile(QStringLiteral("Bar")); }, S::saving},
-        {"save", [&] { return holder->saveProfile(created.copyWith({.name = QStringLiteral("Front")})); }, S::saving},
-        {"set default", [&] { return holder->setDefault(id); }, S::saving},
-        {"template", [&] { return holder->updateTemplate(id, ReceiptTemplateEntity{}); }, S::saving},
-        {"delete", [&] { return holder->deleteProfile(id); }, S::deleting},
+        {"create", [&] { return holder->createProfile(QStringLiteral("Bar")); }, PS::saving},
+        {"save", [&] { return holder->saveProfile(created.copyWith({.name = QStringLiteral("Front")})); }, PS::saving},
+        {"set default", [&] { return holder->setDefault(id); }, PS::saving},
+        {"template", [&] { return holder->updateTemplate(id, ReceiptTemplateEntity{}); }, PS::saving},
+        {"delete", [&] { return holder->deleteProfile(id); }, PS::deleting},
     };
     for (const Case &c : cases) {
         statuses.clear();
         await(c.run());
-        EXPECT_EQ(statuses, (QList<S>{c.first, S::loading, S::loaded})) << c.name;
+        EXPECT_EQ(statuses, (QList<PS>{c.first, PS::loading, PS::loaded})) << c.name;
     }
     EXPECT_EQ(holder->state().profiles.size(), 1);
     EXPECT_EQ(holder->state().profiles.first().name, QStringLiteral("Bar"));
@@ -70,7 +70,7 @@ TEST_F(PrinterProfileCubitTest, SavingATemplateReplacesOnlyTheTemplate)
 TEST_F(PrinterProfileCubitTest, AfterOnboardingAnEmptyStoreLoadsOneSelectedDefaultPrinter)
 {
     await(holder->loadProfiles());
-    EXPECT_EQ(holder->state().status, S::loaded);
+    EXPECT_EQ(holder->state().status, PS::loaded);
     EXPECT_TRUE(holder->state().profiles.isEmpty()) << "before onboarding nothing is created";
     EXPECT_FALSE(holder->state().selectedProfile);
     EXPECT_EQ(box->size(), 0);
@@ -156,7 +156,7 @@ TEST_F(PrinterProfileCubitTest, AnUnknownTemplateIdEndsInTheGenericErrorAndWrite
     const QList<HivePrinterProfile> before = box->values();
 
     await(holder->updateTemplate(QStringLiteral("missing"), ReceiptTemplateEntity{}));
-    EXPECT_EQ(holder->state().status, S::error);
+    EXPECT_EQ(holder->state().status, PS::error);
     EXPECT_EQ(holder->state().errorMessage, t("error.generic"));
     EXPECT_EQ(holder->state().profiles, loaded.profiles);
     EXPECT_EQ(holder->state().selectedProfile, loaded.selectedProfile);
@@ -174,7 +174,7 @@ TEST_F(PrinterProfileCubitTest, AStoreFailureBecomesALoadError)
     broken.templateJson = QStringLiteral("[]");
     box->put(QStringLiteral("a"), broken);
     await(holder->loadProfiles());
-    EXPECT_EQ(holder->state().status, S::error);
+    EXPECT_EQ(holder->state().status, PS::error);
     EXPECT_EQ(holder->state().errorMessage, t("error.generic"));
 }
 

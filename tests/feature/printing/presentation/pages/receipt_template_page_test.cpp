@@ -26,7 +26,7 @@ namespace {
 using Type = ReceiptElementType;
 using testing::waitUntil;
 
-ReceiptTemplateElement element(Type type, int order)
+ReceiptTemplateElement pageElement(Type type, int order)
 {
     ReceiptTemplateElement e;
     e.type = type;
@@ -189,8 +189,8 @@ void dragHandle(Designer &d, int from, QPoint targetInRows)
 
 TEST(ReceiptTemplatePage, DraggingARowMovesItAndADropOnItsOwnPlaceIsAStep)
 {
-    Designer d(ReceiptTemplateEntity{{element(Type::divider, 0), element(Type::footer, 1), element(Type::barcode, 2)},
-                                     false, 20});
+    Designer d(ReceiptTemplateEntity{
+        {pageElement(Type::divider, 0), pageElement(Type::footer, 1), pageElement(Type::barcode, 2)}, false, 20});
     dragHandle(d, 1, d.row(1)->geometry().center());
     EXPECT_EQ(d.rowTitle(1), QStringLiteral("Footer Message"));
     EXPECT_TRUE(d.undo()->isEnabled());
@@ -206,8 +206,8 @@ TEST(ReceiptTemplatePage, DraggingARowMovesItAndADropOnItsOwnPlaceIsAStep)
 
 TEST(ReceiptTemplatePage, SaveRewritesOrdersCallsBackOnceAndCloses)
 {
-    Designer d(ReceiptTemplateEntity{{element(Type::footer, 20), element(Type::storeName, 5), element(Type::divider, 10)},
-                                     true, 25});
+    Designer d(ReceiptTemplateEntity{
+        {pageElement(Type::footer, 20), pageElement(Type::storeName, 5), pageElement(Type::divider, 10)}, true, 25});
     EXPECT_EQ(d.rowTitle(0), QStringLiteral("Store Name"));
     EXPECT_EQ(d.rowTitle(2), QStringLiteral("Footer Message"));
     d.click(d.find<QPushButton>("templateSave"));
@@ -232,7 +232,7 @@ QStringList categoryTitles(QWidget *sheet)
 
 TEST(ReceiptTemplatePage, TheAddSheetOffersWhatIsMissingAndAppendsTheChoice)
 {
-    Designer d(ReceiptTemplateEntity{{element(Type::phone, 0)}, false, 20});
+    Designer d(ReceiptTemplateEntity{{pageElement(Type::phone, 0)}, false, 20});
     d.click(d.find<QPushButton>("templateAddElement"));
     QWidget *sheet = visibleTopLevel<QDialog>(QStringLiteral("receiptAddElementSheet"));
     ASSERT_NE(sheet, nullptr);
@@ -250,8 +250,9 @@ TEST(ReceiptTemplatePage, TheAddSheetOffersWhatIsMissingAndAppendsTheChoice)
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && w->objectName() == QStringLiteral("receiptElementEditor"));
 
-    Designer full(ReceiptTemplateEntity{{element(Type::storeNameKhmer, 0), element(Type::address, 1),
-                                         element(Type::addressKhmer, 2), element(Type::phone, 3), element(Type::taxId, 4)},
+    Designer full(ReceiptTemplateEntity{{pageElement(Type::storeNameKhmer, 0), pageElement(Type::address, 1),
+                                         pageElement(Type::addressKhmer, 2), pageElement(Type::phone, 3),
+                                         pageElement(Type::taxId, 4)},
                                         false, 20});
     full.click(full.find<QPushButton>("templateAddElement"));
     QWidget *second = visibleTopLevel<QDialog>(QStringLiteral("receiptAddElementSheet"));
@@ -261,7 +262,7 @@ TEST(ReceiptTemplatePage, TheAddSheetOffersWhatIsMissingAndAppendsTheChoice)
 
 TEST(ReceiptTemplatePage, TheEditorAppliesAsOneStepAndRemovesWhenAsked)
 {
-    Designer d(ReceiptTemplateEntity{{element(Type::footer, 0), element(Type::divider, 1)}, false, 20});
+    Designer d(ReceiptTemplateEntity{{pageElement(Type::footer, 0), pageElement(Type::divider, 1)}, false, 20});
     d.click(d.inRow<QToolButton>(0, "rowEdit"));
     QPointer<QDialog> editor = visibleTopLevel<QDialog>(QStringLiteral("receiptElementEditor"));
     ASSERT_NE(editor, nullptr);

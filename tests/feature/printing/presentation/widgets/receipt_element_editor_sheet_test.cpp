@@ -39,7 +39,7 @@ public:
     int calls = 0;
 };
 
-ReceiptTemplateElement element(Type type)
+ReceiptTemplateElement sheetElement(Type type)
 {
     ReceiptTemplateElement e;
     e.type = type;
@@ -110,7 +110,7 @@ TEST(ReceiptElementEditor, ShowsTheSectionsOfEachKind)
     int covered = 0;
     for (const auto &[kinds, sections] : table) {
         for (Type kind : kinds) {
-            Editor editor(element(kind));
+            Editor editor(sheetElement(kind));
             EXPECT_EQ(shownSections(editor), sections) << enumName(kind).toStdString();
             EXPECT_EQ(editor.find<QLabel>("editorTitle")->text(), QStringLiteral("Edit: ") + receiptElementLabel(kind));
             ++covered;
@@ -122,7 +122,7 @@ TEST(ReceiptElementEditor, ShowsTheSectionsOfEachKind)
 TEST(ReceiptElementEditor, TakesTextsAsTypedIntoTheirFields)
 {
     {
-        Editor editor(element(Type::customText));
+        Editor editor(sheetElement(Type::customText));
         editor.find<QPlainTextEdit>("editorCustomText")->setPlainText(QStringLiteral("  Hello \n again "));
         const ReceiptTemplateElement out = editor.apply();
         EXPECT_EQ(out.customText, QStringLiteral("  Hello \n again "));
@@ -130,19 +130,19 @@ TEST(ReceiptElementEditor, TakesTextsAsTypedIntoTheirFields)
     }
     {
         // Untouched: both become empty texts, not unset.
-        Editor editor(element(Type::customText));
+        Editor editor(sheetElement(Type::customText));
         const ReceiptTemplateElement out = editor.apply();
         EXPECT_EQ(out.customText, QString());
         EXPECT_EQ(out.inputValue, QString());
     }
     for (Type kind : {Type::storeName, Type::phone, Type::footer, Type::address}) {
-        Editor editor(element(kind));
+        Editor editor(sheetElement(kind));
         const ReceiptTemplateElement out = editor.apply();
         ASSERT_TRUE(out.inputValue.has_value()) << enumName(kind).toStdString();
         EXPECT_TRUE(out.inputValue->isEmpty());
     }
     {
-        ReceiptTemplateElement name = element(Type::storeName);
+        ReceiptTemplateElement name = sheetElement(Type::storeName);
         name.inputValue = QStringLiteral("ZV Inventory");
         Editor editor(name);
         auto *field = editor.find<QLineEdit>("editorContent");
@@ -152,7 +152,7 @@ TEST(ReceiptElementEditor, TakesTextsAsTypedIntoTheirFields)
     }
     {
         // A kind without a field keeps its value.
-        ReceiptTemplateElement barcode = element(Type::barcode);
+        ReceiptTemplateElement barcode = sheetElement(Type::barcode);
         barcode.inputValue = QStringLiteral("12345");
         Editor editor(barcode);
         EXPECT_EQ(editor.apply(), barcode);
@@ -161,7 +161,7 @@ TEST(ReceiptElementEditor, TakesTextsAsTypedIntoTheirFields)
 
 TEST(ReceiptElementEditor, FontSizeOverrideSetsNineAndClears)
 {
-    Editor editor(element(Type::footer));
+    Editor editor(sheetElement(Type::footer));
     auto *on = editor.find<QCheckBox>("editorFontSizeOverride");
     auto *slider = editor.find<QSlider>("editorFontSizeSlider");
     EXPECT_EQ(editor.find<QLabel>("editorFontSizeValue")->text(), QStringLiteral("Default"));
@@ -175,7 +175,7 @@ TEST(ReceiptElementEditor, FontSizeOverrideSetsNineAndClears)
     on->click();
     EXPECT_FALSE(editor.apply().fontSize.has_value());
 
-    ReceiptTemplateElement sized = element(Type::footer);
+    ReceiptTemplateElement sized = sheetElement(Type::footer);
     sized.fontSize = 12;
     Editor opened(sized);
     EXPECT_TRUE(opened.find<QCheckBox>("editorFontSizeOverride")->isChecked());
@@ -185,7 +185,7 @@ TEST(ReceiptElementEditor, FontSizeOverrideSetsNineAndClears)
 
 TEST(ReceiptElementEditor, SpacingOverridesStartAtTheirDefaults)
 {
-    Editor editor(element(Type::subtotal));
+    Editor editor(sheetElement(Type::subtotal));
     editor.find<QCheckBox>("editorLetterSpacingOverride")->click();
     editor.find<QCheckBox>("editorLineSpacingOverride")->click();
     EXPECT_EQ(editor.find<QLabel>("editorLetterSpacingValue")->text(), QStringLiteral("0.0"));
@@ -198,7 +198,7 @@ TEST(ReceiptElementEditor, SpacingOverridesStartAtTheirDefaults)
 
 TEST(ReceiptElementEditor, FontFamilyAndColourChoices)
 {
-    ReceiptTemplateElement e = element(Type::footer);
+    ReceiptTemplateElement e = sheetElement(Type::footer);
     e.fontFamily = QStringLiteral("Serif");
     e.fontColor = QStringLiteral("#123456");
     Editor editor(e);
@@ -214,11 +214,11 @@ TEST(ReceiptElementEditor, FontFamilyAndColourChoices)
     EXPECT_FALSE(out.fontFamily.has_value());
     EXPECT_EQ(out.fontColor, QStringLiteral("#444444"));
 
-    Editor plain(element(Type::footer));
+    Editor plain(sheetElement(Type::footer));
     EXPECT_TRUE(plain.find<QAbstractButton>("editorSwatchBlack")->isChecked());
     EXPECT_EQ(plain.find<QComboBox>("editorFontFamily")->currentText(), QStringLiteral("Default"));
 
-    ReceiptTemplateElement foreign = element(Type::footer);
+    ReceiptTemplateElement foreign = sheetElement(Type::footer);
     foreign.fontFamily = QStringLiteral("Battambang");
     Editor imported(foreign);
     EXPECT_EQ(imported.find<QComboBox>("editorFontFamily")->currentText(), QStringLiteral("Battambang"));
@@ -227,7 +227,7 @@ TEST(ReceiptElementEditor, FontFamilyAndColourChoices)
 
 TEST(ReceiptElementEditor, CustomQrDataSurvivesASourceSwitch)
 {
-    Editor editor(element(Type::qrCode));
+    Editor editor(sheetElement(Type::qrCode));
     auto *source = editor.find<QComboBox>("editorQrSource");
     auto *data = editor.find<QLineEdit>("editorQrCustomData");
     EXPECT_TRUE(data->isHidden());
@@ -250,7 +250,7 @@ TEST(ReceiptElementEditor, CustomQrDataSurvivesASourceSwitch)
 
 TEST(ReceiptElementEditor, AStoredSizeOutsideTheSliderStaysUntilItMoves)
 {
-    ReceiptTemplateElement qr = element(Type::qrCode);
+    ReceiptTemplateElement qr = sheetElement(Type::qrCode);
     qr.qrSizeMm = 80;
     Editor editor(qr);
     auto *slider = editor.find<QSlider>("editorQrSizeSlider");
@@ -263,7 +263,7 @@ TEST(ReceiptElementEditor, AStoredSizeOutsideTheSliderStaysUntilItMoves)
 
 TEST(ReceiptElementEditor, ImageSizesShowTheirDefaultsAndStayUnsetUntilMoved)
 {
-    Editor editor(element(Type::customImage));
+    Editor editor(sheetElement(Type::customImage));
     EXPECT_EQ(editor.find<QLabel>("editorImageWidthValue")->text(), QStringLiteral("Width: 80 mm"));
     EXPECT_EQ(editor.find<QLabel>("editorImageHeightValue")->text(), QStringLiteral("Height: 30 mm"));
     editor.find<QSlider>("editorImageHeightSlider")->setValue(14);
@@ -298,7 +298,7 @@ TEST(ReceiptElementEditor, APickedImageIsCopiedAndShown)
     const QString source = sampleImage(dir, QStringLiteral("photo.jpeg"));
     const QString folder = dir.filePath(QStringLiteral("docs/zv-console/receipt_images"));
     FakeImagePicker picker;
-    Editor editor(element(Type::customImage), &picker, folder);
+    Editor editor(sheetElement(Type::customImage), &picker, folder);
     auto *upload = editor.find<QPushButton>("editorUpload");
     EXPECT_EQ(upload->text(), QStringLiteral("Upload"));
     EXPECT_FALSE(editor.find<QPushButton>("editorImageRemove")->isEnabled());
@@ -326,7 +326,7 @@ TEST(ReceiptElementEditor, DismissingAfterAPickAppliesNothingAndKeepsTheCopy)
     const QString source = sampleImage(dir, QStringLiteral("logo.png"));
     const QString folder = dir.filePath(QStringLiteral("receipt_images"));
     FakeImagePicker picker;
-    Editor editor(element(Type::logo), &picker, folder);
+    Editor editor(sheetElement(Type::logo), &picker, folder);
     editor.find<QPushButton>("editorUpload")->click();
     picker.answer(source);
     ASSERT_TRUE(waitUntil([&] { return editor.sheet->workingCopy().imagePath.has_value(); }));
@@ -342,7 +342,7 @@ TEST(ReceiptElementEditor, ACopyFinishingAfterTheSheetClosedStaysOnDisk)
     const QString source = sampleImage(dir, QStringLiteral("late.png"));
     const QString folder = dir.filePath(QStringLiteral("receipt_images"));
     FakeImagePicker picker;
-    Editor editor(element(Type::logo), &picker, folder);
+    Editor editor(sheetElement(Type::logo), &picker, folder);
     editor.find<QPushButton>("editorUpload")->click();
     editor.sheet->reject();
     ASSERT_TRUE(waitUntil([&] { return editor.sheet.isNull(); }));
@@ -353,23 +353,23 @@ TEST(ReceiptElementEditor, ACopyFinishingAfterTheSheetClosedStaysOnDisk)
 
 TEST(ReceiptElementEditor, RemoveElementOnlyForRemovableKinds)
 {
-    Editor blank(element(Type::blankLine));
+    Editor blank(sheetElement(Type::blankLine));
     int removes = 0;
     QObject::connect(blank.sheet.data(), &ReceiptElementEditorSheet::removeRequested, [&] { ++removes; });
     blank.find<QPushButton>("editorRemove")->click();
     EXPECT_EQ(removes, 1);
     EXPECT_TRUE(blank.applied.isEmpty());
-    Editor items(element(Type::itemsList));
+    Editor items(sheetElement(Type::itemsList));
     EXPECT_EQ(items.find<QPushButton>("editorRemove"), nullptr);
 }
 
 TEST(ReceiptElementEditor, Screenshots)
 {
-    ReceiptTemplateElement text = element(Type::customText);
+    ReceiptTemplateElement text = sheetElement(Type::customText);
     text.customText = QStringLiteral("សូមអរគុណ / Thank you");
     Editor textEditor(text);
     testing::saveScreenshot(textEditor.sheet, QStringLiteral("editor_custom_text"));
-    ReceiptTemplateElement qr = element(Type::qrCode);
+    ReceiptTemplateElement qr = sheetElement(Type::qrCode);
     qr.qrDataSource = QrDataSource::custom;
     qr.qrCustomData = QStringLiteral("https://zv.local/shop");
     Editor qrEditor(qr);

@@ -13,7 +13,7 @@ namespace rp = receipt_preview;
 using Type = ReceiptElementType;
 using Shape = ReceiptPreviewItem::Shape;
 
-ReceiptTemplateElement element(Type type, bool visible = true)
+ReceiptTemplateElement previewElement(Type type, bool visible = true)
 {
     ReceiptTemplateElement e;
     e.type = type;
@@ -45,7 +45,7 @@ TEST(ReceiptPreviewRules, BoxSizes)
 
 TEST(ReceiptPreviewRules, FontSizesLineHeightsAndGaps)
 {
-    ReceiptTemplateElement name = element(Type::storeName);
+    ReceiptTemplateElement name = previewElement(Type::storeName);
     name.doubleHeight = true;
     EXPECT_DOUBLE_EQ(rp::fontSize(name, rp::baseFontSize(name)), 13);
     EXPECT_DOUBLE_EQ(rp::lineHeight(name, 13), 13 * 1.8);
@@ -57,11 +57,11 @@ TEST(ReceiptPreviewRules, FontSizesLineHeightsAndGaps)
     EXPECT_DOUBLE_EQ(rp::lineHeight(name, 9), 9 * 1.3);
 
     for (Type total : {Type::totalLine, Type::khrTotalLine}) {
-        ReceiptTemplateElement e = element(total);
+        ReceiptTemplateElement e = previewElement(total);
         e.doubleHeight = true;
         EXPECT_DOUBLE_EQ(rp::baseFontSize(e), 12);
     }
-    ReceiptTemplateElement footer = element(Type::footer);
+    ReceiptTemplateElement footer = previewElement(Type::footer);
     footer.doubleHeight = true;
     EXPECT_DOUBLE_EQ(rp::baseFontSize(footer), 9);
 
@@ -111,23 +111,24 @@ TEST(ReceiptPreviewRules, DashesEveryEightAndDotsEveryThree)
 
 TEST(ReceiptPreviewRules, SampleTextsAndPlaceholders)
 {
-    ReceiptTemplateElement phone = element(Type::phone);
+    ReceiptTemplateElement phone = previewElement(Type::phone);
     EXPECT_EQ(rp::sampleLines(phone), QStringList{QStringLiteral("[ Phone ]")});
     phone.inputValue = QString();
     EXPECT_EQ(rp::sampleLines(phone), QStringList{QStringLiteral("[ Phone ]")});
     phone.inputValue = QStringLiteral("012 345 678");
     EXPECT_EQ(rp::sampleLines(phone), QStringList{QStringLiteral("Tel: 012 345 678")});
 
-    ReceiptTemplateElement custom = element(Type::customText);
+    ReceiptTemplateElement custom = previewElement(Type::customText);
     EXPECT_EQ(rp::sampleLines(custom), QStringList{QStringLiteral("[ Custom Text ]")});
     custom.customText = QString();
     EXPECT_EQ(rp::sampleLines(custom), QStringList{QString()});
 
-    EXPECT_EQ(rp::sampleLines(element(Type::storeNameKhmer)), QStringList{QStringLiteral("[ ឈ្មោះហាង ]")});
-    EXPECT_EQ(rp::sampleLines(element(Type::subtotal)).constFirst().size(), 24);
-    EXPECT_EQ(rp::sampleLines(element(Type::itemsList)).size(), 2);
+    EXPECT_EQ(rp::sampleLines(previewElement(Type::storeNameKhmer)),
+              QStringList{QStringLiteral("[ ឈ្មោះហាង ]")});
+    EXPECT_EQ(rp::sampleLines(previewElement(Type::subtotal)).constFirst().size(), 24);
+    EXPECT_EQ(rp::sampleLines(previewElement(Type::itemsList)).size(), 2);
 
-    ReceiptTemplateElement qr = element(Type::qrCode);
+    ReceiptTemplateElement qr = previewElement(Type::qrCode);
     qr.qrDataSource = QrDataSource::custom;
     EXPECT_EQ(rp::qrCaption(qr), QStringLiteral("Custom"));
     qr.qrCustomData = QStringLiteral("https://zv.local/s/1");
@@ -138,7 +139,7 @@ TEST(ReceiptPreviewRules, SampleTextsAndPlaceholders)
 
 TEST(ReceiptPreviewRules, SerifOnlyForSerif)
 {
-    ReceiptTemplateElement e = element(Type::footer);
+    ReceiptTemplateElement e = previewElement(Type::footer);
     for (const auto &[family, serif] : {std::pair{"Serif", true}, std::pair{"Monospace", false},
                                         std::pair{"Default", false}, std::pair{"Comic", false}}) {
         e.fontFamily = QString::fromLatin1(family);
@@ -159,8 +160,8 @@ QList<Type> drawnKinds(const ReceiptPreviewLayout &layout)
 TEST(ReceiptPreviewLayout, TheLogoLeadsWithTheSwitchOnWhetherHiddenOrNot)
 {
     const ReceiptElementList elements =
-        listOf({element(Type::storeName), element(Type::logo, false), element(Type::footer, false),
-                element(Type::divider)});
+        listOf({previewElement(Type::storeName), previewElement(Type::logo, false), previewElement(Type::footer, false),
+                previewElement(Type::divider)});
     EXPECT_EQ(drawnKinds(layoutReceiptPreview(elements, true, 20)),
               (QList<Type>{Type::logo, Type::storeName, Type::divider}));
     EXPECT_EQ(drawnKinds(layoutReceiptPreview(elements, false, 20)), (QList<Type>{Type::storeName, Type::divider}));
@@ -173,11 +174,11 @@ TEST(ReceiptPreviewLayout, TheLogoLeadsWithTheSwitchOnWhetherHiddenOrNot)
 
 TEST(ReceiptPreviewLayout, TextItemsCarryTheElementStyle)
 {
-    ReceiptTemplateElement name = element(Type::storeName);
+    ReceiptTemplateElement name = previewElement(Type::storeName);
     name.doubleHeight = true;
     name.fontColor = QStringLiteral("#444");
     name.alignment = TextAlignLabel::right;
-    ReceiptTemplateElement footer = element(Type::footer);
+    ReceiptTemplateElement footer = previewElement(Type::footer);
     footer.fontColor = QStringLiteral("888888");
     footer.bold = true;
     const ReceiptPreviewLayout layout = layoutReceiptPreview(listOf({name, footer}), false, 20);
@@ -194,15 +195,16 @@ TEST(ReceiptPreviewLayout, TextItemsCarryTheElementStyle)
 
 TEST(ReceiptPreviewLayout, ShapesAndTheirSizes)
 {
-    ReceiptTemplateElement qr = element(Type::qrCode);
+    ReceiptTemplateElement qr = previewElement(Type::qrCode);
     qr.qrSizeMm = 60;
-    ReceiptTemplateElement dotted = element(Type::divider);
+    ReceiptTemplateElement dotted = previewElement(Type::divider);
     dotted.lineStyle = LineStyle::dotted;
-    ReceiptTemplateElement bold = element(Type::divider);
+    ReceiptTemplateElement bold = previewElement(Type::divider);
     bold.lineStyle = LineStyle::bold;
     const ReceiptPreviewLayout layout = layoutReceiptPreview(
-        listOf({qr, element(Type::customImage), dotted, bold, element(Type::barcode), element(Type::blankLine)}), false,
-        20);
+        listOf({qr, previewElement(Type::customImage), dotted, bold, previewElement(Type::barcode),
+                previewElement(Type::blankLine)}),
+        false, 20);
     QList<Shape> shapes;
     for (const ReceiptPreviewItem &item : layout.items)
         shapes << item.shape;
@@ -226,7 +228,7 @@ TEST(ReceiptPreviewLayout, AnImageIsDrawnOnlyWhileItsFileExists)
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(path));
-    ReceiptTemplateElement logo = element(Type::logo);
+    ReceiptTemplateElement logo = previewElement(Type::logo);
     logo.imagePath = path;
     EXPECT_EQ(layoutReceiptPreview(listOf({logo}), true, 20).items.constFirst().imagePath, path);
     ASSERT_TRUE(QFile::remove(path));

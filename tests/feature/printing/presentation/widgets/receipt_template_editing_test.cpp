@@ -7,7 +7,7 @@ namespace {
 
 using Type = ReceiptElementType;
 
-ReceiptTemplateElement element(Type type, int order, bool visible = true)
+ReceiptTemplateElement editingElement(Type type, int order, bool visible = true)
 {
     ReceiptTemplateElement e;
     e.type = type;
@@ -24,7 +24,7 @@ QList<Type> kinds(const ReceiptTemplateEditing &editing)
     return out;
 }
 
-ReceiptTemplateEntity templateOf(QList<ReceiptTemplateElement> elements)
+ReceiptTemplateEntity editingTemplateOf(QList<ReceiptTemplateElement> elements)
 {
     ReceiptTemplateEntity t;
     t.elements = std::move(elements);
@@ -50,7 +50,7 @@ TEST(ReceiptTemplateEditing, OpensWithUndoAndRedoOffAndOneStepUndoesAndRedoes)
 
 TEST(ReceiptTemplateEditing, AfterTwoStepsOneUndoShowsTheFirstStep)
 {
-    ReceiptTemplateEditing editing(templateOf({}));
+    ReceiptTemplateEditing editing(editingTemplateOf({}));
     editing.add(Type::divider);
     editing.add(Type::blankLine);
     editing.undo();
@@ -59,7 +59,7 @@ TEST(ReceiptTemplateEditing, AfterTwoStepsOneUndoShowsTheFirstStep)
 
 TEST(ReceiptTemplateEditing, SixtyStepsKeepFortyNineUndos)
 {
-    ReceiptTemplateEditing editing(templateOf({}));
+    ReceiptTemplateEditing editing(editingTemplateOf({}));
     for (int i = 0; i < 60; ++i)
         editing.add(Type::divider);
     EXPECT_EQ(editing.snapshotCount(), ReceiptTemplateEditing::historyLimit);
@@ -74,7 +74,7 @@ TEST(ReceiptTemplateEditing, SixtyStepsKeepFortyNineUndos)
 
 TEST(ReceiptTemplateEditing, ANewStepAfterUndoClearsRedo)
 {
-    ReceiptTemplateEditing editing(templateOf({}));
+    ReceiptTemplateEditing editing(editingTemplateOf({}));
     editing.add(Type::divider);
     editing.add(Type::blankLine);
     editing.undo();
@@ -124,7 +124,8 @@ TEST(ReceiptTemplateEditing, ReorderUsesTheDropPositionCountedWithTheRowInPlace)
         {1, 2, abc},
     };
     for (const Case &c : cases) {
-        ReceiptTemplateEditing editing(templateOf({element(abc[0], 0), element(abc[1], 1), element(abc[2], 2)}));
+        ReceiptTemplateEditing editing(
+            editingTemplateOf({editingElement(abc[0], 0), editingElement(abc[1], 1), editingElement(abc[2], 2)}));
         ASSERT_TRUE(editing.reorder(c.from, c.to));
         EXPECT_EQ(kinds(editing), c.expected) << c.from << " -> " << c.to;
         // A drop on its own place is still a step.
@@ -134,7 +135,8 @@ TEST(ReceiptTemplateEditing, ReorderUsesTheDropPositionCountedWithTheRowInPlace)
 
 TEST(ReceiptTemplateEditing, RequiredKindsAreNeverRemovedNorRecorded)
 {
-    ReceiptTemplateEditing editing(templateOf({element(Type::storeName, 0), element(Type::taxLine, 1)}));
+    ReceiptTemplateEditing editing(
+        editingTemplateOf({editingElement(Type::storeName, 0), editingElement(Type::taxLine, 1)}));
     EXPECT_FALSE(editing.remove(0));
     EXPECT_FALSE(editing.canUndo());
     EXPECT_TRUE(editing.remove(1));
@@ -143,8 +145,8 @@ TEST(ReceiptTemplateEditing, RequiredKindsAreNeverRemovedNorRecorded)
 
 TEST(ReceiptTemplateEditing, OpensSortedByOrderAndSavesOrdersFromZero)
 {
-    ReceiptTemplateEntity start =
-        templateOf({element(Type::footer, 20), element(Type::storeName, 5), element(Type::divider, 10)});
+    ReceiptTemplateEntity start = editingTemplateOf(
+        {editingElement(Type::footer, 20), editingElement(Type::storeName, 5), editingElement(Type::divider, 10)});
     start.showLogo = true;
     start.logoHeightMm = 30;
     ReceiptTemplateEditing editing(start);
@@ -206,16 +208,16 @@ TEST(ReceiptAddCategories, LeaveOutPresentKindsAndDropEmptyGroups)
 
 TEST(ReceiptElementSubtitle, RequiredElseValueElseCustomText)
 {
-    ReceiptTemplateElement name = element(Type::storeName, 0);
+    ReceiptTemplateElement name = editingElement(Type::storeName, 0);
     name.inputValue = QStringLiteral("Shop");
     EXPECT_EQ(receiptElementSubtitle(name), QStringLiteral("Required"));
-    ReceiptTemplateElement footer = element(Type::footer, 0);
+    ReceiptTemplateElement footer = editingElement(Type::footer, 0);
     footer.inputValue = QString();
     footer.customText = QStringLiteral("fallback");
     EXPECT_EQ(receiptElementSubtitle(footer), QStringLiteral("fallback"));
     footer.inputValue = QStringLiteral("Thanks");
     EXPECT_EQ(receiptElementSubtitle(footer), QStringLiteral("Thanks"));
-    EXPECT_TRUE(receiptElementSubtitle(element(Type::divider, 0)).isEmpty());
+    EXPECT_TRUE(receiptElementSubtitle(editingElement(Type::divider, 0)).isEmpty());
 }
 
 } // namespace

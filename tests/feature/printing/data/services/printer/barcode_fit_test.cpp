@@ -9,7 +9,7 @@
 namespace zv {
 namespace {
 
-using Type = BarcodeLabelType;
+using BarcodeType = BarcodeLabelType;
 
 QString messageOf(const std::function<void()> &fit)
 {
@@ -30,14 +30,14 @@ TEST(BarcodeFitRules, DotValuesAtTheTwoOfferedResolutions)
     };
     for (const Row &row : {Row{203, 51, 2, 3, 144, 102, 4, 4, 51}, Row{300, 75, 3, 4, 213, 150, 5, 6, 75}}) {
         SCOPED_TRACE(row.dpi);
-        const LinearFitRules ean = linearFitRules(Type::ean13, row.dpi);
+        const LinearFitRules ean = linearFitRules(BarcodeType::ean13, row.dpi);
         EXPECT_EQ(ean.minQuietZoneDots, row.quiet);
         EXPECT_EQ(ean.minModuleDots, row.module);
         EXPECT_EQ(ean.targetModuleDots, row.target);
         EXPECT_EQ(ean.minHeightDots, row.eanHeight);
-        EXPECT_EQ(linearFitRules(Type::upcA, row.dpi).minHeightDots, row.eanHeight);
-        EXPECT_EQ(linearFitRules(Type::code128, row.dpi).minHeightDots, row.codeHeight);
-        EXPECT_EQ(linearFitRules(Type::code39, row.dpi).minHeightDots, row.codeHeight);
+        EXPECT_EQ(linearFitRules(BarcodeType::upcA, row.dpi).minHeightDots, row.eanHeight);
+        EXPECT_EQ(linearFitRules(BarcodeType::code128, row.dpi).minHeightDots, row.codeHeight);
+        EXPECT_EQ(linearFitRules(BarcodeType::code39, row.dpi).minHeightDots, row.codeHeight);
         const QrFitRules qr = qrFitRules(row.dpi, 6.35);
         EXPECT_EQ(qr.minModuleDots, row.qrModule);
         EXPECT_EQ(qr.targetModuleDots, row.qrTarget);
@@ -50,19 +50,19 @@ TEST(BarcodeFitRules, DotValuesAtTheTwoOfferedResolutions)
 TEST(BarcodeFitRules, TheQuietZoneOfExactlyAQuarterInchFits)
 {
     // 95 modules of 3 dots and 2 x 75 dots of quiet zone at 300 dpi: 435 dots.
-    EXPECT_EQ(fitLinearBarcode(300, QStringLiteral("5901234123457"), 300, 0, 0, Type::ean13, 435, 1).moduleDots, 3);
-    EXPECT_EQ(fitLinearBarcode(300, QStringLiteral("5901234123457"), 300, 0, 0, Type::ean13, 436, 1).moduleDots, 3);
-    EXPECT_THROW(fitLinearBarcode(300, QStringLiteral("5901234123457"), 300, 0, 0, Type::ean13, 434, 1),
+    EXPECT_EQ(fitLinearBarcode(300, QStringLiteral("5901234123457"), 300, 0, 0, BarcodeType::ean13, 435, 1).moduleDots, 3);
+    EXPECT_EQ(fitLinearBarcode(300, QStringLiteral("5901234123457"), 300, 0, 0, BarcodeType::ean13, 436, 1).moduleDots, 3);
+    EXPECT_THROW(fitLinearBarcode(300, QStringLiteral("5901234123457"), 300, 0, 0, BarcodeType::ean13, 434, 1),
                  BarcodeRenderException);
 }
 
 TEST(LinearBarcodeFit, Code128ThatOnlyFitsBelowTheRecommendedModule)
 {
     const QString data = QStringLiteral("ABCDE12345");
-    EXPECT_EQ(messageOf([&] { fitLinearBarcode(100, data, 203, 16, 16, Type::code128, 368, 1); }),
+    EXPECT_EQ(messageOf([&] { fitLinearBarcode(100, data, 203, 16, 16, BarcodeType::code128, 368, 1); }),
               QStringLiteral("Label is too small to render a valid CODE128 barcode with the required quiet zone."));
 
-    const LinearBarcodeFit fit = fitLinearBarcodeAdaptive(100, data, 203, 16, 16, Type::code128, 368, 1);
+    const LinearBarcodeFit fit = fitLinearBarcodeAdaptive(100, data, 203, 16, 16, BarcodeType::code128, 368, 1);
     EXPECT_EQ(fit.moduleDots, 1);
     EXPECT_EQ(fit.xDots, 127);
     EXPECT_EQ(fit.yDots, 16);
@@ -75,7 +75,7 @@ TEST(LinearBarcodeFit, Code128ThatOnlyFitsBelowTheRecommendedModule)
 TEST(LinearBarcodeFit, Ean13GivesUpTheTargetModuleAndWarnsOfTheLowBars)
 {
     const LinearBarcodeFit fit =
-        fitLinearBarcode(100, QStringLiteral("5901234123457"), 203, 16, 16, Type::ean13, 368, 1);
+        fitLinearBarcode(100, QStringLiteral("5901234123457"), 203, 16, 16, BarcodeType::ean13, 368, 1);
     EXPECT_EQ(fit.moduleDots, 2);
     EXPECT_EQ(fit.xDots, 105);
     EXPECT_EQ(fit.heightDots, 100);
@@ -87,23 +87,23 @@ TEST(LinearBarcodeFit, HeightWarningOnlyBelowTheRecommendedBars)
 {
     // Wide enough for the 3-dot target module; 102 dots is the Code 128 minimum at 203 dpi.
     const QString data = QStringLiteral("A1");
-    const LinearBarcodeFit low = fitLinearBarcode(101, data, 203, 0, 0, Type::code128, 600, 1);
+    const LinearBarcodeFit low = fitLinearBarcode(101, data, 203, 0, 0, BarcodeType::code128, 600, 1);
     EXPECT_EQ(low.moduleDots, 3);
     EXPECT_EQ(low.warning,
               QStringLiteral("CODE128 barcode height was reduced to fit the label and may scan less reliably."));
-    EXPECT_EQ(fitLinearBarcode(102, data, 203, 0, 0, Type::code128, 600, 1).warning, std::nullopt);
+    EXPECT_EQ(fitLinearBarcode(102, data, 203, 0, 0, BarcodeType::code128, 600, 1).warning, std::nullopt);
     // Relaxing alone does not warn while the module stays at its minimum or above.
-    EXPECT_EQ(fitLinearBarcode(102, data, 203, 0, 0, Type::code128, 600, 1, true).warning, std::nullopt);
+    EXPECT_EQ(fitLinearBarcode(102, data, 203, 0, 0, BarcodeType::code128, 600, 1, true).warning, std::nullopt);
 }
 
 TEST(LinearBarcodeFit, Code39WidthFollowsTheWideBarRatio)
 {
     // (3 x 3 + 7) x (4 + 2) = 96 modules; at 203 dpi the 3-dot target needs 288 + 2 x 51.
-    const LinearBarcodeFit fit = fitLinearBarcode(150, QStringLiteral("AB12"), 203, 10, 0, Type::code39, 390, 3);
+    const LinearBarcodeFit fit = fitLinearBarcode(150, QStringLiteral("AB12"), 203, 10, 0, BarcodeType::code39, 390, 3);
     EXPECT_EQ(fit.moduleDots, 3);
     EXPECT_EQ(fit.wideDots, 9);
     EXPECT_EQ(fit.xDots, 10 + (390 - 288) / 2);
-    EXPECT_EQ(fitLinearBarcode(150, QStringLiteral("AB12"), 203, 10, 0, Type::code39, 389, 3).moduleDots, 2);
+    EXPECT_EQ(fitLinearBarcode(150, QStringLiteral("AB12"), 203, 10, 0, BarcodeType::code39, 389, 3).moduleDots, 2);
 }
 
 TEST(LinearBarcodeFit, FailureTexts)
@@ -114,16 +114,16 @@ TEST(LinearBarcodeFit, FailureTexts)
         QString message;
     };
     const QList<Row> rows = {
-        {"no width", [] { fitLinearBarcode(50, QStringLiteral("12"), 203, 0, 0, Type::code39, 0, 3); },
+        {"no width", [] { fitLinearBarcode(50, QStringLiteral("12"), 203, 0, 0, BarcodeType::code39, 0, 3); },
          QStringLiteral("Label is too small to render a CODE39 barcode.")},
-        {"no height", [] { fitLinearBarcode(0, QStringLiteral("12"), 203, 0, 0, Type::upcA, 400, 1); },
+        {"no height", [] { fitLinearBarcode(0, QStringLiteral("12"), 203, 0, 0, BarcodeType::upcA, 400, 1); },
          QStringLiteral("Label is too small to render a UPCA barcode.")},
         {"bars wider than the area",
-         [] { fitLinearBarcodeAdaptive(50, QStringLiteral("042100005264"), 203, 0, 0, Type::upcA, 94, 1); },
+         [] { fitLinearBarcodeAdaptive(50, QStringLiteral("042100005264"), 203, 0, 0, BarcodeType::upcA, 94, 1); },
          QStringLiteral("Label is too small to render a valid UPCA barcode. Try a larger label or a shorter barcode "
                         "value.")},
         {"bars fit, quiet zones do not",
-         [] { fitLinearBarcodeAdaptive(50, QStringLiteral("042100005264"), 203, 0, 0, Type::upcA, 196, 1); },
+         [] { fitLinearBarcodeAdaptive(50, QStringLiteral("042100005264"), 203, 0, 0, BarcodeType::upcA, 196, 1); },
          QStringLiteral("Label is too small to render a valid UPCA barcode with the required quiet zone.")},
         {"QR without room", [] { fitQrBarcode(20, 0, QStringLiteral("x"), 203, 0, 0); },
          QStringLiteral("Label is too small to render a QR code.")},
@@ -172,7 +172,7 @@ TEST(BarcodeFitCaps, ModulesAndWideBarNeverExceedTheirLimits)
 {
     // At 2400 dpi the targets are 31 dots (linear) and 48 dots (QR).
     const LinearBarcodeFit linear =
-        fitLinearBarcode(2000, QStringLiteral("A"), 2400, 0, 0, Type::code39, 100000, 5);
+        fitLinearBarcode(2000, QStringLiteral("A"), 2400, 0, 0, BarcodeType::code39, 100000, 5);
     EXPECT_EQ(linear.moduleDots, 10);
     EXPECT_EQ(linear.wideDots, 30);
     EXPECT_EQ(fitQrBarcodeAdaptive(100000, 100000, QStringLiteral("A"), 2400, 0, 0).moduleDots, 16);

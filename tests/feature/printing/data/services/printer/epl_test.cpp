@@ -15,7 +15,7 @@ using testing::commandStartingWith;
 using testing::commandTexts;
 using testing::sampleLabel;
 using testing::strings;
-using Type = BarcodeLabelType;
+using BarcodeType = BarcodeLabelType;
 
 PrinterConfig eplPrinter(int dpi = 203)
 {
@@ -27,7 +27,7 @@ TEST(EplLabel, SmallStocksCapTheMarginAndKeepThePriceBelow)
     EplDriver driver;
     // 32 x 25 mm: 256 x 197 dots, the 2 mm margin printed as 0.5 mm (4 dots); compact fonts.
     const QStringList small =
-        commandTexts(driver.labelBytes(sampleLabel(Type::code128, QStringLiteral("ABC-12345"), LabelSize::size32x25),
+        commandTexts(driver.labelBytes(sampleLabel(BarcodeType::code128, QStringLiteral("ABC-12345"), LabelSize::size32x25),
                                        eplPrinter()));
     EXPECT_EQ(small.mid(0, 4), strings({"N", "q256", "Q224,24", "A4,4,0,2,1,1,N,\"Jasmine Rice 5k\""}));
     // 248 dots of content are under 38 mm: the price has a line of its own at the bottom.
@@ -38,7 +38,7 @@ TEST(EplLabel, SmallStocksCapTheMarginAndKeepThePriceBelow)
 
     // 50 x 80 mm keeps 2 mm (16 dots) and puts the price on the name's line, right-aligned.
     const QStringList large = commandTexts(
-        driver.labelBytes(sampleLabel(Type::code128, QStringLiteral("ABC-12345")), eplPrinter()));
+        driver.labelBytes(sampleLabel(BarcodeType::code128, QStringLiteral("ABC-12345")), eplPrinter()));
     EXPECT_EQ(large, strings({"N", "q400", "Q663,24", "A16,16,0,3,1,1,N,\"Jasmine Rice 5k\"",
                               "A309,16,0,4,1,1,N,\"$0.75\"", "B133,61,0,1,1,2,552,B,\"ABC-12345\"", "P1"}));
 }
@@ -47,17 +47,17 @@ TEST(EplLabel, BarcodeTypesAndTheDefaultData)
 {
     EplDriver driver;
     struct Row {
-        Type type;
+        BarcodeType type;
         std::optional<QString> data;
         const char *prefix;
         const char *content;
     };
     const QList<Row> rows = {
-        {Type::code128, QStringLiteral("ABC-12345"), ",0,1,", "\"ABC-12345\""},
-        {Type::code39, QStringLiteral("A1"), ",0,3,", "\"A1\""},
-        {Type::ean13, QStringLiteral("5901234123457"), ",0,E30,", "\"5901234123457\""},
-        {Type::upcA, QStringLiteral("042100005264"), ",0,UA0,", "\"042100005264\""},
-        {Type::code128, std::nullopt, ",0,1,", "\"00000000\""},
+        {BarcodeType::code128, QStringLiteral("ABC-12345"), ",0,1,", "\"ABC-12345\""},
+        {BarcodeType::code39, QStringLiteral("A1"), ",0,3,", "\"A1\""},
+        {BarcodeType::ean13, QStringLiteral("5901234123457"), ",0,E30,", "\"5901234123457\""},
+        {BarcodeType::upcA, QStringLiteral("042100005264"), ",0,UA0,", "\"042100005264\""},
+        {BarcodeType::code128, std::nullopt, ",0,1,", "\"00000000\""},
     };
     for (const Row &row : rows) {
         const QString line =
@@ -71,7 +71,8 @@ TEST(EplLabel, QrCellAboveNineIsSentAsNineAtTheFitsPosition)
 {
     EplDriver driver;
     // 600 dpi gives a 12-dot module.
-    const QByteArray job = driver.labelBytes(sampleLabel(Type::qrCode, QStringLiteral("ABC-12345")), eplPrinter(600));
+    const QByteArray job =
+        driver.labelBytes(sampleLabel(BarcodeType::qrCode, QStringLiteral("ABC-12345")), eplPrinter(600));
     EXPECT_EQ(commandStartingWith(job, QStringLiteral("b")), QStringLiteral("b464,836,Q,m2,cH,d09,\"ABC-12345\""));
     // The caption goes under the symbol of 21 x 12 dots.
     EXPECT_TRUE(job.contains("A545,1092,0,2,1,1,N,\"ABC-12345\"\n"));
@@ -80,7 +81,7 @@ TEST(EplLabel, QrCellAboveNineIsSentAsNineAtTheFitsPosition)
 TEST(EplLabel, TextAboveLatin1PrintsAsQuestionMarks)
 {
     EplDriver driver;
-    ProductLabelConfig l = sampleLabel(Type::code128, QStringLiteral("ABC-12345"));
+    ProductLabelConfig l = sampleLabel(BarcodeType::code128, QStringLiteral("ABC-12345"));
     l.productName = QStringLiteral("\u17A2\u1784\u17D2\u1780\u179A \"Jasmine\"");
     l.priceText = QStringLiteral("\u17DB3,000");
     const QByteArray job = testing::await(driver.buildLabelBytes(l, eplPrinter(), 1));

@@ -20,14 +20,14 @@ using testing::commandTexts;
 using testing::labelCommands;
 using testing::LogCapture;
 using testing::strings;
-using Type = BarcodeLabelType;
+using BarcodeType = BarcodeLabelType;
 
 PrinterConfig labelPrinter(int dpi = 203)
 {
     return testing::labelPrinter(PrinterLanguage::tsc, dpi);
 }
 
-ProductLabelConfig label(Type type, std::optional<QString> data, LabelSize size = LabelSize::size50x80,
+ProductLabelConfig label(BarcodeType type, std::optional<QString> data, LabelSize size = LabelSize::size50x80,
                          double marginMm = 2.0)
 {
     return testing::sampleLabel(type, std::move(data), size, marginMm);
@@ -55,7 +55,8 @@ QString failureOf(const std::function<void()> &build)
 
 TEST(TscLabelPlans, Code128TriesCleanedDataThenShortDataThenQr)
 {
-    const QList<TscDriver::LabelPlan> plans = TscDriver::labelPlans(label(Type::code128, QStringLiteral("PRD-00123")));
+    const QList<TscDriver::LabelPlan> plans =
+        TscDriver::labelPlans(label(BarcodeType::code128, QStringLiteral("PRD-00123")));
     QStringList names;
     for (const auto &plan : plans)
         names << plan.name;
@@ -69,30 +70,30 @@ TEST(TscLabelPlans, Code128TriesCleanedDataThenShortDataThenQr)
     EXPECT_EQ(plans.at(8).barcodeData, QStringLiteral("00123"));
     EXPECT_EQ(plans.at(8).marginMm, 0.5);
     // The QR plans keep the label's own data.
-    EXPECT_EQ(plans.at(9), (TscDriver::LabelPlan{QStringLiteral("qr_fallback_margin_2.0"), 2.0, Type::qrCode,
+    EXPECT_EQ(plans.at(9), (TscDriver::LabelPlan{QStringLiteral("qr_fallback_margin_2.0"), 2.0, BarcodeType::qrCode,
                                                  std::nullopt}));
 }
 
 TEST(TscLabelPlans, OnlyMarginsWhereThereIsNothingElseToTry)
 {
     struct Row {
-        Type type;
+        BarcodeType type;
         std::optional<QString> data;
         double margin;
         QStringList names;
     };
     const QList<Row> rows = {
-        {Type::code128, QStringLiteral("ABC123"), 1.0,
+        {BarcodeType::code128, QStringLiteral("ABC123"), 1.0,
          strings({"margin_1.0", "margin_0.5", "qr_fallback_margin_1.0", "qr_fallback_margin_0.5"})},
-        {Type::code128, QStringLiteral("PRD"), 0.5, strings({"margin_0.5", "qr_fallback_margin_0.5"})},
-        {Type::code128, QStringLiteral("P-R-D"), 0.5,
+        {BarcodeType::code128, QStringLiteral("PRD"), 0.5, strings({"margin_0.5", "qr_fallback_margin_0.5"})},
+        {BarcodeType::code128, QStringLiteral("P-R-D"), 0.5,
          strings({"margin_0.5", "code128_sanitized_margin_0.5", "qr_fallback_margin_0.5"})},
-        {Type::code128, std::nullopt, 0.5, strings({"margin_0.5", "qr_fallback_margin_0.5"})},
-        {Type::ean13, QStringLiteral("5901234123457"), 2.0, strings({"margin_2.0", "margin_1.0", "margin_0.5"})},
-        {Type::upcA, QStringLiteral("042100005264"), 0.7, strings({"margin_0.7", "margin_0.5"})},
-        {Type::code39, QStringLiteral("SKU-001"), 0.5, strings({"margin_0.5"})},
-        {Type::qrCode, QStringLiteral("PRD-00123"), 3.0, strings({"margin_3.0", "margin_1.0", "margin_0.5"})},
-        {Type::code128, QStringLiteral("PRD-00123"), 0.3, strings({})},
+        {BarcodeType::code128, std::nullopt, 0.5, strings({"margin_0.5", "qr_fallback_margin_0.5"})},
+        {BarcodeType::ean13, QStringLiteral("5901234123457"), 2.0, strings({"margin_2.0", "margin_1.0", "margin_0.5"})},
+        {BarcodeType::upcA, QStringLiteral("042100005264"), 0.7, strings({"margin_0.7", "margin_0.5"})},
+        {BarcodeType::code39, QStringLiteral("SKU-001"), 0.5, strings({"margin_0.5"})},
+        {BarcodeType::qrCode, QStringLiteral("PRD-00123"), 3.0, strings({"margin_3.0", "margin_1.0", "margin_0.5"})},
+        {BarcodeType::code128, QStringLiteral("PRD-00123"), 0.3, strings({})},
     };
     for (const Row &row : rows) {
         QStringList names;
@@ -107,7 +108,7 @@ TEST(TscLabelJob, MarginBelowHalfAMillimetreFailsAtOnce)
 {
     TscDriver driver;
     EXPECT_EQ(failureOf([&] {
-                  driver.labelBytes(label(Type::code128, std::nullopt, LabelSize::size50x80, 0.3), labelPrinter(300),
+                  driver.labelBytes(label(BarcodeType::code128, std::nullopt, LabelSize::size50x80, 0.3), labelPrinter(300),
                                     1);
               }),
               QStringLiteral("Label render failed for type=code128 data=\"\" size=size50x80 (591x945 dots)."));
@@ -117,11 +118,11 @@ TEST(TscLabelJob, HeaderAndCopies)
 {
     TscDriver driver;
     const QStringList commands =
-        commandTexts(driver.labelBytes(label(Type::qrCode, QStringLiteral("ABC-12345")), labelPrinter(), 3));
+        commandTexts(driver.labelBytes(label(BarcodeType::qrCode, QStringLiteral("ABC-12345")), labelPrinter(), 3));
     EXPECT_EQ(commands.mid(0, 8), strings({"SIZE 50.0 mm, 80.0 mm", "GAP 2 mm, 0 mm", "DIRECTION 0",
                                                "REFERENCE 0, 0", "DENSITY 8", "SPEED 3", "CODEPAGE UTF-8", "CLS"}));
     EXPECT_EQ(commands.constLast(), QStringLiteral("PRINT 3,1"));
-    EXPECT_EQ(commandTexts(driver.labelBytes(label(Type::qrCode, QStringLiteral("A"), LabelSize::size3x2),
+    EXPECT_EQ(commandTexts(driver.labelBytes(label(BarcodeType::qrCode, QStringLiteral("A"), LabelSize::size3x2),
                                              labelPrinter(), 1))
                   .constFirst(),
               QStringLiteral("SIZE 76.2 mm, 50.8 mm"));
@@ -131,7 +132,7 @@ TEST(TscLabelLayout, Code128BarsAboveCentredText)
 {
     TscDriver driver;
     LogCapture log;
-    const QByteArray job = driver.labelBytes(label(Type::code128, QStringLiteral("ABC-12345")), labelPrinter(), 1);
+    const QByteArray job = driver.labelBytes(label(BarcodeType::code128, QStringLiteral("ABC-12345")), labelPrinter(), 1);
     EXPECT_EQ(body(job), strings({"BARCODE 133,98,\"128\",395,1,0,1,1,\"ABC-12345\"",
                                       "TEXT 155,521,\"1\",0,1,1,\"Jasmine Rice 5k\"",
                                       "TEXT 185,533,\"1\",0,1,1,\"$0.75\""}));
@@ -144,7 +145,7 @@ TEST(TscLabelLayout, Code128BarsAboveCentredText)
 TEST(TscLabelLayout, ManualOffsetsMoveEveryElementAndStopAtTheEdge)
 {
     TscDriver driver;
-    ProductLabelConfig l = label(Type::code128, QStringLiteral("ABC-12345"));
+    ProductLabelConfig l = label(BarcodeType::code128, QStringLiteral("ABC-12345"));
     l.useManualAlignment = true;
     l.manualHorizontalOffsetMm = 1.0;
     l.manualVerticalOffsetMm = 1.0;
@@ -160,7 +161,7 @@ TEST(TscLabelLayout, ManualOffsetsMoveEveryElementAndStopAtTheEdge)
 TEST(TscLabelLayout, QrCodeBelowIndentedText)
 {
     TscDriver driver;
-    const QByteArray job = driver.labelBytes(label(Type::qrCode, QStringLiteral("ABC-12345")), labelPrinter(), 1);
+    const QByteArray job = driver.labelBytes(label(BarcodeType::qrCode, QStringLiteral("ABC-12345")), labelPrinter(), 1);
     EXPECT_EQ(body(job), strings({"TEXT 175,253,\"1\",0,1,1,\"Jasmine Rice 5k\"",
                                       "TEXT 175,265,\"1\",0,1,1,\"$0.75\"", "QRCODE 158,285,H,4,A,0,\"ABC-12345\"",
                                       "TEXT 158,373,\"1\",0,1,1,\"ABC-12345\""}));
@@ -169,7 +170,7 @@ TEST(TscLabelLayout, QrCodeBelowIndentedText)
 TEST(TscLabelLayout, BlankTextsAreAbsentAndQuotesBecomeApostrophes)
 {
     TscDriver driver;
-    ProductLabelConfig l = label(Type::qrCode, QStringLiteral("say \"hi\""));
+    ProductLabelConfig l = label(BarcodeType::qrCode, QStringLiteral("say \"hi\""));
     l.productName = QStringLiteral("   ");
     l.showBarcodeText = false;
     const QStringList commands = body(driver.labelBytes(l, labelPrinter(), 1));
@@ -183,7 +184,7 @@ TEST(TscLabelLayout, OverflowingCode128FailsItsPlansAndPrintsAsQrInsideTheLabel)
     TscDriver driver;
     LogCapture log;
     const QByteArray job = driver.labelBytes(
-        label(Type::code128, QStringLiteral("ABC-12345"), LabelSize::size32x19, 0.5), labelPrinter(), 1);
+        label(BarcodeType::code128, QStringLiteral("ABC-12345"), LabelSize::size32x19, 0.5), labelPrinter(), 1);
     EXPECT_EQ(log.linesContaining(QStringLiteral(" failed: ")),
               strings({"[TSC] margin_0.5 failed: Label content does not fit: 170 dots needed, 144 available "
                            "(type=code128 data=\"ABC-12345\")",
@@ -199,7 +200,7 @@ TEST(TscLabelLayout, NoRoomForTwentyFourDotBarsFailsEveryPlan)
     LogCapture log;
     // 32 x 19 mm at 30 dpi: 22 dots high, at most 20 of them inside the margins.
     EXPECT_EQ(failureOf([&] {
-                  driver.labelBytes(label(Type::ean13, QStringLiteral("5901234123457"), LabelSize::size32x19),
+                  driver.labelBytes(label(BarcodeType::ean13, QStringLiteral("5901234123457"), LabelSize::size32x19),
                                     labelPrinter(30), 1);
               }),
               QStringLiteral("Label is too small for a barcode of at least 24 dots"));
@@ -209,7 +210,7 @@ TEST(TscLabelLayout, NoRoomForTwentyFourDotBarsFailsEveryPlan)
 TEST(TscLabelLayout, RielPriceGoesOutAsABitmapBetweenTheCommands)
 {
     TscDriver driver;
-    ProductLabelConfig l = label(Type::qrCode, QStringLiteral("ABC-12345"));
+    ProductLabelConfig l = label(BarcodeType::qrCode, QStringLiteral("ABC-12345"));
     l.priceText = QStringLiteral("\u17DB3,000");
     const QList<testing::LabelCommand> commands = labelCommands(driver.labelBytes(l, labelPrinter(), 1));
 
@@ -239,7 +240,7 @@ TEST(TscLabelLayout, KhmerLinesTakeTheRowsOfTheirBitmaps)
     TscDriver driver;
     LogCapture log;
     // 32 x 25 mm at 203 dpi: 192 dots of content for two Khmer lines and a QR code.
-    ProductLabelConfig l = label(Type::qrCode, QStringLiteral("PRD-00123"), LabelSize::size32x25, 0.5);
+    ProductLabelConfig l = label(BarcodeType::qrCode, QStringLiteral("PRD-00123"), LabelSize::size32x25, 0.5);
     l.productName = QStringLiteral("\u17A2\u1784\u17D2\u1780\u179A");
     l.priceText = QStringLiteral("\u17DB20,500");
     const QList<testing::LabelCommand> commands = labelCommands(driver.labelBytes(l, labelPrinter(), 1));
@@ -335,7 +336,7 @@ TEST(TscEncoding, Utf8OnlyWhenTheCharsetSaysSo)
     TscDriver driver;
     PrinterConfig lower = labelPrinter();
     lower.fallbackCharset = QStringLiteral("utf-8");
-    EXPECT_EQ(commandStartingWith(driver.labelBytes(label(Type::qrCode, QStringLiteral("A")), lower, 1),
+    EXPECT_EQ(commandStartingWith(driver.labelBytes(label(BarcodeType::qrCode, QStringLiteral("A")), lower, 1),
                                   QStringLiteral("CODEPAGE")),
               QStringLiteral("CODEPAGE utf-8"));
 
@@ -387,7 +388,7 @@ TEST(TscLabelJob, ReachesARawTcpPrinter)
     ASSERT_TRUE(sink.start());
     TscDriver driver;
     const QByteArray job = testing::await(
-        driver.buildLabelBytes(label(Type::code128, QStringLiteral("PRD-00123")), labelPrinter(), 1));
+        driver.buildLabelBytes(label(BarcodeType::code128, QStringLiteral("PRD-00123")), labelPrinter(), 1));
     ASSERT_FALSE(job.isEmpty());
 
     QTcpSocket socket;

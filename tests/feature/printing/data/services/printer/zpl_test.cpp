@@ -13,7 +13,7 @@ namespace {
 using testing::commandTexts;
 using testing::sampleLabel;
 using testing::strings;
-using Type = BarcodeLabelType;
+using BarcodeType = BarcodeLabelType;
 
 PrinterConfig zplPrinter(int dpi = 203)
 {
@@ -23,7 +23,7 @@ PrinterConfig zplPrinter(int dpi = 203)
 TEST(ZplLabel, HeaderAndTextsWithoutCaretsOrTildes)
 {
     ZplDriver driver;
-    ProductLabelConfig l = sampleLabel(Type::code128, QStringLiteral("ABC-12345"));
+    ProductLabelConfig l = sampleLabel(BarcodeType::code128, QStringLiteral("ABC-12345"));
     l.productName = QStringLiteral("A^B~C");
     const QStringList commands = commandTexts(driver.labelBytes(l, zplPrinter()));
     EXPECT_EQ(commands.mid(0, 8), strings({"^XA", "^PW400", "^LL639", "^PR2", "^MD10", "^CI28",
@@ -34,7 +34,7 @@ TEST(ZplLabel, HeaderAndTextsWithoutCaretsOrTildes)
 TEST(ZplLabel, SmallStocksFollowTheDesignsAlignments)
 {
     ZplDriver driver;
-    ProductLabelConfig l = sampleLabel(Type::code39, QStringLiteral("A1"), LabelSize::size32x25);
+    ProductLabelConfig l = sampleLabel(BarcodeType::code39, QStringLiteral("A1"), LabelSize::size32x25);
     l.nameTextAlign = LabelTextAlign::center;
     l.showBarcodeText = false;
     const QStringList commands = commandTexts(driver.labelBytes(l, zplPrinter()));
@@ -47,7 +47,7 @@ TEST(ZplLabel, SmallStocksFollowTheDesignsAlignments)
 TEST(ZplLabel, QrPanelCarriesTheNameAndPriceOnlyWhenShown)
 {
     ZplDriver driver;
-    ProductLabelConfig l = sampleLabel(Type::qrCode, QStringLiteral("A^B"));
+    ProductLabelConfig l = sampleLabel(BarcodeType::qrCode, QStringLiteral("A^B"));
     l.showBarcodeText = false;
     const QStringList shown = commandTexts(driver.labelBytes(l, zplPrinter()));
     EXPECT_EQ(shown.mid(8), strings({"^FO158,305^BQN,2,4,H^FDQA,AB^FS", "^FO181,328^GB37,37,37,W,0^FS",

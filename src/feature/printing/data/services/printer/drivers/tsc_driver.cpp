@@ -34,7 +34,7 @@ QString oneDecimal(double value)
     return QString::number(value, 'f', 1);
 }
 
-QString money(double value)
+QString tscMoney(double value)
 {
     return QString::number(value, 'f', 2);
 }
@@ -201,7 +201,7 @@ QByteArray TscDriver::receiptBytes(const ReceiptData &receipt, const PrinterConf
         out += textLine(10, y, QStringLiteral("2"), name);
         out +=
             textLine(20, y + 20, QStringLiteral("1"),
-                     QStringLiteral("%1x $%2 = $%3").arg(item.qty).arg(money(item.unitPrice), money(item.lineTotal)));
+                     QStringLiteral("%1x $%2 = $%3").arg(item.qty).arg(tscMoney(item.unitPrice), tscMoney(item.lineTotal)));
         if (item.itemDiscountPct && *item.itemDiscountPct > 0) {
             out += textLine(30, y + 38, QStringLiteral("1"),
                             QStringLiteral("Disc: %1%").arg(QString::number(*item.itemDiscountPct, 'f', 0)));
@@ -214,22 +214,22 @@ QByteArray TscDriver::receiptBytes(const ReceiptData &receipt, const PrinterConf
 
     int f = y + 6;
     if (r.discount > 0) {
-        out += textLine(10, f, QStringLiteral("2"), QStringLiteral("Discount: -$") + money(r.discount));
+        out += textLine(10, f, QStringLiteral("2"), QStringLiteral("Discount: -$") + tscMoney(r.discount));
         f = y + 28;
     }
     if (r.tax > 0) {
-        out += textLine(10, f, QStringLiteral("2"), QStringLiteral("Tax: $") + money(r.tax));
+        out += textLine(10, f, QStringLiteral("2"), QStringLiteral("Tax: $") + tscMoney(r.tax));
         f += 22;
     }
-    out += textLine(10, f, QStringLiteral("4"), QStringLiteral("TOTAL: $") + money(r.total));
+    out += textLine(10, f, QStringLiteral("4"), QStringLiteral("TOTAL: $") + tscMoney(r.total));
     out += textLine(10, f + 40, QStringLiteral("2"), QStringLiteral("Payment: ") + paymentMethodLabel(r.paymentMethod));
     int g = f + 62;
     if (r.cashReceived) {
-        out += textLine(10, g, QStringLiteral("2"), QStringLiteral("Received: $") + money(*r.cashReceived));
+        out += textLine(10, g, QStringLiteral("2"), QStringLiteral("Received: $") + tscMoney(*r.cashReceived));
         g = f + 84;
     }
     if (r.changeGiven) {
-        out += textLine(10, g, QStringLiteral("2"), QStringLiteral("Change: $") + money(*r.changeGiven));
+        out += textLine(10, g, QStringLiteral("2"), QStringLiteral("Change: $") + tscMoney(*r.changeGiven));
         g += 22;
     }
     out += bar(g, w);

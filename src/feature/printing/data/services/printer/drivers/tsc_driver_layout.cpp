@@ -37,7 +37,7 @@ constexpr int kQrCaptionCharDots = 8;
 constexpr int kQrRightKeep = 3;
 constexpr int kQrTextIndent = 70;
 
-QString esc(const QString &text)
+QString layoutEscaped(const QString &text)
 {
     QString out = text;
     out.replace(QLatin1Char('"'), QLatin1Char('\''));
@@ -292,7 +292,7 @@ QByteArray TscDriver::renderPerfectlyCentered(const ProductLabelConfig &label, c
     // Text lines, name first.
     QList<TextLine> lines;
     const auto addLine = [&](const QString &raw, bool isName) {
-        const QString text = esc(raw);
+        const QString text = layoutEscaped(raw);
         if (EscPosDriver::hasKhmerChars(text)) {
             KhmerParagraph paragraph = buildKhmerParagraph(text, qMax(1, contentWidth), kKhmerFontSize);
             // The rows its bitmap takes; the paragraph itself is measured at twice the
@@ -314,7 +314,7 @@ QByteArray TscDriver::renderPerfectlyCentered(const ProductLabelConfig &label, c
         textBlock += kLineGap * int(lines.size() - 1);
 
     // Barcode block, measured at the origin.
-    const QString data = showCode ? esc(*label.barcodeData) : QString();
+    const QString data = showCode ? layoutEscaped(*label.barcodeData) : QString();
     int codeBlock = 0;
     int qrSize = 0;
     int qrModule = 0;

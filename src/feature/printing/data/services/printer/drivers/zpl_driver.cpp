@@ -8,7 +8,7 @@ namespace zv {
 
 namespace {
 
-QString money(double value)
+QString zplMoney(double value)
 {
     return QString::number(value, 'f', 2);
 }
@@ -27,7 +27,7 @@ QString block(int x, int y, int h, int width, QChar align, const QString &conten
            ZplDriver::escZpl(content) + QStringLiteral("^FS\n");
 }
 
-QString rule(int y, int width)
+QString zplRule(int y, int width)
 {
     return QStringLiteral("^FO0,%1^GB%2,2,2^FS\n").arg(y).arg(width);
 }
@@ -182,7 +182,7 @@ QByteArray ZplDriver::receiptBytes(const ReceiptData &receipt, const PrinterConf
     QString out;
     out += QStringLiteral("^XA\n^CI28\n^PW%1\n^LH0,0\n").arg(w);
     out += block(0, 10, 40, w, QLatin1Char('C'), printer.name);
-    out += rule(60, w);
+    out += zplRule(60, w);
     out += field(10, 70, 20, QStringLiteral("Receipt: ") + r.receiptNumber);
     out += field(10, 95, 20, QStringLiteral("Date: ") + r.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     int b = 120;
@@ -190,20 +190,20 @@ QByteArray ZplDriver::receiptBytes(const ReceiptData &receipt, const PrinterConf
         out += field(10, 120, 20, QStringLiteral("Cashier: ") + *r.cashierName);
         b = 145;
     }
-    out += rule(b, w);
+    out += zplRule(b, w);
     out += field(10, b + 8, 18, QStringLiteral("Item"));
     out += field(w - 190, b + 8, 18, QStringLiteral("Qty"));
     out += field(w - 130, b + 8, 18, QStringLiteral("Price"));
     out += field(w - 60, b + 8, 18, QStringLiteral("Total"));
-    out += rule(b + 33, w);
+    out += zplRule(b + 33, w);
 
     int d = b + 41;
     for (const ReceiptLineItem &item : r.items) {
         const QString name = item.name.size() > 25 ? item.name.left(24) + QChar(0x2026) : item.name;
         out += field(10, d, 18, name);
         out += field(w - 190, d, 18, QString::number(item.qty));
-        out += field(w - 130, d, 18, QLatin1Char('$') + money(item.unitPrice));
-        out += field(w - 60, d, 18, QLatin1Char('$') + money(item.lineTotal));
+        out += field(w - 130, d, 18, QLatin1Char('$') + zplMoney(item.unitPrice));
+        out += field(w - 60, d, 18, QLatin1Char('$') + zplMoney(item.lineTotal));
         if (item.itemDiscountPct && *item.itemDiscountPct > 0) {
             out += field(w - 190, d + 22, 15,
                          QStringLiteral("Disc: %1%").arg(QString::number(*item.itemDiscountPct, 'f', 0)));
@@ -212,32 +212,32 @@ QByteArray ZplDriver::receiptBytes(const ReceiptData &receipt, const PrinterConf
             d += 22;
         }
     }
-    out += rule(d, w);
+    out += zplRule(d, w);
 
     int f = d + 10;
     if (r.discount > 0) {
         out += field(10, f, 22, QStringLiteral("Discount:"));
-        out += field(w / 2, f, 22, QStringLiteral("-$") + money(r.discount));
+        out += field(w / 2, f, 22, QStringLiteral("-$") + zplMoney(r.discount));
         f = d + 38;
     }
     if (r.tax > 0) {
         out += field(10, f, 22, QStringLiteral("Tax:"));
-        out += field(w / 2, f, 22, QLatin1Char('$') + money(r.tax));
+        out += field(w / 2, f, 22, QLatin1Char('$') + zplMoney(r.tax));
         f += 28;
     }
     out += field(10, f, 40, QStringLiteral("TOTAL:"));
-    out += field(w - 200, f, 40, QLatin1Char('$') + money(r.total));
+    out += field(w - 200, f, 40, QLatin1Char('$') + zplMoney(r.total));
     out += field(10, f + 55, 22, QStringLiteral("Payment: ") + paymentMethodLabel(r.paymentMethod));
     int g = f + 83;
     if (r.cashReceived) {
-        out += field(10, g, 22, QStringLiteral("Received: $") + money(*r.cashReceived));
+        out += field(10, g, 22, QStringLiteral("Received: $") + zplMoney(*r.cashReceived));
         g = f + 111;
     }
     if (r.changeGiven) {
-        out += field(10, g, 22, QStringLiteral("Change: $") + money(*r.changeGiven));
+        out += field(10, g, 22, QStringLiteral("Change: $") + zplMoney(*r.changeGiven));
         g += 28;
     }
-    out += rule(g, w);
+    out += zplRule(g, w);
     out += block(0, g + 8, 20, w, QLatin1Char('C'), QStringLiteral("Thank you for your purchase!"), 2);
     out += QStringLiteral("^LL%1\n^XZ\n").arg(g + 58);
     return out.toUtf8();
@@ -251,19 +251,19 @@ QByteArray ZplDriver::testPageBytes(const PrinterConfig &config) const
     QString out;
     out += QStringLiteral("^XA\n^CI28\n^PW%1\n^LL400\n").arg(w);
     out += QStringLiteral("^FO0,10^CF0,40^FB%1,1,,C^FD=== ZPL TEST PAGE ===^FS\n").arg(w);
-    out += rule(60, w);
+    out += zplRule(60, w);
     out += field(10, 70, 25, QStringLiteral("Printer: ") + printer.name);
     out += field(10, 100, 25, QStringLiteral("Paper: ") + enumName(printer.paperWidth) +
                                   QStringLiteral(" (%1 dots)").arg(w));
     out += field(10, 130, 25, QStringLiteral("IP: ") + printer.ipAddress + QLatin1Char(':') +
                                   QString::number(printer.port));
-    out += rule(165, w);
+    out += zplRule(165, w);
     out += QStringLiteral("^FO10,175^CF0,20^FDFont: ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz^FS\n");
     out += QStringLiteral("^FO10,200^CF0,20^FD0123456789 !@#$%^&*()^FS\n");
-    out += rule(230, w);
+    out += zplRule(230, w);
     out += QStringLiteral("^FO10,250^BY2^BCN,80,Y,N,N^FD12345678^FS\n");
     out += QStringLiteral("^FO280,250^BQN,2,4,M^FDQA,QR123456^FS\n");
-    out += rule(360, w);
+    out += zplRule(360, w);
     out += QStringLiteral("^FO0,370^CF0,25^FB%1,1,,C^FDTEST COMPLETE^FS\n").arg(w);
     out += QStringLiteral("^XZ\n");
     return out.toUtf8();

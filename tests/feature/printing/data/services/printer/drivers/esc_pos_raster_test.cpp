@@ -20,7 +20,7 @@ namespace {
 
 using testing::rasterBlocks;
 
-PrinterConfig paper(PaperWidth width)
+PrinterConfig rasterPaper(PaperWidth width)
 {
     PrinterConfig c;
     c.paperWidth = width;
@@ -40,7 +40,7 @@ TEST(EscPosRaster, KhmerTextIsAFullWidthRasterWithItsOwnHeader)
     const EscPosDriver driver;
     for (const auto &[width, bytesPerRow] : {std::pair{PaperWidth::mm80, 72}, std::pair{PaperWidth::mm58, 48}}) {
         const QString hello = QStringLiteral("\u179F\u17BD\u179F\u17D2\u178F\u17B8");
-        const QByteArray out = driver.renderKhmerAsImage(paper(width), hello, 18);
+        const QByteArray out = driver.renderKhmerAsImage(rasterPaper(width), hello, 18);
         ASSERT_GE(out.size(), 8);
         EXPECT_EQ(out.left(4), testing::bytes({29, 118, 48, 0}));
         const auto blocks = rasterBlocks(out);
@@ -61,7 +61,7 @@ TEST(EscPosRaster, LongKhmerTextWrapsIntoOneTallerRaster)
     const EscPosDriver driver;
     const QString word = QStringLiteral("\u179F\u17BC\u1798\u179F\u17D2\u179C\u17B6\u1782\u1798\u1793\u17CD ");
     const auto height = [&driver](const QString &text) {
-        const auto blocks = rasterBlocks(driver.renderKhmerAsImage(paper(PaperWidth::mm58), text, 22));
+        const auto blocks = rasterBlocks(driver.renderKhmerAsImage(rasterPaper(PaperWidth::mm58), text, 22));
         return blocks.size() == 1 ? blocks.first().height : -1;
     };
     const int one = height(word);
@@ -74,19 +74,19 @@ TEST(EscPosRaster, SmartTextKeepsLatinAsTextAndTurnsAnyKhmerIntoARaster)
 {
     const EscPosDriver driver;
     ReceiptTemplateElement e;
-    EXPECT_EQ(driver.renderTextSmart(paper(PaperWidth::mm80), QStringLiteral("Street 51"), e),
+    EXPECT_EQ(driver.renderTextSmart(rasterPaper(PaperWidth::mm80), QStringLiteral("Street 51"), e),
               QByteArray("Street 51\n"));
-    EXPECT_EQ(driver.renderTextSmart(paper(PaperWidth::mm80), QStringLiteral("  \t "), e), QByteArray());
+    EXPECT_EQ(driver.renderTextSmart(rasterPaper(PaperWidth::mm80), QStringLiteral("  \t "), e), QByteArray());
 
-    const QByteArray khmer = driver.renderTextSmart(paper(PaperWidth::mm80), QStringLiteral("Street 51 \u1780"), e);
+    const QByteArray khmer = driver.renderTextSmart(rasterPaper(PaperWidth::mm80), QStringLiteral("Street 51 \u1780"), e);
     ASSERT_EQ(rasterBlocks(khmer).size(), 1);
     EXPECT_FALSE(khmer.contains("Street"));
 
     // The element's size is clamped to 12..34: 100 paints like 34, not larger.
     e.fontSize = 100;
     const QString ka = QStringLiteral("\u1780");
-    const auto clamped = rasterBlocks(driver.renderTextSmart(paper(PaperWidth::mm80), ka, e));
-    const auto at34 = rasterBlocks(driver.renderKhmerAsImage(paper(PaperWidth::mm80), ka, 34));
+    const auto clamped = rasterBlocks(driver.renderTextSmart(rasterPaper(PaperWidth::mm80), ka, e));
+    const auto at34 = rasterBlocks(driver.renderKhmerAsImage(rasterPaper(PaperWidth::mm80), ka, 34));
     ASSERT_EQ(clamped.size(), 1);
     ASSERT_EQ(at34.size(), 1);
     EXPECT_EQ(clamped.first().height, at34.first().height);
@@ -273,8 +273,8 @@ TEST(EscPosRaster, KhmerRastersAreTheSameBytesAsTheFullWidthFloatingPointOnes)
                                     : c.align == EscPosAlign::right ? Qt::AlignRight
                                                                     : Qt::AlignLeft;
         const QByteArray actual =
-            c.rightText.isEmpty() ? driver.renderKhmerAsImage(paper(c.paper), c.text, c.size, c.bold, c.align)
-                                  : driver.renderRasterRow(paper(c.paper), c.text, c.rightText, c.size, c.bold);
+            c.rightText.isEmpty() ? driver.renderKhmerAsImage(rasterPaper(c.paper), c.text, c.size, c.bold, c.align)
+                                  : driver.renderRasterRow(rasterPaper(c.paper), c.text, c.rightText, c.size, c.bold);
         EXPECT_EQ(actual, fullWidthRaster(c.paper, c.text, c.rightText, c.size, c.bold, align))
             << c.text.toStdString();
     }
