@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
 

@@ -37,6 +37,6 @@ QString exportPreview(const QByteArray &bytes);
 
 // The tile's "Export": format, folder, file name, overwrite confirmation, the write and
 // the result dialog. Failures show "Export failed: " and why while `context` is shown.
-QCoro::Task<> exportProfile(QWidget *context, PrinterProfileEntity profile, ProfileFileServices services);
+QCoro::Task<void> exportProfile(QWidget *context, PrinterProfileEntity profile, ProfileFileServices services);
 
 } // namespace zv
