@@ -1,7 +1,7 @@
 // Time to build one ESC/POS template receipt of 40 lines, half of them Khmer names that
 // go out as raster bitmaps.
 #include "forty_line_receipt.h"
-#include "feature/pos/data/services/printer/drivers/esc_pos_driver.h"
+#include "feature/printing/data/services/printer/drivers/esc_pos_driver.h"
 
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // The 40-line receipt the receipt benchmarks build: every other name Khmer.
 
-#include "feature/pos/domain/entities/receipt_data.h"
+#include "feature/printing/domain/entities/receipt_data.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 // Time to build one TSPL product label: with a Khmer name and a riel price, both painted
 // into bitmaps, and with Latin texts only, sent as plain commands.
-#include "feature/pos/data/services/printer/drivers/tsc_driver.h"
+#include "feature/printing/data/services/printer/drivers/tsc_driver.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
 // Encoding and decoding a file of 100 printer profiles (the thirty-element default receipt
 // layout each) in every format, against a bare QJsonDocument parse of the JSON file in the
 // same run.
-#include "feature/pos/data/services/printer_profile_serializer.h"
+#include "feature/printing/data/services/printer_profile_serializer.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>

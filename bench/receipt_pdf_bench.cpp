@@ -1,8 +1,8 @@
 // Time to build the PDF of a 40-line receipt, half of its names Khmer (some with subscript
 // signs, drawn as images), against a bare PDF page painting the same 40 lines as text.
 #include "forty_line_receipt.h"
-#include "feature/pos/data/services/printer/pos_receipt_pdf_service.h"
-#include "feature/pos/data/services/printer/receipt_pdf_layout.h"
+#include "feature/printing/data/services/printer/pos_receipt_pdf_service.h"
+#include "feature/printing/data/services/printer/receipt_pdf_layout.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

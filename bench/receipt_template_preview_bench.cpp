@@ -2,8 +2,8 @@
 // recorded as a history step, the sketch of the default thirty-element template is laid out
 // again and the sheet repaints. The limit is half a frame (8 ms mean).
 #include "core/theme/app_theme.h"
-#include "feature/pos/presentation/widgets/receipt_preview_view.h"
-#include "feature/pos/presentation/widgets/receipt_template_editing.h"
+#include "feature/printing/presentation/widgets/receipt_preview_view.h"
+#include "feature/printing/presentation/widgets/receipt_template_editing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -20,14 +20,15 @@
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/data/services/pos_hive_storage.h"
-#include "feature/pos/data/repositories/printer_profile_repository_impl.h"
-#include "feature/pos/data/services/printer/pos_receipt_pdf_service.h"
-#include "feature/pos/data/services/printer/thermal_printer_service.h"
+#include "feature/printing/data/services/hive_printer_profile.h"
+#include "feature/printing/data/repositories/printer_profile_repository_impl.h"
+#include "feature/printing/data/services/printer/pos_receipt_pdf_service.h"
+#include "feature/printing/data/services/printer/thermal_printer_service.h"
 #include "feature/pos/data/services/customer_display_controller_impl.h"
 #include "feature/pos/data/services/customer_display_window_service_impl.h"
 #include "feature/pos/data/services/window_host_display_host.h"
 #include "feature/pos/domain/services/customer_display_clock.h"
-#include "feature/pos/domain/services/default_printer_profiles.h"
+#include "feature/printing/domain/services/default_printer_profiles.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
@@ -36,11 +37,11 @@
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
-#include "feature/pos/presentation/cubit/printer_cubit.h"
-#include "feature/pos/presentation/cubit/printer_profile_cubit.h"
+#include "feature/printing/presentation/cubit/printer_cubit.h"
+#include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
-#include "feature/pos/presentation/widgets/receipt_print_dialog.h"
+#include "feature/printing/presentation/widgets/receipt_print_dialog.h"
 #include "feature/product/data/repositories/product_repository_impl.h"
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
@@ -135,8 +136,11 @@ void registerFeatures(ServiceLocator &locator)
     });
     PosReceiptPdfService::setPrintPresenter(&ReceiptPrintDialog::present);
     PosReceiptPdfService::setSharePresenter(&ReceiptShareService::share);
-    locator.registerFactory<PrinterProfileCubit>(
-        [&locator] { return std::make_shared<PrinterProfileCubit>(locator.get<PrinterProfileRepository>()); });
+    // Until onboarding ends the holder leaves the defaults to the onboarding hook below.
+    locator.registerFactory<PrinterProfileCubit>([&locator] {
+        return std::make_shared<PrinterProfileCubit>(locator.get<PrinterProfileRepository>(),
+                                                     &OnboardingService::shouldShow);
+    });
     OnboardingService::setOnMarkedSeen(
         [&locator] { return ensureDefaultPrinterProfiles(locator.get<PrinterProfileRepository>()); });
     locator.registerLazySingleton<CurrencyRepository>([&locator] {

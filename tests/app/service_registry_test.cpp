@@ -9,12 +9,14 @@
 #include "core/storage/secure_storage.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/onboarding/data/onboarding_service.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/data/repositories/currency_repository_impl.h"
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/data/services/pos_hive_storage.h"
+#include "feature/printing/data/services/hive_printer_profile.h"
 #include "feature/pos/data/services/customer_display_controller_impl.h"
 #include "feature/pos/data/services/customer_display_window_service_impl.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
@@ -25,6 +27,7 @@
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "support/wait.h"
 
@@ -72,6 +75,7 @@ protected:
     }
     void TearDown() override
     {
+        OnboardingService::setOnMarkedSeen({});
         locator.reset();
         Preferences::setShared(nullptr);
         SecureStorage::setShared(nullptr);
@@ -226,6 +230,21 @@ TEST_F(ServiceRegistryTest, CustomerDisplayRegistrationToleratesRepeatedCalls)
     ASSERT_NE(impl, nullptr);
     EXPECT_EQ(std::static_pointer_cast<CustomerDisplayWindowService>(impl->windowService()),
               locator.get<CustomerDisplayWindowService>());
+}
+
+TEST_F(ServiceRegistryTest, TheProfileHolderMakesADefaultPrinterOnlyOnceOnboardingIsSeen)
+{
+    auto store = makeStore();
+    testing::await(initServiceRegistry(*store, locator));
+    EXPECT_TRUE(OnboardingService::hasOnMarkedSeen());
+    const auto holder = locator.get<PrinterProfileCubit>();
+    testing::await(holder->loadProfiles());
+    EXPECT_TRUE(holder->state().profiles.isEmpty()) << "the onboarding hook makes the defaults";
+
+    Preferences::shared().setValue(QStringLiteral("onboarding_seen"), QStringLiteral("true"));
+    testing::await(holder->loadProfiles());
+    ASSERT_EQ(holder->state().profiles.size(), 1);
+    EXPECT_TRUE(holder->state().profiles.first().isDefault);
 }
 
 template <class Holder> void expectFresh(ServiceLocator &locator)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/pos/domain/entities/pos_entities.h"
-#include "feature/pos/domain/entities/printing_json.h"
+#include "feature/printing/domain/entities/printing_json.h"
 
 #include <QDateTime>
 #include <QJsonObject>

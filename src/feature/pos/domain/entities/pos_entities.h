@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/services/pos_shift_entity.h"
-#include "feature/pos/domain/entities/enum_names.h"
-#include "feature/pos/domain/entities/pos_payment_method.h"
+#include "feature/printing/domain/entities/enum_names.h"
+#include "core/enums/pos_payment_method.h"
 
 #include <QDateTime>
 #include <QJsonValue>

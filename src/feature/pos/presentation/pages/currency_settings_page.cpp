@@ -5,7 +5,7 @@
 #include "core/utils/async.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
-#include "feature/pos/presentation/pages/sale_icons.h"
+#include "shared/widgets/sale_icons.h"
 #include "shared/widgets/custom_app_bar.h"
 
 #include <QCheckBox>

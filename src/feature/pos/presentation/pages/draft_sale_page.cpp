@@ -7,7 +7,7 @@
 #include "feature/pos/presentation/cubit/draft_sale_cubit.h"
 #include "feature/pos/presentation/pages/draft_relative_time.h"
 #include "feature/pos/presentation/pages/shift_report_format.h"
-#include "feature/pos/presentation/widgets/dialog_result.h"
+#include "shared/widgets/dialog_result.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"

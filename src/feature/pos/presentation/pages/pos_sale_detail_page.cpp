@@ -5,7 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
-#include "feature/pos/presentation/pages/sale_icons.h"
+#include "shared/widgets/sale_icons.h"
 #include "feature/pos/presentation/pages/sale_receipt_answer.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/custom_app_bar.h"

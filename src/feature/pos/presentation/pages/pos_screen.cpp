@@ -14,15 +14,16 @@
 #include "feature/pos/presentation/cubit/customer_cubit.h"
 #include "feature/pos/presentation/cubit/draft_sale_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/cubit/payment_receipt.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
-#include "feature/pos/presentation/cubit/printer_cubit.h"
-#include "feature/pos/presentation/cubit/printer_profile_cubit.h"
+#include "feature/printing/presentation/cubit/printer_cubit.h"
+#include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/pages/currency_settings_page.h"
 #include "feature/pos/presentation/pages/customer_display_screen.h"
 #include "feature/pos/presentation/pages/draft_sale_page.h"
-#include "feature/pos/presentation/pages/printer_settings_page.h"
+#include "feature/printing/presentation/pages/printer_settings_page.h"
 #include "feature/pos/presentation/pages/sale_history_screen.h"
 #include "feature/pos/presentation/pages/shift_close_screen.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
@@ -371,8 +372,9 @@ void PosScreen::onPaymentSuccess(const PaymentState &payment)
                       QString cashier, CurrencySettingsEntity currency, PaymentState paid,
                       std::function<void()> done) -> QCoro::Task<> {
         try {
-            const std::optional<PrintResult> result =
-                co_await printer->printFromPayment(cart, cashier, currency, paid);
+            std::optional<PrintResult> result;
+            if (std::optional<ReceiptData> paidReceipt = receiptFromPayment(cart, cashier, currency, paid))
+                result = co_await printer->printFromPayment(std::move(*paidReceipt));
             if (!result) {
                 qInfo().noquote() << QStringLiteral("[POS] Receipt not printed automatically (auto-print is off)");
             } else if (result->success) {

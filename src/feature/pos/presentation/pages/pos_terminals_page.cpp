@@ -8,7 +8,7 @@
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
-#include "feature/pos/presentation/widgets/dialog_result.h"
+#include "shared/widgets/dialog_result.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/custom_app_bar.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/domain/entities/receipt_data.h"
+#include "feature/printing/domain/entities/receipt_data.h"
 
 #include <QDateTime>
 #include <QJsonArray>

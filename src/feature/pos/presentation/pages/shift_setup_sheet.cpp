@@ -6,7 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
-#include "feature/pos/presentation/widgets/dialog_result.h"
+#include "shared/widgets/dialog_result.h"
 #include "feature/pos/presentation/widgets/plain_amount_entry.h"
 #include "shared/widgets/svg_icon.h"
 

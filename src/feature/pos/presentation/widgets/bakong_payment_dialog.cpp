@@ -7,7 +7,7 @@
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
-#include "feature/pos/presentation/widgets/dialog_result.h"
+#include "shared/widgets/dialog_result.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "shared/widgets/qr_code_painter.h"
 

@@ -4,7 +4,7 @@
 #include "core/utils/async.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/customer_cubit.h"
-#include "feature/pos/presentation/widgets/dialog_result.h"
+#include "shared/widgets/dialog_result.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFrame>

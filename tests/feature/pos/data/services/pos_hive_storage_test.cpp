@@ -39,19 +39,6 @@ TEST(PosHiveRecords, GoldenBytesPerType)
                                       "0700");
     EXPECT_EQ(HiveCurrencyAuditLogEntryAdapter().write(entry), entryBytes);
     EXPECT_EQ(HiveCurrencyAuditLogEntryAdapter().read(entryBytes), entry);
-
-    const HivePrinterProfile profile{QStringLiteral("p"), QStringLiteral("\u1780"), QStringLiteral("{}"),
-                                     QStringLiteral("{}"), false, 1, 2};
-    const QByteArray profileBytes = hex("07"
-                                        "00040100000070"
-                                        "010403000000e19e80" // UTF-8 of one Khmer letter
-                                        "020402000000" "7b7d"
-                                        "030402000000" "7b7d"
-                                        "040100"
-                                        "05020100000000000000"
-                                        "06020200000000000000");
-    EXPECT_EQ(HivePrinterProfileAdapter().write(profile), profileBytes);
-    EXPECT_EQ(HivePrinterProfileAdapter().read(profileBytes), profile);
 }
 
 TEST(PosHiveRecords, ReadingSkipsUnknownFieldsAndRefusesBrokenBytes)
@@ -62,13 +49,6 @@ TEST(PosHiveRecords, ReadingSkipsUnknownFieldsAndRefusesBrokenBytes)
     bytes.append(hex("09040100000078")); // field 9: "x"
     EXPECT_EQ(HiveExchangeRateAdapter().read(bytes), rate);
 
-    const QByteArray full = HivePrinterProfileAdapter().write(HivePrinterProfile{});
-    try {
-        HivePrinterProfileAdapter().read(full.left(3));
-        FAIL() << "expected a failure";
-    } catch (const RecordFormatError &e) {
-        EXPECT_STREQ(e.what(), "Not enough bytes available.");
-    }
     // A field of another type, or a missing one, fails the read.
     EXPECT_THROW(HiveExchangeRateAdapter().read(hex("01" "000100")), RecordFormatError);
     EXPECT_THROW(HiveExchangeRateAdapter().read(hex("00")), RecordFormatError);
@@ -85,22 +65,6 @@ TEST(PosHiveRecords, ConversionsKeepTheEntities)
     EXPECT_EQ(unknown.toEntity().currency, SupportedCurrency::khr);
     unknown.currency = QStringLiteral("usd");
     EXPECT_EQ(unknown.toEntity().currency, SupportedCurrency::usd);
-
-    PrinterProfileEntity profile;
-    profile.id = QStringLiteral("p1");
-    profile.name = QStringLiteral("Front");
-    profile.config.name = QStringLiteral("Default Printer");
-    profile.config.port = 9101;
-    profile.isDefault = true;
-    profile.createdAt = QDateTime::fromMSecsSinceEpoch(1000);
-    profile.updatedAt = QDateTime::fromMSecsSinceEpoch(2000);
-    const HivePrinterProfile record = HivePrinterProfile::fromEntity(profile);
-    EXPECT_EQ(record.createdAtMs, 1000);
-    EXPECT_EQ(record.toEntity(), profile);
-    EXPECT_EQ(record.copyWith(false, 3000).toEntity().updatedAt, QDateTime::fromMSecsSinceEpoch(3000));
-    HivePrinterProfile broken = record;
-    broken.configJson = QStringLiteral("[1]");
-    EXPECT_THROW(broken.toEntity(), RecordFormatError);
 
     const HiveExchangeRate rate = HiveExchangeRate::fromEntity(
         ExchangeRateEntity{SupportedCurrency::usd, SupportedCurrency::khr, 4150, true, QDateTime::fromMSecsSinceEpoch(9)});

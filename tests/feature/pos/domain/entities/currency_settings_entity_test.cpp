@@ -1,6 +1,6 @@
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 
-#include "feature/pos/esc_pos_test_support.h"
+#include "feature/printing/esc_pos_test_support.h"
 
 #include <QJsonDocument>
 

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "feature/pos/domain/repositories/currency_repository.h"
-#include "shared/widgets/app_message.h"
+#include "support/toast_texts.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QStringList>
 #include <QWidget>
 
 #include <ctime>
@@ -77,21 +75,6 @@ public:
         co_return copy;
     }
 };
-
-// The texts of the toasts standing over `context`'s window.
-inline QStringList toastTexts(QWidget *context)
-{
-    QStringList texts;
-    QWidget *anchor = AppMessage::anchorFor(context);
-    if (!anchor)
-        return texts;
-    for (QWidget *toast : AppMessageOverlay::of(anchor)->toasts()) {
-        for (QLabel *label : toast->findChildren<QLabel *>())
-            if (!label->text().isEmpty())
-                texts.append(label->text());
-    }
-    return texts;
-}
 
 template <class T> T *visibleTopLevel()
 {

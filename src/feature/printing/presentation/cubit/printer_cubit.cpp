@@ -1,0 +1,261 @@
+#include "feature/printing/presentation/cubit/printer_cubit.h"
+
+#include "core/errors/error_message.h"
+#include "feature/printing/data/services/printer/adapters/bluetooth_printer_adapter.h"
+#include "feature/printing/data/services/printer/printer_manager.h"
+#include "feature/printing/data/services/printer/thermal_printer_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QDebug>
+#include <QPointer>
+
+namespace zv {
+
+namespace {
+
+PrinterStateChanges afterResult(const PrintResult &result)
+{
+    PrinterStateChanges c;
+    c.status = result.success ? PrinterJobStatus::success : PrinterJobStatus::error;
+    c.lastResult = result;
+    c.errorMessage = result.success ? std::optional<QString>() : result.message;
+    return c;
+}
+
+QString attemptsLine(const char *prefix, const PrintResult &result)
+{
+    return QString::fromLatin1(prefix) + QString::number(result.attempts) + QStringLiteral(" attempt(s): ")
+           + result.message.value_or(QString());
+}
+
+} // namespace
+
+PrinterCubit::PrinterCubit(std::shared_ptr<ThermalPrinterService> service, QObject *parent)
+    : Cubit(PrinterState{.config = service->config()}, parent), m_service(std::move(service))
+{
+}
+
+QString PrinterCubit::connectionErrorMessage(const PrinterConfig &config)
+{
+    switch (config.connectionType) {
+    case PrinterConnectionType::network:
+        return QStringLiteral("Cannot reach printer at ") + config.ipAddress + u':' + QString::number(config.port);
+    case PrinterConnectionType::usb:
+        return QStringLiteral("Cannot open USB printer (device: ")
+               + config.usbDevicePath.value_or(QStringLiteral("not set")) + u')';
+    case PrinterConnectionType::bluetooth: {
+        QString who = QStringLiteral("unknown");
+        if (config.bluetoothDeviceName)
+            who = *config.bluetoothDeviceName;
+        else if (config.bluetoothDeviceId)
+            who = *config.bluetoothDeviceId;
+        return QStringLiteral("Cannot connect to Bluetooth printer \"") + who + u'"';
+    }
+    }
+    return {};
+}
+
+QCoro::Task<void> PrinterCubit::initialize()
+{
+    QPointer<PrinterCubit> self(this);
+    auto service = m_service;
+    co_await service->loadConfig();
+    if (!self)
+        co_return;
+    emit(state().copyWith({.config = service->config()}));
+    qInfo().noquote() << QStringLiteral("[PrinterCubit] Initialized with config: ") + service->config().name;
+}
+
+QCoro::Task<std::optional<PrintResult>> PrinterCubit::printFromPayment(ReceiptData receipt)
+{
+    QPointer<PrinterCubit> self(this);
+    auto service = m_service;
+    const ThermalPrinterService::ReceiptContext context = co_await service->resolveReceiptContext();
+    if (!context.config.autoPrintOnPayment) {
+        qInfo().noquote() << QStringLiteral("[PrinterCubit] Auto-print is off; receipt ") + receipt.receiptNumber
+                                 + QStringLiteral(" not printed");
+        co_return std::nullopt;
+    }
+    if (!self)
+        co_return std::nullopt;
+    co_await printReceipt(std::move(receipt));
+    if (!self)
+        co_return std::nullopt;
+    co_return state().lastResult;
+}
+
+QCoro::Task<void> PrinterCubit::printReceipt(ReceiptData receipt)
+{
+    qInfo().noquote() << QStringLiteral("[PrinterCubit] Print receipt: ") + receipt.receiptNumber;
+    emit(state().copyWith({.status = PrinterJobStatus::printing, .errorMessage = std::nullopt}));
+    QPointer<PrinterCubit> self(this);
+    auto service = m_service;
+    const PrintResult result = co_await service->printReceipt(std::move(receipt));
+    if (!self)
+        co_return;
+    PrinterStateChanges c = afterResult(result);
+    c.isConnected = result.success || service->isConnected();
+    emit(state().copyWith(c));
+    if (!result.success)
+        qWarning().noquote() << attemptsLine("[PrinterCubit] Print failed after ", result);
+}
+
+QCoro::Task<void> PrinterCubit::printReceiptWithMode(ReceiptData receipt, ReceiptOutputMode mode)
+{
+    qInfo().noquote() << QStringLiteral("[PrinterCubit] Print receipt ") + receipt.receiptNumber + QStringLiteral(" via ")
+                             + enumName(mode);
+    emit(state().copyWith({.status = PrinterJobStatus::printing, .errorMessage = std::nullopt}));
+    QPointer<PrinterCubit> self(this);
+    auto service = m_service;
+    const PrintResult result = co_await service->printReceipt(std::move(receipt), mode);
+    if (!self)
+        co_return;
+    PrinterStateChanges c = afterResult(result);
+    if (mode == ReceiptOutputMode::thermalCommand)
+        c.isConnected = result.success || service->manager().isConnectedFor(service->config());
+    emit(state().copyWith(c));
+    if (!result.success)
+        qWarning().noquote() << attemptsLine("[PrinterCubit] Print failed after ", result);
+}
+
+QCoro::Task<PrintResult> PrinterCubit::shareReceiptPdf(ReceiptData receipt)
+{
+    qInfo().noquote() << QStringLiteral("[PrinterCubit] Share receipt PDF: ") + receipt.receiptNumber;
+    emit(state().copyWith({.status = PrinterJobStatus::printing, .errorMessage = std::nullopt}));
+    QPointer<PrinterCubit> self(this);
+    auto service = m_service;
+    const PrintResult result = co_await service->shareReceiptPdf(std::move(receipt));
+    if (self) {
+        // A dismissed share is no failure worth an error state.
+        if (result.success)
+            emit(state().copyWith({.status = PrinterJobStatus::success, .lastResult = result, .errorMessage = std::nullopt}));
+        else
+            emit(state().copyWith({.status = PrinterJobStatus::idle, .lastResult = result, .errorMessage = result.message}));
+    }
+    co_return result;
+}
+
+QCoro::Task<PrintResult> PrinterCubit::openCashDrawer()
+{
+    qInfo().noquote() << QStringLiteral("[PrinterCubit] Open cash drawer");
+    auto service = m_service;
+    const PrintResult result = co_await service->openCashDrawer();
+    if (!result.success)
+        qWarning().noquote() << attemptsLine("[PrinterCubit] Cash drawer open failed after ", result);
+    co_return result;
+}
+
+QCoro::Task<void> PrinterCubit::updateConfig(PrinterConfig config)
+{
+    QPointer<PrinterCubit> self(this);
+    auto service = m_service;
+    service->updateConfig(config);
+    co_await service->saveConfig();
+    if (!self)
+        co_return;
+    emit(state().copyWith({.isConnected = false, .config = service->config()}));
+    qInfo().noquote() << QStringLiteral("[PrinterCubit] Config updated: ") + service->config().name;
+}
+
+QCoro::Task<void> PrinterCubit::checkConnection()
+{
+    emit(state().copyWith({.status = PrinterJobStatus::connecting}));
+    QPointer<PrinterCubit> self(this);
+    auto service = m_service;
+    const bool ok = co_await service->checkConnectivity();
+    if (!self)
+        co_return;
+    emit(state().copyWith({.status = PrinterJobStatus::idle,
+                           .isConnected = ok,
+                           .errorMessage = ok ? std::optional<QString>() : connectionErrorMessage(state().config)}));
+}
+
+QCoro::Task<void> PrinterCubit::checkConnectionFor(PrinterConfig config)
+{
+    emit(state().copyWith({.status = PrinterJobStatus::connecting}));
+    QPointer<PrinterCubit> self(this);
+    auto service = m_service;
+    const bool ok = co_await service->checkConnectivityFor(config);
+    if (!self)
+        co_return;
+    if (!ok) {
+        emit(state().copyWith({.status = PrinterJobStatus::error,
+                               .isConnected = false,
+                               .errorMessage = connectionErrorMessage(config)}));
+        co_return;
+    }
+    emit(state().copyWith({.status = PrinterJobStatus::printing, .isConnected = true, .errorMessage = std::nullopt}));
+    const PrintResult result = co_await service->printTestPage(config);
+    if (!self)
+        co_return;
+    PrinterStateChanges c = afterResult(result);
+    c.isConnected = result.success;
+    emit(state().copyWith(c));
+    if (!result.success)
+        qWarning().noquote() << attemptsLine("[PrinterCubit] Test page failed after ", result);
+}
+
+QCoro::Task<void> PrinterCubit::printTestPage(PrinterConfig config)
+{
+    qInfo().noquote() << QStringLiteral("[PrinterCubit] Print test page: ") + config.name;
+    emit(state().copyWith({.status = PrinterJobStatus::printing, .errorMessage = std::nullopt}));
+    if (config.connectionType == PrinterConnectionType::network && (config.port < 1 || config.port > 65535)) {
+        // A port no socket can use names the address as typed rather than failing as offline
+        // after every retry.
+        const QString message = connectionErrorMessage(config);
+        emit(state().copyWith({.status = PrinterJobStatus::error,
+                               .isConnected = false,
+                               .lastResult = PrintResult{false, message, 0},
+                               .errorMessage = message}));
+        co_return;
+    }
+    QPointer<PrinterCubit> self(this);
+    auto service = m_service;
+    const PrintResult result = co_await service->printTestPage(std::move(config));
+    if (!self)
+        co_return;
+    PrinterStateChanges c = afterResult(result);
+    c.isConnected = result.success;
+    emit(state().copyWith(c));
+    if (!result.success)
+        qWarning().noquote() << attemptsLine("[PrinterCubit] Test page failed after ", result);
+}
+
+void PrinterCubit::resetStatus()
+{
+    emit(state().copyWith({.status = PrinterJobStatus::idle, .errorMessage = std::nullopt}));
+}
+
+QCoro::Task<void> PrinterCubit::listUsbPrinters()
+{
+    emit(state().copyWith({.errorMessage = std::nullopt, .isScanning = true}));
+    QPointer<PrinterCubit> self(this);
+    auto service = m_service;
+    QList<UsbPrinterDevice> devices;
+    std::optional<QString> failure;
+    try {
+        devices = co_await service->listUsbPrinters();
+    } catch (const std::exception &e) {
+        qCritical().noquote() << QStringLiteral("[PrinterCubit] USB list failed: ") + QString::fromUtf8(e.what());
+        failure = errorMessage(e);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        emit(state().copyWith({.errorMessage = failure, .isScanning = false}));
+        co_return;
+    }
+    qInfo().noquote() << QStringLiteral("[PrinterCubit] USB list complete \u2014 ") + QString::number(devices.size())
+                             + QStringLiteral(" devices found");
+    emit(state().copyWith({.usbDevices = devices, .isScanning = false}));
+}
+
+QCoro::Task<void> PrinterCubit::scanBluetoothPrinters()
+{
+    PrinterState next = state().copyWith({.errorMessage = BluetoothPrinterAdapter::unsupported, .isScanning = false});
+    next.bluetoothDevices.clear();
+    emit(next);
+    co_return;
+}
+
+} // namespace zv

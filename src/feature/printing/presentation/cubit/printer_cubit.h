@@ -1,0 +1,48 @@
+#pragma once
+
+#include "feature/printing/presentation/cubit/printer_state.h"
+#include "feature/printing/domain/entities/receipt_data.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace zv {
+
+class ThermalPrinterService;
+
+// The state through which screens print, test printers, open the cash drawer and list
+// installed printers. Failed prints arrive as PrintResult values, never as exceptions.
+class PrinterCubit final : public Cubit<PrinterState> {
+    Q_OBJECT
+public:
+    explicit PrinterCubit(std::shared_ptr<ThermalPrinterService> service, QObject *parent = nullptr);
+
+    QCoro::Task<void> initialize();
+    // Prints the receipt of a completed payment unless the receipt printer's configuration
+    // has auto-printing off; the result, or none when nothing was printed.
+    QCoro::Task<std::optional<PrintResult>> printFromPayment(ReceiptData receipt);
+    QCoro::Task<void> printReceipt(ReceiptData receipt);
+    QCoro::Task<void> printReceiptWithMode(ReceiptData receipt, ReceiptOutputMode mode);
+    QCoro::Task<PrintResult> shareReceiptPdf(ReceiptData receipt);
+    QCoro::Task<PrintResult> openCashDrawer();
+    // A preferences failure passes to the caller.
+    QCoro::Task<void> updateConfig(PrinterConfig config);
+    QCoro::Task<void> checkConnection();
+    QCoro::Task<void> checkConnectionFor(PrinterConfig config);
+    QCoro::Task<void> printTestPage(PrinterConfig config);
+    void resetStatus();
+    QCoro::Task<void> listUsbPrinters();
+    QCoro::Task<void> scanBluetoothPrinters();
+
+    ThermalPrinterService &service() const { return *m_service; }
+
+    // The text shown when a printer cannot be reached.
+    static QString connectionErrorMessage(const PrinterConfig &config);
+
+private:
+    std::shared_ptr<ThermalPrinterService> m_service;
+};
+
+} // namespace zv

@@ -1,0 +1,188 @@
+#include "feature/printing/presentation/cubit/printer_profile_cubit.h"
+
+#include "core/errors/error_message.h"
+#include "feature/printing/domain/repositories/printer_profile_repository.h"
+#include "feature/printing/domain/services/default_printer_profiles.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zv {
+
+namespace {
+
+const QString profileCubitTag = QStringLiteral("[PrinterProfileCubit] ");
+
+void logInfo(const QString &line)
+{
+    qInfo().noquote() << profileCubitTag + line;
+}
+
+} // namespace
+
+PrinterProfileCubit::PrinterProfileCubit(std::shared_ptr<PrinterProfileRepository> repository,
+                                         OnboardingPending onboardingPending, QObject *parent)
+    : Cubit(PrinterProfileState{}, parent), m_repository(std::move(repository)),
+      m_onboardingPending(std::move(onboardingPending))
+{
+}
+
+void PrinterProfileCubit::fail(const char *operation, const std::exception &error)
+{
+    qCritical().noquote() << profileCubitTag + QLatin1String(operation) + QStringLiteral(" error: ")
+                                 + QString::fromUtf8(error.what());
+    emit(state().copyWith({.status = PrinterProfileStatus::error, .errorMessage = errorMessage(error)}));
+}
+
+QCoro::Task<void> PrinterProfileCubit::loadProfiles()
+{
+    QPointer<PrinterProfileCubit> self(this);
+    emit(state().copyWith({.status = PrinterProfileStatus::loading, .errorMessage = std::nullopt}));
+    try {
+        QList<PrinterProfileEntity> profiles = co_await m_repository->getAllProfiles();
+        // Held in this frame: a coroutine lambda reads its captures from its closure while it runs.
+        const OnboardingPending ask = m_onboardingPending;
+        bool onboardingPending = false;
+        if (ask)
+            onboardingPending = co_await ask();
+        const bool anyDefault = std::any_of(profiles.cbegin(), profiles.cend(),
+                                            [](const PrinterProfileEntity &p) { return p.isDefault; });
+        if (!onboardingPending && !anyDefault) {
+            co_await ensureDefaultProfileLocked();
+            profiles = co_await m_repository->getAllProfiles();
+        }
+        std::optional<PrinterProfileEntity> selected;
+        const auto flagged = std::find_if(profiles.cbegin(), profiles.cend(),
+                                          [](const PrinterProfileEntity &p) { return p.isDefault; });
+        if (flagged != profiles.cend())
+            selected = *flagged;
+        else if (!profiles.isEmpty())
+            selected = profiles.first();
+        if (!self)
+            co_return;
+        const qsizetype count = profiles.size();
+        emit(state().copyWith(
+            {.status = PrinterProfileStatus::loaded, .profiles = std::move(profiles), .selectedProfile = selected}));
+        logInfo(QStringLiteral("Loaded %1 profile(s)").arg(count));
+    } catch (const std::exception &e) {
+        if (self)
+            fail("loadProfiles", e);
+    }
+}
+
+QCoro::Task<void> PrinterProfileCubit::ensureDefaultProfileLocked()
+{
+    if (m_ensureLock.isHeld()) {
+        auto joined = co_await m_ensureLock.acquire();
+        co_return;
+    }
+    auto guard = co_await m_ensureLock.acquire();
+    // Arguments named first: GCC 12 mishandles temporaries inside a co_await expression.
+    const PrinterConfig config = receiptDefaultConfig();
+    const QString name = QStringLiteral("Default Printer");
+    std::optional<PrinterProfileEntity> ensured = co_await m_repository->ensureDefaultProfileExists(config, name);
+    Q_UNUSED(ensured);
+}
+
+QCoro::Task<void> PrinterProfileCubit::createProfile(QString name)
+{
+    QPointer<PrinterProfileCubit> self(this);
+    emit(state().copyWith({.status = PrinterProfileStatus::saving, .errorMessage = std::nullopt}));
+    try {
+        const PrinterProfileEntity profile =
+            PrinterProfileEntity::create(receiptDefaultConfig(), name);
+        co_await m_repository->saveProfile(profile);
+        logInfo(QStringLiteral("Created profile: ") + name);
+        std::optional<PrinterProfileEntity> current = co_await m_repository->getDefaultProfile(PrinterProfile::receipt);
+        if (!current)
+            co_await m_repository->setDefaultProfile(profile.id);
+    } catch (const std::exception &e) {
+        if (self)
+            fail("createProfile", e);
+        co_return;
+    }
+    if (self)
+        co_await loadProfiles();
+}
+
+QCoro::Task<void> PrinterProfileCubit::saveProfile(PrinterProfileEntity profile)
+{
+    QPointer<PrinterProfileCubit> self(this);
+    emit(state().copyWith({.status = PrinterProfileStatus::saving, .errorMessage = std::nullopt}));
+    try {
+        const PrinterProfileEntity stamped = profile.copyWith({.updatedAt = ProfileTime::now()});
+        co_await m_repository->saveProfile(stamped);
+        logInfo(QStringLiteral("Saved profile: ") + profile.name);
+    } catch (const std::exception &e) {
+        if (self)
+            fail("saveProfile", e);
+        co_return;
+    }
+    if (self)
+        co_await loadProfiles();
+}
+
+QCoro::Task<void> PrinterProfileCubit::deleteProfile(QString id)
+{
+    QPointer<PrinterProfileCubit> self(this);
+    emit(state().copyWith({.status = PrinterProfileStatus::deleting, .errorMessage = std::nullopt}));
+    try {
+        co_await m_repository->deleteProfile(id);
+        logInfo(QStringLiteral("Deleted profile: ") + id);
+    } catch (const std::exception &e) {
+        if (self)
+            fail("deleteProfile", e);
+        co_return;
+    }
+    if (self)
+        co_await loadProfiles();
+}
+
+QCoro::Task<void> PrinterProfileCubit::setDefault(QString id)
+{
+    QPointer<PrinterProfileCubit> self(this);
+    emit(state().copyWith({.status = PrinterProfileStatus::saving, .errorMessage = std::nullopt}));
+    try {
+        co_await m_repository->setDefaultProfile(id);
+        logInfo(QStringLiteral("Set default profile: ") + id);
+    } catch (const std::exception &e) {
+        if (self)
+            fail("setDefault", e);
+        co_return;
+    }
+    if (self)
+        co_await loadProfiles();
+}
+
+QCoro::Task<void> PrinterProfileCubit::updateTemplate(QString profileId, ReceiptTemplateEntity receiptTemplate)
+{
+    QPointer<PrinterProfileCubit> self(this);
+    emit(state().copyWith({.status = PrinterProfileStatus::saving, .errorMessage = std::nullopt}));
+    try {
+        const QList<PrinterProfileEntity> &profiles = state().profiles;
+        const auto found = std::find_if(profiles.cbegin(), profiles.cend(),
+                                        [&](const PrinterProfileEntity &p) { return p.id == profileId; });
+        if (found == profiles.cend())
+            throw std::runtime_error("no loaded profile with id " + profileId.toStdString());
+        const PrinterProfileEntity updated =
+            found->copyWith({.receiptTemplate = std::move(receiptTemplate), .updatedAt = ProfileTime::now()});
+        co_await m_repository->saveProfile(updated);
+        logInfo(QStringLiteral("Updated template for profile: ") + profileId);
+    } catch (const std::exception &e) {
+        if (self)
+            fail("updateTemplate", e);
+        co_return;
+    }
+    if (self)
+        co_await loadProfiles();
+}
+
+void PrinterProfileCubit::selectProfile(PrinterProfileEntity profile)
+{
+    emit(state().copyWith({.selectedProfile = std::move(profile)}));
+}
+
+} // namespace zv

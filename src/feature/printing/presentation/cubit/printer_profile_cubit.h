@@ -1,0 +1,47 @@
+#pragma once
+
+#include "feature/printing/domain/services/async_lock.h"
+#include "feature/printing/presentation/cubit/printer_profile_state.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+class PrinterProfileRepository;
+
+// The printer profiles behind the printer settings pages: load, create, save, delete, set a
+// default, replace a template, select. Every operation reports through the state only and
+// ends with a reload; once onboarding is over, a load makes sure a receipt default exists.
+class PrinterProfileCubit final : public Cubit<PrinterProfileState> {
+    Q_OBJECT
+public:
+    // Whether onboarding is still to come, asked on every load: its end makes the default
+    // profiles itself. An empty question counts as no onboarding.
+    using OnboardingPending = std::function<QCoro::Task<bool>()>;
+
+    PrinterProfileCubit(std::shared_ptr<PrinterProfileRepository> repository, OnboardingPending onboardingPending,
+                        QObject *parent = nullptr);
+
+    QCoro::Task<void> loadProfiles();
+    QCoro::Task<void> createProfile(QString name);
+    QCoro::Task<void> saveProfile(PrinterProfileEntity profile);
+    QCoro::Task<void> deleteProfile(QString id);
+    QCoro::Task<void> setDefault(QString id);
+    QCoro::Task<void> updateTemplate(QString profileId, ReceiptTemplateEntity receiptTemplate);
+    void selectProfile(PrinterProfileEntity profile);
+
+private:
+    QCoro::Task<void> ensureDefaultProfileLocked();
+    void fail(const char *operation, const std::exception &error);
+
+    std::shared_ptr<PrinterProfileRepository> m_repository;
+    OnboardingPending m_onboardingPending;
+    // Two overlapping loads of this holder ensure the receipt default once.
+    AsyncLock m_ensureLock;
+};
+
+} // namespace zv

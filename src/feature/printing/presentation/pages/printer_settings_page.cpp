@@ -1,0 +1,262 @@
+#include "feature/printing/presentation/pages/printer_settings_page.h"
+
+#include "core/routing/navigator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/printing/presentation/cubit/printer_cubit.h"
+#include "feature/printing/presentation/cubit/printer_profile_cubit.h"
+#include "feature/printing/presentation/pages/printer_profile_tile.h"
+#include "feature/printing/presentation/pages/profile_detail_page.h"
+#include "feature/printing/presentation/pages/profile_dialog_parts.h"
+#include "feature/printing/presentation/pages/profile_export.h"
+#include "feature/printing/presentation/pages/profile_import.h"
+#include "shared/widgets/dialog_result.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/loading_error.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zv {
+
+using profile_dialog::button;
+using profile_dialog::buttonRow;
+using profile_dialog::column;
+using profile_dialog::newDialog;
+using profile_dialog::titleLabel;
+
+namespace {
+
+const QString kPrinterSettingsPageTag = QStringLiteral("[PrinterSettingsPage]");
+
+} // namespace
+
+PrinterSettingsPage::PrinterSettingsPage(std::shared_ptr<PrinterProfileCubit> profiles,
+                                         std::shared_ptr<PrinterCubit> printer, Navigator *navigator,
+                                         ProfileFileServices files, QWidget *parent)
+    : QWidget(parent), m_profiles(std::move(profiles)), m_printer(std::move(printer)), m_navigator(navigator),
+      m_files(files.withDefaults())
+{
+    setObjectName(QStringLiteral("printerSettingsPage"));
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    auto *bar = new CustomAppBar(QStringLiteral("Printer Profiles"), this);
+    bar->setObjectName(QStringLiteral("printerSettingsAppBar"));
+    auto *import = new QToolButton(bar);
+    import->setObjectName(QStringLiteral("printerSettingsImport"));
+    import->setToolTip(QStringLiteral("Import Profile"));
+    import->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    import->setAutoRaise(true);
+    bar->setActions({import});
+
+    m_body = new QScrollArea(this);
+    m_body->setObjectName(QStringLiteral("printerSettingsBody"));
+    m_body->setWidgetResizable(true);
+    m_body->setFrameShape(QFrame::NoFrame);
+
+    m_newProfile = new QPushButton(SvgIcon::icon(QStringLiteral("add"), scheme.onPrimaryContainer, 20),
+                                   QStringLiteral("New Profile"), this);
+    m_newProfile->setObjectName(QStringLiteral("printerSettingsNewProfile"));
+    m_newProfile->setCursor(Qt::PointingHandCursor);
+    m_newProfile->setFixedHeight(52);
+    m_newProfile->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                                               "border-radius: 16px; padding: 0 18px; font-weight: 600; }")
+                                    .arg(scheme.primaryContainer.name(), scheme.onPrimaryContainer.name()));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_body, 1);
+
+    connect(import, &QToolButton::clicked, this, [this] { startImport(); });
+    connect(m_newProfile, &QPushButton::clicked, this, [this] { openCreateDialog(); });
+    connect(m_profiles.get(), &StateHolder::stateChanged, this, [this] { render(); });
+    render();
+    m_newProfile->raise();
+    detach(m_profiles->loadProfiles(), kPrinterSettingsPageTag);
+}
+
+PrinterSettingsPage::~PrinterSettingsPage()
+{
+    m_profiles->close();
+}
+
+void PrinterSettingsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeNewProfileButton();
+}
+
+void PrinterSettingsPage::placeNewProfileButton()
+{
+    m_newProfile->adjustSize();
+    const QSize size(std::max(m_newProfile->sizeHint().width(), 150), m_newProfile->height());
+    m_newProfile->setGeometry(width() - size.width() - 16, height() - size.height() - 16, size.width(),
+                              size.height());
+    m_newProfile->raise();
+}
+
+void PrinterSettingsPage::render()
+{
+    const PrinterProfileState &state = m_profiles->state();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+    if (state.status == PrinterProfileStatus::loading) {
+        auto *spinner = busyBar(QStringLiteral("printerSettingsLoading"), content);
+        column->addStretch();
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+        column->addStretch();
+    } else if (state.profiles.isEmpty()) {
+        auto *empty = new QLabel(QStringLiteral("No printer profiles.\nTap + to create one."), content);
+        empty->setObjectName(QStringLiteral("printerSettingsEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        column->addStretch();
+        column->addWidget(empty);
+        column->addStretch();
+    } else {
+        const ColorScheme &scheme = AppTheme::current().scheme();
+        for (qsizetype i = 0; i < state.profiles.size(); ++i) {
+            if (i > 0) {
+                auto *divider = new QFrame(content);
+                divider->setFixedHeight(1);
+                divider->setStyleSheet(QStringLiteral("background: %1;").arg(scheme.outlineVariant.name()));
+                column->addWidget(divider);
+            }
+            const PrinterProfileEntity profile = state.profiles.at(i);
+            auto *tile = new PrinterProfileTile(profile, content);
+            connect(tile, &PrinterProfileTile::tapped, this, [this, profile] { openProfileDetail(profile); });
+            connect(tile, &PrinterProfileTile::setDefaultRequested, this,
+                    [this, profile] { runShowingFailure(m_profiles->setDefault(profile.id)); });
+            connect(tile, &PrinterProfileTile::exportRequested, this, [this, profile] { startExport(profile); });
+            connect(tile, &PrinterProfileTile::deleteRequested, this, [this, profile] { confirmDelete(profile); });
+            column->addWidget(tile);
+        }
+        // Room under the last tile so the floating button covers none.
+        column->addSpacing(88);
+        column->addStretch();
+    }
+    // The old list may hold the widget being clicked: it goes once the event is over.
+    if (QWidget *old = m_body->takeWidget())
+        old->deleteLater();
+    m_body->setWidget(content);
+    m_newProfile->raise();
+}
+
+void PrinterSettingsPage::runShowingFailure(QCoro::Task<void> operation)
+{
+    auto run = [](QPointer<PrinterSettingsPage> self, std::shared_ptr<PrinterProfileCubit> profiles,
+                  QCoro::Task<void> task) -> QCoro::Task<> {
+        co_await std::move(task);
+        if (!self || profiles->state().status != PrinterProfileStatus::error)
+            co_return;
+        AppMessage::error(self.data(), profiles->state().errorMessage.value_or(QString()));
+    };
+    detach(run(QPointer<PrinterSettingsPage>(this), m_profiles, std::move(operation)), kPrinterSettingsPageTag);
+}
+
+void PrinterSettingsPage::openCreateDialog()
+{
+    auto *dialog = newDialog(this, QStringLiteral("printerProfileCreateDialog"),
+                             QStringLiteral("New Printer Profile"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *label = new QLabel(QStringLiteral("Profile Name"), dialog);
+    auto *field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("printerProfileCreateName"));
+    field->setPlaceholderText(QStringLiteral("e.g. Front Counter"));
+    auto *cancel = button(QStringLiteral("Cancel"), QStringLiteral("printerProfileCreateCancel"),
+                          QStringLiteral("text"), dialog);
+    auto *create = button(QStringLiteral("Create"), QStringLiteral("printerProfileCreateSubmit"),
+                          QStringLiteral("filled"), dialog);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    const QPointer<PrinterSettingsPage> self(this);
+    connect(create, &QPushButton::clicked, dialog, [self, dialog, field] {
+        const QString name = field->text().trimmed();
+        if (name.isEmpty() || !self)
+            return;
+        self->runShowingFailure(self->m_profiles->createProfile(name));
+        dialog->accept();
+    });
+    connect(field, &QLineEdit::returnPressed, create, &QPushButton::click);
+    auto *buttons = buttonRow({cancel, create});
+    auto *layout = column(dialog);
+    layout->addWidget(titleLabel(QStringLiteral("New Printer Profile"), dialog));
+    layout->addWidget(label);
+    layout->addWidget(field);
+    layout->addLayout(buttons);
+    dialog->open();
+    field->setFocus();
+}
+
+void PrinterSettingsPage::confirmDelete(const PrinterProfileEntity &profile)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    auto *dialog = newDialog(this, QStringLiteral("printerProfileDeleteDialog"),
+                             QStringLiteral("Delete Profile"), 0);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *text = new QLabel(QStringLiteral("Delete \"") + profile.name + QStringLiteral("\"?"), dialog);
+    text->setObjectName(QStringLiteral("printerProfileDeleteMessage"));
+    text->setWordWrap(true);
+    auto *cancel = button(QStringLiteral("Cancel"), QStringLiteral("printerProfileDeleteCancel"),
+                          QStringLiteral("text"), dialog);
+    auto *confirm = button(QStringLiteral("Delete"), QStringLiteral("printerProfileDeleteConfirm"),
+                           QStringLiteral("filled"), dialog);
+    confirm->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(scheme.error.name(), scheme.onError.name()));
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    const QPointer<PrinterSettingsPage> self(this);
+    const QString id = profile.id;
+    connect(confirm, &QPushButton::clicked, dialog, [self, dialog, id] {
+        if (self)
+            self->runShowingFailure(self->m_profiles->deleteProfile(id));
+        dialog->accept();
+    });
+    auto *buttons = buttonRow({cancel, confirm});
+    auto *layout = column(dialog);
+    layout->addWidget(titleLabel(QStringLiteral("Delete Profile"), dialog));
+    layout->addWidget(text);
+    layout->addLayout(buttons);
+    dialog->open();
+}
+
+void PrinterSettingsPage::openProfileDetail(const PrinterProfileEntity &profile)
+{
+    m_profiles->selectProfile(profile);
+    if (!m_navigator)
+        return;
+    auto *detail = new ProfileDetailPage(profile.id, m_profiles, m_printer, m_navigator.data());
+    detach([](Navigator *navigator, QWidget *page) -> QCoro::Task<> {
+        const RouteSettings route{QStringLiteral("/pos/printer-settings/profile"), {}};
+        const QVariant popped = co_await navigator->pushPage(page, route);
+        Q_UNUSED(popped);
+    }(m_navigator.data(), detail),
+           kPrinterSettingsPageTag);
+}
+
+void PrinterSettingsPage::startImport()
+{
+    ProfileImportContext context;
+    context.page = this;
+    context.profiles = m_profiles;
+    context.services = m_files;
+    detach(showImportDialog(context), kPrinterSettingsPageTag);
+}
+
+void PrinterSettingsPage::startExport(const PrinterProfileEntity &profile)
+{
+    // The page stands in for the tile: tiles are rebuilt on every state of the holder.
+    detach(exportProfile(this, profile, m_files), kPrinterSettingsPageTag);
+}
+
+} // namespace zv

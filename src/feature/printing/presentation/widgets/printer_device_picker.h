@@ -1,0 +1,78 @@
+#pragma once
+
+#include "feature/printing/domain/entities/printer_config.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QVBoxLayout;
+
+namespace zv {
+
+class ArcSpinner;
+class PrinterCubit;
+
+// The port of the network tab's text: decimal digits with an optional sign, or hexadecimal
+// digits after "0x"; anything else (or a number beyond an int) is 9100. No range check.
+int pickerPortFromText(const QString &text);
+// The tab a configuration opens on: 0 network, 1 Bluetooth, 2 USB.
+int pickerTabFor(PrinterConnectionType type);
+
+// How a printer is reached: network address and port, Bluetooth or a USB printer of this
+// computer. It never saves and never talks to a printer; it reads the device lists of the
+// printer holder, asks it to refresh them and hands each changed configuration back.
+class PrinterDevicePicker final : public QWidget {
+    Q_OBJECT
+public:
+    using ConfigSelected = std::function<void(const PrinterConfig &)>;
+
+    PrinterDevicePicker(PrinterConfig config, std::shared_ptr<PrinterCubit> printer, ConfigSelected onConfigSelected,
+                        QWidget *parent = nullptr);
+    ~PrinterDevicePicker() override;
+
+    // The caller's configuration after a change: marks its USB device. The network texts
+    // keep what was typed.
+    void setConfig(const PrinterConfig &config);
+    const PrinterConfig &config() const { return m_config; }
+
+private:
+    QWidget *buildNetworkTab();
+    QWidget *buildBluetoothTab();
+    QWidget *buildUsbTab();
+    void onTabChanged(int index);
+    void connectNetwork();
+    void render();
+    void renderUsbRows();
+
+    PrinterConfig m_config;
+    std::shared_ptr<PrinterCubit> m_printer;
+    ConfigSelected m_onConfigSelected;
+
+    QTabBar *m_tabs = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QLineEdit *m_ip = nullptr;
+    QLineEdit *m_port = nullptr;
+    QPushButton *m_scan = nullptr;
+    ArcSpinner *m_scanSpinner = nullptr;
+    QWidget *m_bluetoothList = nullptr;
+    QLabel *m_bluetoothEmpty = nullptr;
+    QPushButton *m_refresh = nullptr;
+    ArcSpinner *m_refreshSpinner = nullptr;
+    QWidget *m_usbList = nullptr;
+    QVBoxLayout *m_usbRows = nullptr;
+    QLabel *m_usbEmpty = nullptr;
+    // What the USB rows were last built from, so a rebuild happens only on a change.
+    QStringList m_shownDevices;
+    std::optional<QString> m_shownPath;
+    bool m_rowsBuilt = false;
+};
+
+} // namespace zv

@@ -1,0 +1,145 @@
+#include "feature/printing/presentation/widgets/profile_detail_connection_tab.h"
+
+#include "core/errors/error_message.h"
+#include "core/utils/async.h"
+#include "feature/printing/presentation/cubit/printer_cubit.h"
+#include "feature/printing/presentation/cubit/printer_profile_cubit.h"
+#include "shared/widgets/sale_icons.h"
+#include "feature/printing/presentation/widgets/printer_device_picker.h"
+#include "feature/printing/presentation/widgets/profile_detail_icons.h"
+#include "shared/widgets/app_message.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zv {
+
+namespace {
+
+const QString connectionTabTag = QStringLiteral("ProfileDetailPage");
+
+QPushButton *connectionTabButton(const QString &text, const QString &objectName, const QString &variant, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(objectName);
+    b->setProperty("variant", variant);
+    b->setMinimumHeight(44);
+    return b;
+}
+
+} // namespace
+
+ProfileDetailConnectionTab::ProfileDetailConnectionTab(std::shared_ptr<PrinterProfileCubit> profiles,
+                                                       std::shared_ptr<PrinterCubit> printer, QWidget *parent)
+    : QWidget(parent), m_profiles(std::move(profiles)), m_printer(std::move(printer))
+{
+    setObjectName(QStringLiteral("profileConnectionTab"));
+    m_test = connectionTabButton(QStringLiteral("Test Connection"), QStringLiteral("profileTestConnection"),
+                                 QStringLiteral("outlined"), this);
+    m_print = connectionTabButton(QStringLiteral("Print Test"), QStringLiteral("profilePrintTest"),
+                                  QStringLiteral("outlined"), this);
+    m_test->setIcon(QIcon(profileDetailIcon(ProfileDetailIcon::cable, palette().color(QPalette::ButtonText), 18,
+                                            devicePixelRatioF())));
+    m_print->setIcon(QIcon(saleIcon(SaleIcon::print, palette().color(QPalette::ButtonText), 18, devicePixelRatioF())));
+    m_save = connectionTabButton(QStringLiteral("Save Settings"), QStringLiteral("profileSaveConnection"),
+                                 QStringLiteral("filled"), this);
+    m_save->setIcon(QIcon(profileDetailIcon(ProfileDetailIcon::save, Qt::white, 18, devicePixelRatioF())));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(12);
+    auto *tests = new QHBoxLayout;
+    tests->setContentsMargins(16, 0, 16, 0);
+    tests->setSpacing(12);
+    tests->addWidget(m_test, 1);
+    tests->addWidget(m_print, 1);
+    column->addLayout(tests);
+    auto *saveRow = new QHBoxLayout;
+    saveRow->setContentsMargins(16, 0, 16, 0);
+    saveRow->addWidget(m_save);
+    column->addLayout(saveRow);
+
+    connect(m_test, &QPushButton::clicked, this,
+            [this] { detach(m_printer->checkConnectionFor(shownConfig()), connectionTabTag); });
+    connect(m_print, &QPushButton::clicked, this,
+            [this] { detach(m_printer->printTestPage(shownConfig()), connectionTabTag); });
+    connect(m_save, &QPushButton::clicked, this, &ProfileDetailConnectionTab::save);
+    connect(m_printer.get(), &PrinterCubit::stateChanged, this, &ProfileDetailConnectionTab::render);
+    render();
+}
+
+ProfileDetailConnectionTab::~ProfileDetailConnectionTab() = default;
+
+PrinterConfig ProfileDetailConnectionTab::shownConfig() const
+{
+    if (m_pending)
+        return *m_pending;
+    return m_profile ? m_profile->config : PrinterConfig{};
+}
+
+void ProfileDetailConnectionTab::setProfile(const PrinterProfileEntity &profile)
+{
+    m_profile = profile;
+    if (!m_picker) {
+        // The picker fills its network texts once, from the first configuration it is given.
+        m_picker = new PrinterDevicePicker(shownConfig(), m_printer, [this](const PrinterConfig &config) {
+            m_pending = config;
+            render();
+        }, this);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_picker, 1);
+    }
+    render();
+}
+
+void ProfileDetailConnectionTab::render()
+{
+    const PrinterJobStatus status = m_printer->state().status;
+    const bool busy = status == PrinterJobStatus::connecting || status == PrinterJobStatus::printing;
+    const bool ready = m_profile.has_value();
+    m_test->setEnabled(ready && !busy);
+    m_print->setEnabled(ready && !busy);
+    m_save->setEnabled(ready && !busy && m_pending);
+    if (m_picker)
+        m_picker->setConfig(shownConfig());
+}
+
+void ProfileDetailConnectionTab::save()
+{
+    if (!m_profile || !m_pending)
+        return;
+    const PrinterProfileEntity updated = m_profile->copyWith({.config = *m_pending});
+    auto run = [](QPointer<ProfileDetailConnectionTab> self, std::shared_ptr<PrinterProfileCubit> profiles,
+                  std::shared_ptr<PrinterCubit> printer, PrinterProfileEntity profile) -> QCoro::Task<void> {
+        co_await profiles->saveProfile(profile);
+        if (profiles->state().status == PrinterProfileStatus::error) {
+            // The pending configuration stays; the holder's reason is worth telling.
+            if (self)
+                AppMessage::error(self, profiles->state().errorMessage.value_or(QStringLiteral("Save failed.")));
+            co_return;
+        }
+        if (!self)
+            co_return;
+        const PrinterConfig saved = profile.config;
+        if (saved.profile == PrinterProfile::receipt) {
+            try {
+                co_await printer->updateConfig(saved);
+            } catch (const std::exception &e) {
+                if (self)
+                    AppMessage::error(self, errorMessage(e));
+                co_return;
+            }
+        }
+        if (!self)
+            co_return;
+        // A reachable printer answers with a test page, an unreachable one with the toast.
+        detach(printer->checkConnectionFor(saved), connectionTabTag);
+        self->m_pending.reset();
+        self->render();
+        AppMessage::success(self, QStringLiteral("Connection settings saved."));
+    };
+    detach(run(QPointer<ProfileDetailConnectionTab>(this), m_profiles, m_printer, updated), connectionTabTag);
+}
+
+} // namespace zv

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "feature/printing/domain/entities/printer_profile_entity.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace zv {
+
+class Navigator;
+class PrinterProfileCubit;
+
+// The profile's receipt layout as a list, with the way into the template designer.
+class ProfileDetailTemplateTab final : public QWidget {
+    Q_OBJECT
+public:
+    ProfileDetailTemplateTab(std::shared_ptr<PrinterProfileCubit> profiles, Navigator *navigator,
+                             QWidget *parent = nullptr);
+    ~ProfileDetailTemplateTab() override;
+
+    void setProfile(const PrinterProfileEntity &profile);
+
+private:
+    void openDesigner();
+    void renderRows();
+
+    std::shared_ptr<PrinterProfileCubit> m_profiles;
+    Navigator *m_navigator;
+    std::optional<PrinterProfileEntity> m_profile;
+
+    QLabel *m_name = nullptr;
+    QLabel *m_count = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+};
+
+} // namespace zv

@@ -1,0 +1,110 @@
+#include "feature/printing/presentation/widgets/receipt_print_mode_sheet.h"
+
+#include "shared/widgets/dialog_result.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace zv {
+
+namespace {
+
+// One tappable row: icon, title over subtitle, chevron.
+QPushButton *actionRow(QWidget *parent, const QString &objectName, QStyle::StandardPixmap icon, const QString &title,
+                       const QString &subtitle)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(56);
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(12, 6, 12, 6);
+    auto *iconLabel = new QLabel(button);
+    iconLabel->setPixmap(button->style()->standardIcon(icon).pixmap(24, 24));
+    auto *texts = new QVBoxLayout;
+    auto *titleLabel = new QLabel(title, button);
+    QFont bold = titleLabel->font();
+    bold.setBold(true);
+    titleLabel->setFont(bold);
+    auto *subtitleLabel = new QLabel(subtitle, button);
+    subtitleLabel->setObjectName(objectName + QStringLiteral("Subtitle"));
+    texts->addWidget(titleLabel);
+    texts->addWidget(subtitleLabel);
+    auto *chevron = new QLabel(QStringLiteral("\u203A"), button);
+    row->addWidget(iconLabel);
+    row->addLayout(texts, 1);
+    row->addWidget(chevron);
+    for (QLabel *label : {iconLabel, titleLabel, subtitleLabel, chevron})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return button;
+}
+
+} // namespace
+
+ReceiptPrintModeSheet::ReceiptPrintModeSheet(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("receiptPrintModeSheet"));
+    setWindowTitle(QStringLiteral("Print receipt"));
+    setModal(true);
+
+    auto *handle = new QFrame(this);
+    handle->setObjectName(QStringLiteral("receiptPrintModeHandle"));
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: #BDBDBD; border-radius: 2px;"));
+    auto *headerIcon = new QLabel(this);
+    headerIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(24, 24));
+    auto *title = new QLabel(QStringLiteral("Print receipt"), this);
+    title->setObjectName(QStringLiteral("receiptPrintModeTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    QPushButton *thermal = actionRow(this, QStringLiteral("receiptPrintModeThermal"), QStyle::SP_FileIcon,
+                                     QStringLiteral("Thermal printer"),
+                                     QStringLiteral("Send ESC/POS commands to the connected printer"));
+    QPushButton *pdfPrint = actionRow(this, QStringLiteral("receiptPrintModePdfPrint"),
+                                      QStyle::SP_FileDialogContentsView, QStringLiteral("PDF / System printer"),
+                                      QStringLiteral("Open the print dialog with a PDF receipt"));
+    QPushButton *pdfShare = actionRow(this, QStringLiteral("receiptPrintModePdfShare"), QStyle::SP_DialogSaveButton,
+                                      QStringLiteral("Save / Share PDF"),
+                                      QStringLiteral("Export the receipt as a PDF file"));
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(headerIcon);
+    header->addWidget(title, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addLayout(header);
+    layout->addWidget(thermal);
+    layout->addWidget(pdfPrint);
+    layout->addWidget(pdfShare);
+
+    connect(thermal, &QPushButton::clicked, this, [this] { choose(ReceiptPrintAction::thermal); });
+    connect(pdfPrint, &QPushButton::clicked, this, [this] { choose(ReceiptPrintAction::pdfPrint); });
+    connect(pdfShare, &QPushButton::clicked, this, [this] { choose(ReceiptPrintAction::pdfShare); });
+}
+
+void ReceiptPrintModeSheet::choose(ReceiptPrintAction action)
+{
+    m_chosen = action;
+    accept();
+}
+
+QCoro::Task<std::optional<ReceiptPrintAction>> ReceiptPrintModeSheet::show(QWidget *parent)
+{
+    QPointer<ReceiptPrintModeSheet> sheet = new ReceiptPrintModeSheet(parent);
+    // Deleted once its choice is read, not when it closes.
+    const DeleteLaterGuard guard{sheet.data()};
+    sheet->open();
+    const int result = co_await dialogResult(sheet.data());
+    Q_UNUSED(result);
+    co_return sheet ? sheet->chosen() : std::nullopt;
+}
+
+} // namespace zv
