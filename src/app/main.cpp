@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QTimer>
+#include <QWidget>
 
 #include <memory>
 
