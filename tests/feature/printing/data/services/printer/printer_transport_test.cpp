@@ -91,6 +91,25 @@ TEST_F(NetworkTransport, AStalledWriteTimesOutClosesTheSocketAndIsNotRetryable)
     EXPECT_FALSE(adapter.isConnected());
 }
 
+TEST_F(NetworkTransport, AConnectionLostAfterTheFirstBytesLeftIsNotRetryable)
+{
+    sink.setMode(PrinterSink::Mode::DropAfterBytes, 64);
+    NetworkPrinterAdapter adapter(5000, 30000, 0);
+    ASSERT_TRUE(await(adapter.connect(networkConfig(sink.port()))));
+    // More than the socket buffers take, so the reset meets the write still going.
+    const QByteArray job(64 * 1024 * 1024, 'x');
+    try {
+        await(adapter.sendBytes(job));
+        FAIL() << "the reset connection was reported as sent";
+    } catch (const PrinterAdapterException &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Network write failed")));
+        // A retry would print the receipt a second time.
+        EXPECT_FALSE(e.retryable());
+    }
+    EXPECT_FALSE(adapter.isConnected());
+    EXPECT_EQ(sink.jobs().size(), 1);
+}
+
 DiscoveredPrinter printer(const QString &address, const QString &vendor = {})
 {
     return DiscoveredPrinter{address, QStringLiteral("Printer ") + address, vendor, std::nullopt};

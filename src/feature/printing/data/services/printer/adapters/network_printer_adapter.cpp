@@ -161,7 +161,7 @@ QCoro::Task<void> NetworkPrinterAdapter::sendBytes(QByteArray bytes)
     if (socket->state() != QAbstractSocket::ConnectedState) {
         const QString error = socket->errorString();
         dropSocket(true);
-        throw PrinterAdapterException(QStringLiteral("Network write failed: ") + error);
+        throw PrinterAdapterException(QStringLiteral("Network write failed: ") + error, *written == 0);
     }
     if (socket->bytesToWrite() > 0) {
         dropSocket(true);
