@@ -307,7 +307,8 @@ void PosScreen::onPaymentSuccess(const PaymentState &payment)
     if (!payment.completedSale)
         return;
     const PosSaleEntity sale = *payment.completedSale;
-    if (m_lastHandledSaleId == sale.saleId)
+    // Only a sale with an id can be told apart from the next one; one without is its own sale.
+    if (!sale.saleId.isEmpty() && m_lastHandledSaleId == sale.saleId)
         return;
     m_lastHandledSaleId = sale.saleId;
     const CartState receiptCart = m_scope.cart->state();

@@ -313,6 +313,25 @@ TEST_F(PosScreenTest, APaidCartIsClearedAndThenTheDrawerOpensAndTheReceiptPrints
     EXPECT_EQ(cart->state().items.size(), 1);
 }
 
+TEST_F(PosScreenTest, SalesAnsweredWithoutAnIdAreEachHandledAsTheirOwn)
+{
+    LogCapture log;
+    QJsonObject sale = posScreenSale(QString(), 27);
+    sale.remove(QStringLiteral("_id"));
+    sale.remove(QStringLiteral("sale_id"));
+    sale.insert(QStringLiteral("id"), QStringLiteral("65f0c0ffee00000000000002"));
+    service.on(QStringLiteral("POST"), QStringLiteral("pos/sales"), FakeResponse::ok(sale));
+    open();
+    for (int charged = 1; charged <= 2; ++charged) {
+        cart->addItem(coffee(), 1);
+        pay();
+        EXPECT_EQ(log.count(QStringLiteral("Payment confirmed")), charged);
+        EXPECT_TRUE(cart->state().items.isEmpty());
+        ASSERT_TRUE(waitUntil(
+            [&] { return log.count(QStringLiteral("[POS] Post-payment automation finished in")) == charged; }));
+    }
+}
+
 TEST_F(PosScreenTest, AFailingPrinterToastsTheDrawerAndTheReceiptEachOnItsOwn)
 {
     LogCapture log;
