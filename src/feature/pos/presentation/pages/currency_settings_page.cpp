@@ -308,11 +308,20 @@ void CurrencySettingsPage::rateEdited(const QString &text)
     // What cannot be used as a rate changes nothing; the last usable one stays.
     const std::optional<double> rate = usableRate(text);
     m_rateHint->setVisible(!rate);
-    if (!rate)
-        return;
-    CurrencySettingsChanges changes;
-    changes.usdToKhrRate = *rate;
-    m_cubit->updateSettings(m_cubit->state().settings.copyWith(changes));
+    if (rate) {
+        CurrencySettingsChanges changes;
+        changes.usdToKhrRate = *rate;
+        m_cubit->updateSettings(m_cubit->state().settings.copyWith(changes));
+    }
+    showRatesSaveState();
+}
+
+void CurrencySettingsPage::showRatesSaveState()
+{
+    showSaveState(m_saveRates, m_cubit->state().hasUnsavedChanges);
+    // Save saves what is on screen: never the last usable rate behind a field that holds none.
+    if (!usableRate(m_rate->text()))
+        m_saveRates->setEnabled(false);
 }
 
 QWidget *CurrencySettingsPage::buildDisplayTab()
@@ -458,7 +467,7 @@ void CurrencySettingsPage::render()
     const bool showError = state.status == CurrencyStatus::error && state.errorMessage;
     m_error->setVisible(showError);
     m_error->setText(showError ? *state.errorMessage : QString());
-    showSaveState(m_saveRates, state.hasUnsavedChanges);
+    showRatesSaveState();
 
     {
         const QSignalBlocker blocker(m_dual);

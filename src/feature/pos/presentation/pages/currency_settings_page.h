@@ -35,6 +35,7 @@ private:
     void render();
     void renderAuditLog();
     void rateEdited(const QString &text);
+    void showRatesSaveState();
 
     std::shared_ptr<CurrencyCubit> m_cubit;
     QTabBar *m_tabs = nullptr;

@@ -86,11 +86,16 @@ TEST_F(CurrencySettingsPageTest, OnlyAFiniteRateAboveZeroChangesTheSettings)
     type(QStringLiteral(" 4200 "));
     EXPECT_FALSE(hint->isVisible());
     EXPECT_EQ(button("currencySaveRates")->text(), QStringLiteral("Save Changes"));
-    // What came before the usable text stays out of the working copy.
-    type(QStringLiteral("0"));
+    // Save saves what is on screen: while the field holds no usable rate, nothing is saved.
+    type(QStringLiteral("-12abc"));
+    EXPECT_FALSE(button("currencySaveRates")->isEnabled());
+    QTest::mouseClick(button("currencySaveRates"), Qt::LeftButton);
+    EXPECT_EQ(repository->saves, 0);
+    type(QStringLiteral("4150"));
+    EXPECT_TRUE(button("currencySaveRates")->isEnabled());
     QTest::mouseClick(button("currencySaveRates"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return repository->saves == 1; }));
-    EXPECT_EQ(repository->stored.usdToKhrRate, 4200.0);
+    EXPECT_EQ(repository->stored.usdToKhrRate, 4150.0);
 }
 
 TEST_F(CurrencySettingsPageTest, SavingANewRateAddsOneGreenManualAuditRow)
