@@ -105,23 +105,28 @@ QCoro::Task<std::optional<QJsonObject>> SaleHistoryCubit::fetchReceiptData(QStri
 
 QCoro::Task<void> SaleHistoryCubit::refundSale(QString saleId, QJsonArray items, QString method, QString reason)
 {
-    const QList<PosSaleEntity> kept = state().sales;
+    // A day loaded while the refund runs owns the list: the answer then touches no sale of it.
+    const quint64 generation = m_generation;
     emit(state().withStatus(SaleHistoryStatus::actioning).withActionError(std::nullopt));
     QPointer<SaleHistoryCubit> self(this);
     try {
         co_await m_repository->refundSale(saleId, items, method, reason);
-        if (!self)
+        if (!self || generation != m_generation)
             co_return;
         QList<PosSaleEntity> remaining;
-        for (const PosSaleEntity &sale : kept) {
+        for (const PosSaleEntity &sale : state().sales) {
             if (sale.id != saleId)
                 remaining.append(sale);
         }
         emit(state().withStatus(SaleHistoryStatus::loaded).withSales(std::move(remaining)));
     } catch (const std::exception &e) {
         saleHistoryCubitLogError("[SaleHistoryCubit]", "refundSale", e);
-        if (self)
-            emit(state().withStatus(SaleHistoryStatus::loaded).withSales(kept).withActionError(errorMessage(e)));
+        if (!self)
+            co_return;
+        if (generation == m_generation)
+            emit(state().withStatus(SaleHistoryStatus::loaded).withActionError(errorMessage(e)));
+        else
+            emit(state().withActionError(errorMessage(e)));
     }
 }
 

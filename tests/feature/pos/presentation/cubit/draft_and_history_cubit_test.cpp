@@ -193,6 +193,29 @@ TEST_F(SaleHistoryCubitTest, RefundsAndReceiptsReportTheirOwnFailures)
     EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
 }
 
+TEST_F(SaleHistoryCubitTest, ARefundAnsweredAfterADayChangeLeavesTheNewDaysList)
+{
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("pos/reports/sales"), [](const FakeRequest &r) {
+        const bool march2 = r.queryValue(QStringLiteral("date")) == QLatin1String("2026-03-02");
+        return FakeResponse::ok(march2 ? salesNamed(QStringLiteral("m"), 5) : salesNamed(QStringLiteral("a"), 20));
+    });
+    testing::await(history->loadSales(QDate(2026, 3, 1)));
+    for (const bool refunded : {true, false}) {
+        FakeResponse answer = refunded ? FakeResponse::ok(QJsonObject{}) : FakeResponse::failure(500, QStringLiteral("no"));
+        answer.delayMs = 300;
+        service.on(QStringLiteral("POST"), QStringLiteral("pos/sales/*/refund"), answer);
+        auto refund = history->refundSale(QStringLiteral("a3"), QJsonArray{}, QStringLiteral("cash"), QStringLiteral("damaged"));
+        auto dayChange = history->loadSales(QDate(2026, 3, 2));
+        testing::await(std::move(refund));
+        testing::await(std::move(dayChange));
+        ASSERT_EQ(history->state().sales.size(), 5) << refunded;
+        EXPECT_EQ(history->state().sales.first().id, QStringLiteral("m0"));
+        EXPECT_EQ(history->state().selectedDate, QDate(2026, 3, 2));
+        EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
+        testing::await(history->loadSales(QDate(2026, 3, 1)));
+    }
+}
+
 TEST_F(SaleHistoryCubitTest, AFailedListKeepsItsTextApartFromActions)
 {
     service.on(QStringLiteral("GET"), QStringLiteral("pos/reports/sales"), FakeResponse::failure(500, QStringLiteral("no")));
