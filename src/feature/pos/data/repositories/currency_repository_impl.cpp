@@ -86,6 +86,7 @@ QCoro::Task<> CurrencyRepositoryImpl::saveSettings(CurrencySettingsEntity settin
     requireValidRate(settings.usdToKhrRate);
     kSettingsPref.set(QString::fromUtf8(settings.toJson().toJsonText()), preferences());
     cache() = SettingsCache{settings, now()};
+    Q_EMIT settingsChanged();
     co_return;
 }
 

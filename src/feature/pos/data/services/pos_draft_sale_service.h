@@ -22,6 +22,7 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit PosDraftSaleService(std::shared_ptr<StringBox> box, Clock clock = {});
+    virtual ~PosDraftSaleService() = default;
 
     // Replaces a stored draft of the same id. Box failures reach the caller.
     QCoro::Task<> saveDraft(PosDraftSaleModel draft);
@@ -32,7 +33,7 @@ public:
                                         const std::optional<QString> &terminalId,
                                         const std::optional<QString> &searchQuery = std::nullopt) const;
     // A missing id is no error.
-    QCoro::Task<> deleteDraft(QString draftId);
+    virtual QCoro::Task<> deleteDraft(QString draftId);
 
     // "draft_<ms>", or "draft_<ms>_<n>" when that id is stored or was handed out already.
     QString newDraftId();

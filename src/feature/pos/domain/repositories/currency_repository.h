@@ -5,14 +5,16 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 namespace zv {
 
 // The currency settings, kept in the preferences, and the log of every riel rate change.
-class CurrencyRepository {
+class CurrencyRepository : public QObject {
+    Q_OBJECT
 public:
-    virtual ~CurrencyRepository() = default;
+    ~CurrencyRepository() override = default;
 
     // Never fails: unreadable or absent settings give the defaults.
     virtual QCoro::Task<CurrencySettingsEntity> getSettings() = 0;
@@ -23,6 +25,10 @@ public:
                                            double newRate, double oldRate) = 0;
     // The newest 100 entries, newest first.
     virtual QCoro::Task<QList<CurrencyAuditLogEntry>> getAuditLog() = 0;
+
+Q_SIGNALS:
+    // New settings were saved; every holder showing them (an open selling screen's) reloads.
+    void settingsChanged();
 };
 
 } // namespace zv

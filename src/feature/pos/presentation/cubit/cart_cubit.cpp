@@ -104,6 +104,8 @@ void CartCubit::recalculate()
 
 void CartCubit::addItem(const PosProductEntity &product, qint64 qty, const std::optional<PosVariantEntity> &variant)
 {
+    if (refusesChange())
+        return;
     if (isClosed() || qty <= 0)
         return;
     const std::optional<QString> variantId = variant ? std::optional(variant->id) : std::nullopt;
@@ -133,6 +135,8 @@ void CartCubit::addItem(const PosProductEntity &product, qint64 qty, const std::
 
 void CartCubit::updateItemQty(qsizetype index, qint64 qty)
 {
+    if (refusesChange())
+        return;
     if (isClosed() || index < 0 || index >= state().items.size())
         return;
     if (qty <= 0) {
@@ -147,6 +151,8 @@ void CartCubit::updateItemQty(qsizetype index, qint64 qty)
 
 void CartCubit::removeItem(qsizetype index)
 {
+    if (refusesChange())
+        return;
     if (isClosed() || index < 0 || index >= state().items.size())
         return;
     QList<PosCartItemEntity> items = state().items;
@@ -156,6 +162,8 @@ void CartCubit::removeItem(qsizetype index)
 
 void CartCubit::setItemDiscount(qsizetype index, double percentage)
 {
+    if (refusesChange())
+        return;
     if (isClosed() || index < 0 || index >= state().items.size())
         return;
     // NaN would survive a clamp; it is left to the recalculation to refuse.
@@ -168,6 +176,8 @@ void CartCubit::setItemDiscount(qsizetype index, double percentage)
 
 void CartCubit::linkCustomer(const PosCustomerEntity &customer)
 {
+    if (refusesChange())
+        return;
     if (isClosed())
         return;
     publishAndRecalculate(state().withCustomer(customer));
@@ -175,6 +185,8 @@ void CartCubit::linkCustomer(const PosCustomerEntity &customer)
 
 void CartCubit::unlinkCustomer()
 {
+    if (refusesChange())
+        return;
     if (isClosed())
         return;
     publishAndRecalculate(state().withCustomer(std::nullopt).withLoyaltyPointsUsed(0));
@@ -182,6 +194,8 @@ void CartCubit::unlinkCustomer()
 
 void CartCubit::loadFromDraft(const PosDraftSaleModel &draft)
 {
+    if (refusesChange())
+        return;
     if (isClosed())
         return;
     CartState loaded;
@@ -198,7 +212,29 @@ void CartCubit::loadFromDraft(const PosDraftSaleModel &draft)
 
 void CartCubit::clearCart()
 {
+    if (refusesChange())
+        return;
     publish(CartState{});
+}
+
+void CartCubit::restore(const CartState &kept)
+{
+    if (refusesChange() || isClosed())
+        return;
+    publishAndRecalculate(kept.withStatus(CartStatus::idle).withError(std::nullopt));
+}
+
+void CartCubit::setFrozen(bool frozen)
+{
+    m_frozen = frozen;
+}
+
+bool CartCubit::refusesChange()
+{
+    if (!m_frozen)
+        return false;
+    Q_EMIT refusedWhileFrozen();
+    return true;
 }
 
 } // namespace zv

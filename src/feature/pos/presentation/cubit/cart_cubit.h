@@ -28,18 +28,30 @@ public:
     void linkCustomer(const PosCustomerEntity &customer);
     void unlinkCustomer();
     void loadFromDraft(const PosDraftSaleModel &draft);
+    // A cart an earlier selling screen of this session left, taken up as it was.
+    void restore(const CartState &kept);
     void clearCart();
+
+    // While a charge runs the cart is the sale on its way: every change above is refused,
+    // and reported through refusedWhileFrozen, until the cart is thawed.
+    void setFrozen(bool frozen);
+    bool isFrozen() const { return m_frozen; }
 
     static inline const QString invalidValuesText = QStringLiteral("Invalid cart item values");
     static inline const QString overflowText = QStringLiteral("Cart calculation overflow");
     static inline const QString couponErrorText = QStringLiteral("Failed to validate coupon");
 
+Q_SIGNALS:
+    void refusedWhileFrozen();
+
 private:
+    bool refusesChange();
     void publish(const CartState &next);
     void publishAndRecalculate(const CartState &changed);
     void recalculate();
 
     std::shared_ptr<CustomerDisplayController> m_display;
+    bool m_frozen = false;
 };
 
 } // namespace zv

@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "core/utils/async.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 
 #include <QCoro/QCoroTask>
@@ -12,6 +13,23 @@ namespace zv {
 CurrencyCubit::CurrencyCubit(std::shared_ptr<CurrencyRepository> repository, QObject *parent)
     : Cubit(CurrencyState{}, parent), m_repository(std::move(repository))
 {
+    connect(m_repository.get(), &CurrencyRepository::settingsChanged, this,
+            [this] { detach(takeUpSavedSettings(), QStringLiteral("CurrencyCubit")); });
+}
+
+QCoro::Task<void> CurrencyCubit::takeUpSavedSettings()
+{
+    // Without a loading step: the selling screen keeps its figures while the new ones come.
+    if (isClosed() || state().hasUnsavedChanges || state().status != CurrencyStatus::loaded)
+        co_return;
+    QPointer<CurrencyCubit> self(this);
+    try {
+        CurrencySettingsEntity settings = co_await m_repository->getSettings();
+        if (self && !isClosed() && !state().hasUnsavedChanges && state().status == CurrencyStatus::loaded)
+            emit(state().withSettings(std::move(settings)));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[CurrencyCubit] reload error: ") + QString::fromUtf8(e.what());
+    }
 }
 
 QCoro::Task<void> CurrencyCubit::loadSettings()

@@ -12,7 +12,8 @@ namespace zv {
 class CurrencyRepository;
 
 // The currency settings page's state: load, edit, save (recording a riel rate change in the
-// audit log first) and the audit log. No operation fails towards the caller.
+// audit log first) and the audit log. Settings saved elsewhere are taken up unless this holder
+// has unsaved edits of its own. No operation fails towards the caller.
 class CurrencyCubit final : public Cubit<CurrencyState> {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
     static inline const QString author = QStringLiteral("cashier");
 
 private:
+    QCoro::Task<void> takeUpSavedSettings();
+
     std::shared_ptr<CurrencyRepository> m_repository;
 };
 

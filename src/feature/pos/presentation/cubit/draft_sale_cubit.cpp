@@ -106,20 +106,22 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, QString cashierId
     co_return QString();
 }
 
-QCoro::Task<void> DraftSaleCubit::deleteDraft(QString draftId)
+QCoro::Task<bool> DraftSaleCubit::deleteDraft(QString draftId)
 {
     if (isClosed())
-        co_return;
+        co_return false;
     QPointer<DraftSaleCubit> self(this);
     try {
         co_await m_service->deleteDraft(draftId);
         if (self)
             emit(state().withStatus(DraftSaleStatus::loaded).withDrafts(without(state().drafts, draftId)));
+        co_return true;
     } catch (const std::exception &e) {
         draftSaleCubitLogError("deleteDraft", e);
         if (self)
             emit(state().withStatus(DraftSaleStatus::error).withError(errorMessage(e)));
     }
+    co_return false;
 }
 
 } // namespace zv

@@ -29,7 +29,9 @@ public:
     // The new draft's id, or empty text when nothing was saved.
     QCoro::Task<QString> saveDraft(CartState cart, QString cashierId, QString cashierName, QString shiftId,
                                    QString terminalId);
-    QCoro::Task<void> deleteDraft(QString draftId);
+    // Completes normally either way; false when the draft could not be deleted (the state
+    // then holds the error), so that a caller who must not leave it behind can try again.
+    QCoro::Task<bool> deleteDraft(QString draftId);
 
 private:
     std::shared_ptr<PosDraftSaleService> m_service;

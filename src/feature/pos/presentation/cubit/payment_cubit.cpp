@@ -118,7 +118,8 @@ json::OrderedObject PaymentCubit::buildSaleMap(const CartState &cart, const Paym
 QCoro::Task<void> PaymentCubit::charge(CartState cart, QString shiftId, QString terminalId,
                                        std::optional<QJsonObject> qrData)
 {
-    if (cart.items.isEmpty())
+    // One press, one request: a charge already on its way is not sent again.
+    if (cart.items.isEmpty() || state().status == PosPaymentStatus::processing)
         co_return;
     const QString terminal = terminalId.trimmed();
     const QString shift = shiftId.trimmed();
@@ -133,7 +134,9 @@ QCoro::Task<void> PaymentCubit::charge(CartState cart, QString shiftId, QString 
                  .withCompletedSale(std::nullopt));
         co_return;
     }
-    emit(state().withStatus(PosPaymentStatus::processing).withError(std::nullopt).withCompletedSale(std::nullopt));
+    PaymentState processing = state().withStatus(PosPaymentStatus::processing).withError(std::nullopt).withCompletedSale(std::nullopt);
+    processing.chargedCart = cart;
+    emit(processing);
     QPointer<PaymentCubit> self(this);
     try {
         const json::OrderedObject sale = buildSaleMap(cart, state(), shift, terminal, qrData);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/pos/domain/entities/pos_entities.h"
+#include "feature/pos/presentation/cubit/cart_state.h"
 
 #include <QString>
 
@@ -19,6 +20,9 @@ struct PaymentState {
     double splitCard = 0.0;
     std::optional<PosSaleEntity> completedSale{};
     std::optional<QString> errorMessage{};
+    // The cart as it was sent by the charge running or ended: the receipt and the clean-up
+    // after it use this, not the live cart.
+    std::optional<CartState> chargedCart{};
 
     bool operator==(const PaymentState &) const = default;
 

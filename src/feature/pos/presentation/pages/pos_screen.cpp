@@ -15,6 +15,7 @@
 #include "feature/pos/presentation/cubit/draft_sale_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/payment_receipt.h"
+#include "feature/pos/presentation/cubit/pos_cart_keeper.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
@@ -152,6 +153,9 @@ PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
         m_options.display = sl().get<CustomerDisplayController>();
     if (!m_options.displayWindow && sl().isRegistered<CustomerDisplayWindowService>())
         m_options.displayWindow = sl().get<CustomerDisplayWindowService>();
+    if (!m_options.cartKeeper)
+        m_options.cartKeeper = &PosCartKeeper::shared();
+    m_options.cartKeeper->followSession(m_options.auth);
 
     // Right after creation; none of these is awaited.
     detach(m_scope.products->loadProducts(), QStringLiteral("PosScreen"));
@@ -171,7 +175,7 @@ PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
         m_scope, [self] { if (self) self->saveDraftManually(); }, [self] { if (self) self->openDrafts(); },
         [self](const PosProductEntity &product) {
             if (self)
-                handleProductTap(self, self->m_scope.cart, product);
+                self->takeProduct(product);
         },
         this, m_options.panel);
     column->addWidget(m_layout, 1);
@@ -179,12 +183,27 @@ PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
     connect(m_scope.payment.get(), &StateHolder::stateChanged, this, &PosScreen::onPaymentState);
     connect(m_scope.cart.get(), &StateHolder::stateChanged, this, &PosScreen::onCartState);
     connect(m_scope.currency.get(), &StateHolder::stateChanged, this, &PosScreen::onCurrencyState);
+    connect(m_scope.cart.get(), &CartCubit::refusedWhileFrozen, this,
+            [this] { AppMessage::warning(this, t("pos.sale_in_flight.frozen")); });
+    // The cart an earlier screen of this session left comes back, through the listeners as
+    // any change would, so that the customer display shows what the cashier sees.
+    if (const auto signedIn = user())
+        if (const auto kept = m_options.cartKeeper->keptFor(signedIn->id)) {
+            m_scope.cart->restore(kept->cart);
+            m_loadedDraftId = kept->loadedDraftId;
+        }
 
     QTimer::singleShot(0, this, &PosScreen::afterFirstFrame);
 }
 
 PosScreen::~PosScreen()
 {
+    // A cart whose charge is still on its way may be paid already: taking it up again on the
+    // next screen could charge it twice, so it is not kept (the sale history tells).
+    if (m_scope.cart && m_scope.cart->isFrozen()) {
+        qWarning().noquote() << QStringLiteral("[POS] Selling screen closed while a charge was running; its cart is not kept");
+        m_options.cartKeeper->forget();
+    }
     // The children go first: they still read the holders while they are torn down.
     delete m_layout;
     m_layout = nullptr;
@@ -290,8 +309,14 @@ void PosScreen::runListeners()
             showCashOnDisplay(cart.total);
         }
     }
-    // 3 and 4. A charge ended.
+    // 3 and 4. A charge started or ended. While it runs the cart is the sale on its way.
     if (payment.status != prevPayment.status) {
+        if (payment.status == PosPaymentStatus::processing) {
+            m_scope.cart->setFrozen(true);
+            m_chargedDraftId = m_loadedDraftId;
+        } else if (prevPayment.status == PosPaymentStatus::processing) {
+            m_scope.cart->setFrozen(false);
+        }
         if (payment.status == PosPaymentStatus::failure)
             AppMessage::error(this, payment.errorMessage.value_or(t("pos.payment.failed")));
         else if (payment.status == PosPaymentStatus::success)
@@ -300,6 +325,33 @@ void PosScreen::runListeners()
     // 5. Loaded currency settings that differ reach the customer display.
     if (currency.status == CurrencyStatus::loaded && currency.settings != prevCurrency.settings)
         m_options.display->updateCurrencySettings(currency.settings);
+    if (!m_scope.cart->isFrozen())
+        addQueuedProducts();
+    keepCart();
+}
+
+void PosScreen::keepCart()
+{
+    const auto signedIn = user();
+    // The sale on its way is kept as it was sent: it is paid or back in the cart soon.
+    m_options.cartKeeper->keep(signedIn ? signedIn->id : QString(), m_scope.cart->state(), m_loadedDraftId);
+}
+
+void PosScreen::takeProduct(const PosProductEntity &product)
+{
+    if (!m_scope.cart->isFrozen()) {
+        handleProductTap(this, m_scope.cart, product);
+        return;
+    }
+    m_queuedProducts.append(product);
+    AppMessage::info(this, t("pos.sale_in_flight.queued", {{"name", product.name}}));
+}
+
+void PosScreen::addQueuedProducts()
+{
+    // Taken one by one: a product may open the variant selector, or end up refused for stock.
+    while (!m_queuedProducts.isEmpty() && !m_scope.cart->isFrozen())
+        handleProductTap(this, m_scope.cart, m_queuedProducts.takeFirst());
 }
 
 void PosScreen::onPaymentSuccess(const PaymentState &payment)
@@ -311,11 +363,14 @@ void PosScreen::onPaymentSuccess(const PaymentState &payment)
     if (!sale.saleId.isEmpty() && m_lastHandledSaleId == sale.saleId)
         return;
     m_lastHandledSaleId = sale.saleId;
-    const CartState receiptCart = m_scope.cart->state();
+    // The sale as it was sent; the live cart is already the next customer's.
+    const CartState receiptCart = payment.chargedCart.value_or(m_scope.cart->state());
     qInfo().noquote() << QStringLiteral("[POS] Payment confirmed: saleId=%1, method=%2, total=%3")
                              .arg(sale.saleId, identifierOf(sale.paymentMethod),
                                   QString::number(sale.total));
-    const std::optional<QString> draftId = std::exchange(m_loadedDraftId, std::nullopt);
+    const std::optional<QString> draftId = std::exchange(m_chargedDraftId, std::nullopt);
+    if (m_loadedDraftId == draftId)
+        m_loadedDraftId.reset();
 
     // The listeners see the end state of these steps, not each step on its way.
     m_holdListeners = true;
@@ -327,14 +382,19 @@ void PosScreen::onPaymentSuccess(const PaymentState &payment)
     // Runs even when the screen has gone by then.
     QTimer::singleShot(m_options.displayClearMs, qApp, [display] { display->clear(); });
     if (draftId) {
-        auto deleteDraft = [](std::shared_ptr<DraftSaleCubit> drafts, QString id) -> QCoro::Task<> {
-            try {
-                co_await drafts->deleteDraft(id);
-            } catch (const std::exception &error) {
-                qWarning().noquote() << QStringLiteral("[POS] Failed to delete draft %1: %2").arg(id, failureText(error));
+        // A paid draft left stored could be charged again: one more try, then the cashier is told.
+        auto deleteDraft = [](QPointer<PosScreen> screen, std::shared_ptr<DraftSaleCubit> drafts,
+                              QString id) -> QCoro::Task<> {
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                if (co_await drafts->deleteDraft(id))
+                    co_return;
+                qWarning().noquote() << QStringLiteral("[POS] Failed to delete draft %1: %2")
+                                            .arg(id, drafts->state().errorMessage.value_or(QString()));
             }
+            if (screen)
+                AppMessage::warning(screen, t("pos.drafts.delete_failed"));
         };
-        detach(deleteDraft(m_scope.drafts, *draftId), QStringLiteral("PosScreen"));
+        detach(deleteDraft(QPointer<PosScreen>(this), m_scope.drafts, *draftId), QStringLiteral("PosScreen"));
     }
     m_holdListeners = false;
     runListeners();
@@ -401,6 +461,10 @@ void PosScreen::onPaymentSuccess(const PaymentState &payment)
 
 void PosScreen::saveDraftManually()
 {
+    if (m_scope.cart->isFrozen()) {
+        AppMessage::warning(this, t("pos.sale_in_flight.frozen"));
+        return;
+    }
     const CartState cart = m_scope.cart->state();
     if (cart.items.isEmpty()) {
         AppMessage::warning(this, t("pos.drafts.empty_to_save"));
@@ -437,8 +501,13 @@ void PosScreen::openDrafts()
 
 void PosScreen::loadDraft(const PosDraftSaleModel &draft)
 {
+    if (m_scope.cart->isFrozen()) {
+        AppMessage::warning(this, t("pos.sale_in_flight.frozen"));
+        return;
+    }
     m_scope.cart->loadFromDraft(draft);
     m_loadedDraftId = draft.id;
+    keepCart();
     AppMessage::success(this, t("pos.drafts.loaded"));
 }
 

@@ -21,6 +21,7 @@ class AuthService;
 class CartCubit;
 class CustomerDisplayController;
 class CustomerDisplayWindowService;
+class PosCartKeeper;
 class PosLayout;
 class PosTopBar;
 struct PosDraftSaleModel;
@@ -45,6 +46,7 @@ public:
         std::shared_ptr<CustomerDisplayWindowService> displayWindow; // the registry's by default
         std::function<QDateTime()> clock;                            // the top bar's clock
         int displayClearMs = 800;
+        PosCartKeeper *cartKeeper = nullptr; // the session's by default
     };
 
     // The state holders come from the service registry, new ones for this screen.
@@ -81,6 +83,10 @@ private:
     void onCurrencyState();
     void runListeners();
     void onPaymentSuccess(const PaymentState &payment);
+    // A card tap or a scan: into the cart, or kept for after the charge that is running.
+    void takeProduct(const PosProductEntity &product);
+    void addQueuedProducts();
+    void keepCart();
     void showCashOnDisplay(double total);
     std::optional<User> user() const;
 
@@ -91,6 +97,10 @@ private:
     std::optional<QString> m_loadedDraftId;
     std::optional<PosShiftEntity> m_currentShift;
     std::optional<QString> m_lastHandledSaleId;
+    // The draft the running charge pays for, taken when it started.
+    std::optional<QString> m_chargedDraftId;
+    // Products tapped or scanned while a charge ran, for the cart once it has ended.
+    QList<PosProductEntity> m_queuedProducts;
     PaymentState m_prevPayment;
     CartState m_prevCart;
     CurrencyState m_prevCurrency;

@@ -126,6 +126,27 @@ TEST_F(CurrencyRepositoryTest, CubitSavesAndAuditsOnlyARateChange)
     EXPECT_EQ(cubit.state().auditLog.size(), 1);
 }
 
+TEST_F(CurrencyRepositoryTest, ASaveIsAnnouncedAndTakenUpByAnotherHolderOfTheSettings)
+{
+    storeRate(4100);
+    CurrencyCubit selling(repo);
+    testing::await(selling.loadSettings());
+    int announced = 0;
+    QObject::connect(repo.get(), &CurrencyRepository::settingsChanged, [&announced] { ++announced; });
+    CurrencyCubit page(repo);
+    testing::await(page.loadSettings());
+    page.updateSettings(page.state().settings.copyWith({.usdToKhrRate = 4150}));
+    testing::await(page.saveSettings());
+    EXPECT_EQ(announced, 1);
+    ASSERT_TRUE(testing::waitUntil([&] { return selling.state().settings.usdToKhrRate == 4150; }));
+    EXPECT_EQ(selling.state().status, CurrencyStatus::loaded);
+
+    // A refused rate writes nothing and announces nothing.
+    page.updateSettings(page.state().settings.copyWith({.usdToKhrRate = 0}));
+    testing::await(page.saveSettings());
+    EXPECT_EQ(announced, 1);
+}
+
 TEST_F(CurrencyRepositoryTest, CubitNeverStoresABadRate)
 {
     storeRate(4100);

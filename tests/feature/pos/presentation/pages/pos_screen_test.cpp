@@ -14,10 +14,13 @@
 #include "feature/pos/presentation/cubit/customer_cubit.h"
 #include "feature/pos/presentation/cubit/draft_sale_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/cubit/pos_cart_keeper.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
+#include "feature/pos/presentation/held_sale_repository.h"
 #include "feature/pos/presentation/pos_page_fixture.h"
+#include "feature/pos/presentation/widgets/product_panel.h"
 #include "feature/pos/presentation/widgets/pos_layout.h"
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
 #include "feature/printing/printer_test_support.h"
@@ -80,7 +83,12 @@ class DefaultCurrency final : public CurrencyRepository {
 public:
     CurrencySettingsEntity stored;
     QCoro::Task<CurrencySettingsEntity> getSettings() override { co_return stored; }
-    QCoro::Task<> saveSettings(CurrencySettingsEntity) override { co_return; }
+    QCoro::Task<> saveSettings(CurrencySettingsEntity settings) override
+    {
+        stored = settings;
+        Q_EMIT settingsChanged();
+        co_return;
+    }
     QCoro::Task<> recordRateChange(QString, SupportedCurrency, bool, double, double) override { co_return; }
     QCoro::Task<QList<CurrencyAuditLogEntry>> getAuditLog() override { co_return {}; }
 };
@@ -91,6 +99,23 @@ public:
     {
         throw std::runtime_error("no second screen");
         co_return;
+    }
+};
+
+// Drafts whose deletion fails a given number of times before it works.
+class StubbornDrafts final : public PosDraftSaleService {
+public:
+    using PosDraftSaleService::PosDraftSaleService;
+    int failuresLeft = 0;
+    int attempts = 0;
+    QCoro::Task<> deleteDraft(QString draftId) override
+    {
+        ++attempts;
+        if (failuresLeft > 0) {
+            --failuresLeft;
+            throw std::runtime_error("database is locked");
+        }
+        co_await PosDraftSaleService::deleteDraft(draftId);
     }
 };
 
@@ -165,6 +190,7 @@ protected:
         options.displayWindow = std::make_shared<FailingWindow>();
         options.clock = [] { return QDateTime(QDate(2026, 3, 14), QTime(9, 30)); };
         options.displayClearMs = 50;
+        options.cartKeeper = &keeper;
         screen = new PosScreen(s, nullptr, options);
         detach([](Navigator *nav, QWidget *page) -> QCoro::Task<> {
             co_await nav->pushPage(page, RouteSettings{QStringLiteral("/pos"), {}});
@@ -172,6 +198,22 @@ protected:
                QStringLiteral("test"));
         window->show();
         return screen;
+    }
+
+    // A page under the selling screen, so that the screen can be left.
+    void pushBasePage()
+    {
+        auto push = [](Navigator *nav) -> QCoro::Task<> {
+            co_await nav->pushPage(new QWidget, RouteSettings{QStringLiteral("/"), {}});
+        };
+        detach(push(navigator.get()), QStringLiteral("test"));
+    }
+    // As the rail or a layout switch does: the screen goes, and with it its holders.
+    bool leaveScreen()
+    {
+        QPointer<PosScreen> gone(screen);
+        navigator->pop();
+        return waitUntil([&] { return gone.isNull(); });
     }
 
     PosProductEntity coffee() const
@@ -211,6 +253,7 @@ protected:
     std::shared_ptr<PaymentCubit> payment;
     std::shared_ptr<DefaultCurrency> currencyRepository = std::make_shared<DefaultCurrency>();
     std::shared_ptr<AuthService> auth = std::make_shared<AuthService>();
+    PosCartKeeper keeper;
     QStackedWidget *host = nullptr;
     std::unique_ptr<Navigator> navigator;
     PosScreen *screen = nullptr;
@@ -330,6 +373,154 @@ TEST_F(PosScreenTest, SalesAnsweredWithoutAnIdAreEachHandledAsTheirOwn)
         ASSERT_TRUE(waitUntil(
             [&] { return log.count(QStringLiteral("[POS] Post-payment automation finished in")) == charged; }));
     }
+}
+
+TEST_F(PosScreenTest, TheSaleBeingChargedStaysAsSentAndWhatComesMeanwhileWaitsForTheNextSale)
+{
+    LogCapture log;
+    service.on(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/*"),
+               FakeResponse::ok(productJson(QStringLiteral("p-tea"), QStringLiteral("Green Tea"), 2.5, 9)));
+    auto gate = std::make_shared<testing::SaleGate>();
+    payment = std::make_shared<PaymentCubit>(std::make_shared<testing::HeldSaleRepository>(repository, gate));
+    open();
+    ASSERT_TRUE(waitUntil([this] { return products->state().status == PosProductStatus::loaded; }));
+    ASSERT_TRUE(waitUntil([this] { return drafts->state().status == DraftSaleStatus::loaded; }));
+    cart->addItem(coffee(), 1);
+    const CartState charged = cart->state();
+    payment->setCashReceived(30.0);
+    detach(payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1")), QStringLiteral("test"));
+    ASSERT_EQ(payment->state().status, PosPaymentStatus::processing);
+
+    // A second press sends nothing more.
+    detach(payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1")), QStringLiteral("test"));
+    // A scan while the charge runs waits; edits, a clear and a draft are refused.
+    BarcodeScanField *field = screen->body()->productPanel()->scanField();
+    for (const QChar c : QStringLiteral("2001")) {
+        QTest::keyClick(field, c.toLatin1());
+        manual.advance(20);
+    }
+    QTest::keyClick(field, Qt::Key_Return);
+    const QString queued = t("pos.sale_in_flight.queued", {{"name", QStringLiteral("Green Tea")}});
+    ASSERT_TRUE(waitUntil([&] { return testing::toastMessageTexts(screen).contains(queued); }));
+    cart->updateItemQty(0, 4);
+    cart->clearCart();
+    screen->saveDraftManually();
+    EXPECT_EQ(cart->state(), charged);
+    EXPECT_TRUE(testing::toastMessageTexts(screen).contains(t("pos.sale_in_flight.frozen")));
+    EXPECT_TRUE(drafts->state().drafts.isEmpty());
+
+    gate->release();
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[POS] Post-payment automation finished in")) == 1; }));
+    EXPECT_EQ(gate->waiting, 0);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("pos/sales")), 1);
+    // The receipt is the coffee that was paid; the tea opens the next sale.
+    ASSERT_TRUE(waitUntil([this] { return printedJobs().size() == 2; }));
+    EXPECT_FALSE(printedJobs().at(1).contains("Green Tea"));
+    ASSERT_EQ(cart->state().items.size(), 1);
+    EXPECT_EQ(cart->state().items.first().productId, QStringLiteral("p-tea"));
+    EXPECT_FALSE(cart->isFrozen());
+}
+
+TEST_F(PosScreenTest, APaidDraftWhoseDeletionFailsIsTriedOnceMoreAndThenTheCashierIsWarned)
+{
+    struct Case {
+        int failures;
+        int attempts;
+        bool warned;
+        bool stillStored;
+    } cases[] = {{1, 2, false, false}, {2, 2, true, true}};
+    pushBasePage();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.failures);
+        auto service = std::make_shared<StubbornDrafts>(store.openStringBox(QStringLiteral("stubborn_%1").arg(c.failures)));
+        // Each screen closes the holders it was given when it goes.
+        drafts = std::make_shared<DraftSaleCubit>(service);
+        cart = std::make_shared<CartCubit>(display);
+        payment = std::make_shared<PaymentCubit>(repository);
+        open();
+        cart->addItem(coffee(), 1);
+        testing::await(drafts->saveDraft(cart->state(), QStringLiteral("u1"), QStringLiteral("Sokha Chan"),
+                                         QStringLiteral("sh1"), QStringLiteral("t1")));
+        screen->loadDraft(drafts->state().drafts.first());
+        service->failuresLeft = c.failures;
+        pay();
+        ASSERT_TRUE(waitUntil([&] { return service->attempts == c.attempts; }));
+        testing::spinFor(50);
+        EXPECT_EQ(service->attempts, c.attempts);
+        EXPECT_EQ(testing::toastMessageTexts(screen).contains(t("pos.drafts.delete_failed")), c.warned);
+        EXPECT_EQ(!service->loadDrafts(std::nullopt, std::nullopt).isEmpty(), c.stillStored);
+        ASSERT_TRUE(leaveScreen());
+    }
+}
+
+TEST_F(PosScreenTest, ARateSavedOnTheCurrencyPageReachesTheOpenSellingScreen)
+{
+    open();
+    ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().status == CurrencyStatus::loaded; }));
+    CurrencyCubit page(currencyRepository);
+    testing::await(page.loadSettings());
+    CurrencySettingsEntity changed = page.state().settings;
+    changed.usdToKhrRate = 4150.0;
+    changed.khrEnabled = true;
+    page.updateSettings(changed);
+    testing::await(page.saveSettings());
+    ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().settings.usdToKhrRate == 4150.0; }));
+    EXPECT_DOUBLE_EQ(display->currency.usdToKhrRate, 4150.0);
+    EXPECT_FALSE(screen->scope().currency->state().hasUnsavedChanges);
+
+    // A holder with edits of its own keeps them.
+    CurrencyCubit editing(currencyRepository);
+    testing::await(editing.loadSettings());
+    CurrencySettingsEntity typed = editing.state().settings;
+    typed.usdToKhrRate = 4000.0;
+    editing.updateSettings(typed);
+    changed.usdToKhrRate = 4200.0;
+    page.updateSettings(changed);
+    testing::await(page.saveSettings());
+    ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().settings.usdToKhrRate == 4200.0; }));
+    EXPECT_DOUBLE_EQ(editing.state().settings.usdToKhrRate, 4000.0);
+}
+
+TEST_F(PosScreenTest, TheCartComesBackOnTheNextSellingScreenOfTheSameSession)
+{
+    pushBasePage();
+    open();
+    cart->addItem(coffee(), 3);
+    testing::await(drafts->saveDraft(cart->state(), QStringLiteral("u1"), QStringLiteral("Sokha Chan"),
+                                     QStringLiteral("sh1"), QStringLiteral("t1")));
+    screen->loadDraft(drafts->state().drafts.first());
+    const CartState left = cart->state();
+    ASSERT_TRUE(leaveScreen());
+
+    cart = std::make_shared<CartCubit>(display);
+    open();
+    EXPECT_EQ(cart->state().items, left.items);
+    EXPECT_EQ(cart->state().total, left.total);
+    EXPECT_EQ(screen->loadedDraftId(), drafts->state().drafts.first().id);
+    ASSERT_FALSE(display->carts.isEmpty());
+    EXPECT_EQ(display->carts.last().items, left.items);
+
+    // Another cashier does not find it; signing out forgets it.
+    ASSERT_TRUE(leaveScreen());
+    EXPECT_FALSE(keeper.keptFor(QStringLiteral("u2")).has_value());
+    testing::await(auth->logout());
+    ASSERT_TRUE(waitUntil([this] { return !keeper.keptFor(QStringLiteral("u1")).has_value(); }));
+}
+
+TEST_F(PosScreenTest, ACartLeftWhileItsChargeRunsIsNotTakenUpAgain)
+{
+    pushBasePage();
+    auto gate = std::make_shared<testing::SaleGate>();
+    payment = std::make_shared<PaymentCubit>(std::make_shared<testing::HeldSaleRepository>(repository, gate));
+    open();
+    cart->addItem(coffee(), 1);
+    payment->setCashReceived(30.0);
+    detach(payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1")), QStringLiteral("test"));
+    ASSERT_TRUE(keeper.keptFor(QStringLiteral("u1")).has_value());
+    ASSERT_TRUE(leaveScreen());
+    EXPECT_FALSE(keeper.keptFor(QStringLiteral("u1")).has_value());
+    gate->release();
+    ASSERT_TRUE(waitUntil([&] { return gate->waiting == 0; }));
 }
 
 TEST_F(PosScreenTest, AFailingPrinterToastsTheDrawerAndTheReceiptEachOnItsOwn)

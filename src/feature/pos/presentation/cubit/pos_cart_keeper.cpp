@@ -1,0 +1,54 @@
+#include "feature/pos/presentation/cubit/pos_cart_keeper.h"
+
+#include "core/services/auth_service.h"
+#include "feature/auth/data/models/user.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+PosCartKeeper &PosCartKeeper::shared()
+{
+    static PosCartKeeper keeper;
+    return keeper;
+}
+
+void PosCartKeeper::keep(const QString &userId, const CartState &cart, const std::optional<QString> &loadedDraftId)
+{
+    if (cart.items.isEmpty() || userId.isEmpty()) {
+        forget();
+        return;
+    }
+    m_userId = userId;
+    m_kept = Kept{cart, loadedDraftId};
+}
+
+std::optional<PosCartKeeper::Kept> PosCartKeeper::keptFor(const QString &userId) const
+{
+    if (userId.isEmpty() || userId != m_userId)
+        return std::nullopt;
+    return m_kept;
+}
+
+void PosCartKeeper::forget()
+{
+    m_userId.clear();
+    m_kept.reset();
+}
+
+void PosCartKeeper::followSession(const std::shared_ptr<AuthService> &auth)
+{
+    if (!auth || auth.get() == m_followed)
+        return;
+    m_followed = auth.get();
+    QObject::connect(auth.get(), &AuthService::userChanged, qApp, [this](const std::optional<User> &user) {
+        if (!user || user->id != m_userId)
+            forget();
+    });
+    QObject::connect(auth.get(), &QObject::destroyed, qApp, [this, followed = auth.get()] {
+        if (m_followed == followed)
+            m_followed = nullptr;
+    });
+}
+
+} // namespace zv
