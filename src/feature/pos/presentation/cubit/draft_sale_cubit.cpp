@@ -2,6 +2,7 @@
 
 #include "core/errors/error_message.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
+#include "feature/pos/presentation/cubit/cart_draft.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 
 #include <QDebug>
@@ -73,18 +74,7 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, QString cashierId
     try {
         const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
         // The service's id stays unique when two carts are parked within one millisecond.
-        PosDraftSaleModel draft;
-        draft.id = m_service->newDraftId();
-        draft.createdAt = now;
-        draft.updatedAt = now;
-        draft.items = cart.items;
-        draft.customer = cart.customer;
-        draft.couponCode = cart.couponCode;
-        draft.loyaltyPointsUsed = cart.loyaltyPointsUsed;
-        draft.subtotal = cart.subtotal;
-        draft.discountAmount = cart.discountAmount;
-        draft.taxAmount = cart.taxAmount;
-        draft.total = cart.total;
+        PosDraftSaleModel draft = draftFromCart(cart, m_service->newDraftId(), now);
         draft.cashierId = cashierId;
         draft.cashierName = cashierName;
         draft.terminalId = terminalId;

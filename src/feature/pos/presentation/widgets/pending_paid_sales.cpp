@@ -5,6 +5,7 @@
 #include "core/utils/ordered_json.h"
 #include "feature/pos/data/models/pos_draft_sale_model.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
+#include "feature/pos/presentation/cubit/cart_draft.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "shared/widgets/app_message.h"
 
@@ -24,18 +25,7 @@ const QString kPendingPaidSalesTag = QStringLiteral("[PendingPaidSales]");
 PosDraftSaleModel cartAsDraft(const CartState &cart, const QString &md5, const QString &shiftId,
                               const QString &terminalId)
 {
-    PosDraftSaleModel draft;
-    draft.id = QStringLiteral("paid_") + md5;
-    draft.createdAt = QDateTime::currentDateTimeUtc();
-    draft.updatedAt = draft.createdAt;
-    draft.items = cart.items;
-    draft.customer = cart.customer;
-    draft.couponCode = cart.couponCode;
-    draft.loyaltyPointsUsed = cart.loyaltyPointsUsed;
-    draft.subtotal = cart.subtotal;
-    draft.discountAmount = cart.discountAmount;
-    draft.taxAmount = cart.taxAmount;
-    draft.total = cart.total;
+    PosDraftSaleModel draft = draftFromCart(cart, QStringLiteral("paid_") + md5, QDateTime::currentDateTimeUtc());
     draft.shiftId = shiftId;
     draft.terminalId = terminalId;
     return draft;
