@@ -27,15 +27,24 @@
 #include "feature/printing/presentation/pages/printer_settings_page.h"
 #include "feature/pos/presentation/pages/sale_history_screen.h"
 #include "feature/pos/presentation/pages/shift_close_screen.h"
+#include "feature/pos/presentation/widgets/barcode_scan_field.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/pos/presentation/widgets/pos_layout.h"
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
+#include "feature/pos/presentation/widgets/product_panel.h"
 #include "feature/pos/presentation/widgets/variant_selector_dialog.h"
 #include "shared/widgets/app_message.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,6 +70,20 @@ QString insufficientStock(qint64 stock)
 QString failureText(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
+}
+
+// Whether the widget is a field the cashier is typing into.
+bool posScreenEditsText(const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->isEditable();
+    return qobject_cast<const QAbstractSpinBox *>(widget) != nullptr;
 }
 
 } // namespace
@@ -335,6 +358,43 @@ void PosScreen::keepCart()
     const auto signedIn = user();
     // The sale on its way is kept as it was sent: it is paid or back in the cart soon.
     m_options.cartKeeper->keep(signedIn ? signedIn->id : QString(), m_scope.cart->state(), m_loadedDraftId);
+}
+
+void PosScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    qApp->installEventFilter(this);
+}
+
+void PosScreen::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+bool PosScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !m_layout || !isVisible())
+        return false;
+    BarcodeScanField *field = m_layout->productPanel() ? m_layout->productPanel()->scanField() : nullptr;
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (!field || !field->isVisible() || !target || target == field || target->window() != window())
+        return false;
+    // The field with the focus decides, not a parent the key travels on to.
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused == field || posScreenEditsText(focused ? focused : target))
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key->text();
+    // Space still presses the focused button unless a code is under way.
+    if (text.isEmpty() || !text.at(0).isPrint() || (text == QStringLiteral(" ") && field->buffer().isEmpty()))
+        return false;
+    field->setFocus(Qt::OtherFocusReason);
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(field, &copy);
+    return true;
 }
 
 void PosScreen::takeProduct(const PosProductEntity &product)

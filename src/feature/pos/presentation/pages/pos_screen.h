@@ -75,6 +75,13 @@ public:
     void openSaleHistory();
     void openCloseShift();
 
+protected:
+    // Keys typed while no text field is being edited go to the scan field: a keyboard-wedge
+    // scanner types into whatever holds the focus (a card just tapped, the rail).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void afterFirstFrame();
     void rebuildTopBar();

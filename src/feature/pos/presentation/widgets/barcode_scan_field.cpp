@@ -249,6 +249,7 @@ void BarcodeScanField::lookUp(const QString &code)
         if (outcome.failure) {
             field->showStatus(false, isNetworkFailure(*outcome.failure) ? t("pos.barcode.network_error")
                                                                         : t("pos.barcode.error"));
+            field->endLookupOf(scanned);
             field->finishLookup();
             co_return;
         }
@@ -260,6 +261,7 @@ void BarcodeScanField::lookUp(const QString &code)
             else
                 field->showStatus(false, t("pos.barcode.not_found", {{"barcode", scanned}}));
             // The red card stays until the next accepted scan.
+            field->endLookupOf(scanned);
             field->m_busy = false;
             field->refreshView();
             if (!field->m_queue.isEmpty())
@@ -269,10 +271,18 @@ void BarcodeScanField::lookUp(const QString &code)
         field->showStatus(true, t("pos.barcode.scanned"));
         if (field->m_onFound)
             field->m_onFound(*outcome.product);
-        if (field)
-            field->finishLookup();
+        if (!field)
+            co_return;
+        field->endLookupOf(scanned);
+        field->finishLookup();
     };
     detach(run(self, m_products, code), QStringLiteral("BarcodeScanField"));
+}
+
+void BarcodeScanField::endLookupOf(const QString &code)
+{
+    if (m_onLookupEnded)
+        m_onLookupEnded(code);
 }
 
 void BarcodeScanField::finishLookup()

@@ -57,6 +57,8 @@ public:
 
     // Hands the owner a function that gives this field the keyboard focus.
     void setFocusRegistration(std::function<void(std::function<void()>)> registration);
+    // Told the code whose lookup has ended, whatever it found.
+    void setOnLookupEnded(std::function<void(const QString &)> onLookupEnded) { m_onLookupEnded = std::move(onLookupEnded); }
 
     bool isBusy() const { return m_busy; }
     bool isStatusShown() const { return m_statusShown; }
@@ -76,6 +78,7 @@ protected:
 private:
     void processBarcode(const QString &code);
     void lookUp(const QString &code);
+    void endLookupOf(const QString &code);
     void finishLookup();
     void showStatus(bool success, QString message);
     void hideStatus();
@@ -86,6 +89,7 @@ private:
     std::function<void(const PosProductEntity &)> m_onFound;
     std::function<void(const QString &)> m_onBarcode;
     std::function<void(std::function<void()>)> m_focusRegistration;
+    std::function<void(const QString &)> m_onLookupEnded;
     ScanClock m_clock;
     BarcodeScanDebouncer m_debouncer{duplicateWindowMs};
     QString m_buffer;

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -192,6 +193,14 @@ ProductPanel::ProductPanel(PosScope scope, std::function<void(const PosProductEn
         products, [this](const PosProductEntity &product) { if (m_onProductTap) m_onProductTap(product); },
         [this](const QString &code) { applyBarcodeToSearch(code); }, this, m_services.clock);
     m_scanField->setFocusRegistration([this](std::function<void()> focus) { m_focusScanner = std::move(focus); });
+    // The code searched for while it was looked up goes again, so the grid is not left
+    // filtered to it; a search the cashier typed since stays.
+    m_scanField->setOnLookupEnded([this, products](const QString &code) {
+        if (std::exchange(m_scannedSearch, QString()) != code || m_search->text() != code)
+            return;
+        m_search->clear();
+        detach(products->searchProducts(QString()), QStringLiteral("ProductPanel"));
+    });
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("posSearchField"));
     m_search->setPlaceholderText(t("pos.products.search_hint"));
@@ -516,6 +525,7 @@ void ProductPanel::applyBarcodeToSearch(const QString &code)
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
         return;
+    m_scannedSearch = trimmed;
     m_search->setText(trimmed);
     m_search->setCursorPosition(int(trimmed.size()));
     detach(m_scope.products->searchProducts(trimmed), QStringLiteral("ProductPanel"));

@@ -86,6 +86,8 @@ private:
     BarcodeScanField *m_scanField;
     QLineEdit *m_search;
     std::function<void()> m_focusScanner;
+    // The code a scan put in the search field, while it is looked up.
+    QString m_scannedSearch;
 
     // Tabs.
     QWidget *m_tabBar;

@@ -20,6 +20,9 @@
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/held_sale_repository.h"
 #include "feature/pos/presentation/pos_page_fixture.h"
+#include "feature/pos/presentation/widgets/barcode_scan_field.h"
+#include "feature/pos/presentation/widgets/pos_product_card.h"
+#include "feature/pos/presentation/widgets/product_grid.h"
 #include "feature/pos/presentation/widgets/product_panel.h"
 #include "feature/pos/presentation/widgets/pos_layout.h"
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
@@ -27,7 +30,9 @@
 #include "support/printer_sink.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QStackedWidget>
 
 #include <mutex>
@@ -521,6 +526,43 @@ TEST_F(PosScreenTest, ACartLeftWhileItsChargeRunsIsNotTakenUpAgain)
     EXPECT_FALSE(keeper.keptFor(QStringLiteral("u1")).has_value());
     gate->release();
     ASSERT_TRUE(waitUntil([&] { return gate->waiting == 0; }));
+}
+
+TEST_F(PosScreenTest, AScanIsHeardWhereverTheFocusIsUnlessAFieldIsBeingTyped)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/*"),
+               FakeResponse::ok(productJson(QStringLiteral("p-tea"), QStringLiteral("Green Tea"), 2.5, 9)));
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ProductPanel *panel = screen->body()->productPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->visibleGrid() && panel->visibleGrid()->cardFor(QStringLiteral("p-coffee")); }));
+    QWidget *card = panel->visibleGrid()->cardFor(QStringLiteral("p-coffee"));
+    const auto typeInto = [this](QWidget *target, const QString &keys) {
+        for (const QChar c : keys) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target, c.toLatin1());
+            manual.advance(20);
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target, Qt::Key_Return);
+    };
+
+    // The focus left on a card (as a tap leaves it): the scan still reaches the scan field.
+    card->setFocusPolicy(Qt::StrongFocus);
+    card->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), card);
+    typeInto(card, QStringLiteral("2001"));
+    ASSERT_TRUE(waitUntil([this] { return cart->state().items.size() == 1; }));
+    EXPECT_EQ(cart->state().items.first().productId, QStringLiteral("p-tea"));
+    ASSERT_TRUE(waitUntil([&] { return !panel->scanField()->isBusy(); }));
+    // The code searched for during the lookup does not stay behind to filter the grid.
+    EXPECT_EQ(panel->searchField()->text(), QString());
+    ASSERT_TRUE(waitUntil([this] { return !products->state().searchQuery.has_value(); }));
+
+    // Typing in the search field stays there.
+    panel->searchField()->setFocus();
+    QTest::keyClicks(panel->searchField(), QStringLiteral("tea"));
+    EXPECT_EQ(panel->searchField()->text(), QStringLiteral("tea"));
+    EXPECT_EQ(panel->scanField()->buffer(), QString());
 }
 
 TEST_F(PosScreenTest, AFailingPrinterToastsTheDrawerAndTheReceiptEachOnItsOwn)

@@ -70,6 +70,13 @@ protected:
         QTest::keyClick(field, Qt::Key_Return);
     }
     bool settle() { return waitUntil([this] { return !field->isBusy(); }); }
+    QStringList searchedQueries() const
+    {
+        QStringList out;
+        for (const FakeRequest &r : service.requestsTo(QStringLiteral("GET"), QStringLiteral("pos/products")))
+            out.append(r.queryValue(QStringLiteral("q")));
+        return out;
+    }
 
     ProductPanel *panel = nullptr;
     BarcodeScanField *field = nullptr;
@@ -78,17 +85,18 @@ protected:
     QString slowCode;
 };
 
-TEST_F(BarcodeScanFieldTest, AScannerBurstIsLookedUpOnceAndWrittenIntoTheSearch)
+TEST_F(BarcodeScanFieldTest, AScannerBurstIsLookedUpOnceAndSearchedForWhileItIsLookedUp)
 {
+    QStringList searched;
+    QObject::connect(panel->searchField(), &QLineEdit::textChanged, panel, [&searched](const QString &text) { searched.append(text); });
     scan(QStringLiteral("8851234500017"));
     ASSERT_TRUE(settle());
     EXPECT_EQ(lookups, QStringList{QStringLiteral("8851234500017")});
-    EXPECT_EQ(panel->searchField()->text(), QStringLiteral("8851234500017"));
-    // The grid searches for the code while it is looked up.
-    ASSERT_TRUE(waitUntil([this] {
-        const auto searches = service.requestsTo(QStringLiteral("GET"), QStringLiteral("pos/products"));
-        return !searches.isEmpty() && searches.last().queryValue(QStringLiteral("q")) == QStringLiteral("8851234500017");
-    }));
+    // In the search while it is looked up, then gone again.
+    EXPECT_EQ(searched, (QStringList{QStringLiteral("8851234500017"), QString()}));
+    // The grid searches for the code while it is looked up, and then for everything again.
+    ASSERT_TRUE(waitUntil([this] { return searchedQueries().size() == 2; }));
+    EXPECT_EQ(searchedQueries(), (QStringList{QStringLiteral("8851234500017"), QString()}));
     EXPECT_EQ(found, QStringList{QStringLiteral("p-8851234500017")});
 }
 
@@ -192,7 +200,7 @@ TEST_F(BarcodeScanFieldTest, SpacesAroundACodeAreDropped)
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(settle());
     EXPECT_EQ(lookups, QStringList{QStringLiteral("1001")});
-    EXPECT_EQ(panel->searchField()->text(), QStringLiteral("1001"));
+    EXPECT_EQ(searchedQueries().value(0), QStringLiteral("1001"));
 }
 
 } // namespace
