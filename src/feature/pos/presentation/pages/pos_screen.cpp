@@ -193,14 +193,7 @@ PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     rebuildTopBar();
-    QPointer<PosScreen> self(this);
-    m_layout = new PosLayout(
-        m_scope, [self] { if (self) self->saveDraftManually(); }, [self] { if (self) self->openDrafts(); },
-        [self](const PosProductEntity &product) {
-            if (self)
-                self->takeProduct(product);
-        },
-        this, m_options.panel);
+    m_layout = makeBody();
     column->addWidget(m_layout, 1);
 
     connect(m_scope.payment.get(), &StateHolder::stateChanged, this, &PosScreen::onPaymentState);
@@ -358,6 +351,36 @@ void PosScreen::keepCart()
     const auto signedIn = user();
     // The sale on its way is kept as it was sent: it is paid or back in the cart soon.
     m_options.cartKeeper->keep(signedIn ? signedIn->id : QString(), m_scope.cart->state(), m_loadedDraftId);
+}
+
+PosLayout *PosScreen::makeBody()
+{
+    QPointer<PosScreen> self(this);
+    return new PosLayout(
+        m_scope, [self] { if (self) self->saveDraftManually(); }, [self] { if (self) self->openDrafts(); },
+        [self](const PosProductEntity &product) {
+            if (self)
+                self->takeProduct(product);
+        },
+        this, m_options.panel);
+}
+
+void PosScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Later: the event is still on its way to the children this would replace.
+    if (event->type() == QEvent::LanguageChange)
+        QMetaObject::invokeMethod(this, &PosScreen::retranslate, Qt::QueuedConnection);
+}
+
+void PosScreen::retranslate()
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    delete std::exchange(m_topBar, nullptr);
+    rebuildTopBar();
+    PosLayout *old = std::exchange(m_layout, makeBody());
+    column->replaceWidget(old, m_layout);
+    delete old;
 }
 
 void PosScreen::showEvent(QShowEvent *event)

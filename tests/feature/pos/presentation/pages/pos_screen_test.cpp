@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/pages/pos_screen.h"
 
 #include "core/routing/navigator.h"
+#include "core/services/translator.h"
 #include "core/utils/async.h"
 #include "core/storage/box_store.h"
 #include "feature/auth/data/models/auth_response.h"
@@ -30,7 +31,9 @@
 #include "support/printer_sink.h"
 #include "support/screenshot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QStackedWidget>
@@ -563,6 +566,31 @@ TEST_F(PosScreenTest, AScanIsHeardWhereverTheFocusIsUnlessAFieldIsBeingTyped)
     QTest::keyClicks(panel->searchField(), QStringLiteral("tea"));
     EXPECT_EQ(panel->searchField()->text(), QStringLiteral("tea"));
     EXPECT_EQ(panel->scanField()->buffer(), QString());
+}
+
+TEST_F(PosScreenTest, ANewInterfaceLanguageReachesTheOpenScreenAndKeepsTheCart)
+{
+    open();
+    cart->addItem(coffee(), 2);
+    const auto texts = [this] {
+        QStringList out;
+        for (const QLabel *label : screen->findChildren<QLabel *>())
+            out.append(label->text());
+        for (const QAbstractButton *button : screen->findChildren<QAbstractButton *>())
+            out.append(button->text());
+        return out;
+    };
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    const QString hint = t("pos.barcode.scan_hint");
+    const QString charge = QStringLiteral("\U0001F4B3  ") + t("pos.charge.charge", {{"amount", QStringLiteral("$54.00")}});
+    ASSERT_NE(hint, QStringLiteral("Scan a barcode"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(window.get(), &change);
+    const bool retranslated = waitUntil([&] { return texts().contains(hint) && texts().contains(charge); });
+    Translator::instance().setLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(retranslated) << texts().join(u'|').toStdString();
+    EXPECT_EQ(cart->state().items.size(), 1);
+    EXPECT_EQ(cart->state().items.first().qty, 2);
 }
 
 TEST_F(PosScreenTest, AFailingPrinterToastsTheDrawerAndTheReceiptEachOnItsOwn)
