@@ -1,3 +1,5 @@
+#include "shared/widgets/custom_app_bar.h"
+#include "core/services/translator.h"
 #include "fake_notification_repository.h"
 #include "core/routing/navigator.h"
 #include "feature/notification/presentation/cubit/notification_badge_cubit.h"
@@ -118,6 +120,19 @@ protected:
     int unread = 0;
     QList<std::pair<QString, QVariant>> shellRequests;
 };
+
+TEST_F(NotificationPageTest, ANewInterfaceLanguageRetitlesTheOpenInbox)
+{
+    Translator::instance().load();
+    Translator::instance().setLanguage(QStringLiteral("ar"));
+    NotificationPage *page = open();
+    auto *bar = find<CustomAppBar>(page, QStringLiteral("notificationAppBar"));
+    ASSERT_EQ(bar->title(), QStringLiteral("الإشعارات"));
+    Translator::instance().setLanguage(QStringLiteral("en"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(page->window(), &change);
+    EXPECT_EQ(bar->title(), QStringLiteral("Notifications"));
+}
 
 TEST_F(NotificationPageTest, TabsFilterRowsAndShowTheirEmptyTexts)
 {

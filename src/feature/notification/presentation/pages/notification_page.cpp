@@ -311,6 +311,13 @@ NotificationPage::NotificationPage(std::shared_ptr<NotificationRepository> repos
     detach(m_d->cubit->load(), kNotificationPageTag);
 }
 
+void NotificationPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        m_d->bar->setTitle(t("notification"));
+}
+
 NotificationPage::~NotificationPage()
 {
     m_d->cubit->close();
