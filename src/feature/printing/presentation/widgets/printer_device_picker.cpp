@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSizePolicy>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -218,8 +219,12 @@ QWidget *PrinterDevicePicker::buildNetworkTab()
     m_port->setPlaceholderText(QStringLiteral("9100"));
     m_port->setInputMethodHints(Qt::ImhPreferNumbers);
     column->addWidget(m_port);
-    m_portError = new QLabel(tab);
+    m_portError = new QLabel(QStringLiteral("Enter a port from 1 to 65535"), tab);
     m_portError->setObjectName(QStringLiteral("pickerPortError"));
+    // Its row stays while hidden, so the button under it never moves.
+    QSizePolicy keepRow = m_portError->sizePolicy();
+    keepRow.setRetainSizeWhenHidden(true);
+    m_portError->setSizePolicy(keepRow);
     m_portError->setFont(AppTheme::current().font(TextRole::bodySmall));
     QPalette errorPalette = m_portError->palette();
     errorPalette.setColor(QPalette::WindowText, AppTheme::current().scheme().error);
@@ -324,7 +329,6 @@ std::optional<PrinterConfig> PrinterDevicePicker::typedNetworkConfig()
 {
     const int port = pickerPortFromText(m_port->text());
     if (port < 1 || port > 65535) {
-        m_portError->setText(QStringLiteral("Enter a port from 1 to 65535"));
         m_portError->show();
         return std::nullopt;
     }

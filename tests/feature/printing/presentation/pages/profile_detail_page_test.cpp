@@ -414,6 +414,11 @@ TEST_F(ProfileDetailPageTest, APortOutsideTheRangeIsRefusedUnderItsFieldAndNothi
     }
     EXPECT_TRUE(states.isEmpty());
     EXPECT_FALSE(find<QPushButton>("profileSaveConnection")->isEnabled());
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+        page->resize(size);
+        QCoreApplication::processEvents();
+        testing::saveScreenshot(page.get(), QStringLiteral("profile_detail_port_refused_%1x%2").arg(size.width()).arg(size.height()));
+    }
     EXPECT_TRUE(toastTexts(page.get()).isEmpty());
     testing::spinFor(100);
     EXPECT_EQ(sink.connectionCount(), 0);
