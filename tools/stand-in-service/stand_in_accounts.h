@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 namespace zv::testing {
@@ -8,11 +9,15 @@ struct FakeRequest;
 
 namespace zv::standin {
 
-// The access tokens the stand-in has issued, with the user type each was issued to, so that
-// routes for administrators can refuse other callers.
-void recordIssuedToken(const QString &accessToken, const QString &userType);
+// The access tokens the stand-in has issued, with the user type and the user each was issued
+// to, so that routes for administrators can refuse other callers and a sale knows its cashier.
+void recordIssuedToken(const QString &accessToken, const QString &userType, const QJsonObject &user = {});
 // "store", "admin", ... for a request whose bearer token the stand-in issued; empty otherwise.
 QString userTypeOf(const zv::testing::FakeRequest &request);
+// The user a request's bearer token was issued to, as the sign-in answered it; empty otherwise.
+QJsonObject signedInUser(const zv::testing::FakeRequest &request);
+// A user the stand-in signed in, by "_id"; empty when there is none.
+QJsonObject knownUser(const QString &id);
 inline bool isAdministrator(const zv::testing::FakeRequest &request)
 {
     return userTypeOf(request) == QStringLiteral("admin");

@@ -32,17 +32,17 @@ struct AdminSeed {
     QJsonObject signedIn() const
     {
         const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        recordIssuedToken(token, QStringLiteral("admin"));
+        const QJsonObject user{{QStringLiteral("_id"), QStringLiteral("65b000000000000000000002")},
+                               {QStringLiteral("user_name"), QStringLiteral("admin")},
+                               {QStringLiteral("first_name"), QStringLiteral("Sokha")},
+                               {QStringLiteral("last_name"), QStringLiteral("Chan")},
+                               {QStringLiteral("email"), email},
+                               {QStringLiteral("phone_number"), phone},
+                               {QStringLiteral("user_type"), QStringLiteral("admin")}};
+        recordIssuedToken(token, QStringLiteral("admin"), user);
         return QJsonObject{{QStringLiteral("access_token"), token},
                            {QStringLiteral("refresh_token"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                           {QStringLiteral("user"),
-                            QJsonObject{{QStringLiteral("_id"), QStringLiteral("65b000000000000000000002")},
-                                        {QStringLiteral("user_name"), QStringLiteral("admin")},
-                                        {QStringLiteral("first_name"), QStringLiteral("Sokha")},
-                                        {QStringLiteral("last_name"), QStringLiteral("Chan")},
-                                        {QStringLiteral("email"), email},
-                                        {QStringLiteral("phone_number"), phone},
-                                        {QStringLiteral("user_type"), QStringLiteral("admin")}}}};
+                           {QStringLiteral("user"), user}};
     }
 };
 
@@ -91,7 +91,7 @@ struct SignInSeed {
     QJsonObject signedIn(const QString &storeId) const
     {
         const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        recordIssuedToken(token, QStringLiteral("store"));
+        recordIssuedToken(token, QStringLiteral("store"), user(storeId));
         return QJsonObject{{QStringLiteral("access_token"), token},
                            {QStringLiteral("refresh_token"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
                            {QStringLiteral("user"), user(storeId)}};

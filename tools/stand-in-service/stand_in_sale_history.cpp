@@ -1,5 +1,6 @@
 // Recorded sales for the sale history, the sale detail page and reprints: a seeded day of
 // sales today and a few on the two days before, plus what the stand-in recorded.
+#include "stand_in_accounts.h"
 #include "stand_in_catalogue.h"
 #include "stand_in_routes.h"
 #include "stand_in_sales_store.h"
@@ -239,6 +240,75 @@ QString idSegment(const FakeRequest &request)
     return parts.size() > 2 ? parts.at(2) : QString();
 }
 
+// A recorded line as the service answers it in a receipt: its product and variant looked up
+// (name, options, price) and its total after the line's discount, rounded once half up to the
+// cent. Seeded lines already come so.
+QJsonObject receiptLineOf(QJsonObject line)
+{
+    const QString productId = line.value(QStringLiteral("product_id")).toString();
+    const QString variantId = line.value(QStringLiteral("variant_id")).toString();
+    for (const QJsonValue &value : seededPosProducts()) {
+        const QJsonObject product = value.toObject();
+        if (productId.isEmpty() || product.value(QStringLiteral("_id")).toString() != productId)
+            continue;
+        line.insert(QStringLiteral("product_id"), QJsonObject{{QStringLiteral("_id"), productId},
+                                                               {QStringLiteral("name"), product.value(QStringLiteral("name"))},
+                                                               {QStringLiteral("sku"), product.value(QStringLiteral("sku"))}});
+        line.insert(QStringLiteral("product_name"), product.value(QStringLiteral("name")));
+        for (const QJsonValue &v : product.value(QStringLiteral("variants")).toArray()) {
+            const QJsonObject variant = v.toObject();
+            if (variantId.isEmpty() || variant.value(QStringLiteral("_id")).toString() != variantId)
+                continue;
+            line.insert(QStringLiteral("variant_id"), QJsonObject{{QStringLiteral("_id"), variantId},
+                                                                   {QStringLiteral("sku"), variant.value(QStringLiteral("sku"))},
+                                                                   {QStringLiteral("price"), variant.value(QStringLiteral("price"))},
+                                                                   {QStringLiteral("options"), variant.value(QStringLiteral("attributes"))}});
+            line.insert(QStringLiteral("variant_name"), variant.value(QStringLiteral("name")));
+        }
+    }
+    if (!line.contains(QStringLiteral("line_total"))) {
+        const double quantity = line.value(QStringLiteral("quantity")).toDouble(1.0);
+        const qint64 gross = std::llround(quantity * line.value(QStringLiteral("unit_price")).toDouble() * 100.0);
+        const double pct = line.value(QStringLiteral("item_discount_pct")).toDouble();
+        const qint64 discount = qint64(std::floor(double(gross) * pct / 100.0 + 0.5));
+        line.insert(QStringLiteral("line_total"), double(gross - discount) / 100.0);
+    }
+    return line;
+}
+
+QJsonArray receiptLinesOf(const QJsonObject &sale)
+{
+    QJsonArray lines;
+    for (const QJsonValue &line : sale.value(QStringLiteral("items")).toArray())
+        lines.append(receiptLineOf(line.toObject()));
+    return lines;
+}
+
+// The sale's cashier as the service names it: a recorded sale holds only the user's id.
+QJsonValue cashierOf(const QJsonObject &sale)
+{
+    const QJsonValue cashier = sale.value(QStringLiteral("cashier_id"));
+    if (!cashier.isString())
+        return cashier;
+    const QJsonObject user = knownUser(cashier.toString());
+    if (user.isEmpty())
+        return cashier;
+    return QJsonObject{{QStringLiteral("_id"), cashier},
+                       {QStringLiteral("first_name"), user.value(QStringLiteral("first_name"))},
+                       {QStringLiteral("last_name"), user.value(QStringLiteral("last_name"))},
+                       {QStringLiteral("user_name"), user.value(QStringLiteral("user_name"))},
+                       {QStringLiteral("phone_number"), user.value(QStringLiteral("phone_number"))}};
+}
+
+// The receipt answer of a sale: the sale with its cashier named, and its lines.
+QJsonObject receiptOf(const QJsonObject &sale)
+{
+    QJsonObject head = sale;
+    head.remove(QStringLiteral("items"));
+    head.insert(QStringLiteral("cashier_id"), cashierOf(sale));
+    return QJsonObject{{QStringLiteral("sale"), head}, {QStringLiteral("lines"), receiptLinesOf(sale)}};
+}
+
 QJsonObject detailOf(const QJsonObject &sale, bool refunded)
 {
     QJsonObject saleOnly = sale;
@@ -246,7 +316,7 @@ QJsonObject detailOf(const QJsonObject &sale, bool refunded)
     saleOnly.remove(QStringLiteral("cashier_id"));
     if (refunded)
         saleOnly.insert(QStringLiteral("status"), QStringLiteral("refunded"));
-    QJsonArray lines = sale.value(QStringLiteral("items")).toArray();
+    QJsonArray lines = receiptLinesOf(sale);
     if (refunded) {
         for (qsizetype i = 0; i < lines.size(); ++i) {
             QJsonObject line = lines.at(i).toObject();
@@ -257,7 +327,7 @@ QJsonObject detailOf(const QJsonObject &sale, bool refunded)
     const QDateTime at = QDateTime::fromString(sale.value(QStringLiteral("created_at")).toString(), Qt::ISODateWithMs);
     const QDateTime opened = at.isValid() ? QDateTime(at.date(), QTime(7, 0), at.timeZone()) : at;
     return QJsonObject{{QStringLiteral("sale"), saleOnly},
-                       {QStringLiteral("cashier"), sale.value(QStringLiteral("cashier_id")).toObject()},
+                       {QStringLiteral("cashier"), cashierOf(sale).toObject()},
                        {QStringLiteral("terminal"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Front Counter")},
                                                                 {QStringLiteral("code"), QStringLiteral("T1")}}},
                        {QStringLiteral("shift"), QJsonObject{{QStringLiteral("status"), QStringLiteral("open")},
@@ -296,9 +366,7 @@ void installSaleHistoryRoutes(zv::testing::FakeService &service)
         const std::optional<QJsonObject> sale = findSale(idSegment(request));
         if (!sale)
             return FakeResponse::failure(404, QStringLiteral("Sale not found"));
-        QJsonObject head = *sale;
-        const QJsonArray lines = head.take(QStringLiteral("items")).toArray();
-        return FakeResponse::ok(QJsonObject{{QStringLiteral("sale"), head}, {QStringLiteral("lines"), lines}});
+        return FakeResponse::ok(receiptOf(*sale));
     });
     service.onHandler(get, QStringLiteral("pos/sales/*"), [history](const FakeRequest &request) {
         const std::optional<QJsonObject> sale = findSale(idSegment(request));

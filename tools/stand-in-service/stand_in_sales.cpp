@@ -1,3 +1,4 @@
+#include "stand_in_accounts.h"
 #include "stand_in_routes.h"
 #include "stand_in_sales_store.h"
 
@@ -112,6 +113,10 @@ void installSalesRoutes(zv::testing::FakeService &service)
         sale.insert(QStringLiteral("coins_earned"), qint64(std::floor(total)));
         sale.insert(QStringLiteral("status"), QStringLiteral("completed"));
         sale.insert(QStringLiteral("created_at"), now.toString(Qt::ISODateWithMs));
+        // The service records the signed-in user as the sale's cashier.
+        const QString cashier = signedInUser(request).value(QStringLiteral("_id")).toString();
+        if (!cashier.isEmpty() && !sale.contains(QStringLiteral("cashier_id")))
+            sale.insert(QStringLiteral("cashier_id"), cashier);
         SalesStore::shared().add(sale);
         return FakeResponse::ok(sale);
     });

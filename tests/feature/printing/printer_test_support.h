@@ -5,7 +5,9 @@
 #include "feature/printing/data/services/printer/printer_manager.h"
 #include "feature/printing/domain/repositories/printer_profile_repository.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QList>
 
 #include <memory>
@@ -103,16 +105,22 @@ inline PrinterManager::Options quickOptions(RecordedPauses &pauses)
     return o;
 }
 
-// Profiles held in memory; `failure` makes every lookup throw.
+// Profiles held in memory; `failure` makes every lookup throw. Lookup n (from 1) answers
+// only once holds[n - 1] has finished, when there is such a hold.
 class FakeProfileRepository final : public PrinterProfileRepository {
 public:
     QList<PrinterProfileEntity> profiles;
     std::optional<QString> failure;
+    QList<QFuture<void>> holds;
     int lookups = 0;
 
     QCoro::Task<std::optional<PrinterProfileEntity>> getDefaultProfile(PrinterProfile role) override
     {
         ++lookups;
+        if (lookups <= holds.size()) {
+            QFuture<void> hold = holds.at(lookups - 1);
+            co_await hold;
+        }
         if (failure)
             throw std::runtime_error(failure->toStdString());
         std::optional<PrinterProfileEntity> best;

@@ -9,18 +9,11 @@
 #include <QDebug>
 #include <QPointer>
 
+#include <functional>
+
 namespace zv {
 
 namespace {
-
-PrinterStateChanges afterResult(const PrintResult &result)
-{
-    PrinterStateChanges c;
-    c.status = result.success ? PrinterJobStatus::success : PrinterJobStatus::error;
-    c.lastResult = result;
-    c.errorMessage = result.success ? std::optional<QString>() : result.message;
-    return c;
-}
 
 QString attemptsLine(const char *prefix, const PrintResult &result)
 {
@@ -87,51 +80,30 @@ QCoro::Task<std::optional<PrintResult>> PrinterCubit::printFromPayment(ReceiptDa
 QCoro::Task<void> PrinterCubit::printReceipt(ReceiptData receipt)
 {
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Print receipt: ") + receipt.receiptNumber;
-    emit(state().copyWith({.status = PrinterJobStatus::printing, .errorMessage = std::nullopt}));
-    QPointer<PrinterCubit> self(this);
     auto service = m_service;
-    const PrintResult result = co_await service->printReceipt(std::move(receipt));
-    if (!self)
-        co_return;
-    PrinterStateChanges c = afterResult(result);
-    c.isConnected = result.success || service->isConnected();
-    emit(state().copyWith(c));
-    if (!result.success)
-        qWarning().noquote() << attemptsLine("[PrinterCubit] Print failed after ", result);
+    co_await runJob(
+        [service, receipt = std::move(receipt)]() mutable { return service->printReceipt(std::move(receipt)); },
+        JobReach::printer, "[PrinterCubit] Print failed after ");
 }
 
 QCoro::Task<void> PrinterCubit::printReceiptWithMode(ReceiptData receipt, ReceiptOutputMode mode)
 {
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Print receipt ") + receipt.receiptNumber + QStringLiteral(" via ")
                              + enumName(mode);
-    emit(state().copyWith({.status = PrinterJobStatus::printing, .errorMessage = std::nullopt}));
-    QPointer<PrinterCubit> self(this);
     auto service = m_service;
-    const PrintResult result = co_await service->printReceipt(std::move(receipt), mode);
-    if (!self)
-        co_return;
-    PrinterStateChanges c = afterResult(result);
-    if (mode == ReceiptOutputMode::thermalCommand)
-        c.isConnected = result.success || service->manager().isConnectedFor(service->config());
-    emit(state().copyWith(c));
-    if (!result.success)
-        qWarning().noquote() << attemptsLine("[PrinterCubit] Print failed after ", result);
+    co_await runJob(
+        [service, receipt = std::move(receipt), mode]() mutable { return service->printReceipt(std::move(receipt), mode); },
+        mode == ReceiptOutputMode::thermalCommand ? JobReach::printer : JobReach::noPrinter,
+        "[PrinterCubit] Print failed after ");
 }
 
 QCoro::Task<PrintResult> PrinterCubit::shareReceiptPdf(ReceiptData receipt)
 {
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Share receipt PDF: ") + receipt.receiptNumber;
-    emit(state().copyWith({.status = PrinterJobStatus::printing, .errorMessage = std::nullopt}));
-    QPointer<PrinterCubit> self(this);
     auto service = m_service;
-    const PrintResult result = co_await service->shareReceiptPdf(std::move(receipt));
-    if (self) {
-        // A dismissed share is no failure worth an error state.
-        if (result.success)
-            emit(state().copyWith({.status = PrinterJobStatus::success, .lastResult = result, .errorMessage = std::nullopt}));
-        else
-            emit(state().copyWith({.status = PrinterJobStatus::idle, .lastResult = result, .errorMessage = result.message}));
-    }
+    const PrintResult result = co_await runJob(
+        [service, receipt = std::move(receipt)]() mutable { return service->shareReceiptPdf(std::move(receipt)); },
+        JobReach::share, "[PrinterCubit] Share failed after ");
     co_return result;
 }
 
@@ -185,40 +157,61 @@ QCoro::Task<void> PrinterCubit::checkConnectionFor(PrinterConfig config)
         co_return;
     }
     emit(state().copyWith({.status = PrinterJobStatus::printing, .isConnected = true, .errorMessage = std::nullopt}));
-    const PrintResult result = co_await service->printTestPage(config);
-    if (!self)
-        co_return;
-    PrinterStateChanges c = afterResult(result);
-    c.isConnected = result.success;
-    emit(state().copyWith(c));
-    if (!result.success)
-        qWarning().noquote() << attemptsLine("[PrinterCubit] Test page failed after ", result);
+    co_await runJob([service, config]() { return service->printTestPage(config); }, JobReach::testedPrinter,
+                    "[PrinterCubit] Test page failed after ");
 }
 
 QCoro::Task<void> PrinterCubit::printTestPage(PrinterConfig config)
 {
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Print test page: ") + config.name;
-    emit(state().copyWith({.status = PrinterJobStatus::printing, .errorMessage = std::nullopt}));
     if (config.connectionType == PrinterConnectionType::network && (config.port < 1 || config.port > 65535)) {
         // A port no socket can use names the address as typed rather than failing as offline
         // after every retry.
-        const QString message = connectionErrorMessage(config);
-        emit(state().copyWith({.status = PrinterJobStatus::error,
-                               .isConnected = false,
-                               .lastResult = PrintResult{false, message, 0},
-                               .errorMessage = message}));
+        emit(state().copyWith({.status = PrinterJobStatus::printing, .errorMessage = std::nullopt}));
+        settle(PrintResult{false, connectionErrorMessage(config), 0}, JobReach::testedPrinter,
+               "[PrinterCubit] Test page failed after ");
         co_return;
     }
-    QPointer<PrinterCubit> self(this);
     auto service = m_service;
-    const PrintResult result = co_await service->printTestPage(std::move(config));
-    if (!self)
-        co_return;
-    PrinterStateChanges c = afterResult(result);
-    c.isConnected = result.success;
+    co_await runJob(
+        [service, config = std::move(config)]() mutable { return service->printTestPage(std::move(config)); },
+        JobReach::testedPrinter, "[PrinterCubit] Test page failed after ");
+}
+
+QCoro::Task<PrintResult> PrinterCubit::runJob(std::function<QCoro::Task<PrintResult>()> start, JobReach reach,
+                                              const char *failureLine)
+{
+    emit(state().copyWith({.status = PrinterJobStatus::printing, .errorMessage = std::nullopt}));
+    QPointer<PrinterCubit> self(this);
+    const PrintResult result = co_await start();
+    if (self)
+        settle(result, reach, failureLine);
+    co_return result;
+}
+
+void PrinterCubit::settle(const PrintResult &result, JobReach reach, const char *failureLine)
+{
+    PrinterStateChanges c;
+    // A dismissed share is no failure worth an error state.
+    c.status = result.success ? PrinterJobStatus::success
+                              : (reach == JobReach::share ? PrinterJobStatus::idle : PrinterJobStatus::error);
+    c.lastResult = result;
+    c.errorMessage = result.success ? std::optional<QString>() : result.message;
+    switch (reach) {
+    case JobReach::printer:
+        // The transport may already have closed after a sent job.
+        c.isConnected = result.success || m_service->isConnected();
+        break;
+    case JobReach::testedPrinter:
+        c.isConnected = result.success;
+        break;
+    case JobReach::noPrinter:
+    case JobReach::share:
+        break;
+    }
     emit(state().copyWith(c));
-    if (!result.success)
-        qWarning().noquote() << attemptsLine("[PrinterCubit] Test page failed after ", result);
+    if (!result.success && reach != JobReach::share)
+        qWarning().noquote() << attemptsLine(failureLine, result);
 }
 
 void PrinterCubit::resetStatus()

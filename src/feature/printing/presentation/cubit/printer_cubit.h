@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 namespace zv {
@@ -42,6 +43,17 @@ public:
     static QString connectionErrorMessage(const PrinterConfig &config);
 
 private:
+    // What a finished job says about the printer's connection: a job sent to the printer
+    // (connected when it printed or the transport still is), a test of a given printer
+    // (connected when it printed), a job that never reached a printer, or a share (whose
+    // failure is a dismissal, not an error).
+    enum class JobReach { printer, testedPrinter, noPrinter, share };
+    // Runs a print, a test page or a share from "printing" to its settled state.
+    QCoro::Task<PrintResult> runJob(std::function<QCoro::Task<PrintResult>()> start, JobReach reach,
+                                    const char *failureLine);
+    // The one place a job's result becomes state.
+    void settle(const PrintResult &result, JobReach reach, const char *failureLine);
+
     std::shared_ptr<ThermalPrinterService> m_service;
 };
 

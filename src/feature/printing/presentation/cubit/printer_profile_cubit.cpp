@@ -21,6 +21,20 @@ void logInfo(const QString &line)
     qInfo().noquote() << profileCubitTag + line;
 }
 
+// Where a profile's printer is reached, for the log.
+QString profileCubitConnectionText(const PrinterConfig &config)
+{
+    switch (config.connectionType) {
+    case PrinterConnectionType::network:
+        return QStringLiteral("network ") + config.ipAddress + u':' + QString::number(config.port);
+    case PrinterConnectionType::usb:
+        return QStringLiteral("usb ") + config.usbDevicePath.value_or(QStringLiteral("auto-detect"));
+    case PrinterConnectionType::bluetooth:
+        return QStringLiteral("bluetooth ") + config.bluetoothDeviceId.value_or(QStringLiteral("unknown"));
+    }
+    return {};
+}
+
 } // namespace
 
 PrinterProfileCubit::PrinterProfileCubit(std::shared_ptr<PrinterProfileRepository> repository,
@@ -115,7 +129,8 @@ QCoro::Task<void> PrinterProfileCubit::saveProfile(PrinterProfileEntity profile)
     try {
         const PrinterProfileEntity stamped = profile.copyWith({.updatedAt = ProfileTime::now()});
         co_await m_repository->saveProfile(stamped);
-        logInfo(QStringLiteral("Saved profile: ") + profile.name);
+        logInfo(QStringLiteral("Saved profile \"") + profile.name + QStringLiteral("\" (") + profile.id
+                + QStringLiteral("): ") + profileCubitConnectionText(profile.config));
     } catch (const std::exception &e) {
         if (self)
             fail("saveProfile", e);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSizePolicy>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -218,6 +219,19 @@ QWidget *PrinterDevicePicker::buildNetworkTab()
     m_port->setPlaceholderText(QStringLiteral("9100"));
     m_port->setInputMethodHints(Qt::ImhPreferNumbers);
     column->addWidget(m_port);
+    m_portError = new QLabel(QStringLiteral("Enter a port from 1 to 65535"), tab);
+    m_portError->setObjectName(QStringLiteral("pickerPortError"));
+    // Its row stays while hidden, so the button under it never moves.
+    QSizePolicy keepRow = m_portError->sizePolicy();
+    keepRow.setRetainSizeWhenHidden(true);
+    m_portError->setSizePolicy(keepRow);
+    m_portError->setFont(AppTheme::current().font(TextRole::bodySmall));
+    QPalette errorPalette = m_portError->palette();
+    errorPalette.setColor(QPalette::WindowText, AppTheme::current().scheme().error);
+    m_portError->setPalette(errorPalette);
+    m_portError->hide();
+    column->addWidget(m_portError);
+    connect(m_port, &QLineEdit::textChanged, m_portError, &QWidget::hide);
 
     auto *connectButton = new QPushButton(QStringLiteral("Connect"), tab);
     connectButton->setObjectName(QStringLiteral("pickerConnect"));
@@ -304,14 +318,32 @@ void PrinterDevicePicker::onTabChanged(int index)
 
 void PrinterDevicePicker::connectNetwork()
 {
-    const QString address = m_ip->text().trimmed();
-    if (address.isEmpty())
+    if (m_ip->text().trimmed().isEmpty())
         return;
-    const PrinterConfig changed = m_config.copyWith({.connectionType = PrinterConnectionType::network,
-                                                     .ipAddress = address,
-                                                     .port = pickerPortFromText(m_port->text())});
-    if (m_onConfigSelected)
-        m_onConfigSelected(changed);
+    const std::optional<PrinterConfig> changed = typedNetworkConfig();
+    if (changed && m_onConfigSelected)
+        m_onConfigSelected(*changed);
+}
+
+std::optional<PrinterConfig> PrinterDevicePicker::typedNetworkConfig()
+{
+    const int port = pickerPortFromText(m_port->text());
+    if (port < 1 || port > 65535) {
+        m_portError->show();
+        return std::nullopt;
+    }
+    m_portError->hide();
+    const QString typed = m_ip->text().trimmed();
+    return m_config.copyWith({.connectionType = PrinterConnectionType::network,
+                              .ipAddress = typed.isEmpty() ? m_config.ipAddress : typed,
+                              .port = port});
+}
+
+std::optional<PrinterConfig> PrinterDevicePicker::shownConnection()
+{
+    if (m_pages->currentIndex() == pickerTabFor(PrinterConnectionType::network))
+        return typedNetworkConfig();
+    return m_config;
 }
 
 void PrinterDevicePicker::render()

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -21,7 +22,8 @@ class ArcSpinner;
 class PrinterCubit;
 
 // The port of the network tab's text: decimal digits with an optional sign, or hexadecimal
-// digits after "0x"; anything else (or a number beyond an int) is 9100. No range check.
+// digits after "0x"; anything else (or a number beyond an int) is 9100. The range is the
+// picker's to check.
 int pickerPortFromText(const QString &text);
 // The tab a configuration opens on: 0 network, 1 Bluetooth, 2 USB.
 int pickerTabFor(PrinterConnectionType type);
@@ -42,6 +44,10 @@ public:
     // keep what was typed.
     void setConfig(const PrinterConfig &config);
     const PrinterConfig &config() const { return m_config; }
+    // The connection as the picker shows it: on the network tab the typed address and port,
+    // elsewhere the configuration. A port outside 1-65535 is refused with a message under
+    // its field: none then.
+    std::optional<PrinterConfig> shownConnection();
 
 private:
     QWidget *buildNetworkTab();
@@ -49,6 +55,7 @@ private:
     QWidget *buildUsbTab();
     void onTabChanged(int index);
     void connectNetwork();
+    std::optional<PrinterConfig> typedNetworkConfig();
     void render();
     void renderUsbRows();
 
@@ -60,6 +67,7 @@ private:
     QStackedWidget *m_pages = nullptr;
     QLineEdit *m_ip = nullptr;
     QLineEdit *m_port = nullptr;
+    QLabel *m_portError = nullptr;
     QPushButton *m_scan = nullptr;
     ArcSpinner *m_scanSpinner = nullptr;
     QWidget *m_bluetoothList = nullptr;

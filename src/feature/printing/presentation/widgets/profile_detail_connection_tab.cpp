@@ -61,10 +61,14 @@ ProfileDetailConnectionTab::ProfileDetailConnectionTab(std::shared_ptr<PrinterPr
     saveRow->addWidget(m_save);
     column->addLayout(saveRow);
 
-    connect(m_test, &QPushButton::clicked, this,
-            [this] { detach(m_printer->checkConnectionFor(shownConfig()), connectionTabTag); });
-    connect(m_print, &QPushButton::clicked, this,
-            [this] { detach(m_printer->printTestPage(shownConfig()), connectionTabTag); });
+    connect(m_test, &QPushButton::clicked, this, [this] {
+        if (const std::optional<PrinterConfig> tested = testedConfig())
+            detach(m_printer->checkConnectionFor(*tested), connectionTabTag);
+    });
+    connect(m_print, &QPushButton::clicked, this, [this] {
+        if (const std::optional<PrinterConfig> tested = testedConfig())
+            detach(m_printer->printTestPage(*tested), connectionTabTag);
+    });
     connect(m_save, &QPushButton::clicked, this, &ProfileDetailConnectionTab::save);
     connect(m_printer.get(), &PrinterCubit::stateChanged, this, &ProfileDetailConnectionTab::render);
     render();
@@ -77,6 +81,15 @@ PrinterConfig ProfileDetailConnectionTab::shownConfig() const
     if (m_pending)
         return *m_pending;
     return m_profile ? m_profile->config : PrinterConfig{};
+}
+
+std::optional<PrinterConfig> ProfileDetailConnectionTab::testedConfig()
+{
+    std::optional<PrinterConfig> tested = m_picker ? m_picker->shownConnection() : shownConfig();
+    // The test page names the profile, not the configuration's own default name.
+    if (tested && m_profile)
+        tested = tested->copyWith({.name = m_profile->name});
+    return tested;
 }
 
 void ProfileDetailConnectionTab::setProfile(const PrinterProfileEntity &profile)

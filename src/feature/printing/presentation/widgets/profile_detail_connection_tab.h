@@ -16,7 +16,7 @@ class PrinterDevicePicker;
 class PrinterProfileCubit;
 
 // How the printer is reached: the device picker, a connection test, a test print and
-// saving the chosen connection. Tests run on the shown configuration, saved or not.
+// saving the chosen connection. Tests run on the connection as typed, saved or not.
 class ProfileDetailConnectionTab final : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +30,8 @@ public:
     bool hasPending() const { return m_pending.has_value(); }
 
 private:
+    // What the test buttons try: the connection shown in the picker, named as the profile.
+    std::optional<PrinterConfig> testedConfig();
     void render();
     void save();
 

@@ -1,11 +1,26 @@
+#include "core/network/api_client.h"
+#include "core/services/auth_service.h"
+#include "core/storage/preferences.h"
+#include "core/storage/secure_storage.h"
+#include "core/utils/ordered_json.h"
+#include "feature/pos/data/repositories/pos_repository_impl.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/entities/pos_entities.h"
 #include "feature/pos/presentation/pages/page_test_support.h"
 #include "feature/pos/presentation/pages/sale_receipt_answer.h"
+#include "feature/printing/data/services/printer/drivers/esc_pos_driver.h"
+#include "feature/printing/esc_pos_printout.h"
+#include "stand_in_routes.h"
+#include "support/fake_service.h"
+#include "support/wait.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zv {
 namespace {
@@ -183,6 +198,85 @@ TEST(SaleReprint, ATimeWithoutOffsetIsAlreadyLocal)
     EXPECT_EQ(offset->toString(QStringLiteral("dd HH:mm")), QStringLiteral("04 23:00"));
     EXPECT_FALSE(localIsoDateTime(QJsonValue(QStringLiteral("yesterday"))));
     EXPECT_FALSE(localIsoDateTime(QJsonValue(12345)));
+}
+
+// The stand-in service's own routes behind the real client, signed in as its demo seller.
+class StandInReprintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standin::installRoutes(service);
+        ASSERT_TRUE(service.start());
+        Preferences::setShared(std::make_shared<Preferences>(dir.path() + QStringLiteral("/p.ini")));
+        SecureStorage::setShared(std::make_shared<InMemorySecureStorage>());
+        AppSettings settings;
+        settings.apiBaseUrl = service.baseUrl();
+        settings.serviceToken = QStringLiteral("svc");
+        client = std::make_shared<ApiClient>(auth, settings);
+        repository = std::make_shared<PosRepositoryImpl>(client);
+        const auto signedIn = testing::await(client->post<QJsonValue>(
+            QStringLiteral("auth/login"),
+            QJsonObject{{QStringLiteral("identifier"), QStringLiteral("demo@zv.local")},
+                        {QStringLiteral("password"), QStringLiteral("Demo1234!")},
+                        {QStringLiteral("store_id"), QStringLiteral("65a000000000000000000001")}}));
+        ASSERT_TRUE(signedIn.data && signedIn.data->isObject());
+        testing::await(auth->saveAuthResponse(signedIn.data->toObject()));
+    }
+    void TearDown() override
+    {
+        Preferences::setShared(nullptr);
+        SecureStorage::setShared(nullptr);
+    }
+
+    QTemporaryDir dir;
+    testing::FakeService service;
+    std::shared_ptr<AuthService> auth = std::make_shared<AuthService>();
+    std::shared_ptr<ApiClient> client;
+    std::shared_ptr<PosRepository> repository;
+};
+
+TEST_F(StandInReprintTest, AReceiptReprintedFromHistoryNamesItsItemsAtTheirDiscountedPricesAndItsCashier)
+{
+    const PosShiftEntity shift = testing::await(
+        repository->openShift(QStringLiteral("65b000000000000000000001"), QStringLiteral("66a000000000000000000001"), 20.0));
+    const auto line = [](const char *product, const char *variant, int qty, double price, double pct) {
+        QJsonObject out{{QStringLiteral("product_id"), QString::fromLatin1(product)},
+                        {QStringLiteral("qty"), qty},
+                        {QStringLiteral("unit_price"), price},
+                        {QStringLiteral("discount_pct"), pct}};
+        if (variant)
+            out.insert(QStringLiteral("variant_id"), QString::fromLatin1(variant));
+        return out;
+    };
+    json::OrderedObject sale;
+    sale.insert(QStringLiteral("terminal_id"), QStringLiteral("66a000000000000000000001"));
+    sale.insert(QStringLiteral("shift_id"), shift.id);
+    sale.insert(QStringLiteral("line_items"), QJsonArray{line("p-num-pang", nullptr, 3, 2.25, 10),
+                                                         line("p-tshirt", "p-tshirt-m", 1, 6.0, 0)});
+    sale.insert(QStringLiteral("payment_method"), QStringLiteral("cash"));
+    sale.insert(QStringLiteral("subtotal"), 12.75);
+    sale.insert(QStringLiteral("discount_amount"), 0.68);
+    sale.insert(QStringLiteral("total"), 12.07);
+    sale.insert(QStringLiteral("cash_received"), 20.0);
+    const PosSaleEntity recorded = testing::await(repository->createSale(sale));
+    ASSERT_FALSE(recorded.saleId.isEmpty());
+
+    const QJsonValue answer = testing::await(repository->getReceipt(recorded.saleId, PosReceiptQueryDto{}));
+    ASSERT_TRUE(answer.isObject());
+    const ReceiptData receipt = buildReprintReceipt(answer.toObject(), recorded, rielAt(4100, 100));
+    ASSERT_EQ(receipt.items.size(), 2);
+    EXPECT_EQ(receipt.items.at(0).name, QStringLiteral("Num Pang · នំបុ័ង"));
+    EXPECT_EQ(receipt.items.at(1).name, QStringLiteral("Cotton T-Shirt · អាវយឺត(M)"));
+    EXPECT_EQ(receipt.cashierName, QStringLiteral("Demo Seller"));
+
+    // As the cashier sees it on paper: the lines at their discounted prices, the cashier line.
+    const QStringList rows = testing::readPrintout(EscPosDriver().receiptBytes(receipt, PrinterConfig{}, std::nullopt)).texts();
+    const auto rowEndingWith = [&rows](const QString &end) {
+        return std::any_of(rows.cbegin(), rows.cend(), [&end](const QString &row) { return row.trimmed().endsWith(end); });
+    };
+    EXPECT_TRUE(rowEndingWith(QStringLiteral("3    $2.25    $6.07"))) << rows.join(u'|').toStdString();
+    EXPECT_TRUE(rowEndingWith(QStringLiteral("1    $6.00    $6.00"))) << rows.join(u'|').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Cashier : Demo Seller"))) << rows.join(u'|').toStdString();
 }
 
 TEST(SaleRefundRule, OnlySalesOfTodaysLocalDateMayBeRefunded)

@@ -78,6 +78,14 @@ private:
     std::shared_ptr<PrinterProfileRepository> m_inner;
 };
 
+QStringList *profileDetailLines = nullptr;
+
+void profileDetailCaptureLine(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (profileDetailLines)
+        profileDetailLines->append(message);
+}
+
 TEST(ProfileDetailRules, SliderPositionsRetryTextsAndLanguagesPerRole)
 {
     const struct {
@@ -355,19 +363,88 @@ TEST_F(ProfileDetailPageTest, UnreachablePrintersAreNamedWithThePortAsTypedAndTh
     EXPECT_TRUE(find<QPushButton>("profileSaveConnection")->isEnabled());
     EXPECT_FALSE(find<QLabel>("profileStatusDot")->property("connected").toBool());
 
-    for (const char *port : {"-5", "70000"}) {
-        connectPicker(QStringLiteral("127.0.0.1"), QString::fromLatin1(port));
-        const QString message = QStringLiteral("Cannot reach printer at 127.0.0.1:") + QString::fromLatin1(port);
-        for (const char *button : {"profileTestConnection", "profilePrintTest"}) {
-            errors.clear();
-            clearToasts();
-            click(button);
-            ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty() && idle(); })) << port << button;
-            EXPECT_EQ(errors, QStringList{message}) << port << button;
-            EXPECT_TRUE(toastTexts(page.get()).contains(message)) << port << button;
-        }
+    EXPECT_EQ(sink.connectionCount(), 0);
+}
+
+TEST_F(ProfileDetailPageTest, TheTestButtonsReachTheConnectionTypedOnThePageAndNameTheProfile)
+{
+    PrinterSink typed;
+    ASSERT_TRUE(typed.start());
+    store(QStringLiteral("r1"), PrinterProfile::receipt);
+    open(QStringLiteral("r1"));
+    showTab(1);
+    // Typed, never handed over with "Connect".
+    find<QLineEdit>("pickerPort")->setText(QString::number(typed.port()));
+    const PrinterConfig expected =
+        stored(QStringLiteral("r1")).config.copyWith({.name = QStringLiteral("Profile r1"), .port = typed.port()});
+    EscPosDriver driver;
+    const QByteArray page = await(driver.buildTestPageBytes(expected));
+    ASSERT_TRUE(page.contains("Printer: Profile r1\n"));
+
+    QByteArray pages;
+    for (const char *button : {"profileTestConnection", "profilePrintTest"}) {
+        clearToasts();
+        click(button);
+        pages += page;
+        ASSERT_TRUE(waitUntil([&] { return typed.allBytes() == pages; })) << button;
+        ASSERT_TRUE(toastShown(QStringLiteral("Printer operation successful."))) << button;
+        ASSERT_TRUE(waitUntil([&] { return idle(); }));
     }
     EXPECT_EQ(sink.connectionCount(), 0);
+}
+
+TEST_F(ProfileDetailPageTest, APortOutsideTheRangeIsRefusedUnderItsFieldAndNothingIsSent)
+{
+    store(QStringLiteral("r1"), PrinterProfile::receipt);
+    open(QStringLiteral("r1"));
+    showTab(1);
+    auto *message = find<QLabel>("pickerPortError");
+    EXPECT_TRUE(message->isHidden());
+    QList<PrinterState> states;
+    QObject::connect(printer.get(), &PrinterCubit::stateChanged, [&] { states.append(printer->state()); });
+
+    for (const char *port : {"99999", "0", "-5", "65536"}) {
+        find<QLineEdit>("pickerPort")->setText(QString::fromLatin1(port));
+        for (const char *button : {"profileTestConnection", "profilePrintTest", "pickerConnect"}) {
+            message->hide();
+            click(button);
+            EXPECT_TRUE(message->isVisible()) << port << button;
+            EXPECT_EQ(message->text(), QStringLiteral("Enter a port from 1 to 65535")) << port << button;
+        }
+    }
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_FALSE(find<QPushButton>("profileSaveConnection")->isEnabled());
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+        page->resize(size);
+        QCoreApplication::processEvents();
+        testing::saveScreenshot(page.get(), QStringLiteral("profile_detail_port_refused_%1x%2").arg(size.width()).arg(size.height()));
+    }
+    EXPECT_TRUE(toastTexts(page.get()).isEmpty());
+    testing::spinFor(100);
+    EXPECT_EQ(sink.connectionCount(), 0);
+
+    find<QLineEdit>("pickerPort")->setText(QString::number(sink.port()));
+    EXPECT_TRUE(message->isHidden());
+}
+
+TEST_F(ProfileDetailPageTest, SavingTheConnectionLogsTheProfileItSaved)
+{
+    store(QStringLiteral("r1"), PrinterProfile::receipt);
+    open(QStringLiteral("r1"));
+    showTab(1);
+    QStringList lines;
+    profileDetailLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(profileDetailCaptureLine);
+    connectPicker(QStringLiteral("127.0.0.1"), QString::number(sink.port()));
+    click("profileSaveConnection");
+    const bool saved = toastShown(QStringLiteral("Connection settings saved."));
+    qInstallMessageHandler(previous);
+    profileDetailLines = nullptr;
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(waitUntil([&] { return idle(); }));
+    const QString line = QStringLiteral("[PrinterProfileCubit] Saved profile \"Profile r1\" (r1): network 127.0.0.1:")
+                         + QString::number(sink.port());
+    EXPECT_TRUE(lines.contains(line)) << lines.join(u'|').toStdString();
 }
 
 TEST_F(ProfileDetailPageTest, ThePrinterListenerToastsOnceAndResetsTheStatus)

@@ -173,7 +173,6 @@ TEST_F(PrinterDevicePickerTest, ConnectHandsBackTheTrimmedAddressAndTheReadPort)
         {" 10.0.0.5 ", "0x2390", "10.0.0.5", 9104},
         {"10.0.0.6", "abc", "10.0.0.6", 9100},
         {"printer.local", " 9101 ", "printer.local", 9101},
-        {"10.0.0.7", "-5", "10.0.0.7", -5},
     };
     for (const auto &c : cases) {
         selected.clear();
@@ -188,6 +187,10 @@ TEST_F(PrinterDevicePickerTest, ConnectHandsBackTheTrimmedAddressAndTheReadPort)
     selected.clear();
     connectWith(QStringLiteral("   "), QStringLiteral("9100"));
     EXPECT_TRUE(selected.isEmpty());
+    // No socket can use it: refused under the field, nothing handed back.
+    connectWith(QStringLiteral("10.0.0.7"), QStringLiteral("-5"));
+    EXPECT_TRUE(selected.isEmpty());
+    EXPECT_TRUE(find<QLabel>("pickerPortError")->isVisible());
 }
 
 TEST_F(PrinterDevicePickerTest, TappingAUsbPrinterChoosesItAndTheMarkFollowsTheCaller)

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <optional>
 #include <stdexcept>
 
 namespace zv {
@@ -181,15 +182,22 @@ QCoro::Task<ThermalPrinterService::ReceiptContext> ThermalPrinterService::resolv
 QCoro::Task<PrintResult> ThermalPrinterService::printReceipt(ReceiptData receipt, std::optional<ReceiptOutputMode> mode)
 {
     qInfo().noquote() << QStringLiteral("[Printer] Starting receipt print: ") + receipt.receiptNumber;
-    ReceiptContext context = co_await resolveReceiptContext();
-    const bool pdf = mode ? *mode == ReceiptOutputMode::pdf
-                          : context.config.receiptOutputMode == ReceiptOutputMode::pdf;
-    if (pdf) {
-        PrintResult result = co_await PosReceiptPdfService::previewAndPrint(context.config, std::move(receipt),
-                                                                            context.receiptTemplate);
+    ReceiptContext context;
+    std::optional<QCoro::Task<PrintResult>> queued;
+    {
+        const AsyncLock::Guard turn = co_await m_askOrder.acquire();
+        context = co_await resolveReceiptContext();
+        const bool pdf = mode ? *mode == ReceiptOutputMode::pdf
+                              : context.config.receiptOutputMode == ReceiptOutputMode::pdf;
+        if (!pdf)
+            queued.emplace(m_manager->printReceipt(std::move(receipt), context.config, context.receiptTemplate));
+    }
+    if (queued) {
+        PrintResult result = co_await std::move(*queued);
         co_return result;
     }
-    PrintResult result = co_await m_manager->printReceipt(std::move(receipt), context.config, context.receiptTemplate);
+    PrintResult result =
+        co_await PosReceiptPdfService::previewAndPrint(context.config, std::move(receipt), context.receiptTemplate);
     co_return result;
 }
 
@@ -213,10 +221,16 @@ bool ThermalPrinterService::shouldRetryAsQr(const ProductLabelConfig &label, con
 
 QCoro::Task<PrintResult> ThermalPrinterService::printProductLabel(ProductLabelConfig label)
 {
-    const PrinterConfig config = co_await resolveConnectionConfig();
-    if (!isConnectionConfigured(config))
-        qWarning().noquote() << QStringLiteral("[Printer] Label printer has no connection configured; trying anyway");
-    PrintResult first = co_await m_manager->printLabel(label, config);
+    PrinterConfig config;
+    std::optional<QCoro::Task<PrintResult>> queued;
+    {
+        const AsyncLock::Guard turn = co_await m_askOrder.acquire();
+        config = co_await resolveConnectionConfig();
+        if (!isConnectionConfigured(config))
+            qWarning().noquote() << QStringLiteral("[Printer] Label printer has no connection configured; trying anyway");
+        queued.emplace(m_manager->printLabel(label, config));
+    }
+    PrintResult first = co_await std::move(*queued);
     if (first.success || !shouldRetryAsQr(label, first))
         co_return first;
     qWarning().noquote() << QStringLiteral("[Printer] Retrying label print with QR fallback for ")
@@ -231,15 +245,25 @@ QCoro::Task<PrintResult> ThermalPrinterService::printProductLabel(ProductLabelCo
 QCoro::Task<PrintResult> ThermalPrinterService::printTestPage(PrinterConfig config)
 {
     qInfo().noquote() << QStringLiteral("[Printer] Test page requested for ") + config.name;
-    PrintResult result = co_await m_manager->printTestPage(std::move(config));
+    std::optional<QCoro::Task<PrintResult>> queued;
+    {
+        const AsyncLock::Guard turn = co_await m_askOrder.acquire();
+        queued.emplace(m_manager->printTestPage(std::move(config)));
+    }
+    PrintResult result = co_await std::move(*queued);
     co_return result;
 }
 
 QCoro::Task<PrintResult> ThermalPrinterService::openCashDrawer()
 {
     qInfo().noquote() << QStringLiteral("[Printer] Cash drawer requested");
-    const PrinterConfig config = co_await resolveConnectionConfig();
-    PrintResult result = co_await m_manager->openCashDrawer(config);
+    std::optional<QCoro::Task<PrintResult>> queued;
+    {
+        const AsyncLock::Guard turn = co_await m_askOrder.acquire();
+        const PrinterConfig config = co_await resolveConnectionConfig();
+        queued.emplace(m_manager->openCashDrawer(config));
+    }
+    PrintResult result = co_await std::move(*queued);
     co_return result;
 }
 

@@ -5,6 +5,7 @@
 #include "feature/printing/domain/entities/product_label_config.h"
 #include "feature/printing/domain/entities/receipt_data.h"
 #include "feature/printing/domain/entities/receipt_template_entity.h"
+#include "feature/printing/domain/services/async_lock.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -72,6 +73,9 @@ private:
     std::shared_ptr<PrinterManager> m_manager;
     Preferences *m_preferences;
     PrinterConfig m_config;
+    // Held by each job from when it is asked for until the manager has queued it, so a job
+    // whose profile lookup is slow keeps its place ahead of the ones asked after it.
+    AsyncLock m_askOrder;
 };
 
 } // namespace zv

@@ -7,6 +7,7 @@
 #include "support/printer_sink.h"
 #include "support/wait.h"
 
+#include <QPromise>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,26 @@ TEST_F(ThermalPrinterServiceTest, TheDrawerUsesTheStoredProfileWithAConnectionEl
     repository->failure = QStringLiteral("box locked");
     EXPECT_TRUE(await(receipt->openCashDrawer()).success);
     ASSERT_TRUE(waitUntil([&] { return sink.allBytes() == EscPosDriver::cmdOpenCashDrawer(); }, 15000));
+}
+
+TEST_F(ThermalPrinterServiceTest, TheDrawerThenTheReceiptReachThePrinterInTheOrderAskedWhateverTheirLookupsTake)
+{
+    auto receipt = service();
+    receipt->updateConfig(networkConfig(sink.port()));
+    QPromise<void> slowLookup;
+    slowLookup.start();
+    repository->holds = {slowLookup.future()};
+
+    QCoro::Task<PrintResult> drawer = receipt->openCashDrawer();
+    QCoro::Task<PrintResult> printed = receipt->printReceipt(testing::sampleReceipt());
+    slowLookup.finish();
+    EXPECT_TRUE(await(std::move(drawer)).success);
+    EXPECT_TRUE(await(std::move(printed)).success);
+
+    const QByteArray expected = EscPosDriver::cmdOpenCashDrawer()
+                                + EscPosDriver().receiptBytes(testing::sampleReceipt(), receipt->config(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return sink.allBytes().size() >= expected.size(); }, 15000));
+    EXPECT_EQ(sink.allBytes(), expected);
 }
 
 } // namespace

@@ -376,18 +376,18 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &r, const Pri
     out += cmdAlign(EscPosAlign::center);
     out += cmdDoubleSize(true);
     out += cmdBold(true);
-    out += line(config.name);
+    out += renderDataRow(config, config.name, 26, true, EscPosAlign::center);
     out += cmdDoubleSize(false);
     out += cmdBold(false);
     out += cmdSeparator(w, heavy);
     out += cmdAlign(EscPosAlign::left);
 
     // Meta.
-    out += line(QStringLiteral("Receipt#: ") + r.receiptNumber);
+    out += renderDataRow(config, QStringLiteral("Receipt#: ") + r.receiptNumber);
     out += line(QStringLiteral("Date    : ") + r.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
-    out += line(QStringLiteral("Txn ID  : ") + r.id);
+    out += renderDataRow(config, QStringLiteral("Txn ID  : ") + r.id);
     if (r.cashierName)
-        out += line(QStringLiteral("Cashier : ") + *r.cashierName);
+        out += renderDataRow(config, QStringLiteral("Cashier : ") + *r.cashierName);
 
     // Items.
     const ItemColumns columns = itemColumns(r.items, config);
@@ -403,7 +403,7 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &r, const Pri
     if (r.discount > 0)
         out += twoColumns(QStringLiteral("Discount:"), QStringLiteral("-") + fmtPrice(r.discount));
     if (r.couponCode)
-        out += line(QStringLiteral("  Coupon: ") + *r.couponCode);
+        out += renderDataRow(config, QStringLiteral("  Coupon: ") + *r.couponCode);
     if (r.tax > 0)
         out += twoColumns(QStringLiteral("Tax:"), fmtPrice(r.tax));
     out += cmdDoubleHeight(true);
@@ -424,7 +424,7 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &r, const Pri
     if (r.customerName || r.loyaltyPointsUsed || r.loyaltyPointsEarned) {
         out += cmdSeparator(w, thin);
         if (r.customerName)
-            out += line(QStringLiteral("Customer: ") + *r.customerName);
+            out += renderDataRow(config, QStringLiteral("Customer: ") + *r.customerName);
         if (r.loyaltyPointsUsed.value_or(0) > 0)
             out += cmdText(QStringLiteral("Points Used  : ") + QString::number(*r.loyaltyPointsUsed) +
                            QStringLiteral(" pts\n"));
@@ -457,7 +457,7 @@ QByteArray EscPosDriver::buildTestBytes(const PrinterConfig &config) const
     out += cmdBold(true);
     out += cmdText(QStringLiteral("=== PRINTER TEST PAGE ===\n"));
     out += cmdBold(false);
-    out += cmdText(QStringLiteral("Printer: ") + config.name + QLatin1Char('\n'));
+    out += renderDataRow(config, QStringLiteral("Printer: ") + config.name, 16, false, EscPosAlign::center);
     out += cmdText(QStringLiteral("Paper: ") + enumName(config.paperWidth) + QStringLiteral(" (") +
                    QString::number(w) + QStringLiteral(" chars)\n"));
 

@@ -68,6 +68,10 @@ public:
     // Falls back to plain text when it cannot be painted.
     QByteArray renderKhmerAsImage(const PrinterConfig &config, const QString &text, double fontSize, bool bold = false,
                                   EscPosAlign align = EscPosAlign::left) const;
+    // One row of a data text (a name, a number of the service): painted as the item names
+    // are when it holds Khmer, else one byte per character.
+    QByteArray renderDataRow(const PrinterConfig &config, const QString &text, double fontSize = 16,
+                             bool bold = false, EscPosAlign align = EscPosAlign::left) const;
     // A label on the left and an amount on the right of one raster row.
     QByteArray renderRasterRow(const PrinterConfig &config, const QString &label, const QString &value,
                                double fontSize, bool bold) const;

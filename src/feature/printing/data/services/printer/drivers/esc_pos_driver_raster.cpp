@@ -209,6 +209,14 @@ QByteArray EscPosDriver::renderKhmerAsImage(const PrinterConfig &config, const Q
     return cmdText(text + QLatin1Char('\n'));
 }
 
+QByteArray EscPosDriver::renderDataRow(const PrinterConfig &config, const QString &text, double fontSize, bool bold,
+                                       EscPosAlign align) const
+{
+    if (!hasKhmerChars(text))
+        return cmdText(text + QLatin1Char('\n'));
+    return renderKhmerAsImage(config, text, fontSize, bold, align);
+}
+
 QByteArray EscPosDriver::renderRasterRow(const PrinterConfig &config, const QString &label, const QString &value,
                                          double fontSize, bool bold) const
 {

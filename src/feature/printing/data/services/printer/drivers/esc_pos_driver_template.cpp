@@ -67,8 +67,12 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
         const int valueWidth = std::max(9, charCount(value) + 1);
         return line(col(label, w - valueWidth, true) + col(value, valueWidth));
     };
-    // Label and value fill the line; the label column shrinks to the room left.
-    const auto metaRow = [w, &line](const QString &label, const QString &value, int spare) -> QByteArray {
+    // Label and value fill the line; the label column shrinks to the room left. A value
+    // holding Khmer is painted, label and value on one row, as the item names are.
+    const auto metaRow = [this, w, &line, &config, &e](const QString &label, const QString &value,
+                                                        int spare) -> QByteArray {
+        if (hasKhmerChars(value))
+            return cmdAlign(EscPosAlign::left) + renderRasterRow(config, label, value, 16, e.bold);
         return cmdAlign(EscPosAlign::left) + line(col(label, w - charCount(value) - spare, true) + value);
     };
 

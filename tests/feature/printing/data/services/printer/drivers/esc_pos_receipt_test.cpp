@@ -343,6 +343,40 @@ TEST_F(EscPosReceipt, KhmerTextsBecomeRastersAndTheRielTotalKeepsItsSign)
     EXPECT_FALSE(testing::withoutRasterPayloads(rielBytes).contains('?'));
 }
 
+TEST_F(EscPosReceipt, EveryReceiptTextHoldingKhmerIsPaintedNeverSentAsOneByteText)
+{
+    const ReceiptData latin = sampleReceipt();
+    ReceiptData khmer = latin;
+    khmer.cashierName = QStringLiteral("\u179C\u178E\u17D2\u178E\u17B6 \u179F\u17CA\u17BB\u1793");
+    khmer.customerName = QStringLiteral("\u1785\u17B6\u1793\u17CB \u1792\u17B8\u178F\u17B6");
+    PrinterConfig counter = paper(PaperWidth::mm80);
+    counter.name = QStringLiteral("\u1794\u1789\u17D2\u1787\u179A \u17E1");
+    const struct {
+        const char *layout;
+        std::optional<ReceiptTemplateEntity> receiptTemplate;
+        // The heading, the cashier and the customer in the fixed layout; a template has
+        // only the cashier of the three.
+        int painted;
+    } layouts[] = {{"legacy", std::nullopt, 3}, {"template", ReceiptTemplateEntity::defaults(), 1}};
+    for (const auto &l : layouts) {
+        const QByteArray plain = receipt(latin, paper(PaperWidth::mm80), l.receiptTemplate);
+        const QByteArray out = receipt(khmer, counter, l.receiptTemplate);
+        const auto blocks = rasterBlocks(out);
+        EXPECT_EQ(blocks.size(), rasterBlocks(plain).size() + l.painted) << l.layout;
+        for (const QString &text : readPrintout(out).texts()) {
+            EXPECT_FALSE(text.contains(u'?')) << l.layout << ": " << text.toStdString();
+            EXPECT_FALSE(text.startsWith(QStringLiteral("Cashier"))) << l.layout << ": " << text.toStdString();
+        }
+        for (const auto &block : blocks)
+            EXPECT_NE(out.mid(block.offset + 8, block.payloadSize).count('\0'), block.payloadSize) << l.layout;
+    }
+
+    const QByteArray page = QCoro::waitFor(m_driver.buildTestPageBytes(counter));
+    EXPECT_EQ(rasterBlocks(page).size(), 2);
+    for (const QString &text : readPrintout(page).texts())
+        EXPECT_FALSE(text.contains(u'?')) << text.toStdString();
+}
+
 TEST_F(EscPosReceipt, DataTextsCannotCarryPrinterCommands)
 {
     // ESC @ (reset), GS V B NUL (cut), a line feed and DEL inside a name.
