@@ -46,11 +46,7 @@ struct TerminalShiftInfo {
     std::optional<PosShiftEntity> shift;
 
     // Whose shift it is is left to the service: it answered this cashier's lookup.
-    bool hasOpenShift() const
-    {
-        return shift && shift->status == PosShiftStatus::open && !shift->id.trimmed().isEmpty()
-            && !shift->terminalId.trimmed().isEmpty();
-    }
+    bool hasOpenShift() const { return isUsablePosShift(shift); }
 };
 
 // A failed lookup while loading counts as no shift on that terminal.
@@ -609,7 +605,7 @@ QCoro::Task<> ShiftSetupDialog::openShift(TerminalShiftInfo row, double amount)
 
 void ShiftSetupDialog::resumeShift(const TerminalShiftInfo &row)
 {
-    if (!row.shift || row.shift->status != PosShiftStatus::open)
+    if (!row.hasOpenShift())
         return;
     m_auth->setPosShift(*row.shift);
     finishWith(*row.shift);
@@ -647,8 +643,7 @@ QCoro::Task<std::optional<PosShiftEntity>> ShiftSetupSheet::show(QWidget *contex
 {
     const std::shared_ptr<AuthService> auth = AuthService::shared();
     const auto &kept = auth->posShift();
-    if (kept && kept->status == PosShiftStatus::open && kept->cashierId == cashierId && !kept->id.trimmed().isEmpty()
-        && !kept->terminalId.trimmed().isEmpty())
+    if (isUsablePosShift(kept) && kept->cashierId == cashierId)
         co_return kept;
 
     std::shared_ptr<PosRepository> repository;
