@@ -5,6 +5,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
