@@ -11,4 +11,10 @@ size_t qHash(const PosShiftEntity &shift, size_t seed)
                       qHashOptional(shift.closedAt), qHashOptional(shift.notes));
 }
 
+bool isUsablePosShift(const std::optional<PosShiftEntity> &shift)
+{
+    return shift && shift->status == PosShiftStatus::open && !shift->id.trimmed().isEmpty()
+        && !shift->terminalId.trimmed().isEmpty();
+}
+
 } // namespace zv

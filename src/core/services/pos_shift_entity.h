@@ -27,4 +27,8 @@ struct PosShiftEntity {
 
 size_t qHash(const PosShiftEntity &shift, size_t seed = 0);
 
+// A shift that can take sales: present, open, and with an id and a terminal id that are not
+// blank. Whose shift it is stays the caller's question.
+bool isUsablePosShift(const std::optional<PosShiftEntity> &shift);
+
 } // namespace zv

@@ -235,6 +235,11 @@ TEST_F(SellerPosEntryTest, TheSheetDecidesWhenTheSessionHasNoUsableShift)
 {
     registerShellRoutes();
     signIn();
+    // An open shift without an id cannot take a sale, whoever kept or answered it.
+    PosShiftEntity blankId = shiftOf(kCashierId);
+    blankId.id = QStringLiteral("  ");
+    PosShiftEntity blankTerminal = shiftOf(kCashierId);
+    blankTerminal.terminalId = QString();
     const struct {
         const char *name;
         std::optional<PosShiftEntity> before;
@@ -247,6 +252,9 @@ TEST_F(SellerPosEntryTest, TheSheetDecidesWhenTheSessionHasNoUsableShift)
         {"an opened shift", std::nullopt, shiftOf(kCashierId), std::nullopt, true},
         {"another cashier's shift, dismissed", shiftOf(QStringLiteral("someone-else")), std::nullopt, std::nullopt, true},
         {"dismissed after a shift was resumed", std::nullopt, std::nullopt, shiftOf(kCashierId), true},
+        {"the cashier's kept shift without an id, dismissed", blankId, std::nullopt, std::nullopt, false},
+        {"the cashier's kept shift without a terminal, dismissed", blankTerminal, std::nullopt, std::nullopt, false},
+        {"a shift without an id answered", std::nullopt, blankId, std::nullopt, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +268,7 @@ TEST_F(SellerPosEntryTest, TheSheetDecidesWhenTheSessionHasNoUsableShift)
         run(page);
         EXPECT_EQ(sheetCalls, QStringList{kCashierId});
         EXPECT_EQ(page->navigation()->state(), c.opens ? 1 : 0);
-        if (c.answer && c.answer->status == PosShiftStatus::open) {
+        if (c.opens && c.answer) {
             ASSERT_TRUE(auth->posShift().has_value());
             EXPECT_EQ(auth->posShift()->id, c.answer->id);
         }

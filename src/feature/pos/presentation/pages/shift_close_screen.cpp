@@ -6,10 +6,14 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "core/utils/money.h"
+#include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
+#include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/pages/shift_cash_count.h"
 #include "feature/pos/presentation/pages/shift_report_format.h"
-#include "feature/pos/presentation/widgets/plain_amount_entry.h"
+#include "feature/pos/presentation/widgets/currency_amount_field.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_buttons.h"
@@ -22,10 +26,12 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
+#include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -35,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 
 namespace zv {
 
@@ -167,6 +174,12 @@ QWidget *zReportSummary(QWidget *parent, const PosZReportEntity &report)
     column->addWidget(heading(t("pos.shift_close.daily_summary"), summary));
 
     const QColor blue(0x1E, 0x88, 0xE5), green(0x2E, 0x7D, 0x32), orange(0xEF, 0x6C, 0x00), red(0xC6, 0x28, 0x28);
+    // The warning colour of the toasts: a drawer a little short is not a balanced one.
+    const QColor warning(0xE6, 0x51, 0x00);
+    const CashVarianceTone tone = cashVarianceTone(report.cashVariance);
+    const QColor varianceColor = tone == CashVarianceTone::alarm ? red
+                                 : tone == CashVarianceTone::shortage ? warning
+                                                                       : green;
     auto *cards = new QGridLayout;
     cards->setSpacing(12);
     const QLocale locale(Translator::instance().language());
@@ -180,8 +193,7 @@ QWidget *zReportSummary(QWidget *parent, const PosZReportEntity &report)
                               posMoneyText(report.totalDiscountsGiven), QStyle::SP_FileDialogInfoView, orange),
                      0, 2);
     cards->addWidget(statCard(summary, QStringLiteral("shiftCloseVariance"), t("pos.shift_close.cash_variance"),
-                              cashVarianceText(report.cashVariance), QStyle::SP_BrowserReload,
-                              cashVarianceIsAlarm(report.cashVariance) ? red : green),
+                              cashVarianceText(report.cashVariance), QStyle::SP_BrowserReload, varianceColor),
                      0, 3);
     for (int c = 0; c < 4; ++c)
         cards->setColumnStretch(c, 1);
@@ -214,11 +226,17 @@ struct ShiftCloseScreen::Parts {
     QPointer<Navigator> navigator;
     QVBoxLayout *reportArea = nullptr;
     QWidget *reportContent = nullptr;
-    PlainAmountEntry *closingCash = nullptr;
+    std::shared_ptr<CurrencyCubit> currency;
+    QVBoxLayout *cashSlot = nullptr;
+    CurrencyAmountField *closingCash = nullptr;
+    QLabel *cashError = nullptr;
     CustomTextField *notes = nullptr;
     PrimaryElevatedButton *button = nullptr;
-    double amount = 0.0;
+    // The settings the entry was made with; the count is read at its rate.
+    CurrencySettingsEntity cashSettings;
     bool busy = false;
+
+    void makeCashEntry();
 
     QCoro::Task<> closeShift(ShiftCloseScreen *screen);
 };
@@ -249,11 +267,17 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
     formLayout->setContentsMargins(16, 16, 16, 16);
     formLayout->setSpacing(12);
     formLayout->addWidget(heading(t("pos.shift_close.form_title"), form));
-    formLayout->addWidget(new QLabel(t("pos.shift_close.closing_cash_label", {{"symbol", QStringLiteral("$")}}), form));
-    m_d->closingCash = new PlainAmountEntry(form);
-    m_d->closingCash->setObjectName(QStringLiteral("shiftCloseCash"));
-    m_d->closingCash->setOnChanged([this](double amount) { m_d->amount = amount; });
-    formLayout->addWidget(m_d->closingCash);
+    // The entry is made once the currency settings are read, so that it starts in the
+    // drawer's currency.
+    m_d->cashSlot = new QVBoxLayout;
+    m_d->cashSlot->setContentsMargins(0, 0, 0, 0);
+    formLayout->addLayout(m_d->cashSlot);
+    m_d->cashError = new QLabel(t("pos.shift_close.count_required"), form);
+    m_d->cashError->setObjectName(QStringLiteral("shiftCloseCashError"));
+    m_d->cashError->setWordWrap(true);
+    m_d->cashError->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme().error.name()));
+    m_d->cashError->hide();
+    formLayout->addWidget(m_d->cashError);
     m_d->notes = new CustomTextField(t("pos.shift_close.notes_optional"), 3, form);
     m_d->notes->setObjectName(QStringLiteral("shiftCloseNotes"));
     formLayout->addWidget(m_d->notes);
@@ -276,6 +300,19 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
     layout->addWidget(divider);
     layout->addWidget(scroll, 1);
 
+    try {
+        if (sl().isRegistered<CurrencyRepository>())
+            m_d->currency = std::make_shared<CurrencyCubit>(sl().get<CurrencyRepository>());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << kShiftCloseScreenTag << "no currency settings:" << QString::fromUtf8(e.what());
+    }
+    if (m_d->currency) {
+        connect(m_d->currency.get(), &StateHolder::stateChanged, this, [this] { m_d->makeCashEntry(); });
+        detach(m_d->currency->loadSettings(), kShiftCloseScreenTag);
+    } else {
+        m_d->makeCashEntry();
+    }
+
     if (m_d->report) {
         connect(m_d->report.get(), &StateHolder::stateChanged, this, [this] { renderReport(); });
         renderReport();
@@ -286,6 +323,20 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
 }
 
 ShiftCloseScreen::~ShiftCloseScreen() = default;
+
+void ShiftCloseScreen::Parts::makeCashEntry()
+{
+    if (closingCash || (currency && (currency->state().status == CurrencyStatus::idle
+                                     || currency->state().status == CurrencyStatus::loading)))
+        return;
+    cashSettings = currency ? currency->state().settings : shiftCashFallbackSettings();
+    closingCash = new CurrencyAmountField(
+        0.0, cashSettings, [this](double) { cashError->hide(); },
+        t("pos.shift_close.closing_cash_label", {{"symbol", QStringLiteral("$")}}), {}, false,
+        cashError->parentWidget());
+    closingCash->setObjectName(QStringLiteral("shiftCloseCash"));
+    cashSlot->addWidget(closingCash);
+}
 
 void ShiftCloseScreen::renderReport()
 {
@@ -322,6 +373,14 @@ QCoro::Task<> ShiftCloseScreen::Parts::closeShift(ShiftCloseScreen *screen)
         AppMessage::error(screen, t("pos.shift_close.failed"));
         co_return;
     }
+    // An empty drawer is counted as 0; an empty entry is no count at all.
+    const std::optional<money::Cents> counted = closingCash ? shiftCashCents(*closingCash, cashSettings) : std::nullopt;
+    if (!counted) {
+        cashError->show();
+        if (closingCash)
+            closingCash->lineEdit()->setFocus();
+        co_return;
+    }
     std::shared_ptr<PosRepository> repository;
     try {
         repository = sl().get<PosRepository>();
@@ -333,7 +392,7 @@ QCoro::Task<> ShiftCloseScreen::Parts::closeShift(ShiftCloseScreen *screen)
     QPointer<ShiftCloseScreen> self(screen);
     busy = true;
     button->setLoading(true);
-    const double cashCounted = amount;
+    const double cashCounted = money::dollarsFromCents(*counted);
     std::optional<QString> failure;
     try {
         co_await repository->closeShift(terminalId, cashCounted, trimmedNotes);

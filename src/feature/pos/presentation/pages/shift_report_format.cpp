@@ -1,11 +1,12 @@
 #include "feature/pos/presentation/pages/shift_report_format.h"
 
 #include "core/services/translator.h"
+#include "core/utils/money.h"
 #include "feature/pos/domain/entities/pos_entities.h"
 
 #include <QLocale>
 
-#include <cmath>
+#include <algorithm>
 
 namespace zv {
 
@@ -16,14 +17,18 @@ QString posMoneyText(double amount)
 
 QString cashVarianceText(double variance)
 {
-    if (variance >= 0)
-        return QStringLiteral("+") + posMoneyText(variance);
-    return posMoneyText(std::fabs(variance));
+    // Signed from the rounded cents, so that a fraction of a cent short reads as balanced.
+    const money::Cents cents = money::centsFromDollars(variance);
+    const QString size = posMoneyText(money::dollarsFromCents(cents < 0 ? -cents : cents));
+    return (cents < 0 ? QStringLiteral("-") : QStringLiteral("+")) + size;
 }
 
-bool cashVarianceIsAlarm(double variance)
+CashVarianceTone cashVarianceTone(double variance)
 {
-    return std::fabs(variance) >= 1.0;
+    const money::Cents cents = money::centsFromDollars(variance);
+    if (cents <= -100 || cents >= 100)
+        return CashVarianceTone::alarm;
+    return cents < 0 ? CashVarianceTone::shortage : CashVarianceTone::balanced;
 }
 
 double hourlyChartTop(const QList<PosHourlySaleEntity> &hours)

@@ -5,9 +5,13 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "core/utils/money.h"
+#include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
+#include "feature/pos/presentation/cubit/currency_cubit.h"
+#include "feature/pos/presentation/pages/shift_cash_count.h"
+#include "feature/pos/presentation/widgets/currency_amount_field.h"
 #include "shared/widgets/dialog_result.h"
-#include "feature/pos/presentation/widgets/plain_amount_entry.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QDialog>
@@ -15,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QDebug>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
@@ -46,11 +51,7 @@ struct TerminalShiftInfo {
     std::optional<PosShiftEntity> shift;
 
     // Whose shift it is is left to the service: it answered this cashier's lookup.
-    bool hasOpenShift() const
-    {
-        return shift && shift->status == PosShiftStatus::open && !shift->id.trimmed().isEmpty()
-            && !shift->terminalId.trimmed().isEmpty();
-    }
+    bool hasOpenShift() const { return isUsablePosShift(shift); }
 };
 
 // A failed lookup while loading counts as no shift on that terminal.
@@ -86,7 +87,7 @@ QLabel *shiftSetupSheetIconLabel(QWidget *parent, const QIcon &icon, int size)
 class ShiftSetupDialog final : public QDialog {
 public:
     ShiftSetupDialog(std::shared_ptr<PosRepository> repository, std::shared_ptr<AuthService> auth, QString cashierId,
-                     QWidget *parent);
+                     CurrencySettingsEntity currency, QWidget *parent);
 
     std::optional<PosShiftEntity> chosen() const { return m_chosen; }
     QCoro::Task<> load();
@@ -97,7 +98,7 @@ protected:
 
 private:
     QCoro::Task<> select(TerminalShiftInfo row);
-    QCoro::Task<> openShift(TerminalShiftInfo row, double amount);
+    QCoro::Task<> openShift(TerminalShiftInfo row, money::Cents openingFloat);
     void resumeShift(const TerminalShiftInfo &row);
     void back();
     void submit();
@@ -111,6 +112,7 @@ private:
     std::shared_ptr<PosRepository> m_repository;
     std::shared_ptr<AuthService> m_auth;
     QString m_cashierId;
+    CurrencySettingsEntity m_currency;
 
     QList<TerminalShiftInfo> m_rows;
     bool m_loading = true;
@@ -119,7 +121,8 @@ private:
     std::optional<QString> m_checkingId;
     std::optional<QString> m_error;
     std::optional<PosShiftEntity> m_chosen;
-    double m_amount = 0.0;
+    // The float as last read from the entry: an empty entry is 0.
+    money::Cents m_amount = 0;
     int m_dragStartY = -1;
     int m_dragStartHeight = 0;
 
@@ -136,14 +139,15 @@ private:
     QScrollArea *m_listView;
     QWidget *m_fatalView;
     QWidget *m_openView = nullptr;
-    PlainAmountEntry *m_amountEntry = nullptr;
+    CurrencyAmountField *m_amountEntry = nullptr;
     QPushButton *m_action = nullptr;
     QProgressBar *m_actionSpinner = nullptr;
 };
 
 ShiftSetupDialog::ShiftSetupDialog(std::shared_ptr<PosRepository> repository, std::shared_ptr<AuthService> auth,
-                                   QString cashierId, QWidget *parent)
-    : QDialog(parent), m_repository(std::move(repository)), m_auth(std::move(auth)), m_cashierId(std::move(cashierId))
+                                   QString cashierId, CurrencySettingsEntity currency, QWidget *parent)
+    : QDialog(parent), m_repository(std::move(repository)), m_auth(std::move(auth)), m_cashierId(std::move(cashierId)),
+      m_currency(std::move(currency))
 {
     setObjectName(QStringLiteral("shiftSetupSheet"));
     setWindowTitle(t("pos_shift_setup.title"));
@@ -350,7 +354,7 @@ void ShiftSetupDialog::render()
         m_body->setCurrentWidget(m_openView);
         m_action->setAutoDefault(false);
         if (m_amountEntry && !m_busy)
-            m_amountEntry->setFocus();
+            m_amountEntry->lineEdit()->setFocus();
         return;
     }
     if (m_openView) {
@@ -483,13 +487,16 @@ void ShiftSetupDialog::buildOpenView()
                                 .arg(scheme.primaryContainer.name(), scheme.onPrimaryContainer.name()));
         column->addWidget(hint);
     } else {
-        auto *label = new QLabel(t("pos_shift_setup.opening_float_label"), m_openView);
-        m_amountEntry = new PlainAmountEntry(m_openView);
+        m_amount = 0;
+        m_amountEntry = new CurrencyAmountField(
+            0.0, m_currency,
+            [this](double) {
+                // Read from the text, so that riel become cents in one rounding.
+                if (m_amountEntry)
+                    m_amount = shiftCashCents(*m_amountEntry, m_currency).value_or(0);
+            },
+            t("pos_shift_setup.opening_float_label"), [this] { submit(); }, false, m_openView);
         m_amountEntry->setObjectName(QStringLiteral("shiftSetupAmount"));
-        m_amount = 0.0;
-        m_amountEntry->setOnChanged([this](double amount) { m_amount = amount; });
-        m_amountEntry->setOnSubmit([this] { submit(); });
-        column->addWidget(label);
         column->addWidget(m_amountEntry);
     }
 
@@ -578,7 +585,7 @@ QCoro::Task<> ShiftSetupDialog::select(TerminalShiftInfo row)
     render();
 }
 
-QCoro::Task<> ShiftSetupDialog::openShift(TerminalShiftInfo row, double amount)
+QCoro::Task<> ShiftSetupDialog::openShift(TerminalShiftInfo row, money::Cents openingFloat)
 {
     const QString terminalId = row.terminal.id.trimmed();
     if (terminalId.isEmpty())
@@ -592,7 +599,8 @@ QCoro::Task<> ShiftSetupDialog::openShift(TerminalShiftInfo row, double amount)
     render();
     try {
         const QString cashierId = m_cashierId;
-        const PosShiftEntity shift = co_await repository->openShift(cashierId, terminalId, amount);
+        const PosShiftEntity shift
+            = co_await repository->openShift(cashierId, terminalId, money::dollarsFromCents(openingFloat));
         // The shift is the session's even when the sheet was dismissed meanwhile.
         auth->setPosShift(shift);
         if (self)
@@ -609,7 +617,7 @@ QCoro::Task<> ShiftSetupDialog::openShift(TerminalShiftInfo row, double amount)
 
 void ShiftSetupDialog::resumeShift(const TerminalShiftInfo &row)
 {
-    if (!row.shift || row.shift->status != PosShiftStatus::open)
+    if (!row.hasOpenShift())
         return;
     m_auth->setPosShift(*row.shift);
     finishWith(*row.shift);
@@ -647,8 +655,7 @@ QCoro::Task<std::optional<PosShiftEntity>> ShiftSetupSheet::show(QWidget *contex
 {
     const std::shared_ptr<AuthService> auth = AuthService::shared();
     const auto &kept = auth->posShift();
-    if (kept && kept->status == PosShiftStatus::open && kept->cashierId == cashierId && !kept->id.trimmed().isEmpty()
-        && !kept->terminalId.trimmed().isEmpty())
+    if (isUsablePosShift(kept) && kept->cashierId == cashierId)
         co_return kept;
 
     std::shared_ptr<PosRepository> repository;
@@ -658,7 +665,25 @@ QCoro::Task<std::optional<PosShiftEntity>> ShiftSetupSheet::show(QWidget *contex
         qWarning().noquote() << kShiftSetupSheetTag << "no point-of-sale repository:" << shiftSetupSheetFailureText(e);
         co_return std::nullopt;
     }
-    QPointer<ShiftSetupDialog> sheet = new ShiftSetupDialog(repository, auth, cashierId, context);
+    // The float is counted in the drawer's currency; the settings are read before the sheet
+    // shows, so that its entry starts in riel when riel is in use.
+    QPointer<QWidget> origin(context);
+    CurrencySettingsEntity currency = shiftCashFallbackSettings();
+    std::shared_ptr<CurrencyRepository> currencyRepository;
+    try {
+        if (sl().isRegistered<CurrencyRepository>())
+            currencyRepository = sl().get<CurrencyRepository>();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << kShiftSetupSheetTag << "no currency settings:" << shiftSetupSheetFailureText(e);
+    }
+    if (currencyRepository) {
+        const auto currencyCubit = std::make_shared<CurrencyCubit>(currencyRepository);
+        co_await currencyCubit->loadSettings();
+        currency = currencyCubit->state().settings;
+    }
+    if (context && !origin)
+        co_return std::nullopt;
+    QPointer<ShiftSetupDialog> sheet = new ShiftSetupDialog(repository, auth, cashierId, currency, origin.data());
     // Deleted once its answer is read, not when it closes.
     const DeleteLaterGuard guard{sheet.data()};
     sheet->open();

@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/widgets/cart_panel.h"
 
 #include "core/services/auth_service.h"
+#include "core/services/pos_shift_entity.h"
 #include "core/services/translator.h"
 #include "core/utils/async.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
@@ -44,13 +45,9 @@ struct OpenShift {
 
 std::optional<OpenShift> usableShift(const std::optional<PosShiftEntity> &shift)
 {
-    if (!shift || shift->status != PosShiftStatus::open)
+    if (!isUsablePosShift(shift))
         return std::nullopt;
-    const QString id = shift->id.trimmed();
-    const QString terminal = shift->terminalId.trimmed();
-    if (id.isEmpty() || terminal.isEmpty())
-        return std::nullopt;
-    return OpenShift{id, terminal};
+    return OpenShift{shift->id.trimmed(), shift->terminalId.trimmed()};
 }
 
 // The open shift kept by the session, when it can take a sale.

@@ -4,6 +4,7 @@
 #include "core/routing/app_router.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
+#include "core/services/pos_shift_entity.h"
 #include "core/services/notification_service.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
@@ -343,7 +344,7 @@ QCoro::Task<> SellerPage::handlePosNavigation(QWidget *context)
         co_return;
     const QString userId = session->user->id;
     const auto &kept = auth->posShift();
-    const bool usable = kept && kept->status == PosShiftStatus::open && kept->cashierId == userId;
+    const bool usable = isUsablePosShift(kept) && kept->cashierId == userId;
     if (!usable) {
         const SellerPageContext::ShiftSheet sheet = m_context.shiftSheet;
         if (!sheet)
@@ -351,12 +352,11 @@ QCoro::Task<> SellerPage::handlePosNavigation(QWidget *context)
         std::optional<PosShiftEntity> chosen = co_await sheet(context, userId);
         if (!self || !origin || !origin->isVisible())
             co_return;
-        if (chosen && chosen->status == PosShiftStatus::open) {
+        if (isUsablePosShift(chosen)) {
             auth->setPosShift(*chosen);
-        } else {
-            const auto &now = auth->posShift();
-            if (!now || now->status != PosShiftStatus::open)
-                co_return;
+        } else if (!isUsablePosShift(auth->posShift())) {
+            // Whichever cashier's shift the sheet left in the session will do.
+            co_return;
         }
     }
     co_await self->openPosScreen(origin);

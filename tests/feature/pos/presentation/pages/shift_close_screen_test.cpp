@@ -2,6 +2,8 @@
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/pos/presentation/pages/shift_close_screen.h"
 #include "feature/pos/presentation/pages/shift_report_format.h"
+#include "feature/pos/presentation/widgets/currency_amount_field.h"
+#include "page_test_support.h"
 #include "pos_page_fixture.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
@@ -47,6 +49,9 @@ protected:
                                                 QStringLiteral("/"));
         routes.push_back(navigator->push(QStringLiteral("/")));
         cubit = std::make_shared<PosShiftReportCubit>(repository);
+        // Dollars only unless a test turns riel on.
+        currency->stored.khrEnabled = false;
+        sl().registerSingleton<CurrencyRepository>(currency);
     }
     void TearDown() override
     {
@@ -75,24 +80,47 @@ protected:
         auto *label = screen->findChild<QLabel *>(card + QStringLiteral("Value"));
         return label ? label->text() : QString();
     }
+    static QString valueStyle(QWidget *screen, const QString &card)
+    {
+        auto *label = screen->findChild<QLabel *>(card + QStringLiteral("Value"));
+        return label ? label->styleSheet() : QString();
+    }
+    static CurrencyAmountField *cashField(QWidget *screen)
+    {
+        return screen->findChild<CurrencyAmountField *>(QStringLiteral("shiftCloseCash"));
+    }
+    static QLineEdit *cashInput(QWidget *screen)
+    {
+        CurrencyAmountField *field = cashField(screen);
+        return field ? field->lineEdit() : nullptr;
+    }
+    static PrimaryElevatedButton *closeButton(QWidget *screen)
+    {
+        return screen->findChild<PrimaryElevatedButton *>(QStringLiteral("shiftCloseButton"));
+    }
 
     QStackedWidget host;
     std::unique_ptr<Navigator> navigator;
     std::shared_ptr<PosShiftReportCubit> cubit;
     std::vector<QCoro::Task<QVariant>> routes;
+    std::shared_ptr<testing::MemoryCurrencyRepository> currency = std::make_shared<testing::MemoryCurrencyRepository>();
 };
 
-TEST_F(ShiftCloseScreenTest, TheVarianceIsSignedOnlyFromZeroUpAndFlaggedFromADollar)
+// A shortage keeps its minus sign and is never shown in the colour of a balanced drawer.
+TEST_F(ShiftCloseScreenTest, TheVarianceKeepsItsSignAndAShortageIsAWarningFlaggedFromADollar)
 {
+    using Tone = CashVarianceTone;
     const struct {
         double variance;
         const char *text;
-        bool alarm;
-    } cases[] = {{0.0, "+$0.00", false}, {-0.5, "$0.50", false}, {0.99, "+$0.99", false},
-                 {1.0, "+$1.00", true},  {-1.0, "$1.00", true},  {-12.3, "$12.30", true}};
+        Tone tone;
+    } cases[] = {{0.0, "+$0.00", Tone::balanced},  {-0.004, "+$0.00", Tone::balanced},
+                 {-0.5, "-$0.50", Tone::shortage}, {-0.01, "-$0.01", Tone::shortage},
+                 {0.99, "+$0.99", Tone::balanced}, {1.0, "+$1.00", Tone::alarm},
+                 {-1.0, "-$1.00", Tone::alarm},    {-12.3, "-$12.30", Tone::alarm}};
     for (const auto &c : cases) {
         EXPECT_EQ(cashVarianceText(c.variance), QString::fromLatin1(c.text)) << c.variance;
-        EXPECT_EQ(cashVarianceIsAlarm(c.variance), c.alarm) << c.variance;
+        EXPECT_EQ(cashVarianceTone(c.variance), c.tone) << c.variance;
     }
     EXPECT_DOUBLE_EQ(hourlyChartTop({}), 10.0);
     EXPECT_DOUBLE_EQ(hourlyChartTop({PosHourlySaleEntity{9, 0, 0.0}, PosHourlySaleEntity{10, 0, 0.0}}), 10.0);
@@ -104,15 +132,15 @@ TEST_F(ShiftCloseScreenTest, LoadsTheZReportOnceAndDrawsTheChartOnlyWithHourlySa
     keepShift();
     service.onSequence(QStringLiteral("GET"), QStringLiteral("pos/shifts/s1/summary"),
                        {FakeResponse::ok(report(-1.0, QJsonArray{hour(8, 0), hour(9, 0)})),
-                        FakeResponse::ok(report(0, QJsonArray{}))});
+                        FakeResponse::ok(report(0, QJsonArray{})), FakeResponse::ok(report(-0.5, QJsonArray{}))});
     ShiftCloseScreen *screen = open();
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<QWidget *>(QStringLiteral("shiftCloseSummary")) != nullptr; }));
     EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("pos/shifts/s1/summary")), 1);
     EXPECT_EQ(valueText(screen, QStringLiteral("shiftCloseTotalSales")), QStringLiteral("1,234"));
     EXPECT_EQ(valueText(screen, QStringLiteral("shiftCloseRevenue")), QStringLiteral("$436.75"));
     EXPECT_EQ(valueText(screen, QStringLiteral("shiftCloseDiscounts")), QStringLiteral("$7.25"));
-    EXPECT_EQ(valueText(screen, QStringLiteral("shiftCloseVariance")), QStringLiteral("$1.00"));
-    EXPECT_TRUE(screen->findChild<QLabel *>(QStringLiteral("shiftCloseVarianceValue"))->styleSheet().contains(QStringLiteral("#c62828")));
+    EXPECT_EQ(valueText(screen, QStringLiteral("shiftCloseVariance")), QStringLiteral("-$1.00"));
+    EXPECT_TRUE(valueStyle(screen, QStringLiteral("shiftCloseVariance")).contains(QStringLiteral("#c62828")));
     auto *qr = screen->findChild<QLabel *>(QStringLiteral("shiftClosePaymentQrAmount"));
     ASSERT_NE(qr, nullptr);
     EXPECT_EQ(qr->text(), QStringLiteral("$131.05"));
@@ -128,6 +156,11 @@ TEST_F(ShiftCloseScreenTest, LoadsTheZReportOnceAndDrawsTheChartOnlyWithHourlySa
     ASSERT_TRUE(waitUntil([&] { return valueText(screen, QStringLiteral("shiftCloseVariance")) == QStringLiteral("+$0.00"); }));
     EXPECT_TRUE(screen->findChild<QLabel *>(QStringLiteral("shiftCloseVarianceValue"))->styleSheet().contains(QStringLiteral("#2e7d32")));
     EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("shiftCloseChart")), nullptr);
+
+    // Fifty cents short: signed, in the warning colour rather than the green of a balanced drawer.
+    testing::await(cubit->loadShiftSummary(QStringLiteral("s1")));
+    ASSERT_TRUE(waitUntil([&] { return valueText(screen, QStringLiteral("shiftCloseVariance")) == QStringLiteral("-$0.50"); }));
+    EXPECT_TRUE(valueStyle(screen, QStringLiteral("shiftCloseVariance")).contains(QStringLiteral("#e65100")));
 }
 
 TEST_F(ShiftCloseScreenTest, ClosingSendsOneRequestThenForgetsTheShiftAndLeaves)
@@ -140,7 +173,7 @@ TEST_F(ShiftCloseScreenTest, ClosingSendsOneRequestThenForgetsTheShiftAndLeaves)
     ShiftCloseScreen *screen = open();
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == PosShiftReportStatus::error; }));
     EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("shiftCloseSummary")), nullptr);
-    QTest::keyClicks(screen->findChild<QLineEdit *>(QStringLiteral("shiftCloseCash")), QStringLiteral("120.5"));
+    QTest::keyClicks(cashInput(screen), QStringLiteral("120.5"));
     auto *notes = screen->findChild<CustomTextField *>(QStringLiteral("shiftCloseNotes"));
     notes->setText(QStringLiteral("   "));
     auto *button = screen->findChild<PrimaryElevatedButton *>(QStringLiteral("shiftCloseButton"));
@@ -167,7 +200,8 @@ TEST_F(ShiftCloseScreenTest, AFailedCloseKeepsTheShiftAndTheFormAndSendsTrimmedN
     ShiftCloseScreen *screen = open();
     auto *notes = screen->findChild<CustomTextField *>(QStringLiteral("shiftCloseNotes"));
     notes->setText(QStringLiteral("  Drawer short by 500 ៛  "));
-    auto *button = screen->findChild<PrimaryElevatedButton *>(QStringLiteral("shiftCloseButton"));
+    QTest::keyClicks(cashInput(screen), QStringLiteral("0"));
+    auto *button = closeButton(screen);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return showsText(QStringLiteral("Shift already closing")); }));
     ASSERT_TRUE(waitUntil([&] { return !button->isLoading(); }));
@@ -180,6 +214,61 @@ TEST_F(ShiftCloseScreenTest, AFailedCloseKeepsTheShiftAndTheFormAndSendsTrimmedN
                                                   {QStringLiteral("notes"), QStringLiteral("Drawer short by 500 ៛")}}));
 }
 
+TEST_F(ShiftCloseScreenTest, AnEmptyCountAsksForTheCashAndATypedZeroCloses)
+{
+    keepShift();
+    service.on(QStringLiteral("GET"), QStringLiteral("pos/shifts/s1/summary"), FakeResponse::ok(report(0, QJsonArray{})));
+    service.on(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"), FakeResponse::ok(QJsonObject{}));
+    ShiftCloseScreen *screen = open();
+    ASSERT_NE(cashInput(screen), nullptr);
+    auto *message = screen->findChild<QLabel *>(QStringLiteral("shiftCloseCashError"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->isVisible());
+
+    // Typed and cleared again is still no count.
+    QTest::keyClicks(cashInput(screen), QStringLiteral("5"));
+    QTest::keyClick(cashInput(screen), Qt::Key_Backspace);
+    QTest::mouseClick(closeButton(screen), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return message->isVisible(); }));
+    EXPECT_EQ(message->text(), t("pos.shift_close.count_required"));
+    EXPECT_EQ(screen->focusWidget(), cashInput(screen));
+    testing::spinFor(50);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/close")), 0);
+    EXPECT_TRUE(navigator->contains(screen));
+    EXPECT_TRUE(AuthService::shared()->posShift().has_value());
+    testing::saveScreenshot(&host, QStringLiteral("shift_close_count_required"));
+
+    QTest::keyClicks(cashInput(screen), QStringLiteral("0"));
+    EXPECT_FALSE(message->isVisible());
+    QPointer<ShiftCloseScreen> alive(screen);
+    QTest::mouseClick(closeButton(screen), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !alive || !navigator->contains(alive); }));
+    const auto posts = service.requestsTo(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"));
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts[0].jsonObject(), (QJsonObject{{QStringLiteral("closing_cash"), 0}}));
+}
+
+TEST_F(ShiftCloseScreenTest, CashCountedInRielIsSentInWholeCentsAtTheStoredRate)
+{
+    currency->stored.khrEnabled = true;
+    currency->stored.usdToKhrRate = 4100;
+    keepShift();
+    service.on(QStringLiteral("GET"), QStringLiteral("pos/shifts/s1/summary"), FakeResponse::ok(report(0, QJsonArray{})));
+    service.on(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"), FakeResponse::ok(QJsonObject{}));
+    ShiftCloseScreen *screen = open();
+    CurrencyAmountField *field = cashField(screen);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->inputCurrency(), SupportedCurrency::khr);
+    // 10,000 riel at 4,100 is $2.439...: the drawer holds 244 cents.
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("10000"));
+    EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("10,000"));
+    QTest::mouseClick(closeButton(screen), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/close")) == 1; }));
+    const auto posts = service.requestsTo(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"));
+    EXPECT_EQ(posts[0].jsonObject().value(QStringLiteral("closing_cash")).toDouble(), 2.44);
+    EXPECT_TRUE(posts[0].body.contains("\"closing_cash\":2.44")) << posts[0].body.toStdString();
+}
+
 TEST_F(ShiftCloseScreenTest, WithoutAShiftNothingIsAskedOrSent)
 {
     for (const bool blankTerminal : {false, true}) {
@@ -187,7 +276,7 @@ TEST_F(ShiftCloseScreenTest, WithoutAShiftNothingIsAskedOrSent)
             keepShift(QStringLiteral(" "));
         service.clearRequests();
         ShiftCloseScreen *screen = open();
-        QTest::mouseClick(screen->findChild<PrimaryElevatedButton *>(QStringLiteral("shiftCloseButton")), Qt::LeftButton);
+        QTest::mouseClick(closeButton(screen), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([] { return showsText(t("pos.shift_close.failed")); }));
         testing::spinFor(50);
         EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/close")), 0);

@@ -1,4 +1,6 @@
 #include "feature/pos/presentation/pages/shift_setup_sheet.h"
+#include "feature/pos/presentation/widgets/currency_amount_field.h"
+#include "page_test_support.h"
 #include "pos_page_fixture.h"
 #include "support/screenshot.h"
 
@@ -46,6 +48,14 @@ FakeResponse currentShift(const QJsonValue &value)
 
 class ShiftSetupSheetTest : public testing::PosPageFixture {
 protected:
+    void SetUp() override
+    {
+        PosPageFixture::SetUp();
+        // Dollars only unless a test turns riel on.
+        currency->stored.khrEnabled = false;
+        sl().registerSingleton<CurrencyRepository>(currency);
+    }
+
     struct Showing {
         std::optional<std::optional<PosShiftEntity>> answer;
         QCoro::Task<> task;
@@ -94,6 +104,17 @@ protected:
     {
         return waitUntil([&] { return currentView(dialog) == QStringLiteral("shiftSetupList"); });
     }
+    static CurrencyAmountField *amountField(QDialog *dialog)
+    {
+        return dialog->findChild<CurrencyAmountField *>(QStringLiteral("shiftSetupAmount"));
+    }
+    static QLineEdit *amountInput(QDialog *dialog)
+    {
+        CurrencyAmountField *field = amountField(dialog);
+        return field ? field->lineEdit() : nullptr;
+    }
+
+    std::shared_ptr<testing::MemoryCurrencyRepository> currency = std::make_shared<testing::MemoryCurrencyRepository>();
 };
 
 TEST_F(ShiftSetupSheetTest, AKeptOpenShiftOfThisCashierAnswersAtOnceAndAnyOtherShowsTheSheet)
@@ -294,7 +315,7 @@ TEST_F(ShiftSetupOpenTest, AnEmptyAmountOpensWithZeroAndTheSessionStoresTheShift
     QDialog *dialog = openView(*showing);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("shiftSetupTitle"))->text(), t("pos_shift_setup.open_title"));
-    auto *amount = dialog->findChild<QLineEdit *>(QStringLiteral("shiftSetupAmount"));
+    QLineEdit *amount = amountInput(dialog);
     ASSERT_NE(amount, nullptr);
     QTest::keyClicks(amount, QStringLiteral("12"));
     QTest::keyClick(amount, Qt::Key_Backspace);
@@ -318,6 +339,27 @@ TEST_F(ShiftSetupOpenTest, AnEmptyAmountOpensWithZeroAndTheSessionStoresTheShift
         EXPECT_TRUE(storedShift().contains(QLatin1String(key))) << key;
 }
 
+TEST_F(ShiftSetupOpenTest, AFloatCountedInRielIsSentInDollarsAtTheStoredRate)
+{
+    currency->stored.khrEnabled = true;
+    currency->stored.usdToKhrRate = 4000;
+    service.on(QStringLiteral("POST"), QStringLiteral("pos/shifts/open"), opened(100));
+    auto showing = show();
+    QDialog *dialog = openView(*showing);
+    ASSERT_NE(dialog, nullptr);
+    CurrencyAmountField *field = amountField(dialog);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->inputCurrency(), SupportedCurrency::khr);
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("400000"));
+    EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("400,000"));
+    EXPECT_EQ(field->conversionText(), QStringLiteral("≈ $100.00"));
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return showing->answer.has_value(); }));
+    const auto posts = service.requestsTo(QStringLiteral("POST"), QStringLiteral("pos/shifts/open"));
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts[0].jsonObject().value(QStringLiteral("opening_float")).toDouble(), 100.0);
+}
+
 TEST_F(ShiftSetupOpenTest, AFailedOpenKeepsTheAmountAndEnterWhileBusySendsNothing)
 {
     FakeResponse refused = FakeResponse::failure(409, QStringLiteral("A shift is already open on this terminal"));
@@ -326,7 +368,7 @@ TEST_F(ShiftSetupOpenTest, AFailedOpenKeepsTheAmountAndEnterWhileBusySendsNothin
     auto showing = show();
     QDialog *dialog = openView(*showing);
     ASSERT_NE(dialog, nullptr);
-    auto *amount = dialog->findChild<QLineEdit *>(QStringLiteral("shiftSetupAmount"));
+    QLineEdit *amount = amountInput(dialog);
     QTest::keyClicks(amount, QStringLiteral("25.505"));
     EXPECT_EQ(amount->text(), QStringLiteral("25.50"));
     QTest::keyClick(amount, Qt::Key_Return);
@@ -359,7 +401,7 @@ TEST_F(ShiftSetupOpenTest, DismissedDuringTheOpenTheCallerGetsNothingButTheSessi
     auto showing = show();
     QDialog *dialog = openView(*showing);
     ASSERT_NE(dialog, nullptr);
-    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("shiftSetupAmount")), QStringLiteral("5"));
+    QTest::keyClicks(amountInput(dialog), QStringLiteral("5"));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("shiftSetupAction")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/open")) == 1; }));
     dialog->reject();
