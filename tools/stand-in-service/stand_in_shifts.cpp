@@ -1,9 +1,12 @@
+#include "stand_in_catalogue.h"
 #include "stand_in_routes.h"
+#include "stand_in_sales_store.h"
 #include "support/fake_service.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 
 #include <algorithm>
 #include <cmath>
@@ -111,37 +114,95 @@ QJsonArray filteredTerminals(const TillSeed &seed, const FakeRequest &request)
     return out;
 }
 
-// A Z report of a believable market day, with hourly sales from 8h to 20h.
+// Rounded to the cent, as the service sums money.
+double shiftCents(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+QString shiftProductName(const QString &productId)
+{
+    for (const QJsonValue &value : seededPosProducts()) {
+        const QJsonObject product = value.toObject();
+        if (product.value(QStringLiteral("_id")).toString() == productId)
+            return product.value(QStringLiteral("name")).toString();
+    }
+    return productId;
+}
+
+// The Z report of a shift from the sales recorded on it: takings by method, the drawer's
+// expected cash (float plus cash takings) and, once closed, the counted cash against it.
 QJsonObject summaryOf(const QJsonObject &shift)
 {
+    const QString id = shift.value(QStringLiteral("_id")).toString();
     const double openingFloat = shift.value(QStringLiteral("opening_float")).toDouble();
-    QJsonArray hourly;
-    double revenue = 0;
+    double revenue = 0, cash = 0, card = 0, qr = 0, discounts = 0, tax = 0;
     int count = 0;
-    // A market day: quiet mornings, a lunch peak and an evening rush.
-    const double pattern[] = {12.5, 18.0, 26.75, 31.0, 58.5, 64.25, 33.0, 22.5, 19.75, 28.0, 46.5, 52.0, 24.25};
-    for (int hour = 8; hour <= 20; ++hour) {
-        const double r = pattern[hour - 8];
-        const int c = int(std::lround(r / 4.5));
-        hourly.append(QJsonObject{{QStringLiteral("hour"), hour}, {QStringLiteral("count"), c},
-                                  {QStringLiteral("revenue"), r}});
-        revenue += r;
-        count += c;
+    QMap<int, std::pair<int, double>> hours;
+    QMap<QString, std::pair<qint64, double>> products;
+    for (const QJsonValue &value : SalesStore::shared().sales()) {
+        const QJsonObject sale = value.toObject();
+        if (sale.value(QStringLiteral("shift_id")).toString() != id)
+            continue;
+        const double total = sale.value(QStringLiteral("total")).toDouble();
+        ++count;
+        revenue += total;
+        const QString method = sale.value(QStringLiteral("payment_method")).toString();
+        if (method == u"cash")
+            cash += total;
+        else if (method == u"card")
+            card += total;
+        else if (method == u"split") {
+            cash += sale.value(QStringLiteral("split_cash")).toDouble();
+            card += sale.value(QStringLiteral("split_card")).toDouble();
+        } else
+            qr += total;
+        discounts += sale.value(QStringLiteral("discount_total")).toDouble(sale.value(QStringLiteral("discount_amount")).toDouble());
+        tax += sale.value(QStringLiteral("tax_total")).toDouble(sale.value(QStringLiteral("tax_amount")).toDouble());
+        // Hours of the store's day, in Phnom Penh.
+        const QDateTime at = QDateTime::fromString(sale.value(QStringLiteral("created_at")).toString(), Qt::ISODateWithMs);
+        const int hour = at.isValid() ? at.toUTC().addSecs(7 * 3600).time().hour() : 0;
+        hours[hour].first += 1;
+        hours[hour].second += total;
+        for (const QJsonValue &line : sale.value(QStringLiteral("items")).toArray()) {
+            const QJsonObject item = line.toObject();
+            const QString productId = item.value(QStringLiteral("product_id")).toString();
+            const qint64 qty = item.value(QStringLiteral("quantity")).toInteger(item.value(QStringLiteral("qty")).toInteger());
+            const double price = item.value(QStringLiteral("unit_price")).toDouble();
+            const double pct = item.value(QStringLiteral("item_discount_pct")).toDouble();
+            products[productId].first += qty;
+            products[productId].second += shiftCents(price * double(qty) * (100.0 - pct) / 100.0);
+        }
     }
-    const double cash = std::round(revenue * 0.55 * 100) / 100;
-    const double card = std::round(revenue * 0.15 * 100) / 100;
-    const double qr = std::round((revenue - cash - card) * 100) / 100;
+    QJsonArray hourly;
+    for (auto it = hours.cbegin(); it != hours.cend(); ++it)
+        hourly.append(QJsonObject{{QStringLiteral("hour"), it.key()},
+                                  {QStringLiteral("count"), it.value().first},
+                                  {QStringLiteral("revenue"), shiftCents(it.value().second)}});
+    QList<std::pair<QString, std::pair<qint64, double>>> ranked;
+    for (auto it = products.cbegin(); it != products.cend(); ++it)
+        ranked.append({it.key(), it.value()});
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.second.second > b.second.second; });
+    QJsonArray top;
+    for (qsizetype i = 0; i < ranked.size() && i < 5; ++i)
+        top.append(QJsonObject{{QStringLiteral("product_id"), ranked[i].first},
+                               {QStringLiteral("product_name"), shiftProductName(ranked[i].first)},
+                               {QStringLiteral("qty_sold"), ranked[i].second.first},
+                               {QStringLiteral("revenue"), shiftCents(ranked[i].second.second)}});
+    const bool closed = shift.value(QStringLiteral("status")).toString() == u"CLOSED";
+    const double counted = closed ? shift.value(QStringLiteral("closing_cash")).toDouble() : 0.0;
+    const double expected = shiftCents(openingFloat + cash);
     return QJsonObject{{QStringLiteral("total_sales_count"), count},
-                       {QStringLiteral("total_revenue"), revenue},
-                       {QStringLiteral("cash_sales"), cash},
-                       {QStringLiteral("card_sales"), card},
-                       {QStringLiteral("qr_sales"), qr},
-                       {QStringLiteral("total_discounts_given"), 7.25},
-                       {QStringLiteral("total_tax_collected"), 0},
+                       {QStringLiteral("total_revenue"), shiftCents(revenue)},
+                       {QStringLiteral("cash_sales"), shiftCents(cash)},
+                       {QStringLiteral("card_sales"), shiftCents(card)},
+                       {QStringLiteral("qr_sales"), shiftCents(qr)},
+                       {QStringLiteral("total_discounts_given"), shiftCents(discounts)},
+                       {QStringLiteral("total_tax_collected"), shiftCents(tax)},
                        {QStringLiteral("opening_float"), openingFloat},
-                       {QStringLiteral("closing_cash"), 0},
-                       {QStringLiteral("cash_variance"), -0.5},
-                       {QStringLiteral("top_products"), QJsonArray{}},
+                       {QStringLiteral("closing_cash"), counted},
+                       {QStringLiteral("cash_variance"), closed ? shiftCents(counted - expected) : 0.0},
+                       {QStringLiteral("top_products"), top},
                        {QStringLiteral("hourly_sales"), hourly}};
 }
 

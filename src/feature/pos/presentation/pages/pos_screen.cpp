@@ -257,7 +257,7 @@ void PosScreen::rebuildTopBar()
 {
     QPointer<PosScreen> self(this);
     std::function<void()> closeShift;
-    if (m_currentShift && m_currentShift->status == PosShiftStatus::open)
+    if (isUsablePosShift(m_currentShift))
         closeShift = [self] { if (self) self->openCloseShift(); };
     if (m_topBar) {
         m_topBar->setShift(m_currentShift, std::move(closeShift));
@@ -669,7 +669,7 @@ void PosScreen::openSaleHistory()
 
 void PosScreen::openCloseShift()
 {
-    if (!m_currentShift || m_currentShift->status != PosShiftStatus::open || !m_scope.navigator)
+    if (!isUsablePosShift(m_currentShift) || !m_scope.navigator)
         return;
     auto run = [](QPointer<PosScreen> self, Navigator *navigator, std::shared_ptr<PosShiftReportCubit> report,
                   std::shared_ptr<AuthService> auth) -> QCoro::Task<> {
