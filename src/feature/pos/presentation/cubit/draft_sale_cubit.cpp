@@ -81,10 +81,10 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, QString cashierId
         draft.customer = cart.customer;
         draft.couponCode = cart.couponCode;
         draft.loyaltyPointsUsed = cart.loyaltyPointsUsed;
-        draft.subtotal = cart.subtotal;
-        draft.discountAmount = cart.discountAmount;
-        draft.taxAmount = cart.taxAmount;
-        draft.total = cart.total;
+        draft.subtotalCents = cart.subtotalCents;
+        draft.discountCents = cart.discountCents;
+        draft.taxCents = cart.taxCents;
+        draft.totalCents = cart.totalCents;
         draft.cashierId = cashierId;
         draft.cashierName = cashierName;
         draft.terminalId = terminalId;

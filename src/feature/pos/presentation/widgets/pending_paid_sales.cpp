@@ -32,10 +32,10 @@ PosDraftSaleModel cartAsDraft(const CartState &cart, const QString &md5, const Q
     draft.customer = cart.customer;
     draft.couponCode = cart.couponCode;
     draft.loyaltyPointsUsed = cart.loyaltyPointsUsed;
-    draft.subtotal = cart.subtotal;
-    draft.discountAmount = cart.discountAmount;
-    draft.taxAmount = cart.taxAmount;
-    draft.total = cart.total;
+    draft.subtotalCents = cart.subtotalCents;
+    draft.discountCents = cart.discountCents;
+    draft.taxCents = cart.taxCents;
+    draft.totalCents = cart.totalCents;
     draft.shiftId = shiftId;
     draft.terminalId = terminalId;
     return draft;
