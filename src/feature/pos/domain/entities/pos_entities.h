@@ -127,7 +127,8 @@ struct PosCartItemEntity {
 
     bool operator==(const PosCartItemEntity &) const = default;
 
-    // What the line costs before its discount, and the discount it takes (its gross less its total).
+    // What the line costs before its discount (0 when that does not fit in cents), and the
+    // discount it takes: its gross less its total.
     money::Cents grossCents() const
     {
         money::Cents gross = 0;
