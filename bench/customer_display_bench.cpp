@@ -5,6 +5,7 @@
 // frame (16 ms).
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/window/window_host.h"
 #include "feature/pos/data/services/customer_display_controller_impl.h"
 #include "feature/pos/data/services/customer_display_window_service_impl.h"
@@ -39,13 +40,14 @@ QString cartPayload(int lines, int variant)
         line.name = (i % 2 ? QStringLiteral("កាហ្វេទឹកកក Iced Coffee ") : QStringLiteral("Jasmine Tea ")) + QString::number(i);
         line.variantName = i % 3 ? std::optional<QString>() : std::optional(QStringLiteral("Large"));
         line.qty = 1 + (i + variant) % 4;
-        line.unitPrice = 1.25 + i % 7;
+        line.unitPriceCents = 125 + 100 * (i % 7);
         line.discountPct = i % 5 ? 0 : 10;
-        line.lineTotal = line.qty * line.unitPrice * (1 - line.discountPct / 100);
-        cart.subtotal += line.lineTotal;
+        line.lineTotalCents = line.grossCents() - zv::money::percentOf(line.grossCents(), line.discountPct);
+        cart.subtotalCents += line.grossCents();
+        cart.discountCents += line.discountCents();
         cart.items.append(line);
     }
-    cart.total = cart.subtotal;
+    cart.totalCents = cart.subtotalCents - cart.discountCents;
     return QString::fromUtf8(zv::CustomerDisplayWindowServiceImpl::cartToJson(cart));
 }
 

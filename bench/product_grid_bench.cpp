@@ -2,6 +2,7 @@
 // limit is half a frame, 8 ms), and scrolling through 1,000 loaded cards with every frame
 // painted (each frame within 16 ms).
 #include "core/services/translator.h"
+#include "core/utils/money.h"
 #include "feature/pos/presentation/widgets/product_grid.h"
 #include "feature/pos/presentation/widgets/product_masonry_view.h"
 
@@ -32,12 +33,12 @@ QList<zv::PosProductEntity> catalogue(int count)
         p.id = QStringLiteral("p%1").arg(i);
         // Names of one and of two lines, Latin and Khmer, so the columns differ in height.
         p.name = i % 3 == 0 ? QStringLiteral("Jasmine Rice 5kg · អង្ករផ្កាម្លិះ %1").arg(i) : QStringLiteral("Tea %1").arg(i);
-        p.price = 1.0 + i % 7;
+        p.priceCents = zv::money::centsFromDollars(1.0 + i % 7);
         p.stockQty = i % 11;
         if (i % 5 == 0) {
             p.hasVariants = true;
             for (int v = 0; v < 3; ++v)
-                p.variants.append(zv::PosVariantEntity{QStringLiteral("v%1").arg(v), QStringLiteral("S"), {}, 1.0 + v, 3, {}});
+                p.variants.append(zv::PosVariantEntity{QStringLiteral("v%1").arg(v), QStringLiteral("S"), {}, 100 + 100 * v, 3, {}});
         }
         products.append(p);
     }

@@ -167,11 +167,11 @@ TEST_F(CustomerDisplayWindowProcessTest, AKilledDisplayIsForgottenAndTheNextOpen
     PosCartItemEntity tea;
     tea.name = QStringLiteral("តែ Jasmine Tea");
     tea.qty = 1;
-    tea.unitPrice = 1.25;
-    tea.lineTotal = 1.25;
+    tea.unitPriceCents = 125;
+    tea.lineTotalCents = 125;
     CartState cart;
     cart.items = {tea};
-    cart.total = 1.25;
+    cart.totalCents = 125;
     controller.updateFromCart(cart);
     testing::await(service->openDisplay(), 30000);
     auto delivered = [&](int window, const QString &part) {

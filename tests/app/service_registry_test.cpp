@@ -1,12 +1,13 @@
 #include "app/service_registry.h"
-#include "core/services/notification_service.h"
-#include "core/services/socket_service.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
+#include "core/services/notification_service.h"
+#include "core/services/socket_service.h"
 #include "core/storage/box_store.h"
 #include "core/storage/preferences.h"
 #include "core/storage/raw_record.h"
 #include "core/storage/secure_storage.h"
+#include "core/utils/money.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/onboarding/data/onboarding_service.h"
@@ -14,11 +15,10 @@
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/data/repositories/currency_repository_impl.h"
 #include "feature/pos/data/repositories/pos_repository_impl.h"
-#include "feature/pos/data/services/pos_draft_sale_service.h"
-#include "feature/pos/data/services/pos_hive_storage.h"
-#include "feature/printing/data/services/hive_printer_profile.h"
 #include "feature/pos/data/services/customer_display_controller_impl.h"
 #include "feature/pos/data/services/customer_display_window_service_impl.h"
+#include "feature/pos/data/services/pos_draft_sale_service.h"
+#include "feature/pos/data/services/pos_hive_storage.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
@@ -27,8 +27,9 @@
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
-#include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
+#include "feature/printing/data/services/hive_printer_profile.h"
+#include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
@@ -272,11 +273,11 @@ TEST_F(ServiceRegistryTest, PointOfSaleStateHoldersAreMadePerLookup)
     auto cart = locator.get<CartCubit>();
     PosProductEntity tea;
     tea.id = QStringLiteral("tea");
-    tea.price = 2.0;
+    tea.priceCents = money::centsFromDollars(2.0);
     cart->addItem(tea, 2);
     auto display = std::dynamic_pointer_cast<CustomerDisplayControllerImpl>(locator.get<CustomerDisplayController>());
     ASSERT_NE(display, nullptr);
-    EXPECT_DOUBLE_EQ(display->total(), 4.0);
+    EXPECT_EQ(display->totalCents(), 400);
 }
 
 } // namespace

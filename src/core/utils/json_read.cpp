@@ -1,5 +1,6 @@
 #include "core/utils/json_read.h"
 
+#include <QJsonDocument>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -50,6 +51,34 @@ std::optional<QString> toText(const QJsonValue &v)
     }
     if (v.isBool())
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return std::nullopt;
+}
+
+QString numberText(double value)
+{
+    // Below 2^63 in magnitude, so the conversion is exact and cannot overflow.
+    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9.2e18)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+std::optional<QString> valueText(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double:
+        return numberText(v.toDouble());
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
     return std::nullopt;
 }
 

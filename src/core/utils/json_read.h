@@ -71,6 +71,13 @@ double requireDouble(const QJsonObject &o, const Keys &keys);
 bool requireBool(const QJsonObject &o, const Keys &keys);
 QJsonObject requireObject(const QJsonObject &o, const Keys &keys);
 
+// A number as text: a whole number in qint64's range as its digits ("4100", "10000000000000000"),
+// anything else in the shortest form that reads back as the same double ("2.5", "1e+300").
+QString numberText(double value);
+// Any value as text for the point of sale's readers: a text as it is, a number by numberText,
+// a boolean as "true"/"false", a list or an object as compact JSON; null and absent give none.
+std::optional<QString> valueText(const QJsonValue &v);
+
 // Value-level conversions used by the readers, for arrays of scalars.
 std::optional<double> toNumber(const QJsonValue &v);
 std::optional<QString> toText(const QJsonValue &v);

@@ -32,6 +32,14 @@ double dollarsFromCents(Cents cents)
     return double(cents) / 100.0;
 }
 
+QString decimalText(Cents cents)
+{
+    // Through an unsigned magnitude so the smallest 64-bit value does not overflow.
+    const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+    const QString text = QString::number(magnitude / 100) + u'.' + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return cents < 0 ? QString(u'-' + text) : text;
+}
+
 Cents percentOf(Cents amount, double percent)
 {
     return roundHalfUp(double(amount) * percent / 100.0);

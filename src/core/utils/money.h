@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // Money is counted in whole US cents (riel in whole riel). Doubles appear only at the edges:
@@ -18,6 +19,9 @@ qint64 roundHalfUp(double value);
 Cents centsFromDollars(double dollars);
 // The dollar value of whole cents, for a JSON number or a text with two places.
 double dollarsFromCents(Cents cents);
+
+// The dollars of whole cents with two places and no grouping: "14.03", "-0.50".
+QString decimalText(Cents cents);
 
 // The part of an amount a percentage takes, rounded once: 10 % of 225 cents is 23 cents.
 Cents percentOf(Cents amount, double percent);

@@ -41,6 +41,29 @@ TEST(JsonRead, TextsBooleansAndAlternativeKeys)
     EXPECT_EQ(readInt(o, {"alt", "total", "total_count"}), 9);
 }
 
+TEST(JsonRead, AnyValueHasOneTextForm)
+{
+    const struct {
+        QJsonValue value;
+        std::optional<QString> text;
+    } cases[] = {
+        {QJsonValue(QStringLiteral(" a ")), QStringLiteral(" a ")},
+        {QJsonValue(4100), QStringLiteral("4100")},
+        {QJsonValue(-3.0), QStringLiteral("-3")},
+        {QJsonValue(0.1), QStringLiteral("0.1")},
+        {QJsonValue(0.1 + 0.2), QStringLiteral("0.30000000000000004")},
+        {QJsonValue(1e16), QStringLiteral("10000000000000000")},
+        {QJsonValue(1e300), QStringLiteral("1e+300")},
+        {QJsonValue(true), QStringLiteral("true")},
+        {QJsonValue(QJsonArray{1, QStringLiteral("x")}), QStringLiteral(R"([1,"x"])")},
+        {QJsonValue(QJsonObject{{QStringLiteral("k"), 2.5}}), QStringLiteral(R"({"k":2.5})")},
+        {QJsonValue(QJsonValue::Null), std::nullopt},
+        {QJsonValue(QJsonValue::Undefined), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(valueText(c.value), c.text) << c.text.value_or(QStringLiteral("none")).toStdString();
+}
+
 TEST(JsonRead, RecordIdComesFromUnderscoreIdOrId)
 {
     struct Case {

@@ -46,5 +46,15 @@ TEST(Money, PercentagesAndRielAreRoundedOnceFromWholeAmounts)
     EXPECT_DOUBLE_EQ(dollarsFromCents(1403), 14.03);
 }
 
+TEST(Money, WholeCentsReadAsDollarsWithTwoPlaces)
+{
+    EXPECT_EQ(decimalText(1403), QStringLiteral("14.03"));
+    EXPECT_EQ(decimalText(5), QStringLiteral("0.05"));
+    EXPECT_EQ(decimalText(0), QStringLiteral("0.00"));
+    EXPECT_EQ(decimalText(-50), QStringLiteral("-0.50"));
+    EXPECT_EQ(decimalText(123456789), QStringLiteral("1234567.89"));
+    EXPECT_EQ(decimalText(std::numeric_limits<Cents>::min()), QStringLiteral("-92233720368547758.08"));
+}
+
 } // namespace
 } // namespace zv::money

@@ -44,9 +44,9 @@ pj::OrderedObject lineJson(const PosCartItemEntity &l)
         .add(QStringLiteral("variant_name"), orNull(l.variantName))
         .add(QStringLiteral("sku"), orNull(l.sku))
         .add(QStringLiteral("qty"), QJsonValue(l.qty))
-        .addDecimal(QStringLiteral("unit_price"), l.unitPrice)
+        .addDecimal(QStringLiteral("unit_price"), money::dollarsFromCents(l.unitPriceCents))
         .addDecimal(QStringLiteral("discount_pct"), l.discountPct)
-        .addDecimal(QStringLiteral("line_total"), l.lineTotal)
+        .addDecimal(QStringLiteral("line_total"), money::dollarsFromCents(l.lineTotalCents))
         .add(QStringLiteral("image_url"), orNull(l.imageUrl));
     return o;
 }
@@ -63,9 +63,9 @@ PosCartItemEntity lineFromJson(const QJsonValue &value)
     l.variantName = json::strictString(o, "variant_name");
     l.sku = json::strictString(o, "sku");
     l.qty = truncated(json::requireDouble(o, "qty"));
-    l.unitPrice = json::requireDouble(o, "unit_price");
+    l.unitPriceCents = money::centsFromDollars(json::requireDouble(o, "unit_price"));
     l.discountPct = json::requireDouble(o, "discount_pct");
-    l.lineTotal = json::requireDouble(o, "line_total");
+    l.lineTotalCents = money::centsFromDollars(json::requireDouble(o, "line_total"));
     l.imageUrl = json::strictString(o, {"image_url", "thumbnail_url"});
     return l;
 }
@@ -110,7 +110,7 @@ QString PosDraftSaleModel::summary() const
 {
     const qint64 count = itemCount();
     return QString::number(count) + QStringLiteral(" item") + (count == 1 ? QString() : QStringLiteral("s"))
-           + QStringLiteral(" \u2013 $") + QString::number(total, 'f', 2);
+           + QStringLiteral(" \u2013 $") + money::decimalText(totalCents);
 }
 
 pj::OrderedObject PosDraftSaleModel::toJson() const
@@ -130,10 +130,10 @@ pj::OrderedObject PosDraftSaleModel::toJson() const
         o.add(QStringLiteral("customer"), QJsonValue(QJsonValue::Null));
     o.add(QStringLiteral("coupon_code"), orNull(couponCode))
         .add(QStringLiteral("loyalty_points_used"), QJsonValue(loyaltyPointsUsed))
-        .addDecimal(QStringLiteral("subtotal"), subtotal)
-        .addDecimal(QStringLiteral("discount_amount"), discountAmount)
-        .addDecimal(QStringLiteral("tax_amount"), taxAmount)
-        .addDecimal(QStringLiteral("total"), total)
+        .addDecimal(QStringLiteral("subtotal"), money::dollarsFromCents(subtotalCents))
+        .addDecimal(QStringLiteral("discount_amount"), money::dollarsFromCents(discountCents))
+        .addDecimal(QStringLiteral("tax_amount"), money::dollarsFromCents(taxCents))
+        .addDecimal(QStringLiteral("total"), money::dollarsFromCents(totalCents))
         .add(QStringLiteral("cashier_id"), orNull(cashierId))
         .add(QStringLiteral("cashier_name"), orNull(cashierName))
         .add(QStringLiteral("terminal_id"), orNull(terminalId))
@@ -168,10 +168,10 @@ PosDraftSaleModel PosDraftSaleModel::fromJson(const QJsonObject &o)
     }
     d.couponCode = json::strictString(o, "coupon_code");
     d.loyaltyPointsUsed = truncated(json::strictDouble(o, "loyalty_points_used").value_or(0.0));
-    d.subtotal = json::requireDouble(o, "subtotal");
-    d.discountAmount = json::requireDouble(o, "discount_amount");
-    d.taxAmount = json::requireDouble(o, "tax_amount");
-    d.total = json::requireDouble(o, "total");
+    d.subtotalCents = money::centsFromDollars(json::requireDouble(o, "subtotal"));
+    d.discountCents = money::centsFromDollars(json::requireDouble(o, "discount_amount"));
+    d.taxCents = money::centsFromDollars(json::requireDouble(o, "tax_amount"));
+    d.totalCents = money::centsFromDollars(json::requireDouble(o, "total"));
     d.cashierId = json::strictString(o, "cashier_id");
     d.cashierName = json::strictString(o, "cashier_name");
     d.terminalId = json::strictString(o, "terminal_id");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/money.h"
 #include "feature/pos/domain/entities/pos_entities.h"
 #include "feature/printing/domain/entities/printing_json.h"
 
@@ -21,10 +22,11 @@ struct PosDraftSaleModel {
     std::optional<PosCustomerEntity> customer{};
     std::optional<QString> couponCode{};
     qint64 loyaltyPointsUsed = 0;
-    double subtotal = 0.0;
-    double discountAmount = 0.0;
-    double taxAmount = 0.0;
-    double total = 0.0;
+    // Whole cents; stored as dollars with two places under the cart's own keys.
+    money::Cents subtotalCents = 0;
+    money::Cents discountCents = 0;
+    money::Cents taxCents = 0;
+    money::Cents totalCents = 0;
     std::optional<QString> cashierId{};
     std::optional<QString> cashierName{};
     std::optional<QString> terminalId{};
@@ -41,7 +43,8 @@ struct PosDraftSaleModel {
     // Every key present, in a fixed order; an empty value is null.
     printing_json::OrderedObject toJson() const;
     QString toJsonString() const;
-    // Throws json::JsonReadError when the object is not a readable draft.
+    // Throws json::JsonReadError when the object is not a readable draft. Amounts become whole
+    // cents as they are read, so a draft stored with longer decimals still loads.
     static PosDraftSaleModel fromJson(const QJsonObject &json);
     static PosDraftSaleModel fromJsonString(const QString &text);
 };

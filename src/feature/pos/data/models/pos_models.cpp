@@ -3,10 +3,9 @@
 #include "core/utils/api_date_time.h"
 #include "core/utils/json_number.h"
 #include "core/utils/json_read.h"
+#include "core/utils/money.h"
 
 #include <QHash>
-#include <QJsonDocument>
-#include <QLocale>
 
 namespace zv {
 
@@ -34,20 +33,7 @@ std::optional<QDateTime> time(const QJsonObject &o, const char *key)
 // Any value as text, null as "null" (how the service's maps and lists are shown).
 QString textForm(const QJsonValue &v)
 {
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double:
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return QStringLiteral("null");
-    }
+    return json::valueText(v).value_or(QStringLiteral("null"));
 }
 
 template <class M> QList<M> readRecords(const QJsonValue &v)
@@ -151,7 +137,7 @@ PosVariantModel PosVariantModel::fromJson(const QJsonObject &o)
     PosVariantModel m;
     m.id = identifier(o);
     m.sku = posModelsOptText(o, "sku");
-    m.price = json::readDecimalOrZero(o, "price");
+    m.priceCents = money::centsFromDollars(json::readDecimalOrZero(o, "price"));
     m.stockQty = json::readWholeNumberOrZero(o, {"stock_qty", "stockQty", "stock"});
     const QJsonValue attributes = json::pick(o, {"attributes", "options"});
     if (attributes.isObject()) {
@@ -171,7 +157,7 @@ PosVariantModel PosVariantModel::fromJson(const QJsonObject &o)
 
 PosVariantEntity PosVariantModel::toEntity() const
 {
-    return PosVariantEntity{id, name, sku, price, stockQty, attributes};
+    return PosVariantEntity{id, name, sku, priceCents, stockQty, attributes};
 }
 
 PosProductModel PosProductModel::fromJson(const QJsonObject &o)
@@ -246,7 +232,7 @@ PosProductModel PosProductModel::fromJson(const QJsonObject &o)
     m.name = posModelsText(o, "name");
     m.barcode = posModelsOptText(o, "barcode");
     m.sku = posModelsOptText(o, "sku");
-    m.price = json::readDecimalOrZero(o, {"selling_price", "price"});
+    m.priceCents = money::centsFromDollars(json::readDecimalOrZero(o, {"selling_price", "price"}));
     m.categoryId = posModelsOptText(o, {"primary_category_id", "category_id"});
     return m;
 }
@@ -262,7 +248,7 @@ PosProductEntity PosProductModel::toEntity() const
     if (scannedVariant)
         scanned = scannedVariant->toEntity();
     return PosProductEntity{id,         name,     barcode,     sku,
-                            price,      stockQty, categoryId,  imageUrl,
+                            priceCents, stockQty, categoryId,  imageUrl,
                             hasVariants, entities<PosVariantEntity>(variants), scanned};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/money.h"
 #include "feature/pos/domain/entities/pos_entities.h"
 
 #include <QDateTime>
@@ -51,7 +52,8 @@ struct PosVariantModel {
     QString id{};
     QString name{};
     std::optional<QString> sku{};
-    double price = 0.0;
+    // Whole cents, rounded as the price is read.
+    money::Cents priceCents = 0;
     qint64 stockQty = 0;
     PosAttributes attributes{};
 
@@ -65,7 +67,8 @@ struct PosProductModel {
     QString name{};
     std::optional<QString> barcode{};
     std::optional<QString> sku{};
-    double price = 0.0;
+    // Whole cents, rounded as the price is read.
+    money::Cents priceCents = 0;
     qint64 stockQty = 0;
     std::optional<QString> categoryId{};
     std::optional<QString> imageUrl{};

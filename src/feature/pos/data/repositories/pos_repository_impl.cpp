@@ -3,11 +3,12 @@
 #include "core/network/api_client.h"
 #include "core/utils/json_number.h"
 #include "core/utils/json_read.h"
-
-#include <QLocale>
+#include "core/utils/money.h"
+#include "core/utils/ordered_json.h"
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace zv {
 
@@ -21,15 +22,16 @@ bool posRepositoryImplPresent(const QJsonValue &v)
     return !v.isUndefined() && !v.isNull();
 }
 
+// A scalar as text; a list, an object or null is no text.
 QString posRepositoryImplTextOf(const QJsonValue &v)
 {
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString();
+    return v.isArray() || v.isObject() ? QString() : json::valueText(v).value_or(QString());
+}
+
+// An amount of the body as a number with at most two places (whole cents, half up).
+double posRepositoryImplMoney(double dollars)
+{
+    return money::dollarsFromCents(money::centsFromDollars(dollars));
 }
 
 // The record inside an answer: its "data" object when there is one, then its "shift"
@@ -128,10 +130,12 @@ json::OrderedObject normaliseLine(const QJsonObject &line, bool &keep)
             quantity = parsed;
     }
     out.insert(QStringLiteral("quantity"), double(quantity));
-    out.insert(QStringLiteral("unit_price"), json::toDecimal(line.value(QLatin1String("unit_price"))).value_or(0.0));
+    out.insert(QStringLiteral("unit_price"),
+               posRepositoryImplMoney(json::toDecimal(line.value(QLatin1String("unit_price"))).value_or(0.0)));
     if (const auto pct = json::toDecimal(json::pick(line, {"item_discount_pct", "discount_pct"})))
         out.insert(QStringLiteral("item_discount_pct"), *pct);
-    out.insert(QStringLiteral("tax_amount"), json::toDecimal(line.value(QLatin1String("tax_amount"))).value_or(0.0));
+    out.insert(QStringLiteral("tax_amount"),
+               posRepositoryImplMoney(json::toDecimal(line.value(QLatin1String("tax_amount"))).value_or(0.0)));
     return out;
 }
 
@@ -156,7 +160,7 @@ void addBakongDetails(json::OrderedObject &payment, const QJsonValue &qrData)
     }
     const QJsonValue amount = json::pick(qr, {"paid_amount", "amount"});
     if (amount.isDouble())
-        payment.insert(QStringLiteral("paid_amount"), amount.toDouble());
+        payment.insert(QStringLiteral("paid_amount"), posRepositoryImplMoney(amount.toDouble()));
     for (const auto &field : {std::pair<const char *, json::Keys>{"paid_currency", {"paid_currency", "currency"}},
                               std::pair<const char *, json::Keys>{"payment_status", {"payment_status", "status"}}}) {
         const QString value = posRepositoryImplTextOf(json::pick(qr, field.second));
@@ -300,16 +304,24 @@ QCoro::Task<QList<PosCustomerEntity>> PosRepositoryImpl::lookupCustomer(QString 
 json::OrderedObject PosRepositoryImpl::normaliseSale(const json::OrderedObject &sale)
 {
     json::OrderedObject body = sale;
+    // A sale kept from before amounts were whole cents still goes out with two places at most.
+    for (const char *key : {"subtotal", "discount_amount", "tax_amount", "total", "cash_received", "change_given",
+                            "split_cash", "split_card", "discount_total", "tax_total"}) {
+        const QJsonValue v = sale.value(QString::fromLatin1(key));
+        if (v.isDouble() && posRepositoryImplMoney(v.toDouble()) != v.toDouble())
+            body.insert(QString::fromLatin1(key), posRepositoryImplMoney(v.toDouble()));
+    }
     const QJsonValue lineItems = sale.value(QStringLiteral("line_items"));
     if (!posRepositoryImplPresent(sale.value(QStringLiteral("items"))) && lineItems.isArray()) {
-        QJsonArray items;
+        // Ordered objects to the wire: the service reads each line's keys in this order.
+        std::vector<json::OrderedObject> items;
         for (const QJsonValue &element : lineItems.toArray()) {
             if (!element.isObject())
                 continue;
             bool keep = false;
-            const json::OrderedObject line = normaliseLine(element.toObject(), keep);
+            json::OrderedObject line = normaliseLine(element.toObject(), keep);
             if (keep)
-                items.append(line.toObject());
+                items.push_back(std::move(line));
         }
         body.insert(QStringLiteral("items"), items);
     }
@@ -319,7 +331,7 @@ json::OrderedObject PosRepositoryImpl::normaliseSale(const json::OrderedObject &
         const QJsonValue qrData = sale.value(QStringLiteral("qr_data"));
         payment.insert(QStringLiteral("method"), posRepositoryImplPresent(qrData) ? QStringLiteral("qr") : posRepositoryImplTextOf(method));
         for (const char *key : {"cash_received", "change_given", "card_last4", "card_auth_code"}) {
-            const QJsonValue v = sale.value(QString::fromLatin1(key));
+            const QJsonValue v = body.value(QString::fromLatin1(key));
             if (posRepositoryImplPresent(v))
                 payment.insert(QString::fromLatin1(key), v);
         }
@@ -327,7 +339,7 @@ json::OrderedObject PosRepositoryImpl::normaliseSale(const json::OrderedObject &
         body.insert(QStringLiteral("payment"), payment);
     }
     for (const auto &[target, source] : {std::pair{"discount_total", "discount_amount"}, std::pair{"tax_total", "tax_amount"}}) {
-        const QJsonValue v = sale.value(QString::fromLatin1(source));
+        const QJsonValue v = body.value(QString::fromLatin1(source));
         if (!posRepositoryImplPresent(sale.value(QString::fromLatin1(target))) && posRepositoryImplPresent(v))
             body.insert(QString::fromLatin1(target), v);
     }

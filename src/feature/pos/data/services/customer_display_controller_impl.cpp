@@ -1,6 +1,7 @@
 #include "feature/pos/data/services/customer_display_controller_impl.h"
 
 #include "core/utils/json_read.h"
+#include "core/utils/money.h"
 #include "feature/pos/data/services/customer_display_window_service_impl.h"
 #include "feature/pos/domain/services/customer_display_clock.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
@@ -41,6 +42,12 @@ double customerDisplayControllerImplNumber(const QJsonObject &o, const char *key
     return v.toDouble();
 }
 
+// Dollars of a message as whole cents.
+money::Cents customerDisplayControllerImplCents(const QJsonObject &o, const char *key)
+{
+    return money::centsFromDollars(customerDisplayControllerImplNumber(o, key, 0.0));
+}
+
 qint64 wholeNumber(const QJsonObject &o, const char *key, qint64 fallback)
 {
     const double value = customerDisplayControllerImplNumber(o, key, double(fallback));
@@ -77,7 +84,8 @@ double customerDisplayChange(const CustomerDisplayPaymentData &payment)
 {
     if (!payment.cashGiven)
         return 0.0;
-    return std::max(0.0, *payment.cashGiven - payment.amount);
+    const money::Cents change = money::centsFromDollars(*payment.cashGiven) - money::centsFromDollars(payment.amount);
+    return money::dollarsFromCents(std::max<money::Cents>(0, change));
 }
 
 CustomerDisplayControllerImpl::CustomerDisplayControllerImpl(
@@ -98,10 +106,10 @@ void CustomerDisplayControllerImpl::cancelSuccessTimer()
 void CustomerDisplayControllerImpl::updateFromCart(const CartState &cart)
 {
     m_items = cart.items;
-    m_subtotal = cart.subtotal;
-    m_discountAmount = cart.discountAmount;
-    m_taxAmount = cart.taxAmount;
-    m_total = cart.total;
+    m_subtotal = cart.subtotalCents;
+    m_discount = cart.discountCents;
+    m_tax = cart.taxCents;
+    m_total = cart.totalCents;
     m_customer = cart.customer;
     Q_EMIT changed();
     if (m_windowService)
@@ -174,7 +182,7 @@ void CustomerDisplayControllerImpl::clear()
 {
     cancelSuccessTimer();
     m_items.clear();
-    m_subtotal = m_discountAmount = m_taxAmount = m_total = 0.0;
+    m_subtotal = m_discount = m_tax = m_total = 0;
     m_customer.reset();
     m_payment.reset();
     Q_EMIT changed();
@@ -198,17 +206,17 @@ void CustomerDisplayControllerImpl::updateFromJson(const QJsonObject &payload)
             line.name = customerDisplayControllerImplText(o, "name");
             line.variantName = customerDisplayControllerImplOptText(o, "variant_name");
             line.qty = wholeNumber(o, "qty", 1);
-            line.unitPrice = customerDisplayControllerImplNumber(o, "unit_price", 0.0);
+            line.unitPriceCents = customerDisplayControllerImplCents(o, "unit_price");
             line.discountPct = customerDisplayControllerImplNumber(o, "discount_pct", 0.0);
-            line.lineTotal = customerDisplayControllerImplNumber(o, "line_total", 0.0);
+            line.lineTotalCents = customerDisplayControllerImplCents(o, "line_total");
             line.imageUrl = customerDisplayControllerImplOptText(o, "image_url");
             items.append(std::move(line));
         }
     }
-    const double subtotal = customerDisplayControllerImplNumber(payload, "subtotal", 0.0);
-    const double discount = customerDisplayControllerImplNumber(payload, "discount_amount", 0.0);
-    const double tax = customerDisplayControllerImplNumber(payload, "tax_amount", 0.0);
-    const double total = customerDisplayControllerImplNumber(payload, "total", 0.0);
+    const money::Cents subtotal = customerDisplayControllerImplCents(payload, "subtotal");
+    const money::Cents discount = customerDisplayControllerImplCents(payload, "discount_amount");
+    const money::Cents tax = customerDisplayControllerImplCents(payload, "tax_amount");
+    const money::Cents total = customerDisplayControllerImplCents(payload, "total");
     std::optional<PosCustomerEntity> customer;
     const QJsonValue c = member(payload, "customer");
     if (!absent(c)) {
@@ -220,8 +228,8 @@ void CustomerDisplayControllerImpl::updateFromJson(const QJsonObject &payload)
     }
     m_items = std::move(items);
     m_subtotal = subtotal;
-    m_discountAmount = discount;
-    m_taxAmount = tax;
+    m_discount = discount;
+    m_tax = tax;
     m_total = total;
     m_customer = std::move(customer);
     Q_EMIT changed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/money.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/entities/pos_entities.h"
 #include "feature/pos/domain/services/customer_display_controller.h"
@@ -17,7 +18,8 @@ class CustomerDisplayClock;
 class CustomerDisplayTimer;
 class CustomerDisplayWindowServiceImpl;
 
-// The change a cash payment gives back: cash given less the amount, never below 0.
+// The change a cash payment gives back: cash given less the amount, never below 0, counted in
+// whole cents as the cart column counts it.
 double customerDisplayChange(const CustomerDisplayPaymentData &payment);
 
 // The customer display's state, one in each window. In the selling window it forwards every
@@ -50,10 +52,10 @@ public:
     CurrencySettingsEntity settings() const override { return m_settings; }
     std::optional<CustomerDisplayPaymentData> payment() const override { return m_payment; }
     const QList<PosCartItemEntity> &items() const { return m_items; }
-    double subtotal() const { return m_subtotal; }
-    double discountAmount() const { return m_discountAmount; }
-    double taxAmount() const { return m_taxAmount; }
-    double total() const { return m_total; }
+    money::Cents subtotalCents() const { return m_subtotal; }
+    money::Cents discountCents() const { return m_discount; }
+    money::Cents taxCents() const { return m_tax; }
+    money::Cents totalCents() const { return m_total; }
     const std::optional<PosCustomerEntity> &customer() const { return m_customer; }
     bool hasWindowService() const { return bool(m_windowService); }
     std::shared_ptr<CustomerDisplayWindowServiceImpl> windowService() const { return m_windowService; }
@@ -67,10 +69,10 @@ private:
     std::shared_ptr<CustomerDisplayWindowServiceImpl> m_windowService;
     std::shared_ptr<CustomerDisplayClock> m_clock;
     QList<PosCartItemEntity> m_items;
-    double m_subtotal = 0.0;
-    double m_discountAmount = 0.0;
-    double m_taxAmount = 0.0;
-    double m_total = 0.0;
+    money::Cents m_subtotal = 0;
+    money::Cents m_discount = 0;
+    money::Cents m_tax = 0;
+    money::Cents m_total = 0;
     std::optional<PosCustomerEntity> m_customer;
     std::optional<CustomerDisplayPaymentData> m_payment;
     CurrencySettingsEntity m_settings;

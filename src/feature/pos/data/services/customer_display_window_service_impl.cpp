@@ -1,5 +1,6 @@
 #include "feature/pos/data/services/customer_display_window_service_impl.h"
 
+#include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
 #include "core/window/customer_display_role.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
@@ -63,18 +64,18 @@ QByteArray CustomerDisplayWindowServiceImpl::cartToJson(const CartState &cart)
         item.insert(QStringLiteral("name"), line.name);
         item.insert(QStringLiteral("variant_name"), textOrNull(line.variantName));
         item.insert(QStringLiteral("qty"), double(line.qty));
-        item.insert(QStringLiteral("unit_price"), line.unitPrice);
+        item.insert(QStringLiteral("unit_price"), money::dollarsFromCents(line.unitPriceCents));
         item.insert(QStringLiteral("discount_pct"), line.discountPct);
-        item.insert(QStringLiteral("line_total"), line.lineTotal);
+        item.insert(QStringLiteral("line_total"), money::dollarsFromCents(line.lineTotalCents));
         item.insert(QStringLiteral("image_url"), textOrNull(line.imageUrl));
         items.push_back(std::move(item));
     }
     json::OrderedObject payload;
     payload.insert(QStringLiteral("items"), items);
-    payload.insert(QStringLiteral("subtotal"), cart.subtotal);
-    payload.insert(QStringLiteral("discount_amount"), cart.discountAmount);
-    payload.insert(QStringLiteral("tax_amount"), cart.taxAmount);
-    payload.insert(QStringLiteral("total"), cart.total);
+    payload.insert(QStringLiteral("subtotal"), money::dollarsFromCents(cart.subtotalCents));
+    payload.insert(QStringLiteral("discount_amount"), money::dollarsFromCents(cart.discountCents));
+    payload.insert(QStringLiteral("tax_amount"), money::dollarsFromCents(cart.taxCents));
+    payload.insert(QStringLiteral("total"), money::dollarsFromCents(cart.totalCents));
     if (cart.customer) {
         json::OrderedObject customer;
         customer.insert(QStringLiteral("name"), cart.customer->name);

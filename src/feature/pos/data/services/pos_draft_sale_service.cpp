@@ -1,6 +1,7 @@
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 
 #include "core/storage/box_store.h"
+#include "core/utils/money.h"
 
 #include <algorithm>
 
@@ -37,7 +38,7 @@ QList<PosDraftSaleModel> PosDraftSaleService::loadDrafts(const std::optional<QSt
         if (!query.isEmpty()) {
             const bool byCustomer = draft.customer && draft.customer->name.toLower().contains(query);
             const bool byNotes = draft.notes && draft.notes->toLower().contains(query);
-            const bool byTotal = QString::number(draft.total, 'f', 2).contains(query);
+            const bool byTotal = money::decimalText(draft.totalCents).contains(query);
             if (!byCustomer && !byNotes && !byTotal)
                 continue;
         }

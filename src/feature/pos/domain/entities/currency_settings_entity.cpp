@@ -97,6 +97,18 @@ std::optional<double> CurrencySettingsEntity::khrTotalForUsd(double usdAmount) c
     return roundToStep(usdAmount * usdToKhrRate, khrRoundingStep);
 }
 
+std::optional<qint64> CurrencySettingsEntity::khrTotalForCents(money::Cents cents) const
+{
+    if (!khrEnabled || !hasValidUsdToKhrRate())
+        return std::nullopt;
+    return money::roundHalfUp(roundToStep(double(money::rielFromCents(cents, usdToKhrRate)), khrRoundingStep));
+}
+
+QString CurrencySettingsEntity::formatRielOfCents(money::Cents cents) const
+{
+    return formatAmount(double(money::rielFromCents(cents, usdToKhrRate)));
+}
+
 QString CurrencySettingsEntity::formatAmount(double khrAmount) const
 {
     const double whole = std::trunc(roundToStep(khrAmount, khrRoundingStep));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/money.h"
 #include "feature/printing/domain/entities/enum_names.h"
 #include "feature/printing/domain/entities/printing_json.h"
 
@@ -68,8 +69,13 @@ struct CurrencySettingsEntity {
     // The riel amount for a dollar amount, rounded to the step; none when riel is off or
     // the rate is unusable. Never throws.
     std::optional<double> khrTotalForUsd(double usdAmount) const;
+    // The same from whole cents: the riel of the cents (rounded once to whole riel), then
+    // rounded to the step. What the screen, the customer display and the receipt show.
+    std::optional<qint64> khrTotalForCents(money::Cents cents) const;
     // "៛" and the whole riel amount, rounded to the step, with "," between thousands.
     QString formatAmount(double khrAmount) const;
+    // formatAmount of the riel of whole cents; the rate is not checked (an unusable one gives ៛0).
+    QString formatRielOfCents(money::Cents cents) const;
 
     // Nearest multiple of step (halves away from zero); unchanged when step <= 0.
     static double roundToStep(double amount, int step);

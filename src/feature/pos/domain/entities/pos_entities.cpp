@@ -4,9 +4,7 @@
 #include "core/utils/json_read.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -20,27 +18,6 @@ const QString kSeparator = QStringLiteral(" \u00B7 ");
 QString posEntitiesMoney(double amount)
 {
     return QString::number(amount, 'f', 2);
-}
-
-// Any JSON value as text; null and absent stay none.
-std::optional<QString> posEntitiesTextForm(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return std::nullopt;
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double:
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return std::nullopt;
 }
 
 PosPaymentMethod parseMethod(const std::optional<QString> &text)
@@ -73,11 +50,11 @@ QString posPaymentMethodLabel(PosPaymentMethod method)
     return toWire(method).toUpper();
 }
 
-PosCartItemEntity PosCartItemEntity::copyWith(double newLineTotal, std::optional<qint64> newQty,
+PosCartItemEntity PosCartItemEntity::copyWith(money::Cents newLineTotal, std::optional<qint64> newQty,
                                               std::optional<double> newDiscountPct) const
 {
     PosCartItemEntity out = *this;
-    out.lineTotal = newLineTotal;
+    out.lineTotalCents = newLineTotal;
     out.qty = newQty.value_or(qty);
     out.discountPct = newDiscountPct.value_or(discountPct);
     return out;
@@ -91,14 +68,14 @@ std::optional<PosSalePaymentEntity> PosSalePaymentEntity::tryParse(const QJsonVa
     PosSalePaymentEntity p;
     p.cashReceived = json::toDecimal(o.value(QLatin1String("cash_received")));
     p.changeGiven = json::toDecimal(o.value(QLatin1String("change_given")));
-    p.cardLast4 = posEntitiesTextForm(json::pick(o, "card_last4"));
-    p.cardAuthCode = posEntitiesTextForm(json::pick(o, "card_auth_code"));
-    p.bakongPaymentId = posEntitiesTextForm(json::pick(o, {"bakong_payment_id", "id"}));
-    p.bakongTransactionId = posEntitiesTextForm(json::pick(o, "bakong_transaction_id"));
-    p.md5 = posEntitiesTextForm(json::pick(o, "md5"));
+    p.cardLast4 = json::valueText(json::pick(o, "card_last4"));
+    p.cardAuthCode = json::valueText(json::pick(o, "card_auth_code"));
+    p.bakongPaymentId = json::valueText(json::pick(o, {"bakong_payment_id", "id"}));
+    p.bakongTransactionId = json::valueText(json::pick(o, "bakong_transaction_id"));
+    p.md5 = json::valueText(json::pick(o, "md5"));
     p.paidAmount = json::toDecimal(json::pick(o, {"paid_amount", "amount"}));
-    p.paidCurrency = posEntitiesTextForm(json::pick(o, {"paid_currency", "currency"}));
-    p.paymentStatus = posEntitiesTextForm(json::pick(o, {"payment_status", "status"}));
+    p.paidCurrency = json::valueText(json::pick(o, {"paid_currency", "currency"}));
+    p.paymentStatus = json::valueText(json::pick(o, {"payment_status", "status"}));
     const QJsonValue split = o.value(QLatin1String("split_payments"));
     if (split.isArray()) {
         QList<PosSplitPaymentLine> lines;

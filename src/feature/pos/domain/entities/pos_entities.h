@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/pos_shift_entity.h"
+#include "core/utils/money.h"
 #include "feature/printing/domain/entities/enum_names.h"
 #include "core/enums/pos_payment_method.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QtNumeric>
 
 #include <optional>
 #include <utility>
@@ -76,7 +78,7 @@ struct PosVariantEntity {
     QString id{};
     QString name{};
     std::optional<QString> sku{};
-    double price = 0.0;
+    money::Cents priceCents = 0;
     qint64 stockQty = 0;
     PosAttributes attributes{};
 
@@ -88,7 +90,7 @@ struct PosProductEntity {
     QString name{};
     std::optional<QString> barcode{};
     std::optional<QString> sku{};
-    double price = 0.0;
+    money::Cents priceCents = 0;
     qint64 stockQty = 0;
     std::optional<QString> categoryId{};
     std::optional<QString> imageUrl{};
@@ -117,14 +119,24 @@ struct PosCartItemEntity {
     std::optional<QString> variantName{};
     std::optional<QString> sku{};
     qint64 qty = 0;
-    double unitPrice = 0.0;
+    money::Cents unitPriceCents = 0;
     double discountPct = 0.0;
-    double lineTotal = 0.0;
+    // Quantity times unit price less the line's discount, rounded once to the cent.
+    money::Cents lineTotalCents = 0;
     std::optional<QString> imageUrl{};
 
     bool operator==(const PosCartItemEntity &) const = default;
 
-    PosCartItemEntity copyWith(double newLineTotal, std::optional<qint64> newQty = std::nullopt,
+    // What the line costs before its discount (0 when that does not fit in cents), and the
+    // discount it takes: its gross less its total.
+    money::Cents grossCents() const
+    {
+        money::Cents gross = 0;
+        return qMulOverflow(unitPriceCents, money::Cents(qty), &gross) ? 0 : gross;
+    }
+    money::Cents discountCents() const { return grossCents() - lineTotalCents; }
+
+    PosCartItemEntity copyWith(money::Cents newLineTotal, std::optional<qint64> newQty = std::nullopt,
                                std::optional<double> newDiscountPct = std::nullopt) const;
 };
 

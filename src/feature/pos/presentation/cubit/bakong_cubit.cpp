@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/utils/api_date_time.h"
 #include "core/utils/async.h"
+#include "core/utils/json_read.h"
 #include "core/utils/ordered_json.h"
 #include "feature/pos/domain/services/customer_display_controller.h"
 
@@ -37,10 +38,8 @@ QString requiredText(const QJsonObject &data, const char *key)
 // Text as it came, a number written out; anything else counts as absent.
 std::optional<QString> looseText(const QJsonValue &value)
 {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
+    if (value.isString() || value.isDouble())
+        return json::valueText(value);
     return std::nullopt;
 }
 

@@ -1,26 +1,49 @@
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 
+#include "core/utils/money.h"
 #include "feature/pos/data/models/pos_draft_sale_model.h"
 #include "feature/pos/domain/services/customer_display_controller.h"
 
 #include <QStringList>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace zv {
 
 namespace {
+
+using money::Cents;
 
 bool finiteAndNotNegative(double value)
 {
     return std::isfinite(value) && value >= 0.0;
 }
 
-double netOf(double unitPrice, qint64 qty, double discountPct)
+struct CartCubitLinePrice {
+    Cents gross = 0;
+    Cents discount = 0;
+};
+
+// A line's gross and its discount, rounded once to the cent and kept within 0 ... gross;
+// none when the gross does not fit.
+std::optional<CartCubitLinePrice> cartCubitPriceOf(Cents unitPrice, qint64 qty, double discountPct)
 {
-    const double gross = unitPrice * double(qty);
-    return gross - discountPct / 100.0 * gross;
+    CartCubitLinePrice out;
+    if (qMulOverflow(unitPrice, Cents(qty), &out.gross))
+        return std::nullopt;
+    out.discount = std::clamp(money::percentOf(out.gross, discountPct), std::min(Cents(0), out.gross),
+                              std::max(Cents(0), out.gross));
+    return out;
+}
+
+// The line total the changed lines are shown with before the recalculation checks them.
+Cents cartCubitNetOf(Cents unitPrice, qint64 qty, double discountPct)
+{
+    const std::optional<CartCubitLinePrice> price = cartCubitPriceOf(unitPrice, qty, discountPct);
+    return price ? price->gross - price->discount : 0;
 }
 
 QString variantLabel(const PosVariantEntity &variant)
@@ -62,38 +85,32 @@ void CartCubit::recalculate()
 {
     const CartState current = state();
     if (current.items.isEmpty()) {
-        publish(current.withAmounts(0.0, 0.0, 0.0, 0.0)
+        publish(current.withAmounts(0, 0, 0, 0)
                     .withStatus(CartStatus::idle)
                     .withCouponError(std::nullopt)
                     .withError(std::nullopt));
         return;
     }
-    double subtotal = 0.0;
-    double discount = 0.0;
+    Cents subtotal = 0;
+    Cents discount = 0;
     QList<PosCartItemEntity> lines;
     lines.reserve(current.items.size());
     for (const PosCartItemEntity &line : current.items) {
-        if (line.qty < 1 || !finiteAndNotNegative(line.unitPrice) || !finiteAndNotNegative(line.discountPct)) {
+        if (line.qty < 1 || line.unitPriceCents < 0 || !finiteAndNotNegative(line.discountPct)) {
             publish(current.withStatus(CartStatus::error).withError(invalidValuesText));
             return;
         }
-        const double gross = line.unitPrice * double(line.qty);
-        const double net = gross - line.discountPct / 100.0 * gross;
-        const double lineDiscount = std::clamp(gross - net, 0.0, gross);
-        if (!std::isfinite(gross) || !std::isfinite(net) || !std::isfinite(lineDiscount)) {
+        const std::optional<CartCubitLinePrice> price = cartCubitPriceOf(line.unitPriceCents, line.qty, line.discountPct);
+        // The discounts never pass the subtotal, so their sum cannot overflow when it does not.
+        if (!price || qAddOverflow(subtotal, price->gross, &subtotal)) {
             publish(current.withStatus(CartStatus::error).withError(overflowText));
             return;
         }
-        lines.append(line.copyWith(net));
-        subtotal += gross;
-        discount += lineDiscount;
+        lines.append(line.copyWith(price->gross - price->discount));
+        discount += price->discount;
     }
-    const double tax = 0.0;
-    const double total = subtotal - discount + tax;
-    if (!std::isfinite(subtotal) || !std::isfinite(discount) || !std::isfinite(total)) {
-        publish(current.withStatus(CartStatus::error).withError(overflowText));
-        return;
-    }
+    const Cents tax = 0;
+    const Cents total = subtotal - discount + tax;
     const bool hasCoupon = current.couponCode && !current.couponCode->isEmpty();
     publish(current.withItems(std::move(lines))
                 .withAmounts(subtotal, discount, tax, total)
@@ -121,14 +138,14 @@ void CartCubit::addItem(const PosProductEntity &product, qint64 qty, const std::
         line.variantName = variant ? std::optional(variantLabel(*variant)) : std::nullopt;
         line.sku = variant && variant->sku ? variant->sku : product.sku;
         line.qty = qty;
-        line.unitPrice = variant ? variant->price : product.price;
+        line.unitPriceCents = variant ? variant->priceCents : product.priceCents;
         line.discountPct = 0.0;
-        line.lineTotal = double(qty) * line.unitPrice;
+        line.lineTotalCents = cartCubitNetOf(line.unitPriceCents, qty, 0.0);
         line.imageUrl = product.imageUrl;
         items.prepend(line);
     } else {
         const qint64 newQty = sameLine->qty + qty;
-        *sameLine = sameLine->copyWith(netOf(sameLine->unitPrice, newQty, sameLine->discountPct), newQty);
+        *sameLine = sameLine->copyWith(cartCubitNetOf(sameLine->unitPriceCents, newQty, sameLine->discountPct), newQty);
     }
     publishAndRecalculate(state().withItems(std::move(items)));
 }
@@ -145,7 +162,7 @@ void CartCubit::updateItemQty(qsizetype index, qint64 qty)
     }
     QList<PosCartItemEntity> items = state().items;
     const PosCartItemEntity &line = items.at(index);
-    items[index] = line.copyWith(netOf(line.unitPrice, qty, line.discountPct), qty);
+    items[index] = line.copyWith(cartCubitNetOf(line.unitPriceCents, qty, line.discountPct), qty);
     publishAndRecalculate(state().withItems(std::move(items)));
 }
 
@@ -170,7 +187,7 @@ void CartCubit::setItemDiscount(qsizetype index, double percentage)
     const double pct = std::isnan(percentage) ? percentage : std::clamp(percentage, 0.0, 100.0);
     QList<PosCartItemEntity> items = state().items;
     const PosCartItemEntity &line = items.at(index);
-    items[index] = line.copyWith(netOf(line.unitPrice, line.qty, pct), std::nullopt, pct);
+    items[index] = line.copyWith(cartCubitNetOf(line.unitPriceCents, line.qty, pct), std::nullopt, pct);
     publishAndRecalculate(state().withItems(std::move(items)));
 }
 
@@ -203,10 +220,10 @@ void CartCubit::loadFromDraft(const PosDraftSaleModel &draft)
     loaded.customer = draft.customer;
     loaded.couponCode = draft.couponCode;
     loaded.loyaltyPointsUsed = draft.loyaltyPointsUsed;
-    loaded.subtotal = draft.subtotal;
-    loaded.discountAmount = draft.discountAmount;
-    loaded.taxAmount = draft.taxAmount;
-    loaded.total = draft.total;
+    loaded.subtotalCents = draft.subtotalCents;
+    loaded.discountCents = draft.discountCents;
+    loaded.taxCents = draft.taxCents;
+    loaded.totalCents = draft.totalCents;
     publishAndRecalculate(loaded);
 }
 

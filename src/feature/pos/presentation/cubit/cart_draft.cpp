@@ -14,10 +14,10 @@ PosDraftSaleModel draftFromCart(const CartState &cart, const QString &id, const 
     draft.customer = cart.customer;
     draft.couponCode = cart.couponCode;
     draft.loyaltyPointsUsed = cart.loyaltyPointsUsed;
-    draft.subtotal = cart.subtotal;
-    draft.discountAmount = cart.discountAmount;
-    draft.taxAmount = cart.taxAmount;
-    draft.total = cart.total;
+    draft.subtotalCents = cart.subtotalCents;
+    draft.discountCents = cart.discountCents;
+    draft.taxCents = cart.taxCents;
+    draft.totalCents = cart.totalCents;
     return draft;
 }
 

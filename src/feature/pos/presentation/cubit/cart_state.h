@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/money.h"
 #include "feature/pos/domain/entities/pos_entities.h"
 
 #include <QList>
@@ -18,10 +19,12 @@ struct CartState {
     std::optional<PosCustomerEntity> customer{};
     std::optional<QString> couponCode{};
     qint64 loyaltyPointsUsed = 0;
-    double subtotal = 0.0;
-    double discountAmount = 0.0;
-    double taxAmount = 0.0;
-    double total = 0.0;
+    // Whole cents: the sum of the lines' gross amounts, the sum of their rounded discounts,
+    // the tax, and the subtotal less the discount plus the tax.
+    money::Cents subtotalCents = 0;
+    money::Cents discountCents = 0;
+    money::Cents taxCents = 0;
+    money::Cents totalCents = 0;
     std::optional<QString> couponError{};
     std::optional<QString> errorMessage{};
 
@@ -53,13 +56,14 @@ struct CartState {
         out.loyaltyPointsUsed = next;
         return out;
     }
-    CartState withAmounts(double nextSubtotal, double nextDiscount, double nextTax, double nextTotal) const
+    CartState withAmounts(money::Cents nextSubtotal, money::Cents nextDiscount, money::Cents nextTax,
+                          money::Cents nextTotal) const
     {
         CartState out = *this;
-        out.subtotal = nextSubtotal;
-        out.discountAmount = nextDiscount;
-        out.taxAmount = nextTax;
-        out.total = nextTotal;
+        out.subtotalCents = nextSubtotal;
+        out.discountCents = nextDiscount;
+        out.taxCents = nextTax;
+        out.totalCents = nextTotal;
         return out;
     }
     CartState withCouponError(std::optional<QString> next) const

@@ -6,22 +6,27 @@
 #include "feature/pos/presentation/cubit/cart_state.h"
 
 #include <QDebug>
-#include <QJsonArray>
 #include <QPointer>
 
-#include <cmath>
+#include <algorithm>
+#include <vector>
 
 namespace zv {
 
-bool cashCoversTotal(double cashReceived, double total)
+bool cashCoversTotal(money::Cents cashReceived, money::Cents total)
 {
-    return std::llround(cashReceived * 100.0) >= std::llround(total * 100.0);
+    return cashReceived >= total;
 }
 
-QString cashShortText(double cashReceived, double total)
+money::Cents changeDueCents(money::Cents cashReceived, money::Cents total)
+{
+    return std::max<money::Cents>(0, cashReceived - total);
+}
+
+QString cashShortText(money::Cents cashReceived, money::Cents total)
 {
     return QStringLiteral("Cash received ($%1) is less than the total ($%2).")
-        .arg(QString::number(cashReceived, 'f', 2), QString::number(total, 'f', 2));
+        .arg(money::decimalText(cashReceived), money::decimalText(total));
 }
 
 PaymentCubit::PaymentCubit(std::shared_ptr<PosRepository> repository, QObject *parent)
@@ -36,10 +41,10 @@ void PaymentCubit::selectMethod(PosPaymentMethod method)
     emit(next);
 }
 
-void PaymentCubit::setCashReceived(double amount)
+void PaymentCubit::setCashReceived(double dollars)
 {
     PaymentState next = state();
-    next.cashReceived = amount;
+    next.cashReceivedCents = money::centsFromDollars(dollars);
     emit(next);
 }
 
@@ -50,17 +55,17 @@ void PaymentCubit::setCardAuthCode(std::optional<QString> code)
     emit(next);
 }
 
-void PaymentCubit::setSplitCash(double amount)
+void PaymentCubit::setSplitCash(double dollars)
 {
     PaymentState next = state();
-    next.splitCash = amount;
+    next.splitCashCents = money::centsFromDollars(dollars);
     emit(next);
 }
 
-void PaymentCubit::setSplitCard(double amount)
+void PaymentCubit::setSplitCard(double dollars)
 {
     PaymentState next = state();
-    next.splitCard = amount;
+    next.splitCardCents = money::centsFromDollars(dollars);
     emit(next);
 }
 
@@ -77,25 +82,25 @@ json::OrderedObject PaymentCubit::buildSaleMap(const CartState &cart, const Paym
     json::OrderedObject sale;
     sale.insert(QStringLiteral("terminal_id"), terminalId);
     sale.insert(QStringLiteral("shift_id"), shiftId);
-    QJsonArray lines;
+    std::vector<json::OrderedObject> lines;
+    lines.reserve(size_t(cart.items.size()));
     for (const PosCartItemEntity &item : cart.items) {
-        // The repository rebuilds each line in its own key order.
-        QJsonObject line;
+        json::OrderedObject line;
         line.insert(QStringLiteral("product_id"), item.productId);
         if (item.variantId && !item.variantId->isEmpty())
             line.insert(QStringLiteral("variant_id"), *item.variantId);
         line.insert(QStringLiteral("qty"), item.qty);
-        line.insert(QStringLiteral("unit_price"), item.unitPrice);
+        line.insert(QStringLiteral("unit_price"), money::dollarsFromCents(item.unitPriceCents));
         line.insert(QStringLiteral("discount_pct"), item.discountPct);
-        line.insert(QStringLiteral("line_total"), item.lineTotal);
-        lines.append(line);
+        line.insert(QStringLiteral("line_total"), money::dollarsFromCents(item.lineTotalCents));
+        lines.push_back(std::move(line));
     }
     sale.insert(QStringLiteral("line_items"), lines);
     sale.insert(QStringLiteral("payment_method"), toWire(method));
-    sale.insert(QStringLiteral("subtotal"), cart.subtotal);
-    sale.insert(QStringLiteral("discount_amount"), cart.discountAmount);
-    sale.insert(QStringLiteral("tax_amount"), cart.taxAmount);
-    sale.insert(QStringLiteral("total"), cart.total);
+    sale.insert(QStringLiteral("subtotal"), money::dollarsFromCents(cart.subtotalCents));
+    sale.insert(QStringLiteral("discount_amount"), money::dollarsFromCents(cart.discountCents));
+    sale.insert(QStringLiteral("tax_amount"), money::dollarsFromCents(cart.taxCents));
+    sale.insert(QStringLiteral("total"), money::dollarsFromCents(cart.totalCents));
     if (cart.customer)
         sale.insert(QStringLiteral("customer_id"), cart.customer->id);
     if (cart.couponCode)
@@ -103,14 +108,14 @@ json::OrderedObject PaymentCubit::buildSaleMap(const CartState &cart, const Paym
     if (cart.loyaltyPointsUsed > 0)
         sale.insert(QStringLiteral("loyalty_points_used"), cart.loyaltyPointsUsed);
     if (method == PosPaymentMethod::cash)
-        sale.insert(QStringLiteral("cash_received"), payment.cashReceived);
+        sale.insert(QStringLiteral("cash_received"), money::dollarsFromCents(payment.cashReceivedCents));
     if (method == PosPaymentMethod::card && payment.cardAuthCode)
         sale.insert(QStringLiteral("card_auth_code"), *payment.cardAuthCode);
     if (qrData)
         sale.insert(QStringLiteral("qr_data"), *qrData);
     if (method == PosPaymentMethod::split) {
-        sale.insert(QStringLiteral("split_cash"), payment.splitCash);
-        sale.insert(QStringLiteral("split_card"), payment.splitCard);
+        sale.insert(QStringLiteral("split_cash"), money::dollarsFromCents(payment.splitCashCents));
+        sale.insert(QStringLiteral("split_card"), money::dollarsFromCents(payment.splitCardCents));
     }
     return sale;
 }
@@ -127,10 +132,10 @@ QCoro::Task<void> PaymentCubit::charge(CartState cart, QString shiftId, QString 
         emit(state().withStatus(PosPaymentStatus::failure).withError(noShiftText).withCompletedSale(std::nullopt));
         co_return;
     }
-    if (!qrData && state().selectedMethod == PosPaymentMethod::cash && !cashCoversTotal(state().cashReceived, cart.total)) {
+    if (!qrData && state().selectedMethod == PosPaymentMethod::cash && !cashCoversTotal(state().cashReceivedCents, cart.totalCents)) {
         emit(state()
                  .withStatus(PosPaymentStatus::failure)
-                 .withError(cashShortText(state().cashReceived, cart.total))
+                 .withError(cashShortText(state().cashReceivedCents, cart.totalCents))
                  .withCompletedSale(std::nullopt));
         co_return;
     }

@@ -27,10 +27,11 @@ public:
     explicit PaymentCubit(std::shared_ptr<PosRepository> repository, QObject *parent = nullptr);
 
     void selectMethod(PosPaymentMethod method);
-    void setCashReceived(double amount);
+    // Dollars as an amount field reads them; each is held as whole cents (rounded half up).
+    void setCashReceived(double dollars);
     void setCardAuthCode(std::optional<QString> code);
-    void setSplitCash(double amount);
-    void setSplitCard(double amount);
+    void setSplitCash(double dollars);
+    void setSplitCard(double dollars);
     void reset();
 
     // With qrData the sale is a KHQR payment, whatever method is selected.

@@ -1,10 +1,9 @@
 #include "feature/pos/presentation/cubit/payment_receipt.h"
 
+#include "core/utils/money.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/cubit/payment_state.h"
-
-#include <algorithm>
 
 namespace zv {
 
@@ -18,25 +17,26 @@ std::optional<ReceiptData> receiptFromPayment(const CartState &cart, const std::
     r.receiptNumber = sale.receiptNumber;
     r.id = sale.id;
     r.createdAt = sale.createdAt;
+    // Dollars only as the receipt carries them: each figure is the cart's whole cents.
     for (const PosCartItemEntity &line : cart.items) {
         ReceiptLineItem item;
         item.name = line.variantName ? line.name + u'(' + *line.variantName + u')' : line.name;
         item.qty = int(line.qty);
-        item.unitPrice = line.unitPrice;
-        item.lineTotal = line.lineTotal;
+        item.unitPrice = money::dollarsFromCents(line.unitPriceCents);
+        item.lineTotal = money::dollarsFromCents(line.lineTotalCents);
         if (line.discountPct > 0)
             item.itemDiscountPct = line.discountPct;
         r.items.append(item);
     }
-    r.subtotal = cart.subtotal;
-    r.discount = cart.discountAmount;
-    r.tax = cart.taxAmount;
-    r.total = cart.total;
+    r.subtotal = money::dollarsFromCents(cart.subtotalCents);
+    r.discount = money::dollarsFromCents(cart.discountCents);
+    r.tax = money::dollarsFromCents(cart.taxCents);
+    r.total = money::dollarsFromCents(cart.totalCents);
     r.paymentMethod = sale.paymentMethod;
     if (payment.selectedMethod == PosPaymentMethod::cash) {
-        r.cashReceived = payment.cashReceived;
-        if (payment.cashReceived > 0)
-            r.changeGiven = std::max(0.0, payment.cashReceived - cart.total);
+        r.cashReceived = money::dollarsFromCents(payment.cashReceivedCents);
+        if (payment.cashReceivedCents > 0)
+            r.changeGiven = money::dollarsFromCents(changeDueCents(payment.cashReceivedCents, cart.totalCents));
     }
     if (cart.customer)
         r.customerName = cart.customer->name;
@@ -46,7 +46,8 @@ std::optional<ReceiptData> receiptFromPayment(const CartState &cart, const std::
         r.loyaltyPointsUsed = int(cart.loyaltyPointsUsed);
     if (sale.coinsEarned >= 1)
         r.loyaltyPointsEarned = int(sale.coinsEarned);
-    r.khrTotal = currency.khrTotalForUsd(cart.total);
+    if (const std::optional<qint64> riel = currency.khrTotalForCents(cart.totalCents))
+        r.khrTotal = double(*riel);
     return r;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/money.h"
 #include "feature/pos/domain/entities/pos_entities.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 
@@ -14,10 +15,11 @@ enum class PosPaymentStatus { idle, processing, success, failure };
 struct PaymentState {
     PosPaymentStatus status = PosPaymentStatus::idle;
     PosPaymentMethod selectedMethod = PosPaymentMethod::cash;
-    double cashReceived = 0.0;
+    // Whole cents, rounded once from what was typed.
+    money::Cents cashReceivedCents = 0;
     std::optional<QString> cardAuthCode{};
-    double splitCash = 0.0;
-    double splitCard = 0.0;
+    money::Cents splitCashCents = 0;
+    money::Cents splitCardCents = 0;
     std::optional<PosSaleEntity> completedSale{};
     std::optional<QString> errorMessage{};
     // The cart as it was sent by the charge running or ended: the receipt and the clean-up
@@ -46,10 +48,12 @@ struct PaymentState {
     }
 };
 
-// Whether the cash handed over pays the total, compared in whole cents so that 9.999 and
-// 10.00 (which print alike) are not told apart.
-bool cashCoversTotal(double cashReceived, double total);
+// Whether the cash handed over pays the total.
+bool cashCoversTotal(money::Cents cashReceived, money::Cents total);
+// The change the cash gives back: the cash less the total, never below 0. The screen, the
+// customer display and the receipt all show this one number.
+money::Cents changeDueCents(money::Cents cashReceived, money::Cents total);
 // "Cash received ($4.00) is less than the total ($10.00)."
-QString cashShortText(double cashReceived, double total);
+QString cashShortText(money::Cents cashReceived, money::Cents total);
 
 } // namespace zv

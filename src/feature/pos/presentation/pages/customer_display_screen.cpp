@@ -169,10 +169,10 @@ void CustomerDisplayScreen::rebuildMain()
         placeLeft();
         CustomerDisplayCartView::Totals totals;
         totals.lines = int(m_model->items().size());
-        totals.subtotal = m_model->subtotal();
-        totals.discount = m_model->discountAmount();
-        totals.tax = m_model->taxAmount();
-        totals.total = m_model->total();
+        totals.subtotal = m_model->subtotalCents();
+        totals.discount = m_model->discountCents();
+        totals.tax = m_model->taxCents();
+        totals.total = m_model->totalCents();
         totals.customer = m_model->customer();
         totals.settings = m_model->settings();
         m_cart->setCart(m_model->items(), totals);

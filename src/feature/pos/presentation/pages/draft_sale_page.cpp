@@ -3,6 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/utils/async.h"
 #include "feature/pos/presentation/cubit/draft_sale_cubit.h"
 #include "feature/pos/presentation/pages/draft_relative_time.h"
@@ -247,7 +248,7 @@ QWidget *DraftsPage::tile(const PosDraftSaleModel &draft, int index, const QDate
         semiBold.setWeight(QFont::DemiBold);
         customer->setFont(semiBold);
     }
-    auto *total = new QLabel(posMoneyText(draft.total), card);
+    auto *total = new QLabel(posMoneyText(money::dollarsFromCents(draft.totalCents)), card);
     total->setObjectName(QStringLiteral("draftTileTotal"));
     QFont bold = total->font();
     bold.setBold(true);

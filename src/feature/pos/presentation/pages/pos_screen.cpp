@@ -5,6 +5,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "core/utils/async.h"
+#include "core/utils/money.h"
 #include "feature/auth/data/models/auth_response.h"
 #include "feature/auth/data/models/user.h"
 #include "feature/pos/domain/services/customer_display_controller.h"
@@ -274,10 +275,11 @@ void PosScreen::rebuildTopBar()
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_topBar);
 }
 
-void PosScreen::showCashOnDisplay(double total)
+void PosScreen::showCashOnDisplay(money::Cents total)
 {
-    const double cash = m_scope.payment->state().cashReceived;
-    m_options.display->showCashPayment(total, cash > 0 ? std::optional<double>(cash) : std::nullopt);
+    const money::Cents cash = m_scope.payment->state().cashReceivedCents;
+    m_options.display->showCashPayment(money::dollarsFromCents(total),
+                                       cash > 0 ? std::optional<double>(money::dollarsFromCents(cash)) : std::nullopt);
 }
 
 void PosScreen::onPaymentState()
@@ -309,20 +311,20 @@ void PosScreen::runListeners()
     const bool cashShown = m_options.display->paymentStatus() == CustomerDisplayPaymentStatus::showingCash;
 
     // 1. The method or the cash received changed.
-    if (payment.selectedMethod != prevPayment.selectedMethod || payment.cashReceived != prevPayment.cashReceived) {
+    if (payment.selectedMethod != prevPayment.selectedMethod || payment.cashReceivedCents != prevPayment.cashReceivedCents) {
         if (payment.selectedMethod == PosPaymentMethod::cash && !cart.items.isEmpty())
-            showCashOnDisplay(cart.total);
+            showCashOnDisplay(cart.totalCents);
         else if (cashShown)
             m_options.display->clearPayment();
     }
     // 2. The cart's total changed or its lines were replaced, while paying cash.
-    if ((cart.total != prevCart.total || !cart.items.isSharedWith(prevCart.items))
+    if ((cart.totalCents != prevCart.totalCents || !cart.items.isSharedWith(prevCart.items))
         && payment.selectedMethod == PosPaymentMethod::cash) {
         if (cart.items.isEmpty()) {
             if (m_options.display->paymentStatus() == CustomerDisplayPaymentStatus::showingCash)
                 m_options.display->clearPayment();
         } else {
-            showCashOnDisplay(cart.total);
+            showCashOnDisplay(cart.totalCents);
         }
     }
     // 3 and 4. A charge started or ended. While it runs the cart is the sale on its way.

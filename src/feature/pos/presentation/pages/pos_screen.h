@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/pos_shift_entity.h"
+#include "core/utils/money.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/cubit/currency_state.h"
 #include "feature/pos/presentation/cubit/payment_state.h"
@@ -99,7 +100,7 @@ private:
     void takeProduct(const PosProductEntity &product);
     void addQueuedProducts();
     void keepCart();
-    void showCashOnDisplay(double total);
+    void showCashOnDisplay(money::Cents total);
     std::optional<User> user() const;
 
     PosScope m_scope;

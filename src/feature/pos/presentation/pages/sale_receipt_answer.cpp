@@ -1,5 +1,7 @@
 #include "feature/pos/presentation/pages/sale_receipt_answer.h"
 
+#include "core/utils/json_read.h"
+#include "core/utils/money.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/entities/pos_entities.h"
 
@@ -42,15 +44,19 @@ std::optional<int> count(const QJsonObject &o, const char *key)
     return int(truncated);
 }
 
+// An amount of the answer in whole cents, as the receipt and the sheet show it.
+std::optional<double> saleReceiptAmount(const QJsonObject &o, const char *key)
+{
+    const std::optional<double> v = number(o, key);
+    if (!v)
+        return std::nullopt;
+    return money::dollarsFromCents(money::centsFromDollars(*v));
+}
+
+// A scalar as text; a list, an object or null is no text.
 QString valueText(const QJsonValue &v)
 {
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString();
+    return v.isArray() || v.isObject() ? QString() : json::valueText(v).value_or(QString());
 }
 
 // The option values of a variant object, in the order the answer's map holds them.
@@ -105,11 +111,12 @@ SaleDetailsLine saleDetailsLine(const QJsonObject &line)
     const QJsonValue variant = line.value(QLatin1String("variant_id"));
     if (variant.isObject()) {
         out.variantText = optionValues(variant.toObject()).join(QStringLiteral(", "));
-        out.unitPrice = number(variant.toObject(), "price").value_or(0.0);
+        out.unitPrice = saleReceiptAmount(variant.toObject(), "price").value_or(0.0);
     } else {
-        out.unitPrice = number(line, "unit_price").value_or(0.0);
+        out.unitPrice = saleReceiptAmount(line, "unit_price").value_or(0.0);
     }
-    out.amount = number(line, "line_total").value_or(out.unitPrice * out.quantity);
+    out.amount = saleReceiptAmount(line, "line_total")
+                     .value_or(money::dollarsFromCents(money::centsFromDollars(out.unitPrice) * out.quantity));
     return out;
 }
 
@@ -134,10 +141,12 @@ ReceiptLineItem reprintLine(const QJsonObject &line)
     }
 
     out.qty = count(line, "quantity").value_or(count(line, "qty").value_or(1));
-    const std::optional<double> linePrice = number(line, "unit_price");
-    out.unitPrice = variant.isObject() ? number(variant.toObject(), "price").value_or(linePrice.value_or(0.0))
+    const std::optional<double> linePrice = saleReceiptAmount(line, "unit_price");
+    out.unitPrice = variant.isObject() ? saleReceiptAmount(variant.toObject(), "price").value_or(linePrice.value_or(0.0))
                                        : linePrice.value_or(0.0);
-    out.lineTotal = number(line, "line_total").value_or(number(line, "total").value_or(out.qty * out.unitPrice));
+    out.lineTotal = saleReceiptAmount(line, "line_total")
+                        .value_or(saleReceiptAmount(line, "total")
+                                      .value_or(money::dollarsFromCents(money::centsFromDollars(out.unitPrice) * out.qty)));
     if (const std::optional<double> pct = number(line, "item_discount_pct"); pct && *pct > 0)
         out.itemDiscountPct = pct;
     return out;
@@ -176,19 +185,21 @@ ReceiptData buildReprintReceipt(const QJsonObject &answer, const PosSaleEntity &
         if (line.isObject())
             out.items.append(reprintLine(line.toObject()));
     }
-    out.subtotal = number(sale, "subtotal").value_or(0.0);
-    out.discount = number(sale, "discount_total").value_or(0.0);
-    out.tax = number(sale, "tax_total").value_or(0.0);
-    out.total = number(sale, "total").value_or(listedSale.total);
+    out.subtotal = saleReceiptAmount(sale, "subtotal").value_or(0.0);
+    out.discount = saleReceiptAmount(sale, "discount_total").value_or(0.0);
+    out.tax = saleReceiptAmount(sale, "tax_total").value_or(0.0);
+    out.total = saleReceiptAmount(sale, "total")
+                    .value_or(money::dollarsFromCents(money::centsFromDollars(listedSale.total)));
     const std::optional<QString> method = text(payment, "method");
     out.paymentMethod = methodFromText(method ? method : text(sale, "payment_method"));
-    out.cashReceived = number(payment, "cash_received");
-    out.changeGiven = number(payment, "change_given");
+    out.cashReceived = saleReceiptAmount(payment, "cash_received");
+    out.changeGiven = saleReceiptAmount(payment, "change_given");
     const QJsonValue customer = sale.value(QLatin1String("customer"));
     if (customer.isObject())
         out.customerName = text(customer.toObject(), "name");
     out.cashierName = reprintCashierName(sale);
-    out.khrTotal = settings.khrTotalForUsd(out.total);
+    if (const std::optional<qint64> riel = settings.khrTotalForCents(money::centsFromDollars(out.total)))
+        out.khrTotal = double(*riel);
     return out;
 }
 
@@ -211,7 +222,7 @@ bool isRefundAllowed(const QDateTime &createdAt, const QDateTime &now)
 
 QString dollarText(double amount)
 {
-    return QLatin1Char('$') + QString::number(amount, 'f', 2);
+    return QLatin1Char('$') + money::decimalText(money::centsFromDollars(amount));
 }
 
 } // namespace zv

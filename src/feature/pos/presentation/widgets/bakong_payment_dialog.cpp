@@ -3,6 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/storage/box_store.h"
 #include "core/utils/async.h"
+#include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
@@ -283,7 +284,7 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
         closeDialog();
     });
     connect(m_tryAgain, &QPushButton::clicked, this, [this] {
-        detach(m_bakong->generateQr(m_scope.cart->state().total), kBakongPaymentDialogTag);
+        detach(m_bakong->generateQr(money::dollarsFromCents(m_scope.cart->state().totalCents)), kBakongPaymentDialogTag);
     });
     connect(m_newSale, &QPushButton::clicked, this, [this] {
         // A paid sale not yet recorded stays in the pending box for the next opening.
@@ -303,7 +304,7 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
     // The first frame shows "Preparing…"; the code is asked for right after it.
     QTimer::singleShot(0, this, [this] {
         if (!m_closing)
-            detach(m_bakong->generateQr(m_scope.cart->state().total), kBakongPaymentDialogTag);
+            detach(m_bakong->generateQr(money::dollarsFromCents(m_scope.cart->state().totalCents)), kBakongPaymentDialogTag);
     });
 }
 
@@ -505,7 +506,7 @@ QWidget *BakongPaymentDialog::buildBody(const BakongState &state)
         QPushButton *regenerate = wideButton(error, QStringLiteral("bakongRegenerate"), QStringLiteral("\u21BB  Regenerate QR"),
                                              kOutlined);
         connect(regenerate, &QPushButton::clicked, this,
-                [this] { detach(m_bakong->generateQr(m_scope.cart->state().total), kBakongPaymentDialogTag); });
+                [this] { detach(m_bakong->generateQr(money::dollarsFromCents(m_scope.cart->state().totalCents)), kBakongPaymentDialogTag); });
         column->addWidget(regenerate);
         layout->addWidget(error);
         break;

@@ -1,5 +1,7 @@
 #include "feature/pos/presentation/widgets/cart_item_row.h"
 
+#include "core/utils/money.h"
+
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -244,10 +246,10 @@ void CartItemRow::refresh()
     m_sku->setVisible(m_item.sku.has_value() && !m_item.sku->isEmpty());
     m_sku->setText(m_item.sku.value_or(QString()));
     m_qty->setText(QString::number(m_item.qty));
-    m_amount->setText(u'$' + QString::number(m_item.lineTotal, 'f', 2));
+    m_amount->setText(u'$' + money::decimalText(m_item.lineTotalCents));
     const bool dual = m_settings.khrEnabled && m_settings.showDualCurrency;
     m_amountKhr->setVisible(dual);
-    m_amountKhr->setText(dual ? m_settings.formatAmount(m_settings.usdToKhrRate * m_item.lineTotal) : QString());
+    m_amountKhr->setText(dual ? m_settings.formatRielOfCents(m_item.lineTotalCents) : QString());
 }
 
 } // namespace zv

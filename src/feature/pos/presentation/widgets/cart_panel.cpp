@@ -344,9 +344,9 @@ void CartPanel::rebuildCharge()
     if (processing)
         m_charge->setText(QStringLiteral("\u231B  ") + t("pos.charge.processing"));
     else if (payment.selectedMethod == PosPaymentMethod::qr)
-        m_charge->setText(QStringLiteral("\u25A3  ") + t("pos.charge.pay_with_bakong", {{"amount", formatUsd(cart.total)}}));
+        m_charge->setText(QStringLiteral("\u25A3  ") + t("pos.charge.pay_with_bakong", {{"amount", formatUsdCents(cart.totalCents)}}));
     else
-        m_charge->setText(QStringLiteral("\U0001F4B3  ") + t("pos.charge.charge", {{"amount", formatUsd(cart.total)}}));
+        m_charge->setText(QStringLiteral("\U0001F4B3  ") + t("pos.charge.charge", {{"amount", formatUsdCents(cart.totalCents)}}));
 }
 
 void CartPanel::changeQty(qsizetype index, qint64 qty)
@@ -404,8 +404,8 @@ void CartPanel::charge()
         const PaymentState &payment = self->m_scope.payment->state();
         const CartState cart = self->m_scope.cart->state();
         // Cash below the total is refused before a shift is asked for, and nothing is sent.
-        if (payment.selectedMethod == PosPaymentMethod::cash && !cashCoversTotal(payment.cashReceived, cart.total)) {
-            AppMessage::error(self.data(), cashShortText(payment.cashReceived, cart.total));
+        if (payment.selectedMethod == PosPaymentMethod::cash && !cashCoversTotal(payment.cashReceivedCents, cart.totalCents)) {
+            AppMessage::error(self.data(), cashShortText(payment.cashReceivedCents, cart.totalCents));
             co_return;
         }
         std::optional<OpenShift> shift = resolveOpenShift();

@@ -11,9 +11,14 @@
 
 namespace zv {
 
+QString customerDisplayDollars(money::Cents cents)
+{
+    return u'$' + money::decimalText(cents);
+}
+
 QString customerDisplayDollars(double amount)
 {
-    return u'$' + QString::number(amount, 'f', 2);
+    return customerDisplayDollars(money::centsFromDollars(amount));
 }
 
 QString customerDisplayAmountLine(const CustomerDisplayPaymentData &payment)
@@ -34,6 +39,11 @@ QString customerDisplayCurrencyAmount(const QString &currency, double amount)
 bool customerDisplayShowsRiel(const CurrencySettingsEntity &settings)
 {
     return settings.khrEnabled && settings.hasValidUsdToKhrRate();
+}
+
+QString customerDisplayRiel(const CurrencySettingsEntity &settings, money::Cents cents)
+{
+    return settings.formatRielOfCents(cents);
 }
 
 QString customerDisplayRiel(const CurrencySettingsEntity &settings, double usd)

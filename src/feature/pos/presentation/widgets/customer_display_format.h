@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/money.h"
+
 #include <QImage>
 #include <QString>
 
@@ -11,6 +13,7 @@ struct CustomerDisplayPaymentData;
 // Texts and sizes of the customer display, free of any view.
 
 // "$" and the amount with 2 decimals, no thousands separators: "$1234.50".
+QString customerDisplayDollars(money::Cents cents);
 QString customerDisplayDollars(double amount);
 // The KHQR card's amount line: "៛ 15800" for riel (0 decimals, no step rounding),
 // "12.50 USD" for dollars, else the code, a space and 2 decimals ("THB 3.00").
@@ -21,6 +24,7 @@ QString customerDisplayCurrencyAmount(const QString &currency, double amount);
 // riel off.
 bool customerDisplayShowsRiel(const CurrencySettingsEntity &settings);
 // The riel text of a dollar amount through the settings' rounding step: "៛51,300".
+QString customerDisplayRiel(const CurrencySettingsEntity &settings, money::Cents cents);
 QString customerDisplayRiel(const CurrencySettingsEntity &settings, double usd);
 // The item count badge's "plural" argument: "" for one line, "s" otherwise.
 QString customerDisplayPlural(int lines);

@@ -640,7 +640,7 @@ void CustomerDisplayCartRows::paintRow(QPainter &p, int position, const QRect &r
                  sm.elidedText(*line.variantName, Qt::ElideRight, nameRect.width()), small, muted());
     }
     drawText(p, cells[1], Qt::AlignHCenter | Qt::AlignTop, QString::number(line.qty), semi, onSurface());
-    drawText(p, cells[2], Qt::AlignRight | Qt::AlignTop, customerDisplayDollars(line.unitPrice), semi, onSurface());
+    drawText(p, cells[2], Qt::AlignRight | Qt::AlignTop, customerDisplayDollars(line.unitPriceCents), semi, onSurface());
     if (line.discountPct > 0)
         drawText(p, cells[3], Qt::AlignRight | Qt::AlignTop, QString::number(line.discountPct, 'f', 0) + u'%', semi,
                  kGreen700);
@@ -648,8 +648,8 @@ void CustomerDisplayCartRows::paintRow(QPainter &p, int position, const QRect &r
         drawText(p, cells[3], Qt::AlignRight | Qt::AlignTop, QStringLiteral("-"), semi, muted());
 
     qreal y = cells[4].top();
-    const double gross = double(line.qty) * line.unitPrice;
-    if (gross - line.lineTotal > 0) {
+    const money::Cents gross = line.grossCents();
+    if (line.discountCents() > 0) {
         QFont struck = small;
         struck.setStrikeOut(true);
         const qreal h = QFontMetricsF(struck).height();
@@ -658,12 +658,12 @@ void CustomerDisplayCartRows::paintRow(QPainter &p, int position, const QRect &r
         y += h;
     }
     const qreal bh = QFontMetricsF(bold).height();
-    drawText(p, QRectF(cells[4].left(), y, cells[4].width(), bh), Qt::AlignRight, customerDisplayDollars(line.lineTotal),
+    drawText(p, QRectF(cells[4].left(), y, cells[4].width(), bh), Qt::AlignRight, customerDisplayDollars(line.lineTotalCents),
              bold, line.discountPct > 0 ? kGreen800 : onSurface());
     y += bh;
     if (customerDisplayShowsRiel(m_settings) && m_settings.showDualCurrency)
         drawText(p, QRectF(cells[4].left(), y, cells[4].width(), QFontMetricsF(small).height()), Qt::AlignRight,
-                 customerDisplayRiel(m_settings, line.lineTotal), small, muted());
+                 customerDisplayRiel(m_settings, line.lineTotalCents), small, muted());
 }
 
 // ---- Cart view ----------------------------------------------------------------------------
@@ -719,9 +719,8 @@ void CustomerDisplayCartView::setCart(const QList<PosCartItemEntity> &lines, con
     const int count = int(lines.size());
     swapTo(m_badge, QString::number(count),
            t("pos.customer_display.item_count", {{"count", count}, {"plural", customerDisplayPlural(count)}}));
-    swapTo(m_dollar, QString::number(totals.total, 'g', 17), customerDisplayDollars(totals.total));
-    const double riel = totals.total * totals.settings.usdToKhrRate;
-    swapTo(m_riel, QString::number(std::isfinite(riel) ? std::round(riel) : 0.0, 'f', 0),
+    swapTo(m_dollar, QString::number(totals.total), customerDisplayDollars(totals.total));
+    swapTo(m_riel, QString::number(money::rielFromCents(totals.total, totals.settings.usdToKhrRate)),
            customerDisplayRiel(totals.settings, totals.total));
     layoutRows();
     m_rows->setLines(lines, totals.settings);
@@ -971,7 +970,6 @@ void CustomerDisplayCashView::paintEvent(QPaintEvent *)
              t("pos.customer_display.cash_payment_subtitle"), styleFont(TextRole::bodySmall), muted());
     y += 64 + 16;
 
-    const double rate = m_settings.usdToKhrRate;
     auto box = [&](const QRectF &r, const QColor &fill, const QColor &border, const QString &caption,
                    const QColor &captionColor, const QString &figure, const QString &previous, qreal swapT,
                    const QColor &figureColor, const QFont &figureFont, const QString &rielLine) {
@@ -990,14 +988,14 @@ void CustomerDisplayCashView::paintEvent(QPaintEvent *)
     const QColor outline = theme().scheme().outlineVariant;
     box(QRectF(left, y, width, boxH), surface, outline, t("pos.customer_display.amount_due"), muted(),
         customerDisplayCurrencyAmount(m_payment.currency, m_payment.amount), QString(), 1.0, onSurface(),
-        styleFont(TextRole::headlineSmall, 700), riel ? m_settings.formatAmount(m_payment.amount * rate) : QString());
+        styleFont(TextRole::headlineSmall, 700), riel ? m_settings.formatRielOfCents(money::centsFromDollars(m_payment.amount)) : QString());
     y += boxH + 12;
 
     const double given = m_payment.cashGiven.value_or(0);
     if (given > 0) {
         box(QRectF(left, y, width, boxH), surface, outline, t("pos.payment.cash_received"), muted(), m_receivedShown,
             m_receivedPrevious, valueOf(m_receivedSwap), onSurface(), styleFont(TextRole::titleLarge, 700),
-            riel ? m_settings.formatAmount(given * rate) : QString());
+            riel ? m_settings.formatRielOfCents(money::centsFromDollars(given)) : QString());
         y += boxH + 12;
         const double change = customerDisplayChange(m_payment);
         const QRectF changeBox(left, y, width, boxH);
@@ -1009,7 +1007,7 @@ void CustomerDisplayCashView::paintEvent(QPaintEvent *)
             p.translate(-changeBox.center());
             box(changeBox, kGreen50, kGreen200, t("pos.payment.change_due"), kGreen600,
                 customerDisplayCurrencyAmount(m_payment.currency, change), QString(), 1.0, kGreen700,
-                styleFont(TextRole::titleLarge, 700), riel ? m_settings.formatAmount(rate * change) : QString());
+                styleFont(TextRole::titleLarge, 700), riel ? m_settings.formatRielOfCents(money::centsFromDollars(change)) : QString());
             p.restore();
         }
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/money.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/entities/pos_entities.h"
 #include "feature/pos/domain/services/customer_display_controller.h"
@@ -108,7 +109,7 @@ public:
 
     struct Totals {
         int lines = 0;
-        double subtotal = 0, discount = 0, tax = 0, total = 0;
+        money::Cents subtotal = 0, discount = 0, tax = 0, total = 0;
         std::optional<PosCustomerEntity> customer;
         CurrencySettingsEntity settings;
     };

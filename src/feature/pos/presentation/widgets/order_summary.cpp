@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/widgets/order_summary.h"
 
 #include "core/services/translator.h"
+#include "core/utils/money.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/widgets/pos_money_text.h"
@@ -10,8 +11,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
 
 namespace zv {
 
@@ -130,35 +129,35 @@ void OrderSummary::setCurrencySettings(const CurrencySettingsEntity &settings)
 void OrderSummary::rebuild()
 {
     const CartState &cart = m_cart->state();
-    const double cash = m_payment->state().cashReceived;
-    const auto khr = [this](double usd) -> QString {
-        return QStringLiteral("≈ ") + m_settings.formatAmount(usd * m_settings.usdToKhrRate);
+    const money::Cents cash = m_payment->state().cashReceivedCents;
+    const auto khr = [this](money::Cents cents) -> QString {
+        return QStringLiteral("≈ ") + m_settings.formatRielOfCents(cents);
     };
 
-    m_subtotal->setText(formatUsd(cart.subtotal));
-    m_discountRow->setVisible(cart.discountAmount > 0);
-    m_discount->setText(u'-' + formatUsd(cart.discountAmount));
-    m_taxRow->setVisible(cart.taxAmount > 0);
-    m_tax->setText(u'+' + formatUsd(cart.taxAmount));
+    m_subtotal->setText(formatUsdCents(cart.subtotalCents));
+    m_discountRow->setVisible(cart.discountCents > 0);
+    m_discount->setText(u'-' + formatUsdCents(cart.discountCents));
+    m_taxRow->setVisible(cart.taxCents > 0);
+    m_tax->setText(u'+' + formatUsdCents(cart.taxCents));
     m_pointsRow->setVisible(cart.loyaltyPointsUsed > 0);
     m_pointsLabel->setText(pointsText(cart.loyaltyPointsUsed));
 
-    m_total->setText(formatUsd(cart.total));
-    const bool totalInRiel = cart.total > 0 && m_settings.khrEnabled;
+    m_total->setText(formatUsdCents(cart.totalCents));
+    const bool totalInRiel = cart.totalCents > 0 && m_settings.khrEnabled;
     m_totalKhr->setVisible(totalInRiel);
-    m_totalKhr->setText(totalInRiel ? khr(cart.total) : QString());
+    m_totalKhr->setText(totalInRiel ? khr(cart.totalCents) : QString());
 
     m_changeBox->setVisible(cash > 0);
     // Exact cash pays the total: it is change of $0.00, not a shortfall.
-    const bool covered = cashCoversTotal(cash, cart.total);
-    const double amount = covered ? std::max(0.0, cash - cart.total) : std::fabs(cart.total - cash);
+    const bool covered = cashCoversTotal(cash, cart.totalCents);
+    const money::Cents amount = covered ? changeDueCents(cash, cart.totalCents) : cart.totalCents - cash;
     m_changeBox->setProperty("covered", covered);
     m_changeBox->setStyleSheet(covered ? QStringLiteral("#summaryChangeBox { background: #E8F5E9; border-radius: 8px; }")
                                        : QStringLiteral("#summaryChangeBox { background: #FFF3E0; border-radius: 8px; }"));
     m_changeLabel->setText(covered ? t("pos.payment.change_due") : t("pos.payment.short_by"));
     m_changeLabel->setStyleSheet(covered ? QStringLiteral("color: #2E7D32; font-weight: 600;")
                                          : QStringLiteral("color: #E65100; font-weight: 600;"));
-    m_changeValue->setText(formatUsd(amount));
+    m_changeValue->setText(formatUsdCents(amount));
     m_changeValue->setStyleSheet(covered ? QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 16px;")
                                          : QStringLiteral("color: #C62828; font-weight: bold; font-size: 16px;"));
     m_changeKhr->setVisible(m_settings.khrEnabled);

@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/widgets/payment_method_selector.h"
 
 #include "core/services/translator.h"
+#include "core/utils/money.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
@@ -75,13 +76,13 @@ void PaymentMethodSelector::rebuild()
     }
     if (!m_cashField) {
         m_cashField = new CurrencyAmountField(
-            payment.cashReceived, settings, [this](double usd) { m_payment->setCashReceived(usd); },
+            money::dollarsFromCents(payment.cashReceivedCents), settings, [this](double usd) { m_payment->setCashReceived(usd); },
             t("pos.payment.cash_received"), {}, false, this);
         m_cashField->setObjectName(QStringLiteral("paymentCashField"));
         m_panelSlot->addWidget(m_cashField);
         return;
     }
-    m_cashField->setInputs(payment.cashReceived, settings);
+    m_cashField->setInputs(money::dollarsFromCents(payment.cashReceivedCents), settings);
 }
 
 } // namespace zv

@@ -1,7 +1,5 @@
 #include "feature/pos/presentation/widgets/pos_money_text.h"
 
-#include <cmath>
-
 namespace zv {
 
 QString groupedInteger(qint64 value)
@@ -15,14 +13,17 @@ QString groupedInteger(qint64 value)
     return negative ? QString(u'-' + digits) : digits;
 }
 
+QString formatUsdCents(money::Cents cents)
+{
+    const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+    const QString text = u'$' + groupedInteger(qint64(magnitude / 100)) + u'.'
+                         + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return cents < 0 ? QString(u'-' + text) : text;
+}
+
 QString formatUsd(double amount)
 {
-    if (!std::isfinite(amount))
-        amount = 0.0;
-    const qint64 cents = std::llround(std::fabs(amount) * 100.0);
-    const QString text = u'$' + groupedInteger(cents / 100) + u'.'
-                         + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-    return amount < 0 && cents > 0 ? QString(u'-' + text) : text;
+    return formatUsdCents(money::centsFromDollars(amount));
 }
 
 } // namespace zv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/money.h"
+
 #include <QString>
 
 namespace zv {
@@ -11,6 +13,8 @@ namespace zv {
 // "1,234" (no decimals), "-1,234".
 QString groupedInteger(qint64 value);
 // "$1,234.50"; a negative amount "-$6.00".
+QString formatUsdCents(money::Cents cents);
+// The same for dollars, first rounded to whole cents (half up).
 QString formatUsd(double amount);
 
 } // namespace zv

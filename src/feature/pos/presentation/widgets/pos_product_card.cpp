@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "shared/widgets/app_network_image.h"
 
 #include <QContextMenuEvent>
@@ -79,14 +80,15 @@ QString formatPosUsd(double amount)
 QString posPriceDisplay(const PosProductEntity &product)
 {
     if (product.variants.isEmpty())
-        return formatPosUsd(product.price);
+        return formatPosUsd(money::dollarsFromCents(product.priceCents));
     const auto [low, high] = std::minmax_element(product.variants.begin(), product.variants.end(),
                                                  [](const PosVariantEntity &a, const PosVariantEntity &b) {
-                                                     return a.price < b.price;
+                                                     return a.priceCents < b.priceCents;
                                                  });
-    if (low->price == high->price)
-        return formatPosUsd(low->price);
-    return formatPosUsd(low->price) + QStringLiteral(" - ") + formatPosUsd(high->price);
+    if (low->priceCents == high->priceCents)
+        return formatPosUsd(money::dollarsFromCents(low->priceCents));
+    return formatPosUsd(money::dollarsFromCents(low->priceCents)) + QStringLiteral(" - ")
+           + formatPosUsd(money::dollarsFromCents(high->priceCents));
 }
 
 PosProductCard::PosProductCard(QWidget *parent) : QWidget(parent), m_pressTimer(new QTimer(this))

@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "feature/pos/presentation/widgets/pos_product_card.h"
 #include "shared/widgets/app_network_image.h"
 
@@ -198,7 +199,7 @@ VariantSelectorDialog::VariantSelectorDialog(PosProductEntity product, OnSelecte
         }
         auto *right = new QVBoxLayout;
         right->setSpacing(2);
-        auto *price = new QLabel(formatPosUsd(variant.price), card);
+        auto *price = new QLabel(formatPosUsd(money::dollarsFromCents(variant.priceCents)), card);
         price->setObjectName(QStringLiteral("variantPrice"));
         price->setAlignment(Qt::AlignRight);
         price->setFont(bold);
@@ -377,7 +378,7 @@ void VariantSelectorDialog::refresh()
         m_plus->setEnabled(m_qty < m_selected->stockQty);
         m_add->setEnabled(true);
         m_add->setText(t("pos.variant_selector.add_with_total",
-                           {{"qty", QString::number(m_qty)}, {"total", formatPosUsd(m_selected->price * double(m_qty))}}));
+                           {{"qty", QString::number(m_qty)}, {"total", formatPosUsd(money::dollarsFromCents(m_selected->priceCents * m_qty))}}));
     } else {
         m_add->setEnabled(false);
         m_add->setText(t("pos.variant_selector.select_variant"));

@@ -25,7 +25,8 @@ struct ReceiptLineItem {
 };
 
 // The content of one receipt, independent of printer, paper and layout. Amounts are US
-// dollars except khrTotal.
+// dollars except khrTotal, each a whole number of cents (the sale's cents over 100): the
+// receipt prints them and computes nothing from them.
 struct ReceiptData {
     QString receiptNumber;
     // The sale's transaction id.

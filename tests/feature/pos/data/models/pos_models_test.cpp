@@ -136,7 +136,10 @@ TEST(PosModelReaders, ProductImageWalksImagesForTheFirstNonEmptyUrl)
     EXPECT_EQ(PosProductModel::fromJson(posModelsObj(R"({"image_url": "i.png", "images": [{"url": "u"}]})")).imageUrl,
               QStringLiteral("i.png"));
     EXPECT_EQ(PosProductModel::fromJson(posModelsObj(R"({"images": [{"url": ""}]})")).imageUrl, QString());
-    EXPECT_EQ(PosProductModel::fromJson(posModelsObj(R"({"selling_price": "2.5", "price": 9})")).price, 2.5);
+    EXPECT_EQ(PosProductModel::fromJson(posModelsObj(R"({"selling_price": "2.5", "price": 9})")).priceCents, 250);
+    // A price becomes whole cents as it is read: 2.225 is typed as a half.
+    EXPECT_EQ(PosProductModel::fromJson(posModelsObj(R"({"selling_price": 2.225})")).priceCents, 223);
+    EXPECT_EQ(PosVariantModel::fromJson(posModelsObj(R"({"price": "1.005"})")).priceCents, 101);
 }
 
 TEST(PosModelReaders, PromotionTypeAndProductIds)

@@ -254,6 +254,22 @@ TEST_F(PosRepositoryTest, ActiveShiftIsNoneOnlyWhenTheServiceSaysSo)
     EXPECT_THROW(testing::await(offline->getActiveShift(QStringLiteral("c"), QStringLiteral("t"))), AppException);
 }
 
+TEST_F(PosRepositoryTest, SaleLinesGoOutWithTheirKeysInOrder)
+{
+    service.on(QStringLiteral("POST"), QStringLiteral("pos/sales"), FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), QStringLiteral("x")}}));
+    json::OrderedObject sale;
+    sale.insert(QStringLiteral("terminal_id"), QStringLiteral("t"));
+    sale.insert(QStringLiteral("line_items"), QJsonDocument::fromJson(R"([
+        {"product_id": "p1", "variant_id": "v1", "qty": 2, "unit_price": 2.25, "discount_pct": 10, "line_total": 4.05},
+        {"product_id": "p2", "qty": 1, "unit_price": 12, "line_total": 12}])").array());
+    testing::await(repo->createSale(sale));
+    const QByteArray body = last().body;
+    EXPECT_TRUE(body.contains(R"("items":[{"product_id":"p1","variant_id":"v1","quantity":2,"unit_price":2.25,)"
+                              R"("item_discount_pct":10,"tax_amount":0},)"
+                              R"({"product_id":"p2","quantity":1,"unit_price":12,"tax_amount":0}])"))
+        << body.constData();
+}
+
 TEST(PosSaleNormalisation, LineItemsBecomeItems)
 {
     json::OrderedObject sale;
@@ -283,6 +299,26 @@ TEST(PosSaleNormalisation, LineItemsBecomeItems)
     EXPECT_EQ(body.value(QStringLiteral("payment")).toObject(), obj(R"({"method": "cash", "cash_received": 20})"));
     EXPECT_EQ(body.value(QStringLiteral("discount_total")), QJsonValue(1.5));
     EXPECT_EQ(body.value(QStringLiteral("tax_total")), QJsonValue(0.0));
+}
+
+TEST(PosSaleNormalisation, AmountsGoOutWithTwoPlacesAtMost)
+{
+    // A paid sale kept from before amounts were whole cents, sent again.
+    json::OrderedObject sale;
+    sale.insert(QStringLiteral("line_items"), QJsonDocument::fromJson(R"([
+        {"product_id": "tea", "qty": 1, "unit_price": 2.249999999, "discount_pct": 10, "line_total": 2.025}])").array());
+    sale.insert(QStringLiteral("payment_method"), QStringLiteral("cash"));
+    sale.insert(QStringLiteral("discount_amount"), 0.2250000000000001);
+    sale.insert(QStringLiteral("total"), 14.025);
+    sale.insert(QStringLiteral("cash_received"), 20.0);
+    const json::OrderedObject body = PosRepositoryImpl::normaliseSale(sale);
+    EXPECT_EQ(body.keys().join(u','), QStringLiteral("line_items,payment_method,discount_amount,total,cash_received,"
+                                                     "items,payment,discount_total"));
+    EXPECT_EQ(body.value(QStringLiteral("total")), QJsonValue(14.03));
+    EXPECT_EQ(body.value(QStringLiteral("discount_amount")), QJsonValue(0.23));
+    EXPECT_EQ(body.value(QStringLiteral("discount_total")), QJsonValue(0.23));
+    EXPECT_EQ(body.value(QStringLiteral("items")).toArray().at(0).toObject().value(QStringLiteral("unit_price")), QJsonValue(2.25));
+    EXPECT_EQ(body.value(QStringLiteral("payment")).toObject(), obj(R"({"method": "cash", "cash_received": 20})"));
 }
 
 TEST(PosSaleNormalisation, QrDataFillsTheBakongDetails)

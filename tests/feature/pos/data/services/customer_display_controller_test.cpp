@@ -75,14 +75,14 @@ TEST_F(CustomerDisplayStateTest, EveryChangeNotifiesOnce)
 {
     CartState cart;
     cart.items = {PosCartItemEntity{}};
-    cart.total = 4;
+    cart.totalCents = 400;
     model.updateFromCart(cart);
     model.updateCurrencySettings(CurrencySettingsEntity{});
     model.showCashPayment(12.5, 20.0);
     model.clearPayment();
     model.clear();
     EXPECT_EQ(changes.count(), 5);
-    EXPECT_DOUBLE_EQ(model.total(), 0);
+    EXPECT_EQ(model.totalCents(), 0);
 }
 
 TEST(CustomerDisplayChange, IsCashGivenLessTheAmountNeverBelowZero)
@@ -107,18 +107,18 @@ TEST_F(CustomerDisplayStateTest, CartMessagesAreReadMemberByMember)
     ASSERT_EQ(model.items().size(), 2);
     EXPECT_EQ(model.items()[0].qty, 2);
     EXPECT_EQ(model.items()[0].variantName, QStringLiteral("Hot"));
-    EXPECT_DOUBLE_EQ(model.items()[0].unitPrice, 1.25);
+    EXPECT_EQ(model.items()[0].unitPriceCents, 125);
     EXPECT_TRUE(model.items()[0].productId.isEmpty());
     EXPECT_EQ(model.items()[1].qty, 1);
     EXPECT_FALSE(model.items()[1].imageUrl.has_value());
-    EXPECT_DOUBLE_EQ(model.total(), 3.5);
+    EXPECT_EQ(model.totalCents(), 350);
     ASSERT_TRUE(model.customer().has_value());
     EXPECT_EQ(model.customer()->loyaltyPoints, 12);
     EXPECT_EQ(changes.count(), 1);
 
     model.updateFromJson(QJsonObject{});
     EXPECT_TRUE(model.items().isEmpty());
-    EXPECT_DOUBLE_EQ(model.total(), 0);
+    EXPECT_EQ(model.totalCents(), 0);
     EXPECT_FALSE(model.customer().has_value());
     EXPECT_EQ(changes.count(), 2);
 }
@@ -132,7 +132,7 @@ TEST_F(CustomerDisplayStateTest, APayloadWithAMemberOfTheWrongKindIsRejectedWhol
         EXPECT_THROW(model.updateFromJson(object(bad)), std::exception) << bad;
         ASSERT_EQ(model.items().size(), 1) << bad;
         EXPECT_EQ(model.items()[0].name, QStringLiteral("Tea"));
-        EXPECT_DOUBLE_EQ(model.total(), 2);
+        EXPECT_EQ(model.totalCents(), 200);
     }
     EXPECT_THROW(model.showQrFromJson(object(R"({"amount":"12"})")), std::exception);
     EXPECT_FALSE(model.payment().has_value());

@@ -22,12 +22,12 @@ CartState icedCoffeeCart()
     line.productId = QStringLiteral("p1");
     line.name = QStringLiteral("Iced Coffee");
     line.qty = 2;
-    line.unitPrice = 1.5;
-    line.lineTotal = 3.0;
+    line.unitPriceCents = 150;
+    line.lineTotalCents = 300;
     CartState cart;
     cart.items = {line};
-    cart.subtotal = 3.0;
-    cart.total = 3.0;
+    cart.subtotalCents = 300;
+    cart.totalCents = 300;
     return cart;
 }
 

@@ -1,5 +1,6 @@
 #include "core/storage/box_store.h"
 #include "core/utils/json_read.h"
+#include "core/utils/money.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "support/wait.h"
 
@@ -17,9 +18,10 @@ PosDraftSaleModel draft(const QString &id, double total, qint64 minute)
     d.id = id;
     d.createdAt = QDateTime(QDate(2024, 5, 1), QTime(9, 0));
     d.updatedAt = d.createdAt.addSecs(minute * 60);
-    d.items = {PosCartItemEntity{QStringLiteral("p1"), {}, QStringLiteral("Tea"), {}, {}, 1, total, 0, total, {}}};
-    d.total = total;
-    d.subtotal = total;
+    const money::Cents cents = money::centsFromDollars(total);
+    d.items = {PosCartItemEntity{QStringLiteral("p1"), {}, QStringLiteral("Tea"), {}, {}, 1, cents, 0, cents, {}}};
+    d.totalCents = cents;
+    d.subtotalCents = cents;
     d.cashierId = QStringLiteral("c1");
     d.terminalId = QStringLiteral("t1");
     return d;

@@ -91,11 +91,13 @@ TEST(PosEntities, TerminalStatusAndCartLineCopies)
     EXPECT_EQ(posTerminalStatusFromString(QStringLiteral("paused")), PosTerminalStatus::active);
     EXPECT_EQ(posTerminalStatusFromString(QStringLiteral("Inactive")), PosTerminalStatus::inactive);
 
-    const PosCartItemEntity line{QStringLiteral("p"), QStringLiteral("v"), QStringLiteral("Tea"), {}, {}, 2, 1.5, 10, 2.7, {}};
-    const PosCartItemEntity copy = line.copyWith(9.0);
-    EXPECT_EQ(copy.lineTotal, 9.0);
-    EXPECT_EQ(copy.copyWith(line.lineTotal), line);
-    EXPECT_EQ(line.copyWith(1.0, 5, 0.0).qty, 5);
+    const PosCartItemEntity line{QStringLiteral("p"), QStringLiteral("v"), QStringLiteral("Tea"), {}, {}, 2, 150, 10, 270, {}};
+    const PosCartItemEntity copy = line.copyWith(900);
+    EXPECT_EQ(copy.lineTotalCents, 900);
+    EXPECT_EQ(copy.copyWith(line.lineTotalCents), line);
+    EXPECT_EQ(line.copyWith(100, 5, 0.0).qty, 5);
+    EXPECT_EQ(line.grossCents(), 300);
+    EXPECT_EQ(line.discountCents(), 30);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/storage/box_store.h"
+#include "core/utils/money.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/cubit/draft_sale_cubit.h"
@@ -17,12 +18,13 @@ using testing::FakeResponse;
 CartState cartFor(const std::optional<QString> &customer, double total)
 {
     CartState cart;
-    cart.items = {PosCartItemEntity{QStringLiteral("p1"), {}, QStringLiteral("Tea"), {}, {}, 1, total, 0, total, {}}};
+    const money::Cents cents = money::centsFromDollars(total);
+    cart.items = {PosCartItemEntity{QStringLiteral("p1"), {}, QStringLiteral("Tea"), {}, {}, 1, cents, 0, cents, {}}};
     if (customer)
         cart.customer = PosCustomerEntity{QStringLiteral("cu-") + *customer, *customer, {}, {}, {}, 0, 0.0};
     cart.couponCode = QStringLiteral("NEW");
-    cart.subtotal = total;
-    cart.total = total;
+    cart.subtotalCents = cents;
+    cart.totalCents = cents;
     return cart;
 }
 

@@ -1,3 +1,4 @@
+#include "core/utils/money.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/cubit/payment_receipt.h"
@@ -14,12 +15,12 @@ CartState receiptTeaCart()
     tea.name = QStringLiteral("Tea");
     tea.variantName = QStringLiteral("Large");
     tea.qty = 1;
-    tea.unitPrice = 23.5;
-    tea.lineTotal = 23.5;
+    tea.unitPriceCents = 2350;
+    tea.lineTotalCents = 2350;
     CartState cart;
     cart.items = {tea};
-    cart.subtotal = 23.5;
-    cart.total = 23.5;
+    cart.subtotalCents = 2350;
+    cart.totalCents = 2350;
     return cart;
 }
 
@@ -27,7 +28,7 @@ PaymentState paidWith(PosPaymentMethod method, double cash)
 {
     PaymentState payment;
     payment.selectedMethod = method;
-    payment.cashReceived = cash;
+    payment.cashReceivedCents = money::centsFromDollars(cash);
     PosSaleEntity sale;
     sale.id = QStringLiteral("sale-7");
     sale.receiptNumber = QStringLiteral("R-0007");

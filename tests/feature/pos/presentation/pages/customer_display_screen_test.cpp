@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/pages/customer_display_screen.h"
 
 #include "core/services/translator.h"
+#include "core/utils/money.h"
 #include "feature/pos/data/services/customer_display_controller_impl.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/widgets/customer_display_format.h"
@@ -28,9 +29,9 @@ PosCartItemEntity customerDisplayScreenLine(const QString &name, qint64 qty, dou
     PosCartItemEntity l;
     l.name = name;
     l.qty = qty;
-    l.unitPrice = price;
+    l.unitPriceCents = money::centsFromDollars(price);
     l.discountPct = discountPct;
-    l.lineTotal = qty * price * (1 - discountPct / 100);
+    l.lineTotalCents = l.grossCents() - money::percentOf(l.grossCents(), discountPct);
     return l;
 }
 
@@ -39,8 +40,8 @@ CartState customerDisplayScreenCartOf(QList<PosCartItemEntity> lines)
     CartState cart;
     cart.items = std::move(lines);
     for (const auto &l : cart.items) {
-        cart.subtotal += l.lineTotal;
-        cart.total += l.lineTotal;
+        cart.subtotalCents += l.lineTotalCents;
+        cart.totalCents += l.lineTotalCents;
     }
     return cart;
 }

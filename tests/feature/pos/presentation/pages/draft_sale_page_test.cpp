@@ -1,6 +1,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/storage/box_store.h"
+#include "core/utils/money.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/cubit/draft_sale_cubit.h"
@@ -50,11 +51,12 @@ TEST(DraftRelativeTime, CountsWholeMinutesAndHoursThenShowsTheDay)
 CartState cart(const std::optional<QString> &customer, double total, qint64 qty)
 {
     CartState c;
-    c.items = {PosCartItemEntity{QStringLiteral("p1"), {}, QStringLiteral("Iced coffee"), {}, {}, qty, total / qty, 0, total, {}}};
+    const money::Cents cents = money::centsFromDollars(total);
+    c.items = {PosCartItemEntity{QStringLiteral("p1"), {}, QStringLiteral("Iced coffee"), {}, {}, qty, cents / qty, 0, cents, {}}};
     if (customer)
         c.customer = PosCustomerEntity{QStringLiteral("cu-1"), *customer, {}, {}, {}, 0, 0.0};
-    c.subtotal = total;
-    c.total = total;
+    c.subtotalCents = cents;
+    c.totalCents = cents;
     return c;
 }
 

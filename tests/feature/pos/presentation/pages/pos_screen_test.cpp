@@ -2,13 +2,12 @@
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
-#include "core/utils/async.h"
 #include "core/storage/box_store.h"
+#include "core/utils/async.h"
+#include "core/utils/money.h"
 #include "feature/auth/data/models/auth_response.h"
 #include "feature/auth/data/models/user.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
-#include "feature/printing/data/services/printer/printer_manager.h"
-#include "feature/printing/data/services/printer/thermal_printer_service.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/domain/services/customer_display_window_service.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
@@ -17,7 +16,6 @@
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/pos_cart_keeper.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
-#include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/held_sale_repository.h"
 #include "feature/pos/presentation/pos_page_fixture.h"
@@ -27,6 +25,9 @@
 #include "feature/pos/presentation/widgets/product_panel.h"
 #include "feature/pos/presentation/widgets/pos_layout.h"
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
+#include "feature/printing/data/services/printer/printer_manager.h"
+#include "feature/printing/data/services/printer/thermal_printer_service.h"
+#include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/printer_test_support.h"
 #include "support/printer_sink.h"
 #include "support/screenshot.h"
@@ -229,7 +230,7 @@ protected:
         PosProductEntity p;
         p.id = QStringLiteral("p-coffee");
         p.name = QStringLiteral("Iced Coffee");
-        p.price = 27.0;
+        p.priceCents = money::centsFromDollars(27.0);
         p.stockQty = 9;
         return p;
     }
@@ -503,7 +504,7 @@ TEST_F(PosScreenTest, TheCartComesBackOnTheNextSellingScreenOfTheSameSession)
     cart = std::make_shared<CartCubit>(display);
     open();
     EXPECT_EQ(cart->state().items, left.items);
-    EXPECT_EQ(cart->state().total, left.total);
+    EXPECT_EQ(cart->state().totalCents, left.totalCents);
     EXPECT_EQ(screen->loadedDraftId(), drafts->state().drafts.first().id);
     ASSERT_FALSE(display->carts.isEmpty());
     EXPECT_EQ(display->carts.last().items, left.items);

@@ -1,5 +1,6 @@
 #include "core/di/service_locator.h"
 #include "core/storage/box_store.h"
+#include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
@@ -134,7 +135,7 @@ protected:
         PosProductEntity product;
         product.id = QStringLiteral("p1");
         product.name = QStringLiteral("តែបៃតង Green tea");
-        product.price = price;
+        product.priceCents = money::centsFromDollars(price);
         product.stockQty = 10;
         scope.cart->addItem(product);
     }

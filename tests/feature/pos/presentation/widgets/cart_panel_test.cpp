@@ -1,4 +1,5 @@
 #include "core/storage/box_store.h"
+#include "core/utils/money.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/customer_cubit.h"
@@ -118,7 +119,7 @@ protected:
         PosProductEntity product;
         product.id = QStringLiteral("p") + QString::number(price);
         product.name = QStringLiteral("នំបុ័ង Bread");
-        product.price = price;
+        product.priceCents = money::centsFromDollars(price);
         product.stockQty = stock;
         scope.cart->addItem(product);
     }
@@ -196,7 +197,7 @@ TEST_F(CartPanelTest, ExactCashIsChargedOnceAndCashBelowTheTotalIsRefusedBeforeA
 
     scope.payment->setCashReceived(4);
     chargeButton()->click();
-    EXPECT_TRUE(toastShown(cashShortText(4, 10)));
+    EXPECT_TRUE(toastShown(cashShortText(400, 1000)));
     spinFor(100);
     EXPECT_EQ(sales(), 0);
     EXPECT_EQ(scope.payment->state().status, PosPaymentStatus::idle);
@@ -242,7 +243,7 @@ TEST_F(CartPanelTest, ARaisedQuantityIsCheckedAgainstTheKnownStock)
     PosVariantEntity unknown;
     unknown.id = QStringLiteral("v-gone");
     unknown.name = QStringLiteral("Gone");
-    unknown.price = 3;
+    unknown.priceCents = money::centsFromDollars(3);
     scope.cart->clearCart();
     scope.cart->addItem(scope.products->state().products[1], 1, unknown);
     plus();

@@ -1,4 +1,5 @@
 #include "core/services/translator.h"
+#include "core/utils/money.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/recording_display.h"
@@ -199,9 +200,9 @@ PosCartItemEntity cartWidgetsLine(double discount = 0)
     item.variantName = QStringLiteral("Red");
     item.sku = QStringLiteral("SH-RED");
     item.qty = 1;
-    item.unitPrice = 1234.5;
+    item.unitPriceCents = 123450;
     item.discountPct = discount;
-    item.lineTotal = 1234.5;
+    item.lineTotalCents = 123450;
     return item;
 }
 
@@ -252,7 +253,7 @@ TEST_F(CartItemRowTest, ShowsTheRielLineOnlyWithRielAndDualDisplay)
         CurrencySettingsEntity settings = cartWidgetsRielAt(4100, khr);
         settings.showDualCurrency = dual;
         PosCartItemEntity item = cartWidgetsLine();
-        item.lineTotal = 10;
+        item.lineTotalCents = 1000;
         make(item, settings);
         EXPECT_EQ(!child<QLabel>("cartItemAmountKhr")->isHidden(), shown) << khr << dual;
         if (shown) {
@@ -311,7 +312,7 @@ protected:
         PosProductEntity product;
         product.id = QStringLiteral("p1");
         product.name = QStringLiteral("កាហ្វេទឹកកក Iced coffee");
-        product.price = 10;
+        product.priceCents = money::centsFromDollars(10);
         product.stockQty = 9;
         cart->addItem(product);
     }
@@ -332,7 +333,7 @@ protected:
 TEST_F(OrderSummaryTest, ShowsChangeOrShortfallOnceCashIsEntered)
 {
     make(cartWidgetsRielAt(4100));
-    ASSERT_DOUBLE_EQ(cart->state().total, 10.0);
+    ASSERT_EQ(cart->state().totalCents, 1000);
     EXPECT_EQ(label("summaryTotal")->text(), QStringLiteral("$10.00"));
     EXPECT_EQ(label("summaryTotalKhr")->text(), QStringLiteral("≈ ៛41,000"));
     EXPECT_FALSE(shown("summaryChangeBox"));

@@ -1,8 +1,9 @@
 #include "feature/pos/presentation/widgets/pos_layout.h"
 
+#include "core/utils/money.h"
+#include "feature/pos/presentation/pos_page_fixture.h"
 #include "feature/pos/presentation/widgets/cart_panel.h"
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
-#include "feature/pos/presentation/pos_page_fixture.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -60,7 +61,7 @@ protected:
         PosProductEntity p;
         p.id = id;
         p.name = id;
-        p.price = 1.0;
+        p.priceCents = money::centsFromDollars(1.0);
         p.stockQty = 1000;
         return p;
     }

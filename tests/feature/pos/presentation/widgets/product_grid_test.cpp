@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/widgets/product_grid.h"
 
 #include "core/services/translator.h"
+#include "core/utils/money.h"
 #include "feature/pos/presentation/widgets/pos_product_card.h"
 #include "feature/pos/presentation/widgets/product_masonry_view.h"
 #include "support/wait.h"
@@ -23,7 +24,7 @@ PosProductEntity plain(const QString &id, qint64 stock, double price = 1.0, cons
     PosProductEntity p;
     p.id = id;
     p.name = name;
-    p.price = price;
+    p.priceCents = money::centsFromDollars(price);
     p.stockQty = stock;
     return p;
 }
@@ -33,7 +34,7 @@ PosVariantEntity productGridVariant(const QString &id, double price, qint64 stoc
     PosVariantEntity v;
     v.id = id;
     v.name = id;
-    v.price = price;
+    v.priceCents = money::centsFromDollars(price);
     v.stockQty = stock;
     return v;
 }

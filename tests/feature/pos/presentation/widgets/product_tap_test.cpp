@@ -1,7 +1,8 @@
 #include "feature/pos/presentation/pages/pos_screen.h"
 
-#include "feature/pos/presentation/widgets/variant_selector_dialog.h"
+#include "core/utils/money.h"
 #include "feature/pos/presentation/pos_page_fixture.h"
+#include "feature/pos/presentation/widgets/variant_selector_dialog.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ PosVariantEntity productTapVariant(const QString &id, qint64 stock, double price
     PosVariantEntity v;
     v.id = id;
     v.name = id;
-    v.price = price;
+    v.priceCents = money::centsFromDollars(price);
     v.stockQty = stock;
     v.attributes = std::move(attributes);
     return v;
@@ -45,7 +46,7 @@ protected:
         PosProductEntity p;
         p.id = QStringLiteral("p1");
         p.name = QStringLiteral("Cotton T-Shirt · អាវយឺត");
-        p.price = 5.0;
+        p.priceCents = money::centsFromDollars(5.0);
         p.stockQty = stock;
         p.variants = std::move(variants);
         p.hasVariants = hasVariants || !p.variants.isEmpty();
