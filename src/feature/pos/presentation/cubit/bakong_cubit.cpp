@@ -46,14 +46,16 @@ std::optional<QString> looseText(const QJsonValue &value)
 
 } // namespace
 
-QJsonObject bakongQrData(const BakongState &state)
+QJsonObject buildBakongSaleQrData(const BakongState &state)
 {
     QJsonObject data = state.paymentData.value_or(QJsonObject{});
     if (state.md5)
         data.insert(QStringLiteral("md5"), *state.md5);
     if (state.transactionId)
         data.insert(QStringLiteral("bakong_transaction_id"), *state.transactionId);
-    if (state.id && !data.contains(QStringLiteral("id")))
+    const QJsonValue ownId = data.value(QStringLiteral("id"));
+    const bool hasOwnId = !ownId.isUndefined() && !ownId.isNull() && !(ownId.isString() && ownId.toString().isEmpty());
+    if (state.id && !hasOwnId)
         data.insert(QStringLiteral("id"), *state.id);
     return data;
 }

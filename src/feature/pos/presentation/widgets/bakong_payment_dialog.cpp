@@ -188,20 +188,6 @@ const QString kFlat = QStringLiteral("QPushButton { background: transparent; col
 
 } // namespace
 
-QJsonObject buildBakongSaleQrData(const BakongState &state)
-{
-    QJsonObject data = state.paymentData.value_or(QJsonObject{});
-    if (state.md5)
-        data.insert(QStringLiteral("md5"), *state.md5);
-    if (state.transactionId)
-        data.insert(QStringLiteral("bakong_transaction_id"), *state.transactionId);
-    const QJsonValue ownId = data.value(QStringLiteral("id"));
-    const bool hasOwnId = !ownId.isUndefined() && !ownId.isNull() && !(ownId.isString() && ownId.toString().isEmpty());
-    if (state.id && !hasOwnId)
-        data.insert(QStringLiteral("id"), *state.id);
-    return data;
-}
-
 QString formatBakongAmountLine(const BakongState &state)
 {
     const QString currency = state.currency.trimmed().toUpper();

@@ -22,10 +22,6 @@ class StringBox;
 struct BakongState;
 struct CartState;
 
-// The "qr_data" of the sale recorded for a paid KHQR payment: the check's data, then "md5"
-// and "bakong_transaction_id" of the state, and the generated code's "id" unless the data
-// brings a non-empty one.
-QJsonObject buildBakongSaleQrData(const BakongState &state);
 // "$12.50 USD", "៛ 51250", "EUR 12.50".
 QString formatBakongAmountLine(const BakongState &state);
 // The QR symbol's side for the width the panel has: less 28, kept within 200..260.
