@@ -6,7 +6,9 @@
 #include "core/utils/ordered_json.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
+#include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/cubit/payment_state.h"
 #include "shared/widgets/dialog_result.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "shared/widgets/qr_code_painter.h"
@@ -27,6 +29,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace zv {
 
@@ -186,6 +192,46 @@ const QString kOutlined = QStringLiteral("QPushButton { background: transparent;
                                          "border-radius: 10px; font-weight: 600; }");
 const QString kFlat = QStringLiteral("QPushButton { background: transparent; color: #616161; border: none; }");
 
+// Keeps the paid sale under its md5 until the service has accepted it, then charges it once.
+// True when the service accepted it.
+QCoro::Task<bool> bakongRecordPaidSale(std::shared_ptr<PaymentCubit> payment, std::shared_ptr<StringBox> pending,
+                                       CartState cart, QJsonObject qrData, QString md5, QString shiftId,
+                                       QString terminalId)
+{
+    const bool keep = pending && !md5.isEmpty();
+    if (keep) {
+        try {
+            const json::OrderedObject sale = PaymentCubit::buildSaleMap(cart, payment->state(), shiftId, terminalId, qrData);
+            storePendingPaidSale(*pending, md5, sale, cart, shiftId, terminalId);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << kBakongPaymentDialogTag + QStringLiteral(" paid sale not kept: ") + QString::fromUtf8(e.what());
+        }
+    }
+    // The outcome is read as it is emitted: the selling screen resets the holder on success.
+    auto outcome = std::make_shared<std::optional<bool>>();
+    PaymentCubit *holder = payment.get();
+    const QMetaObject::Connection watch = QObject::connect(holder, &StateHolder::stateChanged, holder, [holder, outcome] {
+        if (outcome->has_value())
+            return;
+        const PosPaymentStatus status = holder->state().status;
+        if (status == PosPaymentStatus::success)
+            *outcome = true;
+        else if (status == PosPaymentStatus::failure)
+            *outcome = false;
+    });
+    co_await payment->charge(std::move(cart), std::move(shiftId), std::move(terminalId), std::move(qrData));
+    QObject::disconnect(watch);
+    const bool accepted = outcome->value_or(false);
+    if (accepted && keep) {
+        try {
+            removePendingPaidSale(*pending, md5);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << kBakongPaymentDialogTag + QStringLiteral(" recorded sale still kept: ") + QString::fromUtf8(e.what());
+        }
+    }
+    co_return accepted;
+}
+
 } // namespace
 
 QString formatBakongAmountLine(const BakongState &state)
@@ -272,6 +318,8 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
         detach(m_bakong->generateQr(m_scope.cart->state().total), kBakongPaymentDialogTag);
     });
     connect(m_newSale, &QPushButton::clicked, this, [this] {
+        if (m_recording)
+            return;
         // A paid sale not yet recorded stays in the pending box for the next opening.
         m_scope.cart->clearCart();
         m_bakong->reset();
@@ -337,34 +385,24 @@ void BakongPaymentDialog::onBakongChanged()
 
 void BakongPaymentDialog::recordSale()
 {
-    if (!m_paidCart || !m_paidQrData)
+    if (!m_paidCart || !m_paidQrData || m_recording)
         return;
+    m_recording = true;
     m_recordRefused = false;
-    const QString md5 = m_bakong->state().md5.value_or(QString());
-    if (m_pending && !md5.isEmpty()) {
-        try {
-            const json::OrderedObject sale = PaymentCubit::buildSaleMap(*m_paidCart, m_scope.payment->state(), m_shiftId,
-                                                                        m_terminalId, m_paidQrData);
-            storePendingPaidSale(*m_pending, md5, sale, *m_paidCart, m_shiftId, m_terminalId);
-        } catch (const std::exception &e) {
-            qWarning().noquote() << kBakongPaymentDialogTag + QStringLiteral(" paid sale not kept: ") + QString::fromUtf8(e.what());
-        }
-        // The entry goes once the service accepted this charge, even after the dialog closed.
-        auto watch = std::make_shared<QMetaObject::Connection>();
-        std::weak_ptr<StringBox> box = m_pending;
-        PaymentCubit *payment = m_scope.payment.get();
-        *watch = connect(payment, &StateHolder::stateChanged, payment, [watch, box, payment, md5] {
-            const PosPaymentStatus status = payment->state().status;
-            if (status != PosPaymentStatus::success && status != PosPaymentStatus::failure)
-                return;
-            if (status == PosPaymentStatus::success)
-                if (const auto kept = box.lock())
-                    removePendingPaidSale(*kept, md5);
-            QObject::disconnect(*watch);
-        });
-    }
     rebuildBody();
-    detach(m_scope.payment->charge(*m_paidCart, m_shiftId, m_terminalId, m_paidQrData), kBakongPaymentDialogTag);
+    // Runs to its end even when the dialog has gone: the kept entry goes once it was accepted.
+    auto record = [](QPointer<BakongPaymentDialog> self, QCoro::Task<bool> recording) -> QCoro::Task<> {
+        const bool accepted = co_await std::move(recording);
+        if (!self)
+            co_return;
+        self->m_recording = false;
+        self->m_recordRefused = !accepted;
+        self->rebuildBody();
+    };
+    detach(record(QPointer<BakongPaymentDialog>(this),
+                  bakongRecordPaidSale(m_scope.payment, m_pending, *m_paidCart, *m_paidQrData,
+                                       m_bakong->state().md5.value_or(QString()), m_shiftId, m_terminalId)),
+           kBakongPaymentDialogTag);
 }
 
 void BakongPaymentDialog::onPaymentChanged()
@@ -374,14 +412,8 @@ void BakongPaymentDialog::onPaymentChanged()
     if (status == m_lastPaymentStatus)
         return;
     m_lastPaymentStatus = status;
-    if (state.status == PosPaymentStatus::success) {
+    if (state.status == PosPaymentStatus::success)
         closeDialog();
-        return;
-    }
-    if (state.status == PosPaymentStatus::failure && m_paidCart) {
-        m_recordRefused = true;
-        rebuildBody();
-    }
 }
 
 void BakongPaymentDialog::rebuildBody()
@@ -393,13 +425,15 @@ void BakongPaymentDialog::rebuildBody()
     const bool retry = state.status == BakongStatus::failed || state.status == BakongStatus::expired;
     m_close->setVisible(!paid);
     m_newSale->setVisible(paid);
-    m_retryRecording->setVisible(paid && m_recordRefused);
+    m_newSale->setEnabled(!m_recording);
+    m_retryRecording->setVisible(paid && m_recordRefused && !m_recording);
     m_tryAgain->setVisible(!paid && retry);
     m_cancel->setVisible(!paid && retry);
 
     const QString key = QString::number(int(state.status)) + u'|' + state.qrString.value_or(QString()) + u'|'
                         + formatBakongAmountLine(state) + u'|' + state.merchantName.value_or(QString()) + u'|'
-                        + state.errorMessage.value_or(QString()) + u'|' + state.transactionId.value_or(QString());
+                        + state.errorMessage.value_or(QString()) + u'|' + state.transactionId.value_or(QString())
+                        + (m_recordRefused ? QStringLiteral("|refused") : QString());
     if (key == m_bodyKey && m_body)
         return;
     m_bodyKey = key;

@@ -62,6 +62,8 @@ private:
     // The paid cart and its QR data: a retry sends exactly the same sale again.
     std::shared_ptr<CartState> m_paidCart;
     std::optional<QJsonObject> m_paidQrData;
+    // The charge is with the service: the cart must stay as it is for the receipt.
+    bool m_recording = false;
     bool m_recordRefused = false;
     bool m_closing = false;
     QString m_bodyKey;

@@ -256,6 +256,37 @@ TEST_F(BakongPaymentDialogTest, NewSaleAfterARefusalClearsTheCartAndKeepsTheStor
     EXPECT_TRUE(pending->contains(QStringLiteral("md5-1")));
 }
 
+TEST_F(BakongPaymentDialogTest, NewSaleWaitsUntilTheRecordingIsAcceptedOrRefused)
+{
+    cartOf(12.5);
+    checkStatus = QStringLiteral("PAID");
+    // Refused the first time, accepted on the retry; each time the cashier presses New Sale
+    // while the request is with the service.
+    QList<bool> enabledWhileSent;
+    service.onHandler(QStringLiteral("POST"), kSales, [&](const FakeRequest &) {
+        auto *newSale = find<QPushButton>("bakongNewSale");
+        enabledWhileSent.append(newSale && newSale->isEnabled());
+        if (newSale)
+            newSale->click();
+        return enabledWhileSent.size() == 1 ? FakeResponse::failure(500, QStringLiteral("database busy"))
+                                            : FakeResponse::ok(recorded());
+    });
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(showing("bakongRetryRecording"));
+    EXPECT_EQ(enabledWhileSent, QList<bool>{false});
+    EXPECT_FALSE(*closedFlag);
+    EXPECT_EQ(scope.cart->state().items.size(), 1); // the receipt's cart is still there
+    EXPECT_TRUE(find<QPushButton>("bakongNewSale")->isEnabled()); // refused and kept: the cashier may move on
+    EXPECT_TRUE(pending->contains(QStringLiteral("md5-1")));
+
+    find<QPushButton>("bakongRetryRecording")->click();
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(enabledWhileSent, (QList<bool>{false, false}));
+    EXPECT_EQ(sales(), 2);
+    EXPECT_EQ(scope.payment->state().status, PosPaymentStatus::success);
+    EXPECT_TRUE(pending->isEmpty());
+}
+
 TEST_F(BakongPaymentDialogTest, ATotalOfZeroFailsWithoutAskingAndCancelCloses)
 {
     ASSERT_NE(open(), nullptr);
