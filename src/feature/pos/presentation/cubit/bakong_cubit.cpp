@@ -189,6 +189,17 @@ QCoro::Task<void> BakongCubit::checkStatus(QString md5, quint64 round)
     }
 }
 
+QCoro::Task<void> BakongCubit::lastCheck()
+{
+    if (isClosed() || state().status != BakongStatus::polling || m_pollMd5.isEmpty())
+        co_return;
+    stopPolling();
+    const quint64 round = ++m_round;
+    if (m_display)
+        m_display->clearPayment();
+    co_await checkStatus(m_pollMd5, round);
+}
+
 void BakongCubit::reset()
 {
     stopPolling();

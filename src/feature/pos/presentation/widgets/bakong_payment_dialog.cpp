@@ -11,6 +11,7 @@
 #include "feature/pos/presentation/cubit/payment_state.h"
 #include "shared/widgets/dialog_result.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
+#include "shared/widgets/app_message.h"
 #include "shared/widgets/qr_code_painter.h"
 
 #include <QDebug>
@@ -232,6 +233,39 @@ QCoro::Task<bool> bakongRecordPaidSale(std::shared_ptr<PaymentCubit> payment, st
     co_return accepted;
 }
 
+// The dialog has closed while waiting: one last check, and a payment it reports is recorded as
+// the open dialog would have recorded it. The selling screen sees the charge as any other.
+QCoro::Task<> bakongLastLook(std::shared_ptr<BakongCubit> bakong, std::shared_ptr<PaymentCubit> payment,
+                             std::shared_ptr<CartCubit> cartHolder, std::shared_ptr<StringBox> pending, CartState cart,
+                             QString shiftId, QString terminalId, QPointer<QWidget> context)
+{
+    co_await bakong->lastCheck();
+    const BakongState paid = bakong->state();
+    if (paid.status != BakongStatus::paid) {
+        bakong->close();
+        co_return;
+    }
+    const QString md5 = paid.md5.value_or(QString());
+    qInfo().noquote() << kBakongPaymentDialogTag + QStringLiteral(" paid before closing: ") + md5;
+    const bool accepted = co_await bakongRecordPaidSale(std::move(payment), std::move(pending), cart,
+                                                        buildBakongSaleQrData(paid), md5, std::move(shiftId),
+                                                        std::move(terminalId));
+    if (accepted) {
+        bakong->close();
+        if (context)
+            AppMessage::success(context.data(), BakongPaymentDialog::paidOnCloseRecordedText);
+        co_return;
+    }
+    // As "New Sale" after a refusal: the customer display leaves the payment and the paid cart
+    // leaves the till, so it is not charged twice; a cart the cashier has changed since stays.
+    bakong->reset();
+    bakong->close();
+    if (cartHolder && cartHolder->state() == cart)
+        cartHolder->clearCart();
+    if (context)
+        AppMessage::warning(context.data(), BakongPaymentDialog::paidOnCloseKeptText);
+}
+
 } // namespace
 
 QString formatBakongAmountLine(const BakongState &state)
@@ -306,14 +340,8 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
     layout->addWidget(m_tryAgain);
     layout->addWidget(m_cancel);
 
-    connect(m_close, &QToolButton::clicked, this, [this] {
-        m_bakong->reset();
-        closeDialog();
-    });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        m_bakong->reset();
-        closeDialog();
-    });
+    connect(m_close, &QToolButton::clicked, this, &BakongPaymentDialog::cancelPayment);
+    connect(m_cancel, &QPushButton::clicked, this, &BakongPaymentDialog::cancelPayment);
     connect(m_tryAgain, &QPushButton::clicked, this, [this] {
         detach(m_bakong->generateQr(m_scope.cart->state().total), kBakongPaymentDialogTag);
     });
@@ -329,7 +357,10 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
     connect(m_bakong.get(), &StateHolder::stateChanged, this, &BakongPaymentDialog::onBakongChanged);
     connect(m_scope.payment.get(), &StateHolder::stateChanged, this, &BakongPaymentDialog::onPaymentChanged);
     connect(m_scope.cart.get(), &StateHolder::stateChanged, this, &BakongPaymentDialog::rebuildBody);
-    connect(this, &QDialog::finished, this, [this] { m_bakong->close(); });
+    connect(this, &QDialog::finished, this, [this] {
+        if (m_bakong)
+            m_bakong->close();
+    });
 
     m_lastBakongStatus = int(m_bakong->state().status);
     m_lastPaymentStatus = int(m_scope.payment->state().status);
@@ -361,6 +392,28 @@ void BakongPaymentDialog::reject()
 {
 }
 
+void BakongPaymentDialog::cancelPayment()
+{
+    if (m_closing || !m_bakong)
+        return;
+    const BakongStatus status = m_bakong->state().status;
+    if (status == BakongStatus::paid)
+        return; // being recorded; only "New Sale" leaves now
+    if (status != BakongStatus::polling) {
+        m_bakong->reset();
+        closeDialog();
+        return;
+    }
+    // The customer may have paid since the last poll. The holder goes with the last check,
+    // away from this dialog, which closes now and records nothing more.
+    disconnect(m_bakong.get(), nullptr, this, nullptr);
+    std::shared_ptr<BakongCubit> bakong = std::exchange(m_bakong, nullptr);
+    detach(bakongLastLook(std::move(bakong), m_scope.payment, m_scope.cart, m_pending, m_scope.cart->state(), m_shiftId,
+                          m_terminalId, QPointer<QWidget>(parentWidget())),
+           kBakongPaymentDialogTag);
+    closeDialog();
+}
+
 void BakongPaymentDialog::closeDialog()
 {
     if (m_closing)
@@ -385,7 +438,7 @@ void BakongPaymentDialog::onBakongChanged()
 
 void BakongPaymentDialog::recordSale()
 {
-    if (!m_paidCart || !m_paidQrData || m_recording)
+    if (!m_paidCart || !m_paidQrData || m_recording || !m_bakong)
         return;
     m_recording = true;
     m_recordRefused = false;
@@ -418,7 +471,7 @@ void BakongPaymentDialog::onPaymentChanged()
 
 void BakongPaymentDialog::rebuildBody()
 {
-    if (m_closing)
+    if (m_closing || !m_bakong)
         return;
     const BakongState &state = m_bakong->state();
     const bool paid = state.status == BakongStatus::paid;

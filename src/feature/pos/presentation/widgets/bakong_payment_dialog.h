@@ -29,11 +29,17 @@ int bakongQrSide(int availableWidth);
 
 // Takes a cart's payment by Bakong KHQR: generates the code, follows it until paid, expired or
 // failed, and records the sale by charging the selling screen's PaymentCubit with the QR data.
-// Every paid sale is kept in the pending-paid-sales box until the service accepts it.
+// Every paid sale is kept in the pending-paid-sales box until the service accepts it. Closed
+// while waiting, it closes at once and then asks the service one last time; a payment made
+// meanwhile is recorded all the same, and the cashier is told over `context`.
 class BakongPaymentDialog final : public BarrierDialog {
     Q_OBJECT
 public:
     static constexpr int maxWidth = 420;
+    static inline const QString paidOnCloseRecordedText =
+        QStringLiteral("KHQR payment received before closing: sale recorded");
+    static inline const QString paidOnCloseKeptText =
+        QStringLiteral("KHQR payment received before closing: the sale is kept and will be recorded again");
 
     BakongPaymentDialog(PosScope scope, QString shiftId, QString terminalId, QWidget *context = nullptr);
     ~BakongPaymentDialog() override;
@@ -48,6 +54,7 @@ private:
     void onBakongChanged();
     void onPaymentChanged();
     void recordSale();
+    void cancelPayment();
     void closeDialog();
     void rebuildBody();
     QWidget *buildBody(const BakongState &state);
