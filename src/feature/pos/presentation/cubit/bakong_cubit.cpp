@@ -45,14 +45,16 @@ std::optional<QString> looseText(const QJsonValue &value)
 
 } // namespace
 
-QJsonObject bakongQrData(const BakongState &state)
+QJsonObject buildBakongSaleQrData(const BakongState &state)
 {
     QJsonObject data = state.paymentData.value_or(QJsonObject{});
     if (state.md5)
         data.insert(QStringLiteral("md5"), *state.md5);
     if (state.transactionId)
         data.insert(QStringLiteral("bakong_transaction_id"), *state.transactionId);
-    if (state.id && !data.contains(QStringLiteral("id")))
+    const QJsonValue ownId = data.value(QStringLiteral("id"));
+    const bool hasOwnId = !ownId.isUndefined() && !ownId.isNull() && !(ownId.isString() && ownId.toString().isEmpty());
+    if (state.id && !hasOwnId)
         data.insert(QStringLiteral("id"), *state.id);
     return data;
 }
@@ -184,6 +186,17 @@ QCoro::Task<void> BakongCubit::checkStatus(QString md5, quint64 round)
         // A failed check changes nothing; the next tick asks again.
         qWarning().noquote() << kTag + QStringLiteral(" check error: ") + QString::fromUtf8(e.what());
     }
+}
+
+QCoro::Task<void> BakongCubit::lastCheck()
+{
+    if (isClosed() || state().status != BakongStatus::polling || m_pollMd5.isEmpty())
+        co_return;
+    stopPolling();
+    const quint64 round = ++m_round;
+    if (m_display)
+        m_display->clearPayment();
+    co_await checkStatus(m_pollMd5, round);
 }
 
 void BakongCubit::reset()

@@ -29,6 +29,10 @@ public:
     // Completes once the code is shown or the failure emitted, not when the payment ends.
     QCoro::Task<void> generateQr(double amount);
     void reset();
+    // One check at once, and the last: polling stops, checks still under way are dropped and
+    // the code leaves the customer display, so only this answer can end the payment, as a
+    // poll's would. Does nothing unless polling.
+    QCoro::Task<void> lastCheck();
 
     static inline const QString amountTooSmallText = QStringLiteral("Amount must be at least 0.01");
 

@@ -51,8 +51,9 @@ struct BakongState {
     }
 };
 
-// The "qr_data" of the sale recorded for a paid KHQR payment: the check's answer with the
-// payment's md5, transaction id and, when the answer has none, its id.
-QJsonObject bakongQrData(const BakongState &state);
+// The "qr_data" of the sale recorded for a paid KHQR payment: the check's data, then "md5"
+// and "bakong_transaction_id" of the state, and the generated code's "id" unless the data
+// brings a non-empty one.
+QJsonObject buildBakongSaleQrData(const BakongState &state);
 
 } // namespace zv

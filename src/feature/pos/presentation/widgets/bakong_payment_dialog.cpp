@@ -7,9 +7,12 @@
 #include "core/utils/ordered_json.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
+#include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/cubit/payment_state.h"
 #include "shared/widgets/dialog_result.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
+#include "shared/widgets/app_message.h"
 #include "shared/widgets/qr_code_painter.h"
 
 #include <QDebug>
@@ -28,6 +31,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace zv {
 
@@ -187,21 +194,80 @@ const QString kOutlined = QStringLiteral("QPushButton { background: transparent;
                                          "border-radius: 10px; font-weight: 600; }");
 const QString kFlat = QStringLiteral("QPushButton { background: transparent; color: #616161; border: none; }");
 
-} // namespace
-
-QJsonObject buildBakongSaleQrData(const BakongState &state)
+// Keeps the paid sale under its md5 until the service has accepted it, then charges it once.
+// True when the service accepted it.
+QCoro::Task<bool> bakongRecordPaidSale(std::shared_ptr<PaymentCubit> payment, std::shared_ptr<StringBox> pending,
+                                       CartState cart, QJsonObject qrData, QString md5, QString shiftId,
+                                       QString terminalId)
 {
-    QJsonObject data = state.paymentData.value_or(QJsonObject{});
-    if (state.md5)
-        data.insert(QStringLiteral("md5"), *state.md5);
-    if (state.transactionId)
-        data.insert(QStringLiteral("bakong_transaction_id"), *state.transactionId);
-    const QJsonValue ownId = data.value(QStringLiteral("id"));
-    const bool hasOwnId = !ownId.isUndefined() && !ownId.isNull() && !(ownId.isString() && ownId.toString().isEmpty());
-    if (state.id && !hasOwnId)
-        data.insert(QStringLiteral("id"), *state.id);
-    return data;
+    const bool keep = pending && !md5.isEmpty();
+    if (keep) {
+        try {
+            const json::OrderedObject sale = PaymentCubit::buildSaleMap(cart, payment->state(), shiftId, terminalId, qrData);
+            storePendingPaidSale(*pending, md5, sale, cart, shiftId, terminalId);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << kBakongPaymentDialogTag + QStringLiteral(" paid sale not kept: ") + QString::fromUtf8(e.what());
+        }
+    }
+    // The outcome is read as it is emitted: the selling screen resets the holder on success.
+    auto outcome = std::make_shared<std::optional<bool>>();
+    PaymentCubit *holder = payment.get();
+    const QMetaObject::Connection watch = QObject::connect(holder, &StateHolder::stateChanged, holder, [holder, outcome] {
+        if (outcome->has_value())
+            return;
+        const PosPaymentStatus status = holder->state().status;
+        if (status == PosPaymentStatus::success)
+            *outcome = true;
+        else if (status == PosPaymentStatus::failure)
+            *outcome = false;
+    });
+    co_await payment->charge(std::move(cart), std::move(shiftId), std::move(terminalId), std::move(qrData));
+    QObject::disconnect(watch);
+    const bool accepted = outcome->value_or(false);
+    if (accepted && keep) {
+        try {
+            removePendingPaidSale(*pending, md5);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << kBakongPaymentDialogTag + QStringLiteral(" recorded sale still kept: ") + QString::fromUtf8(e.what());
+        }
+    }
+    co_return accepted;
 }
+
+// The dialog has closed while waiting: one last check, and a payment it reports is recorded as
+// the open dialog would have recorded it. The selling screen sees the charge as any other.
+QCoro::Task<> bakongLastLook(std::shared_ptr<BakongCubit> bakong, std::shared_ptr<PaymentCubit> payment,
+                             std::shared_ptr<CartCubit> cartHolder, std::shared_ptr<StringBox> pending, CartState cart,
+                             QString shiftId, QString terminalId, QPointer<QWidget> context)
+{
+    co_await bakong->lastCheck();
+    const BakongState paid = bakong->state();
+    if (paid.status != BakongStatus::paid) {
+        bakong->close();
+        co_return;
+    }
+    const QString md5 = paid.md5.value_or(QString());
+    qInfo().noquote() << kBakongPaymentDialogTag + QStringLiteral(" paid before closing: ") + md5;
+    const bool accepted = co_await bakongRecordPaidSale(std::move(payment), std::move(pending), cart,
+                                                        buildBakongSaleQrData(paid), md5, std::move(shiftId),
+                                                        std::move(terminalId));
+    if (accepted) {
+        bakong->close();
+        if (context)
+            AppMessage::success(context.data(), BakongPaymentDialog::paidOnCloseRecordedText);
+        co_return;
+    }
+    // As "New Sale" after a refusal: the customer display leaves the payment and the paid cart
+    // leaves the till, so it is not charged twice; a cart the cashier has changed since stays.
+    bakong->reset();
+    bakong->close();
+    if (cartHolder && cartHolder->state() == cart)
+        cartHolder->clearCart();
+    if (context)
+        AppMessage::warning(context.data(), BakongPaymentDialog::paidOnCloseKeptText);
+}
+
+} // namespace
 
 QString formatBakongAmountLine(const BakongState &state)
 {
@@ -275,18 +341,14 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
     layout->addWidget(m_tryAgain);
     layout->addWidget(m_cancel);
 
-    connect(m_close, &QToolButton::clicked, this, [this] {
-        m_bakong->reset();
-        closeDialog();
-    });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        m_bakong->reset();
-        closeDialog();
-    });
+    connect(m_close, &QToolButton::clicked, this, &BakongPaymentDialog::cancelPayment);
+    connect(m_cancel, &QPushButton::clicked, this, &BakongPaymentDialog::cancelPayment);
     connect(m_tryAgain, &QPushButton::clicked, this, [this] {
         detach(m_bakong->generateQr(money::dollarsFromCents(m_scope.cart->state().totalCents)), kBakongPaymentDialogTag);
     });
     connect(m_newSale, &QPushButton::clicked, this, [this] {
+        if (m_recording)
+            return;
         // A paid sale not yet recorded stays in the pending box for the next opening.
         m_scope.cart->clearCart();
         m_bakong->reset();
@@ -296,7 +358,10 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
     connect(m_bakong.get(), &StateHolder::stateChanged, this, &BakongPaymentDialog::onBakongChanged);
     connect(m_scope.payment.get(), &StateHolder::stateChanged, this, &BakongPaymentDialog::onPaymentChanged);
     connect(m_scope.cart.get(), &StateHolder::stateChanged, this, &BakongPaymentDialog::rebuildBody);
-    connect(this, &QDialog::finished, this, [this] { m_bakong->close(); });
+    connect(this, &QDialog::finished, this, [this] {
+        if (m_bakong)
+            m_bakong->close();
+    });
 
     m_lastBakongStatus = int(m_bakong->state().status);
     m_lastPaymentStatus = int(m_scope.payment->state().status);
@@ -328,6 +393,28 @@ void BakongPaymentDialog::reject()
 {
 }
 
+void BakongPaymentDialog::cancelPayment()
+{
+    if (m_closing || !m_bakong)
+        return;
+    const BakongStatus status = m_bakong->state().status;
+    if (status == BakongStatus::paid)
+        return; // being recorded; only "New Sale" leaves now
+    if (status != BakongStatus::polling) {
+        m_bakong->reset();
+        closeDialog();
+        return;
+    }
+    // The customer may have paid since the last poll. The holder goes with the last check,
+    // away from this dialog, which closes now and records nothing more.
+    disconnect(m_bakong.get(), nullptr, this, nullptr);
+    std::shared_ptr<BakongCubit> bakong = std::exchange(m_bakong, nullptr);
+    detach(bakongLastLook(std::move(bakong), m_scope.payment, m_scope.cart, m_pending, m_scope.cart->state(), m_shiftId,
+                          m_terminalId, QPointer<QWidget>(parentWidget())),
+           kBakongPaymentDialogTag);
+    closeDialog();
+}
+
 void BakongPaymentDialog::closeDialog()
 {
     if (m_closing)
@@ -352,34 +439,24 @@ void BakongPaymentDialog::onBakongChanged()
 
 void BakongPaymentDialog::recordSale()
 {
-    if (!m_paidCart || !m_paidQrData)
+    if (!m_paidCart || !m_paidQrData || m_recording || !m_bakong)
         return;
+    m_recording = true;
     m_recordRefused = false;
-    const QString md5 = m_bakong->state().md5.value_or(QString());
-    if (m_pending && !md5.isEmpty()) {
-        try {
-            const json::OrderedObject sale = PaymentCubit::buildSaleMap(*m_paidCart, m_scope.payment->state(), m_shiftId,
-                                                                        m_terminalId, m_paidQrData);
-            storePendingPaidSale(*m_pending, md5, sale, *m_paidCart, m_shiftId, m_terminalId);
-        } catch (const std::exception &e) {
-            qWarning().noquote() << kBakongPaymentDialogTag + QStringLiteral(" paid sale not kept: ") + QString::fromUtf8(e.what());
-        }
-        // The entry goes once the service accepted this charge, even after the dialog closed.
-        auto watch = std::make_shared<QMetaObject::Connection>();
-        std::weak_ptr<StringBox> box = m_pending;
-        PaymentCubit *payment = m_scope.payment.get();
-        *watch = connect(payment, &StateHolder::stateChanged, payment, [watch, box, payment, md5] {
-            const PosPaymentStatus status = payment->state().status;
-            if (status != PosPaymentStatus::success && status != PosPaymentStatus::failure)
-                return;
-            if (status == PosPaymentStatus::success)
-                if (const auto kept = box.lock())
-                    removePendingPaidSale(*kept, md5);
-            QObject::disconnect(*watch);
-        });
-    }
     rebuildBody();
-    detach(m_scope.payment->charge(*m_paidCart, m_shiftId, m_terminalId, m_paidQrData), kBakongPaymentDialogTag);
+    // Runs to its end even when the dialog has gone: the kept entry goes once it was accepted.
+    auto record = [](QPointer<BakongPaymentDialog> self, QCoro::Task<bool> recording) -> QCoro::Task<> {
+        const bool accepted = co_await std::move(recording);
+        if (!self)
+            co_return;
+        self->m_recording = false;
+        self->m_recordRefused = !accepted;
+        self->rebuildBody();
+    };
+    detach(record(QPointer<BakongPaymentDialog>(this),
+                  bakongRecordPaidSale(m_scope.payment, m_pending, *m_paidCart, *m_paidQrData,
+                                       m_bakong->state().md5.value_or(QString()), m_shiftId, m_terminalId)),
+           kBakongPaymentDialogTag);
 }
 
 void BakongPaymentDialog::onPaymentChanged()
@@ -389,32 +466,28 @@ void BakongPaymentDialog::onPaymentChanged()
     if (status == m_lastPaymentStatus)
         return;
     m_lastPaymentStatus = status;
-    if (state.status == PosPaymentStatus::success) {
+    if (state.status == PosPaymentStatus::success)
         closeDialog();
-        return;
-    }
-    if (state.status == PosPaymentStatus::failure && m_paidCart) {
-        m_recordRefused = true;
-        rebuildBody();
-    }
 }
 
 void BakongPaymentDialog::rebuildBody()
 {
-    if (m_closing)
+    if (m_closing || !m_bakong)
         return;
     const BakongState &state = m_bakong->state();
     const bool paid = state.status == BakongStatus::paid;
     const bool retry = state.status == BakongStatus::failed || state.status == BakongStatus::expired;
     m_close->setVisible(!paid);
     m_newSale->setVisible(paid);
-    m_retryRecording->setVisible(paid && m_recordRefused);
+    m_newSale->setEnabled(!m_recording);
+    m_retryRecording->setVisible(paid && m_recordRefused && !m_recording);
     m_tryAgain->setVisible(!paid && retry);
     m_cancel->setVisible(!paid && retry);
 
     const QString key = QString::number(int(state.status)) + u'|' + state.qrString.value_or(QString()) + u'|'
                         + formatBakongAmountLine(state) + u'|' + state.merchantName.value_or(QString()) + u'|'
-                        + state.errorMessage.value_or(QString()) + u'|' + state.transactionId.value_or(QString());
+                        + state.errorMessage.value_or(QString()) + u'|' + state.transactionId.value_or(QString())
+                        + (m_recordRefused ? QStringLiteral("|refused") : QString());
     if (key == m_bodyKey && m_body)
         return;
     m_bodyKey = key;

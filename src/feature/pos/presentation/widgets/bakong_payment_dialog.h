@@ -22,10 +22,6 @@ class StringBox;
 struct BakongState;
 struct CartState;
 
-// The "qr_data" of the sale recorded for a paid KHQR payment: the check's data, then "md5"
-// and "bakong_transaction_id" of the state, and the generated code's "id" unless the data
-// brings a non-empty one.
-QJsonObject buildBakongSaleQrData(const BakongState &state);
 // "$12.50 USD", "៛ 51250", "EUR 12.50".
 QString formatBakongAmountLine(const BakongState &state);
 // The QR symbol's side for the width the panel has: less 28, kept within 200..260.
@@ -33,11 +29,17 @@ int bakongQrSide(int availableWidth);
 
 // Takes a cart's payment by Bakong KHQR: generates the code, follows it until paid, expired or
 // failed, and records the sale by charging the selling screen's PaymentCubit with the QR data.
-// Every paid sale is kept in the pending-paid-sales box until the service accepts it.
+// Every paid sale is kept in the pending-paid-sales box until the service accepts it. Closed
+// while waiting, it closes at once and then asks the service one last time; a payment made
+// meanwhile is recorded all the same, and the cashier is told over `context`.
 class BakongPaymentDialog final : public BarrierDialog {
     Q_OBJECT
 public:
     static constexpr int maxWidth = 420;
+    static inline const QString paidOnCloseRecordedText =
+        QStringLiteral("KHQR payment received before closing: sale recorded");
+    static inline const QString paidOnCloseKeptText =
+        QStringLiteral("KHQR payment received before closing: the sale is kept and will be recorded again");
 
     BakongPaymentDialog(PosScope scope, QString shiftId, QString terminalId, QWidget *context = nullptr);
     ~BakongPaymentDialog() override;
@@ -52,6 +54,7 @@ private:
     void onBakongChanged();
     void onPaymentChanged();
     void recordSale();
+    void cancelPayment();
     void closeDialog();
     void rebuildBody();
     QWidget *buildBody(const BakongState &state);
@@ -66,6 +69,8 @@ private:
     // The paid cart and its QR data: a retry sends exactly the same sale again.
     std::shared_ptr<CartState> m_paidCart;
     std::optional<QJsonObject> m_paidQrData;
+    // The charge is with the service: the cart must stay as it is for the receipt.
+    bool m_recording = false;
     bool m_recordRefused = false;
     bool m_closing = false;
     QString m_bodyKey;

@@ -80,7 +80,7 @@ TEST_F(BakongCubitTest, GeneratesShowsTheCodeAndPollsUntilPaid)
     EXPECT_EQ(statuses.count(BakongStatus::paid), 1);
     EXPECT_EQ(statuses.mid(0, 3), (QList<BakongStatus>{BakongStatus::generating, BakongStatus::ready, BakongStatus::polling}));
 
-    const QJsonObject qrData = bakongQrData(bakong->state());
+    const QJsonObject qrData = buildBakongSaleQrData(bakong->state());
     EXPECT_EQ(qrData.value(QStringLiteral("md5")).toString(), QStringLiteral("md5-1"));
     EXPECT_EQ(qrData.value(QStringLiteral("id")).toString(), QStringLiteral("qr-1"));
     EXPECT_EQ(qrData.value(QStringLiteral("status")).toString(), QStringLiteral(" PAID "));
@@ -89,6 +89,38 @@ TEST_F(BakongCubitTest, GeneratesShowsTheCodeAndPollsUntilPaid)
     const int after = checks();
     testing::spinFor(kPollMs * 10);
     EXPECT_EQ(checks(), after);
+}
+
+TEST_F(BakongCubitTest, SaleQrDataTakesTheCodesIdUnlessTheCheckBringsOne)
+{
+    struct Case {
+        const char *name;
+        QJsonValue id;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"no id", QJsonValue(QJsonValue::Undefined), QStringLiteral("qr-1")},
+        {"null id", QJsonValue(QJsonValue::Null), QStringLiteral("qr-1")},
+        {"empty id", QString(), QStringLiteral("qr-1")},
+        {"own id", QStringLiteral("check-7"), QStringLiteral("check-7")},
+    };
+    service.on(QStringLiteral("POST"), kGenerate, FakeResponse::ok(generated()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject answer{{QStringLiteral("status"), QStringLiteral("PAID")},
+                           {QStringLiteral("bakong_transaction_id"), QStringLiteral("tx-9")},
+                           {QStringLiteral("md5"), QStringLiteral("from-check")}};
+        if (!c.id.isUndefined())
+            answer.insert(QStringLiteral("id"), c.id);
+        service.on(QStringLiteral("GET"), kCheck, FakeResponse::ok(answer));
+        bakong->reset();
+        testing::await(bakong->generateQr(12.5));
+        ASSERT_TRUE(waitFor(BakongStatus::paid));
+        const QJsonObject qrData = buildBakongSaleQrData(bakong->state());
+        EXPECT_EQ(qrData.value(QStringLiteral("id")).toString(), c.expected);
+        EXPECT_EQ(qrData.value(QStringLiteral("md5")).toString(), QStringLiteral("md5-1"));
+        EXPECT_EQ(qrData.value(QStringLiteral("bakong_transaction_id")).toString(), QStringLiteral("tx-9"));
+    }
 }
 
 TEST_F(BakongCubitTest, TooSmallAnAmountSendsNothing)

@@ -10,11 +10,13 @@
 #include "feature/pos/presentation/widgets/bakong_payment_dialog.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "support/screenshot.h"
+#include "support/toast_texts.h"
 
 #include <QApplication>
 #include <QPointer>
 
 #include <algorithm>
+#include <ostream>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -101,7 +103,7 @@ protected:
         boxes = std::make_unique<BoxStore>(dir.path() + QStringLiteral("/boxes"), dir.path() + QStringLiteral("/fallback"));
         pending = boxes->openStringBox(pendingPaidSalesBox);
         sl().registerSingleton<StringBox>(pending, pendingPaidSalesBox);
-        sl().registerFactory<BakongCubit>([this] { return std::make_shared<BakongCubit>(client, display, 20); });
+        sl().registerFactory<BakongCubit>([this] { return std::make_shared<BakongCubit>(client, display, pollMs); });
         scope.cart = std::make_shared<CartCubit>(display);
         scope.payment = std::make_shared<PaymentCubit>(repository);
         service.on(QStringLiteral("POST"), kBakongPaymentDialogGenerate, FakeResponse::ok(bakongPaymentDialogGenerated()));
@@ -166,8 +168,12 @@ protected:
         });
     }
     bool closed() const { return waitUntil([&] { return *closedFlag; }); }
+    // Closed, or on its way out: hidden and maybe deleted already.
+    bool goneNow() const { return !last || !last->isVisible(); }
     int sales() const { return service.countOf(QStringLiteral("POST"), kSales); }
 
+    // The poll interval of the dialog's holder; a test that must see no poll makes it long.
+    int pollMs = 20;
     std::unique_ptr<BoxStore> boxes;
     std::shared_ptr<StringBox> pending;
     std::shared_ptr<testing::RecordingDisplay> display = std::make_shared<testing::RecordingDisplay>();
@@ -255,6 +261,133 @@ TEST_F(BakongPaymentDialogTest, NewSaleAfterARefusalClearsTheCartAndKeepsTheStor
     ASSERT_TRUE(closed());
     EXPECT_TRUE(scope.cart->state().items.isEmpty());
     EXPECT_TRUE(pending->contains(QStringLiteral("md5-1")));
+}
+
+TEST_F(BakongPaymentDialogTest, NewSaleWaitsUntilTheRecordingIsAcceptedOrRefused)
+{
+    cartOf(12.5);
+    checkStatus = QStringLiteral("PAID");
+    // Refused the first time, accepted on the retry; each time the cashier presses New Sale
+    // while the request is with the service.
+    QList<bool> enabledWhileSent;
+    service.onHandler(QStringLiteral("POST"), kSales, [&](const FakeRequest &) {
+        auto *newSale = find<QPushButton>("bakongNewSale");
+        enabledWhileSent.append(newSale && newSale->isEnabled());
+        if (newSale)
+            newSale->click();
+        return enabledWhileSent.size() == 1 ? FakeResponse::failure(500, QStringLiteral("database busy"))
+                                            : FakeResponse::ok(recorded());
+    });
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(showing("bakongRetryRecording"));
+    EXPECT_EQ(enabledWhileSent, QList<bool>{false});
+    EXPECT_FALSE(*closedFlag);
+    EXPECT_EQ(scope.cart->state().items.size(), 1); // the receipt's cart is still there
+    EXPECT_TRUE(find<QPushButton>("bakongNewSale")->isEnabled()); // refused and kept: the cashier may move on
+    EXPECT_TRUE(showing("bakongRecordRefused"));
+    EXPECT_TRUE(pending->contains(QStringLiteral("md5-1")));
+
+    find<QPushButton>("bakongRetryRecording")->click();
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(enabledWhileSent, (QList<bool>{false, false}));
+    EXPECT_EQ(sales(), 2);
+    EXPECT_EQ(scope.payment->state().status, PosPaymentStatus::success);
+    EXPECT_TRUE(pending->isEmpty());
+}
+
+struct BakongLastLookCase {
+    const char *name;
+    const char *checkAnswer;
+    bool saleAccepted;
+    int sales;
+    bool kept;
+    QString toast;
+};
+
+void PrintTo(const BakongLastLookCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class BakongPaymentDialogLastLookTest : public BakongPaymentDialogTest,
+                                        public ::testing::WithParamInterface<BakongLastLookCase> {};
+
+TEST_P(BakongPaymentDialogLastLookTest, ClosingWhileWaitingLooksOnceMoreWithoutHoldingTheCashier)
+{
+    const BakongLastLookCase &c = GetParam();
+    pollMs = 60 * 60 * 1000; // no poll of its own: the only check is the one made on closing
+    cartOf(12.5);
+    bool closedBeforeCheck = false;
+    service.onHandler(QStringLiteral("GET"), kBakongPaymentDialogCheck, [&](const FakeRequest &) {
+        closedBeforeCheck = goneNow();
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("status"), QString::fromLatin1(c.checkAnswer)},
+                                            {QStringLiteral("bakong_transaction_id"), QStringLiteral("tx-9")}});
+    });
+    if (!c.saleAccepted)
+        service.on(QStringLiteral("POST"), kSales, FakeResponse::failure(500, QStringLiteral("database busy")));
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(showing("bakongPolling"));
+    const int clearsBefore = display->clears;
+
+    find<QToolButton>("bakongClose")->click();
+    ASSERT_TRUE(closed());
+    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("GET"), kBakongPaymentDialogCheck) == 1; }));
+    EXPECT_TRUE(closedBeforeCheck);
+    EXPECT_GT(display->clears, clearsBefore); // the code left the customer display at once
+    if (c.sales > 0) {
+        ASSERT_TRUE(waitUntil([&] { return sales() == c.sales; }));
+        ASSERT_TRUE(waitUntil([&] { return scope.payment->state().status != PosPaymentStatus::processing; }));
+        const QJsonObject qr = service.requestsTo(QStringLiteral("POST"), kSales)[0].jsonObject().value(QStringLiteral("qr_data")).toObject();
+        EXPECT_EQ(qr.value(QStringLiteral("md5")).toString(), QStringLiteral("md5-1"));
+        EXPECT_EQ(qr.value(QStringLiteral("bakong_transaction_id")).toString(), QStringLiteral("tx-9"));
+        EXPECT_EQ(qr.value(QStringLiteral("id")).toString(), QStringLiteral("qr-1"));
+    }
+    if (!c.toast.isEmpty())
+        EXPECT_TRUE(waitUntil([&] { return testing::toastTexts(host.get()).contains(c.toast); })) << testing::toastTexts(host.get()).join(u'|').toStdString();
+    spinFor(100);
+    EXPECT_EQ(sales(), c.sales);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), kBakongPaymentDialogCheck), 1);
+    EXPECT_EQ(pending->contains(QStringLiteral("md5-1")), c.kept);
+    EXPECT_EQ(scope.payment->state().status,
+              c.sales == 0 ? PosPaymentStatus::idle : c.saleAccepted ? PosPaymentStatus::success : PosPaymentStatus::failure);
+    if (c.toast.isEmpty())
+        EXPECT_TRUE(testing::toastTexts(host.get()).isEmpty());
+    // A paid sale the service refused leaves the till with its payment kept; otherwise the
+    // cart is the screen's to clear (on success) or to charge again (not paid).
+    EXPECT_EQ(scope.cart->state().items.isEmpty(), c.sales > 0 && !c.saleAccepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BakongPaymentDialogLastLookTest,
+    ::testing::Values(
+        BakongLastLookCase{"PaidAndRecorded", "PAID", true, 1, false, BakongPaymentDialog::paidOnCloseRecordedText},
+        BakongLastLookCase{"PaidAndRefused", "paid", false, 1, true, BakongPaymentDialog::paidOnCloseKeptText},
+        BakongLastLookCase{"StillPending", "PENDING", true, 0, false, QString()},
+        BakongLastLookCase{"Expired", "expired", true, 0, false, QString()}),
+    [](const ::testing::TestParamInfo<BakongLastLookCase> &info) { return std::string(info.param.name); });
+
+TEST_F(BakongPaymentDialogTest, ChecksStillUnderWayWhenTheDialogClosesDoNotRecordTheSaleAgain)
+{
+    cartOf(12.5);
+    // Every poll answers "paid", but late: the answers are still on their way when the cashier
+    // closes. The check made on closing answers at once.
+    service.onHandler(QStringLiteral("GET"), kBakongPaymentDialogCheck, [&](const FakeRequest &) {
+        FakeResponse paid = FakeResponse::ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("PAID")},
+                                                         {QStringLiteral("bakong_transaction_id"), QStringLiteral("tx-9")}});
+        paid.delayMs = goneNow() ? 0 : 1500;
+        return paid;
+    });
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(showing("bakongPolling"));
+    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("GET"), kBakongPaymentDialogCheck) >= 1; }));
+    if (auto *close = find<QToolButton>("bakongClose"); close && close->isVisible())
+        close->click();
+    ASSERT_TRUE(closed());
+    ASSERT_TRUE(waitUntil([&] { return sales() == 1; }));
+    spinFor(1700); // the late answers land
+    EXPECT_EQ(sales(), 1);
+    EXPECT_EQ(scope.payment->state().status, PosPaymentStatus::success);
+    EXPECT_TRUE(pending->isEmpty());
 }
 
 TEST_F(BakongPaymentDialogTest, ATotalOfZeroFailsWithoutAskingAndCancelCloses)
