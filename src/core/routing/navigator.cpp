@@ -7,14 +7,27 @@
 
 namespace zv {
 
+namespace {
+
+// Every live navigator, so that a page can find the one that holds it (interface thread only).
+QList<Navigator *> &liveNavigators()
+{
+    static QList<Navigator *> navigators;
+    return navigators;
+}
+
+} // namespace
+
 Navigator::Navigator(QStackedWidget *host, RouteFactory onGenerateRoute, QString fallbackRoute, QObject *parent)
     : QObject(parent), m_host(host), m_onGenerateRoute(std::move(onGenerateRoute)),
       m_fallbackRoute(std::move(fallbackRoute))
 {
+    liveNavigators().append(this);
 }
 
 Navigator::~Navigator()
 {
+    liveNavigators().removeOne(this);
     // Waiting pushers are released with no result.
     for (auto &entry : m_entries) {
         entry.completer->done = true;
@@ -161,12 +174,39 @@ QList<RouteSettings> Navigator::routes() const
     return out;
 }
 
+Navigator *Navigator::holding(const QWidget *widget, QWidget **page)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QWidget *host = w->parentWidget();
+        if (!qobject_cast<const QStackedWidget *>(host))
+            continue;
+        for (Navigator *navigator : std::as_const(liveNavigators())) {
+            if (navigator->m_host != host || navigator->indexOf(w) < 0)
+                continue;
+            if (page)
+                *page = const_cast<QWidget *>(w);
+            return navigator;
+        }
+    }
+    return nullptr;
+}
+
+Navigator *Navigator::outer() const
+{
+    return m_host ? holding(m_host) : nullptr;
+}
+
 bool Navigator::contains(QWidget *page) const
 {
-    for (const auto &entry : m_entries)
-        if (entry.page == page)
-            return true;
-    return false;
+    return indexOf(page) >= 0;
+}
+
+int Navigator::indexOf(const QWidget *page) const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (page && m_entries[i].page == page)
+            return int(i);
+    return -1;
 }
 
 } // namespace zv

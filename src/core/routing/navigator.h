@@ -62,10 +62,18 @@ public:
     RouteSettings currentRoute() const;
     QList<RouteSettings> routes() const;
     bool contains(QWidget *page) const;
+    // The page's place in the stack, 0 the first; -1 when it is not on it.
+    int indexOf(const QWidget *page) const;
     QString fallbackRoute() const { return m_fallbackRoute; }
 
     // Builds a route's page without pushing it, falling back as push() does.
     QWidget *build(const RouteSettings &settings) const;
+
+    // The innermost navigator whose stack holds `widget` or one of its ancestors; `page`
+    // receives that page. Null when no navigator holds it.
+    static Navigator *holding(const QWidget *widget, QWidget **page = nullptr);
+    // The navigator holding this one's stack; null for the outermost.
+    Navigator *outer() const;
 
 Q_SIGNALS:
     void routeChanged();
@@ -80,7 +88,7 @@ private:
     void dropTop(const QVariant &result);
     static QCoro::Task<QVariant> awaitResult(std::shared_ptr<RouteCompleter> completer);
 
-    QStackedWidget *m_host;
+    QPointer<QStackedWidget> m_host;
     RouteFactory m_onGenerateRoute;
     QString m_fallbackRoute;
     QList<Entry> m_entries;

@@ -1,8 +1,8 @@
 #include "shared/widgets/custom_app_bar.h"
 
+#include "core/routing/back_navigation.h"
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
-#include "core/window/main_window.h"
 #include "shared/widgets/kit_text.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -54,6 +54,7 @@ CustomAppBar::CustomAppBar(const QString &title, QWidget *parent)
         Q_EMIT backPressed();
         closePage();
     });
+    bindEscapeToBack(m_back);
     m_barLayout->addWidget(m_back);
     m_barLayout->addStretch(1);
 
@@ -150,20 +151,10 @@ void CustomAppBar::closePage()
         dialog->reject();
         return;
     }
-    if (MainWindow *main = MainWindow::instance(); main && main == window) {
-        Navigator &navigator = main->navigator();
-        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-            if (!navigator.contains(w))
-                continue;
-            if (w == navigator.currentPage())
-                navigator.pop();
-            else
-                navigator.removePage(w);
-            return;
-        }
+    if (goBack(this))
         return;
-    }
-    if (window != this)
+    // A page shown as a window of its own closes that window; the first page of a stack stays.
+    if (window != this && !Navigator::holding(this))
         window->close();
 }
 

@@ -131,7 +131,11 @@ public:
         co_return best;
     }
     // The print paths only look up defaults.
-    QCoro::Task<QList<PrinterProfileEntity>> getAllProfiles() override { co_return profiles; }
+    // A copy: QCoro moves from an lvalue handed to co_return.
+    QCoro::Task<QList<PrinterProfileEntity>> getAllProfiles() override
+    {
+        co_return QList<PrinterProfileEntity>(profiles);
+    }
     QCoro::Task<void> saveProfile(PrinterProfileEntity) override { co_return; }
     QCoro::Task<void> deleteProfile(QString) override { co_return; }
     QCoro::Task<void> setDefaultProfile(QString) override { co_return; }

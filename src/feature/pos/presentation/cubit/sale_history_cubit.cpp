@@ -23,15 +23,41 @@ QString dayText(const QDate &day)
 
 } // namespace
 
-SaleHistoryCubit::SaleHistoryCubit(std::shared_ptr<PosRepository> repository, QObject *parent)
-    : Cubit(SaleHistoryState{}, parent), m_repository(std::move(repository))
+SaleHistoryCubit::SaleHistoryCubit(std::shared_ptr<PosRepository> repository, Clock clock,
+                                   std::optional<QTimeZone> zone, QObject *parent)
+    : Cubit(SaleHistoryState{}, parent), m_repository(std::move(repository)),
+      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
+      m_zone(zone && zone->isValid() ? *zone : storeZone())
 {
+}
+
+QTimeZone SaleHistoryCubit::storeZone()
+{
+    const QByteArray id = QByteArrayLiteral("Asia/Phnom_Penh");
+    const QTimeZone system(id);
+    // Cambodia keeps UTC+7 all year, so the fixed zone tells the same day.
+    return system.isValid() ? system : QTimeZone(id, 7 * 3600, QStringLiteral("Indochina Time"), QStringLiteral("ICT"));
+}
+
+QDateTime SaleHistoryCubit::now() const
+{
+    return m_clock();
+}
+
+QDate SaleHistoryCubit::today() const
+{
+    return m_clock().toTimeZone(m_zone).date();
+}
+
+QString SaleHistoryCubit::zoneId() const
+{
+    return QString::fromLatin1(m_zone.id());
 }
 
 QCoro::Task<void> SaleHistoryCubit::loadSales(std::optional<QDate> date)
 {
     const quint64 generation = ++m_generation;
-    const QDate day = date.value_or(state().selectedDate.value_or(QDate::currentDate()));
+    const QDate day = date.value_or(state().selectedDate.value_or(today()));
     SaleHistoryState loading = state().withStatus(SaleHistoryStatus::loading).withError(std::nullopt).withActionError(std::nullopt);
     loading.selectedDate = day;
     loading.isLoadingMore = false;
@@ -39,7 +65,7 @@ QCoro::Task<void> SaleHistoryCubit::loadSales(std::optional<QDate> date)
     QPointer<SaleHistoryCubit> self(this);
     try {
         QString dayArg = dayText(day);
-        PosSalesPage page = co_await m_repository->getSales(std::move(dayArg), timeZone, 1);
+        PosSalesPage page = co_await m_repository->getSales(std::move(dayArg), zoneId(), 1);
         if (!self || generation != m_generation)
             co_return;
         SaleHistoryState loaded = state().withStatus(SaleHistoryStatus::loaded).withSales(std::move(page.sales));
@@ -65,7 +91,7 @@ QCoro::Task<void> SaleHistoryCubit::loadMoreSales()
     QPointer<SaleHistoryCubit> self(this);
     try {
         QString dayArg = dayText(*state().selectedDate);
-        PosSalesPage page = co_await m_repository->getSales(std::move(dayArg), timeZone, nextPage);
+        PosSalesPage page = co_await m_repository->getSales(std::move(dayArg), zoneId(), nextPage);
         if (!self || generation != m_generation)
             co_return;
         SaleHistoryState more = state();

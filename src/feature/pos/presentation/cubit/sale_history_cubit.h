@@ -4,9 +4,12 @@
 #include "shared/bloc/cubit.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimeZone>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,11 +19,25 @@ class PosRepository;
 
 // The sales of one day (paged), receipt data for reprints and refunds. Refund and receipt
 // failures are kept apart from list failures, in actionError. Nothing fails towards the
-// caller.
+// caller. Days are the store's: "today" is the clock's date in the zone every request names.
 class SaleHistoryCubit final : public Cubit<SaleHistoryState> {
     Q_OBJECT
 public:
-    explicit SaleHistoryCubit(std::shared_ptr<PosRepository> repository, QObject *parent = nullptr);
+    using Clock = std::function<QDateTime()>;
+
+    // Without a clock the system's; without a zone the store's.
+    explicit SaleHistoryCubit(std::shared_ptr<PosRepository> repository, Clock clock = {},
+                              std::optional<QTimeZone> zone = std::nullopt, QObject *parent = nullptr);
+
+    // The store's zone, Asia/Phnom_Penh (a fixed UTC+7 of that name where the system lacks it).
+    static QTimeZone storeZone();
+
+    QDateTime now() const;
+    // The store's date now.
+    QDate today() const;
+    const QTimeZone &zone() const { return m_zone; }
+    // What requests send as "tz".
+    QString zoneId() const;
 
     // Without a date: the day loaded last, else today.
     QCoro::Task<void> loadSales(std::optional<QDate> date = std::nullopt);
@@ -30,10 +47,10 @@ public:
     QCoro::Task<std::optional<QJsonObject>> fetchReceiptData(QString saleId);
     QCoro::Task<void> refundSale(QString saleId, QJsonArray items, QString method, QString reason);
 
-    static inline const QString timeZone = QStringLiteral("Asia/Phnom_Penh");
-
 private:
     std::shared_ptr<PosRepository> m_repository;
+    Clock m_clock;
+    QTimeZone m_zone;
     quint64 m_generation = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/pages/pos_screen.h"
 
 #include "core/di/service_locator.h"
+#include "core/routing/back_navigation.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
@@ -270,6 +271,7 @@ void PosScreen::rebuildTopBar()
     actions.onCustomerDisplay = [self] { if (self) self->openCustomerDisplay(); };
     actions.onExchangeRate = [self] { if (self) self->openCurrency(); };
     actions.onCloseShift = std::move(closeShift);
+    actions.onBack = [self] { if (self) goBack(self); };
     m_topBar = new PosTopBar(t("pos.store.default_name"), m_currentShift, cashierDisplayName(user()),
                              std::move(actions), this, m_options.clock);
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_topBar);

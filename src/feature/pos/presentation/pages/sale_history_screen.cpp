@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -98,8 +99,8 @@ QWidget *paymentBadge(PosPaymentMethod method, int side, QWidget *parent)
 // One sale in the list; the whole card opens the details.
 class SaleTile final : public QFrame {
 public:
-    SaleTile(const PosSaleEntity &sale, std::function<void()> onTap, std::function<void()> onPrint,
-             std::function<void()> onRefund, QWidget *parent)
+    SaleTile(const PosSaleEntity &sale, const QTimeZone &zone, std::function<void()> onTap,
+             std::function<void()> onPrint, std::function<void()> onRefund, QWidget *parent)
         : QFrame(parent), m_onTap(std::move(onTap))
     {
         const AppTheme &theme = AppTheme::current();
@@ -115,7 +116,7 @@ public:
 
         auto *title = styledLabel(sale.receiptNumber, TextRole::titleMedium, scheme.onSurface, this, true);
         title->setObjectName(QStringLiteral("saleTileReceipt"));
-        const QString time = english().toString(sale.createdAt.toLocalTime(), QStringLiteral("HH:mm"));
+        const QString time = english().toString(sale.createdAt.toTimeZone(zone), QStringLiteral("HH:mm"));
         auto *subtitle = styledLabel(sale.paymentListSubtitle(time), TextRole::bodySmall, scheme.onSurfaceVariant, this);
         subtitle->setObjectName(QStringLiteral("saleTileSubtitle"));
         subtitle->setWordWrap(true);
@@ -267,7 +268,8 @@ QWidget *detailsLine(const SaleDetailsLine &line, QWidget *parent)
 // A bottom sheet over the page, 0.7 of its height, resizable between 0.4 and 0.95.
 class SaleDetailsSheet final : public QDialog {
 public:
-    SaleDetailsSheet(const PosSaleEntity &sale, const QJsonObject &saleObject, const QJsonArray &lines, QWidget *parent)
+    SaleDetailsSheet(const PosSaleEntity &sale, const QTimeZone &zone, const QJsonObject &saleObject,
+                     const QJsonArray &lines, QWidget *parent)
         : QDialog(parent)
     {
         const AppTheme &theme = AppTheme::current();
@@ -290,7 +292,7 @@ public:
         QFont bold = receipt->font();
         bold.setBold(true);
         receipt->setFont(bold);
-        auto *time = styledLabel(english().toString(sale.createdAt.toLocalTime(), QStringLiteral("dd MMM yyyy, HH:mm")),
+        auto *time = styledLabel(english().toString(sale.createdAt.toTimeZone(zone), QStringLiteral("dd MMM yyyy, HH:mm")),
                                  TextRole::bodySmall, scheme.onSurfaceVariant, this);
         time->setObjectName(QStringLiteral("saleDetailsTime"));
         auto *close = new QToolButton(this);
@@ -455,25 +457,18 @@ private:
 
 } // namespace
 
-SaleHistoryScreen::SaleHistoryScreen(std::shared_ptr<SaleHistoryCubit> history, std::shared_ptr<PrinterCubit> printer, Navigator *navigator, QWidget *parent)
-    : SaleHistoryScreen(std::move(history), std::move(printer), navigator, [] { return QDateTime::currentDateTime(); }, parent)
-{
-}
-
 SaleHistoryScreen::SaleHistoryScreen(std::shared_ptr<SaleHistoryCubit> history, std::shared_ptr<PrinterCubit> printer,
-                                     Navigator *navigator, std::function<QDateTime()> now, QWidget *parent)
-    : QWidget(parent), m_history(std::move(history)), m_printer(std::move(printer)), m_navigator(navigator),
-      m_now(now ? std::move(now) : std::function<QDateTime()>([] { return QDateTime::currentDateTime(); }))
+                                     Navigator *navigator, QWidget *parent)
+    : QWidget(parent), m_history(std::move(history)), m_printer(std::move(printer)), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("saleHistoryScreen"));
     const AppTheme &theme = AppTheme::current();
     const ColorScheme &scheme = theme.scheme();
 
-    // The month is fixed when the page opens.
-    const QDate today = m_now().toLocalTime().date();
-    const QDate first(today.year(), today.month(), 1);
-    for (int d = 0; d < first.daysInMonth(); ++d)
-        m_days.append(first.addDays(d));
+    // The days are fixed when the page opens; the store's day has no sales yet after today.
+    const QDate today = m_history->today();
+    for (QDate day(today.year(), today.month(), 1); day <= today; day = day.addDays(1))
+        m_days.append(day);
 
     m_appBar = new CustomAppBar(QStringLiteral("Sale History"), this);
     m_refresh = new QToolButton(m_appBar);
@@ -489,7 +484,7 @@ SaleHistoryScreen::SaleHistoryScreen(std::shared_ptr<SaleHistoryCubit> history, 
     m_tabs->setDrawBase(false);
     for (const QDate &day : std::as_const(m_days))
         m_tabs->addTab(english().toString(day, QStringLiteral("d MMM")));
-    m_tabs->setCurrentIndex(today.day() - 1);
+    m_tabs->setCurrentIndex(int(m_days.size()) - 1);
     m_tabs->setStyleSheet(QStringLiteral("QTabBar { background: %1; } QTabBar::tab { color: %2; background: transparent;"
                                          " padding: 10px 14px; border: none; border-bottom: 3px solid transparent; }"
                                          " QTabBar::tab:selected { color: %3; border-bottom-color: %3; }")
@@ -638,7 +633,7 @@ void SaleHistoryScreen::rebuildTiles()
         const PosSaleEntity sale = sales.at(i);
         auto ref = std::make_shared<QPointer<QWidget>>();
         auto *tile = new SaleTile(
-            sale, [this, sale, ref] { showDetails(sale, *ref); }, [this, sale, ref] { handlePrint(sale, *ref); },
+            sale, m_history->zone(), [this, sale, ref] { showDetails(sale, *ref); }, [this, sale, ref] { handlePrint(sale, *ref); },
             [this, sale] { showRefundDialog(sale); }, m_scroll->widget());
         *ref = tile;
         m_tileLayout->insertWidget(m_tileLayout->count() - 1, tile);
@@ -686,7 +681,7 @@ void SaleHistoryScreen::showDetails(const PosSaleEntity &sale, QWidget *tile)
             co_return;
         }
         const SaleReceiptAnswer read = readSaleReceiptAnswer(*answer);
-        auto *sheet = new SaleDetailsSheet(listed, read.sale, read.lines, page);
+        auto *sheet = new SaleDetailsSheet(listed, holder->zone(), read.sale, read.lines, page);
         sheet->open();
     };
     detach(run(self, tileRef, history, sale), QStringLiteral("SaleHistoryScreen"));
@@ -733,7 +728,7 @@ void SaleHistoryScreen::handlePrint(const PosSaleEntity &sale, QWidget *tile)
 
 void SaleHistoryScreen::showRefundDialog(const PosSaleEntity &sale)
 {
-    if (!isRefundAllowed(sale.createdAt, m_now())) {
+    if (!isRefundAllowed(sale.createdAt, m_history->now(), m_history->zone())) {
         AppMessage::error(this, QStringLiteral("Refunds are only allowed for sales made today."));
         return;
     }

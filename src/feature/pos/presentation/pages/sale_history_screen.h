@@ -29,13 +29,13 @@ struct PosSaleEntity;
 class SaleHistoryScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit SaleHistoryScreen(std::shared_ptr<SaleHistoryCubit> history, std::shared_ptr<PrinterCubit> printer, Navigator *navigator, QWidget *parent = nullptr);
-    // The same with the clock that decides the month shown and which sales may be refunded.
-    SaleHistoryScreen(std::shared_ptr<SaleHistoryCubit> history, std::shared_ptr<PrinterCubit> printer,
-                      Navigator *navigator, std::function<QDateTime()> now, QWidget *parent = nullptr);
+    // The holder's clock and zone tell the store's today: the tabs, the refund rule and the
+    // times shown all follow them.
+    explicit SaleHistoryScreen(std::shared_ptr<SaleHistoryCubit> history, std::shared_ptr<PrinterCubit> printer,
+                               Navigator *navigator, QWidget *parent = nullptr);
     ~SaleHistoryScreen() override;
 
-    // The days of the tabs, the 1st to the last of the month the page opened in.
+    // The days of the tabs, from the 1st of the month the page opened in to that day.
     QList<QDate> days() const { return m_days; }
 
 protected:
@@ -53,7 +53,6 @@ private:
     std::shared_ptr<SaleHistoryCubit> m_history;
     std::shared_ptr<PrinterCubit> m_printer;
     Navigator *m_navigator;
-    std::function<QDateTime()> m_now;
     QList<QDate> m_days;
 
     CustomAppBar *m_appBar = nullptr;

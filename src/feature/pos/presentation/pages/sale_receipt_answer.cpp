@@ -215,9 +215,9 @@ std::optional<QDateTime> localIsoDateTime(const QJsonValue &value)
     return parsed;
 }
 
-bool isRefundAllowed(const QDateTime &createdAt, const QDateTime &now)
+bool isRefundAllowed(const QDateTime &createdAt, const QDateTime &now, const QTimeZone &zone)
 {
-    return createdAt.isValid() && createdAt.toLocalTime().date() == now.toLocalTime().date();
+    return createdAt.isValid() && createdAt.toTimeZone(zone).date() == now.toTimeZone(zone).date();
 }
 
 QString dollarText(double amount)

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -51,8 +52,8 @@ ReceiptData buildReprintReceipt(const QJsonObject &answer, const PosSaleEntity &
 // text without either is already local. None for anything else.
 std::optional<QDateTime> localIsoDateTime(const QJsonValue &value);
 
-// Whole-sale refunds are only taken on the day of the sale (local dates).
-bool isRefundAllowed(const QDateTime &createdAt, const QDateTime &now);
+// Whole-sale refunds are only taken on the day of the sale, both dates told in `zone`.
+bool isRefundAllowed(const QDateTime &createdAt, const QDateTime &now, const QTimeZone &zone);
 
 // "$" and the amount with two decimals.
 QString dollarText(double amount);

@@ -1,5 +1,7 @@
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
 
+#include "core/routing/back_navigation.h"
+#include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 
@@ -151,6 +153,13 @@ void PosTopBar::resizeEvent(QResizeEvent *event)
 void PosTopBar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Where the screen stands is only known once it is on a navigator, and shown.
+    Navigator *holder = Navigator::holding(this);
+    const bool backShown = m_actions.onBack && holder && !holder->outer() && canGoBack(this);
+    if (backShown != m_backShown) {
+        m_backShown = backShown;
+        m_built = false;
+    }
     arrangeFor(window()->width());
 }
 
@@ -202,6 +211,12 @@ void PosTopBar::rebuild()
     m_time = nullptr;
     m_date = nullptr;
 
+    if (m_backShown) {
+        QToolButton *back = actionButton(QStringLiteral("posTopBarBack"), QStringLiteral("\u2190"),
+                                         t("shared_widgets.back"), m_actions.onBack);
+        bindEscapeToBack(back);
+        m_row->addWidget(back);
+    }
     auto *title = new QLabel(m_storeName, this);
     title->setObjectName(QStringLiteral("posStoreName"));
     title->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; font-size: 16px; }"));

@@ -29,6 +29,9 @@ public:
         std::function<void()> onExchangeRate;
         // Absent: no close-shift entry.
         std::function<void()> onCloseShift;
+        // Leaves the screen. Its arrow (and Esc) shows only where the screen fills the window
+        // over another page; beside the shell's rail the rail leads away.
+        std::function<void()> onBack;
     };
     using Clock = std::function<QDateTime()>;
 
@@ -45,6 +48,7 @@ public:
     void tick();
 
     bool isNarrow() const { return m_narrow; }
+    bool showsBack() const { return m_backShown; }
     QDateTime shownTime() const { return m_now; }
     QString timeText() const;
     QString dateText() const;
@@ -70,6 +74,7 @@ private:
     Clock m_clock;
     QDateTime m_now;
     bool m_narrow = false;
+    bool m_backShown = false;
     bool m_built = false;
     QTimer *m_clockTimer;
     QHBoxLayout *m_row;

@@ -303,7 +303,24 @@ void SellerPage::select(int index)
         detach(handlePosNavigation(m_rail), kTag);
         return;
     }
-    m_navigation->select(index);
+    selectEntry(index);
+}
+
+void SellerPage::selectEntry(int index)
+{
+    if (!m_nested || index != m_navigation->state()) {
+        m_navigation->select(index);
+        return;
+    }
+    // The holder announces no repeat; the pages pushed over the entry's own page go.
+    const QString route = index == 0 ? kHome : sellerRouteForIndex(index);
+    const QList<RouteSettings> open = m_nested->routes();
+    const bool stacked = std::any_of(open.cbegin(), open.cend(),
+                                     [&route](const RouteSettings &settings) { return settings.name == route; });
+    if (stacked)
+        m_nested->popUntil([route](const RouteSettings &settings) { return settings.name == route; });
+    else
+        onSelection();
 }
 
 void SellerPage::onSelection()
@@ -366,7 +383,7 @@ QCoro::Task<> SellerPage::openPosScreen(QWidget *context)
 {
     Q_UNUSED(context);
     if (sellerLayoutFor(window()->size()).layout == SellerLayout::desktop) {
-        m_navigation->select(1);
+        selectEntry(1);
         co_return;
     }
     Navigator *navigator = m_context.navigator;

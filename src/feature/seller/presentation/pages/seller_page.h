@@ -84,6 +84,8 @@ private:
     void dropDesktop();
     void showHome();
     void select(int index);
+    // The rail's press on an entry: a press on the selected one shows its page again.
+    void selectEntry(int index);
     void onSelection();
     void openFullPage(const QString &routeName);
     QCoro::Task<> openPosScreen(QWidget *context);

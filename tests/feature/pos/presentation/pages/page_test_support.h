@@ -11,15 +11,15 @@
 // Shared pieces of the sale and currency page tests.
 namespace zv::testing {
 
-// Runs a test in Cambodia's zone (+07:00, no daylight saving) and restores the zone after.
-class PhnomPenhZone {
+// Runs a test with the machine in zone `id` and restores the zone after.
+class MachineZone {
 public:
-    PhnomPenhZone() : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    explicit MachineZone(const char *id) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
     {
-        qputenv("TZ", "Asia/Phnom_Penh");
+        qputenv("TZ", id);
         tzset();
     }
-    ~PhnomPenhZone()
+    ~MachineZone()
     {
         if (m_had)
             qputenv("TZ", m_old);
@@ -27,10 +27,18 @@ public:
             qunsetenv("TZ");
         tzset();
     }
+    MachineZone(const MachineZone &) = delete;
+    MachineZone &operator=(const MachineZone &) = delete;
 
 private:
     bool m_had;
     QByteArray m_old;
+};
+
+// Runs a test in Cambodia's zone (+07:00, no daylight saving) and restores the zone after.
+class PhnomPenhZone : public MachineZone {
+public:
+    PhnomPenhZone() : MachineZone("Asia/Phnom_Penh") {}
 };
 
 // Settings and audit log in memory; saving refuses an unusable rate like the real store.

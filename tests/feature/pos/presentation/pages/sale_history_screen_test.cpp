@@ -10,6 +10,7 @@
 #include "feature/printing/presentation/widgets/receipt_print_mode_sheet.h"
 #include "feature/printing/printer_test_support.h"
 #include "support/printer_sink.h"
+#include "support/screenshot.h"
 
 #include <QJsonArray>
 #include <QPlainTextEdit>
@@ -58,7 +59,7 @@ protected:
                                                                  std::make_shared<PrinterManager>(options), &prefs);
         printerService->updateConfig(testing::networkConfig(sink.port()));
         printer = std::make_shared<PrinterCubit>(printerService);
-        history = std::make_shared<SaleHistoryCubit>(repository);
+        history = std::make_shared<SaleHistoryCubit>(repository, [this] { return now; });
     }
     void TearDown() override
     {
@@ -85,8 +86,7 @@ protected:
 
     void open(int width = 480, int height = 800)
     {
-        screen = std::make_unique<SaleHistoryScreen>(history, printer, nullptr,
-                                                     [] { return QDateTime(QDate(2028, 2, 15), QTime(12, 0)); });
+        screen = std::make_unique<SaleHistoryScreen>(history, printer, nullptr);
         screen->resize(width, height);
         screen->show();
     }
@@ -110,6 +110,7 @@ protected:
     QList<FakeRequest> salesRequests() const { return service.requestsTo(QStringLiteral("GET"), QStringLiteral("pos/reports/sales")); }
 
     testing::PhnomPenhZone zone;
+    QDateTime now{QDate(2028, 2, 15), QTime(12, 0)};
     Preferences prefs{dir.filePath(QStringLiteral("printer.ini"))};
     std::shared_ptr<testing::MemoryCurrencyRepository> currency = std::make_shared<testing::MemoryCurrencyRepository>();
     std::shared_ptr<testing::FakeProfileRepository> profiles = std::make_shared<testing::FakeProfileRepository>();
@@ -121,14 +122,15 @@ protected:
     std::unique_ptr<SaleHistoryScreen> screen;
 };
 
-TEST_F(SaleHistoryScreenTest, OneTabPerDayOfTheMonthTodaySelectedAndATabLoadsItsDay)
+TEST_F(SaleHistoryScreenTest, OneTabPerDayOfTheMonthUpToTodaySelectedAndATabLoadsItsDay)
 {
     serveSales({sale(1, today())});
     open();
     auto *tabs = screen->findChild<QTabBar *>(QStringLiteral("saleHistoryTabs"));
     ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(tabs->count(), 29);
+    EXPECT_EQ(tabs->count(), 15);
     EXPECT_EQ(tabs->currentIndex(), 14);
+    EXPECT_EQ(tabs->tabText(14), QStringLiteral("15 Feb"));
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("3 Feb"));
     ASSERT_TRUE(waitUntil([&] { return loaded() && tiles().size() == 1; }));
     ASSERT_EQ(salesRequests().size(), 1);
@@ -149,17 +151,48 @@ TEST_F(SaleHistoryScreenTest, OneTabPerDayOfTheMonthTodaySelectedAndATabLoadsIts
     EXPECT_EQ(salesRequests().at(2).queryValue(QStringLiteral("date")), QStringLiteral("2028-02-03"));
 }
 
-TEST_F(SaleHistoryScreenTest, TheMonthHasAsManyTabsAsDays)
+TEST_F(SaleHistoryScreenTest, TheTabsRunFromTheFirstOfTheMonthToToday)
 {
     serveSales({});
-    for (const auto &[day, count] : {std::pair{QDate(2027, 2, 10), 28}, std::pair{QDate(2028, 4, 30), 30},
-                                     std::pair{QDate(2028, 12, 1), 31}}) {
-        SaleHistoryScreen page(history, printer, nullptr, [day] { return QDateTime(day, QTime(9, 0)); });
+    for (const QDate day : {QDate(2027, 2, 10), QDate(2028, 2, 29), QDate(2028, 12, 1)}) {
+        now = QDateTime(day, QTime(9, 0));
+        auto fresh = std::make_shared<SaleHistoryCubit>(repository, [this] { return now; });
+        SaleHistoryScreen page(fresh, printer, nullptr);
         auto *tabs = page.findChild<QTabBar *>(QStringLiteral("saleHistoryTabs"));
-        EXPECT_EQ(tabs->count(), count) << day.toString().toStdString();
+        EXPECT_EQ(tabs->count(), day.day()) << day.toString().toStdString();
         EXPECT_EQ(tabs->currentIndex(), day.day() - 1);
         EXPECT_EQ(page.days().first(), QDate(day.year(), day.month(), 1));
+        EXPECT_EQ(page.days().last(), day);
     }
+}
+
+// 21:34 UTC on 15 Dec is 04:34 on 16 Dec at the store: a machine on UTC must not name the 15th.
+TEST_F(SaleHistoryScreenTest, TodayIsTheStoresDayWhateverTheMachinesZone)
+{
+    testing::MachineZone utc("UTC");
+    now = QDateTime(QDate(2026, 12, 15), QTime(21, 34), Qt::UTC);
+    history = std::make_shared<SaleHistoryCubit>(repository, [this] { return now; }, SaleHistoryCubit::storeZone());
+    serveSales({sale(1, QStringLiteral("2026-12-16T04:20:00+07:00")), sale(2, QStringLiteral("2026-12-15T21:20:00+07:00"))});
+    open(1024, 700);
+
+    auto *tabs = screen->findChild<QTabBar *>(QStringLiteral("saleHistoryTabs"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 16);
+    EXPECT_EQ(tabs->tabText(tabs->count() - 1), QStringLiteral("16 Dec"));
+    EXPECT_EQ(tabs->currentIndex(), tabs->count() - 1);
+    ASSERT_TRUE(waitUntil([&] { return loaded() && tile(QStringLiteral("TXN-1")); }));
+    ASSERT_EQ(salesRequests().size(), 1);
+    EXPECT_EQ(salesRequests().at(0).queryValue(QStringLiteral("date")), QStringLiteral("2026-12-16"));
+    EXPECT_EQ(salesRequests().at(0).queryValue(QStringLiteral("tz")), QStringLiteral("Asia/Phnom_Penh"));
+    // Times are the store's too, and only a sale of the store's today may be refunded.
+    EXPECT_TRUE(tile(QStringLiteral("TXN-1"))->findChild<QLabel *>(QStringLiteral("saleTileSubtitle"))->text().contains(u"04:20"));
+    testing::saveScreenshot(screen.get(), QStringLiteral("sale_history_store_day_1024x700"));
+    QTest::mouseClick(tile(QStringLiteral("TXN-2"))->findChild<QToolButton *>(QStringLiteral("saleTileRefund")), Qt::LeftButton);
+    EXPECT_EQ(testing::visibleWindowNamed(QStringLiteral("refundDialog")), nullptr);
+    QTest::mouseClick(tile(QStringLiteral("TXN-1"))->findChild<QToolButton *>(QStringLiteral("saleTileRefund")), Qt::LeftButton);
+    QWidget *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = testing::visibleWindowNamed(QStringLiteral("refundDialog"))); }));
+    dialog->close();
 }
 
 TEST_F(SaleHistoryScreenTest, AnAnswerForADayNoLongerSelectedIsNotShown)

@@ -139,8 +139,8 @@ TEST_F(SalePagesScreenshots, SaleHistoryListSheetAndRefundDialogFitBothSizes)
     auto printer = std::make_shared<PrinterCubit>(std::make_shared<ThermalPrinterService>(
         std::make_shared<testing::FakeProfileRepository>(), PrinterProfile::receipt, std::make_shared<PrinterManager>(options), &prefs));
     for (const QSize size : kSizes) {
-        auto history = std::make_shared<SaleHistoryCubit>(repository);
-        SaleHistoryScreen screen(history, printer, nullptr, [] { return QDateTime(QDate(2028, 2, 15), QTime(12, 0)); });
+        auto history = std::make_shared<SaleHistoryCubit>(repository, [] { return QDateTime(QDate(2028, 2, 15), QTime(12, 0)); });
+        SaleHistoryScreen screen(history, printer, nullptr);
         screen.resize(size);
         screen.show();
         ASSERT_TRUE(waitUntil([&] { return screen.findChildren<QWidget *>(QStringLiteral("saleTile")).size() == 12; }));

@@ -6,6 +6,7 @@
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/entities/pos_entities.h"
+#include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/pages/page_test_support.h"
 #include "feature/pos/presentation/pages/sale_receipt_answer.h"
 #include "feature/printing/data/services/printer/drivers/esc_pos_driver.h"
@@ -279,18 +280,24 @@ TEST_F(StandInReprintTest, AReceiptReprintedFromHistoryNamesItsItemsAtTheirDisco
     EXPECT_TRUE(rows.contains(QStringLiteral("Cashier : Demo Seller"))) << rows.join(u'|').toStdString();
 }
 
-TEST(SaleRefundRule, OnlySalesOfTodaysLocalDateMayBeRefunded)
+TEST(SaleRefundRule, OnlySalesOfTodaysDateInTheStoresZoneMayBeRefunded)
 {
     testing::PhnomPenhZone zone;
+    const QTimeZone store = SaleHistoryCubit::storeZone();
     const QDateTime now(QDate(2028, 2, 15), QTime(12, 0));
-    EXPECT_TRUE(isRefundAllowed(QDateTime(QDate(2028, 2, 15), QTime(0, 0)), now));
-    EXPECT_TRUE(isRefundAllowed(QDateTime(QDate(2028, 2, 15), QTime(23, 59)), now));
-    EXPECT_FALSE(isRefundAllowed(QDateTime(QDate(2028, 2, 14), QTime(23, 59)), now));
-    EXPECT_FALSE(isRefundAllowed(QDateTime(QDate(2027, 2, 15), QTime(12, 0)), now));
+    EXPECT_TRUE(isRefundAllowed(QDateTime(QDate(2028, 2, 15), QTime(0, 0)), now, store));
+    EXPECT_TRUE(isRefundAllowed(QDateTime(QDate(2028, 2, 15), QTime(23, 59)), now, store));
+    EXPECT_FALSE(isRefundAllowed(QDateTime(QDate(2028, 2, 14), QTime(23, 59)), now, store));
+    EXPECT_FALSE(isRefundAllowed(QDateTime(QDate(2027, 2, 15), QTime(12, 0)), now, store));
     // 16:59 UTC on the 14th is 23:59 in Phnom Penh: still yesterday.
-    EXPECT_FALSE(isRefundAllowed(QDateTime(QDate(2028, 2, 14), QTime(16, 59), Qt::UTC), now));
-    EXPECT_TRUE(isRefundAllowed(QDateTime(QDate(2028, 2, 14), QTime(17, 0), Qt::UTC), now));
-    EXPECT_FALSE(isRefundAllowed(QDateTime(), now));
+    EXPECT_FALSE(isRefundAllowed(QDateTime(QDate(2028, 2, 14), QTime(16, 59), Qt::UTC), now, store));
+    EXPECT_TRUE(isRefundAllowed(QDateTime(QDate(2028, 2, 14), QTime(17, 0), Qt::UTC), now, store));
+    EXPECT_FALSE(isRefundAllowed(QDateTime(), now, store));
+    // A machine on UTC still tells the store's dates.
+    testing::MachineZone utc("UTC");
+    const QDateTime earlyAtTheStore(QDate(2026, 12, 15), QTime(21, 34), Qt::UTC);
+    EXPECT_TRUE(isRefundAllowed(QDateTime(QDate(2026, 12, 15), QTime(17, 5), Qt::UTC), earlyAtTheStore, store));
+    EXPECT_FALSE(isRefundAllowed(QDateTime(QDate(2026, 12, 15), QTime(16, 55), Qt::UTC), earlyAtTheStore, store));
 }
 
 } // namespace
