@@ -142,6 +142,8 @@ AppTheme AppTheme::buildTheme(const ColorScheme &input)
     const bool dark = s.isDark;
     AppTheme t;
     t.m_scheme = s;
+    t.m_primaryText = readableOn(s.primary, s.surfaceContainerHighest);
+    const QColor accentText = t.m_primaryText;
     t.m_text = buildTextStyles(s);
     const auto text = [&t](TextRole r) { return t.m_text[static_cast<int>(r)]; };
 
@@ -176,7 +178,7 @@ AppTheme AppTheme::buildTheme(const ColorScheme &input)
     f.disabledBorder = withOpacity(s.outlineVariant, 0.30);
     f.icon = s.onSurfaceVariant;
     f.label = text(TextRole::bodyLarge).withWeight(500).withColor(s.onSurfaceVariant);
-    f.floatingLabel = text(TextRole::bodySmall).withWeight(600).withColor(s.primary);
+    f.floatingLabel = text(TextRole::bodySmall).withWeight(600).withColor(accentText);
     f.hint = text(TextRole::bodyLarge).withWeight(400).withColor(withOpacity(s.onSurfaceVariant, 0.60));
     f.errorText = text(TextRole::bodySmall).withSize(12).withColor(s.error);
 
@@ -198,7 +200,7 @@ AppTheme AppTheme::buildTheme(const ColorScheme &input)
     fb.overlay = withOpacity(s.onPrimaryContainer, 0.10);
 
     ButtonStyle &ob = t.m_outlinedButton;
-    ob.foreground = s.primary;
+    ob.foreground = accentText;
     ob.disabledForeground = withOpacity(s.onSurfaceVariant, 0.50);
     ob.border = withOpacity(s.primary, 0.70);
     ob.hoveredBorder = s.primary;
@@ -209,7 +211,7 @@ AppTheme AppTheme::buildTheme(const ColorScheme &input)
     ob.overlay = withOpacity(s.primary, 0.08);
 
     ButtonStyle &tb = t.m_textButton;
-    tb.foreground = s.primary;
+    tb.foreground = accentText;
     tb.disabledForeground = withOpacity(s.onSurfaceVariant, 0.50);
     tb.overlay = withOpacity(s.primary, 0.08);
     tb.horizontalPadding = 16;
@@ -237,7 +239,7 @@ AppTheme AppTheme::buildTheme(const ColorScheme &input)
     TabBarStyle &tab = t.m_tabBar;
     tab.selected = dark ? s.primary : s.onPrimary;
     tab.indicator = tab.selected;
-    tab.unselected = dark ? s.onSurfaceVariant : withOpacity(s.onPrimary, 0.70);
+    tab.unselected = dark ? s.onSurfaceVariant : withOpacity(s.onPrimary, 0.80);
     tab.overlay = withOpacity(s.primary, 0.08);
     tab.selectedLabel = text(TextRole::labelLarge).withWeight(700).withColor(tab.selected);
     tab.unselectedLabel = text(TextRole::labelLarge).withWeight(500).withColor(tab.unselected);
@@ -245,7 +247,7 @@ AppTheme AppTheme::buildTheme(const ColorScheme &input)
     const auto navigation = [&](NavigationStyle &n) {
         n.background = dark ? s.surfaceContainerLow : s.surface;
         n.indicator = s.primaryContainer;
-        n.selectedLabel = s.primary;
+        n.selectedLabel = accentText;
         n.label = s.onSurfaceVariant;
         n.selectedIcon = s.onPrimaryContainer;
         n.icon = s.onSurfaceVariant;
@@ -253,11 +255,11 @@ AppTheme AppTheme::buildTheme(const ColorScheme &input)
     };
     navigation(t.m_navigationBar);
     t.m_navigationBar.elevation = dark ? 2 : 3;
-    t.m_navigationBar.selectedLabelStyle = text(TextRole::labelSmall).withWeight(700).withColor(s.primary);
+    t.m_navigationBar.selectedLabelStyle = text(TextRole::labelSmall).withWeight(700).withColor(accentText);
     t.m_navigationBar.labelStyle = text(TextRole::labelSmall).withWeight(500).withColor(s.onSurfaceVariant);
     navigation(t.m_navigationRail);
     t.m_navigationRail.elevation = 0;
-    t.m_navigationRail.selectedLabelStyle = text(TextRole::labelMedium).withWeight(700).withColor(s.primary);
+    t.m_navigationRail.selectedLabelStyle = text(TextRole::labelMedium).withWeight(700).withColor(accentText);
     t.m_navigationRail.labelStyle = text(TextRole::labelMedium).withWeight(500).withColor(s.onSurfaceVariant);
 
     const QColor inverseBrown = QColor::fromRgba(0xFF2C2310);
@@ -275,7 +277,7 @@ AppTheme AppTheme::buildTheme(const ColorScheme &input)
     ListTileStyle &lt = t.m_listTile;
     lt.tile = Qt::transparent;
     lt.selectedTile = withOpacity(s.primaryContainer, 0.45);
-    lt.selectedContent = s.primary;
+    lt.selectedContent = accentText;
     lt.icon = s.onSurfaceVariant;
     lt.title = text(TextRole::bodyLarge).withWeight(500).withColor(s.onSurface);
     lt.subtitle = text(TextRole::bodySmall).withColor(s.onSurfaceVariant);
@@ -335,7 +337,7 @@ QPalette AppTheme::palette() const
     setAll(QPalette::ToolTipBase, m_tooltip.background);
     setAll(QPalette::ToolTipText, m_tooltip.text);
     setAll(QPalette::PlaceholderText, m_field.hint.color);
-    setAll(QPalette::Link, s.primary);
+    setAll(QPalette::Link, m_primaryText);
     setAll(QPalette::LinkVisited, s.secondary);
     setAll(QPalette::Light, s.surfaceContainerLowest);
     setAll(QPalette::Midlight, s.surfaceContainerHigh);
@@ -366,6 +368,7 @@ QString AppTheme::styleSheet() const
         {QStringLiteral("hover"), css(withOpacity(s.onSurface, 0.06))},
         {QStringLiteral("press"), css(withOpacity(s.onSurface, 0.10))},
         {QStringLiteral("primary"), css(s.primary)},
+        {QStringLiteral("primaryText"), css(m_primaryText)},
         {QStringLiteral("onPrimary"), css(s.onPrimary)},
         {QStringLiteral("primaryContainer"), css(s.primaryContainer)},
         {QStringLiteral("onPrimaryContainer"), css(s.onPrimaryContainer)},
@@ -556,7 +559,7 @@ QTabWidget::pane { border: none; border-top: 1px solid ${divider}; }
 QTabBar::tab { background: transparent; color: ${onSurfaceVariant}; border: none;
     border-bottom: ${tabIndicatorHeight}px solid transparent; padding: 10px 18px; }
 QTabBar::tab:hover { background: ${tabOverlay}; }
-QTabBar::tab:selected { color: ${primary}; border-bottom-color: ${primary}; }
+QTabBar::tab:selected { color: ${primaryText}; border-bottom-color: ${primary}; }
 QWidget[appBar="true"] QTabBar::tab { color: ${tabUnselected}; }
 QWidget[appBar="true"] QTabBar::tab:selected { color: ${tabSelected}; border-bottom-color: ${tabIndicator}; }
 QToolBar { background: ${appBarBg}; color: ${appBarFg}; border: none; spacing: 8px; }

@@ -193,6 +193,9 @@ public:
     const BadgeStyle &badge() const { return m_badge; }
     const SelectionStyle &selection() const { return m_selection; }
     QColor pageBackground() const { return m_scheme.surface; }
+    // The primary colour for text and thin marks on the page's surfaces: the light theme's
+    // amber is a fill colour, too pale to read on cream, so its text is a darker amber.
+    QColor primaryText() const { return m_primaryText; }
     qreal iconSize() const { return 22; }
     QColor iconColor() const { return m_scheme.onSurfaceVariant; }
 
@@ -219,6 +222,7 @@ public:
 
 private:
     ColorScheme m_scheme;
+    QColor m_primaryText;
     QList<TextStyle> m_text;
     AppBarStyle m_appBar;
     CardStyle m_card;

@@ -1,6 +1,7 @@
 #include "core/theme/color_scheme.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zv {
 
@@ -9,6 +10,24 @@ QColor argb(QRgb value)
 {
     return QColor::fromRgba(value);
 }
+
+double schemeChannel(int value)
+{
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double schemeLuminance(const QColor &c)
+{
+    return 0.2126 * schemeChannel(c.red()) + 0.7152 * schemeChannel(c.green()) + 0.0722 * schemeChannel(c.blue());
+}
+
+QColor schemeOver(const QColor &top, const QColor &under)
+{
+    const double a = top.alphaF();
+    const auto mix = [a](int t, int u) { return int(std::lround(t * a + u * (1 - a))); };
+    return QColor(mix(top.red(), under.red()), mix(top.green(), under.green()), mix(top.blue(), under.blue()));
+}
 } // namespace
 
 ColorScheme ColorScheme::light()
@@ -16,7 +35,8 @@ ColorScheme ColorScheme::light()
     ColorScheme s;
     s.isDark = false;
     s.primary = argb(0xFFFBA205);
-    s.onPrimary = argb(0xFFFFFFFF);
+    // Dark brown, not white: white on this amber reads at about 2:1.
+    s.onPrimary = argb(0xFF3D1E00);
     s.primaryContainer = argb(0xFFFFE0A0);
     s.onPrimaryContainer = argb(0xFF3D1E00);
     s.secondary = argb(0xFF7C5C1E);
@@ -100,6 +120,29 @@ ColorScheme ColorScheme::completed() const
     if (!s.onSurfaceVariant.isValid())
         s.onSurfaceVariant = s.onSurface;
     return s;
+}
+
+double contrastRatio(const QColor &foreground, const QColor &background)
+{
+    const QColor under = background.alpha() == 255 ? background : schemeOver(background, Qt::white);
+    const QColor top = foreground.alpha() == 255 ? foreground : schemeOver(foreground, under);
+    const double a = schemeLuminance(top);
+    const double b = schemeLuminance(under);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor readableOn(const QColor &color, const QColor &background, double minimum)
+{
+    if (contrastRatio(color, background) >= minimum)
+        return color;
+    const QColor opaque = color.alpha() == 255 ? color : schemeOver(color, background);
+    const QColor toward = schemeLuminance(background) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    for (int step = 1; step <= 100; ++step) {
+        const QColor moved = blend(opaque, toward, step / 100.0);
+        if (contrastRatio(moved, background) >= minimum)
+            return moved;
+    }
+    return toward;
 }
 
 QColor withOpacity(const QColor &color, qreal opacity)

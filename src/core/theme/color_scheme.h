@@ -50,6 +50,13 @@ struct ColorScheme {
     ColorScheme completed() const;
 };
 
+// The WCAG 2 contrast ratio of two colours (1 to 21); a translucent `foreground` counts as laid
+// over `background`.
+double contrastRatio(const QColor &foreground, const QColor &background);
+// `color` moved toward black (or white, on a dark `background`) just far enough to reach
+// `minimum` contrast on `background`; unchanged when it already does.
+QColor readableOn(const QColor &color, const QColor &background, double minimum = 4.5);
+
 // `color` with its alpha replaced by `opacity` (0..1) times its own.
 QColor withOpacity(const QColor &color, qreal opacity);
 // `base` moved `amount` (0..1) of the way toward `toward`, opaque.

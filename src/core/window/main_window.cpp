@@ -26,7 +26,7 @@ MainWindow::MainWindow(RouteFactory onGenerateRoute, QString fallbackRoute, QWid
     layout->addWidget(m_stack);
     setCentralWidget(m_content);
     m_navigator = new Navigator(m_stack, std::move(onGenerateRoute), std::move(fallbackRoute), this);
-    setMinimumSize(360, 480);
+    setMinimumSize(smallestSize);
     resize(preferredSize);
     fitToScreen();
     g_instance = this;
@@ -57,6 +57,11 @@ QSize MainWindow::fittedSize(QSize preferred, const QRect &available, const QMar
     return preferred.boundedTo(room.expandedTo(QSize(0, 0)));
 }
 
+QSize MainWindow::minimumSizeFor(const QRect &available, const QMargins &frame)
+{
+    return fittedSize(smallestSize, available, frame);
+}
+
 void MainWindow::fitToScreen()
 {
     const QScreen *current = screen();
@@ -68,6 +73,7 @@ void MainWindow::fitToScreen()
     const QRect outer = frameGeometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                          outer.bottom() - inner.bottom());
+    setMinimumSize(minimumSizeFor(available, frame));
     const QSize size = fittedSize(preferredSize, available, frame).expandedTo(minimumSize());
     if (size != this->size())
         resize(size);

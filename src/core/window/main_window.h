@@ -15,6 +15,8 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr QSize preferredSize{1280, 800};
+    // Every page is laid out for this size and up; the narrow layouts are for other devices.
+    static constexpr QSize smallestSize{1024, 700};
 
     MainWindow(RouteFactory onGenerateRoute, QString fallbackRoute, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -30,6 +32,9 @@ public:
     // The inner size of a window that wants `preferred` and has a `frame` around it, so that
     // the framed window fits into `available` (a screen less its task bars).
     static QSize fittedSize(QSize preferred, const QRect &available, const QMargins &frame);
+    // The least size of a window with `frame` on a screen of `available`: the smallest size
+    // the pages are made for, unless the screen itself is smaller.
+    static QSize minimumSizeFor(const QRect &available, const QMargins &frame);
 
 Q_SIGNALS:
     void resized(QSize size);

@@ -25,11 +25,12 @@ CustomAppBar::CustomAppBar(const QString &title, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     const ColorScheme &scheme = AppTheme::current().scheme();
-    setStyleSheet(QStringLiteral("QFrame#customAppBar { background: %1; border: none; }"
-                                 " QFrame#customAppBar QToolButton { background: transparent; border: none;"
+    // Pages rename the bar, so the rules select it by its property, not by its name.
+    setStyleSheet(QStringLiteral("QFrame[appBar=\"true\"] { background: %1; border: none; }"
+                                 " QFrame[appBar=\"true\"] QToolButton { background: transparent; border: none;"
                                  " border-radius: 20px; padding: 8px; color: %2; }"
-                                 " QFrame#customAppBar QToolButton:hover { background: %3; }"
-                                 " QFrame#customAppBar QToolButton:pressed { background: %4; }"
+                                 " QFrame[appBar=\"true\"] QToolButton:hover { background: %3; }"
+                                 " QFrame[appBar=\"true\"] QToolButton:pressed { background: %4; }"
                                  " QLabel#customAppBarTitle { color: %2; background: transparent; }")
                       .arg(scheme.primary.name(), scheme.onPrimary.name(),
                            withOpacity(scheme.onPrimary, 0.12).name(QColor::HexArgb),

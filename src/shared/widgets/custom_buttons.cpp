@@ -28,12 +28,13 @@ PrimaryElevatedButton::PrimaryElevatedButton(const AppTheme &theme, const QStrin
     const QColor primary = theme.scheme().primary;
     const QColor hover = blend(primary, Qt::white, 0.10);
     setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 10px; padding: 15px; }"
+        QStringLiteral("QPushButton { background: %1; color: %5; border: none; border-radius: 10px; padding: 15px; }"
                        " QPushButton:hover, QPushButton:pressed { background: %2; }"
                        " QPushButton:disabled { background: %3; color: %4; }"
                        " QPushButton[loading=\"true\"]:disabled { background: %1; }")
             .arg(primary.name(), hover.name(), theme.elevatedButton().disabledBackground.name(),
-                 theme.elevatedButton().disabledForeground.name(QColor::HexArgb)));
+                 theme.elevatedButton().disabledForeground.name(QColor::HexArgb),
+                 theme.scheme().onPrimary.name()));
     setMinimumSize(m_minWidth, kHeight);
     setSizePolicy(m_fullWidth ? QSizePolicy::Expanding : QSizePolicy::Minimum, QSizePolicy::Fixed);
 
@@ -111,7 +112,7 @@ void PrimaryElevatedButton::paintEvent(QPaintEvent *event)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(width() / 2.0 - kSpinnerSize / 2.0 + 1, height() / 2.0 - kSpinnerSize / 2.0 + 1,
                      kSpinnerSize - 2, kSpinnerSize - 2);
-    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(AppTheme::current().scheme().onPrimary, 2, Qt::SolidLine, Qt::RoundCap));
     const int start = -static_cast<int>(m_spin->currentValue().toReal() * 16);
     p.drawArc(box, start, 270 * 16);
 }

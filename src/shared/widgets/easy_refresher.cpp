@@ -29,6 +29,8 @@ namespace {
 
 constexpr int kPillInset = 10;
 constexpr int kFooterGap = 18;
+constexpr int kChipTop = 10;
+constexpr int kChipBelow = 6;
 
 // The small busy mark of the pills.
 ArcSpinner *makeMiniSpinner(const QColor &color, QWidget *parent)
@@ -421,12 +423,22 @@ void EasyRefresher::refreshView()
     layoutOverlays();
 }
 
+int EasyRefresher::chipBand() const
+{
+    // The chip keeps a strip of its own above the list while refreshing is on, so that it
+    // never lies over a row; the strip stays while the chip hides for a refresh.
+    if (!m_phases.config().enableRefresh)
+        return 0;
+    return kChipTop + m_chip->sizeHint().height() + kChipBelow;
+}
+
 void EasyRefresher::layoutOverlays()
 {
+    const int top = chipBand();
     if (m_child)
-        m_child->setGeometry(rect());
+        m_child->setGeometry(rect().adjusted(0, top, 0, 0));
     const RefreshConfig &c = m_phases.config();
-    const int band = int(std::lround(c.headerExtent));
+    const int band = top + int(std::lround(c.headerExtent));
 
     m_pullHeader->adjustSize();
     const qreal shift = std::clamp(c.headerExtent - m_phases.pullDistance(), 0.0, c.headerExtent);
@@ -437,7 +449,7 @@ void EasyRefresher::layoutOverlays()
     m_statusPill->move((width() - m_statusPill->width()) / 2, band - kPillInset - m_statusPill->height());
 
     m_chip->adjustSize();
-    m_chip->move(width() - 14 - m_chip->width(), 10);
+    m_chip->move(width() - 14 - m_chip->width(), kChipTop);
 
     m_footer->adjustSize();
     const qreal slide = (1 - m_phases.footerProgress()) * m_footer->height() / 2;

@@ -53,6 +53,7 @@ private:
     void wheelPull(qreal delta);
     void releaseWheel();
     void refreshView();
+    int chipBand() const;
     void layoutOverlays();
     void ensureTicking();
 

@@ -52,14 +52,15 @@ TEST(AppThemeTest, SnackBarsAndTooltipsAreDarkBrownInLightAndHighestSurfaceInDar
     EXPECT_EQ(dark.snackBar().action, dark.scheme().primary);
 }
 
-TEST(AppThemeTest, AppBarAndTabsAreAmberWithWhiteInLightAndDarkSurfacesWithAmberSelectionInDark)
+TEST(AppThemeTest, AppBarAndTabsAreAmberWithDarkBrownInLightAndDarkSurfacesWithAmberSelectionInDark)
 {
     const AppTheme light = AppTheme::light();
+    const QColor brown = QColor::fromRgba(0xFF3D1E00);
     EXPECT_EQ(light.appBar().background, QColor::fromRgba(0xFFFBA205));
-    EXPECT_EQ(light.appBar().foreground, QColor(Qt::white));
-    EXPECT_EQ(light.tabBar().selected, QColor(Qt::white));
-    EXPECT_EQ(light.tabBar().indicator, QColor(Qt::white));
-    EXPECT_EQ(light.tabBar().unselected, withOpacity(Qt::white, 0.70));
+    EXPECT_EQ(light.appBar().foreground, brown);
+    EXPECT_EQ(light.tabBar().selected, brown);
+    EXPECT_EQ(light.tabBar().indicator, brown);
+    EXPECT_EQ(light.tabBar().unselected, withOpacity(brown, 0.80));
 
     const AppTheme dark = AppTheme::dark();
     EXPECT_EQ(dark.appBar().background, dark.scheme().surfaceContainer);
@@ -67,6 +68,58 @@ TEST(AppThemeTest, AppBarAndTabsAreAmberWithWhiteInLightAndDarkSurfacesWithAmber
     EXPECT_EQ(dark.tabBar().selected, QColor::fromRgba(0xFFFFB930));
     EXPECT_EQ(dark.tabBar().indicator, QColor::fromRgba(0xFFFFB930));
     EXPECT_EQ(dark.tabBar().unselected, dark.scheme().onSurfaceVariant);
+}
+
+TEST(AppThemeTest, EveryTextColourOfBothThemesReadsAtFourAndAHalfToOneOnWhatLiesUnderIt)
+{
+    for (const AppTheme &theme : {AppTheme::light(), AppTheme::dark()}) {
+        const ColorScheme &s = theme.scheme();
+        SCOPED_TRACE(theme.isDark() ? "dark" : "light");
+        const struct {
+            const char *name;
+            QColor text, under;
+        } pairs[] = {
+            {"app bar", theme.appBar().foreground, theme.appBar().background},
+            {"selected tab in the bar", theme.tabBar().selected, theme.appBar().background},
+            {"other tab in the bar", theme.tabBar().unselected, theme.appBar().background},
+            {"elevated button", theme.elevatedButton().foreground, theme.elevatedButton().background},
+            {"filled button", theme.filledButton().foreground, theme.filledButton().background},
+            {"outlined button", theme.outlinedButton().foreground, s.surface},
+            {"text button on a card", theme.textButton().foreground, theme.card().background},
+            {"text button on the darkest surface", theme.textButton().foreground, s.surfaceContainerHighest},
+            {"primary text on the page", theme.primaryText(), s.surface},
+            {"primary text on a tinted container", theme.primaryText(), s.primaryContainer},
+            {"floating field label", theme.field().floatingLabel.color, theme.field().fill},
+            {"chip", theme.chip().label.color, theme.chip().background},
+            {"selected rail entry", theme.navigationRail().selectedLabel, theme.navigationRail().background},
+            {"snack bar", theme.snackBar().text, theme.snackBar().background},
+            {"snack bar action", theme.snackBar().action, theme.snackBar().background},
+            {"tooltip", theme.tooltip().text, theme.tooltip().background},
+            {"badge", theme.badge().label, theme.badge().background},
+            {"secondary text", s.onSurfaceVariant, s.surfaceContainerHighest},
+        };
+        for (const auto &pair : pairs)
+            EXPECT_GE(contrastRatio(pair.text, pair.under), 4.5)
+                << pair.name << ": " << describe(pair.text) << " on " << describe(pair.under);
+    }
+}
+
+TEST(AppThemeTest, ContrastFollowsTheWcagFormulaAndReadableOnMovesOnlyAsFarAsNeeded)
+{
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(Qt::white, Qt::white), 1.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+    EXPECT_NEAR(contrastRatio(withOpacity(Qt::black, 0.0), Qt::white), 1.0, 1e-9);
+
+    const QColor amber = QColor::fromRgba(0xFFFBA205);
+    const QColor cream = QColor::fromRgba(0xFFFFF8EE);
+    const QColor readable = readableOn(amber, cream);
+    EXPECT_GE(contrastRatio(readable, cream), 4.5);
+    EXPECT_LT(contrastRatio(readable, cream), 5.0) << "no darker than it needs to be";
+    EXPECT_GT(readable.red(), readable.green()) << "still amber";
+    EXPECT_EQ(readableOn(Qt::black, cream), QColor(Qt::black));
+    const QColor night = QColor::fromRgba(0xFF131109);
+    EXPECT_GE(contrastRatio(readableOn(QColor::fromRgba(0xFF7A6A52), night), night), 4.5) << "lightened on dark";
 }
 
 TEST(AppThemeTest, MissingSchemeRolesFallBackToSurfaceAndOnSurface)

@@ -5,18 +5,23 @@
 #include "feature/app_config/presentation/widgets/app_config_form.h"
 #include "feature/app_config/presentation/widgets/color_picker.h"
 #include "shared/widgets/app_message.h"
+#include "core/theme/app_theme.h"
 #include "shared/widgets/custom_text_field.h"
+#include "support/readability.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 
 #include "app_config_fakes_test.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -271,6 +276,38 @@ TEST_F(AppConfigPageTest, AFailedFirstLoadShowsTheErrorViewWithARetry)
     click(QStringLiteral("errorViewRetry"));
     EXPECT_TRUE(testing::waitUntil([&] { return form(QStringLiteral("customer")) != nullptr; }));
     EXPECT_EQ(repo->loads.size(), 2);
+}
+
+TEST_F(AppConfigPageTest, TargetChipsAndThemeOptionsReadWhetherChosenOrNot)
+{
+    AppTheme::apply(*qApp, AppTheme::light());
+    repo->records.insert(QStringLiteral("customer"), appConfigPageObj(fullRecord));
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+        SCOPED_TRACE(size.width());
+        page = std::make_unique<AppConfigPage>(std::make_shared<AppConfigCubit>(repo));
+        page->resize(size);
+        page->show();
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return page->findChild<AppConfigForm *>(QStringLiteral("app_config_form_customer"))
+                && page->cubit().state().status == AppConfigStatus::loaded;
+        }));
+        auto *dark = page->findChild<QAbstractButton *>(QStringLiteral("theme_dark"));
+        ASSERT_TRUE(dark && dark->isChecked());
+        auto *scroll = page->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        QApplication::processEvents();
+        EXPECT_THAT(testing::lowContrastTexts(page.get()), ::testing::IsEmpty()) << "the top of the form";
+        scroll->ensureWidgetVisible(dark);
+        QApplication::processEvents();
+        for (const char *name : {"targetCustomer", "targetSeller", "theme_light", "theme_dark", "theme_system"}) {
+            auto *button = page->findChild<QAbstractButton *>(QLatin1String(name));
+            ASSERT_TRUE(button && button->isVisible()) << name;
+            EXPECT_TRUE(QRect(QPoint(0, 0), page->size()).contains(QRect(button->mapTo(page.get(), QPoint(0, 0)), button->size())))
+                << name << " is in view";
+        }
+        EXPECT_THAT(testing::lowContrastTexts(page.get()), ::testing::IsEmpty());
+        testing::saveScreenshot(page.get(), QStringLiteral("app_config_theme_%1x%2").arg(size.width()).arg(size.height()));
+    }
 }
 
 } // namespace

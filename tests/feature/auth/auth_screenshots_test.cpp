@@ -132,5 +132,20 @@ TEST_F(AuthScreenshotsTest, TheRecoveryRegistrationAndNarrowPagesAreSaved)
     EXPECT_EQ(topName(), QStringLiteral("loginPage"));
 }
 
+TEST_F(AuthScreenshotsTest, TheLoginFormBeforeAndAfterItsBranchesAtDeskSizes)
+{
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        host->resize(size);
+        QWidget *page = open(QStringLiteral("/login"));
+        settle(page);
+        saveScreenshot(host.get(), QStringLiteral("login_empty") + suffix);
+        type(find<QLineEdit>("loginIdentifierInput"), QStringLiteral("demo@zv.local"));
+        ASSERT_TRUE(waitUntil([&] { return find<QWidget>("storeDropdown")->isVisible(); }));
+        saveScreenshot(host.get(), QStringLiteral("login_branches") + suffix);
+        navigator->pop();
+    }
+}
+
 } // namespace
 } // namespace zv::testing

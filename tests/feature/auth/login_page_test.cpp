@@ -4,6 +4,7 @@
 #include "feature/auth/presentation/widgets/auth_page_widgets.h"
 #include "feature/auth/presentation/widgets/auth_responsive.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
@@ -117,6 +118,38 @@ TEST_F(LoginPageTest, TheStoreAreaAndTheSignInFollowTheNumberOfStoresFound)
             EXPECT_EQ(body.value(QStringLiteral("store_id")).toString(), c.sentStore);
         }
         ASSERT_TRUE(waitIdle());
+    }
+}
+
+TEST_F(LoginPageTest, TheFormKeepsItsLayoutWhileTheBranchesLoadAndWhateverTheyAre)
+{
+    const auto place = [this](const char *name) {
+        QWidget *w = find<QWidget>(name);
+        return QRect(w->mapTo(page, QPoint(0, 0)), w->size());
+    };
+    // The page as first laid out, once its fonts are polished.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QRect passwordAt = place("loginPasswordField");
+    const QRect buttonAt = place("loginButton");
+    for (int count : {3, 1, 0, 2}) {
+        SCOPED_TRACE(count);
+        QJsonArray stores;
+        for (int i = 0; i < count; ++i)
+            stores.append(storeJson(QStringLiteral("s%1").arg(i), QStringLiteral("Branch %1").arg(i)));
+        FakeResponse answer =
+            FakeResponse::ok(QJsonObject{{QStringLiteral("found"), true}, {QStringLiteral("stores"), stores}});
+        answer.delayMs = 200;
+        service.on(QStringLiteral("GET"), QStringLiteral("auth/user-stores"), answer);
+        identifier->clear();
+        type(identifier, QStringLiteral("dara@example.com"));
+        ASSERT_TRUE(waitUntil([&] { return find<QWidget>("storeLookupSpinner")->isVisible(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(place("loginPasswordField"), passwordAt) << "while the branches load";
+        ASSERT_TRUE(waitUntil([&] { return !find<QWidget>("storeLookupSpinner")->isVisible(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(place("loginPasswordField"), passwordAt);
+        EXPECT_EQ(place("loginButton"), buttonAt);
     }
 }
 

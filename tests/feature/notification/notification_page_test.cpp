@@ -7,7 +7,9 @@
 #include "feature/notification/presentation/pages/notification_page.h"
 #include "feature/notification/presentation/widgets/notification_badge.h"
 #include "feature/notification/presentation/widgets/notification_tile.h"
+#include "core/theme/app_theme.h"
 #include "shared/widgets/app_message.h"
+#include "support/readability.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -323,6 +326,42 @@ TEST_F(NotificationPageTest, RowsFitNarrowAndWideWindows)
         for (const QString &id : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
             EXPECT_LE(tile(page, id)->width(), size.width()) << id.toStdString();
         testing::saveScreenshot(&host, QStringLiteral("notification_inbox_%1x%2").arg(size.width()).arg(size.height()));
+        navigator->pop();
+    }
+}
+
+TEST_F(NotificationPageTest, TheInboxReadsAndItsRefreshChipCoversNoRow)
+{
+    AppTheme::apply(*qApp, AppTheme::light());
+    NotificationItem order = entry(QStringLiteral("1"), QStringLiteral("new_order_seller"), false, QStringLiteral("New order #ZV-10482"));
+    order.message = QStringLiteral("Sokha Chan ordered 3 items for $24.50.");
+    order.createdAt = kNow.addSecs(-120);
+    NotificationItem stock = entry(QStringLiteral("2"), QStringLiteral("low_stock"), true, QStringLiteral("ស្តុកជិតអស់"));
+    stock.createdAt = kNow.addSecs(-5 * 3600);
+    rows = {order, stock};
+    unread = 1;
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+        SCOPED_TRACE(size.width());
+        host.resize(size);
+        NotificationPage *page = open();
+        ASSERT_TRUE(waitUntil([&] { return tile(page, QStringLiteral("2")) && page->width() == size.width(); }));
+        QApplication::processEvents();
+        auto *chip = page->findChild<QPushButton *>(QStringLiteral("refresherChip"));
+        ASSERT_TRUE(chip && chip->isVisible());
+        NotificationTile *first = tile(page, QStringLiteral("1"));
+        EXPECT_THAT(testing::overlaps(&host, {chip, first}), ::testing::IsEmpty());
+        EXPECT_THAT(testing::overlaps(&host, {chip, first->findChild<QWidget *>(QStringLiteral("notificationTileAge")),
+                                              first->findChild<QWidget *>(QStringLiteral("notificationTileUnreadDot"))}),
+                    ::testing::IsEmpty());
+        // Hovered, the chip widens to show its word; it still keeps off the rows.
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(chip, &enter);
+        EXPECT_THAT(testing::overlaps(&host, {chip, first}), ::testing::IsEmpty());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(chip, &leave);
+        ASSERT_NE(page->findChild<QToolButton *>(QStringLiteral("customAppBarBack")), nullptr);
+        EXPECT_THAT(testing::lowContrastTexts(&host), ::testing::IsEmpty());
+        testing::saveScreenshot(&host, QStringLiteral("notification_inbox_read_%1x%2").arg(size.width()).arg(size.height()));
         navigator->pop();
     }
 }

@@ -35,7 +35,7 @@ TEST(PrimaryElevatedButtonTest, ABusyButtonIgnoresPressesAndShowsTheSpinnerInste
     QTest::mouseClick(button.get(), Qt::LeftButton);
     EXPECT_EQ(presses, 0);
 
-    // The spinner is white on the amber face; the text is not drawn.
+    // The spinner is drawn on the amber face; the text is not.
     const QImage busy = button->grab().toImage();
     const QColor face = busy.pixelColor(8, busy.height() / 2);
     EXPECT_EQ(face.rgb(), AppTheme::light().scheme().primary.rgb());

@@ -31,11 +31,11 @@ QPushButton *targetSegment(const QString &text, const QString &name, QWidget *pa
     b->setCheckable(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(40);
-    b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; background: %2; padding: 6px 16px; }"
+    b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; background: %2; color: %5; padding: 6px 16px; }"
                                     " QPushButton:checked { background: %3; font-weight: 600; }"
                                     " QPushButton:disabled { color: %4; }")
                          .arg(s.outline.name(), s.surface.name(), withOpacity(s.primary, 0.2).name(QColor::HexArgb),
-                              withOpacity(s.onSurface, 0.45).name(QColor::HexArgb)));
+                              withOpacity(s.onSurface, 0.45).name(QColor::HexArgb), s.onSurface.name()));
     return b;
 }
 

@@ -50,7 +50,8 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &na
     badge->setFixedSize(32, 32);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; font-size: 15px;")
-                             .arg(withOpacity(s.primary, 0.15).name(QColor::HexArgb), s.primary.name()));
+                             .arg(withOpacity(s.primary, 0.15).name(QColor::HexArgb),
+                                  AppTheme::current().primaryText().name()));
     auto *heading = label(title, TextRole::titleMedium, card);
     QFont f = heading->font();
     f.setWeight(QFont::DemiBold);
@@ -91,7 +92,7 @@ QPushButton *segment(const QString &text, const QString &name, QWidget *parent)
     b->setCheckable(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(40);
-    b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; background: %2; padding: 6px 14px; }"
+    b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; background: %2; color: %4; padding: 6px 14px; }"
                                     " QPushButton:checked { background: %3; color: %4; font-weight: 600; }")
                          .arg(s.outline.name(), s.surface.name(), withOpacity(s.primary, 0.18).name(QColor::HexArgb),
                               s.onSurface.name()));

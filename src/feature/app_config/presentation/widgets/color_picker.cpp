@@ -553,7 +553,7 @@ void ColorPickerField::refresh()
     if (blank) {
         m_value->setText(QStringLiteral("Tap to pick a color"));
         m_value->setFont(font());
-        m_value->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(s.onSurfaceVariant, 0.7))));
+        m_value->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
     } else {
         m_value->setText(m_text.toUpper());
         m_value->setFont(monospace());
@@ -561,7 +561,9 @@ void ColorPickerField::refresh()
     }
     if (m_clear)
         m_clear->setVisible(m_optional && !blank);
-    m_pickIcon->setStyleSheet(QStringLiteral("color: %1;").arg(color ? color->name() : s.onSurfaceVariant.name()));
+    // The pencil takes the chosen colour, darkened as far as the field's surface needs to read it.
+    m_pickIcon->setStyleSheet(
+        QStringLiteral("color: %1;").arg(color ? readableOn(*color, s.surface).name() : s.onSurfaceVariant.name()));
 }
 
 } // namespace zv

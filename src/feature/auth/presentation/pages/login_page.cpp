@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QEasingCurve>
 #include <QFile>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,7 +29,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSizePolicy>
 #include <QStyledItemDelegate>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -500,12 +503,18 @@ void LoginPage::buildForm(QWidget *columnWidget)
     });
     column->addWidget(m_identifier);
 
+    // The store area keeps its place in the form whatever the lookup finds (also while it is
+    // hidden), so the fields below never move under the pointer when the answer comes in.
     m_storeArea = new QWidget(columnWidget);
     m_storeArea->setObjectName(QStringLiteral("storeArea"));
+    QSizePolicy keepPlace = m_storeArea->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_storeArea->setSizePolicy(keepPlace);
     auto *area = new QVBoxLayout(m_storeArea);
     area->setContentsMargins(0, 14, 0, 0);
     area->setSpacing(8);
-    m_dropdownBlock = new QWidget(m_storeArea);
+    m_storeSlot = new QStackedWidget(m_storeArea);
+    m_dropdownBlock = new QWidget(m_storeSlot);
     auto *dropdownColumn = new QVBoxLayout(m_dropdownBlock);
     dropdownColumn->setContentsMargins(0, 0, 0, 0);
     dropdownColumn->setSpacing(8);
@@ -538,13 +547,16 @@ void LoginPage::buildForm(QWidget *columnWidget)
     storeIcon->setStyleSheet(QStringLiteral("background: transparent;"));
     storeIcon->move(14, 14);
     dropdownColumn->addWidget(m_dropdown);
-    area->addWidget(m_dropdownBlock);
+    m_storeSlot->addWidget(m_dropdownBlock);
     connect(m_dropdown, &QComboBox::activated, this, [this](int index) {
         const QString id = m_dropdown->itemData(index).toString();
         m_selectedStoreId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     });
 
-    m_badge = new QFrame(m_storeArea);
+    auto *badgeHolder = new QWidget(m_storeSlot);
+    auto *badgeColumn = new QVBoxLayout(badgeHolder);
+    badgeColumn->setContentsMargins(0, 0, 0, 0);
+    m_badge = new QFrame(badgeHolder);
     m_badge->setObjectName(QStringLiteral("singleStoreBadge"));
     m_badge->setStyleSheet(QStringLiteral("QFrame#singleStoreBadge { background: %1; border: 1px solid %2;"
                                           " border-radius: 12px; }")
@@ -561,7 +573,10 @@ void LoginPage::buildForm(QWidget *columnWidget)
     auto *badgeCheck = new QLabel(m_badge);
     badgeCheck->setPixmap(authIcon(QStringLiteral("check_circle"), s.primary, 20));
     badgeRow->addWidget(badgeCheck);
-    area->addWidget(m_badge);
+    badgeColumn->addWidget(m_badge);
+    badgeColumn->addStretch(1);
+    m_storeSlot->addWidget(badgeHolder);
+    area->addWidget(m_storeSlot);
     column->addWidget(m_storeArea);
     column->addSpacing(18);
 
@@ -594,7 +609,7 @@ void LoginPage::buildForm(QWidget *columnWidget)
     m_forgot->setFont(uiFont(14, 600));
     m_forgot->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
                                            " padding: 6px 2px; }")
-                                .arg(s.primary.name()));
+                                .arg(AppTheme::current().primaryText().name()));
     column->addWidget(m_forgot, 0, Qt::AlignRight);
     connect(m_forgot, &QPushButton::clicked, this, [this] {
         if (m_context.navigator)
@@ -727,8 +742,7 @@ void LoginPage::updateStoreArea()
     const bool several = m_stores.size() >= 2;
     const bool one = m_stores.size() == 1;
     m_storeArea->setVisible(several || one);
-    m_dropdownBlock->setVisible(several);
-    m_badge->setVisible(one);
+    m_storeSlot->setCurrentIndex(one ? 1 : 0);
     if (one)
         m_badgeName->setText(m_stores.first().name);
     m_dropdown->clear();

@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QTimer;
 class QVariantAnimation;
 
@@ -69,6 +70,7 @@ private:
     AuthTextField *m_identifier = nullptr;
     QWidget *m_spinner = nullptr;
     QWidget *m_storeArea = nullptr;
+    QStackedWidget *m_storeSlot = nullptr;
     QComboBox *m_dropdown = nullptr;
     QWidget *m_dropdownBlock = nullptr;
     QWidget *m_badge = nullptr;

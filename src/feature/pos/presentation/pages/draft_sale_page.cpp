@@ -253,7 +253,7 @@ QWidget *DraftsPage::tile(const PosDraftSaleModel &draft, int index, const QDate
     QFont bold = total->font();
     bold.setBold(true);
     total->setFont(bold);
-    total->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.primary.name()));
+    total->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().primaryText().name()));
     first->addWidget(customer, 1);
     first->addWidget(total);
     texts->addLayout(first);

@@ -79,7 +79,8 @@ QFrame *statCard(QWidget *parent, const QString &objectName, const QString &labe
     QFont bold = AppTheme::current().font(TextRole::titleMedium);
     bold.setBold(true);
     valueLabel->setFont(bold);
-    valueLabel->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    valueLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(readableOn(color, AppTheme::current().card().background).name()));
     top->addWidget(iconLabel);
     top->addWidget(valueLabel, 1);
     auto *caption = new QLabel(label, frame);

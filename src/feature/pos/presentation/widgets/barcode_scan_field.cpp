@@ -93,30 +93,36 @@ BarcodeScanField::BarcodeScanField(std::shared_ptr<PosProductCubit> products,
     m_code->setObjectName(QStringLiteral("barcodeScanLastCode"));
     m_code->setStyleSheet(QStringLiteral("font-size: 11px; color: #6D5E50;"));
     m_code->setMaximumWidth(160);
-    auto *boxRow = new QHBoxLayout(m_box);
-    boxRow->setContentsMargins(12, 0, 12, 0);
-    boxRow->addWidget(icon);
-    boxRow->addWidget(m_hint, 1);
-    boxRow->addWidget(m_spinner);
-    boxRow->addWidget(m_code);
-
-    m_card = new QWidget(this);
+    // The outcome of a scan takes the hint's place inside the box, so that showing and
+    // hiding it moves nothing under the cashier's pointer.
+    m_card = new QWidget(m_box);
     m_card->setObjectName(QStringLiteral("barcodeScanResult"));
     m_card->setAttribute(Qt::WA_StyledBackground);
+    m_card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_cardIcon = new QLabel(m_card);
     m_cardText = new QLabel(m_card);
     m_cardText->setObjectName(QStringLiteral("barcodeScanResultText"));
     m_cardText->setWordWrap(true);
+    m_cardText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_cardText->setStyleSheet(QStringLiteral("font-size: 12px;"));
     auto *cardRow = new QHBoxLayout(m_card);
-    cardRow->setContentsMargins(10, 6, 10, 6);
+    cardRow->setContentsMargins(8, 2, 8, 2);
+    cardRow->setSpacing(6);
     cardRow->addWidget(m_cardIcon);
     cardRow->addWidget(m_cardText, 1);
 
+    auto *boxRow = new QHBoxLayout(m_box);
+    boxRow->setContentsMargins(12, 4, 6, 4);
+    boxRow->addWidget(icon);
+    boxRow->addWidget(m_hint, 1);
+    boxRow->addWidget(m_card, 1);
+    boxRow->addWidget(m_spinner);
+    boxRow->addWidget(m_code);
+
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(0);
     column->addWidget(m_box);
-    column->addWidget(m_card);
     for (QWidget *child : {static_cast<QWidget *>(m_box), m_card})
         child->setFocusProxy(this);
     refreshView();
@@ -326,10 +332,12 @@ void BarcodeScanField::refreshView()
                                         " background: %2; }")
                              .arg(border.name(), scheme.surface.name()));
     m_spinner->setVisible(m_busy);
-    m_code->setVisible(m_lastCode && !m_busy);
+    // While an outcome is shown it has the box's width to itself.
+    m_code->setVisible(m_lastCode && !m_busy && !m_statusShown);
     if (m_lastCode)
         m_code->setText(m_code->fontMetrics().elidedText(*m_lastCode, Qt::ElideRight, m_code->maximumWidth()));
     m_card->setVisible(m_statusShown);
+    m_hint->setVisible(!m_statusShown);
     if (m_statusShown) {
         const QString fg = m_success ? QStringLiteral("#1B5E20") : QStringLiteral("#B71C1C");
         const QString bg = m_success ? QStringLiteral("#E8F5E9") : QStringLiteral("#FFEBEE");
@@ -339,7 +347,9 @@ void BarcodeScanField::refreshView()
                                              " border-radius: 8px; } QLabel { color: %3; }")
                                   .arg(bg, edge, fg));
         m_cardIcon->setText(m_success ? QStringLiteral("\u2714") : QStringLiteral("\u26A0"));
-        m_cardText->setText(statusText());
+        const QString message = statusText();
+        m_cardText->setText(message);
+        m_cardText->setToolTip(message);
     }
 }
 

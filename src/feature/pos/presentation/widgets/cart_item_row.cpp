@@ -2,12 +2,18 @@
 
 #include "core/utils/money.h"
 
+#include <QEvent>
 #include <QFocusEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QValidator>
@@ -111,6 +117,77 @@ private:
     QString m_pendingText;
 };
 
+// The name as shown in `width`: at most two lines, the second cut with an ellipsis at its end
+// when the name runs on. Lines break between words, or anywhere in a word longer than a line
+// (Khmer writes no spaces between words).
+QString cartItemNameLines(const QString &name, const QFont &font, int width)
+{
+    if (width <= 0 || name.isEmpty())
+        return name;
+    QTextLayout layout(name, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (first.isValid())
+        first.setLineWidth(width);
+    QTextLine second = layout.createLine();
+    if (second.isValid())
+        second.setLineWidth(width);
+    layout.endLayout();
+    if (!first.isValid() || !second.isValid())
+        return name;
+    const QString top = name.mid(first.textStart(), first.textLength()).trimmed();
+    const QString rest = name.mid(second.textStart()).trimmed();
+    return top + u'\n' + QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+}
+
+// The line's name: it takes the width the row leaves it (never widening the row) and asks
+// for the height of the lines it shows; the whole name is its tooltip when it is cut.
+class CartItemNameLabel final : public QLabel {
+public:
+    explicit CartItemNameLabel(QWidget *parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setTextFormat(Qt::PlainText);
+    }
+
+    void setName(const QString &name)
+    {
+        m_name = name;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fit();
+    }
+
+private:
+    void fit()
+    {
+        // A pixel to spare: the label measures its lines rounded up.
+        const QString shown = cartItemNameLines(m_name, font(), contentsRect().width() - 1);
+        if (shown != text())
+            setText(shown);
+        const QString tip = QString(shown).replace(u'\n', u' ') == m_name ? QString() : m_name;
+        if (tip != toolTip())
+            setToolTip(tip);
+    }
+
+    QString m_name;
+};
+
 QToolButton *stepButton(QWidget *parent, const QString &name, const QString &glyph, const QString &colour,
                         const QString &tint)
 {
@@ -151,9 +228,8 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setStyleSheet(QStringLiteral("#cartItemRow { border-bottom: 1px solid #EEEEEE; }"));
 
-    m_name = new QLabel(this);
+    m_name = new CartItemNameLabel(this);
     m_name->setObjectName(QStringLiteral("cartItemName"));
-    m_name->setWordWrap(true);
     m_name->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
     m_sku = new QLabel(this);
     m_sku->setObjectName(QStringLiteral("cartItemSku"));
@@ -242,7 +318,7 @@ void CartItemRow::setLine(const PosCartItemEntity &item, qsizetype index, const 
 
 void CartItemRow::refresh()
 {
-    m_name->setText(displayName(m_item));
+    static_cast<CartItemNameLabel *>(m_name)->setName(displayName(m_item));
     m_sku->setVisible(m_item.sku.has_value() && !m_item.sku->isEmpty());
     m_sku->setText(m_item.sku.value_or(QString()));
     m_qty->setText(QString::number(m_item.qty));

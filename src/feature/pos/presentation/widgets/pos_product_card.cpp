@@ -6,6 +6,7 @@
 #include "shared/widgets/app_network_image.h"
 
 #include <QContextMenuEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QMouseEvent>
@@ -27,6 +28,9 @@ constexpr int kPriceRow = 22;
 constexpr int kVariantRow = 20;
 constexpr int kButton = 28;
 constexpr int kGapBeforeButton = 8;
+constexpr int kPriceStockGap = 6;
+constexpr int kButtonInset = 6;
+constexpr int kSmallestPixelSize = 9;
 
 int imageSide(int width)
 {
@@ -39,27 +43,44 @@ int nameLines(const PosProductEntity &product, int width, const QFontMetrics &me
     return metrics.horizontalAdvance(product.name) <= width - 2 * kPad ? 1 : 2;
 }
 
+QFont cardFont(const QFont &base, int pixelSize, bool bold = true)
+{
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
 void drawPill(QPainter &p, const QRectF &rect, const QString &text, const QColor &bg, const QColor &fg, int pixelSize,
               qreal radius = 6)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
     p.drawRoundedRect(rect, radius, radius);
-    QFont font = p.font();
-    font.setPixelSize(pixelSize);
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(cardFont(p.font(), pixelSize));
     p.setPen(fg);
     p.drawText(rect, Qt::AlignCenter, text);
 }
 
-QRectF pillRect(const QFont &base, int pixelSize, const QString &text, QPointF topLeft)
+QSize pillSize(const QFont &base, int pixelSize, const QString &text)
 {
-    QFont font = base;
-    font.setPixelSize(pixelSize);
-    font.setBold(true);
-    const QFontMetrics metrics(font);
-    return QRectF(topLeft, QSizeF(metrics.horizontalAdvance(text) + 12, metrics.height() + 4));
+    const QFontMetrics metrics(cardFont(base, pixelSize));
+    return QSize(metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
+}
+
+// The largest size from `start` down at which `width(size)` is at most `room`.
+template <class Width> int fittingPixelSize(int start, int room, Width width)
+{
+    int size = start;
+    while (size > kSmallestPixelSize && width(size) > room)
+        --size;
+    return size;
+}
+
+int cartBadgeWidth(const QFont &base, int buttonPixelSize, qint64 count)
+{
+    const QFontMetrics metrics(cardFont(base, std::max(kSmallestPixelSize, buttonPixelSize - 1)));
+    return std::max(20, metrics.horizontalAdvance(QString::number(count)) + 10);
 }
 
 } // namespace
@@ -114,17 +135,90 @@ QFont PosProductCard::nameFont(const QFont &base)
     return font;
 }
 
-int PosProductCard::heightFor(const PosProductEntity &product, int width, const QFontMetrics &nameMetrics)
+int PosProductCard::heightFor(const PosProductEntity &product, int width, const QFont &base)
 {
+    return layoutFor(product, 0, width, base).height;
+}
+
+PosProductCardLayout PosProductCard::layoutFor(const PosProductEntity &product, qint64 cartCount, int width,
+                                               const QFont &base)
+{
+    PosProductCardLayout l;
     const bool outOfStock = !posProductCanBeSold(product);
-    int height = kPad + imageSide(width) + kGapAfterImage;
-    height += nameLines(product, width, nameMetrics) * nameMetrics.lineSpacing() + kGapAfterName;
-    height += kPriceRow;
-    if (product.hasVariants && !outOfStock)
-        height += kVariantRow;
-    if (!outOfStock)
-        height += kGapBeforeButton + kButton;
-    return height + kPad;
+    const int side = imageSide(width);
+    const int textWidth = std::max(0, width - 2 * kPad);
+    l.image = QRect(kPad, kPad, side, side);
+
+    QString badge;
+    if (outOfStock)
+        badge = t("pos.products.out_of_stock_badge");
+    else if (product.stockQty >= 1 && product.stockQty <= 4)
+        badge = t("pos.products.low_stock_badge");
+    if (!badge.isEmpty())
+        l.badge = QRect(l.image.topLeft() + QPoint(7, 7), pillSize(base, 9, badge));
+
+    int y = kPad + side + kGapAfterImage;
+    const QFontMetrics nameMetrics(nameFont(base));
+    l.nameTop = y;
+    l.nameLines = nameLines(product, width, nameMetrics);
+    y += l.nameLines * nameMetrics.lineSpacing() + kGapAfterName;
+
+    const QString price = posPriceDisplay(product);
+    l.pricePixelSize = fittingPixelSize(14, textWidth, [&](int size) {
+        return QFontMetrics(cardFont(base, size)).horizontalAdvance(price);
+    });
+    const int priceWidth = QFontMetrics(cardFont(base, l.pricePixelSize)).horizontalAdvance(price);
+    l.price = QRect(kPad, y, textWidth, kPriceRow);
+    if (!outOfStock) {
+        const QString stock = t("pos.products.stock", {{"stockQty", QString::number(product.stockQty)}});
+        const QSize pill = pillSize(base, 10, stock);
+        if (priceWidth + kPriceStockGap + pill.width() <= textWidth) {
+            l.price.setWidth(textWidth - pill.width() - kPriceStockGap);
+            l.stock = QRect(QPoint(width - kPad - pill.width(), y + (kPriceRow - pill.height()) / 2), pill);
+        } else {
+            // Too narrow for both: the pill goes under the price.
+            y += kPriceRow;
+            l.stock = QRect(QPoint(kPad, y + 1), pill);
+            y += pill.height() - kPriceRow + 2;
+        }
+    }
+    y += kPriceRow;
+
+    if (product.hasVariants && !outOfStock) {
+        l.variantHint = QRect(kPad, y, textWidth, kVariantRow);
+        y += kVariantRow;
+    }
+
+    if (!outOfStock) {
+        y += kGapBeforeButton;
+        l.button = QRect(kPad, y, textWidth, kButton);
+        l.buttonLabel = QStringLiteral("+ ") + t(cartCount > 0 ? "pos.products.add_more" : "pos.products.add_to_cart");
+        const int room = textWidth - 2 * kButtonInset;
+        const auto needed = [&](int size) {
+            const int label = QFontMetrics(cardFont(base, size)).horizontalAdvance(l.buttonLabel);
+            return cartCount > 0 ? cartBadgeWidth(base, size, cartCount) + 6 + label : label;
+        };
+        l.buttonPixelSize = fittingPixelSize(12, room, needed);
+        const int labelWidth =
+            std::min(room, QFontMetrics(cardFont(base, l.buttonPixelSize)).horizontalAdvance(l.buttonLabel) + 2);
+        const int total = std::min(room, needed(l.buttonPixelSize));
+        const int start = l.button.center().x() - total / 2;
+        if (cartCount > 0) {
+            const int badgeWidth = cartBadgeWidth(base, l.buttonPixelSize, cartCount);
+            l.cartBadge = QRect(start, l.button.center().y() - 9, badgeWidth, 20);
+            l.buttonLabelRect = QRect(l.cartBadge.right() + 1 + 6, l.button.top(), labelWidth, kButton);
+        } else {
+            l.buttonLabelRect = QRect(start, l.button.top(), labelWidth, kButton);
+        }
+        y += kButton;
+    }
+    l.height = y + kPad;
+    return l;
+}
+
+PosProductCardLayout PosProductCard::currentLayout() const
+{
+    return layoutFor(m_product, m_outOfStock ? 0 : m_cartCount, width(), font());
 }
 
 void PosProductCard::setProduct(const PosProductEntity &product, qint64 cartCount, std::function<void()> onTap)
@@ -212,23 +306,24 @@ void PosProductCard::paintEvent(QPaintEvent *)
 void PosProductCard::paintCard(QPainter &p)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme &scheme = AppTheme::current().scheme();
+    const AppTheme &theme = AppTheme::current();
+    const ColorScheme &scheme = theme.scheme();
     const bool inCart = isInCart();
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const PosProductCardLayout l = currentLayout();
 
     // Frame: primary border and tint while the product is in the cart.
     p.setPen(QPen(inCart ? withOpacity(scheme.primary, 0.55) : withOpacity(scheme.outline, 0.5), inCart ? 1.5 : 1.0));
     p.setBrush(scheme.surface);
     p.drawRoundedRect(frame, 12, 12);
 
-    const int side = imageSide(width());
-    const QRectF image(kPad, kPad, side, side);
+    const QRectF image(l.image);
     if (!m_image) {
         p.setPen(Qt::NoPen);
         p.setBrush(scheme.surfaceContainerHigh);
         p.drawRoundedRect(image, 8, 8);
         QFont glyph = font();
-        glyph.setPixelSize(std::max(12, side / 4));
+        glyph.setPixelSize(std::max(12, l.image.width() / 4));
         p.setFont(glyph);
         p.setPen(withOpacity(scheme.onSurfaceVariant, 0.6));
         p.drawText(image, Qt::AlignCenter, QStringLiteral("\U0001F4E6"));
@@ -243,22 +338,21 @@ void PosProductCard::paintCard(QPainter &p)
     }
     const QString badge = badgeText();
     if (!badge.isEmpty()) {
-        const QRectF pill = pillRect(font(), 9, badge, image.topLeft() + QPointF(7, 7));
+        p.setFont(font());
         if (m_outOfStock)
-            drawPill(p, pill, badge, scheme.error, scheme.onError, 9);
+            drawPill(p, l.badge, badge, scheme.error, scheme.onError, 9);
         else
-            drawPill(p, pill, badge, scheme.tertiary, scheme.onTertiary, 9);
+            drawPill(p, l.badge, badge, scheme.tertiary, scheme.onTertiary, 9);
     }
 
     // Name, two lines at most.
-    int y = kPad + side + kGapAfterImage;
+    int y = l.nameTop;
     const QFont nameFontValue = nameFont(font());
     const QFontMetrics nameMetrics(nameFontValue);
-    const int lines = nameLines(m_product, width(), nameMetrics);
     p.setFont(nameFontValue);
     p.setPen(m_outOfStock ? withOpacity(scheme.onSurface, 0.4) : scheme.onSurface);
     const int textWidth = width() - 2 * kPad;
-    if (lines == 1) {
+    if (l.nameLines == 1) {
         p.drawText(QRect(kPad, y, textWidth, nameMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
                    m_product.name);
     } else {
@@ -274,76 +368,56 @@ void PosProductCard::paintCard(QPainter &p)
         p.drawText(QRect(kPad, y + nameMetrics.lineSpacing(), textWidth, nameMetrics.lineSpacing()),
                    Qt::AlignLeft | Qt::AlignVCenter, rest);
     }
-    y += lines * nameMetrics.lineSpacing() + kGapAfterName;
 
     // Price and stock.
-    QFont priceFont = font();
-    priceFont.setPixelSize(14);
-    priceFont.setBold(true);
+    const QColor priceColour = theme.primaryText();
+    const QFont priceFont = cardFont(font(), l.pricePixelSize);
     p.setFont(priceFont);
-    p.setPen(m_outOfStock ? withOpacity(scheme.primary, 0.3) : scheme.primary);
-    p.drawText(QRect(kPad, y, textWidth, kPriceRow), Qt::AlignLeft | Qt::AlignVCenter, m_price);
-    if (!m_outOfStock) {
+    p.setPen(m_outOfStock ? withOpacity(priceColour, 0.3) : priceColour);
+    p.drawText(l.price, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(priceFont).elidedText(m_price, Qt::ElideRight, l.price.width()));
+    if (!l.stock.isEmpty()) {
         const QString stock = stockText();
-        QRectF pill = pillRect(font(), 10, stock, QPointF(0, 0));
-        pill.moveTopRight(QPointF(width() - kPad, y + (kPriceRow - pill.height()) / 2));
         if (m_product.stockQty <= 0)
-            drawPill(p, pill, stock, scheme.errorContainer, scheme.onErrorContainer, 10);
+            drawPill(p, l.stock, stock, scheme.errorContainer, scheme.onErrorContainer, 10);
         else if (m_product.stockQty <= 4)
-            drawPill(p, pill, stock, scheme.tertiaryContainer, scheme.onTertiaryContainer, 10);
+            drawPill(p, l.stock, stock, scheme.tertiaryContainer, scheme.onTertiaryContainer, 10);
         else
-            drawPill(p, pill, stock, scheme.surfaceContainerHigh, scheme.onSurfaceVariant, 10);
+            drawPill(p, l.stock, stock, scheme.surfaceContainerHigh, scheme.onSurfaceVariant, 10);
     }
-    y += kPriceRow;
 
     const QString hint = variantHintText();
-    if (!hint.isEmpty()) {
-        QFont hintFont = font();
-        hintFont.setPixelSize(11);
-        p.setFont(hintFont);
+    if (!hint.isEmpty() && !l.variantHint.isEmpty()) {
+        p.setFont(cardFont(font(), 11, false));
         p.setPen(scheme.onSurfaceVariant);
-        p.drawText(QRect(kPad, y, textWidth, kVariantRow), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("\u2637 ") + hint);
-        y += kVariantRow;
+        p.drawText(l.variantHint, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("\u2637 ") + hint);
     }
 
-    if (!m_outOfStock) {
-        y += kGapBeforeButton;
-        const QRectF button(kPad, y, textWidth, kButton);
-        QFont buttonFont = font();
-        buttonFont.setPixelSize(12);
-        buttonFont.setBold(true);
+    if (!l.button.isEmpty()) {
+        const QRectF button(l.button);
+        const QFont buttonFont = cardFont(font(), l.buttonPixelSize);
+        const QString label =
+            QFontMetrics(buttonFont).elidedText(l.buttonLabel, Qt::ElideRight, l.buttonLabelRect.width());
         if (m_cartCount == 0) {
             p.setPen(Qt::NoPen);
             p.setBrush(scheme.primary);
             p.drawRoundedRect(button, 8, 8);
             p.setFont(buttonFont);
-            p.setPen(Qt::white);
-            p.drawText(button, Qt::AlignCenter, QStringLiteral("+ ") + buttonText());
+            p.setPen(scheme.onPrimary);
+            p.drawText(l.buttonLabelRect, Qt::AlignCenter, label);
         } else {
             p.setPen(QPen(scheme.primary, 1.2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(button.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-            const QString count = QString::number(m_cartCount);
-            QFont badgeFont = buttonFont;
-            badgeFont.setPixelSize(11);
-            const QFontMetrics badgeMetrics(badgeFont);
-            const qreal badgeWidth = std::max<qreal>(20, badgeMetrics.horizontalAdvance(count) + 10);
-            p.setFont(buttonFont);
-            const QString label = QStringLiteral("+ ") + buttonText();
-            const qreal labelWidth = QFontMetrics(buttonFont).horizontalAdvance(label);
-            const qreal start = button.center().x() - (badgeWidth + 6 + labelWidth) / 2;
-            const QRectF badgeRect(start, button.center().y() - 10, badgeWidth, 20);
             p.setPen(Qt::NoPen);
             p.setBrush(scheme.primary);
-            p.drawRoundedRect(badgeRect, 10, 10);
-            p.setFont(badgeFont);
-            p.setPen(Qt::white);
-            p.drawText(badgeRect, Qt::AlignCenter, count);
+            p.drawRoundedRect(QRectF(l.cartBadge), 10, 10);
+            p.setFont(cardFont(font(), std::max(kSmallestPixelSize, l.buttonPixelSize - 1)));
+            p.setPen(scheme.onPrimary);
+            p.drawText(l.cartBadge, Qt::AlignCenter, QString::number(m_cartCount));
             p.setFont(buttonFont);
-            p.setPen(scheme.primary);
-            p.drawText(QRectF(badgeRect.right() + 6, button.top(), labelWidth + 2, button.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter, label);
+            p.setPen(priceColour);
+            p.drawText(l.buttonLabelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
         }
     }
 }

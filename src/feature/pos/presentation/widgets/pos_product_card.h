@@ -3,12 +3,12 @@
 #include "feature/pos/domain/entities/pos_entities.h"
 
 #include <QPixmap>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QFontMetrics;
 class QPainter;
 class QTimer;
 
@@ -23,6 +23,26 @@ bool posProductCanBeSold(const PosProductEntity &product);
 QString formatPosUsd(double amount);
 // The card's price: the variants' lowest to highest price, one price when they agree.
 QString posPriceDisplay(const PosProductEntity &product);
+
+// Where the parts of a card go at one width, for painting and for the card's height. A price
+// and stock pill that do not fit side by side take a row each; texts that do not fit at their
+// size are set smaller, so nothing lies under anything else.
+struct PosProductCardLayout {
+    QRect image;
+    QRect badge; // empty when no badge
+    int nameTop = 0;
+    int nameLines = 1;
+    QRect price;
+    int pricePixelSize = 14;
+    QRect stock; // the stock pill; empty when not shown
+    QRect variantHint;
+    QRect button; // empty when out of stock
+    QString buttonLabel;
+    int buttonPixelSize = 12;
+    QRect buttonLabelRect; // the label's own rectangle inside the button
+    QRect cartBadge;       // the count in the outlined button; empty at count 0
+    int height = 0;
+};
 
 // One product of the selling grid, drawn in one piece so that a long list stays cheap to
 // lay out and scroll: picture, name, price with stock, variant hint and the add button.
@@ -39,8 +59,12 @@ public:
     void setProduct(const PosProductEntity &product, qint64 cartCount, std::function<void()> onTap);
 
     // The height the card takes at `width`; depends only on the product and the width.
-    static int heightFor(const PosProductEntity &product, int width, const QFontMetrics &nameMetrics);
+    static int heightFor(const PosProductEntity &product, int width, const QFont &base);
     static QFont nameFont(const QFont &base);
+    static PosProductCardLayout layoutFor(const PosProductEntity &product, qint64 cartCount, int width,
+                                          const QFont &base);
+    // The card's own layout at its current size.
+    PosProductCardLayout currentLayout() const;
 
     const PosProductEntity &product() const { return m_product; }
     bool isOutOfStock() const { return m_outOfStock; }

@@ -60,6 +60,12 @@ const icu::SimpleDateFormat *formatterFor(const QString &skeleton, const QString
     return cache.emplace(key, std::move(format)).first->second.get();
 }
 
+// The bar's text colour, as the app bars': white on this amber would not read.
+QString posTopBarInk(qreal opacity)
+{
+    return withOpacity(AppTheme::current().appBar().foreground, opacity).name(QColor::HexArgb);
+}
+
 QLabel *shiftBadge(PosShiftStatus status, QWidget *parent)
 {
     const bool open = status == PosShiftStatus::open;
@@ -80,7 +86,8 @@ QLabel *cashierPill(const QString &name, QWidget *parent)
     pill->setObjectName(QStringLiteral("posCashierPill"));
     pill->setAccessibleName(t("pos.top_bar.cashier", {{"name", name}}));
     pill->setStyleSheet(QStringLiteral("QLabel { border-radius: 14px; padding: 4px 12px;"
-                                       " background: rgba(255,255,255,0.22); color: white; }"));
+                                       " background: rgba(255,255,255,0.22); color: %1; }")
+                            .arg(posTopBarInk(1.0)));
     return pill;
 }
 
@@ -189,7 +196,8 @@ QToolButton *PosTopBar::actionButton(const QString &objectName, const QString &i
     button->setText(icon);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; padding: 4px 6px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; font-size: 18px; padding: 4px 6px; }").arg(posTopBarInk(1.0)));
     connect(button, &QToolButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();
@@ -219,10 +227,11 @@ void PosTopBar::rebuild()
     }
     auto *title = new QLabel(m_storeName, this);
     title->setObjectName(QStringLiteral("posStoreName"));
-    title->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; font-size: 16px; }"));
+    title->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; font-weight: bold; font-size: 16px; }").arg(posTopBarInk(1.0)));
     m_time = new QLabel(this);
     m_time->setObjectName(QStringLiteral("posClockTime"));
-    m_time->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: 600; }"));
+    m_time->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 600; }").arg(posTopBarInk(1.0)));
     // Digits of one width keep the time from jumping each second.
     m_time->setMinimumWidth(m_time->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 6);
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -243,7 +252,7 @@ void PosTopBar::rebuild()
         m_row->addStretch(1);
         m_date = new QLabel(this);
         m_date->setObjectName(QStringLiteral("posClockDate"));
-        m_date->setStyleSheet(QStringLiteral("QLabel { color: rgba(255,255,255,0.8); font-size: 11px; }"));
+        m_date->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(posTopBarInk(0.8)));
         m_date->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *clock = new QVBoxLayout;
         clock->setSpacing(0);
@@ -279,8 +288,9 @@ void PosTopBar::rebuild()
         more->setToolTip(t("pos.top_bar.more"));
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
-        more->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; padding: 4px 6px; }"
-                                           " QToolButton::menu-indicator { image: none; }"));
+        more->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 18px; padding: 4px 6px; }"
+                                           " QToolButton::menu-indicator { image: none; }")
+                                .arg(posTopBarInk(1.0)));
         auto *menu = new QMenu(more);
         menu->setObjectName(QStringLiteral("posTopBarMenu"));
         menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 24px 0 12px; }"));

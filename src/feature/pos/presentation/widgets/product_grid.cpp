@@ -106,6 +106,12 @@ int ProductGrid::columnsFor(int windowWidth)
     return 2;
 }
 
+int ProductGrid::columnsFor(int windowWidth, int gridWidth)
+{
+    const int fitting = (gridWidth - spacing) / (minCardWidth + spacing);
+    return std::clamp(fitting, 1, columnsFor(windowWidth));
+}
+
 void ProductGrid::setStockInFormFactory(StockInFormFactory factory)
 {
     formFactory() = std::move(factory);

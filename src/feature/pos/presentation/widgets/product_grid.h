@@ -23,8 +23,8 @@ using StockInFormFactory =
 
 // A list of point-of-sale products as a masonry grid of cards (each card into the shortest
 // column), with pull to refresh and load more when given a refresh controller. The number
-// of columns follows the window's width, not the grid's. Cards are made only for the part
-// that is in view.
+// of columns follows the window's width, as long as the grid gives each card room for its
+// content. Cards are made only for the part that is in view.
 class ProductGrid final : public QWidget {
     Q_OBJECT
 public:
@@ -43,7 +43,13 @@ public:
     // Runs after a stock-in recorded from one of the cards.
     void setOnStockRecorded(std::function<void()> onStockRecorded);
 
+    // Cards are never made narrower than this: their price, stock and button need it.
+    static constexpr int minCardWidth = 150;
+
+    // The columns for a window width; with the grid's own width, no more than give each
+    // card its least width.
     static int columnsFor(int windowWidth);
+    static int columnsFor(int windowWidth, int gridWidth);
     static void setStockInFormFactory(StockInFormFactory factory);
 
     int columnCount() const;

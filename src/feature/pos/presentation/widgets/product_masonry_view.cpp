@@ -6,7 +6,7 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/masonry_layout.h"
 
-#include <QFontMetrics>
+#include <QFont>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -69,8 +69,8 @@ PosProductCard *ProductMasonryView::cardFor(const QString &productId) const
 void ProductMasonryView::relayout()
 {
     const int windowWidth = window()->width();
-    const int columns = ProductGrid::columnsFor(windowWidth);
     const int width = viewport()->width();
+    const int columns = ProductGrid::columnsFor(windowWidth, width);
     if (m_products.isEmpty()) {
         if (!m_empty) {
             m_empty = new EmptyView(t("pos.products.empty"), viewport());
@@ -88,11 +88,11 @@ void ProductMasonryView::relayout()
         m_empty->hide();
     m_columns = columns;
     const int columnWidth = std::max(1, (width - ProductGrid::spacing * (columns + 1)) / columns);
-    const QFontMetrics nameMetrics(PosProductCard::nameFont(font()));
     QVector<int> heights;
     heights.reserve(m_products.size());
+    const QFont base = font();
     for (const PosProductEntity &product : std::as_const(m_products))
-        heights.append(PosProductCard::heightFor(product, columnWidth, nameMetrics));
+        heights.append(PosProductCard::heightFor(product, columnWidth, base));
     m_rects = masonryLayout(heights, columns, width, ProductGrid::spacing, &m_contentHeight);
     m_laidOutWidth = width;
     updateScrollRange();
@@ -181,7 +181,8 @@ void ProductMasonryView::showEvent(QShowEvent *event)
 {
     QAbstractScrollArea::showEvent(event);
     // The column count follows the window, which may have changed while this was hidden.
-    if (m_columns != ProductGrid::columnsFor(window()->width()) || m_laidOutWidth != viewport()->width())
+    if (m_columns != ProductGrid::columnsFor(window()->width(), viewport()->width())
+        || m_laidOutWidth != viewport()->width())
         relayout();
 }
 

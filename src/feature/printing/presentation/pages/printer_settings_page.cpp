@@ -24,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,7 +54,7 @@ PrinterSettingsPage::PrinterSettingsPage(std::shared_ptr<PrinterProfileCubit> pr
     auto *import = new QToolButton(bar);
     import->setObjectName(QStringLiteral("printerSettingsImport"));
     import->setToolTip(QStringLiteral("Import Profile"));
-    import->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    import->setIcon(SvgIcon::icon(QStringLiteral("upload"), AppTheme::current().appBar().foreground, 22));
     import->setAutoRaise(true);
     bar->setActions({import});
 

@@ -1,10 +1,12 @@
 #include "feature/printing/presentation/widgets/receipt_print_mode_sheet.h"
 
+#include "core/theme/app_theme.h"
 #include "shared/widgets/dialog_result.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -18,13 +20,22 @@ namespace {
 QPushButton *actionRow(QWidget *parent, const QString &objectName, QStyle::StandardPixmap icon, const QString &title,
                        const QString &subtitle)
 {
+    const ColorScheme &scheme = AppTheme::current().scheme();
     auto *button = new QPushButton(parent);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(56);
+    // A list row, not a filled button: the texts below are drawn on the sheet's own colour.
+    button->setStyleSheet(QStringLiteral("QPushButton#%1 { background: transparent; border: none; border-radius: 12px;"
+                                         " padding: 0px; } QPushButton#%1:hover { background: %2; }"
+                                         " QLabel { background: transparent; color: %3; }"
+                                         " QLabel#%1Subtitle { color: %4; }")
+                              .arg(objectName, withOpacity(scheme.onSurface, 0.06).name(QColor::HexArgb),
+                                   scheme.onSurface.name(), scheme.onSurfaceVariant.name()));
     auto *row = new QHBoxLayout(button);
-    row->setContentsMargins(12, 6, 12, 6);
+    row->setContentsMargins(12, 8, 12, 8);
+    // The button's own size hint knows nothing of these labels: the row sets its least size.
+    row->setSizeConstraint(QLayout::SetMinimumSize);
     auto *iconLabel = new QLabel(button);
     iconLabel->setPixmap(button->style()->standardIcon(icon).pixmap(24, 24));
     auto *texts = new QVBoxLayout;

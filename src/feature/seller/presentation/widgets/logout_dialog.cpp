@@ -33,8 +33,12 @@ LogoutDialog::LogoutDialog(QWidget *parent) : QDialog(parent ? parent->window() 
     cancel->setObjectName(QStringLiteral("logoutCancelButton"));
     cancel->setFlat(true);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; font-weight: 600; }")
-                              .arg(s.primary.name()));
+    // Transparent: the application's button look would fill it with the very colour of its text.
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                         " padding: 8px 14px; font-weight: 600; }"
+                                         " QPushButton:hover { background: %2; }")
+                              .arg(readableOn(AppTheme::current().primaryText(), s.surfaceContainerHigh).name(),
+                                   withOpacity(s.primary, 0.10).name(QColor::HexArgb)));
     auto *confirm = new QPushButton(t("common.logout"), this);
     confirm->setObjectName(QStringLiteral("logoutConfirmButton"));
     confirm->setCursor(Qt::PointingHandCursor);

@@ -5,6 +5,8 @@
 #include "support/printer_sink.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -192,6 +194,32 @@ TEST_F(BarcodeScanFieldTest, AnUnreachableServiceShowsTheNetworkErrorForAWhile)
     EXPECT_EQ(lonely.statusText(), t("pos.barcode.network_error"));
     manual.advance(1800);
     EXPECT_FALSE(lonely.isStatusShown());
+}
+
+TEST_F(BarcodeScanFieldTest, AScanOutcomeMovesNothingBelowTheScanField)
+{
+    window->resize(1024 - 260 - 389, 700);
+    panel->resize(window->size());
+    ASSERT_TRUE(waitUntil([&] { return panel->searchField()->isVisible(); }));
+    const auto place = [this](QWidget *w) { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); };
+    const QRect search = place(panel->searchField());
+    const QRect scanBox = place(field);
+    for (const QString &code : {QStringLiteral("1001"), QStringLiteral("0000")}) {
+        SCOPED_TRACE(code.toStdString());
+        scan(code, 0);
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(field->isStatusShown());
+        QApplication::processEvents();
+        EXPECT_EQ(place(panel->searchField()), search);
+        EXPECT_EQ(place(field), scanBox);
+        auto *message = field->findChild<QLabel *>(QStringLiteral("barcodeScanResultText"));
+        ASSERT_TRUE(message && message->isVisible());
+        EXPECT_GE(message->height(), message->heightForWidth(message->width())) << "the whole message shows";
+        EXPECT_TRUE(QRect(QPoint(0, 0), field->size()).contains(QRect(message->mapTo(field, QPoint(0, 0)), message->size())));
+        manual.advance(BarcodeScanField::resultMs);
+        EXPECT_EQ(place(panel->searchField()), search);
+    }
+    testing::saveScreenshot(window.get(), QStringLiteral("scan_outcome_in_place"));
 }
 
 TEST_F(BarcodeScanFieldTest, SpacesAroundACodeAreDropped)

@@ -70,14 +70,19 @@ TEST_F(ProductGridTest, TheWindowWidthPicksTheColumns)
     const QList<std::pair<int, int>> cases{{599, 2}, {600, 3}, {949, 3}, {950, 4}, {1366, 4}};
     for (const auto &[width, columns] : cases)
         EXPECT_EQ(ProductGrid::columnsFor(width), columns) << width;
-    // The window counts, not the grid's own share of it.
+    // The window counts, not the grid's own share of it, as long as each card keeps its least width.
     QWidget window;
     window.resize(1000, 600);
     auto *grid = new ProductGrid(&window);
-    grid->setGeometry(0, 0, 500, 600);
+    grid->setGeometry(0, 0, 700, 600);
     grid->setProducts({plain(QStringLiteral("a"), 5)});
     window.show();
     ASSERT_TRUE(waitUntil([&] { return grid->columnCount() == 4; }));
+    grid->setGeometry(0, 0, 500, 600);
+    ASSERT_TRUE(waitUntil([&] { return grid->columnCount() == 3; }));
+    const QList<std::tuple<int, int, int>> capped{{1366, 685, 4}, {1024, 373, 2}, {1280, 599, 3}, {500, 120, 1}};
+    for (const auto &[windowWidth, gridWidth, columns] : capped)
+        EXPECT_EQ(ProductGrid::columnsFor(windowWidth, gridWidth), columns) << windowWidth << " " << gridWidth;
 }
 
 TEST_F(ProductGridTest, PricesShowTheVariantRange)

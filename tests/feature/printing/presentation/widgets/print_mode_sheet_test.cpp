@@ -1,10 +1,16 @@
 #include "feature/printing/presentation/widgets/receipt_print_mode_sheet.h"
+
+#include "core/theme/app_theme.h"
+#include "support/readability.h"
+#include "support/screenshot.h"
 #include "support/wait.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -52,6 +58,30 @@ TEST(ReceiptPrintModeSheet, ATappedRowAnswersItsActionAndADismissedSheetNone)
     sheet->reject();
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 30000));
     EXPECT_FALSE(answer->has_value());
+}
+
+TEST(ReceiptPrintModeSheet, TitlesAndSubtitlesShowWholeOverADeskWindow)
+{
+    AppTheme::apply(*qApp, AppTheme::light());
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+        QWidget page;
+        page.resize(size);
+        page.show();
+        std::optional<std::optional<ReceiptPrintAction>> answer;
+        auto showingBody = [&]() -> QCoro::Task<> { answer = co_await ReceiptPrintModeSheet::show(&page); };
+        auto showing = showingBody();
+        ReceiptPrintModeSheet *sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        QApplication::processEvents();
+        for (const char *row : {"receiptPrintModeThermalSubtitle", "receiptPrintModePdfPrintSubtitle",
+                                "receiptPrintModePdfShareSubtitle"})
+            ASSERT_NE(sheet->findChild<QLabel *>(QString::fromLatin1(row)), nullptr) << row;
+        EXPECT_THAT(testing::clippedTexts(sheet), ::testing::IsEmpty());
+        EXPECT_THAT(testing::lowContrastTexts(sheet), ::testing::IsEmpty());
+        testing::saveScreenshot(sheet, QStringLiteral("print_mode_sheet_%1x%2").arg(size.width()).arg(size.height()));
+        sheet->reject();
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 30000));
+    }
 }
 
 } // namespace
