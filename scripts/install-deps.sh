@@ -11,7 +11,7 @@ packages=(
   libzint-dev libzxing-dev librlottie-dev libzip-dev libcups2-dev
   cups cups-daemon cups-client
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
-  libicu-dev libcurl4-openssl-dev
+  libicu-dev libcurl4-openssl-dev libxcb1-dev
   fonts-noto-core
   xvfb xauth
 )

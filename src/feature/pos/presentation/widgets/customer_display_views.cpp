@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/window/window_occlusion.h"
 #include "feature/pos/data/services/customer_display_controller_impl.h"
 #include "feature/pos/presentation/widgets/customer_display_format.h"
 #include "shared/widgets/app_network_image.h"
@@ -18,10 +19,13 @@
 #include <QScrollBar>
 #include <QSequentialAnimationGroup>
 #include <QVBoxLayout>
+#include <QTimer>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace zv {
 
@@ -81,20 +85,21 @@ qreal valueOf(const QVariantAnimation *clock)
 
 // A clock of `ms` from 0 to 1 that repaints `owner`. Forward-and-back clocks run twice the
 // time and fold (see folded()).
-QVariantAnimation *makeClock(QWidget *owner, int ms, int loops)
+QVariantAnimation *makeClock(QWidget *owner, int ms, int loops, bool repaintAll = true)
 {
     auto *clock = new QVariantAnimation(owner);
     clock->setStartValue(0.0);
     clock->setEndValue(1.0);
     clock->setDuration(ms);
     clock->setLoopCount(loops);
-    QObject::connect(clock, &QVariantAnimation::valueChanged, owner, qOverload<>(&QWidget::update));
+    if (repaintAll)
+        QObject::connect(clock, &QVariantAnimation::valueChanged, owner, qOverload<>(&QWidget::update));
     return clock;
 }
 
-QVariantAnimation *startedClock(QWidget *owner, int ms, int loops = 1)
+QVariantAnimation *startedClock(QWidget *owner, int ms, int loops = 1, bool repaintAll = true)
 {
-    auto *clock = makeClock(owner, ms, loops);
+    auto *clock = makeClock(owner, ms, loops, repaintAll);
     clock->start();
     return clock;
 }
@@ -249,14 +254,148 @@ void drawCash(QPainter &p, const QRectF &r, const QColor &color)
 
 } // namespace
 
+// ---- Endless clocks rest while nobody can see them ----------------------------------------
+
+// Pauses a view's endless clocks while its window is hidden, minimised, not exposed or
+// covered by other windows, and resumes them where they stopped when it can be seen again.
+class CustomerDisplayLoopPause final : public QObject {
+public:
+    using Run = std::function<void(bool run)>;
+
+    CustomerDisplayLoopPause(QWidget *view, QList<QAbstractAnimation *> loops)
+        : CustomerDisplayLoopPause(view, [loops](bool run) {
+              for (QAbstractAnimation *loop : loops) {
+                  if (run && loop->state() == QAbstractAnimation::Paused)
+                      loop->resume();
+                  else if (!run && loop->state() == QAbstractAnimation::Running)
+                      loop->pause();
+              }
+          })
+    {
+    }
+
+    CustomerDisplayLoopPause(QWidget *view, Run run) : QObject(view), m_view(view), m_run(std::move(run))
+    {
+        view->installEventFilter(this);
+        connect(&WindowOcclusion::instance(), &WindowOcclusion::coveredChanged, this,
+                [this](QWindow *window, bool) {
+                    if (window == m_handle)
+                        reconsider();
+                });
+        reconsider();
+    }
+
+    bool running() const { return m_running; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched == m_view)
+                follow();
+            [[fallthrough]];
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+        case QEvent::Expose:
+            // After the event has been handled: visibility and exposure are settled by then.
+            QMetaObject::invokeMethod(this, [this] { reconsider(); }, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Watches the window that holds the view now (it is known once the view is shown).
+    void follow()
+    {
+        QWidget *top = m_view->window();
+        if (top != m_top) {
+            if (m_top)
+                m_top->removeEventFilter(this);
+            m_top = top;
+            if (top != m_view)
+                top->installEventFilter(this);
+        }
+        QWindow *handle = top->windowHandle();
+        if (handle != m_handle) {
+            if (m_handle)
+                m_handle->removeEventFilter(this);
+            m_handle = handle;
+            if (handle) {
+                handle->installEventFilter(this);
+                WindowOcclusion::instance().watch(handle);
+            }
+        }
+    }
+
+    bool seen() const
+    {
+        if (!m_view->isVisible())
+            return false;
+        const QWidget *top = m_view->window();
+        if (top->windowState() & Qt::WindowMinimized)
+            return false;
+        const QWindow *handle = top->windowHandle();
+        return !handle || (handle->isExposed() && !WindowOcclusion::instance().isCovered(handle));
+    }
+
+    void reconsider()
+    {
+        const bool run = seen();
+        m_running = run;
+        m_run(run);
+        // The first frame after a rest shows where the clocks stand.
+        if (run)
+            m_view->update();
+    }
+
+    QWidget *m_view;
+    Run m_run;
+    bool m_running = false;
+    QPointer<QWidget> m_top;
+    QPointer<QWindow> m_handle;
+};
+
 // ---- Idle view ----------------------------------------------------------------------------
 
 CustomerDisplayIdleView::CustomerDisplayIdleView(QWidget *parent)
-    : QWidget(parent), m_pulse(startedClock(this, 2 * 2400, -1)), m_float(startedClock(this, 2 * 3200, -1)),
-      m_enter(startedClock(this, 1000)), m_dots(startedClock(this, 1200, -1))
+    : QWidget(parent), m_pulse(makeClock(this, 2 * 2400, -1, false)), m_float(makeClock(this, 2 * 3200, -1, false)),
+      m_enter(startedClock(this, 1000)), m_dots(makeClock(this, 1200, -1, false)), m_loopTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("customerDisplayIdle"));
     setAccessibleName(t("pos.customer_display.idle_icon_semantics"));
+    // The endless loops move slowly: a frame every kLoopFrameMs shows them as well as the
+    // animation timer's 60 a second would, for a fraction of the wake-ups.
+    m_loopTimer->setInterval(kLoopFrameMs);
+    connect(m_loopTimer, &QTimer::timeout, this, [this] {
+        advanceLoops(int(m_loopElapsed.restart()));
+    });
+    m_pause = new CustomerDisplayLoopPause(this, [this](bool run) {
+        if (run && !m_loopTimer->isActive()) {
+            m_loopElapsed.start();
+            m_loopTimer->start();
+        } else if (!run) {
+            m_loopTimer->stop();
+        }
+    });
+}
+
+bool CustomerDisplayIdleView::looping() const
+{
+    return m_pause->running();
+}
+
+void CustomerDisplayIdleView::advanceLoops(int ms)
+{
+    if (!looping() || ms <= 0)
+        return;
+    m_loopMs += ms;
+    for (QVariantAnimation *clock : {m_pulse, m_float, m_dots})
+        clock->setCurrentTime(int(m_loopMs % clock->duration()));
+    onTick();
 }
 
 qreal CustomerDisplayIdleView::iconEnter() const
@@ -377,65 +516,170 @@ void CustomerDisplayIdleView::ensureSprites()
     }
 }
 
-void CustomerDisplayIdleView::paintEvent(QPaintEvent *)
+CustomerDisplayIdleView::Column CustomerDisplayIdleView::column() const
 {
+    const qreal icon = std::min<qreal>(140, height() * 0.3);
+    const qreal titleH = QFontMetricsF(styleFont(TextRole::headlineMedium, 700)).height() * 1.3;
+    const qreal subH = QFontMetricsF(styleFont(TextRole::titleMedium)).height() * 1.3;
+    const qreal columnH = icon + 24 + titleH + 8 + subH + 24 + 16;
+    return {icon, titleH, subH, height() / 2.0 - columnH / 2};
+}
+
+// Where blob `index` is drawn now, in whole pixels (the copy stays a plain blit).
+QRect CustomerDisplayIdleView::blobRect(int index) const
+{
+    const IdleBlob &b = kIdleBlobs[index];
+    const QPointF centre(width() * b.x, height() * b.y + floatY() * b.drift);
+    const int side = int(b.d) + 2;
+    return QRect(int(std::round(centre.x() - b.d / 2 - 1)), int(std::round(centre.y() - b.d / 2 - 1)), side, side);
+}
+
+// Everything the pulsing icon and its glow can cover, at their largest.
+QRect CustomerDisplayIdleView::iconArea() const
+{
+    const Column c = column();
+    const QPointF centre(width() / 2.0, c.top + c.icon / 2);
+    const qreal half = c.icon * 0.75 * 1.06 + 4;
+    return QRectF(centre - QPointF(half, half), QSizeF(2 * half, 2 * half)).toAlignedRect();
+}
+
+QRect CustomerDisplayIdleView::dotsArea() const
+{
+    const Column c = column();
+    const qreal y = c.top + c.icon + 24 + c.titleH + 8 + c.subH + 24 + 8;
+    return QRectF(width() / 2.0 - 18 - 6, y - 6, 48, 12).toAlignedRect();
+}
+
+// The icon's drawn size in whole pixels and its glow in 64 steps of opacity.
+QList<int> CustomerDisplayIdleView::iconLook() const
+{
+    const qreal scale = std::max(0.0, iconEnter()) * pulseScale();
+    return {int(std::lround(column().icon * 1.5 * scale)), int(std::lround(pulseGlow() * 64))};
+}
+
+// Each dot's radius in quarter pixels and its opacity in 32 steps.
+QList<int> CustomerDisplayIdleView::dotsLook() const
+{
+    QList<int> out;
+    for (int i = 0; i < 3; ++i) {
+        const WavingDot dot = customerDisplayWavingDot(dotsValue(), i);
+        out << int(std::lround(dot.scale * 20)) << int(std::lround(dot.opacity * dotsEnter() * 32));
+    }
+    return out;
+}
+
+void CustomerDisplayIdleView::onTick()
+{
+    if (m_enter->state() == QAbstractAnimation::Running)
+        return; // the entry clock repaints the whole view while it runs
+    QRegion dirty;
+    for (int i = 0; i < 4; ++i) {
+        const QRect place = blobRect(i);
+        if (place != m_blobShown[i])
+            dirty += QRegion(m_blobShown[i]) + place;
+    }
+    if (iconLook() != m_iconShown)
+        dirty += iconArea();
+    if (dotsLook() != m_dotsShown)
+        dirty += dotsArea();
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void CustomerDisplayIdleView::ensureStillLayer(const QString &title, const QString &subtitle)
+{
+    const QString texts = title + u'\n' + subtitle;
+    if (!m_still.isNull() && m_still.size() == m_sprites.background.size()
+        && m_still.devicePixelRatio() == m_sprites.background.devicePixelRatio() && m_stillTexts == texts)
+        return;
+    ++m_stillPaints;
+    m_stillTexts = texts;
+    m_still = m_sprites.background.copy();
+    m_still.setDevicePixelRatio(m_sprites.background.devicePixelRatio());
+    QPainter p(&m_still);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Column c = column();
+    qreal y = c.top + c.icon + 24;
+    drawText(p, QRectF(0, y, width(), c.titleH), Qt::AlignCenter, title, styleFont(TextRole::headlineMedium, 700),
+             onSurface());
+    y += c.titleH + 8;
+    drawText(p, QRectF(0, y, width(), c.subH), Qt::AlignCenter, subtitle, styleFont(TextRole::titleMedium), muted());
+}
+
+namespace {
+// The raster engine hands a blend of 96 lines or more to its thread pool; waking the pool costs
+// more than the blend of one frame's few small areas, so those are painted in shorter bands.
+constexpr int kIdleBandLines = 64;
+} // namespace
+
+void CustomerDisplayIdleView::paintEvent(QPaintEvent *event)
+{
+    m_lastPaint = event->region();
     ensureSprites();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    p.drawPixmap(QPointF(0, 0), m_sprites.background);
-
-    const qreal f = floatY();
-    for (int i = 0; i < 4; ++i) {
-        const IdleBlob &b = kIdleBlobs[i];
-        const QPointF centre(r.width() * b.x, r.height() * b.y + f * b.drift);
-        // Whole pixels keep the copy a plain blit.
-        p.drawPixmap(QPointF(std::round(centre.x() - b.d / 2 - 1), std::round(centre.y() - b.d / 2 - 1)),
-                     m_sprites.blobs[i]);
-    }
-
     const QString title = t("pos.customer_display.welcome_title");
     const QString subtitle = t("pos.customer_display.welcome_subtitle");
-    const QFont titleFont = styleFont(TextRole::headlineMedium, 700);
-    const QFont subFont = styleFont(TextRole::titleMedium);
-    const qreal icon = m_sprites.icon;
-    const qreal titleH = QFontMetricsF(titleFont).height() * 1.3;
-    const qreal subH = QFontMetricsF(subFont).height() * 1.3;
-    const qreal columnH = icon + 24 + titleH + 8 + subH + 24 + 16;
-    qreal y = r.center().y() - columnH / 2;
-
-    // Shop icon: pulsing, glowing circle; the entry scales it in with an overshoot.
-    const QPointF iconCentre(r.center().x(), y + icon / 2);
-    const qreal scale = std::max(0.0, iconEnter()) * pulseScale() / kSpriteScale;
+    const Column c = column();
+    // Once the texts have risen into place they belong to the still layer, drawn once.
+    const bool settled = text1Enter() >= 1.0 && text2Enter() >= 1.0;
+    if (settled)
+        ensureStillLayer(title, subtitle);
+    const QPixmap &under = settled ? m_still : m_sprites.background;
+    for (int i = 0; i < 4; ++i)
+        m_blobShown[i] = blobRect(i);
+    m_iconShown = iconLook();
+    m_dotsShown = dotsLook();
+    const QPointF iconCentre(r.center().x(), c.top + c.icon / 2);
+    const qreal iconScale = std::max(0.0, iconEnter()) * pulseScale() / kSpriteScale;
     const qreal enterOpacity = std::clamp(iconEnter(), 0.0, 1.0);
-    p.save();
-    p.setOpacity(enterOpacity * pulseGlow() / kGlowPeak);
-    drawSprite(p, m_sprites.glow, iconCentre, scale);
-    p.setOpacity(enterOpacity);
-    drawSprite(p, m_sprites.badge, iconCentre, scale);
-    p.restore();
-    y += icon + 24;
+    const qreal dotsY = c.top + c.icon + 24 + c.titleH + 8 + c.subH + 24;
 
-    auto risingText = [&](const QString &text, const QFont &fnt, const QColor &color, qreal h, qreal enter) {
+    QList<QRect> bands;
+    for (const QRect &part : event->region())
+        for (int top = part.top(); top <= part.bottom(); top += kIdleBandLines)
+            bands.append(QRect(part.left(), top, part.width(), std::min(kIdleBandLines, part.bottom() - top + 1)));
+    const qreal dpr = under.devicePixelRatio();
+    for (const QRect &band : std::as_const(bands)) {
+        p.setClipRect(band);
+        p.drawPixmap(QRectF(band), under, QRectF(QPointF(band.topLeft()) * dpr, QSizeF(band.size()) * dpr));
+        for (int i = 0; i < 4; ++i)
+            if (band.intersects(m_blobShown[i]))
+                p.drawPixmap(m_blobShown[i].topLeft(), m_sprites.blobs[i]);
+
+        // Shop icon: pulsing, glowing circle; the entry scales it in with an overshoot.
         p.save();
-        p.setOpacity(enter);
-        drawText(p, QRectF(0, y + (1 - enter) * h * 0.25, r.width(), h), Qt::AlignCenter, text, fnt, color);
+        p.setOpacity(enterOpacity * pulseGlow() / kGlowPeak);
+        drawSprite(p, m_sprites.glow, iconCentre, iconScale);
+        p.setOpacity(enterOpacity);
+        drawSprite(p, m_sprites.badge, iconCentre, iconScale);
         p.restore();
-    };
-    risingText(title, titleFont, onSurface(), titleH, text1Enter());
-    y += titleH + 8;
-    risingText(subtitle, subFont, muted(), subH, text2Enter());
-    y += subH + 24;
 
-    p.save();
-    p.setOpacity(dotsEnter());
-    for (int i = 0; i < 3; ++i) {
-        const WavingDot dot = customerDisplayWavingDot(dotsValue(), i);
-        QColor c = kAccent;
-        c.setAlphaF(dot.opacity);
-        drawDot(p, QPointF(r.center().x() + (i - 1) * 18, y + 8), 5 * dot.scale, c);
+        if (!settled) {
+            auto risingText = [&](const QString &text, const QFont &fnt, const QColor &color, qreal y, qreal h,
+                                  qreal enter) {
+                p.save();
+                p.setOpacity(enter);
+                drawText(p, QRectF(0, y + (1 - enter) * h * 0.25, r.width(), h), Qt::AlignCenter, text, fnt, color);
+                p.restore();
+            };
+            const qreal titleY = c.top + c.icon + 24;
+            risingText(title, styleFont(TextRole::headlineMedium, 700), onSurface(), titleY, c.titleH, text1Enter());
+            risingText(subtitle, styleFont(TextRole::titleMedium), muted(), titleY + c.titleH + 8, c.subH,
+                       text2Enter());
+        }
+
+        p.save();
+        p.setOpacity(dotsEnter());
+        for (int i = 0; i < 3; ++i) {
+            const WavingDot dot = customerDisplayWavingDot(dotsValue(), i);
+            QColor color = kAccent;
+            color.setAlphaF(dot.opacity);
+            drawDot(p, QPointF(r.center().x() + (i - 1) * 18, dotsY + 8), 5 * dot.scale, color);
+        }
+        p.restore();
     }
-    p.restore();
 }
 
 // ---- Cart rows ----------------------------------------------------------------------------
@@ -902,6 +1146,7 @@ CustomerDisplayCashView::CustomerDisplayCashView(const CustomerDisplayPaymentDat
       m_receivedSwap(makeClock(this, kReceivedSwapMs, 1)), m_pulse(startedClock(this, 2 * 900, -1))
 {
     setObjectName(QStringLiteral("customerDisplayCashView"));
+    new CustomerDisplayLoopPause(this, {m_pulse});
     m_recordedChange = customerDisplayChange(payment);
     // A change already above 0 shows at once; otherwise the box waits at zero size.
     if (m_recordedChange > 0)
@@ -1066,6 +1311,7 @@ CustomerDisplayPaymentOverlay::CustomerDisplayPaymentOverlay(const CustomerDispl
       m_logo(QStringLiteral(":/assets/images/bakong_logo.png"))
 {
     setObjectName(QStringLiteral("customerDisplayOverlay"));
+    new CustomerDisplayLoopPause(this, {m_pulse});
     describe();
 }
 

@@ -5,22 +5,26 @@
 #include "feature/pos/domain/entities/pos_entities.h"
 #include "feature/pos/domain/services/customer_display_controller.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
 
 class QAbstractAnimation;
+class QTimer;
 class QScrollArea;
 class QVariantAnimation;
 
 namespace zv {
 
 class AppNetworkImage;
+class CustomerDisplayLoopPause;
 
 // The views of the customer display. Every clock is a Qt animation, so a test drives them
 // all through one animation clock.
@@ -39,6 +43,15 @@ public:
     qreal pulseGlow() const;
     qreal floatY() const;
     qreal dotsValue() const;
+    static constexpr int kLoopFrameMs = 66;
+    // True while the endless loops run: they stop while the window cannot be seen.
+    bool looping() const;
+    // Moves the endless loops on by `ms`, as their frame timer does (only while they run).
+    void advanceLoops(int ms);
+    // How often the still layer (background, title, subtitle) was drawn, and what the last
+    // frame repainted, for tests.
+    int stillLayerPaints() const { return m_stillPaints; }
+    QRegion lastPaintRegion() const { return m_lastPaint; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,13 +68,36 @@ private:
         QPixmap glow;
         QPixmap badge;
     };
+    struct Column {
+        qreal icon, titleH, subH, top;
+    };
     void ensureSprites();
+    void ensureStillLayer(const QString &title, const QString &subtitle);
+    Column column() const;
+    QRect blobRect(int index) const;
+    QRect iconArea() const;
+    QRect dotsArea() const;
+    // Repaints only what a tick visibly moved, once the entry is over.
+    void onTick();
+    QList<int> iconLook() const;
+    QList<int> dotsLook() const;
 
     QVariantAnimation *m_pulse;
     QVariantAnimation *m_float;
     QVariantAnimation *m_enter;
     QVariantAnimation *m_dots;
+    CustomerDisplayLoopPause *m_pause;
     Sprites m_sprites;
+    QPixmap m_still;
+    QString m_stillTexts;
+    int m_stillPaints = 0;
+    QRect m_blobShown[4];
+    // What the icon and the dots looked like when last painted, in steps the eye can tell.
+    QList<int> m_iconShown, m_dotsShown;
+    QTimer *m_loopTimer;
+    QElapsedTimer m_loopElapsed;
+    qint64 m_loopMs = 0;
+    QRegion m_lastPaint;
 };
 
 // The cart lines, drawn only where they are in or near view; each new line view fades and

@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/utils/money.h"
+#include "core/window/window_occlusion.h"
 #include "feature/pos/data/services/customer_display_controller_impl.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/widgets/customer_display_format.h"
@@ -12,8 +13,11 @@
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zv {
 namespace {
@@ -351,6 +355,80 @@ TEST_F(CustomerDisplayScreenTest, TheIdleEntryBringsInIconTitleSubtitleAndDotsIn
     EXPECT_NEAR(idle.dotsEnter(), 1.0, 1e-9);
     EXPECT_GE(idle.pulseScale(), 0.94);
     EXPECT_LE(idle.pulseScale(), 1.06);
+}
+
+// The welcome loops' own frames, `ms` of them, each painted before the next.
+void customerDisplayLoopFrames(CustomerDisplayIdleView &idle, int ms)
+{
+    for (int done = 0; done < ms; done += CustomerDisplayIdleView::kLoopFrameMs) {
+        idle.advanceLoops(CustomerDisplayIdleView::kLoopFrameMs);
+        QCoreApplication::processEvents();
+    }
+}
+
+qint64 customerDisplayRegionArea(const QRegion &region)
+{
+    qint64 area = 0;
+    for (const QRect &r : region)
+        area += qint64(r.width()) * r.height();
+    return area;
+}
+
+TEST_F(CustomerDisplayScreenTest, TheWelcomeViewDrawsItsStillLayerOnceAndThenRepaintsOnlyWhatMoves)
+{
+    CustomerDisplayIdleView idle;
+    idle.resize(1024, 600);
+    idle.show();
+    animations.advanceBy(1200); // past the entry
+    customerDisplayLoopFrames(idle, 2400); // a whole pulse and more of every loop
+    EXPECT_EQ(idle.stillLayerPaints(), 1) << "background, title and subtitle are drawn once, then copied";
+    const qint64 frame = customerDisplayRegionArea(idle.lastPaintRegion());
+    EXPECT_GT(frame, 0) << "the loops still move";
+    EXPECT_LT(frame, qint64(1024) * 600 / 5) << "a frame repaints the icon, the dots and the blobs that moved, not the view";
+
+    idle.resize(800, 480);
+    customerDisplayLoopFrames(idle, 66);
+    EXPECT_EQ(idle.stillLayerPaints(), 2) << "a new size draws the still layer again";
+    customerDisplayLoopFrames(idle, 660);
+    EXPECT_EQ(idle.stillLayerPaints(), 2);
+}
+
+TEST_F(CustomerDisplayScreenTest, TheWelcomeLoopsRestWhileTheWindowIsHiddenOrCoveredAndGoOnWhenSeen)
+{
+    auto screen = makeScreen({1024, 600});
+    settle();
+    auto *idle = screen->findChild<CustomerDisplayIdleView *>();
+    ASSERT_NE(idle, nullptr);
+    EXPECT_TRUE(idle->looping());
+
+    struct Case {
+        const char *what;
+        std::function<void()> away, back;
+    };
+    QWindow *handle = screen->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const Case cases[] = {
+        {"hidden", [&] { screen->hide(); }, [&] { screen->show(); }},
+        {"covered", [&] { WindowOcclusion::instance().setCovered(handle, true); },
+         [&] { WindowOcclusion::instance().setCovered(handle, false); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.away();
+        animations.advanceBy(16);
+        EXPECT_FALSE(idle->looping());
+        const qreal dots = idle->dotsValue();
+        const qreal drift = idle->floatY();
+        customerDisplayLoopFrames(*idle, 700);
+        EXPECT_EQ(idle->dotsValue(), dots) << "the dots stand still";
+        EXPECT_EQ(idle->floatY(), drift) << "the blobs stand still";
+
+        c.back();
+        animations.advanceBy(16);
+        EXPECT_TRUE(idle->looping());
+        customerDisplayLoopFrames(*idle, 300);
+        EXPECT_NE(idle->dotsValue(), dots) << "the dots wave on from where they stopped";
+    }
 }
 
 TEST_F(CustomerDisplayScreenTest, ScreenshotsOfEveryStateAtBothSizes)
