@@ -97,9 +97,9 @@ TEST_F(PosPagesReadability, TheSavedCartsPageReadsAtBothDeskSizes)
     auto drafts = std::make_shared<DraftSaleCubit>(
         std::make_shared<PosDraftSaleService>(store.openStringBox(QStringLiteral("pos_drafts"))));
     CartState cart;
-    cart.items = {PosCartItemEntity{QStringLiteral("p1"), {}, QStringLiteral("Iced coffee"), {}, {}, 2, 1.5, 0, 3.0, {}}};
-    cart.subtotal = 3.0;
-    cart.total = 3.0;
+    cart.items = {PosCartItemEntity{QStringLiteral("p1"), {}, QStringLiteral("Iced coffee"), {}, {}, 2, 150, 0, 300, {}}};
+    cart.subtotalCents = 300;
+    cart.totalCents = 300;
     cart.customer = PosCustomerEntity{QStringLiteral("cu-1"), QStringLiteral("ស៊ុន វណ្ណា"), {}, {}, {}, 0, 0.0};
     testing::await(drafts->saveDraft(cart, QStringLiteral("cashier-1"), QStringLiteral("Dara"), QStringLiteral("shift-1"),
                                      QStringLiteral("till-1")));
