@@ -69,9 +69,18 @@ void PaymentCubit::setSplitCard(double dollars)
     emit(next);
 }
 
+void PaymentCubit::setCashInputCurrency(SupportedCurrency currency)
+{
+    PaymentState next = state();
+    next.cashInputCurrency = currency;
+    emit(next);
+}
+
 void PaymentCubit::reset()
 {
-    emit(PaymentState{});
+    PaymentState next;
+    next.cashInputCurrency = state().cashInputCurrency;
+    emit(next);
 }
 
 json::OrderedObject PaymentCubit::buildSaleMap(const CartState &cart, const PaymentState &payment,

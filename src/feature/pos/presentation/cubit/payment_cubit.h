@@ -32,6 +32,8 @@ public:
     void setCardAuthCode(std::optional<QString> code);
     void setSplitCash(double dollars);
     void setSplitCard(double dollars);
+    void setCashInputCurrency(SupportedCurrency currency);
+    // Back to the start for the next sale; the cashier's cash currency stays.
     void reset();
 
     // With qrData the sale is a KHQR payment, whatever method is selected.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/money.h"
+#include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/entities/pos_entities.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 
@@ -25,6 +26,8 @@ struct PaymentState {
     // The cart as it was sent by the charge running or ended: the receipt and the clean-up
     // after it use this, not the live cart.
     std::optional<CartState> chargedCart{};
+    // The currency the cashier chose to type cash in; kept from one sale to the next.
+    std::optional<SupportedCurrency> cashInputCurrency{};
 
     bool operator==(const PaymentState &) const = default;
 

@@ -141,10 +141,10 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
     auto *box = new QFrame(this);
     box->setObjectName(QStringLiteral("currencyAmountBox"));
     box->setStyleSheet(QStringLiteral("#currencyAmountBox { border: 1px solid #BDBDBD; border-radius: 8px; }"));
-    auto *money = new QLabel(QStringLiteral("$"), box);
-    money->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold;"));
+    // One prefix: the symbol of the currency being typed.
     m_symbol = new QLabel(box);
     m_symbol->setObjectName(QStringLiteral("currencyAmountSymbol"));
+    m_symbol->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold;"));
     m_edit = new QLineEdit(box);
     m_edit->setObjectName(QStringLiteral("currencyAmountInput"));
     m_edit->setFrame(false);
@@ -157,7 +157,6 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
 
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 2, 4, 2);
-    row->addWidget(money);
     row->addWidget(m_symbol);
     row->addWidget(m_edit, 1);
     row->addWidget(m_toggle);
@@ -237,11 +236,20 @@ void CurrencyAmountField::toggleInputCurrency()
     const SupportedCurrency other = m_input == SupportedCurrency::usd ? SupportedCurrency::khr : SupportedCurrency::usd;
     if (other == SupportedCurrency::khr && !rielAvailable())
         return;
+    setInputCurrency(other);
+}
+
+void CurrencyAmountField::setInputCurrency(SupportedCurrency currency)
+{
+    if (currency == m_input || (currency == SupportedCurrency::khr && !rielAvailable()))
+        return;
     const double usd = parseAmountInput(m_edit->text(), m_input, m_settings).value_or(m_value);
-    m_input = other;
+    m_input = currency;
     applyInputCurrency();
     m_edit->setText(formatAmountInput(usd, m_input, m_settings));
     refresh();
+    if (m_onInputCurrencyChanged)
+        m_onInputCurrencyChanged(m_input);
 }
 
 QString CurrencyAmountField::conversionText() const

@@ -54,6 +54,13 @@ public:
     void setInputs(double value, const CurrencySettingsEntity &settings);
 
     SupportedCurrency inputCurrency() const { return m_input; }
+    // Types in `currency` from now on (riel only while it is available), the text rewritten.
+    void setInputCurrency(SupportedCurrency currency);
+    // Told each time the input currency changes, by the toggle or otherwise.
+    void setOnInputCurrencyChanged(std::function<void(SupportedCurrency)> onChanged)
+    {
+        m_onInputCurrencyChanged = std::move(onChanged);
+    }
     QLineEdit *lineEdit() const { return m_edit; }
     // "≈ ៛41,000", "≈ $10.00" or empty.
     QString conversionText() const;
@@ -69,6 +76,7 @@ private:
     CurrencySettingsEntity m_settings;
     std::function<void(double)> m_onChanged;
     std::function<void()> m_onSubmitted;
+    std::function<void(SupportedCurrency)> m_onInputCurrencyChanged;
     SupportedCurrency m_input = SupportedCurrency::usd;
     QLineEdit *m_edit = nullptr;
     QLabel *m_symbol = nullptr;

@@ -79,6 +79,11 @@ void PaymentMethodSelector::rebuild()
             money::dollarsFromCents(payment.cashReceivedCents), settings, [this](double usd) { m_payment->setCashReceived(usd); },
             t("pos.payment.cash_received"), {}, false, this);
         m_cashField->setObjectName(QStringLiteral("paymentCashField"));
+        // The currency the cashier chose last time, and every later choice, outlive the field.
+        if (payment.cashInputCurrency)
+            m_cashField->setInputCurrency(*payment.cashInputCurrency);
+        m_cashField->setOnInputCurrencyChanged(
+            [this](SupportedCurrency currency) { m_payment->setCashInputCurrency(currency); });
         m_panelSlot->addWidget(m_cashField);
         return;
     }

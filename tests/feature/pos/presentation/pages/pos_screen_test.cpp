@@ -20,6 +20,7 @@
 #include "feature/pos/presentation/held_sale_repository.h"
 #include "feature/pos/presentation/pos_page_fixture.h"
 #include "feature/pos/presentation/widgets/barcode_scan_field.h"
+#include "feature/pos/presentation/widgets/currency_amount_field.h"
 #include "feature/pos/presentation/widgets/pos_product_card.h"
 #include "feature/pos/presentation/widgets/product_grid.h"
 #include "feature/pos/presentation/widgets/product_panel.h"
@@ -592,6 +593,40 @@ TEST_F(PosScreenTest, ANewInterfaceLanguageReachesTheOpenScreenAndKeepsTheCart)
     ASSERT_TRUE(retranslated) << texts().join(u'|').toStdString();
     EXPECT_EQ(cart->state().items.size(), 1);
     EXPECT_EQ(cart->state().items.first().qty, 2);
+}
+
+TEST_F(PosScreenTest, TheCashFieldShowsTheCurrencyTypedOnceAndKeepsTheCashiersChoiceForTheNextSale)
+{
+    currencyRepository->stored.khrEnabled = true;
+    currencyRepository->stored.usdToKhrRate = 4000.0;
+    open();
+    ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().status == CurrencyStatus::loaded; }));
+    const auto field = [this] { return screen->findChild<CurrencyAmountField *>(QStringLiteral("paymentCashField")); };
+    ASSERT_TRUE(waitUntil([&] { return field() && field()->inputCurrency() == SupportedCurrency::khr; }));
+    // One prefix, the currency being typed.
+    const auto prefixes = [&] {
+        QStringList out;
+        for (const QLabel *label : field()->findChild<QWidget *>(QStringLiteral("currencyAmountBox"))->findChildren<QLabel *>())
+            if (label->isVisibleTo(field()) && !label->text().isEmpty())
+                out.append(label->text());
+        return out;
+    };
+    EXPECT_EQ(prefixes(), QStringList{QStringLiteral("\u17DB")});
+    field()->toggleInputCurrency();
+    EXPECT_EQ(prefixes(), QStringList{QStringLiteral("$")});
+
+    cart->addItem(coffee(), 1);
+    QTest::keyClicks(field()->lineEdit(), QStringLiteral("30"));
+    ASSERT_EQ(payment->state().cashReceivedCents, 3000);
+    testing::await(payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1")));
+    ASSERT_TRUE(cart->state().items.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return field() != nullptr; }));
+    EXPECT_EQ(field()->inputCurrency(), SupportedCurrency::usd);
+    // A KHQR sale in between does not undo the choice either.
+    payment->selectMethod(PosPaymentMethod::qr);
+    payment->selectMethod(PosPaymentMethod::cash);
+    ASSERT_TRUE(waitUntil([&] { return field() != nullptr; }));
+    EXPECT_EQ(field()->inputCurrency(), SupportedCurrency::usd);
 }
 
 TEST_F(PosScreenTest, AFailingPrinterToastsTheDrawerAndTheReceiptEachOnItsOwn)
