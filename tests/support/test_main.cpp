@@ -1,3 +1,5 @@
+#include "core/theme/bundled_fonts.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -15,5 +17,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("zv-tests"));
     QApplication::setApplicationName(QStringLiteral("zv-console-tests"));
+    // Once, before any test paints: registering a font later clears caches in use.
+    zv::bundledFonts();
     return RUN_ALL_TESTS();
 }

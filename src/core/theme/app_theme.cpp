@@ -1,10 +1,11 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/bundled_fonts.h"
+
 #include "core/theme/app_style.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
 #include <QStyleFactory>
 #include <QWidget>
@@ -616,17 +617,8 @@ QStringList AppTheme::fontFamilies()
 
 bool AppTheme::loadFonts()
 {
-    static const bool loaded = [] {
-        bool ok = true;
-        for (const char *file : {":/assets/fonts/NotoSansKhmer-Regular.ttf", ":/assets/fonts/NotoSansKhmer-Bold.ttf"}) {
-            if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
-                qWarning().noquote() << "[AppTheme] could not load font" << QString::fromLatin1(file);
-                ok = false;
-            }
-        }
-        return ok;
-    }();
-    return loaded;
+    const BundledFonts &fonts = bundledFonts();
+    return fonts.complete;
 }
 
 void AppTheme::apply(QApplication &app, const AppTheme &theme)

@@ -1,3 +1,5 @@
+#include "core/theme/color_scheme.h"
+#include "core/theme/app_theme.h"
 #include "core/routing/navigator.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/pos/presentation/pages/shift_close_screen.h"
@@ -160,7 +162,9 @@ TEST_F(ShiftCloseScreenTest, LoadsTheZReportOnceAndDrawsTheChartOnlyWithHourlySa
     // Fifty cents short: signed, in the warning colour rather than the green of a balanced drawer.
     testing::await(cubit->loadShiftSummary(QStringLiteral("s1")));
     ASSERT_TRUE(waitUntil([&] { return valueText(screen, QStringLiteral("shiftCloseVariance")) == QStringLiteral("-$0.50"); }));
-    EXPECT_TRUE(valueStyle(screen, QStringLiteral("shiftCloseVariance")).contains(QStringLiteral("#e65100")));
+    // The warning orange, darkened as far as the card needs for it to read.
+    const QString warning = readableOn(QColor(0xE6, 0x51, 0x00), AppTheme::current().card().background).name();
+    EXPECT_TRUE(valueStyle(screen, QStringLiteral("shiftCloseVariance")).contains(warning));
 }
 
 TEST_F(ShiftCloseScreenTest, ClosingSendsOneRequestThenForgetsTheShiftAndLeaves)

@@ -1,11 +1,11 @@
 #include "feature/printing/data/services/printer/receipt_pdf_layout.h"
 
+#include "core/theme/bundled_fonts.h"
 #include "core/utils/khmer_normalizer.h"
 #include "feature/printing/data/services/printer/drivers/esc_pos_driver.h"
 #include "shared/widgets/qr_code_painter.h"
 
 #include <QBuffer>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPageLayout>
@@ -38,24 +38,13 @@ struct PdfFonts {
     QString khmer;
 };
 
-QString loadFont(const QString &path)
-{
-    const int id = QFontDatabase::addApplicationFont(path);
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (id < 0 || families.isEmpty())
-        throw std::runtime_error("Cannot load the font " + path.toStdString());
-    return families.constFirst();
-}
-
 const PdfFonts &fonts()
 {
     static const PdfFonts loaded = [] {
-        PdfFonts f;
-        f.latin = loadFont(QStringLiteral(":/assets/fonts/NotoSans-Regular.ttf"));
-        loadFont(QStringLiteral(":/assets/fonts/NotoSans-Bold.ttf"));
-        loadFont(QStringLiteral(":/assets/fonts/NotoSans-Italic.ttf"));
-        f.khmer = loadFont(QStringLiteral(":/assets/fonts/NotoSansKhmer-Regular.ttf"));
-        return f;
+        const BundledFonts &bundled = bundledFonts();
+        if (bundled.latin.isEmpty() || bundled.khmer.isEmpty())
+            throw std::runtime_error("Cannot load the bundled fonts");
+        return PdfFonts{bundled.latin, bundled.khmer};
     }();
     return loaded;
 }
