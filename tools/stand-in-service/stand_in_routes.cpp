@@ -1,4 +1,5 @@
 #include "stand_in_routes.h"
+#include "stand_in_sales_store.h"
 
 #include "stand_in_accounts.h"
 
@@ -190,7 +191,8 @@ RouteArea::RouteArea(const char *name, std::function<void(zv::testing::FakeServi
 
 void installRoutes(zv::testing::FakeService &service)
 {
-    // The fake answers "health" itself.
+    // The fake answers "health" itself. A new stand-in starts without sales, as its shifts do.
+    SalesStore::shared().clear();
     installSignInRoutes(service);
     for (const auto &[name, install] : areas())
         install(service);

@@ -12,6 +12,7 @@ public:
     static SalesStore &shared();
 
     void add(const QJsonObject &sale) { m_sales.append(sale); }
+    void clear() { m_sales = QJsonArray(); }
     const QJsonArray &sales() const { return m_sales; }
     // Replaces the sale whose "_id" is `id`; false when there is none.
     bool replace(const QString &id, const QJsonObject &sale);

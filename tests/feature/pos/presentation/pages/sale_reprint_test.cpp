@@ -280,6 +280,41 @@ TEST_F(StandInReprintTest, AReceiptReprintedFromHistoryNamesItsItemsAtTheirDisco
     EXPECT_TRUE(rows.contains(QStringLiteral("Cashier : Demo Seller"))) << rows.join(u'|').toStdString();
 }
 
+TEST_F(StandInReprintTest, TheZReportCountsTheShiftsSalesAndTheCountedCashAgainstTheDrawer)
+{
+    const QString terminal = QStringLiteral("66a000000000000000000005");
+    const PosShiftEntity shift =
+        testing::await(repository->openShift(QStringLiteral("65b000000000000000000001"), terminal, 100.0));
+    const auto sell = [&](const char *method, double total) {
+        json::OrderedObject sale;
+        sale.insert(QStringLiteral("terminal_id"), terminal);
+        sale.insert(QStringLiteral("shift_id"), shift.id);
+        sale.insert(QStringLiteral("line_items"),
+                    QJsonArray{QJsonObject{{QStringLiteral("product_id"), QStringLiteral("p-num-pang")},
+                                           {QStringLiteral("qty"), 1},
+                                           {QStringLiteral("unit_price"), total}}});
+        sale.insert(QStringLiteral("payment_method"), QString::fromLatin1(method));
+        sale.insert(QStringLiteral("total"), total);
+        sale.insert(QStringLiteral("cash_received"), 20.0);
+        testing::await(repository->createSale(sale));
+    };
+    sell("cash", 12.07);
+    sell("cash", 2.25);
+    sell("card", 6.0);
+    const PosZReportEntity open = testing::await(repository->getShiftSummary(shift.id));
+    EXPECT_EQ(open.totalSalesCount, 3);
+    EXPECT_DOUBLE_EQ(open.cashSales, 14.32);
+    EXPECT_DOUBLE_EQ(open.cardSales, 6.0);
+    EXPECT_DOUBLE_EQ(open.openingFloat, 100.0);
+    ASSERT_FALSE(open.topProducts.isEmpty());
+
+    // Counted as float plus cash takings: no variance; fifty cents short: -0.50.
+    testing::await(repository->closeShift(terminal, 113.82));
+    const PosZReportEntity closed = testing::await(repository->getShiftSummary(shift.id));
+    EXPECT_DOUBLE_EQ(closed.closingCash, 113.82);
+    EXPECT_DOUBLE_EQ(closed.cashVariance, -0.5);
+}
+
 TEST(SaleRefundRule, OnlySalesOfTodaysDateInTheStoresZoneMayBeRefunded)
 {
     testing::PhnomPenhZone zone;
