@@ -1,7 +1,7 @@
 #include "stand_in_routes.h"
-#include "stand_in_sales_store.h"
 
 #include "stand_in_accounts.h"
+#include "stand_in_sales_store.h"
 
 #include "support/fake_service.h"
 
