@@ -529,6 +529,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         blockColumn->addWidget(posTerminalsPageIconLabel(block, page->style()->standardIcon(QStyle::SP_ComputerIcon), 48), 0,
                                Qt::AlignHCenter);
         auto *title = new QLabel(t("pos_terminals.empty_title"), block);
+        title->setObjectName(QStringLiteral("posTerminalsEmptyTitle"));
         title->setFont(theme.font(TextRole::titleMedium));
         auto *subtitle = new QLabel(t("pos_terminals.empty_subtitle"), block);
         subtitle->setWordWrap(true);

@@ -250,6 +250,7 @@ OverviewCard::OverviewCard(QWidget *parent) : QWidget(parent)
     header->setSpacing(10);
     header->addWidget(iconLabel("home_bar_chart", 22, Qt::white, this));
     auto *title = new QLabel(this);
+    title->setObjectName(QStringLiteral("homeOverviewTitle"));
     applyTexts(title, [title] { title->setText(t("seller.operations_overview")); });
     title->setFont(pixelFont(16, 700));
     setTextColor(title, Qt::white);

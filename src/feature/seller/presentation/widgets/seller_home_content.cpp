@@ -184,6 +184,7 @@ SellerHomeContent::SellerHomeContent(SellerHomeActions actions, SellerHomeSource
     column->addWidget(slot);
     column->addWidget(gap(20, this));
     auto *storeLabel = static_cast<QLabel *>(makeSectionLabel(QString(), this));
+    storeLabel->setObjectName(QStringLiteral("homeStoreManagementLabel"));
     applyTexts(storeLabel, [storeLabel] { storeLabel->setText(t("seller.sections.store_management")); });
     column->addWidget(storeLabel);
     m_mainSection = new QWidget(this);
@@ -193,6 +194,7 @@ SellerHomeContent::SellerHomeContent(SellerHomeActions actions, SellerHomeSource
     column->addWidget(m_mainSection);
     column->addWidget(gap(20, this));
     auto *toolsLabel = static_cast<QLabel *>(makeSectionLabel(QString(), this));
+    toolsLabel->setObjectName(QStringLiteral("homeMoreToolsLabel"));
     applyTexts(toolsLabel, [toolsLabel] { toolsLabel->setText(t("seller.sections.more_tools")); });
     column->addWidget(toolsLabel);
     m_secondarySection = new QWidget(this);
