@@ -4,6 +4,7 @@
 #include "core/window/main_window.h"
 #include "shared/widgets/cubic_curve.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QDebug>
@@ -172,7 +173,7 @@ public:
         auto *close = new QToolButton(this);
         close->setObjectName(QStringLiteral("appMessageClose"));
         close->setCursor(Qt::PointingHandCursor);
-        close->setToolTip(kitText("shared_widgets.dismiss", "Dismiss"));
+        applyTexts(close, [close] { close->setToolTip(kitText("shared_widgets.dismiss", "Dismiss")); });
         close->setIcon(SvgIcon::icon(QStringLiteral("close"), mutedColor, 16));
         close->setIconSize(QSize(16, 16));
         close->setAutoRaise(true);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariant>
 
 namespace zv {
 
@@ -41,7 +43,6 @@ AppSearchTextField::AppSearchTextField(QWidget *parent)
     m_boxLayout->addWidget(icon);
 
     m_edit->setObjectName(QStringLiteral("appSearchInput"));
-    m_edit->setPlaceholderText(kitText("shared_widgets.search_hint", "Search"));
     m_edit->setFont(TextStyle{14, 1.4, 400, 0, {}}.font());
     QPalette palette = m_edit->palette();
     palette.setColor(QPalette::PlaceholderText, kGrey);
@@ -52,7 +53,12 @@ AppSearchTextField::AppSearchTextField(QWidget *parent)
     m_boxLayout->addWidget(m_edit, 1);
 
     m_clear->setObjectName(QStringLiteral("appSearchClearButton"));
-    m_clear->setToolTip(kitText("shared_widgets.clear", "Clear"));
+    applyTexts(this, [this] {
+        // A hint the page gave stays; the page retranslates it.
+        if (!m_edit->property("pageHint").toBool())
+            m_edit->setPlaceholderText(kitText("shared_widgets.search_hint", "Search"));
+        m_clear->setToolTip(kitText("shared_widgets.clear", "Clear"));
+    });
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setIcon(SvgIcon::icon(QStringLiteral("close"), kGrey, 18));
     m_clear->setIconSize(QSize(18, 18));
@@ -88,6 +94,7 @@ void AppSearchTextField::setText(const QString &text)
 
 void AppSearchTextField::setHintText(const QString &hint)
 {
+    m_edit->setProperty("pageHint", true);
     m_edit->setPlaceholderText(hint);
 }
 

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QCoro/QCoroTask>
@@ -123,12 +124,16 @@ AppVideoTile::AppVideoTile(std::optional<QString> url, std::optional<QString> lo
     m_errorLabel->setMaximumHeight(QFontMetrics(ef).lineSpacing() * 4 + 2);
     column->addWidget(m_errorLabel);
     column->addSpacing(12);
-    m_retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), AppTheme::current().filledButton().foreground, 18), kitText("common.retry", "Retry"),
+    m_retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), AppTheme::current().filledButton().foreground, 18), QString(),
                               m_errorPanel);
     m_retry->setObjectName(QStringLiteral("video_tile_retry"));
     m_retry->setProperty("variant", QStringLiteral("filled"));
     m_retry->setCursor(Qt::PointingHandCursor);
     connect(m_retry, &QPushButton::clicked, this, &AppVideoTile::retry);
+    applyTexts(this, [this] {
+        m_retry->setText(kitText("common.retry", "Retry"));
+        m_errorLabel->setText(errorText());
+    });
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
 

@@ -7,6 +7,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/frame_source.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/scanner_overlay.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -70,11 +71,10 @@ BarcodeScannerPage::BarcodeScannerPage(FrameSource *source, OnClose onClose, QWi
     const AppTheme &theme = AppTheme::current();
     const ColorScheme &s = theme.scheme();
 
-    auto *bar = new CustomAppBar(kitText("shared_widgets.barcode_scanner.title", "Scan Barcode"), this);
+    auto *bar = new CustomAppBar(QString(), this);
     m_torch = actionButton(QStringLiteral("scannerTorch"), bar);
     m_switch = actionButton(QStringLiteral("scannerSwitchCamera"), bar);
     m_switch->setIcon(SvgIcon::icon(QStringLiteral("camera_switch"), s.onPrimary, 22));
-    m_switch->setToolTip(kitText("shared_widgets.barcode_scanner.switch_camera", "Switch camera"));
     bar->setActions({m_torch, m_switch});
 
     auto *camera = new QWidget;
@@ -116,7 +116,7 @@ BarcodeScannerPage::BarcodeScannerPage(FrameSource *source, OnClose onClose, QWi
     m_cameraStack->setCurrentWidget(m_placeholder);
 
     m_overlay = new ScannerOverlay(true);
-    auto *banner = new QLabel(kitText("shared_widgets.barcode_scanner.instruction", "Point the camera at a barcode to scan."));
+    auto *banner = new QLabel;
     banner->setObjectName(QStringLiteral("scannerInstruction"));
     banner->setAlignment(Qt::AlignCenter);
     banner->setWordWrap(true);
@@ -150,6 +150,15 @@ BarcodeScannerPage::BarcodeScannerPage(FrameSource *source, OnClose onClose, QWi
             m_source->requestFrame();
     });
 
+    applyTexts(this, [this, bar, banner] {
+        bar->setTitle(kitText("shared_widgets.barcode_scanner.title", "Scan Barcode"));
+        m_switch->setToolTip(kitText("shared_widgets.barcode_scanner.switch_camera", "Switch camera"));
+        banner->setText(kitText("shared_widgets.barcode_scanner.instruction", "Point the camera at a barcode to scan."));
+        if (m_errorKind >= 0)
+            m_errorText->setText(errorMessage(ScannerErrorKind(m_errorKind)));
+    });
+    onLanguageChange(this, [this] { refreshButtons(); });
+
     m_overlay->animation()->start();
     refreshButtons();
     m_source->start();
@@ -180,6 +189,7 @@ QString BarcodeScannerPage::errorMessage(ScannerErrorKind kind)
 
 void BarcodeScannerPage::showError(ScannerErrorKind kind)
 {
+    m_errorKind = int(kind);
     m_errorText->setText(errorMessage(kind));
     m_cameraStack->setCurrentWidget(m_error);
     refreshButtons();

@@ -56,6 +56,8 @@ private:
     QToolButton *m_torch;
     QToolButton *m_switch;
     bool m_handled = false;
+    // The error shown, as an int: the enum is only declared here.
+    int m_errorKind = -1;
     bool m_closed = false;
 };
 

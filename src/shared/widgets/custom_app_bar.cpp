@@ -4,6 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QDialog>
@@ -47,7 +48,7 @@ CustomAppBar::CustomAppBar(const QString &title, QWidget *parent)
     m_barLayout->setSpacing(4);
 
     m_back->setObjectName(QStringLiteral("customAppBarBack"));
-    m_back->setToolTip(kitText("shared_widgets.back", "Back"));
+    applyTexts(m_back, [back = m_back] { back->setToolTip(kitText("shared_widgets.back", "Back")); });
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setIcon(SvgIcon::icon(QStringLiteral("chevron_left"), scheme.onPrimary, 20));
     m_back->setIconSize(QSize(20, 20));

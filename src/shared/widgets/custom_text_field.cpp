@@ -81,6 +81,11 @@ QString CustomTextField::label() const
     return m_label->text();
 }
 
+void CustomTextField::setLabel(const QString &label)
+{
+    m_label->setText(label);
+}
+
 QString CustomTextField::text() const
 {
     return m_line ? m_line->text() : m_multi->toPlainText();

@@ -26,6 +26,7 @@ public:
     explicit CustomTextField(const QString &label, int maxLines = 1, QWidget *parent = nullptr);
 
     QString label() const;
+    void setLabel(const QString &label);
     QString text() const;
     void setText(const QString &text);
     void setHint(const QString &hint);

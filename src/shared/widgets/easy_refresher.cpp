@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QAbstractScrollArea>
@@ -106,7 +107,6 @@ EasyRefresher::EasyRefresher(std::shared_ptr<EasyRefreshController> controller, 
     m_chip->setObjectName(QStringLiteral("refresherChip"));
     m_chip->setCursor(Qt::PointingHandCursor);
     m_chip->setIcon(SvgIcon::icon(QStringLiteral("refresh"), s.onSurfaceVariant, 16));
-    m_chip->setToolTip(kitText("refresher.refresh", "Refresh"));
     m_chip->setStyleSheet(QStringLiteral("#refresherChip { background: %1; border: 1px solid %2; border-radius: 15px;"
                                          " padding: 6px 8px; color: %3; }"
                                          " #refresherChip:hover { background: %4; border-color: %5; }")
@@ -119,7 +119,7 @@ EasyRefresher::EasyRefresher(std::shared_ptr<EasyRefreshController> controller, 
     m_footer->layout()->addWidget(m_footerSpinner);
     m_footerIcon = makeIcon(m_footer);
     m_footerLabel = makeLabel(m_footer, QStringLiteral("refresherFooterText"));
-    m_retry = new QPushButton(kitText("common.retry", "Retry"), m_footer);
+    m_retry = new QPushButton(m_footer);
     m_retry->setObjectName(QStringLiteral("refresherRetry"));
     m_retry->setCursor(Qt::PointingHandCursor);
     m_retry->setFlat(true);
@@ -127,6 +127,13 @@ EasyRefresher::EasyRefresher(std::shared_ptr<EasyRefreshController> controller, 
                                           " padding: 0 2px; }")
                                .arg(s.primary.name()));
     m_footer->layout()->addWidget(m_retry);
+    applyTexts(this, [this] {
+        m_chip->setToolTip(kitText("refresher.refresh", "Refresh"));
+        if (!m_chip->text().isEmpty())
+            m_chip->setText(kitText("refresher.refresh", "Refresh"));
+        m_retry->setText(kitText("common.retry", "Retry"));
+    });
+    onLanguageChange(this, [this] { refreshView(); });
     m_footerOpacity = new QGraphicsOpacityEffect(m_footer);
     m_footer->setGraphicsEffect(m_footerOpacity);
 

@@ -4,6 +4,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/lottie_view.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -74,8 +75,10 @@ EmptyView::EmptyView(std::optional<QString> message, const QString &animation, Q
                                   QColor(0xBD, 0xBD, 0xBD), this),
                       0, Qt::AlignHCenter);
     column->addSpacing(16);
-    const QString text = message ? *message : kitText("common.no_data_available", "No data available");
-    column->addWidget(messageLabel(text, TextRole::bodyLarge, QColor(0x75, 0x75, 0x75), this));
+    QLabel *label = messageLabel(message.value_or(QString()), TextRole::bodyLarge, QColor(0x75, 0x75, 0x75), this);
+    if (!message)
+        applyTexts(label, [label] { label->setText(kitText("common.no_data_available", "No data available")); });
+    column->addWidget(label);
     column->addStretch(1);
 }
 
@@ -100,6 +103,7 @@ ErrorView::ErrorView(const QString &message, std::function<void()> onRetry, cons
         auto *button = CustomButtons::primaryElevatedButton(theme, kitText("common.retry", "Retry"), std::move(onRetry),
                                                             false, 150, this);
         button->setObjectName(QStringLiteral("errorViewRetry"));
+        onLanguageChange(button, [button] { button->setText(kitText("common.retry", "Retry")); });
         column->addWidget(button, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);

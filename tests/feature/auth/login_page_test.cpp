@@ -3,6 +3,7 @@
 #include "feature/auth/presentation/pages/otp_verification_page.h"
 #include "feature/auth/presentation/widgets/auth_page_widgets.h"
 #include "feature/auth/presentation/widgets/auth_responsive.h"
+#include "support/language_switch.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -366,6 +367,15 @@ TEST(AuthResponsive, WidthClassesGiveTheirCardsAndInsets)
         window.resize(c.width == 700 ? 1200 : 600, 600);
         EXPECT_NE(body->isCard(), c.card);
     }
+}
+
+TEST_F(LoginPageTest, ANewInterfaceLanguageReachesTheOpenPage)
+{
+    const QStringList left = textsLeftUntranslated(host.get(), page,
+                                                   {{"loginHello", "auth.login.hello"},
+                                                    {"loginIdentifierInput", "auth.login.identifier_hint"},
+                                                    {"loginPasswordInput", "auth.login.password_hint"}});
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "feature/onboarding/presentation/widgets/animation_settings.h"
 #include "shared/widgets/app_message.h"
 #include "support/animation_clock.h"
+#include "support/language_switch.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>
@@ -275,6 +276,13 @@ TEST_F(OnboardingPageTest, SwipingMovesTheIndexAndAPageComingBackIntoViewPlaysIt
     clock->advanceBy(400);
     EXPECT_EQ(find("onboardingPageItem3")->property("entrances").toInt(), 2);
     EXPECT_EQ(find("onboardingDot2")->width(), 8);
+}
+
+TEST_F(OnboardingPageTest, ANewInterfaceLanguageReachesTheOpenPage)
+{
+    open();
+    const QStringList left = testing::textsLeftUntranslated(host.get(), page, {{"onboardingSkip", "onboarding.skip"}});
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
 }
 
 } // namespace

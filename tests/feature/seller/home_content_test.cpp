@@ -13,6 +13,7 @@
 #include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "support/animation_clock.h"
 #include "support/fake_service.h"
+#include "support/language_switch.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 
@@ -354,6 +355,21 @@ TEST_F(HomeContentTest, TheCardFadesAndSlidesInOverSixHundredMilliseconds)
     clock.advanceBy(320);
     EXPECT_FALSE(guard->graphicsEffect());
     EXPECT_EQ(guard->y(), 0);
+}
+
+TEST_F(HomeContentTest, ANewInterfaceLanguageReachesTheSectionsCardsAndOverview)
+{
+    grant({QStringLiteral("order.view"), QStringLiteral("analytics.view")});
+    build();
+    ASSERT_TRUE(testing::waitUntil([&] { return find(QStringLiteral("homeCard:/orders")) != nullptr; }));
+    const QStringList left = testing::textsLeftUntranslated(
+        content.get(), content.get(),
+        {{"homeStoreManagementLabel", "seller.sections.store_management"},
+         {"homeMoreToolsLabel", "seller.sections.more_tools"},
+         {"homeCard:/orders>homeCardTitle", "seller.features.orders"},
+         {"homeOverviewTitle", "seller.operations_overview"},
+         {"homePeriodChip0", overviewPeriodLabelKeys().first().toLatin1().constData()}});
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "shared/widgets/frame_source.h"
 #include "shared/widgets/scanner_overlay.h"
+#include "support/language_switch.h"
 #include "support/wait.h"
 
 #include <QLabel>
@@ -127,6 +128,20 @@ TEST(BarcodeScanner, FramesFromTheSourceEndTheScanWithTheFirstCode)
     zv::testing::spinFor(50);
     EXPECT_EQ(closing.values, (QList<std::optional<QString>>{QStringLiteral("PRD-0042")}));
     EXPECT_EQ(source->stops, 1);
+}
+
+TEST(BarcodeScanner, ANewInterfaceLanguageReachesTheOpenScanner)
+{
+    Closing closing;
+    BarcodeScannerPage page(new ImageFrameSource({}), closing.callback());
+    page.resize(480, 860);
+    page.show();
+    const QStringList left = zv::testing::textsLeftUntranslated(
+        &page, &page,
+        {{"customAppBar", "shared_widgets.barcode_scanner.title"},
+         {"scannerInstruction", "shared_widgets.barcode_scanner.instruction"},
+         {"scannerSwitchCamera", "shared_widgets.barcode_scanner.switch_camera"}});
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
 }
 
 TEST(BarcodeScanner, OnlyTheFirstUsableValueOfTheFirstDetectionIsReturnedOnce)

@@ -14,6 +14,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/flag_icons.h"
+#include "shared/widgets/retranslate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -452,7 +453,7 @@ LoginPage::LoginPage(AuthPageContext context, QWidget *parent)
         detach(fetchUserStores(m_identifier->text().trimmed()), kTag);
     });
     connect(m_context.bloc, &StateHolder::stateChanged, this, [this] { onState(); });
-    retranslate();
+    applyTexts(this, [this] { retranslate(); });
     updateStoreArea();
     updateLoginButton();
 }

@@ -10,6 +10,7 @@
 #include "feature/onboarding/presentation/widgets/onboarding_illustration.h"
 #include "shared/widgets/cached_shadow.h"
 #include "shared/widgets/cubic_curve.h"
+#include "shared/widgets/retranslate.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>
@@ -696,7 +697,8 @@ OnboardingPage::OnboardingPage(OnboardingPageContext context, QWidget *parent)
 
     for (int i = 0; i < pageCount; ++i)
         static_cast<ProgressDot *>(m_dots[i])->jumpTo(i == 0);
-    retranslate();
+    applyTexts(this, [this] { retranslate(); });
+    onLanguageChange(this, [this] { updateBars(false); });
     updateBars(false);
     applyLayout();
     m_pager->refreshVisibility(0);

@@ -11,6 +11,7 @@
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QDialog>
@@ -127,7 +128,7 @@ DraftsPage::DraftsPage(std::shared_ptr<DraftSaleCubit> drafts, Navigator *naviga
 {
     setObjectName(QStringLiteral("draftSalePage"));
     const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *bar = new CustomAppBar(t("pos.drafts.title"), this);
+    auto *bar = new CustomAppBar(QString(), this);
     bar->setObjectName(QStringLiteral("draftsAppBar"));
 
     auto *searchStrip = new QWidget;
@@ -142,13 +143,11 @@ DraftsPage::DraftsPage(std::shared_ptr<DraftSaleCubit> drafts, Navigator *naviga
     boxRow->addWidget(iconLabel(box, SvgIcon::icon(QStringLiteral("search"), scheme.onSurfaceVariant, 20), 20));
     m_search = new QLineEdit(box);
     m_search->setObjectName(QStringLiteral("draftsSearch"));
-    m_search->setPlaceholderText(t("pos.drafts.search_hint"));
     m_search->setFrame(false);
     m_search->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     m_clear = new QToolButton(box);
     m_clear->setObjectName(QStringLiteral("draftsSearchClear"));
     m_clear->setIcon(SvgIcon::icon(QStringLiteral("close"), scheme.onSurfaceVariant, 18));
-    m_clear->setToolTip(t("common.clear"));
     m_clear->setAutoRaise(true);
     m_clear->hide();
     boxRow->addWidget(m_search, 1);
@@ -176,6 +175,12 @@ DraftsPage::DraftsPage(std::shared_ptr<DraftSaleCubit> drafts, Navigator *naviga
         m_search->clear();
     });
     connect(m_drafts.get(), &StateHolder::stateChanged, this, [this] { render(); });
+    applyTexts(this, [this, bar] {
+        bar->setTitle(t("pos.drafts.title"));
+        m_search->setPlaceholderText(t("pos.drafts.search_hint"));
+        m_clear->setToolTip(t("common.clear"));
+    });
+    onLanguageChange(this, [this] { render(); });
     render();
 }
 

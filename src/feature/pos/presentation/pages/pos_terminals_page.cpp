@@ -15,6 +15,7 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QComboBox>
@@ -234,19 +235,17 @@ PosTerminalsPage::PosTerminalsPage(std::shared_ptr<PosRepository> repository, Pe
     m_d->navigator = navigator;
     const AppTheme &theme = AppTheme::current();
 
-    auto *bar = new CustomAppBar(t("pos_terminals.title"), this);
+    auto *bar = new CustomAppBar(QString(), this);
     bar->setObjectName(QStringLiteral("posTerminalsAppBar"));
     auto *add = new QToolButton;
     add->setObjectName(QStringLiteral("posTerminalsAdd"));
     add->setIcon(SvgIcon::icon(QStringLiteral("add"), theme.appBar().foreground, 22));
-    add->setToolTip(t("pos_terminals.create"));
     add->setAutoRaise(true);
     connect(add, &QToolButton::clicked, this, [this] { m_d->openCreateSheet(); });
     bar->setActions({m_d->guarded(add)});
 
     m_d->search = new AppSearchTextField(this);
     m_d->search->setObjectName(QStringLiteral("posTerminalsSearch"));
-    m_d->search->setHintText(t("pos_terminals.search_hint"));
     // The page keeps its own delay, so that clearing the box waits as typing does.
     m_d->search->setDebounce(0);
     connect(m_d->search, &AppSearchTextField::changed, this, [this](const QString &text) { m_d->onSearchChanged(text); });
@@ -260,7 +259,8 @@ PosTerminalsPage::PosTerminalsPage(std::shared_ptr<PosRepository> repository, Pe
     };
     const char *chipNames[] = {"posTerminalsChipAll", "posTerminalsChipActive", "posTerminalsChipInactive"};
     for (int i = 0; i < 3; ++i) {
-        auto *chip = new QPushButton(t(chipSpecs[i].first), this);
+        auto *chip = new QPushButton(this);
+        applyTexts(chip, [chip, key = chipSpecs[i].first] { chip->setText(t(key)); });
         chip->setObjectName(QString::fromLatin1(chipNames[i]));
         chip->setProperty("chip", true);
         chip->setCheckable(true);
@@ -307,6 +307,12 @@ PosTerminalsPage::PosTerminalsPage(std::shared_ptr<PosRepository> repository, Pe
     layout->addLayout(chipRow);
     layout->addWidget(m_d->listArea, 1);
 
+    applyTexts(this, [this, bar, add] {
+        bar->setTitle(t("pos_terminals.title"));
+        add->setToolTip(t("pos_terminals.create"));
+        m_d->search->setHintText(t("pos_terminals.search_hint"));
+    });
+    onLanguageChange(this, [this] { m_d->render(); });
     m_d->render();
     detach(m_d->load(false, 1), kPosTerminalsPageTag);
 }
@@ -523,6 +529,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         blockColumn->addWidget(posTerminalsPageIconLabel(block, page->style()->standardIcon(QStyle::SP_ComputerIcon), 48), 0,
                                Qt::AlignHCenter);
         auto *title = new QLabel(t("pos_terminals.empty_title"), block);
+        title->setObjectName(QStringLiteral("posTerminalsEmptyTitle"));
         title->setFont(theme.font(TextRole::titleMedium));
         auto *subtitle = new QLabel(t("pos_terminals.empty_subtitle"), block);
         subtitle->setWordWrap(true);

@@ -18,6 +18,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/retranslate.h"
 
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -250,7 +251,7 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
     m_d->navigator = navigator;
     const AppTheme &theme = AppTheme::current();
 
-    auto *bar = new CustomAppBar(t("common.close_shift"), this);
+    auto *bar = new CustomAppBar(QString(), this);
     bar->setObjectName(QStringLiteral("shiftCloseAppBar"));
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
@@ -267,22 +268,23 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
     auto *formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(16, 16, 16, 16);
     formLayout->setSpacing(12);
-    formLayout->addWidget(heading(t("pos.shift_close.form_title"), form));
+    QLabel *formTitle = heading(QString(), form);
+    formLayout->addWidget(formTitle);
     // The entry is made once the currency settings are read, so that it starts in the
     // drawer's currency.
     m_d->cashSlot = new QVBoxLayout;
     m_d->cashSlot->setContentsMargins(0, 0, 0, 0);
     formLayout->addLayout(m_d->cashSlot);
-    m_d->cashError = new QLabel(t("pos.shift_close.count_required"), form);
+    m_d->cashError = new QLabel(form);
     m_d->cashError->setObjectName(QStringLiteral("shiftCloseCashError"));
     m_d->cashError->setWordWrap(true);
     m_d->cashError->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme().error.name()));
     m_d->cashError->hide();
     formLayout->addWidget(m_d->cashError);
-    m_d->notes = new CustomTextField(t("pos.shift_close.notes_optional"), 3, form);
+    m_d->notes = new CustomTextField(QString(), 3, form);
     m_d->notes->setObjectName(QStringLiteral("shiftCloseNotes"));
     formLayout->addWidget(m_d->notes);
-    m_d->button = CustomButtons::primaryElevatedButton(theme, t("pos.shift_close.button"), [this] { detach(m_d->closeShift(this), kShiftCloseScreenTag); }, false,
+    m_d->button = CustomButtons::primaryElevatedButton(theme, QString(), [this] { detach(m_d->closeShift(this), kShiftCloseScreenTag); }, false,
                                                      PrimaryElevatedButton::fullWidth, form);
     m_d->button->setObjectName(QStringLiteral("shiftCloseButton"));
     formLayout->addWidget(m_d->button);
@@ -300,6 +302,13 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
     layout->addWidget(bar);
     layout->addWidget(divider);
     layout->addWidget(scroll, 1);
+    applyTexts(this, [this, bar, formTitle] {
+        bar->setTitle(t("common.close_shift"));
+        formTitle->setText(t("pos.shift_close.form_title"));
+        m_d->cashError->setText(t("pos.shift_close.count_required"));
+        m_d->notes->setLabel(t("pos.shift_close.notes_optional"));
+        m_d->button->setText(t("pos.shift_close.button"));
+    });
 
     try {
         if (sl().isRegistered<CurrencyRepository>())
@@ -316,6 +325,7 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
 
     if (m_d->report) {
         connect(m_d->report.get(), &StateHolder::stateChanged, this, [this] { renderReport(); });
+        onLanguageChange(this, [this] { renderReport(); });
         renderReport();
         const auto &shift = AuthService::shared()->posShift();
         if (shift && !shift->id.trimmed().isEmpty())

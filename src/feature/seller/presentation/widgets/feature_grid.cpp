@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/cached_shadow.h"
 #include "shared/widgets/cubic_curve.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QEnterEvent>
@@ -159,7 +160,8 @@ public:
         row->setContentsMargins(14, 10, 14, 10);
         row->setSpacing(12);
         row->addWidget(new IconSquare(entry, 48, this));
-        auto *title = new QLabel(entry.text(), this);
+        auto *title = new QLabel(this);
+        applyTexts(title, [title, entry] { title->setText(entry.text()); });
         title->setObjectName(QStringLiteral("homeCardTitle"));
         title->setWordWrap(true);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -442,7 +444,8 @@ PermissionErrorBanner::PermissionErrorBanner(const QString &message, std::functi
     palette.setColor(QPalette::WindowText, foreground);
     text->setPalette(palette);
     row->addWidget(text, 1);
-    auto *button = new QPushButton(t("common.retry"), this);
+    auto *button = new QPushButton(this);
+    applyTexts(button, [button] { button->setText(t("common.retry")); });
     button->setObjectName(QStringLiteral("homePermissionRetry"));
     button->setProperty("variant", QStringLiteral("text"));
     button->setCursor(Qt::PointingHandCursor);

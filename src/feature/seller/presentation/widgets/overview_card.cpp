@@ -6,6 +6,7 @@
 #include "feature/analytics/presentation/cubit/store_revenue_cubit.h"
 #include "feature/analytics/presentation/cubit/store_summary_cubit.h"
 #include "shared/widgets/cached_shadow.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QHBoxLayout>
@@ -71,7 +72,7 @@ QLabel *iconLabel(const char *name, int size, const QColor &color, QWidget *pare
     return label;
 }
 
-QWidget *statItem(const QString &label, QLabel **value, const char *objectName, QWidget *parent)
+QWidget *statItem(const char *labelKey, QLabel **value, const char *objectName, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -80,7 +81,8 @@ QWidget *statItem(const QString &label, QLabel **value, const char *objectName, 
     column->setSpacing(6);
     auto *top = new QHBoxLayout;
     top->setSpacing(4);
-    auto *caption = new QLabel(label, box);
+    auto *caption = new QLabel(box);
+    applyTexts(caption, [caption, labelKey] { caption->setText(t(labelKey)); });
     caption->setFont(pixelFont(12, 400));
     setTextColor(caption, white(0.75));
     top->addWidget(caption);
@@ -247,7 +249,9 @@ OverviewCard::OverviewCard(QWidget *parent) : QWidget(parent)
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(iconLabel("home_bar_chart", 22, Qt::white, this));
-    auto *title = new QLabel(t("seller.operations_overview"), this);
+    auto *title = new QLabel(this);
+    title->setObjectName(QStringLiteral("homeOverviewTitle"));
+    applyTexts(title, [title] { title->setText(t("seller.operations_overview")); });
     title->setFont(pixelFont(16, 700));
     setTextColor(title, Qt::white);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -268,7 +272,8 @@ OverviewCard::OverviewCard(QWidget *parent) : QWidget(parent)
     chips->setSpacing(8);
     const QStringList keys = overviewPeriodLabelKeys();
     for (int i = 0; i < keys.size(); ++i) {
-        auto *chip = new QPushButton(t(keys[i]), chipsBox);
+        auto *chip = new QPushButton(chipsBox);
+        applyTexts(chip, [chip, key = keys[i]] { chip->setText(t(key)); });
         chip->setObjectName(QStringLiteral("homePeriodChip%1").arg(i));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, i] {
@@ -287,7 +292,8 @@ OverviewCard::OverviewCard(QWidget *parent) : QWidget(parent)
 
     m_bars = new RevenueBars(this);
     column->addWidget(m_bars);
-    m_noData = new QLabel(t("seller.overview.no_revenue_data"), this);
+    m_noData = new QLabel(this);
+    applyTexts(m_noData, [label = m_noData] { label->setText(t("seller.overview.no_revenue_data")); });
     m_noData->setObjectName(QStringLiteral("homeRevenueNoData"));
     m_noData->setAlignment(Qt::AlignCenter);
     m_noData->setFixedHeight(44);
@@ -300,12 +306,12 @@ OverviewCard::OverviewCard(QWidget *parent) : QWidget(parent)
 
     auto *stats = new QHBoxLayout;
     stats->setSpacing(16);
-    stats->addWidget(statItem(t("seller.estimated_income"), &m_income, "homeIncomeValue", this), 1);
+    stats->addWidget(statItem("seller.estimated_income", &m_income, "homeIncomeValue", this), 1);
     auto *divider = new QWidget(this);
     divider->setFixedSize(1, 48);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(white(0.25).name(QColor::HexArgb)));
     stats->addWidget(divider);
-    stats->addWidget(statItem(t("seller.valid_orders"), &m_orders, "homeOrdersValue", this), 1);
+    stats->addWidget(statItem("seller.valid_orders", &m_orders, "homeOrdersValue", this), 1);
     column->addLayout(stats);
 
     styleChips();

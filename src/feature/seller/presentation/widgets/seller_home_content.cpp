@@ -14,10 +14,12 @@
 #include "feature/seller/presentation/widgets/feature_grid.h"
 #include "feature/seller/presentation/widgets/overview_card.h"
 #include "shared/widgets/cubic_curve.h"
+#include "shared/widgets/retranslate.h"
 
 #include <QDebug>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -181,14 +183,20 @@ SellerHomeContent::SellerHomeContent(SellerHomeActions actions, SellerHomeSource
     });
     column->addWidget(slot);
     column->addWidget(gap(20, this));
-    column->addWidget(makeSectionLabel(t("seller.sections.store_management"), this));
+    auto *storeLabel = static_cast<QLabel *>(makeSectionLabel(QString(), this));
+    storeLabel->setObjectName(QStringLiteral("homeStoreManagementLabel"));
+    applyTexts(storeLabel, [storeLabel] { storeLabel->setText(t("seller.sections.store_management")); });
+    column->addWidget(storeLabel);
     m_mainSection = new QWidget(this);
     m_mainSection->setObjectName(QStringLiteral("homeMainSection"));
     new QVBoxLayout(m_mainSection);
     m_mainSection->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_mainSection);
     column->addWidget(gap(20, this));
-    column->addWidget(makeSectionLabel(t("seller.sections.more_tools"), this));
+    auto *toolsLabel = static_cast<QLabel *>(makeSectionLabel(QString(), this));
+    toolsLabel->setObjectName(QStringLiteral("homeMoreToolsLabel"));
+    applyTexts(toolsLabel, [toolsLabel] { toolsLabel->setText(t("seller.sections.more_tools")); });
+    column->addWidget(toolsLabel);
     m_secondarySection = new QWidget(this);
     m_secondarySection->setObjectName(QStringLiteral("homeSecondarySection"));
     new QVBoxLayout(m_secondarySection);

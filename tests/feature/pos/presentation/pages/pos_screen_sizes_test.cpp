@@ -5,6 +5,7 @@
 #include "core/utils/money.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "core/utils/money.h"
 #include "feature/auth/data/models/auth_response.h"
 #include "feature/auth/data/models/user.h"
 #include "feature/pos/domain/repositories/currency_repository.h"

@@ -1,0 +1,77 @@
+#include "shared/bloc/refresh_bloc.h"
+#include "shared/widgets/app_search_text_field.h"
+#include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/loading_error.h"
+#include "shared/widgets/retranslate.h"
+#include "support/language_switch.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace zv {
+namespace {
+
+TEST(KitLanguage, EveryKitWidgetRetranslatesOnALanguageChange)
+{
+    const struct {
+        const char *name;
+        std::function<QWidget *(QWidget *)> build;
+        testing::ShownText text;
+    } cases[] = {
+        {"empty view", [](QWidget *p) { return new EmptyView(std::nullopt, p); }, {"statusMessage", "common.no_data_available"}},
+        {"error view", [](QWidget *p) { return new ErrorView(QStringLiteral("Offline"), [] {}, p); },
+         {"errorViewRetry", "common.retry"}},
+        {"search field", [](QWidget *p) { return new AppSearchTextField(p); }, {"appSearchInput", "shared_widgets.search_hint"}},
+        {"app bar", [](QWidget *p) { return new CustomAppBar(QStringLiteral("Page"), p); },
+         {"customAppBarBack", "shared_widgets.back"}},
+        {"refresher", [](QWidget *p) {
+             return new EasyRefresher(std::make_shared<EasyRefreshController>(), new QListWidget, p);
+         }, {"refresherChip", "refresher.refresh"}},
+    };
+    for (const auto &c : cases) {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(c.build(&window));
+        window.resize(480, 640);
+        window.show();
+        const QStringList left = testing::textsLeftUntranslated(&window, &window, {c.text});
+        EXPECT_TRUE(left.isEmpty()) << c.name << ": " << left.join(u'|').toStdString();
+    }
+}
+
+TEST(KitLanguage, TextsFollowAtOnceAndARenderRunsOnceTheEventHasPassed)
+{
+    Translator::instance().load();
+    QWidget window;
+    auto *label = new QLabel(&window);
+    applyTexts(label, [label] { label->setText(t("common.retry")); });
+    EXPECT_EQ(label->text(), QStringLiteral("Retry"));
+    int renders = 0;
+    // A render may replace children the event is still on its way to.
+    onLanguageChange(&window, [&renders] { ++renders; });
+
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&window, &change);
+    const QString shown = label->text();
+    const int rendersDuringEvent = renders;
+    testing::waitUntil([&renders] { return renders > 0; });
+    Translator::instance().setLanguage(QStringLiteral("en"));
+
+    EXPECT_EQ(shown, Translator::instance().textIn(QStringLiteral("km"), QStringLiteral("common.retry")));
+    EXPECT_NE(shown, QStringLiteral("Retry"));
+    EXPECT_EQ(rendersDuringEvent, 0);
+    EXPECT_EQ(renders, 1);
+}
+
+} // namespace
+} // namespace zv
