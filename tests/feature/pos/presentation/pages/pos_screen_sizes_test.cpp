@@ -2,6 +2,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "core/storage/preferences.h"
+#include "core/utils/money.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "feature/auth/data/models/auth_response.h"
@@ -63,7 +64,7 @@ PosProductEntity sizesProduct(const QString &id, const QString &name, double pri
     PosProductEntity p;
     p.id = id;
     p.name = name;
-    p.price = price;
+    p.priceCents = money::centsFromDollars(price);
     p.stockQty = stock;
     return p;
 }
@@ -164,7 +165,7 @@ protected:
         PosVariantEntity large;
         large.id = QStringLiteral("v1");
         large.name = QStringLiteral("Extra Large / Navy Blue");
-        large.price = 1234.5;
+        large.priceCents = 123450;
         large.stockQty = 8;
         cart->addItem(shirt, 3, large);
         cart->addItem(sizesProduct(QStringLiteral("p4"),
