@@ -36,7 +36,12 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -83,6 +88,32 @@ void registerShellPosRoutes(zv::ConsoleRoot &root)
     routes.registerPage(QStringLiteral("/terminals"), [&root](zv::Navigator *navigator, const QVariant &) -> QWidget * {
         return zv::buildPosTerminalsPage(navigator, root.permissionCubit.get());
     });
+}
+
+// Start-up and each page load free many small blocks that glibc keeps in its arenas; while the
+// console rests, those pages go back to the system. A look at the allocator's counters every few
+// seconds costs microseconds; the trim itself runs only after half a megabyte more lies free.
+void startupTrimHeapAtRest(QObject *owner)
+{
+#if defined(__GLIBC__)
+    static constexpr size_t kTrimAfterFreedBytes = 512 * 1024;
+    auto *timer = new QTimer(owner);
+    timer->setInterval(4000);
+    timer->setTimerType(Qt::VeryCoarseTimer);
+    auto lastFree = std::make_shared<size_t>(0);
+    QObject::connect(timer, &QTimer::timeout, owner, [lastFree] {
+        const size_t freeBytes = mallinfo2().fordblks;
+        if (freeBytes < *lastFree + kTrimAfterFreedBytes) {
+            *lastFree = std::min(*lastFree, freeBytes);
+            return;
+        }
+        malloc_trim(0);
+        *lastFree = mallinfo2().fordblks;
+    });
+    timer->start();
+#else
+    Q_UNUSED(owner);
+#endif
 }
 
 void showStartFailure(zv::ConsoleRoot &root)
@@ -148,6 +179,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         // The splash page decides where the start leads.
         root.window->navigator().push(QStringLiteral("/"));
         root.window->show();
+        startupTrimHeapAtRest(root.window.get());
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[Startup] the console could not start: ") + QString::fromUtf8(e.what());
         showStartFailure(root);

@@ -414,17 +414,30 @@ qreal CustomerDisplayIdleView::dotsEnter() const
 {
     return kEaseOut.transform(span(valueOf(m_enter), 0.70, 1.0));
 }
+namespace {
+// The slow loops move in steps the eye takes for a glide: the pulse in 14 per swell (about six
+// frames a second, under 2 px of the icon each), the float in 2 px steps of its 16 px; a frame
+// is painted only when a step is taken.
+constexpr int kIdlePulseSteps = 14;
+constexpr int kIdleFloatSteps = 8;
+
+qreal idleStepped(qreal value, int steps)
+{
+    return std::round(value * steps) / steps;
+}
+} // namespace
+
 qreal CustomerDisplayIdleView::pulseScale() const
 {
-    return lerp(0.94, 1.06, kEaseInOut.transform(folded(m_pulse)));
+    return lerp(0.94, 1.06, idleStepped(kEaseInOut.transform(folded(m_pulse)), kIdlePulseSteps));
 }
 qreal CustomerDisplayIdleView::pulseGlow() const
 {
-    return lerp(0.18, 0.55, kEaseInOut.transform(folded(m_pulse)));
+    return lerp(0.18, 0.55, idleStepped(kEaseInOut.transform(folded(m_pulse)), kIdlePulseSteps));
 }
 qreal CustomerDisplayIdleView::floatY() const
 {
-    return lerp(-8, 8, kEaseInOut.transform(folded(m_float)));
+    return lerp(-8, 8, idleStepped(kEaseInOut.transform(folded(m_float)), kIdleFloatSteps));
 }
 qreal CustomerDisplayIdleView::dotsValue() const
 {

@@ -5,8 +5,10 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
@@ -114,8 +116,31 @@ PosTopBar::PosTopBar(QString storeName, std::optional<PosShiftEntity> shift, QSt
 
 PosTopBar::~PosTopBar() = default;
 
+// The patterns the pattern generator picks for the bundled languages, in Qt's spelling: Qt's
+// own locale data writes them identically, and the generator's data (megabytes once loaded)
+// stays unread. Other languages still ask the generator.
+static QString posTopBarBundledPattern(const QString &skeleton, const QString &locale)
+{
+    if (skeleton == QLatin1String("Hms"))
+        return locale == QLatin1String("en") || locale == QLatin1String("km") || locale == QLatin1String("ar")
+                   ? QStringLiteral("HH:mm:ss")
+                   : QString();
+    if (skeleton != QLatin1String("yMMMEd"))
+        return {};
+    if (locale == QLatin1String("en"))
+        return QStringLiteral("ddd, MMM d, yyyy");
+    if (locale == QLatin1String("km"))
+        return QStringLiteral("ddd d MMM yyyy");
+    if (locale == QLatin1String("ar"))
+        return QStringLiteral("ddd\u060C d MMM yyyy");
+    return {};
+}
+
 QString PosTopBar::formatSkeleton(const QDateTime &when, const QString &skeleton, const QString &locale)
 {
+    // The generator's formats write the machine's local time.
+    if (const QString pattern = posTopBarBundledPattern(skeleton, locale); !pattern.isEmpty())
+        return QLocale(locale).toString(when.toLocalTime(), pattern);
     const icu::SimpleDateFormat *format = formatterFor(skeleton, locale);
     if (!format)
         return when.toString(skeleton == QLatin1String("Hms") ? QStringLiteral("HH:mm:ss")

@@ -216,5 +216,27 @@ TEST_F(PosTopBarTest, TheClockFollowsEachTickInCldrFormats)
     EXPECT_FALSE(PosTopBar::formatSkeleton(now, QStringLiteral("yMMMEd"), QStringLiteral("km")).isEmpty());
 }
 
+// The bundled languages read as the CLDR pattern generator writes them (its own digits and
+// separators); other languages still go through the generator.
+TEST_F(PosTopBarTest, TheClockReadsInEachBundledLanguageAsTheCldrGeneratorWritesIt)
+{
+    const QDateTime when(QDate(2026, 12, 16), QTime(13, 7, 5));
+    struct Case {
+        const char *locale, *time, *date;
+    };
+    for (const Case &c : {Case{"en", "13:07:05", "Wed, Dec 16, 2026"},
+                          Case{"km", "13:07:05", "\u1796\u17BB\u1792 16 \u1792\u17D2\u1793\u17BC 2026"},
+                          Case{"ar", "\u0661\u0663:\u0660\u0667:\u0660\u0665",
+                               "\u0627\u0644\u0623\u0631\u0628\u0639\u0627\u0621\u060C \u0661\u0666 "
+                               "\u062F\u064A\u0633\u0645\u0628\u0631 \u0662\u0660\u0662\u0666"}}) {
+        SCOPED_TRACE(c.locale);
+        const QString locale = QString::fromLatin1(c.locale);
+        EXPECT_EQ(PosTopBar::formatSkeleton(when, QStringLiteral("Hms"), locale), QString::fromUtf8(c.time));
+        EXPECT_EQ(PosTopBar::formatSkeleton(when, QStringLiteral("yMMMEd"), locale), QString::fromUtf8(c.date));
+    }
+    EXPECT_EQ(PosTopBar::formatSkeleton(when, QStringLiteral("yMMMEd"), QStringLiteral("fr")),
+              QStringLiteral("mer. 16 d\u00E9c. 2026"));
+}
+
 } // namespace
 } // namespace zv
