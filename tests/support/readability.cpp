@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
@@ -221,12 +223,17 @@ QString describe(const QWidget *widget)
 
 QList<ReadabilityFinding> lowContrastTexts(QWidget *root, double minimum)
 {
+    return lowContrastTexts(root, root, minimum);
+}
+
+QList<ReadabilityFinding> lowContrastTexts(QWidget *root, const QWidget *within, double minimum)
+{
     QList<ReadabilityFinding> findings;
     const ReadabilityPicture picture(root);
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     for (QWidget *w : std::as_const(widgets)) {
-        if (!readabilityShown(w, root) || !w->isEnabled())
+        if (!readabilityShown(w, root) || !w->isEnabled() || (w != within && !within->isAncestorOf(w)))
             continue;
         for (const ReadabilityText &text : readabilityTextsOf(w)) {
             // Only what shows whole: a row half scrolled out is judged once it is in view.
@@ -282,6 +289,24 @@ QList<ClippingFinding> clippedTexts(QWidget *root)
                                                .arg(need.height())
                                                .arg(label->width())
                                                .arg(label->height())});
+            }
+            // Glyphs that reach past the label's own edges (a "J" hooking left of its origin).
+            const bool plain = label->textFormat() == Qt::PlainText
+                || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+            if (plain && !label->wordWrap() && !label->text().contains(u'\n')) {
+                const QFontMetricsF metrics(label->font());
+                const Qt::LayoutDirection direction = label->layoutDirection();
+                const QRect drawn = QStyle::alignedRect(
+                    direction, QStyle::visualAlignment(direction, label->alignment()),
+                    QSize(int(std::ceil(metrics.horizontalAdvance(label->text()))), int(std::ceil(metrics.height()))),
+                    inside);
+                const QRectF ink = metrics.boundingRect(label->text()).translated(drawn.left(), 0);
+                // Half a pixel is antialiasing, not a cut glyph.
+                if (ink.left() < -0.5 || ink.right() > label->width() + 0.5)
+                    findings.append({name, QStringLiteral("paints from x %1 to %2, outside its %3 px")
+                                               .arg(ink.left())
+                                               .arg(ink.right())
+                                               .arg(label->width())});
             }
             const QString full = label->toolTip();
             const QString shown = label->text();

@@ -28,6 +28,9 @@ struct ReadabilityFinding {
 // with the colour painted under it in a picture of `root`; icon-only buttons are judged by
 // the icon's painted pixels.
 QList<ReadabilityFinding> lowContrastTexts(QWidget *root, double minimum = 4.5);
+// The same for the texts inside `within` only, judged on the picture of all of `root` (so a
+// part is seen over what its ancestors paint under it).
+QList<ReadabilityFinding> lowContrastTexts(QWidget *root, const QWidget *within, double minimum = 4.5);
 
 // The contrast of what is painted in `rect` (in `root`'s coordinates): the most common colour
 // counts as the background, the pixel farthest from it as the ink.

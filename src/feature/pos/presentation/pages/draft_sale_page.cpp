@@ -15,9 +15,11 @@
 #include "shared/widgets/svg_icon.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -27,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace zv {
@@ -42,6 +45,28 @@ QLabel *iconLabel(QWidget *parent, const QIcon &icon, int size)
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
+
+// Room at the sides for glyphs that reach past their advance (the hook of a "J" starts left
+// of it), which a label sized to its text would cut.
+void draftTileKeepInk(QLabel *label)
+{
+    const QFontMetrics metrics(label->font());
+    const QRect ink = metrics.boundingRect(label->text());
+    const int advance = metrics.horizontalAdvance(label->text());
+    label->setContentsMargins(std::max(0, -ink.left()), 0, std::max(0, ink.right() + 1 - advance), 0);
+}
+
+// A draft's card: a button whose size is that of the rows laid inside it (a button's own
+// size hint knows only its text, and squeezed the rows to a few pixels high).
+class DraftTileButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout() ? layout()->totalSizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->totalMinimumSize() : QPushButton::minimumSizeHint();
+    }
+};
 
 // The drafts page's failure view; the shared ErrorView has its own look and texts.
 class DraftsErrorView final : public QWidget {
@@ -225,7 +250,7 @@ void DraftsPage::render()
 QWidget *DraftsPage::tile(const PosDraftSaleModel &draft, int index, const QDateTime &now)
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *card = new QPushButton;
+    auto *card = new DraftTileButton;
     card->setObjectName(QStringLiteral("draftTile") + QString::number(index));
     card->setFlat(true);
     card->setCursor(Qt::PointingHandCursor);
@@ -271,6 +296,7 @@ QWidget *DraftsPage::tile(const PosDraftSaleModel &draft, int index, const QDate
     auto *when = new QLabel(draftRelativeTime(draft.updatedAt, now), card);
     when->setObjectName(QStringLiteral("draftTileTime"));
     when->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+    draftTileKeepInk(when);
     second->addWidget(summary, 1);
     second->addWidget(when);
     texts->addLayout(second);

@@ -1,5 +1,6 @@
 #include "feature/pos/presentation/widgets/cart_item_row.h"
 
+#include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 
 #include <QEvent>
@@ -188,8 +189,9 @@ private:
     QString m_name;
 };
 
-QToolButton *stepButton(QWidget *parent, const QString &name, const QString &glyph, const QString &colour,
-                        const QString &tint)
+// The glyph in the container's own text colour: the strong colour on its faint tint read at about 4:1.
+QToolButton *stepButton(QWidget *parent, const QString &name, const QString &glyph, const QColor &colour,
+                        const QColor &tint)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
@@ -198,7 +200,7 @@ QToolButton *stepButton(QWidget *parent, const QString &name, const QString &gly
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 6px; "
                                          "font-weight: bold; font-size: 15px; }")
-                              .arg(tint, colour));
+                              .arg(tint.name(), colour.name()));
     return button;
 }
 
@@ -240,15 +242,16 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
     nameBlock->addWidget(m_sku);
     nameBlock->addStretch();
 
+    const ColorScheme &scheme = AppTheme::current().scheme();
     QToolButton *minus = stepButton(this, QStringLiteral("cartItemMinus"), QStringLiteral("\u2212"),
-                                    QStringLiteral("#D32F2F"), QStringLiteral("rgba(211, 47, 47, 0.1)"));
+                                    scheme.onErrorContainer, scheme.errorContainer);
     m_qty = new QLabel(this);
     m_qty->setObjectName(QStringLiteral("cartItemQty"));
     m_qty->setAlignment(Qt::AlignCenter);
     m_qty->setMinimumWidth(26);
     m_qty->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    QToolButton *plus = stepButton(this, QStringLiteral("cartItemPlus"), QStringLiteral("+"), QStringLiteral("#1976D2"),
-                                   QStringLiteral("rgba(25, 118, 210, 0.1)"));
+    QToolButton *plus = stepButton(this, QStringLiteral("cartItemPlus"), QStringLiteral("+"),
+                                   scheme.onPrimaryContainer, scheme.primaryContainer);
 
     m_discount = new DiscountField(m_item.discountPct, [this](double percent) {
         if (m_onDiscount && !m_retired)

@@ -3,6 +3,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/pos_shift_entity.h"
 #include "core/services/translator.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
@@ -70,6 +71,14 @@ QString cartPanelPointsText(qint64 points)
     return tPlural(QStringLiteral("pos.customer.points"), points);
 }
 
+// A button drawn as text over the panel (the theme's text variant), not as an amber block.
+void cartPanelTextButton(QPushButton *button)
+{
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setProperty("variant", QStringLiteral("text"));
+}
+
 // The customer linked to the sale, or the way to find one.
 class CustomerRow final : public QWidget {
 public:
@@ -78,11 +87,10 @@ public:
         setObjectName(QStringLiteral("cartCustomerRow"));
         setAttribute(Qt::WA_StyledBackground);
         m_add = new QPushButton(t("pos.customer.add"), this);
-        m_add->setIcon(SvgIcon::icon(QStringLiteral("add"), QColor(0x19, 0x76, 0xD2), 18));
+        m_add->setIcon(SvgIcon::icon(QStringLiteral("add"), AppTheme::current().primaryText(), 18));
         m_add->setObjectName(QStringLiteral("cartCustomerAdd"));
-        m_add->setFlat(true);
-        m_add->setCursor(Qt::PointingHandCursor);
-        m_add->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; color: #1976D2; }"));
+        cartPanelTextButton(m_add);
+        m_add->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; }"));
 
         m_linked = new QWidget(this);
         m_avatar = new QLabel(m_linked);
@@ -155,16 +163,16 @@ public:
         : QWidget(parent), m_drafts(std::move(drafts))
     {
         setObjectName(QStringLiteral("cartDraftBar"));
+        const QColor accent = AppTheme::current().primaryText();
         auto *save = new QPushButton(t("pos.drafts.save"), this);
-        save->setIcon(SvgIcon::icon(QStringLiteral("add"), QColor(0x19, 0x76, 0xD2), 18));
+        save->setIcon(SvgIcon::icon(QStringLiteral("add"), accent, 18));
         save->setObjectName(QStringLiteral("cartSaveDraft"));
         auto *open = new QPushButton(t("pos.drafts.title_short"), this);
-        open->setIcon(SvgIcon::icon(QStringLiteral("inbox"), QColor(0x19, 0x76, 0xD2), 18));
+        open->setIcon(SvgIcon::icon(QStringLiteral("inbox"), accent, 18));
         open->setObjectName(QStringLiteral("cartOpenDrafts"));
         for (QPushButton *button : {save, open}) {
-            button->setFlat(true);
-            button->setCursor(Qt::PointingHandCursor);
-            button->setStyleSheet(QStringLiteral("QPushButton { color: #1976D2; padding: 6px 10px; }"));
+            cartPanelTextButton(button);
+            button->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 10px; }"));
         }
         m_badge = new QLabel(open);
         m_badge->setObjectName(QStringLiteral("cartDraftBadge"));

@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/widgets/order_summary.h"
 
 #include "core/services/translator.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
@@ -65,15 +66,20 @@ OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<Paym
 
     auto *totalBox = new QFrame(this);
     totalBox->setObjectName(QStringLiteral("summaryTotalBox"));
-    totalBox->setStyleSheet(QStringLiteral("#summaryTotalBox { background: rgba(25, 118, 210, 0.08); border-radius: 8px; }"));
+    // The container's own text colour: an accent on a faint tint of itself reads at under 4:1.
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    const QString onTotal = scheme.onPrimaryContainer.name();
+    totalBox->setStyleSheet(QStringLiteral("#summaryTotalBox { background: %1; border-radius: 8px; }")
+                                .arg(scheme.primaryContainer.name()));
     auto *totalLabel = new QLabel(t("pos.cart.total"), totalBox);
-    totalLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    totalLabel->setObjectName(QStringLiteral("summaryTotalLabel"));
+    totalLabel->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(onTotal));
     m_total = new QLabel(totalBox);
     m_total->setObjectName(QStringLiteral("summaryTotal"));
-    m_total->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px; color: #1976D2;"));
+    m_total->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px; color: %1;").arg(onTotal));
     m_totalKhr = new QLabel(totalBox);
     m_totalKhr->setObjectName(QStringLiteral("summaryTotalKhr"));
-    m_totalKhr->setStyleSheet(QStringLiteral("color: #1976D2;"));
+    m_totalKhr->setStyleSheet(QStringLiteral("color: %1;").arg(onTotal));
     auto *totalValues = new QVBoxLayout;
     totalValues->setSpacing(0);
     totalValues->addWidget(m_total, 0, Qt::AlignRight);
@@ -156,7 +162,7 @@ void OrderSummary::rebuild()
                                        : QStringLiteral("#summaryChangeBox { background: #FFF3E0; border-radius: 8px; }"));
     m_changeLabel->setText(covered ? t("pos.payment.change_due") : t("pos.payment.short_by"));
     m_changeLabel->setStyleSheet(covered ? QStringLiteral("color: #2E7D32; font-weight: 600;")
-                                         : QStringLiteral("color: #E65100; font-weight: 600;"));
+                                         : QStringLiteral("color: #C62828; font-weight: 600;"));
     m_changeValue->setText(formatUsdCents(amount));
     m_changeValue->setStyleSheet(covered ? QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 16px;")
                                          : QStringLiteral("color: #C62828; font-weight: bold; font-size: 16px;"));

@@ -66,6 +66,10 @@ private:
     void follow()
     {
         const PosProductState &state = m_list->state();
+        // Only a loaded page says whether there is more: before it (and while it reloads) the
+        // grid asks for nothing, since an answer of "busy" would leave its footer on "no more".
+        const bool settled = state.status != PosProductStatus::initial && state.status != PosProductStatus::loading;
+        m_grid->setHasMore(settled && state.hasMore);
         if (state.status == PosProductStatus::loading && state.products.isEmpty()) {
             m_stack->setCurrentWidget(m_loading);
             return;
@@ -88,7 +92,6 @@ private:
             m_shown = state.products;
             m_grid->setProducts(state.products);
         }
-        m_grid->setHasMore(state.hasMore);
         m_stack->setCurrentWidget(m_grid);
     }
 
@@ -115,8 +118,13 @@ private:
         auto list = self->m_list;
         auto ctrl = self->m_ctrl;
         const PosProductState &before = list->state();
-        if (!before.hasMore || before.isLoadingMore || before.status == PosProductStatus::loading) {
+        if (!before.hasMore) {
             ctrl->loadNoData();
+            co_return;
+        }
+        // A list still busy is not at its end: the footer goes back to waiting for the next scroll.
+        if (before.isLoadingMore || before.status == PosProductStatus::loading) {
+            ctrl->loadComplete();
             co_return;
         }
         co_await list->loadMoreProducts();

@@ -113,7 +113,9 @@ TEST_F(PosPagesReadability, TheSavedCartsPageReadsAtBothDeskSizes)
         host.show();
         ASSERT_TRUE(waitUntil([&] { return navigator->currentPage()->objectName() == QStringLiteral("draftSalePage"); }));
         ASSERT_TRUE(waitUntil([&] { return drafts->state().status == DraftSaleStatus::loaded; }));
+        ASSERT_TRUE(waitUntil([&] { return host.findChild<QWidget *>(QStringLiteral("draftTileTime")) != nullptr; }));
         expectReadable("saved_carts", size);
+        EXPECT_THAT(testing::clippedTexts(&host), ::testing::IsEmpty());
         navigator->pop();
     }
 }

@@ -10,7 +10,9 @@
 #include "feature/auth/data/models/user.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/domain/services/customer_display_window_service.h"
+#include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
+#include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/pages/pos_screen.h"
@@ -211,6 +213,38 @@ TEST_F(PosScreenSizesTest, EveryTextOfTheSellingScreenShowsWholeFrom1024x700UpAn
             navigator.reset();
             cart->clearCart();
         }
+    }
+}
+
+TEST_F(PosScreenSizesTest, TheCartItsRowsAndItsTotalReadAtBothDeskSizes)
+{
+    for (const QSize size : kSellingSizes) {
+        SCOPED_TRACE(sized("cart", size).toStdString());
+        // Cash typed freezes the cart, so each size starts with a cart and a payment of its own.
+        cart = std::make_shared<CartCubit>(display);
+        payment = std::make_shared<PaymentCubit>(repository);
+        PosScreen *screen = open(size);
+        fillCart();
+        ASSERT_TRUE(waitUntil([&] { return screen->findChildren<QWidget *>(QStringLiteral("cartItemRow")).size() == 3; }));
+        auto *cartPanel = screen->findChild<QWidget *>(QStringLiteral("cartPanel"));
+        ASSERT_NE(cartPanel, nullptr);
+        for (const char *name : {"cartCustomerAdd", "cartSaveDraft", "cartOpenDrafts", "cartItemMinus", "cartItemPlus",
+                                 "summaryTotal"})
+            ASSERT_TRUE(cartPanel->findChild<QWidget *>(QLatin1String(name))) << name;
+        waitUntil([&] { return testing::clippedTexts(cartPanel).isEmpty(); }, 5000);
+        EXPECT_THAT(testing::clippedTexts(cartPanel), ::testing::IsEmpty());
+        EXPECT_THAT(testing::lowContrastTexts(shell.get(), cartPanel), ::testing::IsEmpty());
+        testing::saveScreenshot(shell.get(), sized("cart", size));
+        // Cash short of the total, then cash that covers it.
+        for (const double cash : {1.0, 5000.0}) {
+            SCOPED_TRACE(cash);
+            payment->setCashReceived(cash);
+            ASSERT_TRUE(waitUntil([&] { return screen->findChild<QWidget *>(QStringLiteral("summaryChangeBox"))->isVisible(); }));
+            EXPECT_THAT(testing::lowContrastTexts(shell.get(), screen->findChild<QWidget *>(QStringLiteral("orderSummary"))),
+                        ::testing::IsEmpty());
+        }
+        shell.reset();
+        navigator.reset();
     }
 }
 

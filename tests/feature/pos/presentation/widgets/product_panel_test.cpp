@@ -2,12 +2,15 @@
 
 #include "feature/pos/presentation/widgets/pos_product_card.h"
 #include "feature/pos/presentation/widgets/product_grid.h"
+#include "feature/pos/presentation/widgets/product_masonry_view.h"
+#include "shared/widgets/easy_refresher.h"
 #include "feature/pos/presentation/pos_page_fixture.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace zv {
@@ -166,6 +169,33 @@ TEST_F(ProductPanelTest, ANewCategoryFromAFurtherPageReturnsToAll)
     ASSERT_TRUE(waitUntil([this] { return products->state().categories.size() == 3; }));
     EXPECT_EQ(panel->categoryIds().size(), 3);
     EXPECT_EQ(panel->currentTab(), 0);
+}
+
+TEST_F(ProductPanelTest, TheAllListScrolledToItsEndAsksForItsSecondPageOnce)
+{
+    firstPage = {};
+    for (int i = 0; i < 24; ++i)
+        firstPage.append(productJson(QStringLiteral("p%1").arg(i), QStringLiteral("Product %1").arg(i), 1.0, 9));
+    secondPage = {productJson(QStringLiteral("more"), QStringLiteral("នំប៉័ង Bread"), 1.0, 9)};
+    const auto secondPageAsks = [this] {
+        int count = 0;
+        for (const FakeRequest &r : service.requestsTo(QStringLiteral("GET"), QStringLiteral("pos/products")))
+            count += r.queryValue(QStringLiteral("page")).toInt() == 2 ? 1 : 0;
+        return count;
+    };
+    open();
+    ProductGrid *grid = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        grid = panel->visibleGrid();
+        return grid && grid->products().size() == 24 && grid->view()->verticalScrollBar()->maximum() > 0;
+    }));
+    EXPECT_EQ(secondPageAsks(), 0) << "a full first page waits for the scroll";
+    QScrollBar *bar = grid->view()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(waitUntil([&] { return grid->cardFor(QStringLiteral("more")) || grid->products().size() == 25; }));
+    bar->setValue(bar->maximum());
+    testing::spinFor(100);
+    EXPECT_EQ(secondPageAsks(), 1);
 }
 
 TEST_F(ProductPanelTest, StockRecordedInACategoryTabReloadsThatTab)
