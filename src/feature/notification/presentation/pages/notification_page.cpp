@@ -13,6 +13,7 @@
 #include "feature/notification/presentation/widgets/notification_tile.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
@@ -240,6 +241,7 @@ NotificationPage::NotificationPage(std::shared_ptr<NotificationRepository> repos
 
     m_d->bar = new CustomAppBar(t("notification"), this);
     m_d->bar->setObjectName(QStringLiteral("notificationAppBar"));
+    applyTexts(m_d->bar, [bar = m_d->bar] { bar->setTitle(t("notification")); });
     m_d->markAll = new QToolButton;
     m_d->markAll->setObjectName(QStringLiteral("notificationMarkAllRead"));
     m_d->markAll->setText(QStringLiteral("Mark all read"));
@@ -309,13 +311,6 @@ NotificationPage::NotificationPage(std::shared_ptr<NotificationRepository> repos
     m_d->previous = m_d->cubit->state();
     m_d->onState();
     detach(m_d->cubit->load(), kNotificationPageTag);
-}
-
-void NotificationPage::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        m_d->bar->setTitle(t("notification"));
 }
 
 NotificationPage::~NotificationPage()

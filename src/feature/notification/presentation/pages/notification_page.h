@@ -48,9 +48,6 @@ public:
 
     NotificationListCubit &cubit() const;
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     struct Parts;
     std::unique_ptr<Parts> m_d;

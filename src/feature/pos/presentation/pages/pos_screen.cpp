@@ -36,6 +36,7 @@
 #include "feature/pos/presentation/widgets/product_panel.h"
 #include "feature/pos/presentation/widgets/variant_selector_dialog.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/retranslate.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -211,6 +212,7 @@ PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
             m_loadedDraftId = kept->loadedDraftId;
         }
 
+    onLanguageChange(this, [this] { retranslate(); });
     QTimer::singleShot(0, this, &PosScreen::afterFirstFrame);
 }
 
@@ -367,14 +369,6 @@ PosLayout *PosScreen::makeBody()
                 self->takeProduct(product);
         },
         this, m_options.panel);
-}
-
-void PosScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // Later: the event is still on its way to the children this would replace.
-    if (event->type() == QEvent::LanguageChange)
-        QMetaObject::invokeMethod(this, &PosScreen::retranslate, Qt::QueuedConnection);
 }
 
 void PosScreen::retranslate()

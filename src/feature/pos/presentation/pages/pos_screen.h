@@ -82,14 +82,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    // A new interface language: the bar and the body are made again from the holders, which
-    // keep every state, so that every text on the screen is in the new language.
-    void changeEvent(QEvent *event) override;
 
 private:
     void afterFirstFrame();
     void rebuildTopBar();
     PosLayout *makeBody();
+    // A new interface language: the bar and the body are made again from the holders, which
+    // keep every state, so that every text on the screen is in the new language.
     void retranslate();
     void onPaymentState();
     void onCartState();
