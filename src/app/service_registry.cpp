@@ -40,6 +40,7 @@
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
+#include "feature/warehouse/data/repositories/warehouse_repository_impl.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/printing/presentation/widgets/receipt_print_dialog.h"
@@ -168,6 +169,8 @@ void registerFeatures(ServiceLocator &locator)
     });
     locator.registerLazySingleton<NotificationRepository>(
         [&locator] { return std::make_shared<NotificationRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<WarehouseRepository>(
+        [&locator] { return std::make_shared<WarehouseRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<InventoryRepository>(
         [&locator] { return std::make_shared<InventoryRepositoryImpl>(locator.get<ApiClient>()); });
     // One badge holder for the whole process: the shell polls it, the inbox lowers it.
