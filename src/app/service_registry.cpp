@@ -11,6 +11,7 @@
 #include "feature/app_config/presentation/cubit/app_config_cubit.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/inventory/data/repositories/inventory_repository_impl.h"
 #include "feature/notification/data/repositories/notification_repository_impl.h"
 #include "feature/notification/presentation/cubit/notification_badge_cubit.h"
 #include "feature/onboarding/data/onboarding_service.h"
@@ -39,6 +40,7 @@
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
+#include "feature/warehouse/data/repositories/warehouse_repository_impl.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/printing/presentation/widgets/receipt_print_dialog.h"
@@ -167,6 +169,10 @@ void registerFeatures(ServiceLocator &locator)
     });
     locator.registerLazySingleton<NotificationRepository>(
         [&locator] { return std::make_shared<NotificationRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<WarehouseRepository>(
+        [&locator] { return std::make_shared<WarehouseRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<InventoryRepository>(
+        [&locator] { return std::make_shared<InventoryRepositoryImpl>(locator.get<ApiClient>()); });
     // One badge holder for the whole process: the shell polls it, the inbox lowers it.
     locator.registerLazySingleton<NotificationBadgeCubit>([&locator] {
         return std::make_shared<NotificationBadgeCubit>(locator.get<NotificationRepository>(), locator.get<AuthService>());

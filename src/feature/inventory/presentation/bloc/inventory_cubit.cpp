@@ -1,0 +1,199 @@
+#include "feature/inventory/presentation/bloc/inventory_cubit.h"
+
+#include "core/errors/error_message.h"
+#include "feature/inventory/domain/repositories/inventory_repository.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <exception>
+
+namespace zv {
+
+namespace {
+void inventoryLogFailure(const char *operation, const std::exception &e)
+{
+    qInfo().noquote() << QStringLiteral("[InventoryCubit]") << operation << "failed:" << QString::fromUtf8(e.what());
+}
+} // namespace
+
+QList<InventoryItem> visibleInventoryItems(const QList<InventoryItem> &items)
+{
+    QList<InventoryItem> shown;
+    shown.reserve(items.size());
+    for (const InventoryItem &item : items)
+        if (!item.isDraftProduct())
+            shown.append(item);
+    return shown;
+}
+
+InventoryCubit::InventoryCubit(std::shared_ptr<InventoryRepository> repository, QObject *parent)
+    : Cubit(InventoryState{}, parent), m_repository(std::move(repository))
+{
+}
+
+InventoryCubit::~InventoryCubit() = default;
+
+QCoro::Task<void> InventoryCubit::loadInventory(bool refresh, std::optional<QString> warehouseId)
+{
+    InventoryState start = state();
+    start.status = InventoryLoadStatus::loading;
+    if (refresh)
+        start.items.clear();
+    start.currentPage = 1;
+    start.warehouseId = warehouseId;
+    start.productIds = std::nullopt;
+    start.errorMessage = std::nullopt;
+    start.submitError = std::nullopt;
+    start.submitSuccess = std::nullopt;
+    co_await runFirstPage(std::move(start), warehouseId, std::nullopt);
+}
+
+QCoro::Task<void> InventoryCubit::loadInventoryByProductIds(QStringList productIds)
+{
+    InventoryState start = state();
+    start.currentPage = 1;
+    start.productIds = productIds;
+    start.warehouseId = std::nullopt;
+    start.errorMessage = std::nullopt;
+    start.submitError = std::nullopt;
+    start.submitSuccess = std::nullopt;
+    start.items.clear();
+    if (productIds.isEmpty()) {
+        ++m_loadSequence; // a load still running must not overwrite the empty result
+        start.status = InventoryLoadStatus::success;
+        start.hasReachedMax = true;
+        emit(std::move(start));
+        co_return;
+    }
+    start.status = InventoryLoadStatus::loading;
+    co_await runFirstPage(std::move(start), std::nullopt, productIds);
+}
+
+QCoro::Task<void> InventoryCubit::runFirstPage(InventoryState start, std::optional<QString> warehouseId,
+                                               std::optional<QStringList> productIds)
+{
+    const quint64 sequence = ++m_loadSequence;
+    emit(std::move(start));
+    const auto repository = m_repository;
+    QPointer<InventoryCubit> self(this);
+    try {
+        const QList<InventoryItem> rows =
+            co_await repository->listInventory(1, InventoryRepository::pageSize, warehouseId, productIds);
+        if (!self || self->isClosed() || self->m_loadSequence != sequence)
+            co_return;
+        InventoryState next = self->state();
+        next.status = InventoryLoadStatus::success;
+        next.items = visibleInventoryItems(rows);
+        next.hasReachedMax = rows.size() < InventoryRepository::pageSize;
+        next.currentPage = 1;
+        self->emit(std::move(next));
+    } catch (const std::exception &e) {
+        if (!self || self->isClosed() || self->m_loadSequence != sequence)
+            co_return;
+        inventoryLogFailure("load", e);
+        InventoryState next = self->state();
+        next.status = InventoryLoadStatus::failure;
+        next.errorMessage = errorMessage(e);
+        self->emit(std::move(next));
+    }
+}
+
+QCoro::Task<void> InventoryCubit::loadMore()
+{
+    const InventoryState &current = state();
+    if (current.hasReachedMax || current.status == InventoryLoadStatus::loading ||
+        current.status == InventoryLoadStatus::loadingMore || isClosed())
+        co_return;
+    const quint64 sequence = m_loadSequence;
+    const int page = current.currentPage + 1;
+    const auto warehouseId = current.warehouseId;
+    const auto productIds = current.productIds;
+    InventoryState start = current;
+    start.status = InventoryLoadStatus::loadingMore;
+    emit(std::move(start));
+    const auto repository = m_repository;
+    QPointer<InventoryCubit> self(this);
+    try {
+        const QList<InventoryItem> rows =
+            co_await repository->listInventory(page, InventoryRepository::pageSize, warehouseId, productIds);
+        if (!self || self->isClosed() || self->m_loadSequence != sequence)
+            co_return;
+        InventoryState next = self->state();
+        next.items.append(visibleInventoryItems(rows));
+        next.hasReachedMax = rows.size() < InventoryRepository::pageSize;
+        next.currentPage = page;
+        next.status = InventoryLoadStatus::success;
+        self->emit(std::move(next));
+    } catch (const std::exception &e) {
+        if (!self || self->isClosed() || self->m_loadSequence != sequence)
+            co_return;
+        inventoryLogFailure("load more", e);
+        InventoryState next = self->state();
+        next.status = InventoryLoadStatus::failure;
+        next.errorMessage = errorMessage(e);
+        self->emit(std::move(next));
+    }
+}
+
+QCoro::Task<void> InventoryCubit::submitTransfer(StockTransfer transfer)
+{
+    if (isClosed())
+        co_return;
+    InventoryState start = state();
+    start.isSubmitting = true;
+    emit(std::move(start));
+    const auto repository = m_repository;
+    QPointer<InventoryCubit> self(this);
+    try {
+        co_await repository->createStockTransfer(std::move(transfer));
+    } catch (const std::exception &e) {
+        if (!self || self->isClosed())
+            co_return;
+        inventoryLogFailure("transfer", e);
+        InventoryState next = self->state();
+        next.isSubmitting = false;
+        next.submitError = errorMessage(e);
+        self->emit(std::move(next));
+        co_return;
+    }
+    if (!self || self->isClosed())
+        co_return;
+    InventoryState next = self->state();
+    next.isSubmitting = false;
+    next.submitSuccess = QStringLiteral("Transfer submitted.");
+    self->emit(std::move(next));
+    co_await self->loadInventory(true, std::nullopt);
+}
+
+QCoro::Task<void> InventoryCubit::submitAdjustment(StockAdjustment adjustment)
+{
+    if (isClosed())
+        co_return;
+    InventoryState start = state();
+    start.isSubmitting = true;
+    emit(std::move(start));
+    const auto repository = m_repository;
+    QPointer<InventoryCubit> self(this);
+    try {
+        co_await repository->submitStockAdjustment(std::move(adjustment));
+    } catch (const std::exception &e) {
+        if (!self || self->isClosed())
+            co_return;
+        inventoryLogFailure("adjustment", e);
+        InventoryState next = self->state();
+        next.isSubmitting = false;
+        next.submitError = errorMessage(e);
+        self->emit(std::move(next));
+        co_return;
+    }
+    if (!self || self->isClosed())
+        co_return;
+    InventoryState next = self->state();
+    next.isSubmitting = false;
+    next.submitSuccess = QStringLiteral("Adjustment submitted.");
+    self->emit(std::move(next));
+    co_await self->loadInventory(true, std::nullopt);
+}
+
+} // namespace zv

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "feature/inventory/domain/entities/inventory.h"
+#include "feature/inventory/presentation/bloc/inventory_state.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace zv {
+
+class InventoryRepository;
+
+// The paged stock list of one screen, and the transfers and adjustments it submits. Nothing
+// fails towards the caller. The newest first-page load wins: a load or search always starts,
+// and an answer that a newer one overtook is dropped (so is a further page begun before it).
+class InventoryCubit final : public Cubit<InventoryState> {
+    Q_OBJECT
+public:
+    explicit InventoryCubit(std::shared_ptr<InventoryRepository> repository, QObject *parent = nullptr);
+    ~InventoryCubit() override;
+
+    QCoro::Task<void> loadInventory(bool refresh = false, std::optional<QString> warehouseId = std::nullopt);
+    // Only from initial, success or failure, and while pages are left.
+    QCoro::Task<void> loadMore();
+    // The rows of these products in every warehouse; an empty list asks for nothing.
+    QCoro::Task<void> loadInventoryByProductIds(QStringList productIds);
+    QCoro::Task<void> submitTransfer(StockTransfer transfer);
+    QCoro::Task<void> submitAdjustment(StockAdjustment adjustment);
+
+private:
+    QCoro::Task<void> runFirstPage(InventoryState start, std::optional<QString> warehouseId,
+                                   std::optional<QStringList> productIds);
+
+    std::shared_ptr<InventoryRepository> m_repository;
+    quint64 m_loadSequence = 0;
+};
+
+// Rows of draft products are not shown; the rest keep their order.
+QList<InventoryItem> visibleInventoryItems(const QList<InventoryItem> &items);
+
+} // namespace zv

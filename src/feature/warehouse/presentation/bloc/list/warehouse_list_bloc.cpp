@@ -1,0 +1,169 @@
+#include "feature/warehouse/presentation/bloc/list/warehouse_list_bloc.h"
+
+#include "core/errors/error_message.h"
+#include "feature/warehouse/domain/repositories/warehouse_repository.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <exception>
+
+namespace zv {
+
+namespace {
+
+void warehouseListLogFailure(const char *operation, const std::exception &e)
+{
+    qInfo().noquote() << QStringLiteral("[WarehouseListBloc]") << operation << "failed:" << QString::fromUtf8(e.what());
+}
+
+WarehouseListQuery warehouseQueryOf(const FetchWarehouses &event, int page)
+{
+    return WarehouseListQuery{page, WarehouseListBloc::pageSize, event.storeId, event.search, event.type, event.status};
+}
+
+bool warehouseHolderGone(const QPointer<WarehouseListBloc> &self)
+{
+    return !self || self->isClosed();
+}
+
+} // namespace
+
+WarehouseListBloc::WarehouseListBloc(std::shared_ptr<WarehouseRepository> repository, QObject *parent)
+    : Bloc(WarehouseListState{}, parent), m_repository(std::move(repository))
+{
+}
+
+WarehouseListBloc::~WarehouseListBloc() = default;
+
+QCoro::Task<> WarehouseListBloc::onEvent(WarehouseListEvent event)
+{
+    if (auto *fetch = std::get_if<FetchWarehouses>(&event)) {
+        if (fetch->page <= 1)
+            co_await fetchFirst(*fetch);
+        else
+            co_await fetchMore(*fetch);
+    } else if (auto *removal = std::get_if<DeleteWarehouse>(&event)) {
+        co_await remove(*removal);
+    } else if (auto *choice = std::get_if<SetDefaultWarehouse>(&event)) {
+        co_await setDefault(*choice);
+    }
+}
+
+QCoro::Task<> WarehouseListBloc::fetchFirst(FetchWarehouses event)
+{
+    WarehouseListState start = state();
+    start.status = WarehouseListStatus::loading;
+    start.warehouses.clear();
+    start.hasReachedMax = false;
+    start.isFetchingMore = false;
+    start.activeSearch = event.search;
+    start.activeStatusFilter = event.status;
+    emit(std::move(start));
+    const auto repository = m_repository;
+    QPointer<WarehouseListBloc> self(this);
+    try {
+        const QList<Warehouse> page = co_await repository->getWarehouses(warehouseQueryOf(event, 1));
+        if (warehouseHolderGone(self))
+            co_return;
+        WarehouseListState next = self->state();
+        next.status = WarehouseListStatus::success;
+        next.warehouses = page;
+        next.currentPage = 1;
+        next.totalCount = int(page.size());
+        next.hasReachedMax = page.size() < pageSize;
+        next.isFetchingMore = false;
+        self->emit(std::move(next));
+    } catch (const std::exception &e) {
+        if (warehouseHolderGone(self))
+            co_return;
+        warehouseListLogFailure("fetch", e);
+        WarehouseListState next = self->state();
+        next.status = WarehouseListStatus::failure;
+        next.errorMessage = errorMessage(e);
+        next.isFetchingMore = false;
+        self->emit(std::move(next));
+    }
+}
+
+QCoro::Task<> WarehouseListBloc::fetchMore(FetchWarehouses event)
+{
+    if (state().hasReachedMax || state().isFetchingMore)
+        co_return;
+    WarehouseListState start = state();
+    start.isFetchingMore = true;
+    emit(std::move(start));
+    const auto repository = m_repository;
+    QPointer<WarehouseListBloc> self(this);
+    try {
+        const QList<Warehouse> page = co_await repository->getWarehouses(warehouseQueryOf(event, event.page));
+        if (warehouseHolderGone(self))
+            co_return;
+        WarehouseListState next = self->state();
+        next.status = WarehouseListStatus::success;
+        next.warehouses.append(page);
+        next.currentPage = event.page;
+        next.totalCount = int(next.warehouses.size());
+        next.hasReachedMax = page.size() < pageSize;
+        next.isFetchingMore = false;
+        self->emit(std::move(next));
+    } catch (const std::exception &e) {
+        if (warehouseHolderGone(self))
+            co_return;
+        warehouseListLogFailure("fetch more", e);
+        WarehouseListState next = self->state();
+        next.status = WarehouseListStatus::failure;
+        next.errorMessage = errorMessage(e);
+        next.isFetchingMore = false;
+        self->emit(std::move(next));
+    }
+}
+
+QCoro::Task<> WarehouseListBloc::remove(DeleteWarehouse event)
+{
+    const auto repository = m_repository;
+    QPointer<WarehouseListBloc> self(this);
+    try {
+        co_await repository->deleteWarehouse(event.id);
+        if (warehouseHolderGone(self))
+            co_return;
+        WarehouseListState next = self->state();
+        next.warehouses.removeIf([&event](const Warehouse &w) { return w.id == event.id; });
+        self->emit(std::move(next));
+    } catch (const std::exception &e) {
+        if (warehouseHolderGone(self))
+            co_return;
+        warehouseListLogFailure("delete", e);
+        WarehouseListState next = self->state();
+        next.status = WarehouseListStatus::failure;
+        next.errorMessage = errorMessage(e);
+        self->emit(std::move(next));
+    }
+}
+
+QCoro::Task<> WarehouseListBloc::setDefault(SetDefaultWarehouse event)
+{
+    const auto repository = m_repository;
+    QPointer<WarehouseListBloc> self(this);
+    UpdateWarehousePayload payload;
+    payload.isDefault = true;
+    try {
+        co_await repository->updateWarehouse(event.id, payload);
+        if (warehouseHolderGone(self))
+            co_return;
+        WarehouseListState next = self->state();
+        for (Warehouse &w : next.warehouses)
+            w.isDefault = w.id == event.id;
+        self->emit(std::move(next));
+    } catch (const std::exception &e) {
+        if (warehouseHolderGone(self))
+            co_return;
+        warehouseListLogFailure("set default", e);
+        WarehouseListState next = self->state();
+        next.status = WarehouseListStatus::failure;
+        next.errorMessage = errorMessage(e);
+        self->emit(std::move(next));
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "feature/warehouse/presentation/bloc/list/warehouse_list_event.h"
+#include "feature/warehouse/presentation/bloc/list/warehouse_list_state.h"
+#include "shared/bloc/bloc.h"
+
+#include <memory>
+
+namespace zv {
+
+class WarehouseRepository;
+
+// Pages through the store's warehouses, deletes one and moves the default flag. Events are
+// handled as they arrive: overlapping first-page fetches are not cancelled, the last answer
+// decides; only load-more is guarded.
+class WarehouseListBloc final : public Bloc<WarehouseListEvent, WarehouseListState> {
+    Q_OBJECT
+public:
+    static constexpr int pageSize = 20;
+
+    explicit WarehouseListBloc(std::shared_ptr<WarehouseRepository> repository, QObject *parent = nullptr);
+    ~WarehouseListBloc() override;
+
+protected:
+    QCoro::Task<> onEvent(WarehouseListEvent event) override;
+
+private:
+    QCoro::Task<> fetchFirst(FetchWarehouses event);
+    QCoro::Task<> fetchMore(FetchWarehouses event);
+    QCoro::Task<> remove(DeleteWarehouse event);
+    QCoro::Task<> setDefault(SetDefaultWarehouse event);
+
+    std::shared_ptr<WarehouseRepository> m_repository;
+};
+
+} // namespace zv

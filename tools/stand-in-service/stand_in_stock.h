@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace zv::testing {
+class FakeService;
+}
+
+namespace zv::standin {
+
+// The warehouses, their zone-to-bin trees, the stock rows and the movement history of one
+// running stand-in. A movement changes rows and adds history; all of it lives in memory.
+struct StockStore {
+    QList<QJsonObject> warehouses;
+    QList<QJsonObject> locations;
+    QList<QJsonObject> rows;      // flat stock rows
+    QList<QJsonObject> movements; // flat movements, newest last
+    QDateTime seededAt = QDateTime::currentDateTimeUtc();
+    int nextId = 1;
+
+    QString newId(const char *prefix);
+    QString now() const;
+    qsizetype warehouseIndex(const QString &id) const;
+    qsizetype rowIndex(const QString &productId, const QString &variantId, const QString &warehouseId) const;
+    qsizetype rowIndexById(const QString &id) const;
+    // The warehouse as the service answers it, with its counts and stock value.
+    QJsonObject warehouseAnswer(const QJsonObject &warehouse) const;
+    // A stock row with its product, warehouse and variant embedded, as the listing answers it.
+    QJsonObject rowListing(const QJsonObject &row) const;
+    QJsonObject movementListing(const QJsonObject &movement) const;
+    QJsonObject addMovement(const QString &type, const QJsonObject &row, int quantity, const QString &remarks,
+                            const QString &reference, const QString &when);
+};
+
+std::shared_ptr<StockStore> seededStockStore();
+void installWarehouseRoutes(zv::testing::FakeService &service, const std::shared_ptr<StockStore> &store);
+void installInventoryRoutes(zv::testing::FakeService &service, const std::shared_ptr<StockStore> &store);
+
+} // namespace zv::standin
