@@ -201,6 +201,9 @@ TEST_F(ReportWriteTest, PdfPagesCarryTheHeaderRowPageNumbersAndEmbeddedFonts)
         EXPECT_EQ(text.contains(s("Stock Report")), true) << page;
         EXPECT_EQ(text.contains(s("Generated:")), page == 1) << page;
     }
+    // The pages as pictures for a look, when screenshots are asked for.
+    if (const QString shots = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !shots.isEmpty())
+        runTool(s("pdftoppm"), {s("-png"), s("-r"), s("80"), path, QDir(shots).filePath(s("report_pdf_page"))});
     const QStringList fontLines = runTool(s("pdffonts"), {path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(fontLines.isEmpty());
     for (const QString &line : fontLines) {
