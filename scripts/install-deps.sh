@@ -10,7 +10,8 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libzint-dev libzxing-dev librlottie-dev libzip-dev libcups2-dev
   cups cups-daemon cups-client
-  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
+  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils unzip
+  libxlsxwriter-dev libreoffice-calc-nogui
   libicu-dev libcurl4-openssl-dev libxcb1-dev
   fonts-noto-core
   xvfb xauth

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "feature/reports/data/services/xlsx_writer.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace QCoro {
+template <typename T> class Task;
+}
+
+namespace zv {
+
+// The fonts of the report PDFs, as families registered with the font database.
+struct ReportPdfFonts {
+    QString base;
+    QString bold;
+};
+
+// Builds and writes every report export. Each report adds its own operation over the shared
+// frame here: the generic CSV, JSON and PDF tables, dates, and one spreadsheet sheet per day.
+class DataExportService {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // `assetRoot` holds the font assets ("fonts/..."); the bundled resources by default.
+    explicit DataExportService(QString assetRoot = QStringLiteral(":/assets"), Clock clock = {});
+
+    // The generic table output in "csv", "json" or "pdf"; other formats fail before writing.
+    QCoro::Task<void> writeToFile(QString path, QString format, QStringList headers, QList<QStringList> rows,
+                                  QString title);
+    // Streams the sheets into an .xlsx file off the interface thread.
+    QCoro::Task<void> writeWorkbook(QString path, QList<XlsxSheet> sheets);
+
+    static QString buildCsv(const QStringList &headers, const QList<QStringList> &rows);
+    static QString cell(const QString &text);
+    static bool containsKhmer(const QString &text);
+    static QByteArray buildJson(const QStringList &headers, const QList<QStringList> &rows);
+    static QByteArray buildPdf(const QString &title, const QStringList &headers, const QList<QStringList> &rows,
+                               const ReportPdfFonts &fonts, const QDateTime &now);
+
+    // The process-wide font slots, filled at the first PDF from this service's asset root.
+    ReportPdfFonts fonts() const;
+
+    static QString shortDate(const QString &dateText);
+    static QString dayKey(const QString &dateText);
+
+    // A "Summary" sheet with one row per day, then one sheet per day (ascending, "Undated" last)
+    // with a row per record. Groups hold indexes; rows are filled while the file is written.
+    template <class Record>
+    static QList<XlsxSheet> dayGroupedSheets(
+        std::shared_ptr<const QList<Record>> records, const std::function<QString(const Record &)> &dayOf,
+        const QStringList &summaryHeaders,
+        const std::function<XlsxRow(const QString &day, const QList<const Record *> &dayRecords)> &summaryRow,
+        const QStringList &detailHeaders, std::function<void(const Record &, XlsxRow &)> detailRow)
+    {
+        QMap<QString, QList<qsizetype>> groups;
+        for (qsizetype i = 0; i < records->size(); ++i)
+            groups[dayOf(records->at(i))].append(i);
+        QList<XlsxRow> summary;
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            QList<const Record *> dayRecords;
+            for (qsizetype index : it.value())
+                dayRecords.append(&records->at(index));
+            summary.append(summaryRow(it.key(), dayRecords));
+        }
+        QList<XlsxSheet> sheets{XlsxSheet::fromRows(QStringLiteral("Summary"), summaryHeaders, std::move(summary))};
+        auto detail = std::make_shared<const std::function<void(const Record &, XlsxRow &)>>(std::move(detailRow));
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            auto indexes = std::make_shared<const QList<qsizetype>>(it.value());
+            sheets.append(XlsxSheet{it.key(), detailHeaders, indexes->size(),
+                                    [records, indexes, detail](qsizetype i, XlsxRow &row) {
+                                        (*detail)(records->at(indexes->at(i)), row);
+                                    }});
+        }
+        return sheets;
+    }
+
+private:
+    QString m_assetRoot;
+    Clock m_clock;
+};
+
+} // namespace zv

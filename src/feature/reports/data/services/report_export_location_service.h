@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/storage/preferences.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace QCoro {
+template <typename T> class Task;
+}
+
+namespace zv {
+
+// The folder of the last chosen export file.
+inline const Pref<QString> lastExportDirPref{"last_export_dir", QString()};
+
+struct SaveFileRequest {
+    QString suggestedName;
+    QString directory; // empty: the dialog's own choice
+    QString filter;    // such as "CSV (*.csv)"
+};
+
+// The system's save-as dialog: the chosen path, or none when the user cancels.
+class SaveFileDialog {
+public:
+    virtual ~SaveFileDialog() = default;
+    virtual QCoro::Task<std::optional<QString>> ask(SaveFileRequest request) = 0;
+};
+
+// QFileDialog opened window-modal with open(), so the event loop keeps running.
+class QtSaveFileDialog final : public SaveFileDialog {
+public:
+    explicit QtSaveFileDialog(QWidget *parent = nullptr) : m_parent(parent) {}
+    QCoro::Task<std::optional<QString>> ask(SaveFileRequest request) override;
+
+private:
+    QWidget *m_parent;
+};
+
+// Proposes the export file's name, asks where to save it (in the folder used last) and
+// normalises the chosen path.
+class ReportExportLocationService {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    explicit ReportExportLocationService(std::shared_ptr<SaveFileDialog> dialog, Preferences *preferences = nullptr,
+                                         Clock clock = {});
+
+    // The path to write, or none when the user cancels (an empty answer counts as a cancel).
+    QCoro::Task<std::optional<QString>> resolveExportPath(QString baseName, QString extension,
+                                                          std::optional<QString> mimeType);
+
+    static QString suggestedFileName(const QString &baseName, const QString &extension, const QDateTime &now);
+    static std::optional<QString> mimeTypeForExtension(const QString &extension);
+    // The chosen path with ".<extension>" added unless it already ends so (any case).
+    static QString withExtension(const QString &path, const QString &extension);
+
+private:
+    void rememberDirectory(const QString &path);
+    Preferences &preferences() const;
+
+    std::shared_ptr<SaveFileDialog> m_dialog;
+    Preferences *m_preferences;
+    Clock m_clock;
+};
+
+} // namespace zv

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "feature/reports/domain/entities/export_format.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace QCoro {
+template <typename T> class Task;
+}
+
+namespace zv {
+
+class ReportExportLocationService;
+
+// The modal export dialog of every report tab: pick a format, choose the file, run the
+// tab's export. It closes with the written path once the export has finished.
+class ExportOptionsDialog final : public QDialog {
+    Q_OBJECT
+public:
+    using ExportAction = std::function<QCoro::Task<void>(QString path, ExportFormat format)>;
+
+    ExportOptionsDialog(QString baseFileName, ExportAction action,
+                        std::shared_ptr<ReportExportLocationService> location, QWidget *parent = nullptr);
+    ~ExportOptionsDialog() override;
+
+    ExportFormat selectedFormat() const { return m_format; }
+    bool exporting() const { return m_exporting; }
+    std::optional<QString> errorText() const { return m_error; }
+    // The written path once the dialog closed after an export.
+    std::optional<QString> result() const { return m_result; }
+
+    void selectFormat(ExportFormat format);
+    // What Export does; also the test's way in.
+    QCoro::Task<void> performExport();
+
+    void reject() override;
+
+private:
+    void render();
+
+    QString m_baseFileName;
+    ExportAction m_action;
+    std::shared_ptr<ReportExportLocationService> m_location;
+    ExportFormat m_format = ExportFormat::csv;
+    bool m_exporting = false;
+    std::optional<QString> m_error;
+    std::optional<QString> m_result;
+    std::shared_ptr<bool> m_alive;
+
+    QList<QWidget *> m_cards;
+    QLabel *m_errorLabel;
+    QWidget *m_progress;
+    QPushButton *m_cancel;
+    QPushButton *m_export;
+};
+
+} // namespace zv
