@@ -44,7 +44,7 @@ public:
     qreal pulseGlow() const;
     qreal floatY() const;
     qreal dotsValue() const;
-    static constexpr int kLoopFrameMs = 100;
+    static constexpr int kLoopFrameMs = 125;
     // True while the endless loops run: they stop while the window cannot be seen.
     bool looping() const;
     // Moves the endless loops on by `ms`, as their frame timer does (only while they run).
