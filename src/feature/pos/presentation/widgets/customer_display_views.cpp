@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -367,6 +368,8 @@ CustomerDisplayIdleView::CustomerDisplayIdleView(QWidget *parent)
 {
     setObjectName(QStringLiteral("customerDisplayIdle"));
     setAccessibleName(t("pos.customer_display.idle_icon_semantics"));
+    // Every frame covers its region with the background: nothing under the view is painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // The endless loops move slowly: a frame every kLoopFrameMs shows them as well as the
     // animation timer's 60 a second would, for a fraction of the wake-ups.
     m_loopTimer->setInterval(kLoopFrameMs);
@@ -488,7 +491,10 @@ void CustomerDisplayIdleView::ensureSprites()
     m_sprites.icon = icon;
     const QRectF r = rect();
     {
-        m_sprites.background = blankSprite(r.size(), dpr);
+        // Opaque, so that each frame copies it rather than blending it.
+        m_sprites.background = QPixmap((r.size() * dpr).toSize().expandedTo(QSize(1, 1)));
+        m_sprites.background.setDevicePixelRatio(dpr);
+        m_sprites.background.fill(theme().scheme().surface);
         QPainter p(&m_sprites.background);
         QLinearGradient background(r.topLeft(), r.bottomLeft());
         background.setColorAt(0, theme().scheme().surface);
@@ -529,13 +535,47 @@ void CustomerDisplayIdleView::ensureSprites()
     }
 }
 
-CustomerDisplayIdleView::Column CustomerDisplayIdleView::column() const
+const CustomerDisplayIdleView::Column &CustomerDisplayIdleView::column() const
 {
+    if (m_column && m_columnHeight == height())
+        return *m_column;
     const qreal icon = std::min<qreal>(140, height() * 0.3);
     const qreal titleH = QFontMetricsF(styleFont(TextRole::headlineMedium, 700)).height() * 1.3;
     const qreal subH = QFontMetricsF(styleFont(TextRole::titleMedium)).height() * 1.3;
     const qreal columnH = icon + 24 + titleH + 8 + subH + 24 + 16;
-    return {icon, titleH, subH, height() / 2.0 - columnH / 2};
+    m_column = Column{icon, titleH, subH, height() / 2.0 - columnH / 2};
+    m_columnHeight = height();
+    return *m_column;
+}
+
+void CustomerDisplayIdleView::refreshTexts()
+{
+    const QString language = Translator::instance().language();
+    if (language == m_textsLanguage && !m_title.isEmpty())
+        return;
+    m_textsLanguage = language;
+    m_title = t("pos.customer_display.welcome_title");
+    m_subtitle = t("pos.customer_display.welcome_subtitle");
+}
+
+void CustomerDisplayIdleView::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::LanguageChange:
+        m_title.clear();
+        update();
+        break;
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::StyleChange:
+        m_column.reset();
+        m_still = QPixmap();
+        update();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
 }
 
 // Where blob `index` is drawn now, in whole pixels (the copy stays a plain blit).
@@ -550,7 +590,7 @@ QRect CustomerDisplayIdleView::blobRect(int index) const
 // Everything the pulsing icon and its glow can cover, at their largest.
 QRect CustomerDisplayIdleView::iconArea() const
 {
-    const Column c = column();
+    const Column &c = column();
     const QPointF centre(width() / 2.0, c.top + c.icon / 2);
     const qreal half = c.icon * 0.75 * 1.06 + 4;
     return QRectF(centre - QPointF(half, half), QSizeF(2 * half, 2 * half)).toAlignedRect();
@@ -558,25 +598,28 @@ QRect CustomerDisplayIdleView::iconArea() const
 
 QRect CustomerDisplayIdleView::dotsArea() const
 {
-    const Column c = column();
+    const Column &c = column();
     const qreal y = c.top + c.icon + 24 + c.titleH + 8 + c.subH + 24 + 8;
     return QRectF(width() / 2.0 - 18 - 6, y - 6, 48, 12).toAlignedRect();
 }
 
 // The icon's drawn size in whole pixels and its glow in 64 steps of opacity.
-QList<int> CustomerDisplayIdleView::iconLook() const
+CustomerDisplayIdleView::IconLook CustomerDisplayIdleView::iconLook() const
 {
     const qreal scale = std::max(0.0, iconEnter()) * pulseScale();
     return {int(std::lround(column().icon * 1.5 * scale)), int(std::lround(pulseGlow() * 64))};
 }
 
 // Each dot's radius in quarter pixels and its opacity in 32 steps.
-QList<int> CustomerDisplayIdleView::dotsLook() const
+CustomerDisplayIdleView::DotsLook CustomerDisplayIdleView::dotsLook() const
 {
-    QList<int> out;
+    DotsLook out{};
+    const qreal v = dotsValue();
+    const qreal enter = dotsEnter();
     for (int i = 0; i < 3; ++i) {
-        const WavingDot dot = customerDisplayWavingDot(dotsValue(), i);
-        out << int(std::lround(dot.scale * 20)) << int(std::lround(dot.opacity * dotsEnter() * 32));
+        const WavingDot dot = customerDisplayWavingDot(v, i);
+        out[2 * i] = int(std::lround(dot.scale * 20));
+        out[2 * i + 1] = int(std::lround(dot.opacity * enter * 32));
     }
     return out;
 }
@@ -595,8 +638,10 @@ void CustomerDisplayIdleView::onTick()
         dirty += iconArea();
     if (dotsLook() != m_dotsShown)
         dirty += dotsArea();
+    // Painted now, inside the frame's timer event: a posted update would wake the event loop
+    // a second time for every frame.
     if (!dirty.isEmpty())
-        update(dirty);
+        repaint(dirty);
 }
 
 void CustomerDisplayIdleView::ensureStillLayer(const QString &title, const QString &subtitle)
@@ -611,7 +656,7 @@ void CustomerDisplayIdleView::ensureStillLayer(const QString &title, const QStri
     m_still.setDevicePixelRatio(m_sprites.background.devicePixelRatio());
     QPainter p(&m_still);
     p.setRenderHint(QPainter::Antialiasing);
-    const Column c = column();
+    const Column &c = column();
     qreal y = c.top + c.icon + 24;
     drawText(p, QRectF(0, y, width(), c.titleH), Qt::AlignCenter, title, styleFont(TextRole::headlineMedium, 700),
              onSurface());
@@ -629,12 +674,13 @@ void CustomerDisplayIdleView::paintEvent(QPaintEvent *event)
 {
     m_lastPaint = event->region();
     ensureSprites();
+    refreshTexts();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    const QString title = t("pos.customer_display.welcome_title");
-    const QString subtitle = t("pos.customer_display.welcome_subtitle");
-    const Column c = column();
+    const QString &title = m_title;
+    const QString &subtitle = m_subtitle;
+    const Column &c = column();
     // Once the texts have risen into place they belong to the still layer, drawn once.
     const bool settled = text1Enter() >= 1.0 && text2Enter() >= 1.0;
     if (settled)
@@ -648,6 +694,10 @@ void CustomerDisplayIdleView::paintEvent(QPaintEvent *event)
     const qreal iconScale = std::max(0.0, iconEnter()) * pulseScale() / kSpriteScale;
     const qreal enterOpacity = std::clamp(iconEnter(), 0.0, 1.0);
     const qreal dotsY = c.top + c.icon + 24 + c.titleH + 8 + c.subH + 24;
+    // Before the texts settle they rise through the column; after it, each part is drawn only
+    // in the bands it reaches.
+    const QRect icons = settled ? iconArea() : rect();
+    const QRect dots = settled ? dotsArea() : rect();
 
     QList<QRect> bands;
     for (const QRect &part : event->region())
@@ -662,12 +712,14 @@ void CustomerDisplayIdleView::paintEvent(QPaintEvent *event)
                 p.drawPixmap(m_blobShown[i].topLeft(), m_sprites.blobs[i]);
 
         // Shop icon: pulsing, glowing circle; the entry scales it in with an overshoot.
-        p.save();
-        p.setOpacity(enterOpacity * pulseGlow() / kGlowPeak);
-        drawSprite(p, m_sprites.glow, iconCentre, iconScale);
-        p.setOpacity(enterOpacity);
-        drawSprite(p, m_sprites.badge, iconCentre, iconScale);
-        p.restore();
+        if (band.intersects(icons)) {
+            p.save();
+            p.setOpacity(enterOpacity * pulseGlow() / kGlowPeak);
+            drawSprite(p, m_sprites.glow, iconCentre, iconScale);
+            p.setOpacity(enterOpacity);
+            drawSprite(p, m_sprites.badge, iconCentre, iconScale);
+            p.restore();
+        }
 
         if (!settled) {
             auto risingText = [&](const QString &text, const QFont &fnt, const QColor &color, qreal y, qreal h,
@@ -683,6 +735,8 @@ void CustomerDisplayIdleView::paintEvent(QPaintEvent *event)
                        text2Enter());
         }
 
+        if (!band.intersects(dots))
+            continue;
         p.save();
         p.setOpacity(dotsEnter());
         for (int i = 0; i < 3; ++i) {

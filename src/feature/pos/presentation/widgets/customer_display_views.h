@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class QAbstractAnimation;
@@ -43,7 +44,7 @@ public:
     qreal pulseGlow() const;
     qreal floatY() const;
     qreal dotsValue() const;
-    static constexpr int kLoopFrameMs = 100;
+    static constexpr int kLoopFrameMs = 125;
     // True while the endless loops run: they stop while the window cannot be seen.
     bool looping() const;
     // Moves the endless loops on by `ms`, as their frame timer does (only while they run).
@@ -55,6 +56,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // The layers that change only with the size, drawn once and then copied: large
@@ -73,14 +75,19 @@ private:
     };
     void ensureSprites();
     void ensureStillLayer(const QString &title, const QString &subtitle);
-    Column column() const;
+    // The column's measures, kept per height: measuring the fonts costs more than a frame.
+    const Column &column() const;
     QRect blobRect(int index) const;
     QRect iconArea() const;
     QRect dotsArea() const;
     // Repaints only what a tick visibly moved, once the entry is over.
     void onTick();
-    QList<int> iconLook() const;
-    QList<int> dotsLook() const;
+    using IconLook = std::array<int, 2>;
+    using DotsLook = std::array<int, 6>;
+    IconLook iconLook() const;
+    DotsLook dotsLook() const;
+    // The welcome texts of the language in force, looked up again when it changes.
+    void refreshTexts();
 
     QVariantAnimation *m_pulse;
     QVariantAnimation *m_float;
@@ -93,7 +100,11 @@ private:
     int m_stillPaints = 0;
     QRect m_blobShown[4];
     // What the icon and the dots looked like when last painted, in steps the eye can tell.
-    QList<int> m_iconShown, m_dotsShown;
+    IconLook m_iconShown{};
+    DotsLook m_dotsShown{};
+    mutable std::optional<Column> m_column;
+    mutable int m_columnHeight = -1;
+    QString m_textsLanguage, m_title, m_subtitle;
     QTimer *m_loopTimer;
     QElapsedTimer m_loopElapsed;
     qint64 m_loopMs = 0;

@@ -13,6 +13,7 @@
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -391,6 +392,24 @@ TEST_F(CustomerDisplayScreenTest, TheWelcomeViewDrawsItsStillLayerOnceAndThenRep
     EXPECT_EQ(idle.stillLayerPaints(), 2) << "a new size draws the still layer again";
     customerDisplayLoopFrames(idle, 660);
     EXPECT_EQ(idle.stillLayerPaints(), 2);
+}
+
+TEST_F(CustomerDisplayScreenTest, ALanguageSwitchRedrawsTheWholeWelcomeViewInTheNewLanguage)
+{
+    CustomerDisplayIdleView idle;
+    idle.resize(1024, 600);
+    idle.show();
+    animations.advanceBy(1200);
+    customerDisplayLoopFrames(idle, 300);
+    ASSERT_EQ(idle.stillLayerPaints(), 1);
+
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&idle, &change);
+    QCoreApplication::processEvents();
+    Translator::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(idle.stillLayerPaints(), 2) << "the title and subtitle are drawn again in Khmer";
+    EXPECT_EQ(idle.lastPaintRegion(), QRegion(idle.rect())) << "not only where the loops moved";
 }
 
 TEST_F(CustomerDisplayScreenTest, TheWelcomeLoopsRestWhileTheWindowIsHiddenOrCoveredAndGoOnWhenSeen)
