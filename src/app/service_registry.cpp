@@ -11,6 +11,8 @@
 #include "feature/app_config/presentation/cubit/app_config_cubit.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/brand/data/repositories/brand_repository_impl.h"
+#include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "feature/notification/data/repositories/notification_repository_impl.h"
 #include "feature/notification/presentation/cubit/notification_badge_cubit.h"
 #include "feature/onboarding/data/onboarding_service.h"
@@ -165,6 +167,9 @@ void registerFeatures(ServiceLocator &locator)
         return std::make_shared<AppUpdateService>(locator.get<AppConfigRepository>(),
                                                   locator.get<StringBox>(boxes::appUpdatePrefs));
     });
+    locator.registerLazySingleton<BrandRepository>(
+        [&locator] { return std::make_shared<BrandRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerFactory<BrandBloc>([&locator] { return std::make_shared<BrandBloc>(locator.get<BrandRepository>()); });
     locator.registerLazySingleton<NotificationRepository>(
         [&locator] { return std::make_shared<NotificationRepositoryImpl>(locator.get<ApiClient>()); });
     // One badge holder for the whole process: the shell polls it, the inbox lowers it.
