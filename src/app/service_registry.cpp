@@ -41,6 +41,7 @@
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
+#include "feature/uom/data/repositories/uom_repository_impl.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/printing/presentation/widgets/receipt_print_dialog.h"
@@ -170,6 +171,8 @@ void registerFeatures(ServiceLocator &locator)
     locator.registerLazySingleton<BrandRepository>(
         [&locator] { return std::make_shared<BrandRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerFactory<BrandBloc>([&locator] { return std::make_shared<BrandBloc>(locator.get<BrandRepository>()); });
+    locator.registerLazySingleton<UomRepository>(
+        [&locator] { return std::make_shared<UomRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<NotificationRepository>(
         [&locator] { return std::make_shared<NotificationRepositoryImpl>(locator.get<ApiClient>()); });
     // One badge holder for the whole process: the shell polls it, the inbox lowers it.
