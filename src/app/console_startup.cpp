@@ -30,6 +30,7 @@
 #include "feature/pos/presentation/pages/shift_setup_sheet.h"
 #include "feature/seller/presentation/pages/seller_page.h"
 #include "feature/seller/presentation/seller_routes.h"
+#include "feature/uom/presentation/pages/unit_routes.h"
 #include "shared/widgets/custom_loader.h"
 
 #include <QApplication>
@@ -175,6 +176,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerAppConfigRoutes();
         zv::registerNotificationRoutes();
         zv::registerBrandRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());

@@ -226,7 +226,7 @@ BrandListPage::BrandListPage(Navigator *navigator, PermissionCubit *permissions,
     m_d->scroll->setWidget(new QWidget);
     m_d->refresher = new EasyRefresher(m_d->refresh->state().controller, m_d->scroll, m_d->body);
     m_d->refresher->setObjectName(QStringLiteral("brandListRefresher"));
-    m_d->refresher->setConfig(RefreshConfig{true, true, 72, 68, 160});
+    m_d->refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
     m_d->refresher->setOnRefresh([this] {
         m_d->refresh->add(RefreshStarted{});
         m_d->query = m_d->query.withPage(1);
@@ -234,6 +234,11 @@ BrandListPage::BrandListPage(Navigator *navigator, PermissionCubit *permissions,
     });
     m_d->refresher->setOnLoadMore([this] {
         const BrandState &state = m_d->bloc->state();
+        // A first page still on its way decides whether there is more; nothing to add yet.
+        if (state.status == BrandStatus::loading || state.status == BrandStatus::initial) {
+            m_d->refresh->add(LoadMoreCompleted{});
+            return;
+        }
         if (state.hasReachedMax) {
             m_d->refresh->add(NoMoreData{});
             return;

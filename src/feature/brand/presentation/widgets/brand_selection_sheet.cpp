@@ -132,9 +132,14 @@ BrandSelectionSheet::BrandSelectionSheet(QWidget *anchor, std::optional<Brand> c
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidget(new QWidget);
     m_refresher = new EasyRefresher(m_refresh->state().controller, m_scroll, m_body);
-    m_refresher->setConfig(RefreshConfig{false, true, 72, 68, 160});
+    m_refresher->setConfig(RefreshConfig{false, false, 72, 68, 160});
     m_refresher->setOnLoadMore([this] {
         const BrandState &state = m_bloc->state();
+        // A first page still on its way decides whether there is more; nothing to add yet.
+        if (state.status == BrandStatus::loading || state.status == BrandStatus::initial) {
+            m_refresh->add(LoadMoreCompleted{});
+            return;
+        }
         if (state.hasReachedMax) {
             m_refresh->add(NoMoreData{});
             return;
