@@ -264,6 +264,7 @@ void installBrandRoutes(zv::testing::FakeService &service)
             return brandRefusal(404, QStringLiteral("No logo"));
         FakeResponse answer;
         answer.status = 200;
+        answer.json = QJsonValue(QJsonValue::Undefined);
         answer.raw = it->bytes;
         answer.contentType = it->contentType;
         return answer;
