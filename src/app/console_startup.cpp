@@ -19,6 +19,7 @@
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/auth/presentation/pages/auth_routes.h"
+#include "feature/brand/presentation/pages/brand_routes.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
 #include "feature/onboarding/presentation/pages/onboarding_routes.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
@@ -29,6 +30,7 @@
 #include "feature/pos/presentation/pages/shift_setup_sheet.h"
 #include "feature/seller/presentation/pages/seller_page.h"
 #include "feature/seller/presentation/seller_routes.h"
+#include "feature/uom/presentation/pages/unit_routes.h"
 #include "shared/widgets/custom_loader.h"
 
 #include <QApplication>
@@ -173,6 +175,8 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerPosSaleDetailRoute(zv::AppRouter::shared());
         zv::registerAppConfigRoutes();
         zv::registerNotificationRoutes();
+        zv::registerBrandRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());

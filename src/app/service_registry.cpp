@@ -11,6 +11,8 @@
 #include "feature/app_config/presentation/cubit/app_config_cubit.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/brand/data/repositories/brand_repository_impl.h"
+#include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "feature/inventory/data/repositories/inventory_repository_impl.h"
 #include "feature/notification/data/repositories/notification_repository_impl.h"
 #include "feature/notification/presentation/cubit/notification_badge_cubit.h"
@@ -40,6 +42,7 @@
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
+#include "feature/uom/data/repositories/uom_repository_impl.h"
 #include "feature/warehouse/data/repositories/warehouse_repository_impl.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
@@ -167,6 +170,11 @@ void registerFeatures(ServiceLocator &locator)
         return std::make_shared<AppUpdateService>(locator.get<AppConfigRepository>(),
                                                   locator.get<StringBox>(boxes::appUpdatePrefs));
     });
+    locator.registerLazySingleton<BrandRepository>(
+        [&locator] { return std::make_shared<BrandRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerFactory<BrandBloc>([&locator] { return std::make_shared<BrandBloc>(locator.get<BrandRepository>()); });
+    locator.registerLazySingleton<UomRepository>(
+        [&locator] { return std::make_shared<UomRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<NotificationRepository>(
         [&locator] { return std::make_shared<NotificationRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<WarehouseRepository>(

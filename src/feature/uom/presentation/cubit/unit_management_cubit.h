@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/utils/ordered_json.h"
+#include "feature/uom/domain/repositories/uom_repository.h"
+#include "feature/uom/presentation/cubit/unit_management_state.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+// The unit page's holder: loads every unit once, filters and searches the loaded list, and
+// changes custom units. Nothing throws to the caller; a closed holder emits nothing.
+class UnitManagementCubit final : public Cubit<UnitManagementState> {
+    Q_OBJECT
+public:
+    explicit UnitManagementCubit(std::shared_ptr<UomRepository> repository, QObject *parent = nullptr);
+
+    QCoro::Task<> load(bool silent = false);
+    QCoro::Task<bool> createUnit(json::OrderedObject body);
+    QCoro::Task<bool> updateUnit(QString id, json::OrderedObject body);
+    QCoro::Task<bool> deleteUnit(QString id);
+
+    void search(const QString &text);
+    void setTypeFilter(std::optional<UnitType> type);
+    void setFilter(UnitFilter filter);
+    void clearMessages();
+
+private:
+    // A copy of the current state with both messages dropped, as every change starts.
+    UnitManagementState next() const;
+    void publish(UnitManagementState state);
+    QCoro::Task<bool> change(std::function<QCoro::Task<>()> call, QString success);
+
+    std::shared_ptr<UomRepository> m_repository;
+};
+
+} // namespace zv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace zv {
+
+class Navigator;
+class PermissionCubit;
+class UnitManagementCubit;
+
+// Every unit the store sees, its own beside the platform's, with counts, a search, filter
+// chips and, for ("unit", "manage"), creating, editing and deleting custom units.
+class UnitManagementPage final : public QWidget {
+    Q_OBJECT
+public:
+    UnitManagementPage(Navigator *navigator, PermissionCubit *permissions, QWidget *parent = nullptr);
+    // Over a holder made by the caller (tests); the page closes it.
+    UnitManagementPage(Navigator *navigator, PermissionCubit *permissions, std::shared_ptr<UnitManagementCubit> cubit,
+                       QWidget *parent = nullptr);
+    ~UnitManagementPage() override;
+
+    UnitManagementCubit *cubit() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_d;
+};
+
+} // namespace zv

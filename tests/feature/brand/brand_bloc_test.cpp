@@ -1,0 +1,164 @@
+#include "brand_fixture.h"
+#include "feature/brand/presentation/bloc/brand_bloc.h"
+#include "support/wait.h"
+
+namespace zv {
+namespace {
+
+using testing::brandPageAnswer;
+using testing::FakeRequest;
+using testing::FakeResponse;
+
+class BrandBlocTest : public testing::BrandServiceFixture {
+protected:
+    void SetUp() override
+    {
+        BrandServiceFixture::SetUp();
+        bloc = std::make_unique<BrandBloc>(repo);
+        QObject::connect(bloc.get(), &StateHolder::stateChanged, [this] { seen.append(bloc->state()); });
+    }
+    void TearDown() override
+    {
+        bloc->close();
+        bloc.reset();
+        BrandServiceFixture::TearDown();
+    }
+    // Pages of 10 out of `total`, answered by the page asked for.
+    void servePagesOf(int total)
+    {
+        service.onHandler(QStringLiteral("GET"), QStringLiteral("brands"), [total](const FakeRequest &request) {
+            const int page = request.queryValue(QStringLiteral("page")).toInt();
+            const int first = (page - 1) * 10;
+            return FakeResponse::body(200, brandPageAnswer(first, std::max(0, std::min(10, total - first)), total));
+        });
+    }
+    bool settled() const { return bloc->state().status != BrandStatus::loading && !bloc->state().isFetchingMore; }
+    void fetch(int page)
+    {
+        bloc->add(FetchBrands{BrandListQuery{}.withPage(page)});
+        ASSERT_TRUE(testing::waitUntil([this] { return settled(); }));
+    }
+    int requestsFor(int page) const
+    {
+        int n = 0;
+        for (const auto &r : service.requestsTo(QStringLiteral("GET"), QStringLiteral("brands")))
+            n += r.queryValue(QStringLiteral("page")).toInt() == page;
+        return n;
+    }
+
+    std::unique_ptr<BrandBloc> bloc;
+    QList<BrandState> seen;
+};
+
+TEST_F(BrandBlocTest, PagesUpToTheTotalThenStopsAsking)
+{
+    servePagesOf(25);
+    fetch(1);
+    EXPECT_EQ(bloc->state().brands.size(), 10);
+    EXPECT_FALSE(bloc->state().hasReachedMax);
+    fetch(2);
+    EXPECT_EQ(bloc->state().brands.size(), 20);
+    fetch(3);
+    EXPECT_EQ(bloc->state().brands.size(), 25);
+    EXPECT_TRUE(bloc->state().hasReachedMax);
+    EXPECT_EQ(bloc->state().currentPage, 3);
+    EXPECT_EQ(bloc->state().totalCount, 25);
+
+    bloc->add(FetchBrands{BrandListQuery{}.withPage(4)});
+    testing::spinFor(100);
+    EXPECT_EQ(requestsFor(4), 0);
+}
+
+TEST_F(BrandBlocTest, EmptyAnswersEndTheList)
+{
+    servePagesOf(0);
+    fetch(1);
+    EXPECT_TRUE(bloc->state().brands.isEmpty());
+    EXPECT_TRUE(bloc->state().hasReachedMax);
+
+    // A further page that comes back empty ends the list whatever the total says.
+    service.onSequence(QStringLiteral("GET"), QStringLiteral("brands"),
+                       {FakeResponse::body(200, brandPageAnswer(0, 10, 40)), FakeResponse::body(200, brandPageAnswer(0, 0, 40))});
+    fetch(1);
+    EXPECT_FALSE(bloc->state().hasReachedMax);
+    fetch(2);
+    EXPECT_TRUE(bloc->state().hasReachedMax);
+    EXPECT_EQ(bloc->state().brands.size(), 10);
+}
+
+TEST_F(BrandBlocTest, AFailedFurtherPageKeepsTheListAndIsAskedAgain)
+{
+    servePagesOf(25);
+    fetch(1);
+    service.on(QStringLiteral("GET"), QStringLiteral("brands"), FakeResponse::failure(500, QStringLiteral("down")));
+    fetch(2);
+    EXPECT_EQ(bloc->state().status, BrandStatus::failure);
+    EXPECT_EQ(bloc->state().brands.size(), 10);
+    EXPECT_EQ(bloc->state().currentPage, 1);
+    EXPECT_TRUE(bloc->state().errorMessage.has_value());
+
+    servePagesOf(25);
+    fetch(bloc->state().currentPage + 1);
+    EXPECT_EQ(requestsFor(2), 2);
+    EXPECT_EQ(bloc->state().brands.size(), 20);
+    EXPECT_FALSE(bloc->state().errorMessage.has_value());
+}
+
+TEST_F(BrandBlocTest, ASecondFurtherPageWhileOneIsInFlightSendsNothing)
+{
+    servePagesOf(25);
+    fetch(1);
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("brands"), [](const FakeRequest &) {
+        FakeResponse r = FakeResponse::body(200, brandPageAnswer(10, 10, 25));
+        r.delayMs = 200;
+        return r;
+    });
+    bloc->add(FetchBrands{BrandListQuery{}.withPage(2)});
+    bloc->add(FetchBrands{BrandListQuery{}.withPage(2)});
+    ASSERT_TRUE(testing::waitUntil([this] { return settled() && bloc->state().brands.size() == 20; }));
+    EXPECT_EQ(requestsFor(2), 1);
+}
+
+TEST_F(BrandBlocTest, ACreateReportsItsOutcomeThenReloadsTheDefaultQuery)
+{
+    servePagesOf(25);
+    fetch(1);
+    fetch(2);
+    service.on(QStringLiteral("POST"), QStringLiteral("brands"), FakeResponse::ok(testing::brandJson(QStringLiteral("new"))));
+    seen.clear();
+    CreateBrandPayload payload;
+    payload.name = QStringLiteral("Tonle Sap Foods");
+    payload.status = Status::active;
+    bloc->add(CreateBrand{payload});
+    ASSERT_TRUE(testing::waitUntil([this] {
+        return bloc->state().formStatus == BrandStatus::success && bloc->state().status == BrandStatus::success
+            && bloc->state().currentPage == 1;
+    }));
+    ASSERT_GE(seen.size(), 4);
+    EXPECT_EQ(seen[0].formStatus, BrandStatus::loading);
+    EXPECT_EQ(seen[1].formStatus, BrandStatus::success);
+    EXPECT_EQ(seen[2].status, BrandStatus::loading);
+    EXPECT_EQ(seen[2].brands.size(), 20); // the list stays shown while it reloads
+    EXPECT_EQ(seen.last().brands.size(), 10);
+    const auto gets = service.requestsTo(QStringLiteral("GET"), QStringLiteral("brands"));
+    EXPECT_FALSE(gets.last().query.hasQueryItem(QStringLiteral("name")));
+    EXPECT_EQ(gets.last().queryValue(QStringLiteral("page")), QStringLiteral("1"));
+}
+
+TEST_F(BrandBlocTest, AFailedUpdateKeepsTheList)
+{
+    servePagesOf(5);
+    fetch(1);
+    service.on(QStringLiteral("PUT"), QStringLiteral("brands/*"), FakeResponse::failure(400, QStringLiteral("Name taken")));
+    UpdateBrandPayload payload;
+    payload.name = QStringLiteral("Brand 1");
+    bloc->add(UpdateBrand{QStringLiteral("b1"), payload});
+    ASSERT_TRUE(testing::waitUntil([this] { return bloc->state().formStatus == BrandStatus::failure; }));
+    ASSERT_TRUE(bloc->state().errorMessage.has_value());
+    EXPECT_FALSE(bloc->state().errorMessage->isEmpty());
+    EXPECT_EQ(bloc->state().brands.size(), 5);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("brands")), 1);
+}
+
+} // namespace
+} // namespace zv

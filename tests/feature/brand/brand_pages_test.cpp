@@ -1,0 +1,119 @@
+#include "brand_fixture.h"
+#include "core/di/service_locator.h"
+#include "core/services/translator.h"
+#include "feature/brand/presentation/bloc/brand_bloc.h"
+#include "feature/brand/presentation/pages/brand_form_page.h"
+#include "feature/brand/presentation/pages/brand_list_page.h"
+#include "shared/bloc/refresh_bloc.h"
+#include "shared/widgets/app_search_text_field.h"
+#include "shared/widgets/custom_buttons.h"
+#include "shared/widgets/custom_text_field.h"
+#include "support/wait.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace zv {
+namespace {
+
+using testing::FakeRequest;
+using testing::FakeResponse;
+
+TEST(BrandListLayoutTest, ColumnsByWidth)
+{
+    const std::pair<int, int> cases[] = {{1366, 3}, {950, 3}, {949, 2}, {600, 2}, {599, 1}, {280, 1}};
+    for (const auto &[width, columns] : cases)
+        EXPECT_EQ(BrandListPage::columnsFor(width), columns) << width;
+}
+
+class BrandPagesTest : public testing::BrandServiceFixture {
+protected:
+    void SetUp() override
+    {
+        BrandServiceFixture::SetUp();
+        sl().registerFactory<BrandBloc>([this] { return std::make_shared<BrandBloc>(repo); });
+        sl().registerFactory<RefreshBloc>([] { return std::make_shared<RefreshBloc>(); });
+        service.onHandler(QStringLiteral("GET"), QStringLiteral("brands"), [](const FakeRequest &) {
+            QJsonObject answer = testing::brandPageAnswer(0, 2, 3);
+            QJsonArray data = answer.value(QStringLiteral("data")).toArray();
+            data.append(testing::brandJson(QStringLiteral("p"), QStringLiteral("Siem Reap Crafts"), QStringLiteral("pending")));
+            answer.insert(QStringLiteral("data"), data);
+            return FakeResponse::body(200, answer);
+        });
+    }
+    void TearDown() override
+    {
+        page.reset();
+        sl().unregister<BrandBloc>();
+        sl().unregister<RefreshBloc>();
+        BrandServiceFixture::TearDown();
+    }
+    void openList()
+    {
+        page = std::make_unique<BrandListPage>(nullptr, nullptr);
+        page->resize(1000, 700);
+        page->show();
+        ASSERT_TRUE(testing::waitUntil([this] { return page->findChildren<QWidget *>(QStringLiteral("brandCard")).size() == 3; }));
+    }
+    QList<FakeRequest> gets() const { return service.requestsTo(QStringLiteral("GET"), QStringLiteral("brands")); }
+
+    std::unique_ptr<BrandListPage> page;
+};
+
+TEST_F(BrandPagesTest, SearchSendsOneRequestAndClearingSendsAtOnce)
+{
+    openList();
+    auto *search = page->findChild<AppSearchTextField *>(QStringLiteral("brandListSearch"));
+    QTest::keyClicks(search->lineEdit(), QStringLiteral("ab"));
+    ASSERT_TRUE(testing::waitUntil([this] { return gets().size() == 2; }));
+    testing::spinFor(100);
+    ASSERT_EQ(gets().size(), 2);
+    EXPECT_EQ(gets().last().queryValue(QStringLiteral("name")), QStringLiteral("ab"));
+    EXPECT_EQ(gets().last().queryValue(QStringLiteral("page")), QStringLiteral("1"));
+    search->clear();
+    ASSERT_TRUE(testing::waitUntil([this] { return gets().size() == 3; }));
+    EXPECT_FALSE(gets().last().query.hasQueryItem(QStringLiteral("name")));
+}
+
+TEST_F(BrandPagesTest, APendingBrandCarriesARedTag)
+{
+    openList();
+    for (QWidget *card : page->findChildren<QWidget *>(QStringLiteral("brandCard"))) {
+        if (card->property("brandId").toString() != QLatin1String("p"))
+            continue;
+        auto *tag = card->findChild<QLabel *>(QStringLiteral("brandStatusTag"));
+        EXPECT_EQ(tag->text(), t("common.status.pending"));
+        EXPECT_TRUE(tag->styleSheet().contains(QStringLiteral("#f44336")));
+    }
+}
+
+TEST_F(BrandPagesTest, APendingBrandKeepsItsStatusUnlessTheSwitchIsMoved)
+{
+    service.on(QStringLiteral("PUT"), QStringLiteral("brands/*"), FakeResponse::ok(testing::brandJson(QStringLiteral("p"))));
+    Brand pending = Brand::fromJson(testing::brandJson(QStringLiteral("p"), QStringLiteral("Siem Reap Crafts"), QStringLiteral("pending")));
+    auto form = std::make_unique<BrandFormPage>(pending, std::make_shared<BrandBloc>(repo), nullptr);
+    auto *active = form->findChild<QCheckBox *>(QStringLiteral("brandFormActive"));
+    EXPECT_FALSE(active->isChecked());
+    auto *submit = form->findChild<PrimaryElevatedButton *>(QStringLiteral("brandFormSubmit"));
+    submit->click();
+    submit->click(); // a press while saving does nothing
+    ASSERT_TRUE(testing::waitUntil([this] { return service.countOf(QStringLiteral("PUT"), QStringLiteral("brands/*")) >= 1; }));
+    testing::spinFor(100);
+    ASSERT_EQ(service.countOf(QStringLiteral("PUT"), QStringLiteral("brands/*")), 1);
+    EXPECT_EQ(service.requestsTo(QStringLiteral("PUT"), QStringLiteral("brands/*")).last().jsonObject().value(QStringLiteral("status")).toString(),
+              QStringLiteral("pending"));
+
+    form = std::make_unique<BrandFormPage>(pending, std::make_shared<BrandBloc>(repo), nullptr);
+    active = form->findChild<QCheckBox *>(QStringLiteral("brandFormActive"));
+    active->setChecked(true);
+    active->setChecked(false);
+    form->findChild<PrimaryElevatedButton *>(QStringLiteral("brandFormSubmit"))->click();
+    ASSERT_TRUE(testing::waitUntil([this] { return service.countOf(QStringLiteral("PUT"), QStringLiteral("brands/*")) == 2; }));
+    EXPECT_EQ(service.requestsTo(QStringLiteral("PUT"), QStringLiteral("brands/*")).last().jsonObject().value(QStringLiteral("status")).toString(),
+              QStringLiteral("inactive"));
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,159 @@
+#include "core/errors/app_exception.h"
+#include "core/services/translator.h"
+#include "feature/uom/presentation/cubit/unit_management_cubit.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace zv {
+namespace {
+
+Unit makeUnit(const char *id, const char *name, const char *code, const char *symbol, UnitType type, bool global,
+              std::optional<QString> nameKm = std::nullopt)
+{
+    Unit u;
+    u.id = QString::fromLatin1(id);
+    u.name = QString::fromLatin1(name);
+    u.code = QString::fromLatin1(code);
+    u.symbol = QString::fromLatin1(symbol);
+    u.unitType = type;
+    u.isGlobal = global;
+    u.nameKm = std::move(nameKm);
+    return u;
+}
+
+// Answers at once from the scripted functions; a thrown exception is a refusal.
+class ScriptedUomRepository final : public UomRepository {
+public:
+    std::function<QList<Unit>()> onList = [] { return QList<Unit>(); };
+    std::function<void()> onChange = [] {};
+    int listCalls = 0;
+
+    QCoro::Task<QList<Unit>> getUnits() override
+    {
+        ++listCalls;
+        co_return onList();
+    }
+    QCoro::Task<Unit> createUnit(json::OrderedObject) override
+    {
+        onChange();
+        co_return Unit{};
+    }
+    QCoro::Task<Unit> updateUnit(QString, json::OrderedObject) override
+    {
+        onChange();
+        co_return Unit{};
+    }
+    QCoro::Task<void> deleteUnit(QString) override
+    {
+        onChange();
+        co_return;
+    }
+};
+
+class UnitManagementCubitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        repo->onList = [] {
+            return QList<Unit>{makeUnit("1", "Kilogram", "kg", "kilo", UnitType::weight, true, QStringLiteral("គីឡូក្រាម")),
+                               makeUnit("2", "Gram", "G", "Kg", UnitType::weight, false),
+                               makeUnit("3", "Litre", "L", "L", UnitType::volume, false),
+                               makeUnit("4", "Piece", "PCS", "pcs", UnitType::quantity, true),
+                               makeUnit("5", "Sack", "SACK", "sack", UnitType::weight, false)};
+        };
+        QObject::connect(&cubit, &StateHolder::stateChanged, [this] { seen.append(cubit.state()); });
+        testing::await(cubit.load());
+    }
+    QStringList ids() const
+    {
+        QStringList out;
+        for (const Unit &u : cubit.state().filteredUnits())
+            out.append(u.id);
+        return out;
+    }
+
+    std::shared_ptr<ScriptedUomRepository> repo = std::make_shared<ScriptedUomRepository>();
+    UnitManagementCubit cubit{repo};
+    QList<UnitManagementState> seen;
+};
+
+TEST_F(UnitManagementCubitTest, SearchAndFiltersActOnTheLoadedList)
+{
+    cubit.search(QStringLiteral("KG"));
+    EXPECT_EQ(ids(), QStringLiteral("1,2").split(u','));
+    cubit.search(QStringLiteral("គីឡូ"));
+    EXPECT_EQ(ids(), QStringList{QStringLiteral("1")});
+    cubit.search(QStringLiteral(" kg"));
+    EXPECT_TRUE(ids().isEmpty());
+
+    cubit.search(QStringLiteral("a"));
+    cubit.setFilter(UnitFilter::custom);
+    cubit.setTypeFilter(UnitType::weight);
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("2"), QStringLiteral("5")}));
+    EXPECT_EQ(cubit.state().globalCount(), 2);
+    EXPECT_EQ(cubit.state().customCount(), 3);
+    cubit.setTypeFilter(std::nullopt);
+    cubit.search(QString());
+    EXPECT_EQ(ids(), QStringLiteral("2,3,5").split(u','));
+    EXPECT_EQ(repo->listCalls, 1);
+}
+
+TEST_F(UnitManagementCubitTest, EveryCallEmitsEvenWithoutChange)
+{
+    seen.clear();
+    cubit.clearMessages();
+    cubit.clearMessages();
+    EXPECT_EQ(seen.size(), 2);
+}
+
+TEST_F(UnitManagementCubitTest, ChangesReportTheirOutcome)
+{
+    seen.clear();
+    EXPECT_TRUE(testing::await(cubit.createUnit(json::OrderedObject{})));
+    ASSERT_GE(seen.size(), 3);
+    EXPECT_TRUE(seen.first().loading);
+    EXPECT_EQ(seen.last().successMessage, QStringLiteral("Unit created successfully"));
+    EXPECT_FALSE(seen.last().loading);
+    EXPECT_EQ(repo->listCalls, 2);
+
+    EXPECT_TRUE(testing::await(cubit.deleteUnit(QStringLiteral("2"))));
+    EXPECT_EQ(cubit.state().successMessage, QStringLiteral("Unit deleted"));
+    cubit.clearMessages();
+    EXPECT_FALSE(cubit.state().successMessage.has_value());
+
+    // An answer without a unit fails outside the client's family: the generic text shows.
+    repo->onChange = [] { throw std::runtime_error("the answer holds no unit"); };
+    const int before = int(cubit.state().units.size());
+    EXPECT_FALSE(testing::await(cubit.createUnit(json::OrderedObject{})));
+    EXPECT_EQ(cubit.state().error, t("error.generic"));
+    EXPECT_EQ(cubit.state().units.size(), before);
+    EXPECT_FALSE(cubit.state().loading);
+}
+
+TEST_F(UnitManagementCubitTest, AFailedReloadAfterAChangeShowsBothTexts)
+{
+    repo->onList = []() -> QList<Unit> { throw NetworkException(ExceptionInfo{QStringLiteral("offline"), {}, {}, {}, {}}); };
+    seen.clear();
+    EXPECT_TRUE(testing::await(cubit.updateUnit(QStringLiteral("2"), json::OrderedObject{})));
+    ASSERT_GE(seen.size(), 3);
+    EXPECT_TRUE(seen[seen.size() - 2].error.has_value());
+    EXPECT_EQ(seen.last().successMessage, QStringLiteral("Unit updated successfully"));
+    EXPECT_FALSE(seen.last().error.has_value());
+    EXPECT_EQ(cubit.state().units.size(), 5);
+}
+
+TEST_F(UnitManagementCubitTest, AClosedHolderEmitsNothing)
+{
+    cubit.close();
+    seen.clear();
+    testing::await(cubit.load());
+    EXPECT_FALSE(testing::await(cubit.createUnit(json::OrderedObject{})));
+    EXPECT_TRUE(seen.isEmpty());
+}
+
+} // namespace
+} // namespace zv
