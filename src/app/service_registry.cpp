@@ -48,6 +48,7 @@
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/printing/presentation/widgets/receipt_print_dialog.h"
 #include "feature/product/data/repositories/product_repository_impl.h"
+#include "feature/product/presentation/bloc/label/product_label_cubit.h"
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
 #include "shared/bloc/refresh_bloc.h"
@@ -135,6 +136,8 @@ void registerFeatures(ServiceLocator &locator)
     locator.registerFactory<PrinterCubit>(
         [&locator] { return std::make_shared<PrinterCubit>(locator.get<ThermalPrinterService>(labelPrinterService)); },
         labelPrinterCubit);
+    locator.registerFactory<ProductLabelCubit>(
+        [&locator] { return std::make_shared<ProductLabelCubit>(locator.get<ThermalPrinterService>(labelPrinterService)); });
     locator.registerLazySingleton<PrinterProfileRepository>([&locator] {
         return std::make_shared<PrinterProfileRepositoryImpl>(
             locator.get<RecordBox<PrinterProfileRecord>>(boxes::printerProfiles));

@@ -3,6 +3,7 @@
 #include "core/theme/bundled_fonts.h"
 #include "core/utils/khmer_normalizer.h"
 #include "feature/printing/data/services/printer/drivers/esc_pos_driver.h"
+#include "shared/widgets/linear_barcode.h"
 #include "shared/widgets/qr_code_painter.h"
 
 #include <QBuffer>
@@ -14,11 +15,8 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
-#include <zint.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <stdexcept>
 
 namespace zv {
@@ -168,40 +166,6 @@ QSizeF imageSizePt(const QImage &image, double width)
     if (size.width() > width && width > 0)
         size *= width / size.width();
     return size;
-}
-
-struct ZintSymbol {
-    zint_symbol *symbol = ZBarcode_Create();
-    ~ZintSymbol() { ZBarcode_Delete(symbol); }
-};
-
-// The symbol's bars as rectangles in module units of zint's vector output.
-std::unique_ptr<ZintSymbol> encode(int symbology, const QString &data)
-{
-    auto s = std::make_unique<ZintSymbol>();
-    if (!s->symbol)
-        throw std::runtime_error("Cannot create a barcode symbol");
-    s->symbol->symbology = symbology;
-    s->symbol->input_mode = UNICODE_MODE;
-    s->symbol->show_hrt = 0;
-    const QByteArray utf8 = data.toUtf8();
-    const int error = ZBarcode_Encode_and_Buffer_Vector(
-        s->symbol, reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
-    if (error >= ZINT_ERROR || !s->symbol->vector)
-        throw std::runtime_error(std::string("Cannot encode the symbol: ") + s->symbol->errtxt);
-    return s;
-}
-
-void drawVector(QPainter &painter, const zint_vector *vector, const QRectF &target)
-{
-    const double sx = target.width() / vector->width;
-    const double sy = target.height() / vector->height;
-    for (const zint_vector_rect *r = vector->rectangles; r; r = r->next) {
-        if (r->colour > 0 && r->colour != 7)
-            continue;
-        painter.fillRect(QRectF(target.x() + r->x * sx, target.y() + r->y * sy, r->width * sx, r->height * sy),
-                         Qt::black);
-    }
 }
 
 double alignedX(int align, double x, double width, double contentWidth)
@@ -538,11 +502,14 @@ double ReceiptPdfLayout::paintBlock(QPainter &painter, QPaintDevice *device, con
         break;
     }
     case Kind::barcode: {
-        const auto symbol = encode(BARCODE_CODE128, b.text);
+        QString error;
+        const LinearBarcode symbol = encodeLinearBarcode(LinearSymbology::code128, b.text, &error);
+        if (symbol.isEmpty())
+            throw std::runtime_error("Cannot encode the symbol: " + error.toStdString());
         // One point a module, narrower when the symbol would not fit the roll.
-        const double barsWidth = std::min(width, double(std::max(1, symbol->symbol->width)));
+        const double barsWidth = std::min(width, double(std::max(1, symbol.modules)));
         const double left = alignedX(b.align, x, width, barsWidth);
-        drawVector(painter, symbol->symbol->vector, QRectF(left, y + 1, barsWidth, barcodeHeightPt));
+        paintLinearBarcode(painter, symbol, QRectF(left, y + 1, barsWidth, barcodeHeightPt));
         drawText(&painter, device, b.text, 7, false, b.align, x, y + 1 + barcodeHeightPt + 1, width);
         break;
     }

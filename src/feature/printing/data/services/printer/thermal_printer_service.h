@@ -6,6 +6,7 @@
 #include "feature/printing/domain/entities/receipt_data.h"
 #include "feature/printing/domain/entities/receipt_template_entity.h"
 #include "feature/printing/domain/services/async_lock.h"
+#include "feature/printing/domain/services/label_print_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -22,13 +23,13 @@ class PrinterProfileRepository;
 // The printing facade of one printer role: keeps the role's configuration, decides per job
 // which configuration and receipt layout to use, and hands the job to its own manager or,
 // for PDF receipts, to the receipt PDF service.
-class ThermalPrinterService {
+class ThermalPrinterService : public LabelPrintService {
 public:
     // `manager` null: a manager of its own; `preferences` null: the shared preferences.
     explicit ThermalPrinterService(std::shared_ptr<PrinterProfileRepository> repository,
                                    PrinterProfile profile = PrinterProfile::receipt,
                                    std::shared_ptr<PrinterManager> manager = {}, Preferences *preferences = nullptr);
-    ~ThermalPrinterService();
+    ~ThermalPrinterService() override;
     ThermalPrinterService(const ThermalPrinterService &) = delete;
     ThermalPrinterService &operator=(const ThermalPrinterService &) = delete;
 
@@ -38,14 +39,14 @@ public:
     bool isConnected() const;
 
     // Never throws.
-    QCoro::Task<void> loadConfig();
+    QCoro::Task<void> loadConfig() override;
     // A preferences failure passes to the caller.
     QCoro::Task<void> saveConfig();
     void updateConfig(const PrinterConfig &config);
 
     QCoro::Task<PrintResult> printReceipt(ReceiptData receipt, std::optional<ReceiptOutputMode> mode = std::nullopt);
     QCoro::Task<PrintResult> shareReceiptPdf(ReceiptData receipt);
-    QCoro::Task<PrintResult> printProductLabel(ProductLabelConfig label);
+    QCoro::Task<PrintResult> printProductLabel(ProductLabelConfig label) override;
     QCoro::Task<PrintResult> printTestPage(PrinterConfig config);
     QCoro::Task<PrintResult> openCashDrawer();
     QCoro::Task<bool> checkConnectivity();
