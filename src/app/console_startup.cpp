@@ -20,6 +20,7 @@
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/auth/presentation/pages/auth_routes.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
+#include "feature/product/presentation/pages/product_routes.h"
 #include "feature/onboarding/presentation/pages/onboarding_routes.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
@@ -173,6 +174,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerPosSaleDetailRoute(zv::AppRouter::shared());
         zv::registerAppConfigRoutes();
         zv::registerNotificationRoutes();
+        zv::registerProductRoutes();
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());

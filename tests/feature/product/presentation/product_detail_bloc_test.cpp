@@ -182,6 +182,36 @@ TEST(ProductEditPayloadTest, MediaCoverAndVariantRules)
     EXPECT_FALSE(p.seo.has_value());
 }
 
+TEST(ProductEditPayloadTest, SeoAndClearedTextsAreSentOnlyWhenSetOrCleared)
+{
+    Product plain;
+    Product withSeo;
+    withSeo.seo = SEOEmbed{QStringLiteral("Old title"), std::nullopt, std::nullopt};
+    withSeo.description = QStringLiteral("ពិពណ៌នា");
+    OrderedVariantMap data = productEditDataFrom(plain);
+    EXPECT_FALSE(productPayloadFromEditData(data, plain).seo.has_value());
+    EXPECT_TRUE(productPayloadFromEditData(data, plain).keepEmpty.isEmpty());
+
+    data = productEditDataFrom(withSeo);
+    data.insert(QStringLiteral("seo_title"), QString());
+    data.insert(QStringLiteral("description"), QString());
+    const ProductWizardPayload cleared = productPayloadFromEditData(data, withSeo);
+    ASSERT_TRUE(cleared.seo.has_value());
+    EXPECT_EQ(cleared.seo->title, QString());
+    EXPECT_FALSE(cleared.seo->description.has_value());
+    EXPECT_TRUE(cleared.keepEmpty.contains(QStringLiteral("description")));
+}
+
+TEST(ProductEditPayloadTest, ABlankCategoryIdPassesWithAChosenCategoryAndIsSentUntrimmed)
+{
+    OrderedVariantMap data;
+    data.insert(QStringLiteral("primary_category_id"), QStringLiteral("  "));
+    EXPECT_FALSE(productEditHasPrimaryCategory(data));
+    data.insert(QStringLiteral("selected_primary_category"), QVariant::fromValue(CategoryModel{}));
+    EXPECT_TRUE(productEditHasPrimaryCategory(data));
+    EXPECT_EQ(productPayloadFromEditData(data, Product{}).primaryCategoryId, QStringLiteral("  "));
+}
+
 class ProductDetailActionTest : public ProductDetailBlocTest {};
 
 TEST_F(ProductDetailActionTest, StatusChangeNamesTheMemberAndStepsAreClamped)
