@@ -21,6 +21,7 @@
 #include "feature/auth/presentation/pages/auth_routes.h"
 #include "feature/brand/presentation/pages/brand_routes.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
+#include "feature/product/presentation/pages/product_routes.h"
 #include "feature/onboarding/presentation/pages/onboarding_routes.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
@@ -177,6 +178,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerNotificationRoutes();
         zv::registerBrandRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerProductRoutes();
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());

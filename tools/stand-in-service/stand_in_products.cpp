@@ -3,7 +3,12 @@
 
 #include "support/fake_service.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QDateTime>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +16,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace zv::standin {
@@ -127,6 +133,177 @@ QJsonObject catalogueProduct(const QString &id, const QString &name, const QStri
                        {QStringLiteral("created_at"), QStringLiteral("2026-11-02T08:30:00.000Z")}};
 }
 
+
+// ---- the detail page's demo data: every status, pictures, stock and every section somewhere ----
+
+const char *const kDetailStatuses[] = {"inactive", "draft", "archived", "pending_review", "rejected", "discounted"};
+const char *const kDetailListings[] = {"pending", "requested", "public", "rejected", "suspended"};
+
+QJsonArray detailInventories(int n)
+{
+    return QJsonArray{
+        QJsonObject{{QStringLiteral("_id"), objectId(4, n * 2)},
+                    {QStringLiteral("warehouse"), QJsonObject{{QStringLiteral("_id"), QStringLiteral("w-riverside")},
+                                                              {QStringLiteral("name"), QStringLiteral("ឃ្លាំងមាត់ទន្លេ · Riverside Store")}}},
+                    {QStringLiteral("quantity"), 12 + n % 9},
+                    {QStringLiteral("quantity_reserved"), n % 4}},
+        QJsonObject{{QStringLiteral("_id"), objectId(4, n * 2 + 1)},
+                    {QStringLiteral("warehouse"), QJsonObject{{QStringLiteral("_id"), QStringLiteral("w-toul-kork")},
+                                                              {QStringLiteral("name"), QStringLiteral("ឃ្លាំងទួលគោក · Toul Kork Depot")}}},
+                    {QStringLiteral("quantity"), n % 5 == 0 ? 0.2 : 6.0 + n % 4},
+                    {QStringLiteral("quantity_reserved"), 1}}};
+}
+
+// The pictures of product n: none, one or three, served by the stand-in itself.
+QStringList detailPicturePaths(int n, const QString &slug)
+{
+    const int count = n % 3 == 0 ? 0 : (n % 3 == 1 ? 1 : 3);
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths << QStringLiteral("/media/products/%1-%2.png").arg(slug).arg(i + 1);
+    return paths;
+}
+
+void enrichForDetail(QJsonObject &p, int n, const QString &slug)
+{
+    if (n >= 2 && n <= 6)
+        p.insert(QStringLiteral("status"), QString::fromLatin1(kDetailStatuses[n - 2]));
+    if (n == 8)
+        p.insert(QStringLiteral("status"), QString::fromLatin1(kDetailStatuses[5]));
+    if (n >= 9 && n <= 13) {
+        p.insert(QStringLiteral("ecommerce_status"), QString::fromLatin1(kDetailListings[n - 9]));
+        if (n == 12)
+            p.insert(QStringLiteral("ecommerce_rejection_reason"),
+                     QStringLiteral("រូបភាពមិនច្បាស់ · The pictures are too dark; please add clearer ones."));
+    }
+    QJsonArray images;
+    const QStringList paths = detailPicturePaths(n, slug);
+    for (int i = 0; i < paths.size(); ++i)
+        images.append(QJsonObject{{QStringLiteral("_id"), objectId(5, n * 10 + i)},
+                                  {QStringLiteral("url"), paths[i]},
+                                  {QStringLiteral("is_cover"), i == 0},
+                                  {QStringLiteral("sort_order"), i}});
+    p.insert(QStringLiteral("images"), images);
+    if (!paths.isEmpty()) {
+        p.insert(QStringLiteral("image"), paths.first());
+        p.remove(QStringLiteral("thumbnail_url"));
+    }
+    p.insert(QStringLiteral("inventories"), detailInventories(n));
+    p.insert(QStringLiteral("track_inventory"), true);
+    p.insert(QStringLiteral("low_stock_threshold"), 5);
+    p.insert(QStringLiteral("sold_count"), 7 * n);
+    if (n % 2 == 1) {
+        const double price = p.value(QStringLiteral("selling_price")).toDouble();
+        p.insert(QStringLiteral("cost_price"), std::round(price * 60.0) / 100.0);
+        p.insert(QStringLiteral("compare_at_price"), std::round(price * 120.0) / 100.0);
+        p.insert(QStringLiteral("base_price"), price);
+        p.insert(QStringLiteral("description"),
+                 QStringLiteral("ផលិតផលក្នុងស្រុក ល្អ និងស្រស់។ A local favourite, made fresh in Phnom Penh every morning."));
+        p.insert(QStringLiteral("short_description"), QStringLiteral("ស្រស់ពីហាង · Fresh from the shop"));
+        p.insert(QStringLiteral("key_features"), QJsonArray{QStringLiteral("ផលិតក្នុងស្រុក · Made locally"),
+                                                            QStringLiteral("No preservatives")});
+        p.insert(QStringLiteral("tags"), QJsonArray{QStringLiteral("local"), QStringLiteral("ពេញនិយម")});
+        p.insert(QStringLiteral("seo"), QJsonObject{{QStringLiteral("title"), p.value(QStringLiteral("name"))},
+                                                    {QStringLiteral("description"), QStringLiteral("Order online from ZV Mart")},
+                                                    {QStringLiteral("keywords"), QJsonArray{QStringLiteral("zv"), slug}}});
+        p.insert(QStringLiteral("is_physical"), true);
+        p.insert(QStringLiteral("weight"), 0.5 + n % 3);
+        p.insert(QStringLiteral("weight_unit"), QStringLiteral("kg"));
+        p.insert(QStringLiteral("dimensions"), QJsonObject{{QStringLiteral("length"), 10.0 + n % 5},
+                                                           {QStringLiteral("width"), 8.0},
+                                                           {QStringLiteral("height"), 4.0},
+                                                           {QStringLiteral("unit"), QStringLiteral("cm")}});
+        p.insert(QStringLiteral("is_fragile"), n % 4 == 1);
+        p.insert(QStringLiteral("hs_code"), QStringLiteral("2106.90"));
+        p.insert(QStringLiteral("brand"), QJsonObject{{QStringLiteral("_id"), QStringLiteral("b-zv")},
+                                                      {QStringLiteral("name"), QStringLiteral("ZV Kitchen · ផ្ទះបាយ ZV")}});
+        p.insert(QStringLiteral("unit"), QJsonObject{{QStringLiteral("_id"), QStringLiteral("u-piece")},
+                                                     {QStringLiteral("name"), QStringLiteral("Piece · ដុំ")},
+                                                     {QStringLiteral("symbol"), QStringLiteral("pc")}});
+        if (n % 4 == 1)
+            p.insert(QStringLiteral("video_url"), QStringLiteral("/media/products/%1.mp4").arg(slug));
+    }
+    // Variants of the coin products carry their own coin prices.
+    if (p.contains(QStringLiteral("coin_config")) && p.contains(QStringLiteral("variants"))) {
+        QJsonArray variants = p.value(QStringLiteral("variants")).toArray();
+        for (qsizetype i = 0; i < variants.size(); ++i) {
+            QJsonObject v = variants[i].toObject();
+            v.insert(QStringLiteral("coin_enabled"), true);
+            v.insert(QStringLiteral("cash_enabled"), i != 0);
+            v.insert(QStringLiteral("coin_price"), std::round(v.value(QStringLiteral("price")).toDouble() * 100.0));
+            variants[i] = v;
+        }
+        p.insert(QStringLiteral("variants"), variants);
+    }
+}
+
+// A 240 px picture of a product: a colour per product and picture, with its number.
+QByteArray detailPicturePng(const QString &path)
+{
+    const size_t hash = qHash(path);
+    QImage image(240, 240, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(int(hash % 360), 90, 235));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor::fromHsv(int((hash / 7) % 360), 140, 180));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(120, 110), 70, 70);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(40);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 60, 240, 100), Qt::AlignCenter, path.section(u'-', -1).section(u'.', 0, 0));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Stored pictures name a path on this service; answers give them its own origin.
+QJsonValue detailWithOrigin(const QJsonValue &value, const QString &origin)
+{
+    if (value.isString() && value.toString().startsWith(QLatin1String("/media/")))
+        return QJsonValue(QString(origin + value.toString()));
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &item : value.toArray())
+            out.append(detailWithOrigin(item, origin));
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject out = value.toObject();
+        for (auto it = out.begin(); it != out.end(); ++it)
+            it.value() = detailWithOrigin(it.value(), origin);
+        return out;
+    }
+    return value;
+}
+
+FakeResponse detailAnswerWithOrigin(FakeResponse response, const FakeRequest &r)
+{
+    const QString host = QString::fromLatin1(r.header("host"));
+    if (!host.isEmpty())
+        response.json = detailWithOrigin(response.json, QStringLiteral("http://") + host);
+    return response;
+}
+
+// Only the fields a projection names, with the id.
+QJsonObject detailProjected(const QJsonObject &p, const QStringList &fields)
+{
+    if (fields.isEmpty())
+        return p;
+    QJsonObject out{{QStringLiteral("_id"), p.value(QStringLiteral("_id"))}};
+    for (const QString &field : fields) {
+        const QString key = field == u"thumbnail_url" ? QStringLiteral("thumbnail_url") : field;
+        if (p.contains(key))
+            out.insert(key, p.value(key));
+    }
+    return out;
+}
+
 // The catalogue: the shared point-of-sale products first, then this area's own.
 QList<QJsonObject> seededCatalogue()
 {
@@ -159,6 +336,7 @@ QList<QJsonObject> seededCatalogue()
                      QJsonObject{{QStringLiteral("cash_enabled"), true}, {QStringLiteral("coin_enabled"), true},
                                  {QStringLiteral("cash_price"), seed.price}, {QStringLiteral("coin_price"), int(seed.price * 100)}});
         p.insert(QStringLiteral("thumbnail_url"), QStringLiteral("https://cdn.zv.local/products/%1-thumb.jpg").arg(slugOf(latin)));
+        enrichForDetail(p, n, slugOf(latin));
         out << p;
     }
     return out;
@@ -218,6 +396,13 @@ FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
     bool hasMin = false, hasMax = false;
     const double minPrice = r.queryValue(QStringLiteral("min_price")).toDouble(&hasMin);
     const double maxPrice = r.queryValue(QStringLiteral("max_price")).toDouble(&hasMax);
+    const QString storeId = r.queryValue(QStringLiteral("store_id"));
+    const QStringList brands = r.queryValue(QStringLiteral("brand_ids")).split(u',', Qt::SkipEmptyParts);
+    bool hasRating = false;
+    const double minRating = r.queryValue(QStringLiteral("min_rating")).toDouble(&hasRating);
+    const QStringList tags = r.queryValue(QStringLiteral("tags")).split(u',', Qt::SkipEmptyParts);
+    const QStringList autoTags = r.queryValue(QStringLiteral("auto_tags")).split(u',', Qt::SkipEmptyParts);
+    const QStringList projection = r.queryValue(QStringLiteral("projection")).split(u',', Qt::SkipEmptyParts);
     QList<QJsonObject> hits;
     for (const QJsonObject &p : store.products) {
         const double price = p.value(QStringLiteral("selling_price")).toDouble();
@@ -231,6 +416,23 @@ FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
             continue;
         if ((hasMin && price < minPrice) || (hasMax && price > maxPrice))
             continue;
+        if (!storeId.isEmpty() && p.value(QStringLiteral("store_id")).toString() != storeId)
+            continue;
+        if (!brands.isEmpty() && !brands.contains(p.value(QStringLiteral("brand")).toObject().value(QStringLiteral("_id")).toString())
+            && !brands.contains(p.value(QStringLiteral("brand_id")).toString()))
+            continue;
+        if (hasRating && p.value(QStringLiteral("rating_avg")).toDouble() < minRating)
+            continue;
+        if (!tags.isEmpty()) {
+            const QJsonArray own = p.value(QStringLiteral("tags")).toArray();
+            if (std::none_of(own.begin(), own.end(), [&](const QJsonValue &tag) { return tags.contains(tag.toString()); }))
+                continue;
+        }
+        if (!autoTags.isEmpty()) {
+            const QJsonArray own = p.value(QStringLiteral("auto_tags")).toArray();
+            if (std::none_of(own.begin(), own.end(), [&](const QJsonValue &tag) { return autoTags.contains(tag.toString()); }))
+                continue;
+        }
         hits << p;
     }
     const QString sort = r.queryValue(QStringLiteral("sort"));
@@ -254,7 +456,7 @@ FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
         std::reverse(hits.begin(), hits.end());
     QJsonArray data;
     for (qsizetype i = qsizetype(page - 1) * limit; i < hits.size() && i < qsizetype(page) * limit; ++i)
-        data.append(hits[i]);
+        data.append(detailProjected(hits[i], projection));
     FakeResponse response = FakeResponse::ok(data);
     QJsonObject body = response.json.toObject();
     body.insert(QStringLiteral("meta"), QJsonObject{{QStringLiteral("page"), page},
@@ -262,7 +464,7 @@ FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
                                                     {QStringLiteral("total"), int(hits.size())},
                                                     {QStringLiteral("total_pages"), int((hits.size() + limit - 1) / limit)}});
     response.json = body;
-    return response;
+    return detailAnswerWithOrigin(response, r);
 }
 
 void merge(QJsonObject &into, const QJsonObject &changes)
@@ -345,7 +547,7 @@ void installProductRoutes(zv::testing::FakeService &service)
         if (i < 0)
             return notFound(QStringLiteral("Product"));
         merge(store->products[i], r.jsonObject());
-        return FakeResponse::ok(store->products[i]);
+        return detailAnswerWithOrigin(FakeResponse::ok(store->products[i]), r);
     });
     service.onHandler(del, QStringLiteral("products/*"), [store](const FakeRequest &r) {
         const qsizetype i = store->indexOf(segmentAt(r, 1));
@@ -359,20 +561,41 @@ void installProductRoutes(zv::testing::FakeService &service)
         if (i < 0)
             return notFound(QStringLiteral("Product"));
         store->products[i].insert(QStringLiteral("status"), r.jsonObject().value(QStringLiteral("status")));
-        return FakeResponse::ok(store->products[i]);
+        return detailAnswerWithOrigin(FakeResponse::ok(store->products[i]), r);
     });
     service.onHandler(get, QStringLiteral("products"), [store](const FakeRequest &r) { return listProducts(*store, r); });
+    // The seeded pictures, drawn once each.
+    auto pictures = std::make_shared<QMap<QString, QByteArray>>();
+    for (const QJsonObject &p : store->products)
+        for (const QJsonValue &image : p.value(QStringLiteral("images")).toArray()) {
+            const QString path = image.toObject().value(QStringLiteral("url")).toString();
+            if (path.startsWith(QLatin1String("/media/")))
+                pictures->insert(path, QByteArray());
+        }
+    for (auto it = pictures->begin(); it != pictures->end(); ++it) {
+        const QString path = it.key();
+        service.onHandler(get, path, [pictures, path](const FakeRequest &) {
+            QByteArray &bytes = (*pictures)[path];
+            if (bytes.isEmpty())
+                bytes = detailPicturePng(path);
+            FakeResponse answer;
+            answer.raw = bytes;
+            answer.json = QJsonValue(QJsonValue::Undefined);
+            answer.contentType = "image/png";
+            return answer;
+        });
+    }
     service.onHandler(get, QStringLiteral("products/detail"), [store](const FakeRequest &r) {
         const QString id = r.queryValue(QStringLiteral("id")), barcode = r.queryValue(QStringLiteral("barcode"));
         for (const QJsonObject &p : store->products) {
             if ((!id.isEmpty() && p.value(QStringLiteral("_id")).toString() == id)
                 || (!barcode.isEmpty() && p.value(QStringLiteral("barcode")).toString() == barcode))
-                return FakeResponse::ok(p);
+                return detailAnswerWithOrigin(FakeResponse::ok(p), r);
             if (barcode.isEmpty())
                 continue;
             for (const QJsonValue &v : p.value(QStringLiteral("variants")).toArray())
                 if (v.toObject().value(QStringLiteral("barcode")).toString() == barcode)
-                    return FakeResponse::ok(p);
+                    return detailAnswerWithOrigin(FakeResponse::ok(p), r);
         }
         return notFound(QStringLiteral("Product"));
     });

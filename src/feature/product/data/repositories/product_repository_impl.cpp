@@ -524,18 +524,28 @@ std::optional<json::OrderedObject> ProductRepositoryImpl::normalizeUpdateAttribu
 
 json::OrderedObject ProductRepositoryImpl::cleanedBody(ProductWizardPayload p, bool withVariants)
 {
+    const auto kept = [&p](const char *key) { return p.keepEmpty.contains(QLatin1String(key)); };
     auto blank = [](std::optional<QString> &text) {
         if (text && text->trimmed().isEmpty())
             text.reset();
     };
     for (std::optional<QString> *text : {&p.name, &p.sku, &p.slug, &p.primaryCategoryId, &p.brandId, &p.unitId,
-                                         &p.description, &p.shortDescription, &p.barcode, &p.weightUnit,
-                                         &p.videoUploadId, &p.hsCode})
+                                         &p.weightUnit, &p.videoUploadId, &p.hsCode})
         blank(*text);
-    for (std::optional<QStringList> *list : {&p.categoryIds, &p.restrictedRegions, &p.keyFeatures, &p.tags})
+    if (!kept("description"))
+        blank(p.description);
+    if (!kept("short_description"))
+        blank(p.shortDescription);
+    if (!kept("barcode"))
+        blank(p.barcode);
+    for (std::optional<QStringList> *list : {&p.categoryIds, &p.restrictedRegions})
         if (*list && (*list)->isEmpty())
             list->reset();
-    if (p.images && p.images->isEmpty())
+    if (p.keyFeatures && p.keyFeatures->isEmpty() && !kept("key_features"))
+        p.keyFeatures.reset();
+    if (p.tags && p.tags->isEmpty() && !kept("tags"))
+        p.tags.reset();
+    if (p.images && p.images->isEmpty() && !kept("images"))
         p.images.reset();
     if (p.video && ((p.video->isString() && p.video->toString().trimmed().isEmpty())
                     || (p.video->isArray() && p.video->toArray().isEmpty()) || p.video->isNull()))

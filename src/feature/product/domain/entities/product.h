@@ -349,6 +349,8 @@ struct ProductWizardPayload {
     std::optional<QJsonObject> specifications{};
     std::optional<QStringList> tags{};
     std::optional<ProductWizardSeoPayload> seo{};
+    // Keys an update sends though empty: fields the user cleared on purpose.
+    QStringList keepEmpty{};
 
     // Lenient about numbers, lists, objects and statuses; throws json::JsonReadError for a
     // text or flag key of another kind, an initial stock entry without a text "warehouse_id",

@@ -20,6 +20,7 @@ namespace zv {
 struct PickedFile {
     QString path;
     QString name;
+    bool operator==(const PickedFile &) const = default;
 };
 
 // The optional fields of a new variant.

@@ -1,0 +1,224 @@
+#include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
+
+#include "core/errors/error_message.h"
+#include "core/services/translator.h"
+#include "feature/product/domain/repositories/product_repository.h"
+#include "feature/product/presentation/bloc/product_detail/product_edit_payload.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace zv {
+
+ProductDetailBloc::ProductDetailBloc(std::shared_ptr<ProductRepository> repository, QObject *parent)
+    : Bloc(ProductDetailState{}, parent), m_repository(std::move(repository))
+{
+}
+
+QCoro::Task<> ProductDetailBloc::onEvent(ProductDetailEvent event)
+{
+    if (const auto *load = std::get_if<ProductDetailLoad>(&event))
+        co_await onLoad(load->query);
+    else if (std::holds_alternative<ProductDetailEditToggled>(event))
+        onEditToggled();
+    else if (const auto *step = std::get_if<ProductDetailStepChanged>(&event))
+        onStepChanged(step->step);
+    else if (const auto *field = std::get_if<ProductDetailFieldUpdated>(&event))
+        onFieldUpdated(field->key, field->value);
+    else if (std::holds_alternative<ProductDetailSaved>(event))
+        co_await onSaved();
+    else if (std::holds_alternative<ProductDetailDiscarded>(event))
+        onDiscarded();
+    else if (const auto *status = std::get_if<ProductDetailStatusChanged>(&event))
+        co_await onStatusChanged(status->newStatus);
+    else if (std::holds_alternative<ProductDetailDeleted>(event))
+        co_await onDeleted();
+    else if (std::holds_alternative<ProductDetailMarketplaceListingRequested>(event))
+        co_await onMarketplaceListingRequested();
+}
+
+QCoro::Task<> ProductDetailBloc::onLoad(ProductDetailQuery query)
+{
+    auto loading = state();
+    loading.status = ProductDetailStatus::loading;
+    loading.errorMessage.reset();
+    emit(std::move(loading));
+    try {
+        Product product = co_await m_repository->getProductById(query);
+        auto next = state();
+        next.status = ProductDetailStatus::loaded;
+        next.product = std::move(product);
+        emit(std::move(next));
+    } catch (...) {
+        auto next = state();
+        next.status = ProductDetailStatus::error;
+        next.errorMessage = errorMessage(std::current_exception());
+        emit(std::move(next));
+    }
+}
+
+void ProductDetailBloc::onEditToggled()
+{
+    auto next = state();
+    if (!next.isEditing) {
+        if (!next.product)
+            return;
+        next.isEditing = true;
+        next.editData = productEditDataFrom(*next.product);
+        next.errorMessage.reset();
+        next.successMessage.reset();
+    } else {
+        next.isEditing = false;
+        next.editData = {};
+    }
+    next.currentEditStep = 0;
+    next.hasUnsavedChanges = false;
+    emit(std::move(next));
+}
+
+void ProductDetailBloc::onStepChanged(int step)
+{
+    auto next = state();
+    next.currentEditStep = std::clamp(step, 0, ProductDetailState::editSteps - 1);
+    emit(std::move(next));
+}
+
+void ProductDetailBloc::onFieldUpdated(const QString &key, const QVariant &value)
+{
+    auto next = state();
+    next.editData.insert(key, value);
+    next.hasUnsavedChanges = true;
+    emit(std::move(next));
+}
+
+QCoro::Task<> ProductDetailBloc::onSaved()
+{
+    if (!state().product)
+        co_return;
+    if (!productEditHasPrimaryCategory(state().editData)) {
+        auto next = state();
+        next.status = ProductDetailStatus::loaded;
+        next.currentEditStep = 0;
+        next.editData.insert(QStringLiteral("primary_category_missing"), true);
+        next.errorMessage = t("product.edit.validation.primary_category_required");
+        emit(std::move(next));
+        co_return;
+    }
+    auto saving = state();
+    saving.status = ProductDetailStatus::saving;
+    saving.uploadProgress = 0.0;
+    emit(std::move(saving));
+    try {
+        const Product loaded = *state().product;
+        const ProductWizardPayload payload = productPayloadFromEditData(state().editData, loaded);
+        Product product = co_await m_repository->updateProduct(loaded.id, payload);
+        auto next = state();
+        next.status = ProductDetailStatus::loaded;
+        next.product = std::move(product);
+        next.isEditing = false;
+        next.currentEditStep = 0;
+        next.hasUnsavedChanges = false;
+        next.editData = {};
+        next.uploadProgress.reset();
+        next.errorMessage.reset();
+        next.successMessage = QStringLiteral("Product updated successfully");
+        emit(std::move(next));
+    } catch (...) {
+        auto next = state();
+        next.status = ProductDetailStatus::loaded;
+        next.errorMessage = errorMessage(std::current_exception());
+        next.uploadProgress.reset();
+        next.successMessage.reset();
+        emit(std::move(next));
+    }
+}
+
+void ProductDetailBloc::onDiscarded()
+{
+    auto next = state();
+    next.isEditing = false;
+    next.editData = {};
+    next.currentEditStep = 0;
+    next.hasUnsavedChanges = false;
+    emit(std::move(next));
+}
+
+QCoro::Task<> ProductDetailBloc::onStatusChanged(ProductStatus status)
+{
+    if (!state().product)
+        co_return;
+    auto saving = state();
+    saving.status = ProductDetailStatus::saving;
+    saving.uploadProgress = 0.0;
+    emit(std::move(saving));
+    try {
+        Product product = co_await m_repository->updateProductStatus(state().product->id, status);
+        auto next = state();
+        next.status = ProductDetailStatus::loaded;
+        next.product = std::move(product);
+        next.uploadProgress.reset();
+        next.errorMessage.reset();
+        next.successMessage = QStringLiteral("Status updated to ") + identifierOf(status);
+        emit(std::move(next));
+    } catch (...) {
+        auto next = state();
+        next.status = ProductDetailStatus::loaded;
+        next.errorMessage = errorMessage(std::current_exception());
+        next.uploadProgress.reset();
+        next.successMessage.reset();
+        emit(std::move(next));
+    }
+}
+
+QCoro::Task<> ProductDetailBloc::onDeleted()
+{
+    if (!state().product)
+        co_return;
+    auto saving = state();
+    saving.status = ProductDetailStatus::saving;
+    saving.uploadProgress.reset();
+    saving.errorMessage.reset();
+    saving.successMessage.reset();
+    emit(std::move(saving));
+    try {
+        co_await m_repository->deleteProduct(state().product->id);
+        auto next = state();
+        next.status = ProductDetailStatus::deleted;
+        next.successMessage = QStringLiteral("Product deleted successfully");
+        next.errorMessage.reset();
+        emit(std::move(next));
+    } catch (...) {
+        auto next = state();
+        next.status = ProductDetailStatus::loaded;
+        next.errorMessage = errorMessage(std::current_exception());
+        next.successMessage.reset();
+        emit(std::move(next));
+    }
+}
+
+QCoro::Task<> ProductDetailBloc::onMarketplaceListingRequested()
+{
+    if (!state().product || !state().product->canRequestMarketplaceListing())
+        co_return;
+    auto saving = state();
+    saving.status = ProductDetailStatus::saving;
+    saving.errorMessage.reset();
+    emit(std::move(saving));
+    try {
+        Product product = co_await m_repository->requestMarketplaceListing(state().product->id);
+        auto next = state();
+        next.status = ProductDetailStatus::loaded;
+        next.product = std::move(product);
+        next.errorMessage.reset();
+        emit(std::move(next));
+    } catch (...) {
+        auto next = state();
+        next.status = ProductDetailStatus::loaded;
+        next.errorMessage = errorMessage(std::current_exception());
+        next.successMessage.reset();
+        emit(std::move(next));
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "feature/product/presentation/bloc/product_detail/product_detail_event.h"
+#include "feature/product/presentation/bloc/product_detail/product_detail_state.h"
+#include "shared/bloc/bloc.h"
+
+#include <memory>
+
+namespace zv {
+
+class ProductRepository;
+
+// One product's detail page: load, edit with a working copy, save, status, delete and the
+// marketplace listing request. Every emit copies the state current at that moment.
+class ProductDetailBloc final : public Bloc<ProductDetailEvent, ProductDetailState> {
+    Q_OBJECT
+public:
+    explicit ProductDetailBloc(std::shared_ptr<ProductRepository> repository, QObject *parent = nullptr);
+
+protected:
+    QCoro::Task<> onEvent(ProductDetailEvent event) override;
+
+private:
+    QCoro::Task<> onLoad(ProductDetailQuery query);
+    void onEditToggled();
+    void onStepChanged(int step);
+    void onFieldUpdated(const QString &key, const QVariant &value);
+    QCoro::Task<> onSaved();
+    void onDiscarded();
+    QCoro::Task<> onStatusChanged(ProductStatus status);
+    QCoro::Task<> onDeleted();
+    QCoro::Task<> onMarketplaceListingRequested();
+
+    std::shared_ptr<ProductRepository> m_repository;
+};
+
+} // namespace zv

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "feature/product/domain/entities/ordered_variant_map.h"
+#include "feature/product/domain/entities/product.h"
+
+namespace zv {
+
+// The editing wizard's working copy of a product at edit start: 40 keys in a fixed order.
+OrderedVariantMap productEditDataFrom(const Product &product);
+
+// Whether the edit data names a primary category (an id that is not blank, or a chosen record).
+bool productEditHasPrimaryCategory(const OrderedVariantMap &editData);
+
+// The update body of an edit. `loaded` is the product as the edit began: a text, list, picture
+// list or SEO part it had and the edit emptied is sent empty (keepEmpty), so the clearing is saved.
+// A value of the wrong kind throws std::invalid_argument; a picture still waiting for its upload
+// throws ValidationException.
+ProductWizardPayload productPayloadFromEditData(const OrderedVariantMap &editData, const Product &loaded);
+
+} // namespace zv

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "feature/product/presentation/bloc/product_list/product_list_event.h"
+#include "feature/product/presentation/bloc/product_list/product_list_state.h"
+#include "shared/bloc/bloc.h"
+
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class ProductRepository;
+
+// The seller's product list: pages of 20, text and photo search, filters, list or grid.
+// The newest load, refresh, search, filter or photo decides the list: an answer to an older
+// one is dropped (an image search still clears its own running flag).
+class ProductListBloc final : public Bloc<ProductListEvent, ProductListState> {
+    Q_OBJECT
+public:
+    static constexpr int pageSize = 20;
+    static constexpr int searchDebounceMs = 300;
+    static const QString projection;
+
+    // `now` gives milliseconds for the search debounce (the monotonic clock by default).
+    explicit ProductListBloc(std::shared_ptr<ProductRepository> repository,
+                             std::function<qint64()> now = {}, QObject *parent = nullptr);
+
+    // Dispatches the pending search refresh once its 300 ms have passed on the clock; the
+    // debounce timer calls it, and so can a test that drives the clock.
+    void tickSearchDebounce();
+    bool hasPendingSearch() const { return m_searchDueAt.has_value(); }
+
+    // The page-1 (or given page) query of the current state.
+    ProductListQuery buildQuery(int page = 1) const;
+
+protected:
+    QCoro::Task<> onEvent(ProductListEvent event) override;
+    void onClose() override;
+
+private:
+    QCoro::Task<> onLoad();
+    QCoro::Task<> onLoadMore();
+    QCoro::Task<> onRefresh();
+    void onSearchChanged(const QString &search);
+    QCoro::Task<> onFiltersApplied(ProductListQuery query);
+    QCoro::Task<> onSearchByImage(std::shared_ptr<const PickedFile> file);
+    void onClearImageSearch();
+    std::optional<QString> imageSearchCategory() const;
+
+    std::shared_ptr<ProductRepository> m_repository;
+    std::function<qint64()> m_now;
+    QTimer *m_debounceTimer = nullptr;
+    std::optional<qint64> m_searchDueAt{};
+    quint64 m_generation = 0;
+    quint64 m_imageSearchCall = 0;
+};
+
+} // namespace zv

@@ -1,0 +1,87 @@
+#include "product_repository_fixture.h"
+#include "stand_in_routes.h"
+
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+class StandInCatalogueTest : public ProductRepositoryFixture {
+protected:
+    void SetUp() override
+    {
+        ProductRepositoryFixture::SetUp();
+        service.clearRoutes();
+        standin::installRoutes(service);
+    }
+    QList<Product> everything()
+    {
+        return await(repo->listProducts(ProductListQuery{.page = 1, .limit = 100}));
+    }
+};
+
+TEST_F(StandInCatalogueTest, TheCatalogueHoldsEveryStatusListingAndPictureCount)
+{
+    const QList<Product> products = everything();
+    QSet<ProductStatus> statuses;
+    QSet<EcommerceStatus> listings;
+    QSet<qsizetype> pictureCounts;
+    bool rejectedWithReason = false, reservedInTwo = false, coinVariant = false;
+    for (const Product &p : products) {
+        statuses.insert(p.status);
+        if (p.ecommerceStatus)
+            listings.insert(*p.ecommerceStatus);
+        rejectedWithReason |= p.ecommerceStatus == EcommerceStatus::rejected && p.ecommerceRejectionReason.has_value();
+        pictureCounts.insert(p.images.size());
+        if (p.inventories && p.inventories->size() == 2)
+            reservedInTwo |= p.inventories->at(0).quantityReserved.has_value();
+        for (const ProductVariant &v : p.variants.value_or(QList<ProductVariant>()))
+            coinVariant |= v.coinPrice.value_or(0) > 0;
+    }
+    EXPECT_EQ(statuses.size(), 8);
+    EXPECT_EQ(listings.size(), 5);
+    EXPECT_TRUE(pictureCounts.contains(0) && pictureCounts.contains(1) && pictureCounts.contains(3));
+    EXPECT_TRUE(rejectedWithReason);
+    EXPECT_TRUE(reservedInTwo);
+    EXPECT_TRUE(coinVariant);
+}
+
+TEST_F(StandInCatalogueTest, TheListSendsOnlyTheProjectedFieldsAndItsPicturesAreServed)
+{
+    const QList<Product> projected = await(repo->listProducts(
+        ProductListQuery{.page = 1, .limit = 100, .projection = QStringLiteral("name,selling_price,images")}));
+    ASSERT_FALSE(projected.isEmpty());
+    QString pictureUrl;
+    for (const Product &p : projected) {
+        EXPECT_TRUE(p.sku.isEmpty());
+        if (p.images.size() == 3 && pictureUrl.isEmpty())
+            pictureUrl = p.images.at(1).url;
+    }
+    ASSERT_TRUE(pictureUrl.startsWith(service.origin() + QStringLiteral("/media/"))) << pictureUrl.toStdString();
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(pictureUrl))));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    const QImage picture = QImage::fromData(reply->readAll(), "PNG");
+    EXPECT_EQ(picture.size(), QSize(240, 240));
+}
+
+TEST_F(StandInCatalogueTest, TheListHonoursTagsRatingAndBrand)
+{
+    const auto count = [&](ProductListQuery q) {
+        q.limit = 100;
+        return await(repo->listProducts(q)).size();
+    };
+    const qsizetype all = count({});
+    EXPECT_LT(count({.tags = QStringLiteral("local")}), all);
+    EXPECT_GT(count({.tags = QStringLiteral("local")}), 0);
+    EXPECT_LT(count({.brandIds = QStringLiteral("b-zv")}), all);
+    EXPECT_EQ(count({.minRating = 9.0}), 0);
+}
+
+} // namespace
+} // namespace zv::testing

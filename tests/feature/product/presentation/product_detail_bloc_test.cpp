@@ -1,0 +1,275 @@
+#include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
+
+#include "../data/product_repository_fixture.h"
+#include "core/services/translator.h"
+#include "feature/category/data/models/category_model.h"
+#include "feature/product/data/models/variant_edit_model.h"
+#include "feature/product/presentation/bloc/product_detail/product_edit_payload.h"
+#include "support/wait.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+const QString detailProductId = QStringLiteral("65f1c0ffee00000000000001");
+
+QJsonObject detailProductJson()
+{
+    QJsonObject json = productJson(detailProductId);
+    json.insert(QStringLiteral("primary_category_id"), QStringLiteral("cat-1"));
+    json.insert(QStringLiteral("primary_category"),
+                QJsonObject{{QStringLiteral("_id"), QStringLiteral("cat-1")}, {QStringLiteral("name"), QStringLiteral("ភេសជ្ជៈ Drinks")}});
+    json.insert(QStringLiteral("tags"), QJsonArray{QStringLiteral("a")});
+    json.insert(QStringLiteral("images"), QJsonArray{QJsonObject{{QStringLiteral("_id"), QStringLiteral("img-1")},
+                                                                  {QStringLiteral("url"), QStringLiteral("http://x/1.png")}}});
+    json.insert(QStringLiteral("variants"),
+                QJsonArray{QJsonObject{{QStringLiteral("_id"), QStringLiteral("v1")}, {QStringLiteral("sku"), QStringLiteral("CF-001-L")},
+                                       {QStringLiteral("price"), 3.0}, {QStringLiteral("hs_code"), QStringLiteral("0901")}}});
+    return json;
+}
+
+class ProductDetailBlocTest : public ProductRepositoryFixture {
+protected:
+    void SetUp() override
+    {
+        ProductRepositoryFixture::SetUp();
+        service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), FakeResponse::ok(detailProductJson()));
+        service.on(QStringLiteral("PATCH"), QStringLiteral("products/*"), FakeResponse::ok(detailProductJson()));
+        bloc = std::make_unique<ProductDetailBloc>(repo);
+    }
+    void TearDown() override
+    {
+        bloc->close();
+        bloc.reset();
+        ProductRepositoryFixture::TearDown();
+    }
+    const ProductDetailState &state() const { return bloc->state(); }
+    void loadAndEdit()
+    {
+        bloc->add(ProductDetailLoad{ProductDetailQuery{.id = detailProductId}});
+        ASSERT_TRUE(waitUntil([&] { return state().status == ProductDetailStatus::loaded; }));
+        bloc->add(ProductDetailEditToggled{});
+        ASSERT_TRUE(state().isEditing);
+    }
+    void set(const QString &key, const QVariant &value) { bloc->add(ProductDetailFieldUpdated{key, value}); }
+    // Saves and waits for the outcome; the body of the PATCH, when one was sent.
+    std::optional<QJsonObject> save()
+    {
+        const int before = service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/") + detailProductId);
+        bloc->add(ProductDetailSaved{});
+        EXPECT_TRUE(waitUntil([&] { return state().status == ProductDetailStatus::loaded; }));
+        const auto sent = service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("products/") + detailProductId);
+        if (sent.size() == before)
+            return std::nullopt;
+        return sent.last().jsonObject();
+    }
+    static QVariant media(std::initializer_list<std::pair<QString, QVariant>> entry)
+    {
+        return QVariant::fromValue(OrderedVariantMap(entry));
+    }
+
+    std::unique_ptr<ProductDetailBloc> bloc;
+};
+
+TEST_F(ProductDetailBlocTest, EditStartWritesTheFortyKeysInOrder)
+{
+    loadAndEdit();
+    const QStringList keys = state().editData.keys();
+    ASSERT_EQ(keys.size(), 40);
+    EXPECT_EQ(keys.first(), QStringLiteral("name"));
+    EXPECT_EQ(keys.at(3), QStringLiteral("status"));
+    EXPECT_EQ(keys.last(), QStringLiteral("variants"));
+    EXPECT_EQ(state().editData.value(QStringLiteral("low_stock_threshold")), QVariant(5.0));
+    EXPECT_EQ(state().editData.value(QStringLiteral("dim_unit")), QVariant(QStringLiteral("cm")));
+    EXPECT_EQ(state().editData.value(QStringLiteral("selected_primary_category")).value<CategoryModel>().name,
+              QStringLiteral("ភេសជ្ជៈ Drinks"));
+    const auto variant = orderedMapFrom(state().editData.value(QStringLiteral("variants")).toList().first());
+    ASSERT_TRUE(variant.has_value());
+    EXPECT_EQ(variant->value(QStringLiteral("id")), variant->value(QStringLiteral("_localId")));
+    EXPECT_EQ(VariantEditModel::fromLegacyMap(*variant).hsCode, QStringLiteral("0901"));
+}
+
+TEST_F(ProductDetailBlocTest, ASaveWithoutACategoryStopsAtTheFirstStep)
+{
+    loadAndEdit();
+    set(QStringLiteral("primary_category_id"), QStringLiteral("  "));
+    set(QStringLiteral("selected_primary_category"), QVariant());
+    bloc->add(ProductDetailStepChanged{3});
+    EXPECT_FALSE(save().has_value());
+    EXPECT_EQ(state().currentEditStep, 0);
+    EXPECT_EQ(state().errorMessage, t("product.edit.validation.primary_category_required"));
+    EXPECT_EQ(state().editData.value(QStringLiteral("primary_category_missing")), QVariant(true));
+    EXPECT_TRUE(state().isEditing);
+}
+
+TEST_F(ProductDetailBlocTest, APictureStillUploadingFailsTheSaveAndKeepsEditing)
+{
+    loadAndEdit();
+    set(QStringLiteral("edit_media_items"), QVariantList{media({{QStringLiteral("local_path"), QStringLiteral("/tmp/a.png")}})});
+    EXPECT_FALSE(save().has_value());
+    EXPECT_EQ(state().errorMessage, QStringLiteral("Upload pending. Please wait or retry failed uploads."));
+    EXPECT_TRUE(state().isEditing);
+    EXPECT_TRUE(state().hasUnsavedChanges);
+}
+
+TEST_F(ProductDetailBlocTest, AValueOfTheWrongKindGivesTheGenericText)
+{
+    loadAndEdit();
+    set(QStringLiteral("name"), 42);
+    EXPECT_FALSE(save().has_value());
+    EXPECT_EQ(state().errorMessage, t("error.generic"));
+}
+
+TEST_F(ProductDetailBlocTest, TheSavedBodyFollowsTheMediaVideoAndClearedFieldRules)
+{
+    loadAndEdit();
+    set(QStringLiteral("tags"), QStringList());
+    set(QStringLiteral("edit_video_file"), QVariant::fromValue(PickedFile{QStringLiteral("/tmp/v.mp4"), QStringLiteral("v.mp4")}));
+    const auto body = save();
+    ASSERT_TRUE(body.has_value());
+    EXPECT_EQ(body->value(QStringLiteral("tags")), QJsonValue(QJsonArray()));
+    EXPECT_FALSE(body->contains(QStringLiteral("video_url")));
+    EXPECT_FALSE(body->contains(QStringLiteral("image")));
+    EXPECT_FALSE(body->contains(QStringLiteral("images")));
+    EXPECT_FALSE(body->contains(QStringLiteral("variants")));
+    EXPECT_EQ(body->value(QStringLiteral("dimensions")).toObject(), (QJsonObject{{QStringLiteral("unit"), QStringLiteral("cm")}}));
+    EXPECT_EQ(state().successMessage, QStringLiteral("Product updated successfully"));
+    EXPECT_FALSE(state().isEditing);
+    EXPECT_TRUE(state().editData.isEmpty());
+}
+
+TEST_F(ProductDetailBlocTest, EveryPictureRemovedSendsAnEmptyGallery)
+{
+    loadAndEdit();
+    set(QStringLiteral("edit_media_items"),
+        QVariantList{media({{QStringLiteral("id"), QStringLiteral("img-1")}, {QStringLiteral("is_deleted"), true}})});
+    const auto body = save();
+    ASSERT_TRUE(body.has_value());
+    EXPECT_EQ(body->value(QStringLiteral("images")), QJsonValue(QJsonArray()));
+    EXPECT_EQ(body->value(QStringLiteral("image")), QJsonValue(QString()));
+}
+
+TEST(ProductEditPayloadTest, MediaCoverAndVariantRules)
+{
+    Product loaded;
+    OrderedVariantMap data;
+    data.insert(QStringLiteral("edit_media_items"),
+                QVariantList{QVariant::fromValue(OrderedVariantMap{{QStringLiteral("url"), QStringLiteral(" http://a ")}}),
+                             QStringLiteral("skipped"),
+                             QVariant::fromValue(OrderedVariantMap{{QStringLiteral("id"), QStringLiteral("i2")},
+                                                                   {QStringLiteral("is_cover"), true}})});
+    VariantEditModel model;
+    model.localId = QStringLiteral("l1");
+    model.sku = QStringLiteral("S1");
+    model.hsCode = QStringLiteral("0901");
+    data.insert(QStringLiteral("variants"),
+                QVariantList{QVariant::fromValue(model),
+                             QVariant::fromValue(OrderedVariantMap{{QStringLiteral("sku"), QStringLiteral("S2")},
+                                                                   {QStringLiteral("hsCode"), QStringLiteral("x")},
+                                                                   {QStringLiteral("barcode"), QStringLiteral("  ")}}),
+                             QVariant::fromValue(OrderedVariantMap{{QStringLiteral("_deleted"), true}})});
+    const ProductWizardPayload p = productPayloadFromEditData(data, loaded);
+    EXPECT_EQ(p.images, (QJsonArray{QStringLiteral("http://a"), QStringLiteral("i2")}));
+    EXPECT_EQ(p.image, QJsonValue(QStringLiteral("i2")));
+    ASSERT_TRUE(p.variants.has_value());
+    ASSERT_EQ(p.variants->size(), 2);
+    EXPECT_EQ(p.variants->at(0).hsCode, QStringLiteral("0901"));
+    EXPECT_FALSE(p.variants->at(1).hsCode.has_value());
+    EXPECT_FALSE(p.variants->at(1).barcode.has_value());
+    EXPECT_FALSE(p.seo.has_value());
+}
+
+TEST(ProductEditPayloadTest, SeoAndClearedTextsAreSentOnlyWhenSetOrCleared)
+{
+    Product plain;
+    Product withSeo;
+    withSeo.seo = SEOEmbed{QStringLiteral("Old title"), std::nullopt, std::nullopt};
+    withSeo.description = QStringLiteral("ពិពណ៌នា");
+    OrderedVariantMap data = productEditDataFrom(plain);
+    EXPECT_FALSE(productPayloadFromEditData(data, plain).seo.has_value());
+    EXPECT_TRUE(productPayloadFromEditData(data, plain).keepEmpty.isEmpty());
+
+    data = productEditDataFrom(withSeo);
+    data.insert(QStringLiteral("seo_title"), QString());
+    data.insert(QStringLiteral("description"), QString());
+    const ProductWizardPayload cleared = productPayloadFromEditData(data, withSeo);
+    ASSERT_TRUE(cleared.seo.has_value());
+    EXPECT_EQ(cleared.seo->title, QString());
+    EXPECT_FALSE(cleared.seo->description.has_value());
+    EXPECT_TRUE(cleared.keepEmpty.contains(QStringLiteral("description")));
+}
+
+TEST(ProductEditPayloadTest, ABlankCategoryIdPassesWithAChosenCategoryAndIsSentUntrimmed)
+{
+    OrderedVariantMap data;
+    data.insert(QStringLiteral("primary_category_id"), QStringLiteral("  "));
+    EXPECT_FALSE(productEditHasPrimaryCategory(data));
+    data.insert(QStringLiteral("selected_primary_category"), QVariant::fromValue(CategoryModel{}));
+    EXPECT_TRUE(productEditHasPrimaryCategory(data));
+    EXPECT_EQ(productPayloadFromEditData(data, Product{}).primaryCategoryId, QStringLiteral("  "));
+}
+
+class ProductDetailActionTest : public ProductDetailBlocTest {};
+
+TEST_F(ProductDetailActionTest, StatusChangeNamesTheMemberAndStepsAreClamped)
+{
+    service.on(QStringLiteral("PATCH"), QStringLiteral("products/*/status"), FakeResponse::ok(detailProductJson()));
+    bloc->add(ProductDetailLoad{ProductDetailQuery{.id = detailProductId}});
+    ASSERT_TRUE(waitUntil([&] { return state().status == ProductDetailStatus::loaded; }));
+    bloc->add(ProductDetailStatusChanged{ProductStatus::pendingReview});
+    ASSERT_TRUE(waitUntil([&] { return state().successMessage.has_value(); }));
+    EXPECT_EQ(state().successMessage, QStringLiteral("Status updated to pendingReview"));
+    EXPECT_EQ(service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("products/") + detailProductId + QStringLiteral("/status"))
+                  .last()
+                  .jsonObject(),
+              (QJsonObject{{QStringLiteral("status"), QStringLiteral("pending_review")}}));
+    for (const auto &[step, expected] : {std::pair{-1, 0}, std::pair{9, 6}, std::pair{4, 4}}) {
+        bloc->add(ProductDetailStepChanged{step});
+        EXPECT_EQ(state().currentEditStep, expected);
+    }
+}
+
+TEST_F(ProductDetailActionTest, DeleteKeepsTheProduct)
+{
+    service.on(QStringLiteral("DELETE"), QStringLiteral("products/*"), FakeResponse::ok(QJsonObject{{QStringLiteral("id"), detailProductId}}));
+    bloc->add(ProductDetailLoad{ProductDetailQuery{.id = detailProductId}});
+    ASSERT_TRUE(waitUntil([&] { return state().status == ProductDetailStatus::loaded; }));
+    bloc->add(ProductDetailDeleted{});
+    ASSERT_TRUE(waitUntil([&] { return state().status == ProductDetailStatus::deleted; }));
+    EXPECT_TRUE(state().product.has_value());
+    EXPECT_EQ(state().successMessage, QStringLiteral("Product deleted successfully"));
+}
+
+TEST_F(ProductDetailActionTest, AListingIsRequestedOnlyWhenAllowed)
+{
+    struct Case {
+        const char *ecommerce;
+        bool sent;
+    };
+    for (const Case &c : {Case{"requested", false}, Case{"rejected", true}, Case{nullptr, true}}) {
+        QJsonObject json = detailProductJson();
+        if (c.ecommerce)
+            json.insert(QStringLiteral("ecommerce_status"), QString::fromLatin1(c.ecommerce));
+        service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), FakeResponse::ok(json));
+        service.clearRequests();
+        bloc->add(ProductDetailLoad{ProductDetailQuery{.id = detailProductId}});
+        ASSERT_TRUE(waitUntil([&] { return state().status == ProductDetailStatus::loaded; }));
+        bloc->add(ProductDetailMarketplaceListingRequested{});
+        if (c.sent) {
+            ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/") + detailProductId) == 1; }));
+            EXPECT_EQ(service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("products/") + detailProductId).last().jsonObject(),
+                      (QJsonObject{{QStringLiteral("ecommerce_status"), QStringLiteral("requested")}}));
+            ASSERT_TRUE(waitUntil([&] { return state().status == ProductDetailStatus::loaded; }));
+        } else {
+            EXPECT_EQ(state().status, ProductDetailStatus::loaded);
+            spinFor(30);
+            EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/") + detailProductId), 0);
+        }
+    }
+}
+
+} // namespace
+} // namespace zv::testing

@@ -1,0 +1,202 @@
+#include "feature/product/presentation/bloc/product_list/product_list_bloc.h"
+
+#include "fake_product_repository_test.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+class ProductListBlocTest : public ::testing::Test {
+protected:
+    std::shared_ptr<HeldProductRepository> repo = std::make_shared<HeldProductRepository>();
+    qint64 nowMs = 0;
+    ProductListBloc bloc{repo, [this] { return nowMs; }};
+
+    void TearDown() override { bloc.close(); }
+    const ProductListState &state() const { return bloc.state(); }
+    void loadFirstPage(int count)
+    {
+        bloc.add(ProductListLoad{});
+        repo->answer(repo->calls.size() - 1, productsNamed(count));
+    }
+    std::shared_ptr<const PickedFile> photo() const
+    {
+        return std::make_shared<const PickedFile>(PickedFile{QStringLiteral("/tmp/shoe.png"), QStringLiteral("shoe.png")});
+    }
+};
+
+TEST_F(ProductListBlocTest, LoadAsksPageOneOfTwentyWithTheProjectionAndNoStatusForAll)
+{
+    bloc.add(ProductListLoad{});
+    ASSERT_EQ(repo->calls.size(), 1);
+    const ProductListQuery q = repo->last()->query;
+    EXPECT_EQ(q.page, 1);
+    EXPECT_EQ(q.limit, 20);
+    EXPECT_EQ(q.projection, ProductListBloc::projection);
+    EXPECT_TRUE(q.projection->endsWith(QStringLiteral("thumbnail_url,inventories,has_variants,variants,ecommerce_status,image,images")));
+    EXPECT_FALSE(q.status.has_value());
+    EXPECT_EQ(state().status, ProductListStatus::loading);
+}
+
+TEST_F(ProductListBlocTest, TwentyResultsKeepPagingOpenAndNineteenCloseIt)
+{
+    loadFirstPage(20);
+    EXPECT_EQ(state().status, ProductListStatus::success);
+    EXPECT_FALSE(state().hasReachedMax);
+    bloc.add(ProductListLoadMore{});
+    EXPECT_EQ(repo->last()->query.page, 2);
+    repo->answer(1, productsNamed(19, QStringLiteral("q")));
+    EXPECT_TRUE(state().hasReachedMax);
+    EXPECT_EQ(state().products.size(), 39);
+    bloc.add(ProductListLoadMore{});
+    EXPECT_EQ(repo->calls.size(), 2);
+}
+
+TEST_F(ProductListBlocTest, AFailedLoadMoreIsSilentAndAsksTheSamePageNext)
+{
+    loadFirstPage(20);
+    bloc.add(ProductListLoadMore{});
+    bloc.add(ProductListLoadMore{}); // ignored while one runs
+    ASSERT_EQ(repo->calls.size(), 2);
+    repo->refuse(1);
+    EXPECT_EQ(state().status, ProductListStatus::success);
+    EXPECT_FALSE(state().errorMessage.has_value());
+    EXPECT_EQ(state().products.size(), 20);
+    bloc.add(ProductListLoadMore{});
+    EXPECT_EQ(repo->last()->query.page, 2);
+}
+
+TEST_F(ProductListBlocTest, AFailedLoadShowsTheFailure)
+{
+    bloc.add(ProductListLoad{});
+    repo->refuse(0);
+    EXPECT_EQ(state().status, ProductListStatus::failure);
+    EXPECT_TRUE(state().errorMessage.has_value());
+}
+
+TEST_F(ProductListBlocTest, TypingRefreshesOnce300MsAfterTheLastChange)
+{
+    for (const char *text : {"t", "te", "tea"}) {
+        bloc.add(ProductListSearchChanged{QString::fromLatin1(text)});
+        nowMs += 100;
+        bloc.tickSearchDebounce();
+    }
+    EXPECT_TRUE(repo->calls.isEmpty());
+    nowMs = 200 + 299;
+    bloc.tickSearchDebounce();
+    EXPECT_TRUE(repo->calls.isEmpty());
+    nowMs = 200 + 300;
+    bloc.tickSearchDebounce();
+    ASSERT_TRUE(waitUntil([&] { return repo->calls.size() == 1; }));
+    EXPECT_EQ(repo->last()->query.search, QStringLiteral("tea"));
+    bloc.tickSearchDebounce();
+    spinFor(20);
+    EXPECT_EQ(repo->calls.size(), 1);
+}
+
+TEST_F(ProductListBlocTest, SearchTextIsSentUntrimmedAndEmptyDropsIt)
+{
+    struct Case {
+        QString text;
+        std::optional<QString> sent;
+    };
+    for (const Case &c : {Case{QStringLiteral("  "), QStringLiteral("  ")}, Case{QString(), std::nullopt}}) {
+        bloc.add(ProductListSearchChanged{c.text});
+        nowMs += 300;
+        bloc.tickSearchDebounce();
+        ASSERT_TRUE(waitUntil([&] { return !repo->calls.isEmpty() && repo->last()->query.search == c.sent; }));
+        repo->answer(repo->calls.size() - 1, {});
+    }
+}
+
+TEST_F(ProductListBlocTest, FiltersKeepTheTabOrReturnToAllForTheDefaultQuery)
+{
+    bloc.add(ProductListFiltersApplied{ProductListQuery{.status = QStringLiteral("pending_review")}});
+    EXPECT_EQ(state().selectedTab, QStringLiteral("pendingReview"));
+    EXPECT_EQ(repo->last()->query.status, QStringLiteral("pending_review"));
+    repo->answer(0, productsNamed(5));
+    EXPECT_FALSE(state().hasReachedMax);
+
+    bloc.add(ProductListFiltersApplied{ProductListQuery{.categoryIds = QStringLiteral("c1")}});
+    EXPECT_EQ(state().selectedTab, QStringLiteral("pendingReview"));
+    EXPECT_EQ(repo->last()->query.status, QStringLiteral("pending_review"));
+    EXPECT_EQ(repo->last()->query.categoryIds, QStringLiteral("c1"));
+
+    bloc.add(ProductListFiltersApplied{ProductListQuery{}});
+    EXPECT_EQ(state().selectedTab, QStringLiteral("all"));
+    EXPECT_FALSE(repo->last()->query.status.has_value());
+    EXPECT_FALSE(repo->last()->query.categoryIds.has_value());
+}
+
+TEST_F(ProductListBlocTest, PhotoSearchSendsItsCategoriesAndRefreshResendsPageOne)
+{
+    bloc.add(ProductListFiltersApplied{ProductListQuery{.categoryIds = QStringLiteral("A,B")}});
+    repo->answer(0, productsNamed(3));
+    bloc.add(ProductListSearchByImage{photo()});
+    EXPECT_TRUE(state().isImageSearching);
+    auto call = repo->last();
+    EXPECT_EQ(call->image->path, QStringLiteral("/tmp/shoe.png"));
+    EXPECT_EQ(call->page, 1);
+    EXPECT_EQ(call->pageSize, 20);
+    EXPECT_EQ(call->categoryId, QStringLiteral("A,B"));
+    repo->answer(1, productsNamed(20, QStringLiteral("img")));
+    EXPECT_FALSE(state().isImageSearching);
+
+    bloc.add(ProductListLoadMore{});
+    EXPECT_EQ(repo->last()->page, 2);
+    repo->answer(2, productsNamed(1));
+
+    bloc.add(ProductListRefresh{});
+    EXPECT_TRUE(repo->last()->image.has_value());
+    EXPECT_EQ(repo->last()->page, 1);
+}
+
+TEST_F(ProductListBlocTest, AFailedPhotoSearchKeepsTheListAndSetsItsError)
+{
+    loadFirstPage(4);
+    bloc.add(ProductListSearchByImage{photo()});
+    repo->refuse(1);
+    EXPECT_FALSE(state().isImageSearching);
+    EXPECT_TRUE(state().imageSearchError.has_value());
+    EXPECT_EQ(state().products.size(), 4);
+    EXPECT_EQ(state().status, ProductListStatus::success);
+}
+
+TEST_F(ProductListBlocTest, AnOlderAnswerNeverReplacesTheNewerList)
+{
+    bloc.add(ProductListSearchChanged{QStringLiteral("tea")});
+    nowMs += 300;
+    bloc.tickSearchDebounce();
+    ASSERT_TRUE(waitUntil([&] { return repo->calls.size() == 1; }));
+    bloc.add(ProductListSearchChanged{QStringLiteral("teapot")});
+    nowMs += 300;
+    bloc.tickSearchDebounce();
+    ASSERT_TRUE(waitUntil([&] { return repo->calls.size() == 2; }));
+    repo->answer(1, productsNamed(20, QStringLiteral("teapot")));
+    repo->answer(0, productsNamed(7, QStringLiteral("tea")));
+    EXPECT_EQ(state().products.first().id, QStringLiteral("teapot0"));
+    EXPECT_EQ(state().activeQuery->search, QStringLiteral("teapot"));
+
+    // A stale failure is dropped too, and so is a stale load-more.
+    bloc.add(ProductListLoadMore{});
+    bloc.add(ProductListRefresh{});
+    repo->refuse(2);
+    EXPECT_EQ(state().status, ProductListStatus::loading);
+    repo->answer(3, productsNamed(20));
+    EXPECT_EQ(state().status, ProductListStatus::success);
+}
+
+TEST_F(ProductListBlocTest, ClosingCancelsThePendingSearch)
+{
+    bloc.add(ProductListSearchChanged{QStringLiteral("x")});
+    bloc.close();
+    nowMs += 1000;
+    bloc.tickSearchDebounce();
+    spinFor(20);
+    EXPECT_TRUE(repo->calls.isEmpty());
+}
+
+} // namespace
+} // namespace zv::testing
