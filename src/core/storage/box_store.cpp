@@ -446,6 +446,8 @@ BoxStore::Parts BoxStore::openParts(const QString &name, const QString &dir, boo
         ok = db.open();
         QSqlQuery q(db);
         ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // The records live in memory once read; the file's page cache only serves the writes.
+        ok = ok && q.exec(QStringLiteral("PRAGMA cache_size=-128"));
         ok = ok && q.exec(QString::fromLatin1(kCreateTable));
         QString unknown;
         if (ok) {
