@@ -27,6 +27,7 @@
 #include "support/readability.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
