@@ -11,6 +11,7 @@
 #include "support/readability.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
 #include <QStackedWidget>
 #include <QToolButton>
 
