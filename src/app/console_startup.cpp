@@ -119,6 +119,16 @@ void startupTrimHeapAtRest(QObject *owner)
 #endif
 }
 
+// Each thread that allocates gets an arena of its own by default (eight per core); Qt's network,
+// image and pool threads then each keep freed pages of their own. Two arenas are enough for the
+// console's few busy threads.
+void startupLimitHeapArenas()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 void showStartFailure(zv::ConsoleRoot &root)
 {
     auto *page = new QLabel(zv::t("startup.failed"));
@@ -138,6 +148,7 @@ zv::ConsoleRoot::~ConsoleRoot() = default;
 // The console's start-up, each step after the one before.
 QCoro::Task<> zv::startConsole(ConsoleRoot &root)
 {
+    startupLimitHeapArenas();
     try {
         zv::Translator::instance().load();
         zv::LocaleService::instance().init();

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDebug>
+#include <QLibrary>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -11,7 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <mutex>
+#include <type_traits>
 
 namespace zv {
 
@@ -19,10 +20,66 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void initCurlOnce()
+// libcurl and what it links (two TLS libraries, Kerberos, LDAP) are loaded on the first bulk
+// upload, not with the console: a console that uploads nothing never maps them.
+struct CurlLibrary {
+    bool loaded = false;
+    CURLcode (*global_init)(long) = nullptr;
+    CURLM *(*multi_init)() = nullptr;
+    CURL *(*easy_init)() = nullptr;
+    void (*easy_cleanup)(CURL *) = nullptr;
+    CURLMcode (*multi_cleanup)(CURLM *) = nullptr;
+    CURLMcode (*multi_wakeup)(CURLM *) = nullptr;
+    curl_slist *(*slist_append)(curl_slist *, const char *) = nullptr;
+    void (*slist_free_all)(curl_slist *) = nullptr;
+    void (*easy_reset)(CURL *) = nullptr;
+    CURLcode (*easy_setopt)(CURL *, CURLoption, ...) = nullptr;
+    CURLcode (*easy_getinfo)(CURL *, CURLINFO, ...) = nullptr;
+    CURLMcode (*multi_add_handle)(CURLM *, CURL *) = nullptr;
+    CURLMcode (*multi_remove_handle)(CURLM *, CURL *) = nullptr;
+    CURLMcode (*multi_perform)(CURLM *, int *) = nullptr;
+    CURLMcode (*multi_poll)(CURLM *, curl_waitfd[], unsigned int, int, int *) = nullptr;
+    CURLMsg *(*multi_info_read)(CURLM *, int *) = nullptr;
+};
+
+const CurlLibrary &uploadCurl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static const CurlLibrary curl = [] {
+        CurlLibrary c;
+        static QLibrary library(QStringLiteral("curl"), 4);
+        if (!library.load()) {
+            qWarning().noquote() << "[Upload] libcurl could not be loaded:" << library.errorString();
+            return c;
+        }
+        bool all = true;
+        const auto bind = [&all](auto &slot, const char *name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library.resolve(name));
+            all = all && slot != nullptr;
+        };
+        bind(c.global_init, "curl_global_init");
+        bind(c.multi_init, "curl_multi_init");
+        bind(c.easy_init, "curl_easy_init");
+        bind(c.easy_cleanup, "curl_easy_cleanup");
+        bind(c.multi_cleanup, "curl_multi_cleanup");
+        bind(c.multi_wakeup, "curl_multi_wakeup");
+        bind(c.slist_append, "curl_slist_append");
+        bind(c.slist_free_all, "curl_slist_free_all");
+        bind(c.easy_reset, "curl_easy_reset");
+        bind(c.easy_setopt, "curl_easy_setopt");
+        bind(c.easy_getinfo, "curl_easy_getinfo");
+        bind(c.multi_add_handle, "curl_multi_add_handle");
+        bind(c.multi_remove_handle, "curl_multi_remove_handle");
+        bind(c.multi_perform, "curl_multi_perform");
+        bind(c.multi_poll, "curl_multi_poll");
+        bind(c.multi_info_read, "curl_multi_info_read");
+        if (!all) {
+            qWarning().noquote() << "[Upload] libcurl lacks a function the upload needs";
+            return CurlLibrary{};
+        }
+        c.loaded = c.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        return c;
+    }();
+    return curl;
 }
 
 // A header line as curl takes it; a name or value with a line break would start another
@@ -106,31 +163,43 @@ TransportFailure failureOf(CURLcode code)
 
 } // namespace
 
-// The one pool thread drives the handles.
+// The one pool thread drives the handles; it loads libcurl on its first transfer.
 struct UploadTransport::Worker {
     QThreadPool pool;
-    CURLM *multi = nullptr;
+    const CurlLibrary *library = nullptr;
+    std::atomic<CURLM *> multi{nullptr};
     CURL *easy = nullptr; // kept, so its connection serves the next chunk
     std::atomic<bool> stopping{false};
 
-    Worker()
-    {
-        initCurlOnce();
-        pool.setMaxThreadCount(1);
-        multi = curl_multi_init();
-        easy = curl_easy_init();
-    }
+    Worker() { pool.setMaxThreadCount(1); }
     ~Worker()
     {
-        curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
+        if (easy)
+            library->easy_cleanup(easy);
+        if (CURLM *m = multi.load())
+            library->multi_cleanup(m);
     }
 
     void stop()
     {
         stopping = true;
-        curl_multi_wakeup(multi);
+        if (CURLM *m = multi.load())
+            library->multi_wakeup(m);
         pool.waitForDone();
+    }
+
+    // Runs on the pool thread.
+    bool ready()
+    {
+        if (library)
+            return easy && multi.load();
+        const CurlLibrary &loaded = uploadCurl();
+        if (!loaded.loaded)
+            return false;
+        library = &loaded;
+        easy = library->easy_init();
+        multi = library->multi_init();
+        return easy && multi.load();
     }
 
     UploadAnswer perform(const UploadRequest &request)
@@ -140,6 +209,11 @@ struct UploadTransport::Worker {
             result.failure = TransportFailure::cancelled;
             return result;
         }
+        if (!ready()) {
+            result.failure = TransportFailure::unknown;
+            return result;
+        }
+        const CurlLibrary &curl = *library;
         Transfer transfer;
         transfer.body = &request.body;
         curl_off_t size = 0;
@@ -150,33 +224,33 @@ struct UploadTransport::Worker {
         for (const auto &[name, value] : request.headers) {
             QByteArray line;
             if (name.compare("Content-Length", Qt::CaseInsensitive) != 0 && headerLine(name, value, line))
-                headers = curl_slist_append(headers, line.constData());
+                headers = curl.slist_append(headers, line.constData());
         }
         // No "100 Continue" round trip before each chunk.
-        headers = curl_slist_append(headers, "Expect:");
+        headers = curl.slist_append(headers, "Expect:");
 
         const QByteArray url = request.url.toEncoded();
-        curl_easy_reset(easy);
-        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, size);
+        curl.easy_reset(easy);
+        curl.easy_setopt(easy, CURLOPT_URL, url.constData());
+        curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl.easy_setopt(easy, CURLOPT_POST, 1L);
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, size);
         if (request.method != "POST")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.constData());
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(easy, CURLOPT_READFUNCTION, readBody);
-        curl_easy_setopt(easy, CURLOPT_READDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeAnswer);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, 256L * 1024);
+            curl.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl.easy_setopt(easy, CURLOPT_READFUNCTION, readBody);
+        curl.easy_setopt(easy, CURLOPT_READDATA, &transfer);
+        curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeAnswer);
+        curl.easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        curl.easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, 256L * 1024);
 
-        curl_multi_add_handle(multi, easy);
+        curl.multi_add_handle(multi, easy);
         const auto limit = std::chrono::milliseconds(std::max(1, request.inactivityMs));
         std::optional<TransportFailure> ended;
         int running = 1;
         while (running) {
-            curl_multi_perform(multi, &running);
+            curl.multi_perform(multi, &running);
             if (!running)
                 break;
             if (stopping) {
@@ -189,19 +263,19 @@ struct UploadTransport::Worker {
                 break;
             }
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(limit - idle).count() + 1;
-            curl_multi_poll(multi, nullptr, 0, int(std::min<long long>(wait, 1000)), nullptr);
+            curl.multi_poll(multi, nullptr, 0, int(std::min<long long>(wait, 1000)), nullptr);
         }
         CURLcode code = CURLE_OK;
         if (!ended) {
             int left = 0;
-            while (CURLMsg *message = curl_multi_info_read(multi, &left))
+            while (CURLMsg *message = curl.multi_info_read(multi, &left))
                 if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
                     code = message->data.result;
         }
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        curl_multi_remove_handle(multi, easy);
-        curl_slist_free_all(headers);
+        curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl.multi_remove_handle(multi, easy);
+        curl.slist_free_all(headers);
 
         if (status > 0)
             result.status = int(status);

@@ -12,7 +12,10 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace zv {
@@ -177,6 +180,19 @@ bool writeFreshFile(const QString &path, const std::vector<Row> &rows)
         QFile::remove(path);
     return ok;
 }
+
+// Each box is a connection of its own. SQLite reserves a slab of small-allocation memory and a
+// bulk of cache pages per connection up front; without them a box holds what its few pages need.
+// Has no effect once SQLite has started (a connection opened before the first store).
+void boxStoreTuneSqliteOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    });
+}
+
 } // namespace
 
 // ---- Box --------------------------------------------------------------------------------------
@@ -377,6 +393,7 @@ QStringList StringBox::values() const
 BoxStore::BoxStore(QString directory, QString fallbackDirectory)
     : m_directory(std::move(directory)), m_fallbackDirectory(std::move(fallbackDirectory))
 {
+    boxStoreTuneSqliteOnce();
 }
 
 BoxStore::~BoxStore() = default;
@@ -446,6 +463,8 @@ BoxStore::Parts BoxStore::openParts(const QString &name, const QString &dir, boo
         ok = db.open();
         QSqlQuery q(db);
         ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // The records live in memory once read; the file's page cache only serves the writes.
+        ok = ok && q.exec(QStringLiteral("PRAGMA cache_size=-128"));
         ok = ok && q.exec(QString::fromLatin1(kCreateTable));
         QString unknown;
         if (ok) {

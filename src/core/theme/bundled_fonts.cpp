@@ -1,6 +1,9 @@
 #include "core/theme/bundled_fonts.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QFontDatabase>
+#include <QResource>
 #include <QStringList>
 #include <QtDebug>
 
@@ -8,10 +11,21 @@ namespace zv {
 
 namespace {
 
+// The face's bytes. A face stored uncompressed is read where it lies in the binary: only the
+// pages the font engine touches become resident, and no heap copy is made of it.
+QByteArray bundledFaceData(const QString &path)
+{
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The family of the face in `path`; empty (and a warning) when it cannot be registered.
 QString registerBundledFace(const QString &path)
 {
-    const int id = QFontDatabase::addApplicationFont(path);
+    const int id = QFontDatabase::addApplicationFontFromData(bundledFaceData(path));
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (id < 0 || families.isEmpty()) {
         qWarning().noquote() << "[Fonts] could not load font" << path;

@@ -8,6 +8,7 @@
 #include "support/wait.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -511,6 +512,29 @@ TEST_F(ApiClientTest, AStreamRefreshesAnExpiredTokenAndOpensOnceMore)
     EXPECT_EQ(sent[0].header("accept"), QByteArray("text/event-stream"));
     EXPECT_EQ(sent[1].header("x-retry"), QByteArray("true"));
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("auth/refresh")), 1);
+}
+
+bool apiClientTestCurlMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcurl");
+}
+
+// The upload library is loaded by the first bulk upload, not by the program's start.
+TEST_F(ApiClientTest, TheFirstBulkUploadLoadsTheUploadLibrary)
+{
+    if (!QFile::exists(QStringLiteral("/proc/self/maps")))
+        GTEST_SKIP() << "no /proc here";
+    if (apiClientTestCurlMapped())
+        GTEST_SKIP() << "an earlier upload in this process loaded it";
+    signIn(QStringLiteral("access-1"));
+    service.on(QStringLiteral("POST"), QStringLiteral("**"), FakeResponse::ok(true));
+    testing::await(client->post(QStringLiteral("up/plain"), chunkForm(QByteArray(1024, 'p'))));
+    EXPECT_FALSE(apiClientTestCurlMapped());
+    const auto answer = testing::await(client->post(QStringLiteral("up/bulk"), chunkForm(QByteArray(1024, 'b')), {}, bulk()));
+    EXPECT_EQ(answer.data, QJsonValue(true));
+    EXPECT_TRUE(apiClientTestCurlMapped());
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("up/bulk")), 1);
 }
 
 // Media chunks go over the upload transport; the service must see what the other road sends.

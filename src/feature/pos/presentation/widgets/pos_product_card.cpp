@@ -112,7 +112,8 @@ QString posPriceDisplay(const PosProductEntity &product)
            + formatPosUsd(money::dollarsFromCents(high->priceCents));
 }
 
-PosProductCard::PosProductCard(QWidget *parent) : QWidget(parent), m_pressTimer(new QTimer(this))
+PosProductCard::PosProductCard(QWidget *parent)
+    : QWidget(parent), m_pressTimer(new QTimer(this)), m_cacheRelease(new QTimer(this))
 {
     setObjectName(QStringLiteral("posProductCard"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -123,6 +124,11 @@ PosProductCard::PosProductCard(QWidget *parent) : QWidget(parent), m_pressTimer(
         m_longPressFired = true;
         Q_EMIT longPressed();
     });
+    m_cacheRelease->setObjectName(QStringLiteral("posProductCardCacheRelease"));
+    m_cacheRelease->setSingleShot(true);
+    m_cacheRelease->setTimerType(Qt::VeryCoarseTimer);
+    m_cacheRelease->setInterval(3000);
+    connect(m_cacheRelease, &QTimer::timeout, this, [this] { m_cache = QPixmap(); });
 }
 
 PosProductCard::~PosProductCard() = default;
@@ -301,6 +307,7 @@ void PosProductCard::paintEvent(QPaintEvent *)
     }
     QPainter p(this);
     p.drawPixmap(0, 0, m_cache);
+    m_cacheRelease->start();
 }
 
 void PosProductCard::paintCard(QPainter &p)

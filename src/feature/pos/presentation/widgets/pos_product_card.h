@@ -76,6 +76,8 @@ public:
     QString stockText() const;
     QString variantHintText() const;
     QString buttonText() const;
+    // Whether the card holds its drawn copy (it lets it go after resting a while).
+    bool hasDrawnCopy() const { return !m_cache.isNull(); }
 
 Q_SIGNALS:
     void longPressed();
@@ -100,8 +102,10 @@ private:
     QString m_imageUrl;
     QTimer *m_pressTimer;
     bool m_longPressFired = false;
-    // The card drawn once per product and size; scrolling only copies it.
+    // The card drawn once per product and size; scrolling only copies it. A card left alone
+    // for a while lets the copy go (it is drawn again on its next paint).
     QPixmap m_cache;
+    QTimer *m_cacheRelease;
 };
 
 } // namespace zv

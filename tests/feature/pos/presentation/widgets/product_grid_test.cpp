@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,26 @@ TEST_F(ProductGridTest, OnlyCardsNearTheViewAreMade)
     grid->view()->scrollToY(grid->view()->contentHeight() / 2);
     EXPECT_LT(grid->cards().size(), 100);
     EXPECT_EQ(grid->cardFor(QStringLiteral("p0")), nullptr);
+}
+
+// A card at rest lets its drawn copy go and draws the same picture on its next paint.
+TEST_F(ProductGridTest, ARestingCardLetsItsDrawnCopyGoAndDrawsTheSameAgain)
+{
+    PosProductCard card;
+    card.resize(220, 300);
+    card.setProduct(plain(QStringLiteral("p1"), 3, 2.5, QStringLiteral("\u178F\u17C2 Green tea")), 1, [] {});
+    const QImage first = card.grab().toImage();
+    EXPECT_TRUE(card.hasDrawnCopy());
+
+    auto *rest = card.findChild<QTimer *>(QStringLiteral("posProductCardCacheRelease"));
+    ASSERT_NE(rest, nullptr);
+    ASSERT_TRUE(rest->isActive());
+    rest->setInterval(0);
+    rest->start();
+    ASSERT_TRUE(waitUntil([&] { return !card.hasDrawnCopy(); }));
+
+    EXPECT_EQ(card.grab().toImage(), first);
+    EXPECT_TRUE(card.hasDrawnCopy());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/wait.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -15,6 +16,12 @@
 
 namespace zv {
 namespace {
+
+bool cupsSpoolerTestLibraryMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcups.so");
+}
 
 // The test's own cupsd, which libcups reaches through CUPS_SERVER for as long as the test runs.
 class CupsSpooler : public ::testing::Test {
@@ -42,19 +49,24 @@ private:
     std::optional<QByteArray> m_previousServer;
 };
 
-// A raw queue aimed at a loopback sink: the job's bytes arrive as sent.
+// A raw queue aimed at a loopback sink: the job's bytes arrive as sent. The spooler's library
+// is loaded by its first call, not with the program.
 TEST_F(CupsSpooler, ARawJobReachesThePrinterOfItsQueue)
 {
+    const bool loadedBefore = cupsSpoolerTestLibraryMapped();
     testing::PrinterSink sink;
     ASSERT_TRUE(sink.start());
     const QString queue = QStringLiteral("zv-receipts");
     ASSERT_TRUE(cupsd.addRawQueue(queue, QStringLiteral("socket://127.0.0.1:%1").arg(sink.port())))
         << cupsd.error().toStdString();
     const std::unique_ptr<RawPrintSpooler> spooler = RawPrintSpooler::createPlatform();
+    if (!loadedBefore && QFile::exists(QStringLiteral("/proc/self/maps")))
+        EXPECT_FALSE(cupsSpoolerTestLibraryMapped());
     bool listed = false;
     for (const DiscoveredPrinter &p : spooler->printers())
         listed = listed || p.address == queue;
     EXPECT_TRUE(listed);
+    EXPECT_TRUE(!QFile::exists(QStringLiteral("/proc/self/maps")) || cupsSpoolerTestLibraryMapped());
     const QByteArray job("\x1b@raw receipt\n\x1dV\x01", 18);
     ASSERT_NO_THROW(spooler->sendRaw(queue, job, QStringLiteral("Receipt-R-1")));
     ASSERT_TRUE(testing::waitUntil([&] { return sink.connectionCount() > 0 && sink.isClosed(0); }, 60000))
