@@ -83,7 +83,7 @@ inline QByteArray withoutRasterPayloads(const QByteArray &stream)
 
 inline QString goldenPath(const QString &name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/") + name;
+    return QStringLiteral(ZV_SOURCE_DIR "/tests/feature/printing/golden/") + name;
 }
 
 // Compares with tests/feature/printing/golden/<name>; ZV_UPDATE_GOLDEN=1 rewrites the file.
