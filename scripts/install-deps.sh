@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils unzip
   libxlsxwriter-dev libreoffice-calc-nogui
   libicu-dev libcurl4-openssl-dev libxcb1-dev
-  fonts-noto-core
+  fonts-noto-core fonts-noto-color-emoji
   xvfb xauth
 )
 
