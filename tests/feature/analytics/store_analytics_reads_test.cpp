@@ -87,6 +87,11 @@ protected:
     QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
     QByteArray oldTz;
     bool hadTz = false;
+
+    template <class T> std::function<bool(const QString &)> storedAs()
+    {
+        return [this](const QString &key) { return repo->cache().get<T>(key).has_value(); };
+    }
 };
 
 TEST_F(StoreAnalyticsReadsTest, EachReadSendsItsQueryAndStoresUnderItsKey)
@@ -98,32 +103,42 @@ TEST_F(StoreAnalyticsReadsTest, EachReadSendsItsQueryAndStoresUnderItsKey)
         QString key;
         qint64 ttlMs;
         std::function<void(bool)> call;
+        std::function<bool(const QString &)> stored;
     } cases[] = {
         {QStringLiteral("stores/revenue/breakdown"), QStringLiteral("period=7d&query_type=pos&") + tz,
          QStringLiteral("revenue_breakdown:7d:pos"), 300'000,
-         [this](bool force) { testing::await(repo->getRevenueBreakdown(QStringLiteral("7d"), SalesQueryType::pos, force)); }},
+         [this](bool force) { testing::await(repo->getRevenueBreakdown(QStringLiteral("7d"), SalesQueryType::pos, force)); },
+         storedAs<RevenueBreakdownPtr>()},
         {QStringLiteral("stores/profit-and-loss"), QStringLiteral("period=7d&query_type=all&") + tz,
          QStringLiteral("profit_and_loss:7d:all"), 120'000,
-         [this](bool force) { testing::await(repo->getProfitAndLoss(QStringLiteral("7d"), SalesQueryType::all, force)); }},
+         [this](bool force) { testing::await(repo->getProfitAndLoss(QStringLiteral("7d"), SalesQueryType::all, force)); },
+         storedAs<ProfitAndLossPtr>()},
         {QStringLiteral("stores/orders/stats"), QStringLiteral("period=30d&query_type=online&") + tz,
          QStringLiteral("order_stats:30d:online"), 120'000,
-         [this](bool force) { testing::await(repo->getOrderStats(QStringLiteral("30d"), SalesQueryType::online, force)); }},
+         [this](bool force) { testing::await(repo->getOrderStats(QStringLiteral("30d"), SalesQueryType::online, force)); },
+         storedAs<OrderStatusStatsPtr>()},
         {QStringLiteral("stores/orders/recent"), QStringLiteral("limit=10&query_type=online"),
          QStringLiteral("recent_orders:10:online"), 30'000,
-         [this](bool force) { testing::await(repo->getRecentOrders(10, SalesQueryType::online, force)); }},
+         [this](bool force) { testing::await(repo->getRecentOrders(10, SalesQueryType::online, force)); },
+         storedAs<RecentOrders>()},
         {QStringLiteral("stores/orders/pending-action"), QString(), QStringLiteral("pending_action_orders"), 30'000,
-         [this](bool force) { testing::await(repo->getPendingActionOrders(force)); }},
+         [this](bool force) { testing::await(repo->getPendingActionOrders(force)); },
+         storedAs<PendingActionOrders>()},
         {QStringLiteral("stores/customers/stats"), QStringLiteral("period=7d&") + tz, QStringLiteral("customer_stats:7d"),
-         120'000, [this](bool force) { testing::await(repo->getCustomerStats(QStringLiteral("7d"), force)); }},
+         120'000, [this](bool force) { testing::await(repo->getCustomerStats(QStringLiteral("7d"), force)); },
+         storedAs<CustomerStatsPtr>()},
         {QStringLiteral("stores/customers/top"), QStringLiteral("period=7d&limit=5&") + tz,
          QStringLiteral("top_customers:7d:5"), 120'000,
-         [this](bool force) { testing::await(repo->getTopCustomers(QStringLiteral("7d"), force)); }},
+         [this](bool force) { testing::await(repo->getTopCustomers(QStringLiteral("7d"), force)); },
+         storedAs<TopCustomers>()},
         {QStringLiteral("stores/inventory/stock-level"), QString(), QStringLiteral("inventory_stock_level"), 120'000,
-         [this](bool force) { testing::await(repo->getInventoryStockLevel(force)); }},
+         [this](bool force) { testing::await(repo->getInventoryStockLevel(force)); },
+         storedAs<StockLevelPtr>()},
     };
     for (auto &c : cases) {
         const std::string name = c.path.toStdString();
         c.call(false);
+        EXPECT_TRUE(c.stored(c.key)) << name;
         const auto requests = service.requestsTo(readsGet, c.path);
         ASSERT_EQ(requests.size(), 1) << name;
         EXPECT_EQ(requests[0].query.toString(QUrl::FullyDecoded), c.query) << name;
@@ -137,10 +152,6 @@ TEST_F(StoreAnalyticsReadsTest, EachReadSendsItsQueryAndStoresUnderItsKey)
         c.call(false);
         EXPECT_EQ(service.countOf(readsGet, c.path), 3) << name;
     }
-    EXPECT_TRUE(repo->cache().get<RevenueBreakdownPtr>(QStringLiteral("revenue_breakdown:7d:pos")));
-    EXPECT_TRUE(repo->cache().get<RecentOrders>(QStringLiteral("recent_orders:10:online")));
-    EXPECT_TRUE(repo->cache().get<TopCustomers>(QStringLiteral("top_customers:7d:5")));
-    EXPECT_TRUE(repo->cache().get<StockLevelPtr>(QStringLiteral("inventory_stock_level")));
 }
 
 TEST_F(StoreAnalyticsReadsTest, CustomerStatsShareOneKeyWhateverTheChannel)
