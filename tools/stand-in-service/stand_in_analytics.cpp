@@ -104,14 +104,14 @@ QJsonArray revenueSeries(const PeriodFigures &figures, double share)
 }
 
 
-QJsonObject slice(const char *nameKey, const char *name, double revenue, int orders)
+QJsonObject analyticsSlice(const char *nameKey, const char *name, double revenue, int orders)
 {
     return {{QLatin1String(nameKey), QLatin1String(name)},
             {QStringLiteral("revenue"), round2(revenue)},
             {QStringLiteral("orders"), orders}};
 }
 
-struct DemoCustomer {
+struct AnalyticsDemoCustomer {
     const char *id;
     const char *name;
     const char *phone;
@@ -120,7 +120,7 @@ struct DemoCustomer {
 };
 
 // Khmer and Latin names side by side, as the shop's customers write them.
-const DemoCustomer kCustomers[] = {
+const AnalyticsDemoCustomer kAnalyticsCustomers[] = {
     {"cus-101", "សុខ ចាន់ធី", "012 345 678", "chanthy.sok@example.com", "vip"},
     {"cus-102", "Dara Keo", "017 222 190", "dara.keo@example.com", "normal"},
     {"cus-103", "ស្រីនាង ម៉ៅ", "089 410 552", "", "normal"},
@@ -187,16 +187,16 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
         const auto part = [&](double fraction) { return int(std::round(orders * fraction)); };
         return FakeResponse::ok(QJsonObject{
             {QStringLiteral("by_payment_method"),
-             QJsonArray{slice("payment_method", "cash", income * 0.46, part(0.5)),
-                        slice("payment_method", "khqr", income * 0.38, part(0.36)),
-                        slice("payment_method", "card", income * 0.16, part(0.14))}},
+             QJsonArray{analyticsSlice("payment_method", "cash", income * 0.46, part(0.5)),
+                        analyticsSlice("payment_method", "khqr", income * 0.38, part(0.36)),
+                        analyticsSlice("payment_method", "card", income * 0.16, part(0.14))}},
             {QStringLiteral("by_product_type"),
-             QJsonArray{slice("order_type", "dine_in", income * 0.41, part(0.44)),
-                        slice("order_type", "takeaway", income * 0.34, part(0.35)),
-                        slice("order_type", "delivery", income * 0.25, part(0.21))}},
+             QJsonArray{analyticsSlice("order_type", "dine_in", income * 0.41, part(0.44)),
+                        analyticsSlice("order_type", "takeaway", income * 0.34, part(0.35)),
+                        analyticsSlice("order_type", "delivery", income * 0.25, part(0.21))}},
             {QStringLiteral("by_order_source"),
-             QJsonArray{slice("source", "pos", income * 0.65, part(0.65)),
-                        slice("source", "online", income * 0.35, part(0.35))}}});
+             QJsonArray{analyticsSlice("source", "pos", income * 0.65, part(0.65)),
+                        analyticsSlice("source", "online", income * 0.35, part(0.35))}}});
     });
     service.onHandler(get, QStringLiteral("stores/profit-and-loss"), [](const FakeRequest &request) {
         const PeriodFigures &f = figuresOf(request);
@@ -257,7 +257,7 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
         const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
         QJsonArray orders;
         for (int i = 0; i < limit; ++i) {
-            const DemoCustomer &c = kCustomers[i % int(std::size(kCustomers))];
+            const AnalyticsDemoCustomer &c = kAnalyticsCustomers[i % int(std::size(kAnalyticsCustomers))];
             const QString orderChannel = channel == QLatin1String("all") || channel.isEmpty()
                                              ? (i % 3 == 0 ? QStringLiteral("pos") : QStringLiteral("online"))
                                              : channel;
@@ -279,15 +279,15 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
         return FakeResponse::ok(orders);
     });
     service.onHandler(get, QStringLiteral("stores/orders/pending-action"), [](const FakeRequest &) {
-        const auto order = [](const char *id, const DemoCustomer &c, double total) {
+        const auto order = [](const char *id, const AnalyticsDemoCustomer &c, double total) {
             return QJsonObject{{QStringLiteral("_id"), QLatin1String(id)},
                                {QStringLiteral("customer_name"), QString::fromUtf8(c.name)},
                                {QStringLiteral("total_amount"), total}};
         };
         return FakeResponse::ok(QJsonObject{
             {QStringLiteral("unconfirmed"),
-             QJsonArray{order("ord-9100", kCustomers[0], 42.75), order("ord-9097", kCustomers[3], 18.5)}},
-            {QStringLiteral("dispute_open"), QJsonArray{order("ord-9052", kCustomers[2], 27.0)}}});
+             QJsonArray{order("ord-9100", kAnalyticsCustomers[0], 42.75), order("ord-9097", kAnalyticsCustomers[3], 18.5)}},
+            {QStringLiteral("dispute_open"), QJsonArray{order("ord-9052", kAnalyticsCustomers[2], 27.0)}}});
     });
     service.onHandler(get, QStringLiteral("stores/customers/stats"), [](const FakeRequest &request) {
         const PeriodFigures &f = figuresOf(request);
@@ -301,10 +301,10 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
     });
     service.onHandler(get, QStringLiteral("stores/customers/top"), [](const FakeRequest &request) {
         const PeriodFigures &f = figuresOf(request);
-        const int limit = std::clamp(request.queryValue(QStringLiteral("limit")).toInt(), 1, int(std::size(kCustomers)));
+        const int limit = std::clamp(request.queryValue(QStringLiteral("limit")).toInt(), 1, int(std::size(kAnalyticsCustomers)));
         QJsonArray top;
         for (int i = 0; i < limit; ++i) {
-            const DemoCustomer &c = kCustomers[i];
+            const AnalyticsDemoCustomer &c = kAnalyticsCustomers[i];
             top.append(QJsonObject{{QStringLiteral("customer_id"), QLatin1String(c.id)},
                                    {QStringLiteral("user_id"), QStringLiteral("usr-%1").arg(501 + i)},
                                    {QStringLiteral("name"), QString::fromUtf8(c.name)},
