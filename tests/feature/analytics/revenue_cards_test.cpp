@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 namespace zv {
 namespace {
@@ -64,6 +66,21 @@ TEST(RevenueChartRules, DateLabelsAtMostFive)
     EXPECT_EQ(revenueDateLabel(revenueCardsDays(3), 2), QStringLiteral("03"));
     EXPECT_EQ(revenueDateLabel({RevenuePoint{QStringLiteral("08:00"), 5}}, 0), QString());
     EXPECT_EQ(revenueDateLabel({RevenuePoint{QStringLiteral("2024-05-09T10:00:00"), 5}}, 0), QStringLiteral("09"));
+}
+
+// A day label names a calendar day: west of Greenwich it must not slip to the day before.
+TEST(RevenueChartRules, DateLabelsKeepTheDayWrittenInAnyZone)
+{
+    const char *old = std::getenv("TZ");
+    const QByteArray oldTz = old ? QByteArray(old) : QByteArray();
+    qputenv("TZ", "America/New_York");
+    tzset();
+    EXPECT_EQ(revenueDateLabel({RevenuePoint{QStringLiteral("2024-05-03"), 5}}, 0), QStringLiteral("03"));
+    if (old)
+        qputenv("TZ", oldTz);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST(RevenueChartRules, TooltipShowsTheLabelAsSentAndTheAmount)
