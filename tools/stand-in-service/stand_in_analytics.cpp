@@ -1,15 +1,18 @@
 // The store overview's figures: summary cards, the comparison with the period before, the
-// revenue series and the forecast, made up per period and channel so that switching the
-// overview card's period changes what it shows.
+// revenue series and the forecast, the breakdown, profit and loss, orders, customers and stock,
+// made up per period and channel so that switching the overview's period changes what it shows.
 #include "stand_in_routes.h"
 
 #include "support/fake_service.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zv::standin {
 
@@ -100,6 +103,32 @@ QJsonArray revenueSeries(const PeriodFigures &figures, double share)
     return points;
 }
 
+
+QJsonObject analyticsSlice(const char *nameKey, const char *name, double revenue, int orders)
+{
+    return {{QLatin1String(nameKey), QLatin1String(name)},
+            {QStringLiteral("revenue"), round2(revenue)},
+            {QStringLiteral("orders"), orders}};
+}
+
+struct AnalyticsDemoCustomer {
+    const char *id;
+    const char *name;
+    const char *phone;
+    const char *email;
+    const char *type;
+};
+
+// Khmer and Latin names side by side, as the shop's customers write them.
+const AnalyticsDemoCustomer kAnalyticsCustomers[] = {
+    {"cus-101", "សុខ ចាន់ធី", "012 345 678", "chanthy.sok@example.com", "vip"},
+    {"cus-102", "Dara Keo", "017 222 190", "dara.keo@example.com", "normal"},
+    {"cus-103", "ស្រីនាង ម៉ៅ", "089 410 552", "", "normal"},
+    {"cus-104", "Sophea Lim", "096 771 034", "sophea.lim@example.com", "wholesale"},
+    {"cus-105", "វិចិត្រ ហេង", "010 908 117", "vichet.heng@example.com", "normal"},
+    {"cus-106", "Bopha Chea", "015 660 283", "", "normal"},
+};
+
 void installAnalyticsRoutes(zv::testing::FakeService &service)
 {
     const QString get = QStringLiteral("GET");
@@ -148,6 +177,151 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
                                             {QStringLiteral("next_30_days"), round2(36150.0 * share)},
                                             {QStringLiteral("based_on_days"), 30},
                                             {QStringLiteral("days_with_sales"), 28}});
+    });
+
+    service.onHandler(get, QStringLiteral("stores/revenue/breakdown"), [](const FakeRequest &request) {
+        const PeriodFigures &f = figuresOf(request);
+        const double share = channelShare(request.queryValue(QStringLiteral("query_type")));
+        const double income = f.income * share;
+        const int orders = int(std::round(f.orders * share));
+        const auto part = [&](double fraction) { return int(std::round(orders * fraction)); };
+        return FakeResponse::ok(QJsonObject{
+            {QStringLiteral("by_payment_method"),
+             QJsonArray{analyticsSlice("payment_method", "cash", income * 0.46, part(0.5)),
+                        analyticsSlice("payment_method", "khqr", income * 0.38, part(0.36)),
+                        analyticsSlice("payment_method", "card", income * 0.16, part(0.14))}},
+            {QStringLiteral("by_product_type"),
+             QJsonArray{analyticsSlice("order_type", "dine_in", income * 0.41, part(0.44)),
+                        analyticsSlice("order_type", "takeaway", income * 0.34, part(0.35)),
+                        analyticsSlice("order_type", "delivery", income * 0.25, part(0.21))}},
+            {QStringLiteral("by_order_source"),
+             QJsonArray{analyticsSlice("source", "pos", income * 0.65, part(0.65)),
+                        analyticsSlice("source", "online", income * 0.35, part(0.35))}}});
+    });
+    service.onHandler(get, QStringLiteral("stores/profit-and-loss"), [](const FakeRequest &request) {
+        const PeriodFigures &f = figuresOf(request);
+        const QString channel = request.queryValue(QStringLiteral("query_type"));
+        const double gross = f.income * channelShare(channel) * 1.06;
+        const double discounts = gross * 0.03, tax = gross * 0.1, refunds = gross * 0.018;
+        const double netSales = gross - discounts - refunds;
+        const double netRevenue = netSales - tax;
+        const double cogs = netRevenue * 0.42, expenses = netRevenue * 0.21;
+        const double grossProfit = netRevenue - cogs;
+        const QDate today = QDate::currentDate();
+        return FakeResponse::ok(QJsonObject{
+            {QStringLiteral("query_type"), channel.isEmpty() ? QStringLiteral("all") : channel},
+            {QStringLiteral("period"),
+             QJsonObject{{QStringLiteral("from"), today.addDays(1 - std::max(1, f.days)).toString(Qt::ISODate)},
+                         {QStringLiteral("to"), today.toString(Qt::ISODate)}}},
+            {QStringLiteral("summary"),
+             QJsonObject{{QStringLiteral("gross_sales"), round2(gross)},
+                         {QStringLiteral("discounts"), round2(discounts)},
+                         {QStringLiteral("sales_tax"), round2(tax)},
+                         {QStringLiteral("refunds"), round2(refunds)},
+                         {QStringLiteral("net_sales"), round2(netSales)},
+                         {QStringLiteral("net_revenue"), round2(netRevenue)},
+                         {QStringLiteral("cogs"), round2(cogs)},
+                         {QStringLiteral("gross_profit"), round2(grossProfit)},
+                         {QStringLiteral("operating_expenses"), round2(expenses)},
+                         {QStringLiteral("net_profit"), round2(grossProfit - expenses)},
+                         {QStringLiteral("missing_cost_lines"), f.days ? 3 : 1}}},
+            {QStringLiteral("pie"),
+             QJsonObject{{QStringLiteral("basis"), QStringLiteral("net_revenue")},
+                         {QStringLiteral("basis_amount"), round2(netRevenue)},
+                         {QStringLiteral("segments"),
+                          QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("cogs")},
+                                                 {QStringLiteral("label"), QStringLiteral("Cost of goods")},
+                                                 {QStringLiteral("amount"), round2(cogs)}},
+                                     QJsonObject{{QStringLiteral("key"), QStringLiteral("operating_expenses")},
+                                                 {QStringLiteral("label"), QStringLiteral("Operating expenses")},
+                                                 {QStringLiteral("amount"), round2(expenses)}},
+                                     QJsonObject{{QStringLiteral("key"), QStringLiteral("net_profit")},
+                                                 {QStringLiteral("label"), QStringLiteral("Net profit")},
+                                                 {QStringLiteral("amount"), round2(grossProfit - expenses)}}}}}}});
+    });
+    service.onHandler(get, QStringLiteral("stores/orders/stats"), [](const FakeRequest &request) {
+        const PeriodFigures &f = figuresOf(request);
+        const int orders = int(std::round(f.orders * channelShare(request.queryValue(QStringLiteral("query_type")))));
+        const int pending = std::max(1, orders / 12), processing = orders / 8, shipped = orders / 10;
+        const int cancelled = orders / 30;
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("pending"), pending},
+                                            {QStringLiteral("processing"), processing},
+                                            {QStringLiteral("shipped"), shipped},
+                                            {QStringLiteral("delivered"), orders - pending - processing - shipped - cancelled},
+                                            {QStringLiteral("cancelled"), cancelled}});
+    });
+    service.onHandler(get, QStringLiteral("stores/orders/recent"), [](const FakeRequest &request) {
+        const QString channel = request.queryValue(QStringLiteral("query_type"));
+        const int limit = std::clamp(request.queryValue(QStringLiteral("limit")).toInt(), 1, 50);
+        const char *statuses[] = {"pending", "processing", "shipped", "delivered", "delivered", "cancelled"};
+        const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+        QJsonArray orders;
+        for (int i = 0; i < limit; ++i) {
+            const AnalyticsDemoCustomer &c = kAnalyticsCustomers[i % int(std::size(kAnalyticsCustomers))];
+            const QString orderChannel = channel == QLatin1String("all") || channel.isEmpty()
+                                             ? (i % 3 == 0 ? QStringLiteral("pos") : QStringLiteral("online"))
+                                             : channel;
+            orders.append(QJsonObject{
+                {QStringLiteral("_id"), QStringLiteral("ord-%1").arg(9100 - i)},
+                {QStringLiteral("order_number"), QStringLiteral("ZV-%1").arg(240900 - i)},
+                {QStringLiteral("channel"), orderChannel},
+                {QStringLiteral("customer_id"), QLatin1String(c.id)},
+                {QStringLiteral("customer"),
+                 QJsonObject{{QStringLiteral("name"), QString::fromUtf8(c.name)},
+                             {QStringLiteral("phone"), QLatin1String(c.phone)},
+                             {QStringLiteral("email"), QLatin1String(c.email)},
+                             {QStringLiteral("customer_type"), QLatin1String(c.type)}}},
+                {QStringLiteral("total_amount"), round2(18.5 + 7.25 * ((i * 7) % 11))},
+                {QStringLiteral("status"), QLatin1String(statuses[i % int(std::size(statuses))])},
+                {QStringLiteral("payment_status"), i % 4 == 0 ? QStringLiteral("unpaid") : QStringLiteral("paid")},
+                {QStringLiteral("created_at"), QJsonObject{{QStringLiteral("$date"), double(nowMs - i * 47 * 60'000LL)}}}});
+        }
+        return FakeResponse::ok(orders);
+    });
+    service.onHandler(get, QStringLiteral("stores/orders/pending-action"), [](const FakeRequest &) {
+        const auto order = [](const char *id, const AnalyticsDemoCustomer &c, double total) {
+            return QJsonObject{{QStringLiteral("_id"), QLatin1String(id)},
+                               {QStringLiteral("customer_name"), QString::fromUtf8(c.name)},
+                               {QStringLiteral("total_amount"), total}};
+        };
+        return FakeResponse::ok(QJsonObject{
+            {QStringLiteral("unconfirmed"),
+             QJsonArray{order("ord-9100", kAnalyticsCustomers[0], 42.75), order("ord-9097", kAnalyticsCustomers[3], 18.5)}},
+            {QStringLiteral("dispute_open"), QJsonArray{order("ord-9052", kAnalyticsCustomers[2], 27.0)}}});
+    });
+    service.onHandler(get, QStringLiteral("stores/customers/stats"), [](const FakeRequest &request) {
+        const PeriodFigures &f = figuresOf(request);
+        const int total = std::max(4, f.orders * 2 / 3);
+        const int fresh = total / 4;
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("new_customers"), fresh},
+                                            {QStringLiteral("returning_customers"), total - fresh},
+                                            {QStringLiteral("total"), total},
+                                            {QStringLiteral("churn_rate"), 6.4},
+                                            {QStringLiteral("avg_ltv"), 186.4}});
+    });
+    service.onHandler(get, QStringLiteral("stores/customers/top"), [](const FakeRequest &request) {
+        const PeriodFigures &f = figuresOf(request);
+        const int limit = std::clamp(request.queryValue(QStringLiteral("limit")).toInt(), 1, int(std::size(kAnalyticsCustomers)));
+        QJsonArray top;
+        for (int i = 0; i < limit; ++i) {
+            const AnalyticsDemoCustomer &c = kAnalyticsCustomers[i];
+            top.append(QJsonObject{{QStringLiteral("customer_id"), QLatin1String(c.id)},
+                                   {QStringLiteral("user_id"), QStringLiteral("usr-%1").arg(501 + i)},
+                                   {QStringLiteral("name"), QString::fromUtf8(c.name)},
+                                   {QStringLiteral("email"), QLatin1String(c.email)},
+                                   {QStringLiteral("phone"), QLatin1String(c.phone)},
+                                   {QStringLiteral("profile_picture"), QJsonValue()},
+                                   {QStringLiteral("customer_type"), QLatin1String(c.type)},
+                                   {QStringLiteral("total_spend"), round2(f.income * (0.08 - 0.012 * i))},
+                                   {QStringLiteral("order_count"), std::max(1, f.orders / (12 + 3 * i))}});
+        }
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("top_customers"), top}});
+    });
+    service.onHandler(get, QStringLiteral("stores/inventory/stock-level"), [](const FakeRequest &) {
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("total_products"), 148},
+                                            {QStringLiteral("high_stock"), 97},
+                                            {QStringLiteral("low_stock"), 38},
+                                            {QStringLiteral("out_of_stock"), 13}});
     });
 }
 

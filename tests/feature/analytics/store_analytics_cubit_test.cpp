@@ -3,6 +3,7 @@
 #include "feature/analytics/presentation/cubit/analytics_load.h"
 #include "feature/analytics/presentation/cubit/store_revenue_cubit.h"
 #include "feature/analytics/presentation/cubit/store_summary_cubit.h"
+#include "feature/analytics/store_analytics_fakes.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroFuture>
@@ -16,82 +17,15 @@
 namespace zv {
 namespace {
 
-// One scripted answer: a value or a failure, held back until the test opens its gate.
-struct Reply {
-    std::optional<QString> failure;
-    std::shared_ptr<QPromise<void>> gate;
-};
-
-class FakeAnalytics final : public StoreAnalyticsRepository {
-public:
-    QCoro::Task<SummaryCardPtr> getSummaryCards(QString period, SalesQueryType, bool) override
-    {
-        calls.append(QStringLiteral("summary:") + period);
-        co_await next(summary);
-        co_return std::make_shared<const SummaryCard>(SummaryCard{double(++made), 1, 0, 0});
-    }
-    QCoro::Task<PeriodComparisonPtr> getComparison(QString period, SalesQueryType, bool) override
-    {
-        calls.append(QStringLiteral("comparison:") + period);
-        co_await next(comparison);
-        co_return std::make_shared<const PeriodComparison>();
-    }
-    QCoro::Task<RevenuePoints> getRevenue(QString period, SalesQueryType, bool) override
-    {
-        calls.append(QStringLiteral("revenue:") + period);
-        co_await next(revenue);
-        co_return RevenuePoints{RevenuePoint{period, 10}};
-    }
-    QCoro::Task<RevenueForecastPtr> getRevenueForecast(SalesQueryType, bool) override
-    {
-        calls.append(QStringLiteral("forecast"));
-        co_await next(forecast);
-        co_return std::make_shared<const RevenueForecast>();
-    }
-
-    // The next call of that operation waits for the returned gate.
-    static std::shared_ptr<QPromise<void>> hold(std::deque<Reply> &queue, std::optional<QString> failure = {})
-    {
-        auto gate = std::make_shared<QPromise<void>>();
-        gate->start();
-        queue.push_back(Reply{std::move(failure), gate});
-        return gate;
-    }
-    static void fail(std::deque<Reply> &queue, const QString &message) { queue.push_back(Reply{message, nullptr}); }
-
-    std::deque<Reply> summary, comparison, revenue, forecast;
-    QStringList calls;
-    int made = 0;
-
-private:
-    static QCoro::Task<> next(std::deque<Reply> &queue)
-    {
-        if (queue.empty())
-            co_return;
-        Reply reply = queue.front();
-        queue.pop_front();
-        if (reply.gate) {
-            auto future = reply.gate->future();
-            co_await future;
-        }
-        if (reply.failure)
-            throw ServerException(ExceptionInfo{*reply.failure, {}, {}, {}, {}});
-    }
-};
+using testing::FakeAnalytics;
+using testing::StateRecorder;
 
 void open(const std::shared_ptr<QPromise<void>> &gate)
 {
-    gate->finish();
+    testing::openGate(gate);
 }
 
-// Every state a holder publishes, in order.
-template <class Holder, class State> struct Recorder {
-    explicit Recorder(Holder &holder)
-    {
-        QObject::connect(&holder, &StateHolder::stateChanged, &holder, [this, &holder] { states.append(holder.state()); });
-    }
-    QList<State> states;
-};
+template <class Holder, class State> using Recorder = StateRecorder<Holder, State>;
 
 TEST(StoreSummaryCubit, FirstLoadThenReloadKeepsTheFiguresWhileRefreshing)
 {

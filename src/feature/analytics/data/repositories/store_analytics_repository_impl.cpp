@@ -25,6 +25,37 @@ template <class Model> FromJson<Model> objectReader()
     };
 }
 
+// Reads a list answer of RecentOrderItemModel: elements that are not objects are skipped.
+FromJson<RecentOrders> recentOrdersReader()
+{
+    return [](const QJsonValue &data) -> RecentOrders {
+        try {
+            if (!data.isArray())
+                throw json::JsonReadError("the recent orders answer must be a list");
+            RecentOrders orders;
+            const QDateTime now = QDateTime::currentDateTime();
+            for (const QJsonValue &element : data.toArray()) {
+                if (element.isObject())
+                    orders.append(RecentOrderItemModel::fromJson(element.toObject()).toEntity(now));
+            }
+            return orders;
+        } catch (const json::JsonReadError &e) {
+            throw UnknownException(ExceptionInfo{QString::fromUtf8(e.what()), {}, {}, {}, {}});
+        }
+    };
+}
+
+// A fetch of one object answer mapped to its entity, the zero entity when there is no data.
+template <class Model, class Entity>
+auto entityFetch(std::shared_ptr<ApiClient> client, QString path, QueryItems query)
+{
+    return [client = std::move(client), path = std::move(path),
+            query = std::move(query)]() -> QCoro::Task<std::shared_ptr<const Entity>> {
+        const auto response = co_await client->getOrdered<Model>(path, query, objectReader<Model>());
+        co_return std::make_shared<const Entity>(response.data ? response.data->toEntity() : Entity{});
+    };
+}
+
 QueryItems periodQuery(const QString &period, SalesQueryType queryType)
 {
     return {{QStringLiteral("period"), period},
@@ -135,6 +166,126 @@ QCoro::Task<RevenueForecastPtr> StoreAnalyticsRepositoryImpl::getRevenueForecast
     const QString key = QStringLiteral("revenue_forecast:") + salesQueryTypeText(queryType);
     RevenueForecastPtr result =
         co_await cachedRead<RevenueForecastPtr>(m_cache, m_session, key, forecastTtlMs, forceRefresh, fetch);
+    co_return result;
+}
+
+QCoro::Task<RevenueBreakdownPtr> StoreAnalyticsRepositoryImpl::getRevenueBreakdown(QString period,
+                                                                                   SalesQueryType queryType,
+                                                                                   bool forceRefresh)
+{
+    auto fetch = entityFetch<RevenueBreakdownModel, RevenueBreakdown>(m_client, QStringLiteral("stores/revenue/breakdown"),
+                                                                      periodQuery(period, queryType));
+    RevenueBreakdownPtr result =
+        co_await cachedRead<RevenueBreakdownPtr>(m_cache, m_session, periodKey("revenue_breakdown", period, queryType),
+                                                 breakdownTtlMs, forceRefresh, fetch);
+    co_return result;
+}
+
+QCoro::Task<ProfitAndLossPtr> StoreAnalyticsRepositoryImpl::getProfitAndLoss(QString period, SalesQueryType queryType,
+                                                                             bool forceRefresh)
+{
+    auto fetch = entityFetch<ProfitAndLossModel, ProfitAndLoss>(m_client, QStringLiteral("stores/profit-and-loss"),
+                                                                periodQuery(period, queryType));
+    ProfitAndLossPtr result =
+        co_await cachedRead<ProfitAndLossPtr>(m_cache, m_session, periodKey("profit_and_loss", period, queryType),
+                                              profitAndLossTtlMs, forceRefresh, fetch);
+    co_return result;
+}
+
+QCoro::Task<OrderStatusStatsPtr> StoreAnalyticsRepositoryImpl::getOrderStats(QString period, SalesQueryType queryType,
+                                                                             bool forceRefresh)
+{
+    auto fetch = entityFetch<OrderStatusStatsModel, OrderStatusStats>(m_client, QStringLiteral("stores/orders/stats"),
+                                                                      periodQuery(period, queryType));
+    OrderStatusStatsPtr result =
+        co_await cachedRead<OrderStatusStatsPtr>(m_cache, m_session, periodKey("order_stats", period, queryType),
+                                                 orderStatsTtlMs, forceRefresh, fetch);
+    co_return result;
+}
+
+QCoro::Task<RecentOrders> StoreAnalyticsRepositoryImpl::getRecentOrders(int limit, SalesQueryType queryType,
+                                                                        bool forceRefresh)
+{
+    const QueryItems query{{QStringLiteral("limit"), QString::number(limit)},
+                           {QStringLiteral("query_type"), salesQueryTypeText(queryType)}};
+    auto fetch = [client = m_client, query]() -> QCoro::Task<RecentOrders> {
+        const auto response =
+            co_await client->getOrdered<RecentOrders>(QStringLiteral("stores/orders/recent"), query, recentOrdersReader());
+        co_return response.data.value_or(RecentOrders{});
+    };
+    const QString key = QStringLiteral("recent_orders:%1:%2").arg(limit).arg(salesQueryTypeText(queryType));
+    RecentOrders result =
+        co_await cachedRead<RecentOrders>(m_cache, m_session, key, recentOrdersTtlMs, forceRefresh, fetch);
+    co_return result;
+}
+
+QCoro::Task<PendingActionOrders> StoreAnalyticsRepositoryImpl::getPendingActionOrders(bool forceRefresh)
+{
+    const QString key = QStringLiteral("pending_action_orders");
+    if (!forceRefresh) {
+        if (auto hit = m_cache.get<PendingActionOrders>(key))
+            co_return *hit;
+    }
+    const quint64 started = m_session;
+    const auto client = m_client;
+    const auto response = co_await client->getOrdered<PendingActionDataModel>(
+        QStringLiteral("stores/orders/pending-action"), {}, objectReader<PendingActionDataModel>());
+    // No data is no answer yet: ask again next time.
+    if (!response.data)
+        co_return PendingActionOrders{};
+    PendingActionOrders orders;
+    orders.reserve(response.data->unconfirmed.size() + response.data->disputeOpen.size());
+    for (PendingActionOrderModel order : response.data->unconfirmed) {
+        order.type = QStringLiteral("unconfirmed");
+        orders.append(order.toEntity());
+    }
+    for (PendingActionOrderModel order : response.data->disputeOpen) {
+        order.type = QStringLiteral("dispute_open");
+        orders.append(order.toEntity());
+    }
+    if (started == m_session)
+        m_cache.set(key, orders, pendingActionTtlMs);
+    co_return orders;
+}
+
+QCoro::Task<CustomerStatsPtr> StoreAnalyticsRepositoryImpl::getCustomerStats(QString period, bool forceRefresh)
+{
+    auto fetch = entityFetch<CustomerStatsModel, CustomerStats>(
+        m_client, QStringLiteral("stores/customers/stats"),
+        QueryItems{{QStringLiteral("period"), period}, {QStringLiteral("tz"), currentTzOffset()}});
+    CustomerStatsPtr result = co_await cachedRead<CustomerStatsPtr>(
+        m_cache, m_session, QStringLiteral("customer_stats:") + period, customerStatsTtlMs, forceRefresh, fetch);
+    co_return result;
+}
+
+QCoro::Task<TopCustomers> StoreAnalyticsRepositoryImpl::getTopCustomers(QString period, bool forceRefresh)
+{
+    const QueryItems query{{QStringLiteral("period"), period},
+                           {QStringLiteral("limit"), QString::number(topCustomersLimit)},
+                           {QStringLiteral("tz"), currentTzOffset()}};
+    auto fetch = [client = m_client, query]() -> QCoro::Task<TopCustomers> {
+        const auto response = co_await client->getOrdered<TopCustomersDataModel>(
+            QStringLiteral("stores/customers/top"), query, objectReader<TopCustomersDataModel>());
+        TopCustomers customers;
+        if (response.data) {
+            customers.reserve(response.data->topCustomers.size());
+            for (const TopCustomerModel &customer : response.data->topCustomers)
+                customers.append(customer.toEntity());
+        }
+        co_return customers;
+    };
+    const QString key = QStringLiteral("top_customers:%1:%2").arg(period).arg(topCustomersLimit);
+    TopCustomers result =
+        co_await cachedRead<TopCustomers>(m_cache, m_session, key, topCustomersTtlMs, forceRefresh, fetch);
+    co_return result;
+}
+
+QCoro::Task<StockLevelPtr> StoreAnalyticsRepositoryImpl::getInventoryStockLevel(bool forceRefresh)
+{
+    auto fetch =
+        entityFetch<StockLevelModel, StockLevel>(m_client, QStringLiteral("stores/inventory/stock-level"), {});
+    StockLevelPtr result = co_await cachedRead<StockLevelPtr>(m_cache, m_session, QStringLiteral("inventory_stock_level"),
+                                                              stockLevelTtlMs, forceRefresh, fetch);
     co_return result;
 }
 

@@ -22,6 +22,15 @@ public:
     static constexpr qint64 comparisonTtlMs = 120'000;
     static constexpr qint64 revenueTtlMs = 300'000;
     static constexpr qint64 forecastTtlMs = 900'000;
+    static constexpr qint64 breakdownTtlMs = 300'000;
+    static constexpr qint64 profitAndLossTtlMs = 120'000;
+    static constexpr qint64 orderStatsTtlMs = 120'000;
+    static constexpr qint64 recentOrdersTtlMs = 30'000;
+    static constexpr qint64 pendingActionTtlMs = 30'000;
+    static constexpr qint64 customerStatsTtlMs = 120'000;
+    static constexpr qint64 topCustomersTtlMs = 120'000;
+    static constexpr qint64 stockLevelTtlMs = 120'000;
+    static constexpr int topCustomersLimit = 5;
 
     StoreAnalyticsRepositoryImpl(std::shared_ptr<ApiClient> client, std::shared_ptr<AuthService> auth,
                                  StoreAnalyticsTtlCache::Clock clock = {}, QObject *parent = nullptr);
@@ -31,6 +40,17 @@ public:
                                                    bool forceRefresh) override;
     QCoro::Task<RevenuePoints> getRevenue(QString period, SalesQueryType queryType, bool forceRefresh) override;
     QCoro::Task<RevenueForecastPtr> getRevenueForecast(SalesQueryType queryType, bool forceRefresh) override;
+    QCoro::Task<RevenueBreakdownPtr> getRevenueBreakdown(QString period, SalesQueryType queryType,
+                                                         bool forceRefresh) override;
+    QCoro::Task<ProfitAndLossPtr> getProfitAndLoss(QString period, SalesQueryType queryType,
+                                                   bool forceRefresh) override;
+    QCoro::Task<OrderStatusStatsPtr> getOrderStats(QString period, SalesQueryType queryType,
+                                                   bool forceRefresh) override;
+    QCoro::Task<RecentOrders> getRecentOrders(int limit, SalesQueryType queryType, bool forceRefresh) override;
+    QCoro::Task<PendingActionOrders> getPendingActionOrders(bool forceRefresh) override;
+    QCoro::Task<CustomerStatsPtr> getCustomerStats(QString period, bool forceRefresh) override;
+    QCoro::Task<TopCustomers> getTopCustomers(QString period, bool forceRefresh) override;
+    QCoro::Task<StockLevelPtr> getInventoryStockLevel(bool forceRefresh) override;
 
     StoreAnalyticsTtlCache &cache() { return m_cache; }
 

@@ -110,11 +110,6 @@ QStringList overviewPeriodLabelKeys()
             QStringLiteral("seller.period.days_7"), QStringLiteral("seller.period.days_30")};
 }
 
-QString formatOverviewIncome(double income, const QLocale &locale)
-{
-    return QStringLiteral("$") + numberLocale(locale).toString(income, 'f', 2);
-}
-
 QString formatOverviewOrders(qint64 orders, const QLocale &locale)
 {
     return numberLocale(locale).toString(orders);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/analytics/domain/entities/store_analytics_entities.h"
+#include "feature/analytics/presentation/widgets/overview_money.h"
 
 #include <QList>
 #include <QLocale>
@@ -24,9 +25,8 @@ class StoreRevenueCubit;
 QStringList overviewPeriodCodes();    // "today", "yesterday", "7d", "30d"
 QStringList overviewPeriodLabelKeys();
 
-// "$" and the amount with grouped thousands and two decimals; the orders with grouped
-// thousands. A locale without group separators (the C locale) formats as English.
-QString formatOverviewIncome(double income, const QLocale &locale = QLocale());
+// The orders with grouped thousands (money: formatOverviewIncome). A locale without group
+// separators (the C locale) formats as English.
 QString formatOverviewOrders(qint64 orders, const QLocale &locale = QLocale());
 
 // What the card shows for the two holders' states.

@@ -1,0 +1,197 @@
+#include "feature/analytics/presentation/cubit/store_breakdown_cubit.h"
+#include "feature/analytics/presentation/cubit/store_customers_cubit.h"
+#include "feature/analytics/presentation/cubit/store_orders_cubit.h"
+#include "feature/analytics/presentation/cubit/store_profit_loss_cubit.h"
+#include "feature/analytics/presentation/cubit/store_stock_level_cubit.h"
+#include "feature/analytics/store_analytics_fakes.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::FakeAnalytics;
+using testing::openGate;
+using testing::StateRecorder;
+
+TEST(StoreBreakdownCubit, AReloadShowsLoadingWithoutABreakdownAndRefreshesOverOne)
+{
+    auto repo = std::make_shared<FakeAnalytics>();
+    StoreBreakdownCubit cubit(repo);
+    FakeAnalytics::fail(repo->breakdown, QStringLiteral("Offline"));
+    testing::await(cubit.load());
+    ASSERT_TRUE(std::holds_alternative<StoreBreakdownError>(cubit.state()));
+    EXPECT_FALSE(std::get<StoreBreakdownError>(cubit.state()).breakdown);
+
+    StateRecorder<StoreBreakdownCubit, StoreBreakdownState> seen(cubit);
+    testing::await(cubit.load(QStringLiteral("7d"), SalesQueryType::pos, true));
+    EXPECT_EQ(cubit.queryType(), SalesQueryType::pos);
+    ASSERT_EQ(seen.states.size(), 2);
+    EXPECT_EQ(seen.states[0], StoreBreakdownState(StoreBreakdownLoading{QStringLiteral("7d"), {}}));
+    const auto loaded = std::get<StoreBreakdownLoaded>(seen.states[1]);
+    ASSERT_TRUE(loaded.breakdown);
+
+    FakeAnalytics::fail(repo->breakdown, QStringLiteral("Offline"));
+    testing::await(cubit.load(QStringLiteral("30d")));
+    ASSERT_EQ(seen.states.size(), 4);
+    EXPECT_EQ(seen.states[2], StoreBreakdownState(StoreBreakdownLoaded{QStringLiteral("30d"), loaded.breakdown, true}));
+    EXPECT_EQ(seen.states[3],
+              StoreBreakdownState(StoreBreakdownError{QStringLiteral("30d"), QStringLiteral("Offline"), loaded.breakdown}));
+
+    // From an error that kept its breakdown the next load refreshes over it.
+    testing::await(cubit.load(QStringLiteral("30d")));
+    EXPECT_EQ(seen.states[4], StoreBreakdownState(StoreBreakdownLoaded{QStringLiteral("30d"), loaded.breakdown, true}));
+    EXPECT_EQ(repo->calls, (QStringList{QStringLiteral("breakdown:today"), QStringLiteral("breakdown:7d!"),
+                                        QStringLiteral("breakdown:30d"), QStringLiteral("breakdown:30d")}));
+}
+
+TEST(StoreProfitLossCubit, AnOverTakenLoadPublishesNothing)
+{
+    auto repo = std::make_shared<FakeAnalytics>();
+    StoreProfitLossCubit cubit(repo);
+    StateRecorder<StoreProfitLossCubit, StoreProfitLossState> seen(cubit);
+    auto slow = FakeAnalytics::hold(repo->profitAndLoss, QStringLiteral("too late"));
+    bool firstDone = false;
+    auto firstBody = [&]() -> QCoro::Task<> {
+        co_await cubit.load(QStringLiteral("today"));
+        firstDone = true;
+    };
+    auto first = firstBody();
+    testing::await(cubit.load(QStringLiteral("7d")));
+    openGate(slow);
+    ASSERT_TRUE(testing::waitUntil([&] { return firstDone; }));
+    ASSERT_EQ(seen.states.size(), 3);
+    EXPECT_TRUE(std::holds_alternative<StoreProfitLossLoading>(seen.states[1]));
+    EXPECT_EQ(std::get<StoreProfitLossLoaded>(cubit.state()).period, QStringLiteral("7d"));
+}
+
+TEST(StoreCustomersCubit, AReloadDuringLoadingRefreshesOverZeroStatsAndNoCustomers)
+{
+    auto repo = std::make_shared<FakeAnalytics>();
+    StoreCustomersCubit cubit(repo);
+    StateRecorder<StoreCustomersCubit, StoreCustomersState> seen(cubit);
+    auto slow = FakeAnalytics::hold(repo->customerStats);
+    bool firstDone = false;
+    auto firstBody = [&]() -> QCoro::Task<> {
+        co_await cubit.load();
+        firstDone = true;
+    };
+    auto first = firstBody();
+    ASSERT_TRUE(std::holds_alternative<StoreCustomersLoading>(cubit.state()));
+    testing::await(cubit.load(QStringLiteral("7d")));
+    openGate(slow);
+    ASSERT_TRUE(testing::waitUntil([&] { return firstDone; }));
+    ASSERT_EQ(seen.states.size(), 3);
+    const auto interim = std::get<StoreCustomersLoaded>(seen.states[1]);
+    EXPECT_TRUE(interim.isRefreshing);
+    ASSERT_TRUE(interim.stats);
+    EXPECT_EQ(interim.stats->total, 0);
+    EXPECT_TRUE(interim.topCustomers.isEmpty());
+    const auto last = std::get<StoreCustomersLoaded>(seen.states[2]);
+    EXPECT_EQ(last.topCustomers.size(), 1);
+
+    FakeAnalytics::fail(repo->top, QStringLiteral("Offline"));
+    testing::await(cubit.load(QStringLiteral("7d")));
+    const auto error = std::get<StoreCustomersError>(cubit.state());
+    EXPECT_EQ(error.stats, last.stats);
+    ASSERT_TRUE(error.topCustomers);
+    EXPECT_TRUE(sameList(*error.topCustomers, last.topCustomers));
+}
+
+TEST(StoreStockLevelCubit, EveryLoadShowsTheBareLoadingOnceAndAnErrorKeepsOnlyItsMessage)
+{
+    auto repo = std::make_shared<FakeAnalytics>();
+    StoreStockLevelCubit cubit(repo);
+    StateRecorder<StoreStockLevelCubit, StoreStockLevelState> seen(cubit);
+    auto slow = FakeAnalytics::hold(repo->stock);
+    bool firstDone = false;
+    auto firstBody = [&]() -> QCoro::Task<> {
+        co_await cubit.load();
+        firstDone = true;
+    };
+    auto first = firstBody();
+    FakeAnalytics::fail(repo->stock, QStringLiteral("Offline"));
+    testing::await(cubit.load(true));
+    openGate(slow);
+    ASSERT_TRUE(testing::waitUntil([&] { return firstDone; }));
+    // The second loading equals the first and is not published again; the newer load decides.
+    ASSERT_EQ(seen.states.size(), 2);
+    EXPECT_EQ(toString(seen.states[0]), QStringLiteral("StoreStockLevelState.loading()"));
+    EXPECT_EQ(seen.states[1], StoreStockLevelState(StoreStockLevelError{QStringLiteral("Offline")}));
+    testing::await(cubit.load());
+    EXPECT_TRUE(std::holds_alternative<StoreStockLevelLoading>(seen.states[2]));
+    EXPECT_TRUE(std::get<StoreStockLevelLoaded>(seen.states[3]).level);
+}
+
+class StoreOrdersCubitTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeAnalytics> repo = std::make_shared<FakeAnalytics>();
+    QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(9, 0));
+};
+
+TEST_F(StoreOrdersCubitTest, SilentReloadsKeepTheListsInViewAndStampTheTime)
+{
+    StoreOrdersCubit cubit(repo, [this] { return now; });
+    StateRecorder<StoreOrdersCubit, StoreOrdersState> seen(cubit);
+    testing::await(cubit.load(QStringLiteral("7d"), SalesQueryType::online));
+    ASSERT_EQ(seen.states.size(), 2);
+    EXPECT_EQ(seen.states[0], StoreOrdersState(StoreOrdersLoading{QStringLiteral("7d"), {}, std::nullopt, std::nullopt}));
+    const auto first = std::get<StoreOrdersLoaded>(seen.states[1]);
+    EXPECT_EQ(first.lastUpdatedAt, now);
+    EXPECT_EQ(repo->calls, (QStringList{QStringLiteral("orderStats:7d"), QStringLiteral("recent:10"),
+                                        QStringLiteral("pending")}));
+
+    // Not silent: loading that still carries the lists.
+    now = now.addSecs(5);
+    testing::await(cubit.load(QStringLiteral("7d"), SalesQueryType::online));
+    const auto loading = std::get<StoreOrdersLoading>(seen.states[2]);
+    EXPECT_EQ(loading.stats, first.stats);
+    ASSERT_TRUE(loading.recentOrders);
+    EXPECT_TRUE(sameList(*loading.recentOrders, first.recentOrders));
+    const auto second = std::get<StoreOrdersLoaded>(seen.states[3]);
+
+    // Silent and failing: refreshing with the time of the start, then the error with the old lists.
+    now = now.addSecs(5);
+    FakeAnalytics::fail(repo->pending, QStringLiteral("Offline"));
+    testing::await(cubit.refresh(QStringLiteral("7d")));
+    ASSERT_EQ(seen.states.size(), 6);
+    const auto refreshing = std::get<StoreOrdersLoaded>(seen.states[4]);
+    EXPECT_TRUE(refreshing.isRefreshing);
+    EXPECT_EQ(refreshing.lastUpdatedAt, now);
+    EXPECT_EQ(refreshing.stats, second.stats);
+    EXPECT_TRUE(sameList(refreshing.pendingOrders, second.pendingOrders));
+    const auto error = std::get<StoreOrdersError>(seen.states[5]);
+    EXPECT_EQ(error.message, QStringLiteral("Offline"));
+    EXPECT_EQ(error.stats, second.stats);
+    ASSERT_TRUE(error.recentOrders);
+    EXPECT_TRUE(sameList(*error.recentOrders, second.recentOrders));
+    EXPECT_EQ(cubit.queryType(), SalesQueryType::online);
+    EXPECT_EQ(repo->calls.mid(6), (QStringList{QStringLiteral("orderStats:7d!"), QStringLiteral("recent:10!"),
+                                               QStringLiteral("pending!")}));
+}
+
+TEST_F(StoreOrdersCubitTest, TicksRefreshSilentlyAndForcedUntilClose)
+{
+    StoreOrdersCubit cubit(repo, [this] { return now; }, 50);
+    StateRecorder<StoreOrdersCubit, StoreOrdersState> seen(cubit);
+    cubit.startAutoRefresh();
+    EXPECT_TRUE(cubit.isAutoRefreshing());
+    // A tick while still initial loads "today".
+    ASSERT_TRUE(testing::waitUntil([&] { return seen.states.size() >= 2; }));
+    EXPECT_EQ(seen.states[0], StoreOrdersState(StoreOrdersLoading{QStringLiteral("today"), {}, std::nullopt, std::nullopt}));
+    EXPECT_EQ(repo->calls.first(), QStringLiteral("orderStats:today!"));
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->calls.size() >= 6; }));
+    EXPECT_EQ(repo->calls[3], QStringLiteral("orderStats:today!"));
+
+    cubit.close();
+    EXPECT_FALSE(cubit.isAutoRefreshing());
+    const auto calls = repo->calls.size();
+    const auto states = seen.states.size();
+    testing::spinFor(200);
+    EXPECT_EQ(repo->calls.size(), calls);
+    EXPECT_EQ(seen.states.size(), states);
+}
+
+} // namespace
+} // namespace zv
