@@ -20,6 +20,7 @@
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/auth/presentation/pages/auth_routes.h"
 #include "feature/brand/presentation/pages/brand_routes.h"
+#include "feature/category/presentation/pages/category_routes.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
 #include "feature/product/presentation/pages/product_routes.h"
 #include "feature/onboarding/presentation/pages/onboarding_routes.h"
@@ -188,6 +189,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerAppConfigRoutes();
         zv::registerNotificationRoutes();
         zv::registerBrandRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerCategoryRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerProductRoutes();
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));

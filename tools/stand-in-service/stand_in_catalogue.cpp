@@ -89,17 +89,4 @@ const QJsonArray &seededPosProducts()
     return products;
 }
 
-const QJsonArray &seededCategories()
-{
-    static const QJsonArray categories{
-        QJsonObject{{QStringLiteral("_id"), QStringLiteral("c-drinks")}, {QStringLiteral("name"), QStringLiteral("Drinks · ភេសជ្ជៈ")}},
-        QJsonObject{{QStringLiteral("_id"), QStringLiteral("c-snacks")}, {QStringLiteral("name"), QStringLiteral("Snacks · នំចំណី")}},
-        QJsonObject{{QStringLiteral("_id"), QStringLiteral("c-food")}, {QStringLiteral("name"), QStringLiteral("Food · អាហារ")}},
-        QJsonObject{{QStringLiteral("_id"), QStringLiteral("c-household")},
-                    {QStringLiteral("name"), QStringLiteral("Household · គ្រឿងប្រើប្រាស់")}},
-        QJsonObject{{QStringLiteral("_id"), QStringLiteral("c-apparel")},
-                    {QStringLiteral("name"), QStringLiteral("Apparel · សម្លៀកបំពាក់")}}};
-    return categories;
-}
-
 } // namespace zv::standin

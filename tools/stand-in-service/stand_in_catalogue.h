@@ -5,8 +5,7 @@
 namespace zv::standin {
 
 // The seeded point-of-sale catalogue every area of the stand-in shares: products as
-// "pos/products" answers them, and their categories.
+// "pos/products" answers them.
 const QJsonArray &seededPosProducts();
-const QJsonArray &seededCategories();
 
 } // namespace zv::standin

@@ -84,24 +84,11 @@ FakeResponse productByBarcode(const FakeRequest &request)
     return FakeResponse::failure(404, QStringLiteral("Product not found"));
 }
 
-FakeResponse categoryById(const FakeRequest &request)
-{
-    const QString id = request.path.section(u'/', -1);
-    for (const QJsonValue &value : seededCategories())
-        if (value.toObject().value(QLatin1String("_id")).toString() == id)
-            return FakeResponse::ok(value);
-    return FakeResponse::failure(404, QStringLiteral("Category not found"));
-}
-
 void installPosCatalogueRoutes(zv::testing::FakeService &service)
 {
     const QString get = QStringLiteral("GET");
     service.onHandler(get, QStringLiteral("pos/products"), &productPage);
     service.onHandler(get, QStringLiteral("pos/products/barcode/*"), &productByBarcode);
-    service.onHandler(get, QStringLiteral("categories/*"), &categoryById);
-    service.onHandler(get, QStringLiteral("categories"), [](const FakeRequest &) {
-        return FakeResponse::ok(seededCategories());
-    });
     service.on(get, QStringLiteral("pos/promotions/active"),
                FakeResponse::ok(QJsonArray{QJsonObject{
                    {QStringLiteral("_id"), QStringLiteral("promo-water")},

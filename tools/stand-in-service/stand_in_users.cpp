@@ -34,6 +34,7 @@ const Grant kStoreOwnerGrants[] = {
     {"catalogue", "product", "delete", "Delete products"},
     {"catalogue", "product", "publish", "Put products on the marketplace"},
     {"catalogue", "category", "view", "See categories"},
+    {"catalogue", "category", "manage", "Manage categories · គ្រប់គ្រងប្រភេទ"},
     {"catalogue", "brand", "view", "See brands"},
     {"catalogue", "brand", "manage", "Manage brands · គ្រប់គ្រងម៉ាក"},
     {"catalogue", "unit", "view", "See units"},

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "feature/category/domain/repositories/category_repository.h"
+#include "feature/category/presentation/bloc/category_state.h"
+#include "shared/bloc/bloc.h"
+
+#include <memory>
+
+namespace zv {
+
+// The paged category list, optionally led by the platform's categories, and the outcome of the
+// last create or update. Handlers run side by side: further pages never overlap, and of two
+// first-page loads the newer one decides the list, whatever order their answers come in.
+class CategoryBloc final : public Bloc<CategoryEvent, CategoryState> {
+    Q_OBJECT
+public:
+    explicit CategoryBloc(std::shared_ptr<CategoryRepository> repository, QObject *parent = nullptr);
+
+    // The first occurrence of each id, in order.
+    static QList<CategoryModel> dedupById(const QList<CategoryModel> &categories);
+
+protected:
+    QCoro::Task<> onEvent(CategoryEvent event) override;
+
+private:
+    QCoro::Task<> fetch(FetchCategories event);
+    QCoro::Task<> save(CategoryEvent event);
+
+    std::shared_ptr<CategoryRepository> m_repository;
+    quint64 m_firstPageSerial = 0;
+};
+
+} // namespace zv

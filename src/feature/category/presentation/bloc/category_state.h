@@ -1,0 +1,50 @@
+#pragma once
+
+#include "feature/category/data/models/category_model.h"
+#include "feature/category/data/models/category_payloads.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace zv {
+
+enum class CategoryStatus { initial, loading, success, failure };
+
+struct CategoryState {
+    CategoryStatus status = CategoryStatus::initial;
+    QList<CategoryModel> categories;
+    // The latest failure of a load or a save; a later success leaves it in place.
+    std::optional<QString> errorMessage;
+    CategoryStatus formStatus = CategoryStatus::initial;
+    bool hasReachedMax = false;
+    bool isFetchingMore = false;
+
+    QString toString() const;
+    bool operator==(const CategoryState &) const = default;
+};
+
+struct FetchCategories {
+    std::optional<CategoryListQuery> query;
+    bool includePlatform = false;
+    bool operator==(const FetchCategories &) const = default;
+};
+
+struct CreateCategory {
+    CategoryCreateRequest request;
+    bool operator==(const CreateCategory &) const = default;
+};
+
+struct UpdateCategory {
+    QString id;
+    CategoryUpdateRequest request;
+    bool operator==(const UpdateCategory &) const = default;
+};
+
+using CategoryEvent = std::variant<FetchCategories, CreateCategory, UpdateCategory>;
+
+QString categoryEventText(const CategoryEvent &event);
+
+} // namespace zv

@@ -1,0 +1,224 @@
+#include "feature/category/domain/repositories/category_repository.h"
+#include "feature/category/presentation/bloc/category_bloc.h"
+#include "support/wait.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDateTime>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace zv {
+namespace {
+
+CategoryModel blocCategory(const QString &id)
+{
+    CategoryModel c;
+    c.id = id;
+    c.name = id;
+    c.createdAt = QDateTime::currentDateTimeUtc();
+    return c;
+}
+
+QList<CategoryModel> blocCategories(const QStringList &ids)
+{
+    QList<CategoryModel> out;
+    for (const QString &id : ids)
+        out.append(blocCategory(id));
+    return out;
+}
+
+// Answers through a function of the query; with `hold` each list call waits until the test
+// opens its gate, so answers can arrive in any order.
+class BlocFakeCategoryRepository final : public CategoryRepository {
+public:
+    QCoro::Task<QList<CategoryModel>> getCategories(CategoryListQuery query) override
+    {
+        queries.append(query);
+        if (hold) {
+            auto gate = std::make_shared<QObject>();
+            gates.append(gate);
+            co_await qCoro(gate.get(), &QObject::objectNameChanged);
+        }
+        co_return answer(query);
+    }
+    QCoro::Task<CategoryModel> getCategory(QString id) override { co_return blocCategory(id); }
+    QCoro::Task<CategoryModel> createCategory(CategoryCreateRequest request) override
+    {
+        ++saves;
+        if (failSaves)
+            throw std::runtime_error("refused");
+        co_return blocCategory(request.name);
+    }
+    QCoro::Task<CategoryModel> updateCategory(QString id, CategoryUpdateRequest) override
+    {
+        ++saves;
+        if (failSaves)
+            throw std::runtime_error("refused");
+        co_return blocCategory(id);
+    }
+    void open(int index) { gates.at(index)->setObjectName(QStringLiteral("open")); }
+
+    std::function<QList<CategoryModel>(const CategoryListQuery &)> answer = [](const CategoryListQuery &) {
+        return QList<CategoryModel>();
+    };
+    QList<CategoryListQuery> queries;
+    QList<std::shared_ptr<QObject>> gates;
+    bool hold = false;
+    bool failSaves = false;
+    int saves = 0;
+};
+
+class CategoryBlocTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        repo = std::make_shared<BlocFakeCategoryRepository>();
+        bloc = std::make_unique<CategoryBloc>(repo);
+        QObject::connect(bloc.get(), &StateHolder::stateChanged, [this] { seen.append(bloc->state()); });
+    }
+    void TearDown() override { bloc->close(); }
+    bool settled() const
+    {
+        return bloc->state().status != CategoryStatus::loading && !bloc->state().isFetchingMore
+            && bloc->state().formStatus != CategoryStatus::loading;
+    }
+    void fetchAndSettle(FetchCategories event)
+    {
+        bloc->add(std::move(event));
+        ASSERT_TRUE(testing::waitUntil([this] { return settled(); }));
+    }
+    QStringList ids() const
+    {
+        QStringList out;
+        for (const auto &c : bloc->state().categories)
+            out.append(c.id);
+        return out;
+    }
+
+    std::shared_ptr<BlocFakeCategoryRepository> repo;
+    std::unique_ptr<CategoryBloc> bloc;
+    QList<CategoryState> seen;
+};
+
+TEST_F(CategoryBlocTest, PlatformPageComesFirstAndASharedIdIsListedOnceInFront)
+{
+    repo->answer = [](const CategoryListQuery &q) {
+        if (q.categoryType == CategoryType::platform)
+            return blocCategories({QStringLiteral("p1"), QStringLiteral("s1"), QStringLiteral("p1")});
+        return blocCategories({QStringLiteral("s1"), QStringLiteral("s2")});
+    };
+    const CategoryListQuery query = CategoryListQuery{}.withName(QStringLiteral("tea")).withLimit(20).withIsLeaf(true);
+    fetchAndSettle(FetchCategories{query, true});
+    ASSERT_EQ(repo->queries.size(), 2);
+    EXPECT_EQ(repo->queries[0].categoryType, CategoryType::platform);
+    EXPECT_EQ(repo->queries[0].limit, 100);
+    EXPECT_EQ(repo->queries[0].name, QStringLiteral("tea"));
+    EXPECT_EQ(repo->queries[0].isLeaf, true);
+    EXPECT_EQ(repo->queries[1], query);
+    EXPECT_EQ(ids(), QStringLiteral("p1,s1,s2").split(u','));
+    EXPECT_TRUE(bloc->state().hasReachedMax);
+    EXPECT_EQ(bloc->state().status, CategoryStatus::success);
+}
+
+TEST_F(CategoryBlocTest, AFullPageThenAnEmptyOneReachesTheEndAndFurtherPagesAreRefused)
+{
+    repo->answer = [](const CategoryListQuery &q) {
+        QStringList page;
+        if (q.page == 1)
+            for (int i = 0; i < 10; ++i)
+                page.append(QStringLiteral("c%1").arg(i));
+        return blocCategories(page);
+    };
+    fetchAndSettle(FetchCategories{});
+    EXPECT_FALSE(bloc->state().hasReachedMax);
+    fetchAndSettle(FetchCategories{CategoryListQuery{}.withPage(2), true});
+    EXPECT_TRUE(bloc->state().hasReachedMax);
+    EXPECT_EQ(bloc->state().categories.size(), 10);
+    EXPECT_EQ(repo->queries.size(), 2); // a load-more asks no platform page
+
+    const qsizetype emitted = seen.size();
+    bloc->add(FetchCategories{CategoryListQuery{}.withPage(3)});
+    EXPECT_EQ(repo->queries.size(), 2);
+    EXPECT_EQ(seen.size(), emitted);
+}
+
+TEST_F(CategoryBlocTest, ALoadMoreWhileOneIsInFlightSendsAndEmitsNothing)
+{
+    repo->answer = [](const CategoryListQuery &) { return blocCategories({QStringLiteral("a")}); };
+    repo->hold = true;
+    bloc->add(FetchCategories{CategoryListQuery{}.withPage(2)});
+    ASSERT_TRUE(testing::waitUntil([this] { return bloc->state().isFetchingMore; }));
+    const qsizetype emitted = seen.size();
+    bloc->add(FetchCategories{CategoryListQuery{}.withPage(2)});
+    EXPECT_EQ(repo->queries.size(), 1);
+    EXPECT_EQ(seen.size(), emitted);
+    repo->open(0);
+    ASSERT_TRUE(testing::waitUntil([this] { return !bloc->state().isFetchingMore; }));
+    EXPECT_EQ(ids(), QStringList{QStringLiteral("a")});
+}
+
+TEST_F(CategoryBlocTest, AnOlderFirstPageArrivingLastIsDropped)
+{
+    repo->answer = [](const CategoryListQuery &q) { return blocCategories({q.name.value_or(QString())}); };
+    repo->hold = true;
+    bloc->add(FetchCategories{CategoryListQuery{}.withName(QStringLiteral("ab"))});
+    bloc->add(FetchCategories{CategoryListQuery{}.withName(QStringLiteral("abc"))});
+    ASSERT_TRUE(testing::waitUntil([this] { return repo->gates.size() == 2; }));
+    repo->open(1);
+    ASSERT_TRUE(testing::waitUntil([this] { return bloc->state().status == CategoryStatus::success; }));
+    repo->open(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ids(), QStringList{QStringLiteral("abc")});
+    EXPECT_EQ(bloc->state().status, CategoryStatus::success);
+}
+
+TEST_F(CategoryBlocTest, ASaveReportsApartFromTheListAndReloadsTheDefaultPageOnlyOnSuccess)
+{
+    fetchAndSettle(FetchCategories{CategoryListQuery{}.withName(QStringLiteral("tea"))});
+    const qsizetype before = seen.size();
+    CategoryCreateRequest create;
+    create.name = QStringLiteral("Beverages");
+    bloc->add(CreateCategory{create});
+    ASSERT_TRUE(testing::waitUntil([this] { return settled() && repo->queries.size() == 2; }));
+    EXPECT_EQ(seen[before].formStatus, CategoryStatus::loading);
+    EXPECT_EQ(seen[before].status, CategoryStatus::success);
+    EXPECT_EQ(seen[before + 1].formStatus, CategoryStatus::success);
+    EXPECT_EQ(repo->queries[1], CategoryListQuery{});
+    EXPECT_EQ(bloc->state().formStatus, CategoryStatus::success);
+
+    repo->failSaves = true;
+    bloc->add(UpdateCategory{QStringLiteral("c1"), CategoryUpdateRequest{}});
+    ASSERT_TRUE(testing::waitUntil([this] { return bloc->state().formStatus == CategoryStatus::failure; }));
+    EXPECT_TRUE(bloc->state().errorMessage.has_value());
+    EXPECT_EQ(bloc->state().status, CategoryStatus::success);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(repo->queries.size(), 2);
+
+    // A later successful load keeps the failure text; only the status says the list is fine.
+    repo->failSaves = false;
+    fetchAndSettle(FetchCategories{});
+    EXPECT_TRUE(bloc->state().errorMessage.has_value());
+}
+
+TEST_F(CategoryBlocTest, AFailedPlatformPageFailsTheFetchAndKeepsTheList)
+{
+    repo->answer = [](const CategoryListQuery &) { return blocCategories({QStringLiteral("a")}); };
+    fetchAndSettle(FetchCategories{});
+    repo->answer = [](const CategoryListQuery &q) -> QList<CategoryModel> {
+        if (q.categoryType == CategoryType::platform)
+            throw std::runtime_error("down");
+        return {};
+    };
+    fetchAndSettle(FetchCategories{std::nullopt, true});
+    EXPECT_EQ(bloc->state().status, CategoryStatus::failure);
+    EXPECT_EQ(ids(), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(repo->queries.size(), 2);
+}
+
+} // namespace
+} // namespace zv

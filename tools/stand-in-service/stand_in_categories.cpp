@@ -1,0 +1,377 @@
+// The category tree: a three-level platform tree, the demo store's own categories (the
+// selling screen's and the catalogue's ids among them), and the categories the user creates;
+// level, ancestors and is_leaf always follow the parents; uploaded icons are served back.
+#include "stand_in_routes.h"
+
+#include "support/fake_service.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace zv::standin {
+
+namespace {
+
+using zv::testing::FakeRequest;
+using zv::testing::FakeResponse;
+
+struct CategorySeed {
+    const char *id;
+    const char *name;
+    const char *parent;    // empty: a root
+    const char *status;
+    const char *iconColour; // empty: no icon
+    const char *description;
+};
+
+const QString kCategoryStoreId = QStringLiteral("67c000000000000000000001");
+
+const CategorySeed kPlatformCategorySeeds[] = {
+    {"pc-food-bev", "Food & Beverages · អាហារ និងភេសជ្ជៈ", "", "active", "#2E7D32", "Everything to eat and drink."},
+    {"pc-fashion", "Fashion · ម៉ូដ", "", "active", "#AD1457", ""},
+    {"pc-home-living", "Home & Living · ផ្ទះ និងការរស់នៅ", "", "active", "#6D4C41", ""},
+    {"pc-beverages", "Beverages", "pc-food-bev", "active", "#0277BD", ""},
+    {"pc-snacks-sweets", "នំចំណី និងបង្អែម", "pc-food-bev", "active", "", ""},
+    {"pc-coffee-tea", "Coffee & Tea · កាហ្វេ និងតែ", "pc-beverages", "active", "#5D4037", ""},
+    {"pc-soft-drinks", "Soft Drinks", "pc-beverages", "active", "", ""},
+    {"pc-clothing", "Clothing · សម្លៀកបំពាក់", "pc-fashion", "active", "", ""},
+    {"pc-mens", "Men's Wear", "pc-clothing", "active", "", ""},
+    {"pc-womens", "សម្លៀកបំពាក់នារី", "pc-clothing", "active", "", ""},
+    {"pc-kitchen", "Kitchen · ផ្ទះបាយ", "pc-home-living", "active", "", ""},
+    {"pc-cookware", "Cookware", "pc-kitchen", "active", "", ""},
+};
+
+const CategorySeed kStoreCategorySeeds[] = {
+    {"c-drinks", "Drinks · ភេសជ្ជៈ", "pc-beverages", "active", "#0288D1", "Cold drinks, coffee and tea."},
+    {"c-snacks", "Snacks · នំចំណី", "pc-snacks-sweets", "active", "#F9A825", ""},
+    {"c-food", "Food · អាហារ", "pc-food-bev", "active", "#E64A19", "Hot meals and sandwiches."},
+    {"c-household", "Household · គ្រឿងប្រើប្រាស់", "pc-home-living", "active", "", ""},
+    {"c-apparel", "Apparel · សម្លៀកបំពាក់", "pc-clothing", "active", "", ""},
+    {"c-clothing", "Clothing", "pc-clothing", "active", "#7B1FA2", ""},
+    {"c-grocery", "Grocery · គ្រឿងទេស", "pc-food-bev", "active", "", ""},
+    {"c-home", "Home · ផ្ទះ", "pc-home-living", "active", "", ""},
+    {"c-iced-coffee", "Iced Coffee · កាហ្វេទឹកកក", "c-drinks", "active", "", ""},
+    {"c-fresh-juice", "Fresh Juice", "c-drinks", "active", "", ""},
+    {"c-dried-fish", "ត្រីងៀត", "c-grocery", "active", "", ""},
+    {"c-rice", "Rice · អង្ករ", "c-grocery", "active", "", ""},
+    {"c-spices", "Kampot Pepper & Spices", "c-grocery", "active", "", ""},
+    {"c-noodles", "Noodles · មី", "c-food", "active", "", ""},
+    {"c-desserts", "បង្អែម", "c-snacks", "active", "", ""},
+    {"c-krama", "Krama Scarves · ក្រមា", "c-clothing", "active", "", ""},
+    {"c-silk", "Silk · សូត្រ", "c-clothing", "active", "", ""},
+    {"c-footwear", "Footwear", "c-apparel", "active", "", ""},
+    {"c-cleaning", "Cleaning · សម្អាត", "c-household", "active", "", ""},
+    {"c-kitchenware", "Kitchenware", "c-home", "active", "", ""},
+    {"c-lighting", "Lighting · ភ្លើង", "c-home", "active", "", ""},
+    {"c-gifts", "Gift Sets", "", "active", "", ""},
+    {"c-seasonal", "Khmer New Year · ចូលឆ្នាំខ្មែរ", "", "inactive", "", "Shown in April."},
+    {"c-wholesale", "Wholesale Packs", "", "pending", "", ""},
+    {"c-local-crafts", "សិប្បកម្មក្នុងស្រុក", "", "active", "", ""},
+};
+
+struct CategoryIcon {
+    QByteArray contentType;
+    QByteArray bytes;
+};
+
+struct CategoryStore {
+    QList<QJsonObject> categories;
+    QMap<QString, CategoryIcon> icons;
+    int nextId = 1000;
+};
+
+QString categoryNow()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+QByteArray categorySeedIcon(const CategorySeed &seed)
+{
+    const QString initial = QString::fromUtf8(seed.name).left(1);
+    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='96' height='96'>"
+                          "<circle cx='48' cy='48' r='46' fill='%1'/>"
+                          "<text x='48' y='64' font-size='44' font-family='sans-serif' text-anchor='middle' "
+                          "fill='white'>%2</text></svg>")
+        .arg(QString::fromLatin1(seed.iconColour), initial)
+        .toUtf8();
+}
+
+QJsonObject categoryFromSeed(const CategorySeed &seed, bool platform, int n, CategoryStore &store)
+{
+    const QDateTime base = QDateTime(QDate(2026, 11, 1), QTime(8, 0), QTimeZone::utc());
+    const QString id = QString::fromLatin1(seed.id);
+    QJsonObject c{{QStringLiteral("_id"), id},
+                  {QStringLiteral("name"), QString::fromUtf8(seed.name)},
+                  {QStringLiteral("category_type"), platform ? QStringLiteral("platform") : QStringLiteral("store")},
+                  {QStringLiteral("status"), QString::fromLatin1(seed.status)},
+                  {QStringLiteral("sort_order"), n},
+                  {QStringLiteral("product_count"), platform ? 0 : (n * 3) % 11},
+                  {QStringLiteral("created_at"), base.addDays(n).toString(Qt::ISODate)},
+                  {QStringLiteral("updated_at"), base.addDays(n).toString(Qt::ISODate)}};
+    if (!platform)
+        c.insert(QStringLiteral("store_id"), kCategoryStoreId);
+    if (*seed.parent)
+        c.insert(QStringLiteral("parent_category_id"), QString::fromLatin1(seed.parent));
+    if (*seed.description)
+        c.insert(QStringLiteral("description"), QString::fromUtf8(seed.description));
+    if (*seed.iconColour) {
+        store.icons.insert(id, CategoryIcon{"image/svg+xml", categorySeedIcon(seed)});
+        c.insert(QStringLiteral("icon_url"), QString(QStringLiteral("/media/categories/") + id + QStringLiteral("/icon.svg")));
+    }
+    return c;
+}
+
+std::shared_ptr<CategoryStore> seedCategoryStore()
+{
+    auto store = std::make_shared<CategoryStore>();
+    int n = 0;
+    for (const CategorySeed &seed : kPlatformCategorySeeds)
+        store->categories.append(categoryFromSeed(seed, true, ++n, *store));
+    for (const CategorySeed &seed : kStoreCategorySeeds)
+        store->categories.append(categoryFromSeed(seed, false, ++n, *store));
+    return store;
+}
+
+const QJsonObject *categoryFind(const CategoryStore &store, const QString &id)
+{
+    for (const QJsonObject &c : store.categories)
+        if (c.value(QStringLiteral("_id")).toString() == id)
+            return &c;
+    return nullptr;
+}
+
+// The record as sent: level and ancestors walked up the parents, is_leaf from the children,
+// the icon address with the service's origin.
+QJsonObject categoryOut(const CategoryStore &store, QJsonObject c, const QString &origin)
+{
+    QJsonArray ancestors;
+    QSet<QString> seen;
+    QString parent = c.value(QStringLiteral("parent_category_id")).toString();
+    while (!parent.isEmpty() && !seen.contains(parent)) {
+        seen.insert(parent);
+        ancestors.prepend(parent);
+        const QJsonObject *up = categoryFind(store, parent);
+        parent = up ? up->value(QStringLiteral("parent_category_id")).toString() : QString();
+    }
+    const QString id = c.value(QStringLiteral("_id")).toString();
+    const bool leaf = std::none_of(store.categories.begin(), store.categories.end(), [&](const QJsonObject &o) {
+        return o.value(QStringLiteral("parent_category_id")).toString() == id;
+    });
+    c.insert(QStringLiteral("ancestors"), ancestors);
+    c.insert(QStringLiteral("level"), int(ancestors.size()));
+    c.insert(QStringLiteral("is_leaf"), leaf);
+    const QString icon = c.value(QStringLiteral("icon_url")).toString();
+    if (icon.startsWith(u'/'))
+        c.insert(QStringLiteral("icon_url"), QString(origin + icon));
+    return c;
+}
+
+// The fields of a JSON body or of a multipart form, the form's texts typed back; the "icon"
+// part is kept as the icon.
+QJsonObject categoryFieldsOf(const FakeRequest &r, std::optional<CategoryIcon> *icon)
+{
+    if (r.parts.isEmpty())
+        return r.jsonObject();
+    static const QSet<QString> flags{QStringLiteral("commission_inherit"), QStringLiteral("tax_inherit"),
+                                     QStringLiteral("is_tax_exempt"), QStringLiteral("is_returnable"),
+                                     QStringLiteral("is_featured")};
+    static const QSet<QString> numbers{QStringLiteral("sort_order"), QStringLiteral("return_window_days"),
+                                       QStringLiteral("commission_rate")};
+    QJsonObject out;
+    for (const auto &part : r.parts) {
+        const QString text = QString::fromUtf8(part.data);
+        if (part.name == QLatin1String("icon"))
+            *icon = CategoryIcon{part.contentType.isEmpty() ? QByteArray("application/octet-stream") : part.contentType,
+                                 part.data};
+        else if (flags.contains(part.name))
+            out.insert(part.name, text == QLatin1String("true"));
+        else if (numbers.contains(part.name))
+            out.insert(part.name, text.toDouble());
+        else if (part.name == QLatin1String("parent_category_id") && text.isEmpty())
+            out.insert(part.name, QJsonValue::Null);
+        else
+            out.insert(part.name, text);
+    }
+    return out;
+}
+
+const char *const kCategoryEditableKeys[] = {"name", "description", "parent_category_id", "icon_url", "banner_url",
+                                             "sort_order", "color", "commission_rate", "commission_inherit",
+                                             "tax_class", "tax_inherit", "is_tax_exempt", "is_returnable",
+                                             "return_window_days", "is_featured", "status", "meta_title",
+                                             "meta_description"};
+
+// Empty texts and nulls clear a field; the rest replace it.
+void categoryApply(QJsonObject &c, const QJsonObject &fields)
+{
+    for (const char *key : kCategoryEditableKeys) {
+        const QString k = QString::fromLatin1(key);
+        if (!fields.contains(k))
+            continue;
+        const QJsonValue v = fields.value(k);
+        if (v.isNull() || (v.isString() && v.toString().isEmpty()))
+            c.remove(k);
+        else
+            c.insert(k, v);
+    }
+}
+
+std::optional<QString> categoryParentProblem(const CategoryStore &store, const QString &id, const QJsonObject &fields)
+{
+    const QJsonValue parent = fields.value(QStringLiteral("parent_category_id"));
+    if (!parent.isString() || parent.toString().isEmpty())
+        return std::nullopt;
+    if (!categoryFind(store, parent.toString()))
+        return QStringLiteral("Parent category not found");
+    // A category may not sit below itself or one of its own descendants.
+    QString walk = parent.toString();
+    QSet<QString> seen;
+    while (!walk.isEmpty() && !seen.contains(walk)) {
+        if (walk == id)
+            return QStringLiteral("A category cannot be its own ancestor");
+        seen.insert(walk);
+        const QJsonObject *up = categoryFind(store, walk);
+        walk = up ? up->value(QStringLiteral("parent_category_id")).toString() : QString();
+    }
+    return std::nullopt;
+}
+
+void installCategoryRoutes(zv::testing::FakeService &service)
+{
+    zv::testing::FakeService *svc = &service;
+    auto store = seedCategoryStore();
+
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("categories"), [store, svc](const FakeRequest &r) {
+        const QString name = r.queryValue(QStringLiteral("name"));
+        const QString type = r.queryValue(QStringLiteral("category_type"));
+        const QString status = r.queryValue(QStringLiteral("status"));
+        const QString storeId = r.queryValue(QStringLiteral("store_id"));
+        const QString leaf = r.queryValue(QStringLiteral("is_leaf"));
+        const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
+        const int limitAsked = r.queryValue(QStringLiteral("limit")).toInt();
+        const int limit = limitAsked > 0 ? std::min(limitAsked, 100) : 10;
+        QList<QJsonObject> kept;
+        for (const QJsonObject &stored : store->categories) {
+            const QJsonObject c = categoryOut(*store, stored, svc->origin());
+            if (!name.isEmpty() && !c.value(QStringLiteral("name")).toString().contains(name, Qt::CaseInsensitive))
+                continue;
+            if (!type.isEmpty() && c.value(QStringLiteral("category_type")).toString() != type)
+                continue;
+            if (!status.isEmpty() && c.value(QStringLiteral("status")).toString() != status)
+                continue;
+            if (!storeId.isEmpty() && c.value(QStringLiteral("store_id")).toString() != storeId)
+                continue;
+            if (!leaf.isEmpty() && c.value(QStringLiteral("is_leaf")).toBool() != (leaf == QLatin1String("true")))
+                continue;
+            kept.append(c);
+        }
+        const bool ascending = r.queryValue(QStringLiteral("sort_order")) == QLatin1String("asc");
+        QString sortBy = r.queryValue(QStringLiteral("sort_by"));
+        if (sortBy != QLatin1String("name") && sortBy != QLatin1String("sort_order"))
+            sortBy = QStringLiteral("created_at");
+        std::stable_sort(kept.begin(), kept.end(), [&](const QJsonObject &a, const QJsonObject &b) {
+            const QJsonValue va = a.value(sortBy), vb = b.value(sortBy);
+            const bool less = va.isDouble() ? va.toDouble() < vb.toDouble() : va.toString() < vb.toString();
+            const bool more = va.isDouble() ? va.toDouble() > vb.toDouble() : va.toString() > vb.toString();
+            return ascending ? less : more;
+        });
+        QJsonArray data;
+        for (int i = (page - 1) * limit; i < std::min<int>(int(kept.size()), page * limit); ++i)
+            data.append(kept[i]);
+        const int total = int(kept.size());
+        return FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true},
+                                                   {QStringLiteral("data"), data},
+                                                   {QStringLiteral("meta"),
+                                                    QJsonObject{{QStringLiteral("page"), page},
+                                                                {QStringLiteral("limit"), limit},
+                                                                {QStringLiteral("total"), total},
+                                                                {QStringLiteral("total_pages"), (total + limit - 1) / limit}}}});
+    });
+
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("categories/*"), [store, svc](const FakeRequest &r) {
+        const QString id = QUrl::fromPercentEncoding(r.path.section(u'/', 1, 1).toUtf8());
+        const QJsonObject *c = categoryFind(*store, id);
+        if (!c)
+            return FakeResponse::failure(404, QStringLiteral("Category not found"));
+        return FakeResponse::ok(categoryOut(*store, *c, svc->origin()));
+    });
+
+    service.onHandler(QStringLiteral("POST"), QStringLiteral("categories"), [store, svc](const FakeRequest &r) {
+        std::optional<CategoryIcon> icon;
+        const QJsonObject fields = categoryFieldsOf(r, &icon);
+        if (fields.value(QStringLiteral("name")).toString().trimmed().isEmpty())
+            return FakeResponse::failure(422, QStringLiteral("Category name is required"));
+        const QString id = QStringLiteral("c-new-%1").arg(++store->nextId);
+        if (const auto problem = categoryParentProblem(*store, id, fields))
+            return FakeResponse::failure(422, *problem);
+        QJsonObject c{{QStringLiteral("_id"), id},
+                      {QStringLiteral("category_type"), QStringLiteral("store")},
+                      {QStringLiteral("store_id"), kCategoryStoreId},
+                      {QStringLiteral("status"), QStringLiteral("active")},
+                      {QStringLiteral("product_count"), 0},
+                      {QStringLiteral("created_at"), categoryNow()},
+                      {QStringLiteral("updated_at"), categoryNow()}};
+        categoryApply(c, fields);
+        if (icon) {
+            store->icons.insert(id, *icon);
+            c.insert(QStringLiteral("icon_url"), QString(QStringLiteral("/media/categories/") + id + QStringLiteral("/icon")));
+        }
+        store->categories.append(c);
+        return FakeResponse::body(201, QJsonObject{{QStringLiteral("success"), true},
+                                                   {QStringLiteral("message"), QStringLiteral("Category created")},
+                                                   {QStringLiteral("data"), categoryOut(*store, c, svc->origin())}});
+    });
+
+    service.onHandler(QStringLiteral("PUT"), QStringLiteral("categories/*"), [store, svc](const FakeRequest &r) {
+        const QString id = QUrl::fromPercentEncoding(r.path.section(u'/', 1, 1).toUtf8());
+        auto it = std::find_if(store->categories.begin(), store->categories.end(),
+                               [&](const QJsonObject &c) { return c.value(QStringLiteral("_id")).toString() == id; });
+        if (it == store->categories.end())
+            return FakeResponse::failure(404, QStringLiteral("Category not found"));
+        if (it->value(QStringLiteral("category_type")).toString() != QLatin1String("store"))
+            return FakeResponse::failure(403, QStringLiteral("Platform categories are kept by the platform"));
+        std::optional<CategoryIcon> icon;
+        const QJsonObject fields = categoryFieldsOf(r, &icon);
+        if (fields.contains(QStringLiteral("name")) && fields.value(QStringLiteral("name")).toString().trimmed().isEmpty())
+            return FakeResponse::failure(422, QStringLiteral("Category name is required"));
+        if (const auto problem = categoryParentProblem(*store, id, fields))
+            return FakeResponse::failure(422, *problem);
+        categoryApply(*it, fields);
+        if (icon) {
+            store->icons.insert(id, *icon);
+            // A new address each time, so that a cached old icon is not shown.
+            it->insert(QStringLiteral("icon_url"), QString(QStringLiteral("/media/categories/") + id
+                                                           + QStringLiteral("/icon-%1").arg(++store->nextId)));
+        }
+        it->insert(QStringLiteral("updated_at"), categoryNow());
+        return FakeResponse::ok(categoryOut(*store, *it, svc->origin()));
+    });
+
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/categories/**"), [store](const FakeRequest &r) {
+        const QString id = r.path.section(u'/', 3, 3);
+        const auto it = store->icons.constFind(id);
+        if (it == store->icons.constEnd())
+            return FakeResponse::failure(404, QStringLiteral("No icon"));
+        FakeResponse answer;
+        answer.status = 200;
+        answer.json = QJsonValue(QJsonValue::Undefined);
+        answer.raw = it->bytes;
+        answer.contentType = it->contentType;
+        return answer;
+    });
+}
+
+const RouteArea kCategoryArea{"categories", installCategoryRoutes};
+
+} // namespace
+
+} // namespace zv::standin
