@@ -538,7 +538,8 @@ QWidget *detailStatsRow(const Product &product)
     };
     for (const Tile &tile : tiles) {
         auto *box = new QFrame(row);
-        box->setStyleSheet(QStringLiteral("QFrame{background:%1;border-radius:10px;}").arg(detailPale(tile.color).name(QColor::HexArgb)));
+        box->setObjectName(QStringLiteral("productStatTile"));
+        box->setStyleSheet(QStringLiteral("#productStatTile{background:%1;border-radius:10px;}").arg(detailPale(tile.color).name(QColor::HexArgb)));
         auto *col = new QVBoxLayout(box);
         col->addWidget(detailLabel(tile.icon, QString(), box, QStringLiteral("color:%1;").arg(detailCss(tile.color))));
         QLabel *value = detailLabel(tile.value, QStringLiteral("productStat") + tile.name, box,

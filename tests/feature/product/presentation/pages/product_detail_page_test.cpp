@@ -55,6 +55,7 @@ protected:
     void SetUp() override
     {
         ProductRepositoryFixture::SetUp();
+        Translator::instance().load();
         service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), FakeResponse::ok(pageProductJson()));
         service.on(QStringLiteral("DELETE"), QStringLiteral("products/*"), FakeResponse::ok(QJsonObject{{QStringLiteral("id"), pageProductId}}));
         QJsonObject archived = pageProductJson();
@@ -188,6 +189,7 @@ TEST_F(ProductDetailPageTest, DeleteToastsAndPopsOnceWithTrue)
     EXPECT_EQ(result, QVariant(true));
     EXPECT_EQ(navigator->depth(), 1);
     EXPECT_EQ(service.countOf(QStringLiteral("DELETE"), QStringLiteral("products/") + pageProductId), 1);
+    EXPECT_EQ(toastTexts(&host).count(QStringLiteral("Product deleted successfully")), 1);
 }
 
 TEST_F(ProductDetailPageTest, BackWithUnsavedEditsAsksAndDiscardPopsWithNoResult)
