@@ -191,7 +191,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerBrandRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerCategoryRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerProductRoutes();
+        zv::registerProductRoutes([&root] { return root.permissionCubit.get(); });
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());

@@ -73,6 +73,13 @@ bool goBack(QWidget *from)
     const BackStep step = backStepFor(from);
     if (!step.navigator)
         return false;
+    QPointer<Navigator> navigator(step.navigator);
+    QPointer<QWidget> page(step.page);
+    // A guarded page keeps the request: it stays, or its guard has closed it already.
+    if (!navigator->backAllowed(page))
+        return true;
+    if (!navigator || !page || !navigator->contains(page))
+        return true;
     if (step.page == step.navigator->currentPage())
         step.navigator->pop();
     else

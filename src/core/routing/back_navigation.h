@@ -7,7 +7,8 @@ namespace zv {
 
 // The one rule behind every back arrow and Esc: the innermost navigator that holds `from`
 // takes off the page holding it. A page that is the first of its navigator leaves through
-// the navigator around that one, outwards. False when there is nothing to leave.
+// the navigator around that one, outwards. False when there is nothing to leave. The page's
+// back guard on its navigator may keep it (goBack then still answers true).
 bool canGoBack(const QWidget *from);
 bool goBack(QWidget *from);
 

@@ -55,7 +55,7 @@ QWidget *Navigator::build(const RouteSettings &settings) const
 std::shared_ptr<RouteCompleter> Navigator::add(QWidget *page, const RouteSettings &settings)
 {
     auto completer = std::make_shared<RouteCompleter>();
-    m_entries.append(Entry{settings, page, completer});
+    m_entries.append(Entry{settings, page, completer, {}});
     m_host->addWidget(page);
     m_host->setCurrentWidget(page);
     Q_EMIT routeChanged();
@@ -154,6 +154,27 @@ void Navigator::removePage(QWidget *page, const QVariant &result)
         Q_EMIT routeChanged();
         return;
     }
+}
+
+void Navigator::setBackGuard(QWidget *page, BackGuard guard)
+{
+    for (auto &entry : m_entries)
+        if (page && entry.page == page)
+            entry.backGuard = std::move(guard);
+}
+
+bool Navigator::backAllowed(const QWidget *page) const
+{
+    for (const auto &entry : m_entries) {
+        if (!page || entry.page != page)
+            continue;
+        if (!entry.backGuard)
+            return true;
+        // A copy: the guard may pop its own page, which destroys the entry.
+        const BackGuard guard = entry.backGuard;
+        return guard();
+    }
+    return true;
 }
 
 QWidget *Navigator::currentPage() const

@@ -23,6 +23,10 @@ struct RouteSettings {
 // Builds the page of a route, or returns nullptr for a route it does not know.
 using RouteFactory = std::function<QWidget *(const RouteSettings &)>;
 
+// Asked before a back request takes a page off: true lets it go; false keeps the page (the
+// guard may then ask the user and pop the page itself).
+using BackGuard = std::function<bool()>;
+
 class RouteCompleter;
 
 // The main window's page stack. Pages are pushed by route name with arguments; a pushed
@@ -57,6 +61,11 @@ public:
     // Removes a page anywhere in the stack (a page closing itself, say).
     void removePage(QWidget *page, const QVariant &result = {});
 
+    // Back buttons and Esc consult the guard of the page they would take off; pop() and
+    // removePage() do not, so a guard can still close its own page. An empty guard removes it.
+    void setBackGuard(QWidget *page, BackGuard guard);
+    bool backAllowed(const QWidget *page) const;
+
     int depth() const { return static_cast<int>(m_entries.size()); }
     QWidget *currentPage() const;
     RouteSettings currentRoute() const;
@@ -83,6 +92,7 @@ private:
         RouteSettings settings;
         QPointer<QWidget> page;
         std::shared_ptr<RouteCompleter> completer;
+        BackGuard backGuard;
     };
     std::shared_ptr<RouteCompleter> add(QWidget *page, const RouteSettings &settings);
     void dropTop(const QVariant &result);

@@ -120,5 +120,42 @@ TEST_F(BackNavigationTest, EscapeBelongsToTheDialogOverThePage)
     EXPECT_EQ(innerTop(), QStringLiteral("/a"));
 }
 
+TEST_F(BackNavigationTest, AGuardedPageStaysUntilItsGuardLetsGoOrPopsItself)
+{
+    inner->push(QStringLiteral("/a"));
+    QWidget *guarded = inner->currentPage();
+    int asked = 0;
+    bool allow = false;
+    inner->setBackGuard(guarded, [&] {
+        ++asked;
+        return allow;
+    });
+
+    QTest::mouseClick(backOf(guarded), Qt::LeftButton);
+    pressEscapeIn(guarded);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(innerTop(), QStringLiteral("/a"));
+    // Popping by the page's own code bypasses the guard.
+    inner->push(QStringLiteral("/b"));
+    EXPECT_TRUE(inner->pop());
+    EXPECT_EQ(asked, 2);
+
+    allow = true;
+    pressEscapeIn(guarded);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(innerTop(), QStringLiteral("/"));
+
+    // A guard that closes its own page (after a confirmation, say) ends the request there.
+    inner->push(QStringLiteral("/c"));
+    QPointer<QWidget> closing = inner->currentPage();
+    inner->setBackGuard(closing, [&] {
+        inner->pop(QStringLiteral("closed"));
+        return false;
+    });
+    QTest::mouseClick(backOf(closing), Qt::LeftButton);
+    EXPECT_EQ(innerTop(), QStringLiteral("/"));
+    EXPECT_EQ(outer->depth(), 2);
+}
+
 } // namespace
 } // namespace zv

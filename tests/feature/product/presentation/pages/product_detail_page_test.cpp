@@ -1,0 +1,303 @@
+#include "feature/product/presentation/pages/product_detail_page.h"
+
+#include "../../data/product_repository_fixture.h"
+#include "core/routing/navigator.h"
+#include "core/services/translator.h"
+#include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
+#include "feature/product/presentation/pages/edit_wizard_placeholder.h"
+#include "support/screenshot.h"
+#include "support/toast_texts.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDialog>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+const QString pageProductId = QStringLiteral("65f1c0ffee00000000000007");
+
+QJsonObject pageProductJson(int images = 3)
+{
+    QJsonObject json = productJson(pageProductId);
+    json.insert(QStringLiteral("selling_price"), 12.5);
+    json.insert(QStringLiteral("compare_at_price"), 15.0);
+    json.insert(QStringLiteral("cost_price"), 10.0);
+    QJsonArray list;
+    for (int i = 0; i < images; ++i)
+        list.append(QJsonObject{{QStringLiteral("_id"), QStringLiteral("img-%1").arg(i)},
+                                {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:1/media/%1.png").arg(i)}});
+    json.insert(QStringLiteral("images"), list);
+    json.insert(QStringLiteral("inventories"),
+                QJsonArray{QJsonObject{{QStringLiteral("_id"), QStringLiteral("i1")}, {QStringLiteral("quantity"), 2.9},
+                                       {QStringLiteral("warehouse"), QJsonObject{{QStringLiteral("_id"), QStringLiteral("w1")},
+                                                                                 {QStringLiteral("name"), QStringLiteral("ឃ្លាំងធំ Main")}}}},
+                           QJsonObject{{QStringLiteral("_id"), QStringLiteral("i2")}, {QStringLiteral("quantity"), 0.2}}});
+    json.insert(QStringLiteral("weight"), 2);
+    return json;
+}
+
+class ProductDetailPageTest : public ProductRepositoryFixture {
+protected:
+    void SetUp() override
+    {
+        ProductRepositoryFixture::SetUp();
+        Translator::instance().load();
+        service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), FakeResponse::ok(pageProductJson()));
+        service.on(QStringLiteral("DELETE"), QStringLiteral("products/*"), FakeResponse::ok(QJsonObject{{QStringLiteral("id"), pageProductId}}));
+        QJsonObject archived = pageProductJson();
+        archived.insert(QStringLiteral("status"), QStringLiteral("archived"));
+        service.on(QStringLiteral("PATCH"), QStringLiteral("products/*/status"), FakeResponse::ok(archived));
+        navigator = std::make_unique<Navigator>(&host, [](const RouteSettings &) { return new QLabel(QStringLiteral("list")); },
+                                                QStringLiteral("/"));
+        navigator->push(QStringLiteral("/"));
+    }
+    void TearDown() override
+    {
+        navigator.reset();
+        ProductRepositoryFixture::TearDown();
+    }
+
+    // Opens the page at a window width and waits for the product.
+    ProductDetailPage *open(int width, bool granted = true)
+    {
+        ProductDetailPageDeps deps;
+        deps.repository = repo;
+        if (granted)
+            deps.hasPermission = [](const QString &, const QString &) { return true; };
+        deps.accessToken = [] { return std::optional<QString>(QStringLiteral("user-token")); };
+        page = new ProductDetailPage(pageProductId, QStringLiteral("product_image_") + pageProductId, deps, navigator.get());
+        // The outcome outlives the fixture: the navigator releases a waiting push when it goes.
+        auto pushed = navigator->pushPage(page, RouteSettings{QStringLiteral("/products/detail"), pageProductId});
+        awaitOutcome(outcome, std::move(pushed));
+        host.resize(width, width <= 480 ? 860 : 768);
+        host.show();
+        EXPECT_TRUE(waitUntil([&] { return page->bloc().state().status == ProductDetailStatus::loaded; }));
+        QApplication::processEvents();
+        return page;
+    }
+    template <class T> T *find(const QString &name) const { return page ? page->findChild<T *>(name) : nullptr; }
+    QDialog *dialogNamed(const QString &name) const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return static_cast<QDialog *>(w);
+        return page ? page->findChild<QDialog *>(name) : nullptr;
+    }
+    void triggerMenu(const QString &entry)
+    {
+        auto *menu = find<QMenu>(QStringLiteral("productDetailMenu"));
+        ASSERT_NE(menu, nullptr);
+        Q_EMIT menu->aboutToShow();
+        for (QAction *action : menu->actions())
+            if (action->objectName() == entry)
+                return action->trigger();
+        FAIL() << "no menu entry " << entry.toStdString();
+    }
+
+    QStackedWidget host;
+    std::unique_ptr<Navigator> navigator;
+    QPointer<ProductDetailPage> page;
+    struct Outcome {
+        QVariant result;
+        bool popped = false;
+    };
+    // Parameters live in the coroutine's frame, so nothing here dangles once the test ends.
+    static QCoro::Task<> awaitOutcome(std::shared_ptr<Outcome> into, QCoro::Task<QVariant> task)
+    {
+        into->result = co_await std::move(task);
+        into->popped = true;
+    }
+    std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
+    const QVariant &result = outcome->result;
+    const bool &popped = outcome->popped;
+};
+
+TEST_F(ProductDetailPageTest, ColumnsSplitSevenToFiveFromNineHundredPixels)
+{
+    open(899);
+    EXPECT_EQ(find<QWidget>(QStringLiteral("productDetailLeftColumn")), nullptr);
+    EXPECT_NE(find<QWidget>(QStringLiteral("productDetailSection_media")), nullptr);
+    // The header shrinks as the sections scroll, down to the bar's height.
+    auto *scroll = find<QScrollArea>(QStringLiteral("productDetailScroll"));
+    ASSERT_GE(scroll->verticalScrollBar()->maximum(), 100);
+    scroll->verticalScrollBar()->setValue(100);
+    EXPECT_EQ(find<QWidget>(QStringLiteral("productHeader"))->minimumHeight(), 180);
+    scroll->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(find<QWidget>(QStringLiteral("productHeader"))->minimumHeight(), 280);
+
+    host.resize(900, 768);
+    QApplication::processEvents();
+    auto *left = find<QWidget>(QStringLiteral("productDetailLeftColumn"));
+    ASSERT_NE(left, nullptr);
+    auto *row = qobject_cast<QBoxLayout *>(left->parentWidget()->layout()->itemAt(1)->layout());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->stretch(0), 7);
+    EXPECT_EQ(row->stretch(1), 5);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("productPriceLarge"))->text(), QStringLiteral("$12.50"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("productDiscountBadge"))->text(), QStringLiteral("-17%"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("productStatInStock"))->text(), QStringLiteral("3"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("productStockBadge1"))->property("quantity").toLongLong(), 0);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("productWeight"))->text(), QStringLiteral("2.0 kg"));
+    saveScreenshot(&host, QStringLiteral("product_detail_loaded_900"));
+}
+
+TEST_F(ProductDetailPageTest, ThreePicturesGiveThreeDotsAndOnlyTheFirstCarriesTheHeroTag)
+{
+    open(1366);
+    auto *pager = find<QStackedWidget>(QStringLiteral("productHeaderPageView"));
+    ASSERT_NE(pager, nullptr);
+    ASSERT_EQ(pager->count(), 3);
+    EXPECT_EQ(pager->widget(0)->property("heroTag").toString(), QStringLiteral("product_image_") + pageProductId);
+    EXPECT_FALSE(pager->widget(1)->property("heroTag").isValid());
+    EXPECT_FALSE(pager->widget(2)->property("heroTag").isValid());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(find<QWidget>(QStringLiteral("productHeaderDot%1").arg(i)), nullptr);
+
+    pager->setFocus();
+    QTest::keyClick(pager, Qt::Key_Right);
+    EXPECT_EQ(pager->currentIndex(), 1);
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("productHeaderDot1"))->property("current").toBool());
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("productHeaderDot0"))->property("current").toBool());
+    QTest::mousePress(pager, Qt::LeftButton, {}, QPoint(300, 100));
+    QTest::mouseRelease(pager, Qt::LeftButton, {}, QPoint(200, 100));
+    EXPECT_EQ(pager->currentIndex(), 2);
+    saveScreenshot(&host, QStringLiteral("product_detail_loaded_1366"));
+}
+
+TEST_F(ProductDetailPageTest, DeleteToastsAndPopsOnceWithTrue)
+{
+    open(1366);
+    triggerMenu(QStringLiteral("delete"));
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = dialogNamed(QStringLiteral("productDeleteDialog"))) != nullptr; }));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("productDeleteConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return popped; }));
+    EXPECT_EQ(result, QVariant(true));
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(service.countOf(QStringLiteral("DELETE"), QStringLiteral("products/") + pageProductId), 1);
+    EXPECT_EQ(toastTexts(&host).count(QStringLiteral("Product deleted successfully")), 1);
+}
+
+TEST_F(ProductDetailPageTest, BackWithUnsavedEditsAsksAndDiscardPopsWithNoResult)
+{
+    open(1366);
+    triggerMenu(QStringLiteral("edit"));
+    ASSERT_NE(find<EditWizardPlaceholder>(QStringLiteral("editWizardPlaceholder")), nullptr);
+    EXPECT_EQ(page->crossFade()->duration(), 320);
+    page->bloc().add(ProductDetailFieldUpdated{QStringLiteral("name"), QStringLiteral("Iced Mocha")});
+    ASSERT_TRUE(page->bloc().state().hasUnsavedChanges);
+
+    EXPECT_TRUE(navigator->backAllowed(page) == false);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = dialogNamed(QStringLiteral("productDiscardDialog"))) != nullptr; }));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("productDiscardKeep")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(popped);
+
+    EXPECT_FALSE(navigator->backAllowed(page));
+    ASSERT_TRUE(waitUntil([&] { return (dialog = dialogNamed(QStringLiteral("productDiscardDialog"))) != nullptr; }));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("productDiscardConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return popped; }));
+    EXPECT_FALSE(result.isValid());
+    EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/") + pageProductId), 0);
+}
+
+TEST_F(ProductDetailPageTest, StatusSheetHighlightsTheCurrentStatusAndAnotherRowChangesIt)
+{
+    open(480);
+    triggerMenu(QStringLiteral("status"));
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = dialogNamed(QStringLiteral("productStatusSheet"))) != nullptr; }));
+    auto *active = sheet->findChild<QPushButton *>(QStringLiteral("productStatusRow_active"));
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(active->property("current").toBool());
+    saveScreenshot(&host, QStringLiteral("product_detail_loaded_480"));
+    saveScreenshot(sheet, QStringLiteral("product_detail_status_sheet_480"));
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("productStatusRow_archived")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return popped; }));
+    EXPECT_EQ(result, QVariant(true));
+    const auto sent = service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("products/") + pageProductId + QStringLiteral("/status"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().jsonObject().value(QStringLiteral("status")).toString(), QStringLiteral("archived"));
+}
+
+TEST_F(ProductDetailPageTest, WithoutPublishTheListingSwitchIsInertAndTheMenuEmpty)
+{
+    open(1366, false);
+    auto *toggle = find<QCheckBox>(QStringLiteral("productMarketplaceSwitch"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isEnabled());
+    auto *menu = find<QMenu>(QStringLiteral("productDetailMenu"));
+    Q_EMIT menu->aboutToShow();
+    EXPECT_TRUE(menu->actions().isEmpty());
+}
+
+TEST_F(ProductDetailPageTest, AFailedLoadShowsTheErrorAndRetryAsksForTheSameProduct)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), FakeResponse::failure(500, QStringLiteral("Server down")));
+    ProductDetailPageDeps deps;
+    deps.repository = repo;
+    page = new ProductDetailPage(pageProductId, QString(), deps, navigator.get());
+    navigator->pushPage(page, RouteSettings{QStringLiteral("/products/detail"), pageProductId});
+    host.resize(1366, 768);
+    host.show();
+    EXPECT_NE(find<QWidget>(QStringLiteral("productDetailLoading")), nullptr);
+    saveScreenshot(&host, QStringLiteral("product_detail_loading_1366"));
+    ASSERT_TRUE(waitUntil([&] { return find<QPushButton>(QStringLiteral("productDetailRetry")) != nullptr; }));
+    EXPECT_FALSE(toastTexts(page).isEmpty());
+    saveScreenshot(&host, QStringLiteral("product_detail_error_1366"));
+
+    service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), FakeResponse::ok(pageProductJson(0)));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("productDetailRetry")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().status == ProductDetailStatus::loaded; }));
+    const auto asked = service.requestsTo(QStringLiteral("GET"), QStringLiteral("products/detail"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.last().queryValue(QStringLiteral("id")), pageProductId);
+    QApplication::processEvents();
+    EXPECT_NE(find<QWidget>(QStringLiteral("productHeaderNoImage")), nullptr);
+}
+
+TEST_F(ProductDetailPageTest, ARejectedListingAskedAgainConfirmsOnceWhenItTurnsPending)
+{
+    QJsonObject rejected = pageProductJson(1);
+    rejected.insert(QStringLiteral("ecommerce_status"), QStringLiteral("rejected"));
+    rejected.insert(QStringLiteral("ecommerce_rejection_reason"), QStringLiteral("រូបភាពមិនច្បាស់ Blurry photos"));
+    service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), FakeResponse::ok(rejected));
+    QJsonObject pending = rejected;
+    pending.insert(QStringLiteral("ecommerce_status"), QStringLiteral("pending"));
+    service.on(QStringLiteral("PATCH"), QStringLiteral("products/*"), FakeResponse::ok(pending));
+    open(1366);
+    EXPECT_NE(find<QLabel>(QStringLiteral("productMarketplaceReason")), nullptr);
+    auto *toggle = find<QCheckBox>(QStringLiteral("productMarketplaceSwitch"));
+    ASSERT_TRUE(toggle && toggle->isEnabled());
+    saveScreenshot(&host, QStringLiteral("product_detail_marketplace_rejected_1366"));
+    toggle->setChecked(true);
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().product->ecommerceStatus == EcommerceStatus::pending; }));
+    const auto sent = service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("products/") + pageProductId);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().jsonObject(), (QJsonObject{{QStringLiteral("ecommerce_status"), QStringLiteral("requested")}}));
+    const QString confirmation = t("product.marketplace.submit_success");
+    ASSERT_TRUE(waitUntil([&] { return toastTexts(page).count(confirmation) == 1; }));
+    QApplication::processEvents();
+    EXPECT_EQ(toastTexts(page).count(confirmation), 1);
+    EXPECT_FALSE(popped);
+    EXPECT_FALSE(find<QCheckBox>(QStringLiteral("productMarketplaceSwitch"))->isEnabled());
+    saveScreenshot(&host, QStringLiteral("product_detail_marketplace_pending_1366"));
+}
+
+} // namespace
+} // namespace zv::testing
