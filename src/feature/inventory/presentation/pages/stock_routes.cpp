@@ -2,9 +2,11 @@
 
 #include "core/di/service_locator.h"
 #include "core/routing/navigator.h"
+#include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
 #include "feature/inventory/presentation/bloc/stock_in/stock_in_cubit.h"
+#include "feature/inventory/presentation/pages/stock_adjustment_page.h"
 #include "feature/inventory/presentation/pages/stock_in_page.h"
 #include "feature/inventory/presentation/widgets/stock_in_form.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
@@ -69,6 +71,15 @@ QWidget *buildStockInRoutePage(const QVariant &arguments, PermissionCubit *permi
     }
     return new StockInPage(sl().get<InventoryRepository>(), StockFormServices::fromRegistry(), std::nullopt,
                            stockRouteProductId(arguments));
+}
+
+QWidget *buildStockAdjustmentPage(const InventoryItem &inventoryItem)
+{
+    QString userId;
+    if (const auto &session = sl().get<AuthService>()->authResponse(); session && session->user)
+        userId = session->user->id;
+    return new StockAdjustmentPage(sl().get<InventoryRepository>(), StockFormServices::fromRegistry(), inventoryItem,
+                                   userId);
 }
 
 QWidget *buildPosStockInForm(const QString &productId, std::function<void()> onRecorded, QWidget *parent)

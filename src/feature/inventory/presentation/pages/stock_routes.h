@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/routing/app_router.h"
+#include "feature/inventory/domain/entities/inventory_item.h"
 #include "feature/seller/presentation/seller_routes.h"
 
 #include <QVariant>
@@ -32,6 +33,9 @@ inline void registerStockRoutes(AppRouter &router, std::function<PermissionCubit
         return buildStockInRoutePage(arguments, permissions ? permissions() : nullptr);
     });
 }
+
+// The adjustment page of a stock row, naming the signed-in user (none while signed out).
+QWidget *buildStockAdjustmentPage(const InventoryItem &inventoryItem);
 
 // The selling screen's stock-in dialog content: the form over a holder of its own, with the
 // first warehouse chosen; `onRecorded` runs after each recorded receipt.
