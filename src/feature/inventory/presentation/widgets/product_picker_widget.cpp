@@ -30,10 +30,6 @@ class ProductPickerCardFrame final : public QFrame {
 public:
     ProductPickerCardFrame(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
     {
-        const ColorScheme &s = AppTheme::current().scheme();
-        setStyleSheet(QStringLiteral("ProductPickerCardFrame, QFrame#%1 { border: 1px solid %2; border-top: 3px solid %2;"
-                                     " border-radius: 12px; }")
-                          .arg(QStringLiteral("pickerCard"), s.primary.name()));
         if (m_onTap)
             setCursor(Qt::PointingHandCursor);
     }
@@ -49,6 +45,13 @@ protected:
 private:
     std::function<void()> m_onTap;
 };
+
+// The card's primary edge with a thinner strip on top; set once the card has its name.
+void productPickerFrameStyle(QFrame *card)
+{
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-top: 3px solid %2; border-radius: 12px; }")
+                            .arg(card->objectName(), AppTheme::current().scheme().primary.name()));
+}
 
 QLabel *productPickerChip(const QString &text, const QColor &color, QWidget *parent, const QString &name = {})
 {
@@ -277,6 +280,7 @@ QWidget *ProductPickerWidget::buildProductCard(const Product &product)
     const bool locked = m_options.locked;
     auto *card = new ProductPickerCardFrame(locked ? std::function<void()>{} : [this] { openSearchSheet(); }, this);
     card->setObjectName(QStringLiteral("productInfoCard"));
+    productPickerFrameStyle(card);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
     QString url;
@@ -319,6 +323,7 @@ QWidget *ProductPickerWidget::buildSeedCard(const InventoryItem &item)
     const ColorScheme &s = AppTheme::current().scheme();
     auto *card = new ProductPickerCardFrame({}, this);
     card->setObjectName(QStringLiteral("inventorySeedCard"));
+    productPickerFrameStyle(card);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
     row->addWidget(productPickerImage(item.productThumbnailUrl.value_or(QString()), card), 0, Qt::AlignTop);
