@@ -21,6 +21,7 @@
 #include "feature/auth/presentation/pages/auth_routes.h"
 #include "feature/brand/presentation/pages/brand_routes.h"
 #include "feature/category/presentation/pages/category_routes.h"
+#include "feature/inventory/presentation/pages/stock_routes.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
 #include "feature/product/presentation/pages/product_routes.h"
 #include "feature/onboarding/presentation/pages/onboarding_routes.h"
@@ -30,6 +31,7 @@
 #include "feature/pos/presentation/pages/pos_screen.h"
 #include "feature/pos/presentation/pages/pos_terminals_page.h"
 #include "feature/pos/presentation/pages/shift_setup_sheet.h"
+#include "feature/pos/presentation/widgets/product_grid.h"
 #include "feature/seller/presentation/pages/seller_page.h"
 #include "feature/seller/presentation/seller_routes.h"
 #include "feature/uom/presentation/pages/unit_routes.h"
@@ -192,6 +194,8 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerCategoryRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerProductRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerStockRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
+        zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());

@@ -48,7 +48,7 @@ void inventorySetQuantity(StockStore &store, qsizetype row, int quantity)
 
 void installStockRoutes(zv::testing::FakeService &service)
 {
-    const auto store = seededStockStore();
+    const auto store = stockStoreOf(service);
     installWarehouseRoutes(service, store);
     installInventoryRoutes(service, store);
 }

@@ -1,4 +1,5 @@
 #include "stand_in_catalogue.h"
+#include "stand_in_stock.h"
 #include "stand_in_routes.h"
 
 #include "support/fake_service.h"
@@ -36,7 +37,7 @@ int positiveInt(const QString &text, int fallback, int most)
 }
 
 // A page of the catalogue, filtered by category and search text, with its paging block.
-FakeResponse productPage(const FakeRequest &request)
+FakeResponse productPage(const FakeRequest &request, const StockStore &stock)
 {
     const QString category = request.queryValue(QStringLiteral("category_id"));
     const QString query = request.queryValue(QStringLiteral("q")).trimmed();
@@ -48,7 +49,7 @@ FakeResponse productPage(const FakeRequest &request)
         if (!category.isEmpty() && product.value(QLatin1String("category_id")).toString() != category)
             continue;
         if (matchesQuery(product, query))
-            matching.append(product);
+            matching.append(withPosStock(stock, product));
     }
     QJsonArray slice;
     const qsizetype first = qsizetype(page - 1) * limit;
@@ -66,11 +67,11 @@ FakeResponse productPage(const FakeRequest &request)
 
 // A product by its barcode or shop code; a variant's barcode answers its product with that
 // variant under "variant".
-FakeResponse productByBarcode(const FakeRequest &request)
+FakeResponse productByBarcode(const FakeRequest &request, const StockStore &stock)
 {
     const QString code = request.path.section(u'/', -1).trimmed();
     for (const QJsonValue &value : seededPosProducts()) {
-        QJsonObject product = value.toObject();
+        QJsonObject product = withPosStock(stock, value.toObject());
         if (product.value(QLatin1String("barcode")).toString() == code
             || product.value(QLatin1String("shop_code")).toString() == code)
             return FakeResponse::ok(product);
@@ -87,8 +88,11 @@ FakeResponse productByBarcode(const FakeRequest &request)
 void installPosCatalogueRoutes(zv::testing::FakeService &service)
 {
     const QString get = QStringLiteral("GET");
-    service.onHandler(get, QStringLiteral("pos/products"), &productPage);
-    service.onHandler(get, QStringLiteral("pos/products/barcode/*"), &productByBarcode);
+    service.onHandler(get, QStringLiteral("pos/products"),
+                      [&service](const FakeRequest &request) { return productPage(request, *stockStoreOf(service)); });
+    service.onHandler(get, QStringLiteral("pos/products/barcode/*"), [&service](const FakeRequest &request) {
+        return productByBarcode(request, *stockStoreOf(service));
+    });
     service.on(get, QStringLiteral("pos/promotions/active"),
                FakeResponse::ok(QJsonArray{QJsonObject{
                    {QStringLiteral("_id"), QStringLiteral("promo-water")},

@@ -1,4 +1,5 @@
 #include "stand_in_catalogue.h"
+#include "stand_in_stock.h"
 #include "stand_in_routes.h"
 
 #include "support/fake_service.h"
@@ -563,7 +564,21 @@ void installProductRoutes(zv::testing::FakeService &service)
         store->products[i].insert(QStringLiteral("status"), r.jsonObject().value(QStringLiteral("status")));
         return detailAnswerWithOrigin(FakeResponse::ok(store->products[i]), r);
     });
-    service.onHandler(get, QStringLiteral("products"), [store](const FakeRequest &r) { return listProducts(*store, r); });
+    // The stock of a listed or detailed product is that of the stock routes' rows.
+    service.onHandler(get, QStringLiteral("products"), [store, &service](const FakeRequest &r) {
+        FakeResponse response = listProducts(*store, r);
+        QJsonObject body = response.json.toObject();
+        if (!body.value(QLatin1String("data")).isArray())
+            return response;
+        const auto stock = stockStoreOf(service);
+        QJsonArray data = body.value(QLatin1String("data")).toArray();
+        for (qsizetype i = 0; i < data.size(); ++i)
+            if (data.at(i).toObject().contains(QLatin1String("inventories")))
+                data[i] = withCatalogueStock(*stock, data.at(i).toObject());
+        body.insert(QStringLiteral("data"), data);
+        response.json = body;
+        return response;
+    });
     // The seeded pictures, drawn once each.
     auto pictures = std::make_shared<QMap<QString, QByteArray>>();
     for (const QJsonObject &p : store->products)
@@ -585,9 +600,11 @@ void installProductRoutes(zv::testing::FakeService &service)
             return answer;
         });
     }
-    service.onHandler(get, QStringLiteral("products/detail"), [store](const FakeRequest &r) {
+    service.onHandler(get, QStringLiteral("products/detail"), [store, &service](const FakeRequest &r) {
         const QString id = r.queryValue(QStringLiteral("id")), barcode = r.queryValue(QStringLiteral("barcode"));
-        for (const QJsonObject &p : store->products) {
+        const auto stock = stockStoreOf(service);
+        for (const QJsonObject &stored : store->products) {
+            const QJsonObject p = withCatalogueStock(*stock, stored);
             if ((!id.isEmpty() && p.value(QStringLiteral("_id")).toString() == id)
                 || (!barcode.isEmpty() && p.value(QStringLiteral("barcode")).toString() == barcode))
                 return detailAnswerWithOrigin(FakeResponse::ok(p), r);

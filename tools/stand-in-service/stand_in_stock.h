@@ -39,6 +39,15 @@ struct StockStore {
 };
 
 std::shared_ptr<StockStore> seededStockStore();
+// The one store of a running stand-in, seeded on first use, shared by the stock, selling and
+// catalogue routes so that a movement shows everywhere; it goes with the service.
+std::shared_ptr<StockStore> stockStoreOf(zv::testing::FakeService &service);
+// The stock of a product (a variant when `variantId` is given) over every warehouse.
+int stockOnHand(const StockStore &store, const QString &productId, const QString &variantId = {});
+// A selling-screen product with its (and its variants') stock from the store's rows.
+QJsonObject withPosStock(const StockStore &store, QJsonObject product);
+// A catalogue product whose "inventories" are its rows in the store, when it has any.
+QJsonObject withCatalogueStock(const StockStore &store, QJsonObject product);
 void installWarehouseRoutes(zv::testing::FakeService &service, const std::shared_ptr<StockStore> &store);
 void installInventoryRoutes(zv::testing::FakeService &service, const std::shared_ptr<StockStore> &store);
 

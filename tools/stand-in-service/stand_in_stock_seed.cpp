@@ -3,7 +3,11 @@
 #include "stand_in_catalogue.h"
 #include "stand_in_stock.h"
 
+#include <QHash>
 #include <QJsonValue>
+#include <QObject>
+
+#include "support/fake_service.h"
 
 namespace zv::standin {
 
@@ -331,6 +335,69 @@ std::shared_ptr<StockStore> seededStockStore()
                       QStringLiteral("REF-%1").arg(1000 + i), when);
     }
     return store;
+}
+
+std::shared_ptr<StockStore> stockStoreOf(zv::testing::FakeService &service)
+{
+    static QHash<const QObject *, std::shared_ptr<StockStore>> stores;
+    const QObject *key = &service;
+    if (auto it = stores.constFind(key); it != stores.cend())
+        return *it;
+    auto store = seededStockStore();
+    stores.insert(key, store);
+    QObject::connect(&service, &QObject::destroyed, [key] { stores.remove(key); });
+    return store;
+}
+
+int stockOnHand(const StockStore &store, const QString &productId, const QString &variantId)
+{
+    int sum = 0;
+    for (const QJsonObject &row : store.rows) {
+        if (row.value(QLatin1String("product_id")).toString() != productId)
+            continue;
+        const QString rowVariant = row.value(QLatin1String("variant_id")).toString();
+        if (!variantId.isEmpty() && rowVariant != variantId)
+            continue;
+        sum += row.value(QLatin1String("quantity")).toInt();
+    }
+    return sum;
+}
+
+QJsonObject withPosStock(const StockStore &store, QJsonObject product)
+{
+    const QString id = product.value(QLatin1String("_id")).toString();
+    QJsonArray variants = product.value(QLatin1String("variants")).toArray();
+    for (qsizetype i = 0; i < variants.size(); ++i) {
+        QJsonObject variant = variants.at(i).toObject();
+        variant.insert(QStringLiteral("stock_qty"), stockOnHand(store, id, variant.value(QLatin1String("_id")).toString()));
+        variants[i] = variant;
+    }
+    if (!variants.isEmpty())
+        product.insert(QStringLiteral("variants"), variants);
+    product.insert(QStringLiteral("stock_qty"), stockOnHand(store, id));
+    return product;
+}
+
+QJsonObject withCatalogueStock(const StockStore &store, QJsonObject product)
+{
+    const QString id = product.value(QLatin1String("_id")).toString();
+    QJsonArray inventories;
+    for (const QJsonObject &row : store.rows) {
+        if (row.value(QLatin1String("product_id")).toString() != id)
+            continue;
+        const QString warehouseId = row.value(QLatin1String("warehouse_id")).toString();
+        QString warehouseName;
+        if (const qsizetype w = store.warehouseIndex(warehouseId); w >= 0)
+            warehouseName = store.warehouses.at(w).value(QLatin1String("name")).toString();
+        inventories.append(QJsonObject{{QStringLiteral("_id"), row.value(QLatin1String("_id"))},
+                                       {QStringLiteral("warehouse"),
+                                        QJsonObject{{QStringLiteral("_id"), warehouseId}, {QStringLiteral("name"), warehouseName}}},
+                                       {QStringLiteral("quantity"), row.value(QLatin1String("quantity")).toInt()},
+                                       {QStringLiteral("quantity_reserved"), row.value(QLatin1String("quantity_reserved")).toInt()}});
+    }
+    if (!inventories.isEmpty())
+        product.insert(QStringLiteral("inventories"), inventories);
+    return product;
 }
 
 } // namespace zv::standin

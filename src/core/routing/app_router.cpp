@@ -39,6 +39,7 @@ QString toString(AppPage page)
     case AppPage::languageSettings: return QStringLiteral("languageSettings");
     case AppPage::seller: return QStringLiteral("seller");
     case AppPage::posSaleDetail: return QStringLiteral("posSaleDetail");
+    case AppPage::stockIn: return QStringLiteral("stockIn");
     }
     return QString();
 }
@@ -79,6 +80,12 @@ PageRequest resolveRoute(const RouteSettings &settings)
         return argument.toMap().value(QStringLiteral("saleId")).metaType() == QMetaType::fromType<QString>()
                    ? PageRequest{AppPage::posSaleDetail, argument}
                    : PageRequest{AppPage::splash, {}};
+    // Opened by stock notifications; only a text product id is handed on.
+    if (name == u"/stock-in") {
+        const QVariant productId = argument.toMap().value(QStringLiteral("productId"));
+        return isText(productId) ? PageRequest{AppPage::stockIn, QVariantMap{{QStringLiteral("productId"), productId}}}
+                                 : PageRequest{AppPage::stockIn, {}};
+    }
     return {AppPage::splash, {}};
 }
 

@@ -27,6 +27,7 @@ enum class AppPage {
     languageSettings,
     seller,
     posSaleDetail, // argument: a map with "saleId" (text) and, when known, "receiptNumber"
+    stockIn,       // argument: a map with "productId" (text), or nothing
 };
 
 QString toString(AppPage page);

@@ -104,6 +104,33 @@ TEST_F(StandInStockTest, AStockInRaisesTheRowAndAddsAnInMovement)
                  AppException);
 }
 
+TEST_F(StandInStockTest, AStockInShowsInTheSellingScreenAndTheCatalogue)
+{
+    auto posStock = [this] {
+        const auto page = testing::await(client->get<QJsonValue>(
+            QStringLiteral("pos/products"), {}, {}, QVariantMap{{QStringLiteral("q"), QStringLiteral("Spring Rolls")}}));
+        const QJsonArray products = page.data.value_or(QJsonValue()).toArray();
+        for (const QJsonValue &p : products)
+            if (p.toObject().value(QLatin1String("_id")).toString() == u"p-spring-rolls")
+                return p.toObject().value(QLatin1String("stock_qty")).toInt();
+        return -1;
+    };
+    auto catalogueStock = [this] {
+        const auto detail = testing::await(client->get<QJsonValue>(
+            QStringLiteral("products/detail"), {}, {}, QVariantMap{{QStringLiteral("id"), QStringLiteral("p-spring-rolls")}}));
+        int sum = 0;
+        for (const QJsonValue &i : detail.data.value_or(QJsonValue()).toObject().value(QLatin1String("inventories")).toArray())
+            sum += i.toObject().value(QLatin1String("quantity")).toInt();
+        return sum;
+    };
+    EXPECT_EQ(posStock(), 0);
+    EXPECT_EQ(catalogueStock(), 0);
+    testing::await(repository->stockIn(
+        StockInRequest{QStringLiteral("p-spring-rolls"), QStringLiteral("wh-main"), 5, {}, {}, {}, {}, {}, {}}));
+    EXPECT_EQ(posStock(), 5);
+    EXPECT_EQ(catalogueStock(), 5);
+}
+
 TEST_F(StandInStockTest, ATransferWithOneLineAboveTheSourceMovesNothing)
 {
     const auto coffeeMain = row(QStringLiteral("p-iced-coffee"), QStringLiteral("wh-main"));

@@ -2,7 +2,6 @@
 
 #include "feature/pos/presentation/widgets/pos_product_card.h"
 #include "feature/pos/presentation/widgets/product_masonry_view.h"
-#include "feature/pos/presentation/widgets/stock_in_form_placeholder.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
@@ -24,10 +23,8 @@ namespace {
 
 StockInFormFactory &formFactory()
 {
-    static StockInFormFactory factory = [](const QString &productId, std::function<void()> onRecorded,
-                                           QWidget *parent) -> QWidget * {
-        return new StockInFormPlaceholder(productId, std::move(onRecorded), parent);
-    };
+    // Set at start-up; the stock forms live in a feature the selling screen does not link.
+    static StockInFormFactory factory;
     return factory;
 }
 
@@ -69,7 +66,8 @@ public:
         auto *scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(formFactory()(product.id, std::move(onRecorded), scroll));
+        const StockInFormFactory &factory = formFactory();
+        scroll->setWidget(factory ? factory(product.id, std::move(onRecorded), scroll) : new QWidget(scroll));
         auto *column = new QVBoxLayout(this);
         column->addLayout(header);
         column->addWidget(divider);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/routing/app_router.h"
+#include "feature/inventory/domain/entities/inventory_item.h"
+#include "feature/seller/presentation/seller_routes.h"
+
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+namespace zv {
+
+class Navigator;
+class PermissionCubit;
+
+// The stock-in page of the "/stock-in" route, given {"productId": text} or nothing. Without
+// the ("inventory", "stock-in") permission it is a blank page that closes itself at once with
+// an error toast and sends nothing.
+QWidget *buildStockInRoutePage(const QVariant &arguments, PermissionCubit *permissions);
+
+// Registers "/stock-in" with the seller shell and the application's router. Inline, so that
+// the stock pages do not depend on the shell that opens them.
+inline void registerStockRoutes(AppRouter &router, std::function<PermissionCubit *()> permissions)
+{
+    SellerRoutes::shared().registerPage(QStringLiteral("/stock-in"),
+                                        [permissions](Navigator *, const QVariant &arguments) -> QWidget * {
+                                            return buildStockInRoutePage(arguments,
+                                                                         permissions ? permissions() : nullptr);
+                                        });
+    router.registerPage(AppPage::stockIn, [permissions](const QVariant &arguments) -> QWidget * {
+        return buildStockInRoutePage(arguments, permissions ? permissions() : nullptr);
+    });
+}
+
+// The adjustment page of a stock row, naming the signed-in user (none while signed out).
+QWidget *buildStockAdjustmentPage(const InventoryItem &inventoryItem);
+
+// The selling screen's stock-in dialog content: the form over a holder of its own, with the
+// first warehouse chosen; `onRecorded` runs after each recorded receipt.
+QWidget *buildPosStockInForm(const QString &productId, std::function<void()> onRecorded, QWidget *parent);
+
+} // namespace zv

@@ -1,0 +1,34 @@
+#include "feature/inventory/presentation/widgets/date_picker.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
+
+namespace zv {
+
+void CalendarDatePicker::pick(QWidget *parent, QDate first, QDate initial, QDate last,
+                              std::function<void(QDate)> onPicked)
+{
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("calendarDatePicker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *calendar = new QCalendarWidget(dialog);
+    calendar->setMinimumDate(first);
+    calendar->setMaximumDate(last);
+    calendar->setSelectedDate(initial);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *column = new QVBoxLayout(dialog);
+    column->addWidget(calendar);
+    column->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [calendar, onPicked = std::move(onPicked)] {
+        if (onPicked)
+            onPicked(calendar->selectedDate());
+    });
+    dialog->open();
+}
+
+} // namespace zv
