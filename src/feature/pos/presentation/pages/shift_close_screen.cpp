@@ -11,6 +11,7 @@
 #include "feature/pos/domain/repositories/pos_repository.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/pages/hourly_chart_module.h"
 #include "feature/pos/presentation/pages/shift_cash_count.h"
 #include "feature/pos/presentation/pages/shift_report_format.h"
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
@@ -20,18 +21,13 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/retranslate.h"
 
-#include <QtCharts/QBarCategoryAxis>
-#include <QtCharts/QBarSeries>
-#include <QtCharts/QBarSet>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QValueAxis>
-
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -113,54 +109,41 @@ QWidget *paymentRow(QWidget *parent, const QString &objectName, const QString &l
     return row;
 }
 
-// Bars at each reported hour; only the hours are labelled, without grid or frame.
+// The chart module, loaded once: beside the program, else where the build puts it.
+HourlyChartFactory shiftCloseChartFactory()
+{
+    static const HourlyChartFactory factory = []() -> HourlyChartFactory {
+        const QString name = QString::fromLatin1(hourlyChartModuleName);
+        for (const QString &folder : {QCoreApplication::applicationDirPath(), QStringLiteral(ZV_MODULE_DIR)}) {
+            QLibrary library(folder + QLatin1Char('/') + name);
+            if (auto *entry = reinterpret_cast<HourlyChartFactory>(library.resolve(hourlyChartFactorySymbol)))
+                return entry;
+        }
+        qWarning().noquote() << kShiftCloseScreenTag << "the hourly chart module could not be loaded";
+        return nullptr;
+    }();
+    return factory;
+}
+
+// Bars at each reported hour, drawn by the chart module; nullptr without it.
 QWidget *hourlyChart(QWidget *parent, const QList<PosHourlySaleEntity> &hours)
 {
-    auto *set = new QBarSet(QString());
-    set->setColor(AppTheme::current().scheme().primary);
-    set->setBorderColor(AppTheme::current().scheme().primary);
-    QStringList labels;
+    const HourlyChartFactory factory = shiftCloseChartFactory();
+    if (!factory)
+        return nullptr;
+    HourlyChartSpec spec;
     for (const PosHourlySaleEntity &hour : hours) {
-        *set << hour.revenue;
-        labels << QString::number(hour.hour) + QStringLiteral("h");
+        spec.values << hour.revenue;
+        spec.labels << QString::number(hour.hour) + QStringLiteral("h");
     }
-    auto *series = new QBarSeries;
-    series->append(set);
-    series->setBarWidth(0.4);
-
-    auto *chart = new QChart;
-    chart->addSeries(series);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setPlotAreaBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setBackgroundRoundness(0);
-    chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->setAnimationDuration(150);
-
-    auto *xAxis = new QBarCategoryAxis;
-    xAxis->append(labels);
-    xAxis->setGridLineVisible(false);
-    xAxis->setLineVisible(false);
-    QFont small = AppTheme::current().font(TextRole::labelSmall);
-    xAxis->setLabelsFont(small);
-    auto *yAxis = new QValueAxis;
-    yAxis->setRange(0, hourlyChartTop(hours));
-    yAxis->setObjectName(QStringLiteral("shiftCloseChartValueAxis"));
-    yAxis->setGridLineVisible(false);
-    yAxis->setLineVisible(false);
-    yAxis->setLabelsVisible(false);
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    series->attachAxis(xAxis);
-    series->attachAxis(yAxis);
-
-    auto *view = new QChartView(chart, parent);
+    spec.top = hourlyChartTop(hours);
+    spec.color = AppTheme::current().scheme().primary;
+    spec.labelFont = AppTheme::current().font(TextRole::labelSmall);
+    QWidget *view = factory(parent, spec);
+    if (!view)
+        return nullptr;
     view->setObjectName(QStringLiteral("shiftCloseChart"));
-    view->setProperty("chartTop", hourlyChartTop(hours));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QStringLiteral("background: transparent;"));
+    view->setProperty("chartTop", spec.top);
     view->setMinimumSize(220, 140);
     return view;
 }
@@ -215,7 +198,8 @@ QWidget *zReportSummary(QWidget *parent, const PosZReportEntity &report)
     rows->addStretch();
     paymentsLayout->addLayout(rows, 1);
     if (!report.hourlySales.isEmpty())
-        paymentsLayout->addWidget(hourlyChart(payments, report.hourlySales), 1);
+        if (QWidget *chart = hourlyChart(payments, report.hourlySales))
+            paymentsLayout->addWidget(chart, 1);
     column->addWidget(payments);
     Q_UNUSED(theme);
     return summary;
