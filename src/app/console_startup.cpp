@@ -22,6 +22,7 @@
 #include "feature/brand/presentation/pages/brand_routes.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
 #include "feature/product/presentation/pages/product_routes.h"
+#include "feature/product/presentation/pages/label/label_routes.h"
 #include "feature/onboarding/presentation/pages/onboarding_routes.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
@@ -190,6 +191,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerBrandRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerProductRoutes();
+        zv::registerLabelRoutes();
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());
