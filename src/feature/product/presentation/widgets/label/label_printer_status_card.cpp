@@ -221,15 +221,18 @@ LabelPrinterStatusCard::LabelPrinterStatusCard(PrinterCubit *printer, std::funct
     auto *typeRow = new QHBoxLayout;
     m_types = new QButtonGroup(m_form);
     m_types->setExclusive(true);
-    const std::pair<PrinterConnectionType, const char *> typeSegments[] = {
-        {PrinterConnectionType::network, "network"},
-        {PrinterConnectionType::bluetooth, "bluetooth"},
-        {PrinterConnectionType::usb, "usb"},
+    struct TypeSegment {
+        PrinterConnectionType type;
+        const char *name;
+        QString text;
     };
-    for (const auto &[type, name] : typeSegments) {
-        auto *segment = new QPushButton(printerCardTypeIcon(type) + u' '
-                                            + t(QStringLiteral("product.label.printer_config.") + QLatin1String(name)),
-                                        m_form);
+    const TypeSegment typeSegments[] = {
+        {PrinterConnectionType::network, "network", t("product.label.printer_config.network")},
+        {PrinterConnectionType::bluetooth, "bluetooth", t("product.label.printer_config.bluetooth")},
+        {PrinterConnectionType::usb, "usb", t("product.label.printer_config.usb")},
+    };
+    for (const auto &[type, name, label] : typeSegments) {
+        auto *segment = new QPushButton(printerCardTypeIcon(type) + u' ' + label, m_form);
         segment->setObjectName(QStringLiteral("labelPrinterType_") + QLatin1String(name));
         segment->setCheckable(true);
         m_types->addButton(segment, int(type));
