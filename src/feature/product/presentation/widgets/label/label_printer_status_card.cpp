@@ -162,6 +162,8 @@ LabelPrinterStatusCard::LabelPrinterStatusCard(PrinterCubit *printer, std::funct
                              .arg(scheme.surfaceContainerLowest.name(), scheme.outlineVariant.name()));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The width decides the header's shape, so the side-by-side header may not hold it wide.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->addWidget(panel);
 
     m_column = new QVBoxLayout(panel);
@@ -182,9 +184,11 @@ LabelPrinterStatusCard::LabelPrinterStatusCard(PrinterCubit *printer, std::funct
     m_subtitle->setObjectName(QStringLiteral("labelPrinterSubtitle"));
     m_language = printerCardCaption({}, panel);
     m_language->setObjectName(QStringLiteral("labelPrinterLanguage"));
-    lines->addWidget(m_name);
-    lines->addWidget(m_subtitle);
-    lines->addWidget(m_language);
+    // The three lines give way to the chip and button rather than widen the card.
+    for (QLabel *line : {m_name, m_subtitle, m_language}) {
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        lines->addWidget(line);
+    }
     m_headerRow->addLayout(lines, 1);
     m_column->addLayout(m_headerRow);
 
@@ -597,6 +601,11 @@ void LabelPrinterStatusCard::placeTrailing()
         m_trailingLayout->setDirection(QBoxLayout::TopToBottom);
         m_column->insertWidget(1, m_trailing, 0, Qt::AlignRight);
     }
+}
+
+QSize LabelPrinterStatusCard::minimumSizeHint() const
+{
+    return {0, QWidget::minimumSizeHint().height()};
 }
 
 void LabelPrinterStatusCard::resizeEvent(QResizeEvent *event)

@@ -54,6 +54,15 @@ TEST(QuickPrintMargin, SmallStockGetsHalfAMillimetreAndTallStockKeepsUpToItsDefa
     EXPECT_TRUE(normalizedQuickPrintConfig(tall).showPrice);
 }
 
+QList<QByteArray> labelJobs(const PrinterSink &sink)
+{
+    QList<QByteArray> jobs;
+    for (const QByteArray &job : sink.jobs())
+        if (!job.isEmpty())
+            jobs.append(job);
+    return jobs;
+}
+
 ProductVariant sheetVariant(const QString &id, const QString &sku, double price, const QString &color,
                             std::optional<bool> active = true)
 {
@@ -265,8 +274,9 @@ TEST_F(PrintLabelSheetTest, ThreeCopiesReachThePrinterAndCloseTheSheetAFailureKe
     QTest::mouseClick(find<QPushButton>("labelQuantityPlus"), Qt::LeftButton);
     QTest::mouseClick(find<QPushButton>("labelSheetPrint"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }));
-    EXPECT_TRUE(waitUntil([&] { return sink.connectionCount() == 3; }));
     EXPECT_TRUE(testing::toastTexts(opener.get()).contains(tPlural(QStringLiteral("product.label.print_success"), 3)));
+    // Each print is preceded by a reachability probe that sends nothing.
+    EXPECT_TRUE(waitUntil([&] { return labelJobs(sink).size() == 3; }));
 
     body.reset();
     pointAt(testing::refusedPort());
