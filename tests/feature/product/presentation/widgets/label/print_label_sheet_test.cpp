@@ -313,3 +313,41 @@ TEST_F(PrintLabelSheetTest, TheDesignerButtonClosesTheSheetThenOpensTheDesignerW
 
 } // namespace
 } // namespace zv
+
+namespace zv {
+namespace {
+
+// Pictures of the sheet at the desk's and the phone-like window's size; only with ZV_SCREENSHOT_DIR.
+TEST_F(PrintLabelSheetTest, ScreenshotsOfTheSheetAtBothWindowSizes)
+{
+    if (qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "screenshots are off";
+    for (const QSize size : {QSize(1366, 768), QSize(480, 800)}) {
+        const QString suffix = u'_' + QString::number(size.width()) + u'x' + QString::number(size.height());
+        Product product = sheetProduct();
+        product.hasVariants = true;
+        product.variants = QList<ProductVariant>{
+            sheetVariant(QStringLiteral("v-red"), QStringLiteral("TS-01-R-M"), 13.0, QStringLiteral("Red")),
+            sheetVariant(QStringLiteral("v-green"), QStringLiteral("TS-01-G-M"), 13.0, QStringLiteral("Green"))};
+        body.reset();
+        open(product);
+        body->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+        testing::saveScreenshot(body.get(), QStringLiteral("print_label_sheet_product") + suffix);
+        QTest::mouseClick(body->findChildren<QPushButton *>(QStringLiteral("labelVariantChip")).at(0), Qt::LeftButton);
+        testing::saveScreenshot(body.get(), QStringLiteral("print_label_sheet_variant") + suffix);
+        sink.setMode(PrinterSink::Mode::Stall);
+        QTest::mouseClick(find<QPushButton>("labelSheetPrint"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return body->cubit().state().status == ProductLabelStatus::printing; }));
+        testing::saveScreenshot(body.get(), QStringLiteral("print_label_sheet_printing") + suffix);
+        body.reset();
+        sink.setMode(PrinterSink::Mode::Accept);
+        open(sheetProduct(QString()));
+        body->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+        testing::saveScreenshot(body.get(), QStringLiteral("print_label_sheet_invalid_sku") + suffix);
+    }
+}
+
+} // namespace
+} // namespace zv
