@@ -336,12 +336,12 @@ TEST_F(PrintLabelSheetTest, ScreenshotsOfTheSheetAtBothWindowSizes)
         testing::saveScreenshot(body.get(), QStringLiteral("print_label_sheet_product") + suffix);
         QTest::mouseClick(body->findChildren<QPushButton *>(QStringLiteral("labelVariantChip")).at(0), Qt::LeftButton);
         testing::saveScreenshot(body.get(), QStringLiteral("print_label_sheet_variant") + suffix);
-        sink.setMode(PrinterSink::Mode::Stall);
+        // The press shows the printing state at once, before the printer is reached.
         QTest::mouseClick(find<QPushButton>("labelSheetPrint"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return body->cubit().state().status == ProductLabelStatus::printing; }));
+        ASSERT_EQ(body->cubit().state().status, ProductLabelStatus::printing);
         testing::saveScreenshot(body.get(), QStringLiteral("print_label_sheet_printing") + suffix);
+        ASSERT_TRUE(waitUntil([&] { return body->cubit().state().status != ProductLabelStatus::printing; }));
         body.reset();
-        sink.setMode(PrinterSink::Mode::Accept);
         open(sheetProduct(QString()));
         body->resize(size);
         ASSERT_TRUE(waitUntil([&] { return loaded(); }));
