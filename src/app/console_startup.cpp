@@ -24,6 +24,7 @@
 #include "feature/inventory/presentation/pages/stock_routes.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
 #include "feature/product/presentation/pages/product_routes.h"
+#include "feature/product/presentation/pages/label/label_routes.h"
 #include "feature/onboarding/presentation/pages/onboarding_routes.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
@@ -194,6 +195,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerCategoryRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerProductRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerLabelRoutes();
         zv::registerStockRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
