@@ -1,5 +1,6 @@
 #include "brand_fixture.h"
 #include "core/di/service_locator.h"
+#include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "feature/brand/presentation/pages/brand_form_page.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTest>
 
 namespace zv {
@@ -87,6 +89,24 @@ TEST_F(BrandPagesTest, APendingBrandCarriesARedTag)
         EXPECT_EQ(tag->text(), t("common.status.pending"));
         EXPECT_TRUE(tag->styleSheet().contains(QStringLiteral("#f44336")));
     }
+}
+
+// The edit right is checked even where no permission holder was handed in: the list fails closed.
+TEST_F(BrandPagesTest, WithoutAPermissionHolderATapOpensNoForm)
+{
+    QStackedWidget host;
+    Navigator navigator(&host, [](const RouteSettings &) { return new QWidget; }, QStringLiteral("/"));
+    page = std::make_unique<BrandListPage>(&navigator, nullptr);
+    page->resize(1000, 700);
+    page->show();
+    ASSERT_TRUE(testing::waitUntil([this] { return page->findChildren<QWidget *>(QStringLiteral("brandCard")).size() == 3; }));
+    const int before = navigator.depth();
+    QWidget *card = page->findChildren<QWidget *>(QStringLiteral("brandCard")).first();
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
+    testing::spinFor(50);
+    EXPECT_EQ(navigator.depth(), before);
+    EXPECT_TRUE(host.findChildren<BrandFormPage *>().isEmpty());
+    page.reset();
 }
 
 TEST_F(BrandPagesTest, APendingBrandKeepsItsStatusUnlessTheSwitchIsMoved)

@@ -157,7 +157,7 @@ struct BrandListPage::Parts {
 
     bool canManage() const
     {
-        return !permissions || permissions->hasPermission(QStringLiteral("brand"), QStringLiteral("manage"));
+        return permissions && permissions->hasPermission(QStringLiteral("brand"), QStringLiteral("manage"));
     }
     void fetch() { bloc->add(FetchBrands{query}); }
     void onSearchChanged(const QString &text)
