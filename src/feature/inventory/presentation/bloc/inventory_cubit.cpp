@@ -138,49 +138,34 @@ QCoro::Task<void> InventoryCubit::loadMore()
 
 QCoro::Task<void> InventoryCubit::submitTransfer(StockTransfer transfer)
 {
-    if (isClosed())
-        co_return;
-    InventoryState start = state();
-    start.isSubmitting = true;
-    emit(std::move(start));
     const auto repository = m_repository;
-    QPointer<InventoryCubit> self(this);
-    try {
-        co_await repository->createStockTransfer(std::move(transfer));
-    } catch (const std::exception &e) {
-        if (!self || self->isClosed())
-            co_return;
-        inventoryLogFailure("transfer", e);
-        InventoryState next = self->state();
-        next.isSubmitting = false;
-        next.submitError = errorMessage(e);
-        self->emit(std::move(next));
-        co_return;
-    }
-    if (!self || self->isClosed())
-        co_return;
-    InventoryState next = self->state();
-    next.isSubmitting = false;
-    next.submitSuccess = QStringLiteral("Transfer submitted.");
-    self->emit(std::move(next));
-    co_await self->loadInventory(true, std::nullopt);
+    co_await submitWrite([repository, transfer = std::move(transfer)]() mutable {
+        return repository->createStockTransfer(std::move(transfer));
+    }, "transfer", QStringLiteral("Transfer submitted."));
 }
 
 QCoro::Task<void> InventoryCubit::submitAdjustment(StockAdjustment adjustment)
+{
+    const auto repository = m_repository;
+    co_await submitWrite([repository, adjustment = std::move(adjustment)]() mutable {
+        return repository->submitStockAdjustment(std::move(adjustment));
+    }, "adjustment", QStringLiteral("Adjustment submitted."));
+}
+
+QCoro::Task<void> InventoryCubit::submitWrite(std::function<QCoro::Task<void>()> request, const char *kind, QString success)
 {
     if (isClosed())
         co_return;
     InventoryState start = state();
     start.isSubmitting = true;
     emit(std::move(start));
-    const auto repository = m_repository;
     QPointer<InventoryCubit> self(this);
     try {
-        co_await repository->submitStockAdjustment(std::move(adjustment));
+        co_await request();
     } catch (const std::exception &e) {
         if (!self || self->isClosed())
             co_return;
-        inventoryLogFailure("adjustment", e);
+        inventoryLogFailure(kind, e);
         InventoryState next = self->state();
         next.isSubmitting = false;
         next.submitError = errorMessage(e);
@@ -191,7 +176,7 @@ QCoro::Task<void> InventoryCubit::submitAdjustment(StockAdjustment adjustment)
         co_return;
     InventoryState next = self->state();
     next.isSubmitting = false;
-    next.submitSuccess = QStringLiteral("Adjustment submitted.");
+    next.submitSuccess = std::move(success);
     self->emit(std::move(next));
     co_await self->loadInventory(true, std::nullopt);
 }

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 namespace zv {
@@ -30,6 +31,8 @@ public:
     QCoro::Task<void> submitAdjustment(StockAdjustment adjustment);
 
 private:
+    // One write: marks the state submitting, records the outcome, then reloads the first page.
+    QCoro::Task<void> submitWrite(std::function<QCoro::Task<void>()> request, const char *kind, QString success);
     QCoro::Task<void> runFirstPage(InventoryState start, std::optional<QString> warehouseId,
                                    std::optional<QStringList> productIds);
 

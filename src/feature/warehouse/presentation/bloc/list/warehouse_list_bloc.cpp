@@ -60,30 +60,7 @@ QCoro::Task<> WarehouseListBloc::fetchFirst(FetchWarehouses event)
     start.activeSearch = event.search;
     start.activeStatusFilter = event.status;
     emit(std::move(start));
-    const auto repository = m_repository;
-    QPointer<WarehouseListBloc> self(this);
-    try {
-        const QList<Warehouse> page = co_await repository->getWarehouses(warehouseQueryOf(event, 1));
-        if (warehouseHolderGone(self))
-            co_return;
-        WarehouseListState next = self->state();
-        next.status = WarehouseListStatus::success;
-        next.warehouses = page;
-        next.currentPage = 1;
-        next.totalCount = int(page.size());
-        next.hasReachedMax = page.size() < pageSize;
-        next.isFetchingMore = false;
-        self->emit(std::move(next));
-    } catch (const std::exception &e) {
-        if (warehouseHolderGone(self))
-            co_return;
-        warehouseListLogFailure("fetch", e);
-        WarehouseListState next = self->state();
-        next.status = WarehouseListStatus::failure;
-        next.errorMessage = errorMessage(e);
-        next.isFetchingMore = false;
-        self->emit(std::move(next));
-    }
+    co_await loadPage(std::move(event), 1, "fetch");
 }
 
 QCoro::Task<> WarehouseListBloc::fetchMore(FetchWarehouses event)
@@ -93,16 +70,25 @@ QCoro::Task<> WarehouseListBloc::fetchMore(FetchWarehouses event)
     WarehouseListState start = state();
     start.isFetchingMore = true;
     emit(std::move(start));
+    const int page = event.page;
+    co_await loadPage(std::move(event), page, "fetch more");
+}
+
+QCoro::Task<> WarehouseListBloc::loadPage(FetchWarehouses event, int pageNumber, const char *operation)
+{
     const auto repository = m_repository;
     QPointer<WarehouseListBloc> self(this);
     try {
-        const QList<Warehouse> page = co_await repository->getWarehouses(warehouseQueryOf(event, event.page));
+        const QList<Warehouse> page = co_await repository->getWarehouses(warehouseQueryOf(event, pageNumber));
         if (warehouseHolderGone(self))
             co_return;
         WarehouseListState next = self->state();
         next.status = WarehouseListStatus::success;
-        next.warehouses.append(page);
-        next.currentPage = event.page;
+        if (pageNumber == 1)
+            next.warehouses = page;
+        else
+            next.warehouses.append(page);
+        next.currentPage = pageNumber;
         next.totalCount = int(next.warehouses.size());
         next.hasReachedMax = page.size() < pageSize;
         next.isFetchingMore = false;
@@ -110,7 +96,7 @@ QCoro::Task<> WarehouseListBloc::fetchMore(FetchWarehouses event)
     } catch (const std::exception &e) {
         if (warehouseHolderGone(self))
             co_return;
-        warehouseListLogFailure("fetch more", e);
+        warehouseListLogFailure(operation, e);
         WarehouseListState next = self->state();
         next.status = WarehouseListStatus::failure;
         next.errorMessage = errorMessage(e);

@@ -27,6 +27,8 @@ protected:
 private:
     QCoro::Task<> fetchFirst(FetchWarehouses event);
     QCoro::Task<> fetchMore(FetchWarehouses event);
+    // Asks one page and puts it in place of the list (page 1) or after it.
+    QCoro::Task<> loadPage(FetchWarehouses event, int page, const char *operation);
     QCoro::Task<> remove(DeleteWarehouse event);
     QCoro::Task<> setDefault(SetDefaultWarehouse event);
 
