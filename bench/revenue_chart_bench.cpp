@@ -9,8 +9,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
+#include <QGraphicsView>
 
 #include <benchmark/benchmark.h>
 
@@ -55,14 +54,18 @@ void runChart(benchmark::State &state, int width, int height, ChartRun &out)
     chart->resize(width, height);
     chart->show();
     QApplication::processEvents();
-    QChartView *view = chart->view();
+    QGraphicsView *view = chart->view();
+    if (!view) {
+        state.SkipWithError("the chart module could not be loaded");
+        return;
+    }
     QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
     renderMs(view, frame);
     double repaint = 0, pointer = 0, worstSwap = 0;
     int repaints = 0, moves = 0;
     for (auto _ : state) {
         // New points, drawn at once (no swap animation in this part).
-        view->chart()->setAnimationOptions(QChart::NoAnimation);
+        chart->setAnimated(false);
         for (int i = 0; i < 10; ++i) {
             QElapsedTimer timer;
             timer.start();
@@ -87,7 +90,7 @@ void runChart(benchmark::State &state, int width, int height, ChartRun &out)
             ++moves;
         }
         // The swap, frame by frame until it has run its course.
-        view->chart()->setAnimationOptions(QChart::SeriesAnimations);
+        chart->setAnimated(true);
         chart->setPoints(yearOfDays(7));
         QElapsedTimer swap;
         swap.start();

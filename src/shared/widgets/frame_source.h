@@ -37,7 +37,8 @@ Q_SIGNALS:
     void stateChanged();
 };
 
-// The default camera through QMediaCaptureSession; with no camera it fails as unsupported.
+// The default camera through QMediaCaptureSession (from the media module); with no camera, or
+// without the module, it fails as unsupported.
 FrameSource *makeCameraFrameSource(QObject *parent = nullptr);
 
 } // namespace zv

@@ -49,8 +49,9 @@ Q_SIGNALS:
 
 using VideoPlaybackFactory = std::function<std::unique_ptr<VideoPlayback>()>;
 
-// The platform's player (QMediaPlayer with a QVideoWidget). An address that needs headers
-// is streamed through a device of our own, since QMediaPlayer cannot send them.
+// The platform's player (QMediaPlayer with a QVideoWidget, from the media module). An address
+// that needs headers is streamed through a device of our own, since QMediaPlayer cannot send
+// them. Without the module every load fails.
 std::unique_ptr<VideoPlayback> makeMediaPlayback();
 
 } // namespace zv

@@ -10,7 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QtCharts/QChartView>
+#include <QGraphicsView>
 
 #include <gtest/gtest.h>
 
@@ -145,10 +145,12 @@ TEST(RevenueLineChart, EmptyPointsShowTheNoDataCardAndPointsTheChart)
     EXPECT_TRUE(chart.view()->isVisible());
     QApplication::processEvents();
     // The pointer over a point shows its label and amount.
-    const QPoint over = chart.view()->mapFromScene(
-        chart.view()->chart()->mapToScene(chart.view()->chart()->mapToPosition(QPointF(6, 500))));
+    const QPoint over = chart.viewPosition(6, 500);
     chart.pointAt(over);
     ASSERT_TRUE(chart.tooltip()->isVisible());
+    // Far beside the plot it hides again.
+    chart.pointAt(QPoint(-200, over.y()));
+    EXPECT_FALSE(chart.tooltip()->isVisible());
 }
 
 TEST(RevenueCardsScreenshots, BothCardsAtTwoWidths)

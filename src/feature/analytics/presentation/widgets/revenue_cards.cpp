@@ -2,26 +2,22 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/module_loader.h"
 #include "feature/analytics/presentation/widgets/overview_money.h"
 #include "feature/analytics/presentation/widgets/overview_section_frames.h"
+#include "feature/analytics/presentation/widgets/revenue_chart_module.h"
 #include "feature/analytics/presentation/widgets/revenue_chart_rules.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
-#include <QEasingCurve>
 #include <QEvent>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <QtCharts/QAreaSeries>
-#include <QtCharts/QCategoryAxis>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
 
 #include <cmath>
 
@@ -202,78 +198,50 @@ private:
     QString m_text;
 };
 
+namespace {
+
+// The plot module, loaded once.
+RevenuePlotFactory revenuePlotFactory()
+{
+    static const auto factory
+        = reinterpret_cast<RevenuePlotFactory>(resolveModuleSymbol(revenuePlotModuleName, revenuePlotFactorySymbol));
+    return factory;
+}
+
+} // namespace
+
 RevenueLineChart::RevenueLineChart(RevenuePoints points, QWidget *parent) : QWidget(parent)
 {
-    const QColor primary = AppTheme::current().scheme().primary;
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
 
-    m_chart = new QChart;
-    m_chart->legend()->hide();
-    m_chart->setBackgroundVisible(false);
-    m_chart->setPlotAreaBackgroundVisible(false);
-    m_chart->setMargins(QMargins(0, 4, 4, 0));
-    m_chart->setBackgroundRoundness(0);
-    m_chart->setAnimationOptions(QChart::SeriesAnimations);
-    m_chart->setAnimationDuration(swapAnimationMs);
-    m_chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
-    // The plot is kept as a device pixmap: the tooltip moving over it does not redraw it.
-    m_chart->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-
-    // The fill has no outline: an area's own pen strokes the whole polygon, costing more than
-    // the separate line on top of it.
-    m_fillEdge = new QLineSeries(this);
-    m_fill = new QAreaSeries(m_fillEdge);
-    m_fill->setPen(Qt::NoPen);
-    QLinearGradient fade(QPointF(0, 0), QPointF(0, 1));
-    fade.setCoordinateMode(QGradient::ObjectBoundingMode);
-    QColor top = primary;
-    top.setAlphaF(0.28);
-    QColor bottom = primary;
-    bottom.setAlphaF(0.02);
-    fade.setColorAt(0, top);
-    fade.setColorAt(1, bottom);
-    m_fill->setBrush(fade);
-    m_line = new QLineSeries;
-    m_line->setPen(QPen(primary, 2));
-    m_line->setPointsVisible(false);
-    m_chart->addSeries(m_fill);
-    m_chart->addSeries(m_line);
-
-    m_xAxis = new QCategoryAxis;
-    m_xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_xAxis->setGridLineVisible(false);
-    m_xAxis->setLineVisible(false);
-    m_yAxis = new QCategoryAxis;
-    m_yAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_yAxis->setLineVisible(false);
-    QPen grid(QColor(0xE0, 0xE0, 0xE0));
-    grid.setWidth(1);
-    m_yAxis->setGridLinePen(grid);
-    QFont small = AppTheme::current().font(TextRole::labelSmall);
-    m_xAxis->setLabelsFont(small);
-    m_yAxis->setLabelsFont(small);
-    m_xAxis->setLabelsColor(revenueCardsGrey());
-    m_yAxis->setLabelsColor(revenueCardsGrey());
-    m_chart->addAxis(m_xAxis, Qt::AlignBottom);
-    m_chart->addAxis(m_yAxis, Qt::AlignLeft);
-    for (QAbstractSeries *series : {static_cast<QAbstractSeries *>(m_fill), static_cast<QAbstractSeries *>(m_line)}) {
-        series->attachAxis(m_xAxis);
-        series->attachAxis(m_yAxis);
+    auto *plotHolder = new QWidget;
+    plotHolder->setFixedHeight(chartHeight);
+    auto *plotColumn = new QVBoxLayout(plotHolder);
+    plotColumn->setContentsMargins(0, 0, 0, 0);
+    if (const RevenuePlotFactory factory = revenuePlotFactory()) {
+        RevenuePlotStyle style;
+        style.line = AppTheme::current().scheme().primary;
+        style.labels = revenueCardsGrey();
+        style.grid = QColor(0xE0, 0xE0, 0xE0);
+        style.labelFont = AppTheme::current().font(TextRole::labelSmall);
+        style.swapAnimationMs = swapAnimationMs;
+        m_plot.reset(factory(plotHolder, style));
     }
-
-    m_view = new QChartView(m_chart);
-    m_view->setObjectName(QStringLiteral("revenueChartView"));
-    m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setBackgroundBrush(Qt::white);
-    m_view->setMouseTracking(true);
-    m_view->viewport()->setMouseTracking(true);
-    m_view->viewport()->installEventFilter(this);
-    m_view->setAttribute(Qt::WA_AcceptTouchEvents);
-    m_view->setFixedHeight(chartHeight);
-    m_tooltip = new RevenueChartTooltip(m_view);
-    auto *chartCard = new CardContainer(m_view);
+    QWidget *tooltipHost = plotHolder;
+    if (m_plot) {
+        QGraphicsView *view = m_plot->view();
+        view->setObjectName(QStringLiteral("revenueChartView"));
+        view->setMouseTracking(true);
+        view->viewport()->setMouseTracking(true);
+        view->viewport()->installEventFilter(this);
+        view->setAttribute(Qt::WA_AcceptTouchEvents);
+        plotColumn->addWidget(view);
+        tooltipHost = view;
+    }
+    m_tooltip = new RevenueChartTooltip(tooltipHost);
+    m_tooltip->hide();
+    auto *chartCard = new CardContainer(plotHolder);
     chartCard->setObjectName(QStringLiteral("revenueChartCard"));
     m_stack->addWidget(chartCard);
 
@@ -299,9 +267,27 @@ RevenueLineChart::RevenueLineChart(RevenuePoints points, QWidget *parent) : QWid
     setPoints(std::move(points));
 }
 
+RevenueLineChart::~RevenueLineChart() = default;
+
+QGraphicsView *RevenueLineChart::view() const
+{
+    return m_plot ? m_plot->view() : nullptr;
+}
+
 QWidget *RevenueLineChart::tooltip() const
 {
     return m_tooltip;
+}
+
+void RevenueLineChart::setAnimated(bool animated)
+{
+    if (m_plot)
+        m_plot->setAnimated(animated);
+}
+
+QPoint RevenueLineChart::viewPosition(int index, double value) const
+{
+    return m_plot ? m_plot->viewPosition(QPointF(index, value)) : QPoint();
 }
 
 void RevenueLineChart::setPoints(RevenuePoints points)
@@ -313,62 +299,53 @@ void RevenueLineChart::setPoints(RevenuePoints points)
         return;
     }
     m_stack->setCurrentIndex(0);
+    plotPoints();
+}
+
+void RevenueLineChart::plotPoints()
+{
+    if (!m_plot)
+        return;
     QList<QPointF> xy;
     xy.reserve(m_points.size());
     for (qsizetype i = 0; i < m_points.size(); ++i)
         xy.append(QPointF(double(i), m_points[i].value));
-    m_fillEdge->replace(xy);
-    m_line->replace(xy);
-    rebuildAxes();
-}
 
-void RevenueLineChart::rebuildAxes()
-{
-    const double top = revenueAxisTop(m_points);
     // Category labels must differ; the empty ones differ by their count of blanks.
     int blanks = 0;
     const auto unique = [&blanks](QString label) {
         return label.isEmpty() ? QString(++blanks, QLatin1Char(' ')) : label;
     };
-    for (const QString &label : m_yAxis->categoriesLabels())
-        m_yAxis->remove(label);
-    m_yAxis->setMin(0);
-    m_yAxis->setMax(top);
-    m_yAxis->setStartValue(0);
-    for (double value : revenueGridLines(top))
-        m_yAxis->append(unique(revenueValueLabel(value, 0, top)), value);
-    m_yAxis->append(unique(revenueValueLabel(top, 0, top)), top);
+    RevenuePlotAxis y;
+    y.max = revenueAxisTop(m_points);
+    for (double value : revenueGridLines(y.max))
+        y.labels.append({unique(revenueValueLabel(value, 0, y.max)), value});
+    y.labels.append({unique(revenueValueLabel(y.max, 0, y.max)), y.max});
 
-    for (const QString &label : m_xAxis->categoriesLabels())
-        m_xAxis->remove(label);
+    RevenuePlotAxis x;
     const int count = int(m_points.size());
-    m_xAxis->setMin(0);
-    m_xAxis->setMax(std::max(1, count - 1));
-    m_xAxis->setStartValue(0);
+    x.max = std::max(1, count - 1);
     const int step = revenueDateLabelStep(count);
     for (int i = 0; i < count; i += step)
-        m_xAxis->append(unique(revenueDateLabel(m_points, i)), i);
+        x.labels.append({unique(revenueDateLabel(m_points, i)), double(i)});
+    m_plot->setSeries(xy, x, y);
 }
 
 void RevenueLineChart::pointAt(const QPoint &viewPos)
 {
-    if (m_points.isEmpty()) {
+    if (m_points.isEmpty() || !m_plot) {
         m_tooltip->hide();
         return;
     }
-    const QPointF scenePos = m_view->mapToScene(viewPos);
-    const QPointF value = m_chart->mapToValue(m_chart->mapFromScene(scenePos), m_line);
-    const int index = int(std::lround(value.x()));
-    const QPointF at = m_chart->mapToPosition(QPointF(index, 0), m_line);
-    const QPoint atView = m_view->mapFromScene(m_chart->mapToScene(at));
-    if (!m_chart->plotArea().adjusted(-10, 0, 10, 0).contains(m_chart->mapFromScene(scenePos))
-        || std::abs(atView.x() - viewPos.x()) > 10) {
+    const RevenuePlotHit hit = m_plot->hit(viewPos);
+    if (!hit.overPlot || std::abs(hit.pointViewX - viewPos.x()) > 10) {
         m_tooltip->hide();
         return;
     }
-    m_tooltip->setText(revenueTooltipText(m_points, index, value.y()));
+    QGraphicsView *view = m_plot->view();
+    m_tooltip->setText(revenueTooltipText(m_points, hit.index, hit.value));
     QPoint place(viewPos.x() - m_tooltip->width() / 2, viewPos.y() - m_tooltip->height() - 12);
-    place.setX(std::clamp(place.x(), 0, std::max(0, m_view->width() - m_tooltip->width())));
+    place.setX(std::clamp(place.x(), 0, std::max(0, view->width() - m_tooltip->width())));
     place.setY(std::max(0, place.y()));
     m_tooltip->move(place);
     m_tooltip->show();
@@ -377,7 +354,7 @@ void RevenueLineChart::pointAt(const QPoint &viewPos)
 
 bool RevenueLineChart::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport()) {
+    if (m_plot && watched == m_plot->view()->viewport()) {
         if (event->type() == QEvent::MouseMove)
             pointAt(static_cast<QMouseEvent *>(event)->position().toPoint());
         else if (event->type() == QEvent::Leave)

@@ -4,20 +4,16 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class QGraphicsView;
 class QLabel;
 class QStackedLayout;
-
-QT_BEGIN_NAMESPACE
-class QAreaSeries;
-class QCategoryAxis;
-class QChart;
-class QChartView;
-class QLineSeries;
-QT_END_NAMESPACE
 
 namespace zv {
 
 class RevenueChartTooltip;
+class RevenuePlot;
 
 // The expected revenue of the next 7 and 30 days and how much history it rests on.
 class RevenueForecastCard final : public QWidget {
@@ -42,7 +38,8 @@ private:
 
 // The revenue of the period as a line over a fading fill, with a tooltip that follows the
 // pointer. The tooltip is a widget over the view: moving it never repaints the plot, which
-// is cached as a device pixmap.
+// is cached as a device pixmap. The plot comes from the chart module; without it the card
+// stays blank and a warning is logged.
 class RevenueLineChart final : public QWidget {
     Q_OBJECT
 public:
@@ -50,29 +47,29 @@ public:
     static constexpr int swapAnimationMs = 150;
 
     explicit RevenueLineChart(RevenuePoints points, QWidget *parent = nullptr);
+    ~RevenueLineChart() override;
     void setPoints(RevenuePoints points);
     const RevenuePoints &points() const { return m_points; }
 
-    QChartView *view() const { return m_view; }
+    // The plot's view; nullptr without the chart module.
+    QGraphicsView *view() const;
     QWidget *tooltip() const;
     // Shows the tooltip for the point nearest the view position, or hides it.
     void pointAt(const QPoint &viewPos);
+    // Where the point at `index` with `value` is drawn in the view.
+    QPoint viewPosition(int index, double value) const;
+    // Series changes swap in 150 ms, or at once.
+    void setAnimated(bool animated);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void rebuildAxes();
+    void plotPoints();
 
     RevenuePoints m_points;
     QStackedLayout *m_stack;
-    QChart *m_chart;
-    QChartView *m_view;
-    QLineSeries *m_line;
-    QLineSeries *m_fillEdge;
-    QAreaSeries *m_fill;
-    QCategoryAxis *m_xAxis;
-    QCategoryAxis *m_yAxis;
+    std::unique_ptr<RevenuePlot> m_plot;
     RevenueChartTooltip *m_tooltip;
     QLabel *m_emptyText;
 };

@@ -6,6 +6,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "core/utils/module_loader.h"
 #include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
@@ -21,13 +22,11 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/retranslate.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -109,19 +108,11 @@ QWidget *paymentRow(QWidget *parent, const QString &objectName, const QString &l
     return row;
 }
 
-// The chart module, loaded once: beside the program, else where the build puts it.
+// The chart module, loaded once.
 HourlyChartFactory shiftCloseChartFactory()
 {
-    static const HourlyChartFactory factory = []() -> HourlyChartFactory {
-        const QString name = QString::fromLatin1(hourlyChartModuleName);
-        for (const QString &folder : {QCoreApplication::applicationDirPath(), QStringLiteral(ZV_MODULE_DIR)}) {
-            QLibrary library(folder + QLatin1Char('/') + name);
-            if (auto *entry = reinterpret_cast<HourlyChartFactory>(library.resolve(hourlyChartFactorySymbol)))
-                return entry;
-        }
-        qWarning().noquote() << kShiftCloseScreenTag << "the hourly chart module could not be loaded";
-        return nullptr;
-    }();
+    static const auto factory
+        = reinterpret_cast<HourlyChartFactory>(resolveModuleSymbol(hourlyChartModuleName, hourlyChartFactorySymbol));
     return factory;
 }
 
