@@ -275,6 +275,7 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
     connect(m_d->source, &QComboBox::currentIndexChanged, this, [this](int) {
         if (m_d->filling)
             return;
+        stockTransferShowError(m_d->sourceError, std::nullopt);
         const QString id = stockTransferShown(m_d->source);
         m_sourceWarehouseId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
         m_sourceLocationId.reset();
@@ -285,12 +286,14 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
     connect(m_d->destination, &QComboBox::currentIndexChanged, this, [this](int) {
         if (m_d->filling)
             return;
+        stockTransferShowError(m_d->destinationError, std::nullopt);
         const QString id = stockTransferShown(m_d->destination);
         m_destinationWarehouseId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     });
     connect(m_d->location, &QComboBox::currentIndexChanged, this, [this](int) {
         if (m_d->filling)
             return;
+        stockTransferShowError(m_d->locationError, std::nullopt);
         const QString id = stockTransferShown(m_d->location);
         m_sourceLocationId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     });
@@ -425,9 +428,9 @@ void StockTransferPage::arrangeSelectors()
     grid->setColumnStretch(0, 0);
     grid->setColumnStretch(2, 0);
     if (sideBySide) {
-        grid->addWidget(m_d->sourceBox, 0, 0);
+        grid->addWidget(m_d->sourceBox, 0, 0, Qt::AlignTop);
         grid->addWidget(m_d->arrow, 0, 1, Qt::AlignTop);
-        grid->addWidget(m_d->destinationBox, 0, 2);
+        grid->addWidget(m_d->destinationBox, 0, 2, Qt::AlignTop);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(2, 1);
         m_d->arrow->setContentsMargins(0, 26, 0, 0);
