@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
+
 namespace zv::standin {
 
 namespace {
@@ -187,8 +189,18 @@ void installInventoryRoutes(zv::testing::FakeService &service, const std::shared
             return FakeResponse::failure(400, QStringLiteral("Unknown source or destination warehouse"));
         if (source == destination)
             return FakeResponse::failure(400, QStringLiteral("Source and destination must differ"));
-        if (body.value(QStringLiteral("location_id")).toString().trimmed().isEmpty())
+        const QString locationId = body.value(QStringLiteral("location_id")).toString().trimmed();
+        if (locationId.isEmpty())
             return FakeResponse::failure(400, QStringLiteral("location_id is required"));
+        // A stock row names its bin by code, the location list by id: either is a place in the source.
+        const bool inSource = std::any_of(store->locations.cbegin(), store->locations.cend(), [&](const QJsonObject &l) {
+            return l.value(QStringLiteral("warehouse_id")).toString() == source
+                && (l.value(QStringLiteral("_id")).toString() == locationId
+                    || l.value(QStringLiteral("code")).toString() == locationId
+                    || l.value(QStringLiteral("bin_location")).toString() == locationId);
+        });
+        if (!inSource)
+            return FakeResponse::failure(400, QStringLiteral("Location %1 is not in the source warehouse").arg(locationId));
         const QJsonArray items = body.value(QStringLiteral("items")).toArray();
         if (items.isEmpty())
             return FakeResponse::failure(400, QStringLiteral("items must not be empty"));

@@ -8,6 +8,7 @@
 #include "feature/inventory/presentation/bloc/stock_in/stock_in_cubit.h"
 #include "feature/inventory/presentation/pages/stock_adjustment_page.h"
 #include "feature/inventory/presentation/pages/stock_in_page.h"
+#include "feature/inventory/presentation/pages/stock_transfer_page.h"
 #include "feature/inventory/presentation/widgets/stock_in_form.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "shared/widgets/app_message.h"
@@ -80,6 +81,26 @@ QWidget *buildStockAdjustmentPage(const InventoryItem &inventoryItem)
         userId = session->user->id;
     return new StockAdjustmentPage(sl().get<InventoryRepository>(), StockFormServices::fromRegistry(), inventoryItem,
                                    userId);
+}
+
+QWidget *buildStockTransferPage(std::optional<InventoryItem> inventoryItem, std::optional<QString> sourceWarehouseId)
+{
+    StockTransferArgs args;
+    args.inventoryItem = std::move(inventoryItem);
+    args.sourceWarehouseId = std::move(sourceWarehouseId);
+    return new StockTransferPage(sl().get<InventoryRepository>(), StockFormServices::fromRegistry(), std::move(args));
+}
+
+QWidget *buildStockTransferRoutePage(const QVariant &arguments)
+{
+    const QVariantMap map = arguments.toMap();
+    const QVariant row = map.value(QStringLiteral("inventoryItem"));
+    if (row.metaType() == QMetaType::fromType<InventoryItem>())
+        return buildStockTransferPage(row.value<InventoryItem>());
+    const QVariant source = map.value(QStringLiteral("sourceWarehouseId"));
+    if (source.metaType() == QMetaType::fromType<QString>())
+        return buildStockTransferPage(std::nullopt, source.toString());
+    return buildStockTransferPage(std::nullopt);
 }
 
 QWidget *buildPosStockInForm(const QString &productId, std::function<void()> onRecorded, QWidget *parent)

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -20,10 +21,18 @@ class PermissionCubit;
 // an error toast and sends nothing.
 QWidget *buildStockInRoutePage(const QVariant &arguments, PermissionCubit *permissions);
 
+// The transfer page of the "/stock-transfer" route, given {"inventoryItem": InventoryItem} (a
+// stock row) or {"sourceWarehouseId": text}; with neither the source is chosen on the page.
+QWidget *buildStockTransferRoutePage(const QVariant &arguments);
+
 // Registers "/stock-in" with the seller shell and the application's router. Inline, so that
 // the stock pages do not depend on the shell that opens them.
 inline void registerStockRoutes(AppRouter &router, std::function<PermissionCubit *()> permissions)
 {
+    SellerRoutes::shared().registerPage(QStringLiteral("/stock-transfer"),
+                                        [](Navigator *, const QVariant &arguments) -> QWidget * {
+                                            return buildStockTransferRoutePage(arguments);
+                                        });
     SellerRoutes::shared().registerPage(QStringLiteral("/stock-in"),
                                         [permissions](Navigator *, const QVariant &arguments) -> QWidget * {
                                             return buildStockInRoutePage(arguments,
@@ -36,6 +45,11 @@ inline void registerStockRoutes(AppRouter &router, std::function<PermissionCubit
 
 // The adjustment page of a stock row, naming the signed-in user (none while signed out).
 QWidget *buildStockAdjustmentPage(const InventoryItem &inventoryItem);
+
+// The transfer page of a stock row (its warehouse, bin and one line) or of a preset source
+// warehouse, over the registry's repositories; it pops with true once the transfer is accepted.
+QWidget *buildStockTransferPage(std::optional<InventoryItem> inventoryItem,
+                                std::optional<QString> sourceWarehouseId = std::nullopt);
 
 // The selling screen's stock-in dialog content: the form over a holder of its own, with the
 // first warehouse chosen; `onRecorded` runs after each recorded receipt.
