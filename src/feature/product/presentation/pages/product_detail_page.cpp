@@ -431,8 +431,9 @@ private:
 };
 
 // Qt scroll areas do not over-scroll. As the list refresher does, the pull past the top is
-// read from a QScroller drag's overshoot on the viewport and from the wheel turned upward
-// while the view is at its top, where a pause in the wheel lets go and the pull settles back.
+// read from a QScroller drag's overshoot on the viewport (a touch drag here) and from the
+// wheel or touchpad turned upward while the view is at its top, where a pause in the wheel
+// or the end of the touchpad's scroll lets go and the pull settles back.
 class DetailOverPull final : public QObject {
 public:
     static constexpr qreal maxWheelPull = 160;
@@ -446,7 +447,8 @@ public:
     {
         QWidget *viewport = area->viewport();
         viewport->installEventFilter(this);
-        QScroller::grabGesture(viewport, QScroller::LeftMouseButtonGesture);
+        // Touch only: the scroller's mouse gesture swallows a second click on the sections' buttons.
+        QScroller::grabGesture(viewport, QScroller::TouchGesture);
         QScrollerProperties props = QScroller::scroller(viewport)->scrollerProperties();
         props.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.5);
         props.setScrollMetric(QScrollerProperties::OvershootDragDistanceFactor, 0.4);
@@ -462,11 +464,7 @@ public:
         m_settle->setDuration(settleMs);
         m_settle->setEasingCurve(QEasingCurve::OutCubic);
         connect(m_settle, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { report(v.toReal(), true); });
-    }
-    ~DetailOverPull() override
-    {
-        if (m_area)
-            QScroller::ungrabGesture(m_area->viewport());
+        // The scroller goes with the viewport; ungrabbing here would revive it while the area dies.
     }
 
 protected:

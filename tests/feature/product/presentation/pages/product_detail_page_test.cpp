@@ -457,6 +457,8 @@ TEST_F(ProductDetailPageTest, TagsWrapAsOutlinedChipsAndTheDescriptionCrossFades
     EXPECT_EQ(toggle->text(), t("product.detail.description.show_less"));
     ASSERT_TRUE(waitUntil([&] { return find<QLabel>(QStringLiteral("productDescriptionOutgoing")) == nullptr; }));
     EXPECT_EQ(body->graphicsEffect(), nullptr);
+    scrollArea()->ensureWidgetVisible(toggle);
+    QApplication::processEvents();
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_EQ(body->maximumHeight(), collapsed);
     EXPECT_EQ(toggle->text(), t("product.detail.description.show_more"));
@@ -475,9 +477,9 @@ TEST_F(ProductDetailPageTest, TheLoadingBlocksSweepInStepWithTheClockAndStartOve
     navigator->pushPage(page, RouteSettings{QStringLiteral("/products/detail"), pageProductId});
     host.resize(1366, 768);
     host.show();
-    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(QStringLiteral("productDetailLoading")) != nullptr; }));
+    // The bar, four tiles and three sections (a view built before is gone once the loop runs).
+    ASSERT_TRUE(waitUntil([&] { return page->findChildren<QWidget *>(QStringLiteral("productDetailShimmer")).size() == 8; }));
     const QList<QWidget *> blocks = page->findChildren<QWidget *>(QStringLiteral("productDetailShimmer"));
-    ASSERT_EQ(blocks.size(), 8) << "the bar, four tiles and three sections";
     const auto allAt = [&](double sweep) {
         return std::all_of(blocks.begin(), blocks.end(),
                            [sweep](QWidget *b) { return std::abs(b->property("sweep").toDouble() - sweep) < 0.01; });
@@ -526,7 +528,7 @@ TEST_F(ProductDetailPageTest, TheVideoGetsTheUsersTokenOnlyOnTheServicesOrigin)
         ASSERT_TRUE(waitUntil([&] { return !opened->isEmpty(); }));
         QList<QByteArray> sent;
         for (const auto &request : c.host->requests())
-            if (request.path == c.lookupPath)
+            if (c.lookupPath.endsWith(request.path))
                 sent.append(request.header("Authorization"));
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent.first(), c.authorization);
