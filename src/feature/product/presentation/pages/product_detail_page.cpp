@@ -28,6 +28,7 @@
 #include <QGraphicsBlurEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -35,6 +36,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -1554,7 +1556,19 @@ void ProductDetailPage::openStatusSheet()
     for (ProductStatus status : {ProductStatus::active, ProductStatus::outOfStock, ProductStatus::inactive, ProductStatus::archived}) {
         const bool isCurrent = status == current;
         const QColor color = pd::statusColor(status);
-        auto *row = new QPushButton(QStringLiteral("●  ") + t(pd::statusLabelKey(status)) + (isCurrent ? QStringLiteral("   ✔") : QString()), sheet);
+        auto *row = new QPushButton(t(pd::statusLabelKey(status)) + (isCurrent ? QStringLiteral("   ✔") : QString()), sheet);
+        // The dot keeps the status colour on every row, not only the highlighted one.
+        QPixmap dot(12, 12);
+        dot.fill(Qt::transparent);
+        {
+            QPainter painter(&dot);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawEllipse(QRectF(1, 1, 10, 10));
+        }
+        row->setIcon(QIcon(dot));
+        row->setProperty("dotColor", color);
         row->setObjectName(QStringLiteral("productStatusRow_") + identifierOf(status));
         row->setProperty("current", isCurrent);
         row->setFlat(true);

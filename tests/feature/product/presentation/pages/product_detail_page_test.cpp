@@ -285,6 +285,11 @@ TEST_F(ProductDetailPageTest, StatusSheetHighlightsTheCurrentStatusAndAnotherRow
     auto *active = sheet->findChild<QPushButton *>(QStringLiteral("productStatusRow_active"));
     ASSERT_NE(active, nullptr);
     EXPECT_TRUE(active->property("current").toBool());
+    // Every row's dot is in its status colour, not only the highlighted row's.
+    auto *archived = sheet->findChild<QPushButton *>(QStringLiteral("productStatusRow_archived"));
+    EXPECT_FALSE(archived->icon().isNull());
+    EXPECT_EQ(archived->property("dotColor").value<QColor>(), QColor(0xFF4527A0));
+    EXPECT_EQ(active->property("dotColor").value<QColor>(), QColor(0xFF2E7D32));
     saveScreenshot(&host, QStringLiteral("product_detail_loaded_480"));
     saveScreenshot(sheet, QStringLiteral("product_detail_status_sheet_480"));
     QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("productStatusRow_archived")), Qt::LeftButton);
