@@ -1328,8 +1328,11 @@ void ProductDetailPage::renderLoaded()
         }
         const QString text = *product.description;
         QLabel *body = detailLabel(text, QStringLiteral("productDescription"), nullptr);
+        // Collapsed, the text is cut below its first four lines; a label centres what does not
+        // fit, which would show lines from the middle.
+        body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         if (!m_descriptionExpanded)
-            body->setMaximumHeight(body->fontMetrics().lineSpacing() * 4 + 4);
+            body->setMaximumHeight(body->fontMetrics().lineSpacing() * 4);
         card.body->addWidget(body);
         if (pd::descriptionNeedsToggle(text)) {
             auto *toggle = new QPushButton(m_descriptionExpanded ? t("product.detail.description.show_less")
@@ -1531,7 +1534,7 @@ void ProductDetailPage::toggleDescription()
     auto *fade = card->findChild<QVariantAnimation *>(QStringLiteral("productDescriptionFade"));
     delete card->findChild<QLabel *>(QStringLiteral("productDescriptionOutgoing"));
     QLabel *outgoing = detailSnapshot(body, card, QStringLiteral("productDescriptionOutgoing"));
-    body->setMaximumHeight(m_descriptionExpanded ? QWIDGETSIZE_MAX : body->fontMetrics().lineSpacing() * 4 + 4);
+    body->setMaximumHeight(m_descriptionExpanded ? QWIDGETSIZE_MAX : body->fontMetrics().lineSpacing() * 4);
     toggle->setText(m_descriptionExpanded ? t("product.detail.description.show_less") : t("product.detail.description.show_more"));
     if (fade)
         detailCrossFade(fade, body, outgoing);

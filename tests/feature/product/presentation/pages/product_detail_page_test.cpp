@@ -448,6 +448,9 @@ TEST_F(ProductDetailPageTest, TagsWrapAsOutlinedChipsAndTheDescriptionCrossFades
     auto *toggle = find<QPushButton>(QStringLiteral("productDescriptionToggle"));
     ASSERT_TRUE(body && toggle);
     const int collapsed = body->maximumHeight();
+    // Collapsed, the first four lines show: the text starts at the top, not centred on its middle.
+    EXPECT_EQ(collapsed, body->fontMetrics().lineSpacing() * 4);
+    EXPECT_TRUE(body->alignment() & Qt::AlignTop);
     scrollArea()->ensureWidgetVisible(toggle);
     QApplication::processEvents();
     QTest::mouseClick(toggle, Qt::LeftButton);
