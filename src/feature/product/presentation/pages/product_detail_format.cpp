@@ -3,7 +3,9 @@
 #include "core/enums/enum_names.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/product/domain/entities/product.h"
+#include "shared/widgets/cubic_curve.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -17,6 +19,19 @@ qint64 detailRoundHalfAway(double value)
 }
 
 } // namespace
+
+double shimmerSweep(qint64 elapsedMs)
+{
+    const qint64 within = ((elapsedMs % shimmerPeriodMs) + shimmerPeriodMs) % shimmerPeriodMs;
+    const double eased = CubicCurve{0.42, 0.0, 0.58, 1.0}.transform(double(within) / shimmerPeriodMs);
+    return -1.0 + 3.0 * eased;
+}
+
+std::array<double, 3> shimmerStops(double sweep)
+{
+    const auto unit = [](double x) { return std::clamp(x, 0.0, 1.0); };
+    return {unit(sweep - 0.3), unit(sweep), unit(sweep + 0.3)};
+}
 
 QString dollarText(double amount)
 {

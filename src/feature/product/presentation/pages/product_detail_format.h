@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace zv {
@@ -58,6 +59,13 @@ QString dimensionsText(std::optional<double> length, std::optional<double> width
 bool descriptionNeedsToggle(const QString &description);
 // Upload progress as a whole per cent, clamped to 0..100, halves upward.
 int savingPercent(double progress);
+
+// The loading view's light band: one sweep every 1400 ms, from its start again (never
+// backwards), eased in and out onto -1..2.
+constexpr int shimmerPeriodMs = 1400;
+double shimmerSweep(qint64 elapsedMs);
+// The band's three gradient stops across a block: v - 0.3, v, v + 0.3, each within 0..1.
+std::array<double, 3> shimmerStops(double sweep);
 
 QColor statusColor(ProductStatus status);
 QString statusLabelKey(ProductStatus status);

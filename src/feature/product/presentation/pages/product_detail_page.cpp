@@ -1,6 +1,7 @@
 #include "feature/product/presentation/pages/product_detail_page.h"
 
 #include "core/enums/enum_names.h"
+#include "core/theme/app_theme.h"
 #include "core/routing/back_navigation.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
@@ -24,24 +25,36 @@
 #include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGraphicsBlurEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScrollEvent>
+#include <QScroller>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace zv {
 
@@ -51,6 +64,7 @@ namespace {
 
 constexpr int kDetailMaxContentWidth = 1100;
 constexpr int kDetailFadeMs = 320;
+constexpr int kDetailDescriptionFadeMs = 250;
 
 QString detailCss(const QColor &color)
 {
@@ -224,22 +238,336 @@ private:
     qreal m_pressX = 0;
 };
 
-void detailStyleDot(QWidget *dot, bool current, bool animate)
-{
-    const int target = current ? 18 : 8;
-    dot->setStyleSheet(current ? QStringLiteral("background:white;border-radius:4px;")
-                               : QStringLiteral("background:rgba(255,255,255,110);border-radius:4px;"));
-    dot->setProperty("current", current);
-    if (!animate) {
-        dot->setFixedWidth(target);
-        return;
+// A dot of the picture pager: the page shown is wide and white, the others narrow and faint;
+// width and colour move together over 250 ms.
+class DetailDot final : public QWidget {
+public:
+    static constexpr int animationMs = 250;
+
+    explicit DetailDot(int index, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("productHeaderDot%1").arg(index));
+        setFixedHeight(8);
     }
-    auto *grow = new QVariantAnimation(dot);
-    grow->setDuration(250);
-    grow->setStartValue(dot->width());
-    grow->setEndValue(target);
-    QObject::connect(grow, &QVariantAnimation::valueChanged, dot, [dot](const QVariant &v) { dot->setFixedWidth(v.toInt()); });
-    grow->start(QAbstractAnimation::DeleteWhenStopped);
+    static QColor colorFor(bool current) { return current ? QColor(Qt::white) : QColor(255, 255, 255, 110); }
+    static int widthFor(bool current) { return current ? 18 : 8; }
+
+    void setCurrent(bool current, bool animate)
+    {
+        setProperty("current", current);
+        delete m_animation;
+        if (!animate) {
+            paintAs(widthFor(current), colorFor(current));
+            return;
+        }
+        const int fromWidth = width();
+        const QColor fromColor = m_color;
+        m_animation = new QVariantAnimation(this);
+        m_animation->setObjectName(QStringLiteral("productHeaderDotAnimation"));
+        m_animation->setDuration(animationMs);
+        m_animation->setStartValue(0.0);
+        m_animation->setEndValue(1.0);
+        const int toWidth = widthFor(current);
+        const QColor toColor = colorFor(current);
+        connect(m_animation, &QVariantAnimation::valueChanged, this, [=, this](const QVariant &v) {
+            const qreal t = v.toReal();
+            const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+            paintAs(mix(fromWidth, toWidth), QColor(mix(fromColor.red(), toColor.red()), mix(fromColor.green(), toColor.green()),
+                                                    mix(fromColor.blue(), toColor.blue()), mix(fromColor.alpha(), toColor.alpha())));
+        });
+        m_animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawRoundedRect(rect(), 4, 4);
+    }
+
+private:
+    void paintAs(int width, const QColor &color)
+    {
+        m_color = color;
+        setProperty("dotColor", color);
+        setFixedWidth(width);
+        update();
+    }
+
+    QColor m_color = colorFor(false);
+    QPointer<QVariantAnimation> m_animation;
+};
+
+// Lays its items out in rows that wrap, like chips.
+class DetailFlowLayout final : public QLayout {
+public:
+    explicit DetailFlowLayout(QWidget *parent, int gap) : QLayout(parent), m_gap(gap) { setContentsMargins(0, 0, 0, 0); }
+    ~DetailFlowLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (QLayoutItem *item : m_items)
+            size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+
+private:
+    int arrange(const QRect &rect, bool apply) const
+    {
+        int x = rect.x();
+        int y = rect.y();
+        int line = 0;
+        for (QLayoutItem *item : m_items) {
+            const QSize hint = item->sizeHint();
+            if (x > rect.x() && x + hint.width() > rect.x() + rect.width()) {
+                x = rect.x();
+                y += line + m_gap;
+                line = 0;
+            }
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + m_gap;
+            line = std::max(line, hint.height());
+        }
+        return y + line - rect.y();
+    }
+
+    QList<QLayoutItem *> m_items;
+    int m_gap;
+};
+
+// One light band that every block of the loading view draws in step; it moves with the
+// clock it is given, read every frame while the view is shown.
+class DetailShimmer final : public QObject {
+public:
+    DetailShimmer(std::function<qint64()> clock, QObject *parent)
+        : QObject(parent), m_clock(std::move(clock)), m_start(m_clock()), m_ticker(new QTimer(this))
+    {
+        m_ticker->setInterval(16);
+        connect(m_ticker, &QTimer::timeout, this, [this] { tick(); });
+        m_ticker->start();
+    }
+    double sweep() const { return m_sweep; }
+    void add(QWidget *block)
+    {
+        block->setProperty("sweep", m_sweep);
+        m_blocks.append(block);
+    }
+
+private:
+    void tick()
+    {
+        const double next = pd::shimmerSweep(m_clock() - m_start);
+        if (next == m_sweep)
+            return;
+        m_sweep = next;
+        for (const QPointer<QWidget> &block : std::as_const(m_blocks))
+            if (block) {
+                block->setProperty("sweep", m_sweep);
+                block->update();
+            }
+    }
+
+    std::function<qint64()> m_clock;
+    qint64 m_start;
+    QTimer *m_ticker;
+    double m_sweep = -1.0;
+    QList<QPointer<QWidget>> m_blocks;
+};
+
+class DetailShimmerBlock final : public QWidget {
+public:
+    DetailShimmerBlock(DetailShimmer *shimmer, int height, int radius, QWidget *parent)
+        : QWidget(parent), m_shimmer(shimmer), m_radius(radius)
+    {
+        setObjectName(QStringLiteral("productDetailShimmer"));
+        setFixedHeight(height);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        shimmer->add(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QColor base = AppTheme::current().scheme().surfaceContainerHighest;
+        QColor faint = base;
+        faint.setAlphaF(base.alphaF() * 0.45);
+        const std::array<double, 3> stops = pd::shimmerStops(m_shimmer ? m_shimmer->sweep() : -1.0);
+        QLinearGradient band(0, 0, width(), 0);
+        band.setColorAt(stops[0], base);
+        band.setColorAt(stops[1], faint);
+        band.setColorAt(stops[2], base);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(band);
+        p.drawRoundedRect(rect(), m_radius, m_radius);
+    }
+
+private:
+    QPointer<DetailShimmer> m_shimmer;
+    int m_radius;
+};
+
+// Qt scroll areas do not over-scroll. As the list refresher does, the pull past the top is
+// read from a QScroller drag's overshoot on the viewport (a touch drag here) and from the
+// wheel or touchpad turned upward while the view is at its top, where a pause in the wheel
+// or the end of the touchpad's scroll lets go and the pull settles back.
+class DetailOverPull final : public QObject {
+public:
+    static constexpr qreal maxWheelPull = 160;
+    static constexpr int wheelReleaseMs = 180;
+    static constexpr int settleMs = 220;
+
+    std::function<void(qreal pull, bool byWheel)> onPull;
+
+    explicit DetailOverPull(QScrollArea *area) : QObject(area), m_area(area), m_release(new QTimer(this)),
+                                                  m_settle(new QVariantAnimation(this))
+    {
+        QWidget *viewport = area->viewport();
+        viewport->installEventFilter(this);
+        // Touch only: the scroller's mouse gesture swallows a second click on the sections' buttons.
+        QScroller::grabGesture(viewport, QScroller::TouchGesture);
+        QScrollerProperties props = QScroller::scroller(viewport)->scrollerProperties();
+        props.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.5);
+        props.setScrollMetric(QScrollerProperties::OvershootDragDistanceFactor, 0.4);
+        props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                              QVariant::fromValue(QScrollerProperties::OvershootAlwaysOn));
+        props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                              QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+        QScroller::scroller(viewport)->setScrollerProperties(props);
+        m_release->setSingleShot(true);
+        m_release->setInterval(wheelReleaseMs);
+        connect(m_release, &QTimer::timeout, this, [this] { releaseWheel(); });
+        m_settle->setObjectName(QStringLiteral("productHeaderSettle"));
+        m_settle->setDuration(settleMs);
+        m_settle->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_settle, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { report(v.toReal(), true); });
+        // The scroller goes with the viewport; ungrabbing here would revive it while the area dies.
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Scroll) {
+            auto *se = static_cast<QScrollEvent *>(event);
+            const qreal overshoot = se->overshootDistance().y();
+            report(se->scrollState() == QScrollEvent::ScrollFinished || overshoot >= 0 ? 0 : -overshoot, false);
+            return false;
+        }
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto *we = static_cast<QWheelEvent *>(event);
+        if (we->phase() == Qt::ScrollEnd) {
+            releaseWheel();
+            return false;
+        }
+        const bool atTop = m_area && m_area->verticalScrollBar()->value() <= m_area->verticalScrollBar()->minimum();
+        const qreal dy = !we->pixelDelta().isNull() ? we->pixelDelta().y() : we->angleDelta().y() / 120.0 * 24.0;
+        if (!(atTop && dy > 0) && !(m_wheel > 0 && dy < 0))
+            return false;
+        m_settle->stop();
+        m_wheel = std::clamp(m_wheel + (dy > 0 ? dy * 0.5 : dy), 0.0, maxWheelPull);
+        report(m_wheel, true);
+        if (m_wheel > 0)
+            m_release->start();
+        return true; // at the top the wheel stretches the header instead of scrolling
+    }
+
+private:
+    void releaseWheel()
+    {
+        m_release->stop();
+        if (m_wheel <= 0)
+            return;
+        m_settle->setStartValue(m_wheel);
+        m_settle->setEndValue(0.0);
+        m_wheel = 0;
+        m_settle->start();
+    }
+    void report(qreal pull, bool byWheel)
+    {
+        if (onPull)
+            onPull(pull, byWheel);
+    }
+
+    QPointer<QScrollArea> m_area;
+    QTimer *m_release;
+    QVariantAnimation *m_settle;
+    qreal m_wheel = 0;
+};
+
+// Fades `outgoing` (a picture of what was shown, deleted at the end) out, easing in, while
+// `incoming` fades in, easing out.
+void detailCrossFade(QVariantAnimation *fade, QWidget *incoming, QWidget *outgoing)
+{
+    fade->stop();
+    fade->disconnect();
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::Linear);
+    auto *in = new QGraphicsOpacityEffect(incoming);
+    in->setOpacity(0.0);
+    incoming->setGraphicsEffect(in);
+    QPointer<QGraphicsOpacityEffect> inGuard(in);
+    QPointer<QGraphicsOpacityEffect> outGuard;
+    if (outgoing) {
+        auto *out = new QGraphicsOpacityEffect(outgoing);
+        outgoing->setGraphicsEffect(out);
+        outgoing->setAttribute(Qt::WA_TransparentForMouseEvents);
+        outgoing->show();
+        outgoing->raise();
+        outGuard = out;
+    }
+    QObject::connect(fade, &QVariantAnimation::valueChanged, incoming, [inGuard, outGuard](const QVariant &v) {
+        const qreal t = v.toReal();
+        if (inGuard)
+            inGuard->setOpacity(QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t));
+        if (outGuard)
+            outGuard->setOpacity(1.0 - QEasingCurve(QEasingCurve::InCubic).valueForProgress(t));
+    });
+    QPointer<QWidget> target(incoming);
+    QPointer<QWidget> leaving(outgoing);
+    QObject::connect(fade, &QVariantAnimation::finished, incoming, [target, leaving] {
+        if (target)
+            target->setGraphicsEffect(nullptr);
+        if (leaving)
+            leaving->deleteLater();
+    });
+    fade->start();
+}
+
+// A still picture of `widget` laid over it, for the fade out.
+QLabel *detailSnapshot(QWidget *widget, QWidget *over, const QString &name)
+{
+    auto *shot = new QLabel(over);
+    shot->setObjectName(name);
+    shot->setPixmap(widget->grab());
+    shot->setGeometry(QRect(widget->mapTo(over, QPoint(0, 0)), widget->size()));
+    return shot;
 }
 
 QWidget *detailPicture(const QString &url, const QString &heroTag, QWidget *parent)
@@ -264,6 +592,10 @@ ProductDetailPage::ProductDetailPage(QString productId, QString heroTag, Product
       m_navigator(navigator), m_bloc(std::make_unique<ProductDetailBloc>(m_deps.repository)),
       m_currency(std::make_unique<CurrencySettingsEntity>())
 {
+    if (!m_deps.clock)
+        m_deps.clock = [] {
+            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+        };
     setObjectName(QStringLiteral("productDetailPage"));
     m_mode = new QStackedWidget(this);
     m_mode->setObjectName(QStringLiteral("productDetailMode"));
@@ -279,8 +611,6 @@ ProductDetailPage::ProductDetailPage(QString productId, QString heroTag, Product
     m_fade = new QVariantAnimation(this);
     m_fade->setObjectName(QStringLiteral("productDetailCrossFade"));
     m_fade->setDuration(kDetailFadeMs);
-    m_fade->setStartValue(0.0);
-    m_fade->setEndValue(1.0);
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &ProductDetailPage::onState);
     m_bloc->add(ProductDetailLoad{ProductDetailQuery{m_productId, std::nullopt}});
@@ -389,6 +719,10 @@ void ProductDetailPage::discardFromEditor()
 
 void ProductDetailPage::switchMode(bool editing)
 {
+    // The page going is kept as a picture over the one coming in, so both fade at once.
+    delete m_outgoing;
+    if (QWidget *shown = m_mode->currentWidget())
+        m_outgoing = detailSnapshot(shown, m_mode, QStringLiteral("productDetailOutgoing"));
     QWidget *incoming = m_viewHost;
     if (editing) {
         ProductEditorCallbacks callbacks;
@@ -419,24 +753,7 @@ void ProductDetailPage::switchMode(bool editing)
         m_editor->deleteLater();
         m_editor = nullptr;
     }
-    // The page coming in fades in; the one going is gone at once (a stack shows one page).
-    auto *effect = new QGraphicsOpacityEffect(incoming);
-    effect->setOpacity(0.0);
-    incoming->setGraphicsEffect(effect);
-    m_fade->stop();
-    m_fade->disconnect(this);
-    m_fade->setEasingCurve(QEasingCurve::OutCubic);
-    QPointer<QGraphicsOpacityEffect> guarded(effect);
-    QPointer<QWidget> target(incoming);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [guarded](const QVariant &v) {
-        if (guarded)
-            guarded->setOpacity(v.toDouble());
-    });
-    connect(m_fade, &QVariantAnimation::finished, this, [target] {
-        if (target)
-            target->setGraphicsEffect(nullptr);
-    });
-    m_fade->start();
+    detailCrossFade(m_fade, incoming, m_outgoing);
 }
 
 void ProductDetailPage::renderView()
@@ -452,6 +769,8 @@ void ProductDetailPage::renderView()
     m_viewContent = nullptr;
     m_scroll = nullptr;
     m_header = nullptr;
+    m_headerSpacer = nullptr;
+    m_headerPicture = nullptr;
     m_renderedWide.reset();
     const ProductDetailState &state = m_bloc->state();
 
@@ -460,23 +779,31 @@ void ProductDetailPage::renderView()
         auto *view = new QWidget;
         view->setObjectName(QStringLiteral("productDetailLoading"));
         auto *col = new QVBoxLayout(view);
+        col->setContentsMargins(0, 0, 0, 0);
+        auto *shimmer = new DetailShimmer(m_deps.clock, view);
         auto *bar = new QWidget(view);
         bar->setFixedHeight(expandedHeaderHeight);
         auto *barLayout = new QVBoxLayout(bar);
         barLayout->setContentsMargins(0, 0, 0, 0);
-        barLayout->addWidget(new ShimmerBox(std::nullopt, expandedHeaderHeight, bar));
+        barLayout->addWidget(new DetailShimmerBlock(shimmer, expandedHeaderHeight, 0, bar));
         QToolButton *back = detailRoundButton(QStringLiteral("←"), QStringLiteral("productDetailBack"));
         back->setParent(bar);
         back->move(12, 12);
         bindEscapeToBack(back);
         connect(back, &QToolButton::clicked, this, [this] { goBack(this); });
         col->addWidget(bar);
+        const int side = window()->width() >= 950 ? 24 : window()->width() >= 600 ? 16 : 10;
+        auto *blocks = new QVBoxLayout;
+        blocks->setContentsMargins(side, 12, side, 12);
+        blocks->setSpacing(12);
         auto *tiles = new QHBoxLayout;
+        tiles->setSpacing(10);
         for (int i = 0; i < 4; ++i)
-            tiles->addWidget(new ShimmerBox(std::nullopt, 72, view));
-        col->addLayout(tiles);
+            tiles->addWidget(new DetailShimmerBlock(shimmer, 72, 10, view));
+        blocks->addLayout(tiles);
         for (int i = 0; i < 3; ++i)
-            col->addWidget(new ShimmerBox(std::nullopt, 120, view));
+            blocks->addWidget(new DetailShimmerBlock(shimmer, 120, 12, view));
+        col->addLayout(blocks);
         col->addStretch(1);
         m_viewContent = view;
     } else if (state.status == ProductDetailStatus::error) {
@@ -740,7 +1067,18 @@ QWidget *detailAdditionalSection(const Product &product)
     if (!tags.isEmpty()) {
         divide();
         card.body->addWidget(detailLabel(t("product.detail.additional.tags"), QString(), nullptr, QStringLiteral("font-weight:600;")));
-        card.body->addWidget(detailLabel(tags.join(QStringLiteral("   ·   ")), QStringLiteral("productTags"), nullptr));
+        auto *chips = new QWidget;
+        chips->setObjectName(QStringLiteral("productTags"));
+        auto *flow = new DetailFlowLayout(chips, 8);
+        const QColor outline = AppTheme::current().scheme().outlineVariant;
+        for (const QString &tag : tags) {
+            auto *chip = new QLabel(tag, chips);
+            chip->setObjectName(QStringLiteral("productTagChip"));
+            chip->setStyleSheet(QStringLiteral("QLabel{border:1px solid %1;border-radius:8px;padding:4px 10px;background:transparent;}")
+                                    .arg(outline.name()));
+            flow->addWidget(chip);
+        }
+        card.body->addWidget(chips);
     }
     const QStringList features = product.keyFeatures.value_or(QStringList{});
     if (!features.isEmpty()) {
@@ -782,7 +1120,9 @@ void ProductDetailPage::renderLoaded()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // Header: the picture, a shade and the name, pinned above the scrolling sections.
+    // Header: the picture, a shade and the name, laid over the top of the scrolling sections
+    // above a spacer of its expanded height, so it shrinks as they scroll and stretches when
+    // they are pulled past the top.
     m_header = new QWidget(view);
     m_header->setObjectName(QStringLiteral("productHeader"));
     m_header->setFixedHeight(expandedHeaderHeight);
@@ -795,8 +1135,10 @@ void ProductDetailPage::renderLoaded()
         none->setObjectName(QStringLiteral("productHeaderNoImage"));
         none->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         headerStack->addWidget(none, 0, 0);
+        m_headerPicture = none;
     } else if (images.size() == 1) {
-        headerStack->addWidget(detailPicture(images.first().url, m_heroTag, m_header), 0, 0);
+        m_headerPicture = detailPicture(images.first().url, m_heroTag, m_header);
+        headerStack->addWidget(m_headerPicture, 0, 0);
     } else {
         auto *pager = new DetailImagePager(m_header);
         for (qsizetype i = 0; i < images.size(); ++i)
@@ -804,18 +1146,16 @@ void ProductDetailPage::renderLoaded()
         m_headerPage = std::clamp(m_headerPage, 0, int(images.size()) - 1);
         pager->setCurrentIndex(m_headerPage);
         headerStack->addWidget(pager, 0, 0);
+        m_headerPicture = pager;
         auto *dots = new QWidget(m_header);
         dots->setObjectName(QStringLiteral("productHeaderDots"));
         dots->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *dotRow = new QHBoxLayout(dots);
         dotRow->setSpacing(6);
-        QList<QWidget *> dotWidgets;
+        QList<DetailDot *> dotWidgets;
         for (qsizetype i = 0; i < images.size(); ++i) {
-            auto *dot = new QWidget(dots);
-            dot->setObjectName(QStringLiteral("productHeaderDot%1").arg(i));
-            dot->setAttribute(Qt::WA_StyledBackground);
-            dot->setFixedHeight(8);
-            detailStyleDot(dot, i == m_headerPage, false);
+            auto *dot = new DetailDot(int(i), dots);
+            dot->setCurrent(i == m_headerPage, false);
             dotRow->addWidget(dot);
             dotWidgets.append(dot);
         }
@@ -823,7 +1163,7 @@ void ProductDetailPage::renderLoaded()
         pager->onTurned = [this, dotWidgets](int index) {
             m_headerPage = index;
             for (qsizetype i = 0; i < dotWidgets.size(); ++i)
-                detailStyleDot(dotWidgets.at(i), i == index, true);
+                dotWidgets.at(i)->setCurrent(i == index, true);
         };
     }
     auto *overlay = new QWidget(m_header);
@@ -892,7 +1232,6 @@ void ProductDetailPage::renderLoaded()
         barRow->addWidget(more);
     }
     headerStack->addWidget(bar, 0, 0, Qt::AlignTop);
-    outer->addWidget(m_header);
 
     // Sections.
     m_scroll = new QScrollArea(view);
@@ -900,7 +1239,15 @@ void ProductDetailPage::renderLoaded()
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
-    auto *pageRow = new QHBoxLayout(page);
+    auto *pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+    m_headerSpacer = new QWidget(page);
+    m_headerSpacer->setObjectName(QStringLiteral("productHeaderSpacer"));
+    m_headerSpacer->setFixedHeight(expandedHeaderHeight);
+    pageColumn->addWidget(m_headerSpacer);
+    auto *pageRow = new QHBoxLayout;
+    pageColumn->addLayout(pageRow, 1);
     const int sideMargin = window()->width() >= 950 ? 24 : window()->width() >= 600 ? 16 : 10;
     pageRow->setContentsMargins(sideMargin, 12, sideMargin, 24);
     auto *content = new QWidget(page);
@@ -981,19 +1328,22 @@ void ProductDetailPage::renderLoaded()
         }
         const QString text = *product.description;
         QLabel *body = detailLabel(text, QStringLiteral("productDescription"), nullptr);
+        // Collapsed, the text is cut below its first four lines; a label centres what does not
+        // fit, which would show lines from the middle.
+        body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         if (!m_descriptionExpanded)
-            body->setMaximumHeight(body->fontMetrics().lineSpacing() * 4 + 4);
+            body->setMaximumHeight(body->fontMetrics().lineSpacing() * 4);
         card.body->addWidget(body);
         if (pd::descriptionNeedsToggle(text)) {
             auto *toggle = new QPushButton(m_descriptionExpanded ? t("product.detail.description.show_less")
                                                                  : t("product.detail.description.show_more"));
             toggle->setObjectName(QStringLiteral("productDescriptionToggle"));
             toggle->setFlat(true);
-            connect(toggle, &QPushButton::clicked, this, [this] {
-                m_descriptionExpanded = !m_descriptionExpanded;
-                renderView();
-            });
+            connect(toggle, &QPushButton::clicked, this, &ProductDetailPage::toggleDescription);
             card.body->addWidget(toggle, 0, Qt::AlignLeft);
+            auto *fade = new QVariantAnimation(card.frame);
+            fade->setObjectName(QStringLiteral("productDescriptionFade"));
+            fade->setDuration(kDetailDescriptionFadeMs);
         }
         description = card.frame;
     }
@@ -1041,7 +1391,8 @@ void ProductDetailPage::renderLoaded()
                 detailDivider(card.body);
             const std::optional<QString> token = m_deps.accessToken ? m_deps.accessToken() : std::nullopt;
             QPointer<ProductDetailPage> self(this);
-            auto *tile = new AppVideoTile(video, std::nullopt, 12, [self, video, token] {
+            const VideoTileDeps videoDeps = m_deps.video;
+            auto *tile = new AppVideoTile(video, std::nullopt, 12, [self, video, token, videoDeps] {
                 if (!self)
                     return;
                 auto *full = new QDialog(self);
@@ -1057,13 +1408,11 @@ void ProductDetailPage::renderLoaded()
                 top->addWidget(close);
                 top->addWidget(detailLabel(t("product.detail.media.product_video"), QString(), full, QStringLiteral("color:white;")), 1);
                 col->addLayout(top);
-                auto *big = new AppVideoTile(video, std::nullopt, 0, {}, std::nullopt, full);
-                big->setAccessToken(token);
+                auto *big = new AppVideoTile(video, std::nullopt, 0, {}, token, full, videoDeps);
                 col->addWidget(big, 1);
                 full->showFullScreen();
-            });
+            }, token, nullptr, videoDeps);
             tile->setObjectName(QStringLiteral("productMediaVideo"));
-            tile->setAccessToken(token);
             card.body->addWidget(tile);
         }
         media = card.frame;
@@ -1111,8 +1460,41 @@ void ProductDetailPage::renderLoaded()
     sections->addStretch(1);
     m_scroll->setWidget(page);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProductDetailPage::updateHeaderHeight);
+    m_scroll->viewport()->installEventFilter(this);
+    m_header->installEventFilter(this);
+    auto *overPull = new DetailOverPull(m_scroll);
+    QPointer<ProductDetailPage> self(this);
+    overPull->onPull = [self](qreal pull, bool byWheel) {
+        if (self)
+            self->setOverPull(pull, byWheel);
+    };
     outer->addWidget(m_scroll, 1);
+    m_header->raise();
+    m_pull = 0;
+    m_wheelPull = 0;
     m_viewContent = view;
+    updateHeaderHeight();
+}
+
+bool ProductDetailPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        updateHeaderHeight();
+    // The wheel over the header scrolls (or pulls) the sections below it.
+    if (m_scroll && watched == m_header && event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(m_scroll->viewport(), event);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProductDetailPage::setOverPull(qreal pull, bool byWheel)
+{
+    m_pull = std::max<qreal>(0, pull);
+    // A drag's overshoot moves the viewport itself; the wheel's pull moves the sections by
+    // growing the spacer under the header.
+    m_wheelPull = byWheel ? m_pull : 0;
+    updateHeaderHeight();
 }
 
 void ProductDetailPage::updateHeaderHeight()
@@ -1120,7 +1502,44 @@ void ProductDetailPage::updateHeaderHeight()
     if (!m_header || !m_scroll)
         return;
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    m_header->setFixedHeight(std::clamp(expandedHeaderHeight - scrolled, collapsedHeaderHeight, expandedHeaderHeight));
+    const int stretch = scrolled <= 0 ? int(std::lround(m_pull)) : 0;
+    const int height = std::clamp(expandedHeaderHeight - scrolled, collapsedHeaderHeight, expandedHeaderHeight) + stretch;
+    m_header->setFixedHeight(height);
+    m_header->setGeometry(0, 0, m_scroll->viewport()->width(), height);
+    if (m_headerSpacer)
+        m_headerSpacer->setFixedHeight(expandedHeaderHeight + (scrolled <= 0 ? int(std::lround(m_wheelPull)) : 0));
+    // Stretched, the picture zooms (it covers a taller box) and blurs with the pull.
+    if (m_headerPicture) {
+        auto *blur = qobject_cast<QGraphicsBlurEffect *>(m_headerPicture->graphicsEffect());
+        if (stretch > 0) {
+            if (!blur) {
+                blur = new QGraphicsBlurEffect(m_headerPicture);
+                m_headerPicture->setGraphicsEffect(blur);
+            }
+            blur->setBlurRadius(stretch / 10.0);
+        } else if (blur) {
+            m_headerPicture->setGraphicsEffect(nullptr);
+        }
+    }
+}
+
+void ProductDetailPage::toggleDescription()
+{
+    m_descriptionExpanded = !m_descriptionExpanded;
+    auto *body = findChild<QLabel *>(QStringLiteral("productDescription"));
+    auto *toggle = findChild<QPushButton *>(QStringLiteral("productDescriptionToggle"));
+    if (!body || !toggle)
+        return renderView();
+    QWidget *card = body->parentWidget();
+    auto *fade = card->findChild<QVariantAnimation *>(QStringLiteral("productDescriptionFade"));
+    delete card->findChild<QLabel *>(QStringLiteral("productDescriptionOutgoing"));
+    QLabel *outgoing = detailSnapshot(body, card, QStringLiteral("productDescriptionOutgoing"));
+    body->setMaximumHeight(m_descriptionExpanded ? QWIDGETSIZE_MAX : body->fontMetrics().lineSpacing() * 4);
+    toggle->setText(m_descriptionExpanded ? t("product.detail.description.show_less") : t("product.detail.description.show_more"));
+    if (fade)
+        detailCrossFade(fade, body, outgoing);
+    else
+        delete outgoing;
 }
 
 void ProductDetailPage::openStatusSheet()
@@ -1140,7 +1559,19 @@ void ProductDetailPage::openStatusSheet()
     for (ProductStatus status : {ProductStatus::active, ProductStatus::outOfStock, ProductStatus::inactive, ProductStatus::archived}) {
         const bool isCurrent = status == current;
         const QColor color = pd::statusColor(status);
-        auto *row = new QPushButton(QStringLiteral("●  ") + t(pd::statusLabelKey(status)) + (isCurrent ? QStringLiteral("   ✔") : QString()), sheet);
+        auto *row = new QPushButton(t(pd::statusLabelKey(status)) + (isCurrent ? QStringLiteral("   ✔") : QString()), sheet);
+        // The dot keeps the status colour on every row, not only the highlighted one.
+        QPixmap dot(12, 12);
+        dot.fill(Qt::transparent);
+        {
+            QPainter painter(&dot);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawEllipse(QRectF(1, 1, 10, 10));
+        }
+        row->setIcon(QIcon(dot));
+        row->setProperty("dotColor", color);
         row->setObjectName(QStringLiteral("productStatusRow_") + identifierOf(status));
         row->setProperty("current", isCurrent);
         row->setFlat(true);

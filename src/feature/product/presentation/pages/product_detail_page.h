@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/product/presentation/bloc/product_detail/product_detail_state.h"
+#include "shared/widgets/app_video_tile.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -32,6 +33,10 @@ struct ProductDetailPageDeps {
     std::shared_ptr<CurrencyRepository> currency;
     // The signed-in session's bearer token for the video tile.
     std::function<std::optional<QString>()> accessToken;
+    // The video tiles' player and network; the platform's by default.
+    VideoTileDeps video;
+    // Milliseconds of a steady clock for the loading view's light band; a steady clock by default.
+    std::function<qint64()> clock;
 };
 
 // One product: a collapsing picture header over read-only sections, or the editing wizard in
@@ -51,6 +56,7 @@ public:
     static constexpr int collapsedHeaderHeight = 56;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -63,6 +69,8 @@ private:
     void renderLoaded();
     void switchMode(bool editing);
     void updateHeaderHeight();
+    void setOverPull(qreal pull, bool byWheel);
+    void toggleDescription();
     void openStatusSheet();
     void confirmDelete();
     void confirmDiscard(std::function<void()> onDiscard);
@@ -89,6 +97,11 @@ private:
     QWidget *m_viewHost = nullptr;
     QWidget *m_viewContent = nullptr;
     QWidget *m_header = nullptr;
+    QWidget *m_headerSpacer = nullptr;
+    QPointer<QWidget> m_headerPicture;
+    QPointer<QWidget> m_outgoing;
+    qreal m_pull = 0;
+    qreal m_wheelPull = 0;
     QScrollArea *m_scroll = nullptr;
     ProductEditorView *m_editor = nullptr;
     QVariantAnimation *m_fade = nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace zv::product_detail {
@@ -127,6 +128,33 @@ TEST(ProductDetailFormatTest, MarketplaceTextsAndConfirmation)
     EXPECT_FALSE(confirmsListing(E::pending, E::pending));
     EXPECT_FALSE(confirmsListing(E::requested, E::public_));
     EXPECT_EQ(statusLabelKey(S::pendingReview), QStringLiteral("product.status.pendingReview"));
+}
+
+TEST(ProductDetailFormatTest, TheLightBandSweepsForwardEvery1400MsAndItsStopsStayInTheBlock)
+{
+    struct Case {
+        qint64 ms;
+        double sweep;
+    };
+    // Eased in and out: slow at both ends, half-way at 700 ms; from -1 again at every period.
+    for (const Case &c : {Case{0, -1.0}, Case{700, 0.5}, Case{1399, 2.0}, Case{1400, -1.0}, Case{2100, 0.5}, Case{2800 + 700, 0.5}}) {
+        SCOPED_TRACE(c.ms);
+        EXPECT_NEAR(shimmerSweep(c.ms), c.sweep, 0.01);
+    }
+    EXPECT_LT(shimmerSweep(350), -1.0 + 3.0 * 0.25); // still slow after a quarter of the period
+    EXPECT_GT(shimmerSweep(1050), -1.0 + 3.0 * 0.75);
+
+    struct Stops {
+        double sweep;
+        std::array<double, 3> stops;
+    };
+    for (const Stops &c : {Stops{-1.0, {0.0, 0.0, 0.0}}, Stops{0.1, {0.0, 0.1, 0.4}}, Stops{0.5, {0.2, 0.5, 0.8}},
+                           Stops{0.9, {0.6, 0.9, 1.0}}, Stops{2.0, {1.0, 1.0, 1.0}}}) {
+        SCOPED_TRACE(c.sweep);
+        const std::array<double, 3> stops = shimmerStops(c.sweep);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(stops[i], c.stops[i], 1e-9);
+    }
 }
 
 } // namespace

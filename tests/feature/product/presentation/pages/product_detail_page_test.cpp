@@ -5,6 +5,8 @@
 #include "core/services/translator.h"
 #include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
 #include "feature/product/presentation/pages/edit_wizard_placeholder.h"
+#include "shared/widgets/video_playback.h"
+#include "support/media_fakes.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 
@@ -12,18 +14,25 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGraphicsBlurEffect>
+#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScrollEvent>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zv::testing {
 namespace {
@@ -50,6 +59,27 @@ QJsonObject pageProductJson(int images = 3)
     return json;
 }
 
+// A player that keeps what it was asked to open and answers at once.
+class DetailPagePlayback final : public VideoPlayback {
+public:
+    explicit DetailPagePlayback(std::shared_ptr<QList<VideoSource>> opened) : m_opened(std::move(opened)) {}
+    void load(const VideoSource &source) override
+    {
+        m_opened->append(source);
+        Q_EMIT loadFinished(true, QString());
+    }
+    bool isLoaded() const override { return true; }
+    bool isPlaying() const override { return false; }
+    qint64 durationMs() const override { return 12'000; }
+    qreal aspectRatio() const override { return 16.0 / 9.0; }
+    void play() override {}
+    void pause() override {}
+    QWidget *takeView() override { return new QLabel(QStringLiteral("picture")); }
+
+private:
+    std::shared_ptr<QList<VideoSource>> m_opened;
+};
+
 class ProductDetailPageTest : public ProductRepositoryFixture {
 protected:
     void SetUp() override
@@ -72,9 +102,8 @@ protected:
     }
 
     // Opens the page at a window width and waits for the product.
-    ProductDetailPage *open(int width, bool granted = true)
+    ProductDetailPage *open(int width, bool granted = true, ProductDetailPageDeps deps = {})
     {
-        ProductDetailPageDeps deps;
         deps.repository = repo;
         if (granted)
             deps.hasPermission = [](const QString &, const QString &) { return true; };
@@ -90,6 +119,15 @@ protected:
         return page;
     }
     template <class T> T *find(const QString &name) const { return page ? page->findChild<T *>(name) : nullptr; }
+    QScrollArea *scrollArea() const { return find<QScrollArea>(QStringLiteral("productDetailScroll")); }
+    int headerHeight() const { return find<QWidget>(QStringLiteral("productHeader"))->height(); }
+    void wheel(int notches, Qt::ScrollPhase phase = Qt::NoScrollPhase)
+    {
+        QWidget *viewport = scrollArea()->viewport();
+        QWheelEvent event(QPointF(200, 200), viewport->mapToGlobal(QPointF(200, 200)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, phase, false);
+        QApplication::sendEvent(viewport, &event);
+    }
     QDialog *dialogNamed(const QString &name) const
     {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -170,8 +208,30 @@ TEST_F(ProductDetailPageTest, ThreePicturesGiveThreeDotsAndOnlyTheFirstCarriesTh
     pager->setFocus();
     QTest::keyClick(pager, Qt::Key_Right);
     EXPECT_EQ(pager->currentIndex(), 1);
-    EXPECT_TRUE(find<QWidget>(QStringLiteral("productHeaderDot1"))->property("current").toBool());
-    EXPECT_FALSE(find<QWidget>(QStringLiteral("productHeaderDot0"))->property("current").toBool());
+    auto *dot0 = find<QWidget>(QStringLiteral("productHeaderDot0"));
+    auto *dot1 = find<QWidget>(QStringLiteral("productHeaderDot1"));
+    EXPECT_TRUE(dot1->property("current").toBool());
+    EXPECT_FALSE(dot0->property("current").toBool());
+    // Width and colour move together over 250 ms: half-way the new dot is between faint and white.
+    auto *growing = dot1->findChild<QVariantAnimation *>(QStringLiteral("productHeaderDotAnimation"));
+    auto *shrinking = dot0->findChild<QVariantAnimation *>(QStringLiteral("productHeaderDotAnimation"));
+    ASSERT_TRUE(growing && shrinking);
+    EXPECT_EQ(growing->duration(), 250);
+    growing->pause();
+    shrinking->pause();
+    growing->setCurrentTime(125);
+    shrinking->setCurrentTime(125);
+    EXPECT_EQ(dot1->width(), 13);
+    EXPECT_EQ(dot0->width(), 13);
+    const int halfAlpha = dot1->property("dotColor").value<QColor>().alpha();
+    EXPECT_GT(halfAlpha, 110);
+    EXPECT_LT(halfAlpha, 255);
+    growing->setCurrentTime(250);
+    shrinking->setCurrentTime(250);
+    EXPECT_EQ(dot1->property("dotColor").value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(dot1->width(), 18);
+    EXPECT_EQ(dot0->property("dotColor").value<QColor>().alpha(), 110);
+    EXPECT_EQ(dot0->width(), 8);
     QTest::mousePress(pager, Qt::LeftButton, {}, QPoint(300, 100));
     QTest::mouseRelease(pager, Qt::LeftButton, {}, QPoint(200, 100));
     EXPECT_EQ(pager->currentIndex(), 2);
@@ -225,6 +285,11 @@ TEST_F(ProductDetailPageTest, StatusSheetHighlightsTheCurrentStatusAndAnotherRow
     auto *active = sheet->findChild<QPushButton *>(QStringLiteral("productStatusRow_active"));
     ASSERT_NE(active, nullptr);
     EXPECT_TRUE(active->property("current").toBool());
+    // Every row's dot is in its status colour, not only the highlighted row's.
+    auto *archived = sheet->findChild<QPushButton *>(QStringLiteral("productStatusRow_archived"));
+    EXPECT_FALSE(archived->icon().isNull());
+    EXPECT_EQ(archived->property("dotColor").value<QColor>(), QColor(0xFF4527A0));
+    EXPECT_EQ(active->property("dotColor").value<QColor>(), QColor(0xFF2E7D32));
     saveScreenshot(&host, QStringLiteral("product_detail_loaded_480"));
     saveScreenshot(sheet, QStringLiteral("product_detail_status_sheet_480"));
     QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("productStatusRow_archived")), Qt::LeftButton);
@@ -297,6 +362,201 @@ TEST_F(ProductDetailPageTest, ARejectedListingAskedAgainConfirmsOnceWhenItTurnsP
     EXPECT_FALSE(popped);
     EXPECT_FALSE(find<QCheckBox>(QStringLiteral("productMarketplaceSwitch"))->isEnabled());
     saveScreenshot(&host, QStringLiteral("product_detail_marketplace_pending_1366"));
+}
+
+TEST_F(ProductDetailPageTest, PulledPastTheTopTheHeaderStretchesAndBlursThenSettles)
+{
+    open(1366);
+    auto *spacer = find<QWidget>(QStringLiteral("productHeaderSpacer"));
+    ASSERT_NE(spacer, nullptr);
+    ASSERT_EQ(headerHeight(), 280);
+
+    // The wheel turned upward at the top: three notches pull 36 px, the sections move with it.
+    wheel(3);
+    EXPECT_EQ(scrollArea()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(headerHeight(), 316);
+    EXPECT_EQ(spacer->height(), 316);
+    auto *pager = find<QWidget>(QStringLiteral("productHeaderPageView"));
+    auto *blur = qobject_cast<QGraphicsBlurEffect *>(pager->graphicsEffect());
+    ASSERT_NE(blur, nullptr);
+    EXPECT_NEAR(blur->blurRadius(), 3.6, 0.01);
+    wheel(0, Qt::ScrollEnd);
+    ASSERT_TRUE(waitUntil([&] { return headerHeight() == 280; }));
+    EXPECT_EQ(spacer->height(), 280);
+    EXPECT_EQ(pager->graphicsEffect(), nullptr);
+
+    // A drag past the top arrives as the scroller's overshoot; the viewport itself moves.
+    QScrollEvent overshoot(QPointF(0, 0), QPointF(0, -40), QScrollEvent::ScrollUpdated);
+    QApplication::sendEvent(scrollArea()->viewport(), &overshoot);
+    EXPECT_EQ(headerHeight(), 320);
+    EXPECT_EQ(spacer->height(), 280);
+    QScrollEvent finished(QPointF(0, 0), QPointF(0, 0), QScrollEvent::ScrollFinished);
+    QApplication::sendEvent(scrollArea()->viewport(), &finished);
+    EXPECT_EQ(headerHeight(), 280);
+
+    // Scrolled down, the wheel scrolls instead of stretching.
+    scrollArea()->verticalScrollBar()->setValue(100);
+    EXPECT_EQ(headerHeight(), 180);
+    wheel(1);
+    const int value = scrollArea()->verticalScrollBar()->value();
+    EXPECT_LT(value, 100);
+    EXPECT_EQ(headerHeight(), std::clamp(280 - value, 56, 280));
+    EXPECT_EQ(spacer->height(), 280);
+}
+
+TEST_F(ProductDetailPageTest, SwitchingToEditFadesTheViewOutWhileTheEditorFadesIn)
+{
+    open(1366);
+    triggerMenu(QStringLiteral("edit"));
+    auto *editor = find<EditWizardPlaceholder>(QStringLiteral("editWizardPlaceholder"));
+    auto *outgoing = find<QLabel>(QStringLiteral("productDetailOutgoing"));
+    ASSERT_TRUE(editor && outgoing);
+    EXPECT_TRUE(outgoing->isVisible());
+    EXPECT_FALSE(outgoing->pixmap().isNull());
+    QVariantAnimation *fade = page->crossFade();
+    fade->pause();
+    fade->setCurrentTime(80);
+    const auto opacity = [](QWidget *w) { return qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect())->opacity(); };
+    // A quarter in: the editor eases out (fast at first), the view eases in (slow at first).
+    EXPECT_NEAR(opacity(editor), 1 - 0.75 * 0.75 * 0.75, 0.01);
+    EXPECT_NEAR(opacity(outgoing), 1 - 0.25 * 0.25 * 0.25, 0.01);
+    fade->setCurrentTime(320);
+    EXPECT_EQ(editor->graphicsEffect(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return find<QLabel>(QStringLiteral("productDetailOutgoing")) == nullptr; }));
+}
+
+TEST_F(ProductDetailPageTest, TagsWrapAsOutlinedChipsAndTheDescriptionCrossFadesWhenToggled)
+{
+    QJsonObject json = pageProductJson(1);
+    const QStringList tags{QStringLiteral("កាហ្វេ coffee"), QStringLiteral("iced"), QStringLiteral("ស្រស់ fresh"),
+                           QStringLiteral("best seller"), QStringLiteral("Kampot pepper"), QStringLiteral("no sugar"),
+                           QStringLiteral("takeaway"), QStringLiteral("ផ្លែឈើ fruit")};
+    json.insert(QStringLiteral("tags"), QJsonArray::fromStringList(tags));
+    json.insert(QStringLiteral("description"), QString(QStringLiteral("កាហ្វេទឹកកក Iced coffee brewed strong. ")).repeated(8));
+    service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), FakeResponse::ok(json));
+    open(480);
+    const QList<QLabel *> chips = find<QWidget>(QStringLiteral("productTags"))->findChildren<QLabel *>(QStringLiteral("productTagChip"));
+    QStringList shown;
+    for (QLabel *chip : chips)
+        shown.append(chip->text());
+    EXPECT_EQ(shown, tags);
+    QApplication::processEvents();
+    EXPECT_GT(chips.last()->y(), chips.first()->y()) << "eight chips do not fit one row at 480 px";
+    EXPECT_TRUE(chips.first()->styleSheet().contains(QStringLiteral("border:1px solid")));
+
+    auto *body = find<QLabel>(QStringLiteral("productDescription"));
+    auto *toggle = find<QPushButton>(QStringLiteral("productDescriptionToggle"));
+    ASSERT_TRUE(body && toggle);
+    const int collapsed = body->maximumHeight();
+    // Collapsed, the first four lines show: the text starts at the top, not centred on its middle.
+    EXPECT_EQ(collapsed, body->fontMetrics().lineSpacing() * 4);
+    EXPECT_TRUE(body->alignment() & Qt::AlignTop);
+    scrollArea()->ensureWidgetVisible(toggle);
+    QApplication::processEvents();
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    auto *fade = page->findChild<QVariantAnimation *>(QStringLiteral("productDescriptionFade"));
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), 250);
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
+    EXPECT_NE(find<QLabel>(QStringLiteral("productDescriptionOutgoing")), nullptr);
+    // The same label, toggled in place: the page is not built again.
+    EXPECT_EQ(find<QLabel>(QStringLiteral("productDescription")), body);
+    EXPECT_GT(body->maximumHeight(), collapsed);
+    EXPECT_EQ(toggle->text(), t("product.detail.description.show_less"));
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>(QStringLiteral("productDescriptionOutgoing")) == nullptr; }));
+    EXPECT_EQ(body->graphicsEffect(), nullptr);
+    scrollArea()->ensureWidgetVisible(toggle);
+    QApplication::processEvents();
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(body->maximumHeight(), collapsed);
+    EXPECT_EQ(toggle->text(), t("product.detail.description.show_more"));
+}
+
+TEST_F(ProductDetailPageTest, TheLoadingBlocksSweepInStepWithTheClockAndStartOverEachPeriod)
+{
+    FakeResponse stalled = FakeResponse::ok(pageProductJson());
+    stalled.delayMs = 60'000;
+    service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), stalled);
+    auto now = std::make_shared<qint64>(50'000);
+    ProductDetailPageDeps deps;
+    deps.repository = repo;
+    deps.clock = [now] { return *now; };
+    page = new ProductDetailPage(pageProductId, QString(), deps, navigator.get());
+    navigator->pushPage(page, RouteSettings{QStringLiteral("/products/detail"), pageProductId});
+    host.resize(1366, 768);
+    host.show();
+    // The bar, four tiles and three sections (a view built before is gone once the loop runs).
+    ASSERT_TRUE(waitUntil([&] { return page->findChildren<QWidget *>(QStringLiteral("productDetailShimmer")).size() == 8; }));
+    const QList<QWidget *> blocks = page->findChildren<QWidget *>(QStringLiteral("productDetailShimmer"));
+    const auto allAt = [&](double sweep) {
+        return std::all_of(blocks.begin(), blocks.end(),
+                           [sweep](QWidget *b) { return std::abs(b->property("sweep").toDouble() - sweep) < 0.01; });
+    };
+    EXPECT_TRUE(allAt(-1.0));
+    struct Step {
+        qint64 at;
+        double sweep;
+    };
+    // Forward only: at the period's end it starts again from the left, not back.
+    for (const Step &step : {Step{700, 0.5}, Step{1399, 2.0}, Step{1400, -1.0}, Step{2100, 0.5}}) {
+        SCOPED_TRACE(step.at);
+        *now = 50'000 + step.at;
+        EXPECT_TRUE(waitUntil([&] { return allAt(step.sweep); }));
+    }
+    saveScreenshot(&host, QStringLiteral("product_detail_loading_sweep_1366"));
+}
+
+TEST_F(ProductDetailPageTest, TheVideoGetsTheUsersTokenOnlyOnTheServicesOrigin)
+{
+    FakeService other;
+    ASSERT_TRUE(other.start());
+    const QString servicePath = QStringLiteral("/api/v1/images/videos/file/store/clip.mp4");
+    const QString otherPath = QStringLiteral("/api/v1/images/videos/file/clip.mp4");
+    serveVideoLookup(service, servicePath, QJsonObject{});
+    serveVideoLookup(other, otherPath, QJsonObject{});
+    struct Case {
+        QString videoUrl;
+        FakeService *host;
+        QString lookupPath;
+        QByteArray authorization;
+    };
+    for (const Case &c : {Case{QStringLiteral("store/clip.mp4"), &service, servicePath, QByteArray("Bearer user-token")},
+                          Case{other.origin() + otherPath, &other, otherPath, QByteArray()}}) {
+        SCOPED_TRACE(c.videoUrl.toStdString());
+        QJsonObject json = pageProductJson(1);
+        json.insert(QStringLiteral("video_url"), c.videoUrl);
+        service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), FakeResponse::ok(json));
+        auto opened = std::make_shared<QList<VideoSource>>();
+        ProductDetailPageDeps deps;
+        deps.video.playback = [opened] { return std::make_unique<DetailPagePlayback>(opened); };
+        deps.video.videoApiBaseUrl = service.baseUrl();
+        open(1366, true, deps);
+        auto *tile = find<AppVideoTile>(QStringLiteral("productMediaVideo"));
+        ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !opened->isEmpty(); }));
+        QList<QByteArray> sent;
+        for (const auto &request : c.host->requests())
+            if (c.lookupPath.endsWith(request.path))
+                sent.append(request.header("Authorization"));
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.first(), c.authorization);
+        if (c.authorization.isEmpty())
+            EXPECT_TRUE(opened->first().headers.isEmpty());
+        delete page;
+    }
+}
+
+TEST_F(ProductDetailPageTest, ScreenshotsOfTheStatusSheetAtTheDeskWidth)
+{
+    if (qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "screenshots are off";
+    open(1366);
+    triggerMenu(QStringLiteral("status"));
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = dialogNamed(QStringLiteral("productStatusSheet"))) != nullptr; }));
+    EXPECT_LE(sheet->width(), 560);
+    EXPECT_FALSE(saveScreenshot(sheet, QStringLiteral("product_detail_status_sheet_1366")).isEmpty());
+    EXPECT_FALSE(saveScreenshot(&host, QStringLiteral("product_detail_status_sheet_page_1366")).isEmpty());
 }
 
 } // namespace
