@@ -327,7 +327,8 @@ void CategorySelectionSheet::render()
                                      .arg(primary.red())
                                      .arg(primary.green())
                                      .arg(primary.blue()));
-            titleRow->addWidget(badge);
+            badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+            titleRow->addWidget(badge, 0, Qt::AlignVCenter);
         }
         titleRow->addStretch(1);
         texts->addLayout(titleRow);
