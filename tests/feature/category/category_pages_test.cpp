@@ -3,6 +3,9 @@
 #include "core/services/translator.h"
 #include "feature/category/presentation/pages/category_form_page.h"
 #include "feature/category/presentation/pages/category_list_page.h"
+#include "feature/category/presentation/widgets/category_selector_field.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "core/routing/navigator.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/custom_buttons.h"
@@ -12,6 +15,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -104,6 +108,75 @@ TEST_F(CategoryPagesTest, WithoutTheManagePermissionThereIsNoAddButtonAndATapOpe
     EXPECT_TRUE(page->findChildren<CategoryFormPage *>().isEmpty());
 }
 
+class CategoryManagerPermissions final : public PermissionRepository {
+public:
+    QCoro::Task<RolePermissionCatalogEntity> getRolePermissionCatalog() override
+    {
+        PermissionEntity manage;
+        manage.resource = QStringLiteral("category");
+        manage.action = QStringLiteral("manage");
+        RoleWithPermissionsEntity role;
+        role.permissions = {manage};
+        co_return RolePermissionCatalogEntity{{role}};
+    }
+};
+
+// With the manage permission the add button and the cards open the form; after a save the
+// list asks again for the search it shows, from page 1.
+TEST_F(CategoryPagesTest, AManagerOpensTheFormAndASaveReloadsTheSearchShownFromPageOne)
+{
+    auto auth = std::make_shared<AuthService>();
+    PermissionCubit permissions(std::make_shared<CategoryManagerPermissions>(), auth);
+    const QJsonObject user{{QStringLiteral("_id"), QStringLiteral("u1")},
+                           {QStringLiteral("user_name"), QStringLiteral("sokha")},
+                           {QStringLiteral("first_name"), QStringLiteral("Sokha")},
+                           {QStringLiteral("last_name"), QStringLiteral("Chan")},
+                           {QStringLiteral("user_type"), QStringLiteral("store")}};
+    testing::await(auth->saveAuthResponse(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("t")},
+                                                       {QStringLiteral("refresh_token"), QStringLiteral("r")},
+                                                       {QStringLiteral("user"), user}}));
+    // The signed-in user loads the permission set.
+    ASSERT_TRUE(testing::waitUntil([&] { return permissions.hasPermission(QStringLiteral("category"), QStringLiteral("manage")); }));
+    QStackedWidget host;
+    host.resize(1000, 700);
+    Navigator navigator(&host, [](const RouteSettings &) -> QWidget * { return new QWidget; }, QStringLiteral("/"));
+    auto root = navigator.push(QStringLiteral("/")); // what the form pops back to
+    service.on(QStringLiteral("POST"), QStringLiteral("categories"), FakeResponse::ok(testing::categoryJson(QStringLiteral("n"))));
+
+    page = std::make_unique<CategoryListPage>(&navigator, &permissions, repo);
+    page->resize(1000, 700);
+    page->show();
+    ASSERT_TRUE(testing::waitUntil([this] { return cards().size() == 3; }));
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("categoryListCreateGuard"))->isVisible());
+
+    QTest::mouseClick(cards().first(), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return qobject_cast<CategoryFormPage *>(navigator.currentPage()) != nullptr; }));
+    navigator.pop();
+    ASSERT_TRUE(testing::waitUntil([&] { return qobject_cast<CategoryFormPage *>(navigator.currentPage()) == nullptr; }));
+    EXPECT_EQ(gets().size(), 1) << "going back saves nothing and reloads nothing";
+
+    QTest::keyClicks(page->findChild<AppSearchTextField *>(QStringLiteral("categoryListSearch"))->lineEdit(), QStringLiteral("abc"));
+    ASSERT_TRUE(testing::waitUntil([this] { return gets().size() == 2; }));
+    page->findChild<QToolButton *>(QStringLiteral("categoryListCreate"))->click();
+    CategoryFormPage *form = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (form = qobject_cast<CategoryFormPage *>(navigator.currentPage())) != nullptr; }));
+    form->findChild<CustomTextField *>(QStringLiteral("categoryFormName"))->setText(QStringLiteral("Tea"));
+    form->findChild<PrimaryElevatedButton *>(QStringLiteral("categoryFormSubmit"))->click();
+    // The form's own state holder may reload its default page as well; the list's reload is
+    // the one that carries the search.
+    const auto reload = [this]() -> std::optional<FakeRequest> {
+        const auto all = gets();
+        for (qsizetype i = 2; i < all.size(); ++i)
+            if (all[i].query.hasQueryItem(QStringLiteral("name")))
+                return all[i];
+        return std::nullopt;
+    };
+    ASSERT_TRUE(testing::waitUntil([&] { return reload().has_value(); }));
+    EXPECT_EQ(reload()->queryValue(QStringLiteral("name")), QStringLiteral("abc"));
+    EXPECT_EQ(reload()->queryValue(QStringLiteral("page")), QStringLiteral("1"));
+    EXPECT_EQ(page->findChild<AppSearchTextField *>(QStringLiteral("categoryListSearch"))->text(), QStringLiteral("abc"));
+}
+
 class CategoryFormTest : public CategoryPagesTest {
 protected:
     void submit(CategoryFormPage &form) { form.findChild<PrimaryElevatedButton *>(QStringLiteral("categoryFormSubmit"))->click(); }
@@ -147,8 +220,14 @@ TEST_F(CategoryFormTest, AnEditClearsWhatWasEmptiedAndKeepsAParentItCouldNotFetc
     EXPECT_EQ(body.value(QStringLiteral("parent_category_id")).toString(), QStringLiteral("pc-beverages"));
     EXPECT_EQ(body.value(QStringLiteral("description")), QJsonValue(QString()));
 
+    // Once the parent is known the selector shows it, and its clear button empties it.
+    service.on(QStringLiteral("GET"), QStringLiteral("categories/*"),
+               FakeResponse::ok(testing::categoryJson(QStringLiteral("pc-beverages"), QStringLiteral("Beverages"), QStringLiteral("platform"))));
     CategoryFormPage second(edited, repo, nullptr);
-    second.findChild<QToolButton *>(QStringLiteral("categoryFormParentClear"))->click();
+    auto *parentField = second.findChild<CategorySelectorField *>();
+    ASSERT_TRUE(testing::waitUntil([&] { return parentField->value().has_value(); }));
+    parentField->findChild<QToolButton *>(QStringLiteral("categorySelectorClear"))->click();
+    EXPECT_FALSE(parentField->value().has_value());
     submit(second);
     ASSERT_TRUE(testing::waitUntil([this] { return service.countOf(QStringLiteral("PUT"), QStringLiteral("categories/*")) == 2; }));
     const QJsonObject cleared = service.requestsTo(QStringLiteral("PUT"), QStringLiteral("categories/*"))[1].jsonObject();

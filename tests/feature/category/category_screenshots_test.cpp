@@ -3,6 +3,8 @@
 #include "core/services/translator.h"
 #include "feature/category/presentation/pages/category_form_page.h"
 #include "feature/category/presentation/pages/category_list_page.h"
+#include "feature/category/presentation/widgets/category_multi_selection_sheet.h"
+#include "feature/category/presentation/widgets/category_selection_sheet.h"
 #include "stand_in_routes.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
@@ -66,6 +68,23 @@ TEST_F(CategoryScreenshots, ListFilterAndForm)
         edit.show();
         ASSERT_TRUE(testing::waitUntil([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("categories/*")) >= 2; }));
         shoot(&edit, QStringLiteral("category_form_edit") + suffix);
+
+        QWidget host;
+        host.resize(size);
+        host.show();
+        auto *single = new CategorySelectionSheet(&host, {}, repo);
+        single->open();
+        ASSERT_TRUE(testing::waitUntil([&] { return single->findChildren<QWidget *>(QStringLiteral("categorySelectRow")).size() >= 10; }));
+        shoot(single, QStringLiteral("category_picker_single") + suffix);
+        single->reject();
+
+        const QList<CategoryModel> picked{drinks, testing::await(repo->getCategory(QStringLiteral("c-snacks")))};
+        auto *multi = new CategoryMultiSelectionSheet(&host, picked, CategoryMultiSelectionSheet::maxSelection, repo);
+        multi->open();
+        ASSERT_TRUE(testing::waitUntil([&] { return multi->findChildren<QWidget *>(QStringLiteral("categoryMultiTile")).size() >= 10; }));
+        shoot(multi, QStringLiteral("category_picker_multi") + suffix);
+        multi->reject();
+        testing::spinFor(0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/utils/async.h"
 #include "feature/category/data/repositories/category_repository_impl.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
+#include "feature/category/presentation/widgets/category_selector_field.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -26,7 +27,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -68,13 +68,11 @@ struct CategoryFormPage::Parts {
     QLabel *chosenIcon = nullptr;
     CustomTextField *name = nullptr;
     CustomTextField *description = nullptr;
-    QLabel *parentName = nullptr;
-    QToolButton *parentClear = nullptr;
+    CategorySelectorField *parentField = nullptr;
     QCheckBox *activeSwitch = nullptr;
     PrimaryElevatedButton *submitButton = nullptr;
 
     void pickImage();
-    void showParent();
     QCoro::Task<> fetchParent(QString id);
     void submit();
     void onState();
@@ -157,24 +155,16 @@ CategoryFormPage::CategoryFormPage(std::optional<CategoryModel> category, std::s
     column->addWidget(m_d->name);
     column->addWidget(m_d->description);
 
-    column->addWidget(new QLabel(t("category.form.parent_category"), body));
-    auto *parentRow = new QHBoxLayout;
-    m_d->parentName = new QLabel(body);
-    m_d->parentName->setObjectName(QStringLiteral("categoryFormParent"));
-    m_d->parentClear = new QToolButton(body);
-    m_d->parentClear->setObjectName(QStringLiteral("categoryFormParentClear"));
-    m_d->parentClear->setIcon(SvgIcon::icon(QStringLiteral("close"), QColor(0xFF757575), 18));
-    m_d->parentClear->setAutoRaise(true);
-    m_d->parentClear->setToolTip(t("common.clear"));
-    connect(m_d->parentClear, &QToolButton::clicked, this, [this] {
-        m_d->parent.reset();
-        m_d->parentId.reset();
-        m_d->showParent();
-    });
-    parentRow->addWidget(m_d->parentName, 1);
-    parentRow->addWidget(m_d->parentClear);
-    column->addLayout(parentRow);
-    m_d->showParent();
+    // The platform's categories are offered too: a store category may sit under one of them.
+    m_d->parentField = new CategorySelectorField(
+        t("category.form.parent_category"), std::nullopt,
+        [this](std::optional<CategoryModel> chosen) {
+            m_d->parentId = chosen ? std::optional<QString>(chosen->id) : std::nullopt;
+            m_d->parent = std::move(chosen);
+            m_d->parentField->setValue(m_d->parent);
+        },
+        editing ? std::optional<QString>(m_d->category->id) : std::nullopt, body);
+    column->addWidget(m_d->parentField);
 
     auto *switchRow = new QHBoxLayout;
     m_d->activeSwitch = new QCheckBox(body);
@@ -223,17 +213,11 @@ QCoro::Task<> CategoryFormPage::Parts::fetchParent(QString id)
         if (!self || parentId != id)
             co_return;
         parent = std::move(found);
-        showParent();
+        parentField->setValue(parent);
     } catch (const std::exception &e) {
         // The stored id is still sent on update; only the name stays unknown.
         qDebug().noquote() << QStringLiteral("Failed to fetch parent category: ") + QString::fromUtf8(e.what());
     }
-}
-
-void CategoryFormPage::Parts::showParent()
-{
-    parentName->setText(parent ? parent->name : (parentId ? QStringLiteral("…") : QStringLiteral("—")));
-    parentClear->setVisible(parentId.has_value());
 }
 
 void CategoryFormPage::Parts::pickImage()
