@@ -1,3 +1,4 @@
+#include "stand_in_accounts.h"
 #include "stand_in_catalogue.h"
 #include "stand_in_stock.h"
 #include "stand_in_routes.h"
@@ -305,6 +306,43 @@ QJsonObject detailProjected(const QJsonObject &p, const QStringList &fields)
     return out;
 }
 
+// Products whose labels show the label sheet's harder cases: variants on two axes with one
+// switched off, a 12-digit SKU (a UPC-A) and no SKU at all.
+QList<QJsonObject> labelDemoProducts()
+{
+    auto twoAxes = [](int i, const QString &colour, const QString &size, double price, bool active) {
+        return QJsonObject{{QStringLiteral("_id"), objectId(2, 9000 + i)},
+                           {QStringLiteral("sku"), QStringLiteral("POLO-%1-%2").arg(colour.section(u' ', -1).toUpper(), size)},
+                           {QStringLiteral("barcode"), QStringLiteral("885123479%1").arg(i, 4, 10, QLatin1Char('0'))},
+                           {QStringLiteral("price"), price},
+                           {QStringLiteral("options"), QJsonObject{{QStringLiteral("Color"), colour}, {QStringLiteral("Size"), size}}},
+                           {QStringLiteral("stock_quantity"), active ? 8 + i : 0},
+                           {QStringLiteral("is_active"), active},
+                           {QStringLiteral("sort_order"), i}};
+    };
+    QJsonObject polo = catalogueProduct(objectId(1, 901), QStringLiteral("អាវប៉ូឡូ · Polo Shirt"), QStringLiteral("polo-shirt"),
+                                        QStringLiteral("POLO"), QStringLiteral("8851234790001"), 9.0, QStringLiteral("c-clothing"));
+    polo.insert(QStringLiteral("has_variants"), true);
+    polo.insert(QStringLiteral("variants"),
+                QJsonArray{twoAxes(0, QStringLiteral("ក្រហម Red"), QStringLiteral("M"), 9.0, true),
+                           twoAxes(1, QStringLiteral("ក្រហម Red"), QStringLiteral("L"), 9.5, true),
+                           twoAxes(2, QStringLiteral("ខៀវ Blue"), QStringLiteral("M"), 9.0, true),
+                           twoAxes(3, QStringLiteral("ខៀវ Blue"), QStringLiteral("L"), 9.5, false)});
+    enrichForDetail(polo, 901, QStringLiteral("polo-shirt"));
+
+    QJsonObject candy = catalogueProduct(objectId(1, 902), QStringLiteral("ស្ករគ្រាប់ · Fruit Candy Jar"),
+                                         QStringLiteral("fruit-candy-jar"), QStringLiteral("885123479024"),
+                                         QStringLiteral("885123479024"), 1.8, QStringLiteral("c-grocery"));
+    candy.insert(QStringLiteral("has_variants"), false);
+    enrichForDetail(candy, 902, QStringLiteral("fruit-candy-jar"));
+
+    QJsonObject towel = catalogueProduct(objectId(1, 903), QStringLiteral("កន្សែងដៃ · Hand Towel"), QStringLiteral("hand-towel"),
+                                         QString(), QString(), 2.4, QStringLiteral("c-home"));
+    towel.insert(QStringLiteral("has_variants"), false);
+    enrichForDetail(towel, 903, QStringLiteral("hand-towel"));
+    return {polo, candy, towel};
+}
+
 // The catalogue: the shared point-of-sale products first, then this area's own.
 QList<QJsonObject> seededCatalogue()
 {
@@ -340,6 +378,7 @@ QList<QJsonObject> seededCatalogue()
         enrichForDetail(p, n, slugOf(latin));
         out << p;
     }
+    out << labelDemoProducts();
     return out;
 }
 
@@ -813,6 +852,79 @@ void installProductRoutes(zv::testing::FakeService &service)
         const qint64 step = it->started.msecsTo(QDateTime::currentDateTimeUtc()) / kStageMs;
         return FakeResponse::ok(stages[qsizetype(std::clamp<qint64>(step, 0, stages.size() - 1))]);
     });
+
+    // Marketplace moderation for administrators: the products put forward for listing, and
+    // the actions that change their listing in the catalogue.
+    service.onHandler(get, QStringLiteral("super-admin/products"), [store](const FakeRequest &r) {
+        if (!isAdministrator(r))
+            return FakeResponse::failure(403, QStringLiteral("Forbidden"));
+        const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
+        const int limit = std::clamp(r.queryValue(QStringLiteral("limit")).toInt(), 1, 100);
+        const QString status = r.queryValue(QStringLiteral("ecommerce_status"));
+        const QString storeId = r.queryValue(QStringLiteral("store_id"));
+        const QString q = r.queryValue(QStringLiteral("q")).trimmed();
+        const QString barcode = r.queryValue(QStringLiteral("barcode")).trimmed();
+        QList<QJsonObject> hits;
+        for (const QJsonObject &p : std::as_const(store->products)) {
+            if (!p.contains(QStringLiteral("ecommerce_status")))
+                continue;
+            if (!status.isEmpty() && p.value(QStringLiteral("ecommerce_status")).toString() != status)
+                continue;
+            if (!storeId.isEmpty() && p.value(QStringLiteral("store_id")).toString() != storeId)
+                continue;
+            if (!q.isEmpty() && !p.value(QStringLiteral("name")).toString().contains(q, Qt::CaseInsensitive))
+                continue;
+            if (!barcode.isEmpty() && p.value(QStringLiteral("barcode")).toString() != barcode
+                && p.value(QStringLiteral("sku")).toString() != barcode)
+                continue;
+            QJsonObject listed = p;
+            listed.insert(QStringLiteral("store"), QJsonObject{{QStringLiteral("_id"), p.value(QStringLiteral("store_id"))},
+                                                               {QStringLiteral("name"), QStringLiteral("ZV Mart Riverside")},
+                                                               {QStringLiteral("code"), QStringLiteral("ZV-RIV")}});
+            if (!listed.contains(QStringLiteral("ecommerce_submission_at")))
+                listed.insert(QStringLiteral("ecommerce_submission_at"), listed.value(QStringLiteral("created_at")));
+            hits << listed;
+        }
+        QJsonArray data;
+        for (qsizetype i = qsizetype(page - 1) * limit; i < hits.size() && i < qsizetype(page) * limit; ++i)
+            data.append(hits[i]);
+        FakeResponse response = FakeResponse::ok(data);
+        QJsonObject body = response.json.toObject();
+        body.insert(QStringLiteral("meta"), QJsonObject{{QStringLiteral("page"), page},
+                                                        {QStringLiteral("limit"), limit},
+                                                        {QStringLiteral("total"), int(hits.size())},
+                                                        {QStringLiteral("total_pages"), int((hits.size() + limit - 1) / limit)}});
+        response.json = body;
+        return response;
+    });
+    for (const char *action : {"approve", "reject", "suspend", "inactivate", "reactivate"}) {
+        const QString name = QString::fromLatin1(action);
+        service.onHandler(post, QStringLiteral("super-admin/products/*/") + name, [store, name](const FakeRequest &r) {
+            if (!isAdministrator(r))
+                return FakeResponse::failure(403, QStringLiteral("Forbidden"));
+            const qsizetype i = store->indexOf(segmentAt(r, 2));
+            if (i < 0)
+                return notFound(QStringLiteral("Product"));
+            QJsonObject &p = store->products[i];
+            const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+            const QString reason = r.jsonObject().value(QStringLiteral("reason")).toString().trimmed();
+            if ((name == u"reject" || name == u"suspend") && reason.isEmpty())
+                return FakeResponse::failure(400, QStringLiteral("A reason is required"));
+            if (name == u"approve" || name == u"reactivate") {
+                p.insert(QStringLiteral("ecommerce_status"), QStringLiteral("public"));
+                p.insert(QStringLiteral("ecommerce_approved_at"), now);
+                p.remove(QStringLiteral("ecommerce_rejection_reason"));
+            } else if (name == u"reject") {
+                p.insert(QStringLiteral("ecommerce_status"), QStringLiteral("rejected"));
+                p.insert(QStringLiteral("ecommerce_rejected_at"), now);
+                p.insert(QStringLiteral("ecommerce_rejection_reason"), reason);
+            } else {
+                p.insert(QStringLiteral("ecommerce_status"), QStringLiteral("suspended"));
+            }
+            return FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), p.value(QStringLiteral("_id"))},
+                                                {QStringLiteral("ecommerce_status"), p.value(QStringLiteral("ecommerce_status"))}});
+        });
+    }
 }
 
 const RouteArea productsArea{"products", installProductRoutes};

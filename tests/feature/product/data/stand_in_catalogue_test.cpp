@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zv::testing {
 namespace {
 
@@ -49,6 +51,27 @@ TEST_F(StandInCatalogueTest, TheCatalogueHoldsEveryStatusListingAndPictureCount)
     EXPECT_TRUE(rejectedWithReason);
     EXPECT_TRUE(reservedInTwo);
     EXPECT_TRUE(coinVariant);
+}
+
+TEST_F(StandInCatalogueTest, TheLabelCasesAreSeeded)
+{
+    bool twoAxesWithOneOff = false, twelveDigits = false, noSku = false;
+    for (int page = 1; page <= 3; ++page) {
+        for (const Product &p : await(repo->listProducts(ProductListQuery{.page = page, .limit = 100}))) {
+            const QList<ProductVariant> variants = p.variants.value_or(QList<ProductVariant>());
+            const bool twoAxes = std::any_of(variants.begin(), variants.end(), [](const ProductVariant &v) {
+                return v.options && v.options->contains(QStringLiteral("Color")) && v.options->contains(QStringLiteral("Size"));
+            });
+            const bool oneOff = std::any_of(variants.begin(), variants.end(),
+                                            [](const ProductVariant &v) { return v.isActive == false; });
+            twoAxesWithOneOff |= twoAxes && oneOff;
+            twelveDigits |= p.sku.size() == 12 && std::all_of(p.sku.begin(), p.sku.end(), [](QChar c) { return c.isDigit(); });
+            noSku |= p.sku.isEmpty();
+        }
+    }
+    EXPECT_TRUE(twoAxesWithOneOff);
+    EXPECT_TRUE(twelveDigits);
+    EXPECT_TRUE(noSku);
 }
 
 TEST_F(StandInCatalogueTest, TheListSendsOnlyTheProjectedFieldsAndItsPicturesAreServed)
