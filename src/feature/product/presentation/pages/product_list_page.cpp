@@ -567,8 +567,12 @@ void ProductListPage::Parts::renderBody(const ProductListState &state)
 void ProductListPage::Parts::renderChips(const ProductListState &state)
 {
     while (QLayoutItem *item = chipLine->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        // A chip's own click may have led here: it goes once the click is over.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
+        }
         delete item;
     }
     const ColorScheme &scheme = AppTheme::current().scheme();

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/di/service_locator.h"
+#include "core/network/api_client.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/utils/async.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
+#include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
+#include "feature/product/eproduct/presentation/pages/eproduct_page.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/product/presentation/pages/product_detail_page.h"
 #include "feature/product/presentation/pages/product_create_placeholder_page.h"
@@ -40,6 +43,21 @@ inline ProductDetailPageDeps productDetailDeps(std::function<PermissionCubit *()
     return deps;
 }
 
+// The camera scanner pushed on the navigator; completes with the code, or none when cancelled.
+inline QCoro::Task<std::optional<QString>> productScanBarcode(Navigator *nav)
+{
+    auto scan = [](QPointer<Navigator> held) -> QCoro::Task<std::optional<QString>> {
+        if (!held)
+            co_return std::nullopt;
+        const QVariant result =
+            co_await held->pushPage(new BarcodeScannerPage(), RouteSettings{QStringLiteral("/barcode-scanner"), {}});
+        if (!result.isValid())
+            co_return std::nullopt;
+        co_return result.toString();
+    };
+    return scan(QPointer<Navigator>(nav));
+}
+
 // The list page's services from the registry; its rows open the detail page, its add button the
 // creation page, its scan button the camera scanner and a card's label icon the print sheet.
 inline ProductListPageDeps productListDeps(std::function<PermissionCubit *()> permissions)
@@ -58,30 +76,27 @@ inline ProductListPageDeps productListDeps(std::function<PermissionCubit *()> pe
             return []() -> QCoro::Task<QVariant> { co_return QVariant(); }();
         return nav->pushPage(new ProductCreatePlaceholderPage, RouteSettings{QStringLiteral("/products/create"), {}});
     };
-    deps.scanBarcode = [](Navigator *nav) -> QCoro::Task<std::optional<QString>> {
-        auto scan = [](QPointer<Navigator> held) -> QCoro::Task<std::optional<QString>> {
-            if (!held)
-                co_return std::nullopt;
-            const QVariant result =
-                co_await held->pushPage(new BarcodeScannerPage(), RouteSettings{QStringLiteral("/barcode-scanner"), {}});
-            if (!result.isValid())
-                co_return std::nullopt;
-            co_return result.toString();
-        };
-        return scan(QPointer<Navigator>(nav));
-    };
+    deps.scanBarcode = productScanBarcode;
     deps.openLabel = [](QWidget *opener, const Product &product) {
         detach(PrintLabelSheet::show(opener, product), QStringLiteral("[ProductList]"));
     };
     return deps;
 }
 
-// Registers the store's products as the shell's "/products" page. Inline, so that the product
+// Registers the store's products as the shell's "/products" page and marketplace moderation as
+// "/eproduct". Inline, so that the product
 // feature does not depend on the shell.
 inline void registerProductRoutes(std::function<PermissionCubit *()> permissions = {})
 {
     SellerRoutes::shared().registerPage(QStringLiteral("/products"), [permissions](Navigator *navigator, const QVariant &) -> QWidget * {
         return new ProductListPage(productListDeps(permissions), navigator);
+    });
+    // Moderation is for administrators; the page tells anyone else so and asks nothing.
+    SellerRoutes::shared().registerPage(QStringLiteral("/eproduct"), [](Navigator *navigator, const QVariant &) -> QWidget * {
+        const auto &session = AuthService::shared()->authResponse();
+        const bool administrator = session && session->user && session->user->userType == UserType::admin;
+        return new EProductPage(std::make_shared<EProductRepositoryImpl>(sl().get<ApiClient>()), administrator, navigator,
+                                productScanBarcode);
     });
 }
 

@@ -210,7 +210,8 @@ TEST_F(ProductListPageTest, ARowOpensTheProductAndOnlyATrueCloseRefreshes)
     // The label icon opens the label sheet for that product, not the detail page.
     repo->answer(1, {listPageProduct(QStringLiteral("p1"))});
     auto *label = page->cardsView()->listCards().value(0)->findChild<QToolButton *>(QStringLiteral("productCardLabel"));
-    QTest::mouseClick(label, Qt::LeftButton);
+    ASSERT_NE(label, nullptr);
+    label->click();
     EXPECT_EQ(labelled, QStringList{QStringLiteral("p1")});
     EXPECT_EQ(detail->opened, 2);
 }

@@ -9,7 +9,7 @@ namespace zv {
 
 EProductRepositoryImpl::EProductRepositoryImpl(std::shared_ptr<ApiClient> client) : m_client(std::move(client)) {}
 
-QCoro::Task<EProductPage> EProductRepositoryImpl::listProducts(int page, int limit, std::optional<QString> ecommerceStatus,
+QCoro::Task<EProductAnswer> EProductRepositoryImpl::listProducts(int page, int limit, std::optional<QString> ecommerceStatus,
                                                                std::optional<QString> storeId, std::optional<QString> search,
                                                                std::optional<QString> barcode)
 {
@@ -21,7 +21,7 @@ QCoro::Task<EProductPage> EProductRepositoryImpl::listProducts(int page, int lim
             query.append({QString::fromLatin1(key), **value});
     const FromJson<QJsonValue> same = [](const QJsonValue &data) { return data; };
     const auto response = co_await m_client->getOrdered<QJsonValue>(QStringLiteral("super-admin/products"), query, same);
-    EProductPage out;
+    EProductAnswer out;
     if (response.data && response.data->isArray())
         out.data = response.data->toArray();
     if (response.meta) {

@@ -12,7 +12,7 @@ class EProductRepositoryImpl final : public EProductRepository {
 public:
     explicit EProductRepositoryImpl(std::shared_ptr<ApiClient> client);
 
-    QCoro::Task<EProductPage> listProducts(int page, int limit, std::optional<QString> ecommerceStatus,
+    QCoro::Task<EProductAnswer> listProducts(int page, int limit, std::optional<QString> ecommerceStatus,
                                            std::optional<QString> storeId, std::optional<QString> search,
                                            std::optional<QString> barcode) override;
     QCoro::Task<> approveProduct(QString id) override;

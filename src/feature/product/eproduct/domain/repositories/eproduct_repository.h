@@ -9,7 +9,7 @@
 namespace zv {
 
 // One page of the moderation list as the service sent it: the raw records and the paging.
-struct EProductPage {
+struct EProductAnswer {
     QJsonArray data;
     int totalPages = 1;
     int page = 1;
@@ -20,7 +20,7 @@ struct EProductPage {
 class EProductRepository {
 public:
     virtual ~EProductRepository() = default;
-    virtual QCoro::Task<EProductPage> listProducts(int page, int limit, std::optional<QString> ecommerceStatus,
+    virtual QCoro::Task<EProductAnswer> listProducts(int page, int limit, std::optional<QString> ecommerceStatus,
                                                    std::optional<QString> storeId, std::optional<QString> search,
                                                    std::optional<QString> barcode) = 0;
     virtual QCoro::Task<> approveProduct(QString id) = 0;

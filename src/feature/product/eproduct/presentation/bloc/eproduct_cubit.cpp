@@ -32,7 +32,7 @@ QCoro::Task<> EProductCubit::loadProducts(int page)
     loading.error.reset();
     publish(std::move(loading));
     try {
-        const EProductPage answer =
+        const EProductAnswer answer =
             co_await m_repository->listProducts(page, pageSize, m_filter, m_storeId, m_search, m_barcode);
         QList<EProductItem> fresh;
         for (const QJsonValue &value : answer.data)
