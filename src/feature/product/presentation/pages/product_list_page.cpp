@@ -10,6 +10,7 @@
 #include "feature/category/presentation/bloc/category_bloc.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/product/presentation/bloc/product_list/product_list_bloc.h"
+#include "feature/product/presentation/widgets/product_card_format.h"
 #include "feature/product/presentation/widgets/product_cards_view.h"
 #include "feature/product/presentation/widgets/product_filter_sheet.h"
 #include "shared/widgets/app_message.h"
@@ -592,7 +593,7 @@ void ProductListPage::Parts::renderChips(const ProductListState &state)
     }
     if (state.selectedTab != QLatin1String("all")) {
         auto *chip = new QPushButton(
-            t("product.filters.status_chip", {{"value", t(QStringLiteral("product.status.") + state.selectedTab)}}));
+            t("product.filters.status_chip", {{"value", t(productCardStatusKeyFor(state.selectedTab))}}));
         chip->setObjectName(QStringLiteral("productListStatusChip"));
         chip->setStyleSheet(chipStyle);
         chipLine->addWidget(chip);

@@ -67,6 +67,11 @@ QString productCardStatusKey(ProductStatus status)
     return QStringLiteral("product.status.") + identifierOf(status);
 }
 
+QString productCardStatusKeyFor(const QString &tab)
+{
+    return QStringLiteral("product.status.") + tab;
+}
+
 QColor productCardStatusColor(ProductStatus status)
 {
     switch (status) {

@@ -29,6 +29,8 @@ qint64 productCardReservedTotal(const Product &product);
 QString productCardRatingText(const Product &product);
 
 QString productCardStatusKey(ProductStatus status);
+// The same key for a status tab name ("active", "outOfStock", ...).
+QString productCardStatusKeyFor(const QString &tab);
 QColor productCardStatusColor(ProductStatus status);
 QString productCardEcommerceKey(EcommerceStatus status);
 QColor productCardEcommerceColor(EcommerceStatus status);

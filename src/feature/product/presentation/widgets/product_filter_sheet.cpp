@@ -4,6 +4,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
+#include "feature/product/presentation/widgets/product_card_format.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/custom_upload_widget.h"
 #include "shared/widgets/loading_error.h"
@@ -269,7 +270,7 @@ ProductFilterPanel::ProductFilterPanel(ProductFilterChoice initial, CategoryBloc
     column->addWidget(filterSectionLabel("product.filters.status", sections));
     auto *statuses = new QHBoxLayout;
     for (const QString &tab : productFilterStatusTabs()) {
-        QPushButton *chip = filterChip(t(QStringLiteral("product.status.") + tab), QStringLiteral("productFilterStatus_") + tab,
+        QPushButton *chip = filterChip(t(productCardStatusKeyFor(tab)), QStringLiteral("productFilterStatus_") + tab,
                                        scheme.primary.name(), scheme.onPrimary.name(), sections);
         connect(chip, &QPushButton::clicked, this, [this, tab] {
             m_choice.tab = tab;

@@ -46,6 +46,12 @@ QCoro::Task<> eproductDrop(QCoro::Task<bool> action)
     co_await std::move(action);
 }
 
+// "<group>.<name>": a key chosen by a value.
+QString eproductKey(const char *group, const QString &name)
+{
+    return QString::fromLatin1(group) + u'.' + name;
+}
+
 enum class EProductAction { approve, reject, suspend, inactivate, reactivate };
 
 QList<EProductAction> eproductActionsFor(EcommerceStatus status)
@@ -496,9 +502,9 @@ QWidget *EProductPage::Parts::buildCard(const EProductItem &item, int width, boo
     auto *pills = new QHBoxLayout;
     const QString status = item.status.toLower();
     pills->addWidget(eproductPill(status.isEmpty() ? t("eproduct.card.unknown_status")
-                                                   : t(QStringLiteral("eproduct.card.product_status.") + status),
+                                                   : t(eproductKey("eproduct.card.product_status", status)),
                                   eproductProductStatusColor(status), QStringLiteral("eproductCardStatus"), card));
-    pills->addWidget(eproductPill(t(QStringLiteral("eproduct.card.ecommerce_status.") + toWire(item.ecommerceStatus)),
+    pills->addWidget(eproductPill(t(eproductKey("eproduct.card.ecommerce_status", toWire(item.ecommerceStatus))),
                                   eproductListingColor(item.ecommerceStatus), QStringLiteral("eproductCardListing"), card));
     pills->addStretch();
     bodyColumn->addLayout(pills);
