@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace zv::standin {
 
@@ -262,6 +263,15 @@ QByteArray detailPicturePng(const QString &path)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// The mean colour of an encoded picture; none when it is no picture.
+std::optional<QColor> meanColourOf(const QByteArray &bytes)
+{
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return std::nullopt;
+    return image.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
 }
 
 // Stored pictures name a path on this service; answers give them its own origin.
@@ -655,25 +665,39 @@ void installProductRoutes(zv::testing::FakeService &service)
         }
         return notFound(QStringLiteral("Product"));
     });
+    // Ranks the products with pictures by how near each picture's mean colour is to the upload's.
     service.onHandler(post, QStringLiteral("products/search-by-image"), [store](const FakeRequest &r) {
         QString category;
         int pageSize = 20;
+        int page = 1;
+        std::optional<QColor> wanted;
         for (const auto &part : r.parts) {
             if (part.name == u"category_id")
                 category = QString::fromUtf8(part.data);
-            if (part.name == u"page_size")
+            else if (part.name == u"page_size")
                 pageSize = std::clamp(QString::fromUtf8(part.data).toInt(), 1, 50);
+            else if (part.name == u"page")
+                page = std::max(1, QString::fromUtf8(part.data).toInt());
+            else if (!part.fileName.isEmpty())
+                wanted = meanColourOf(part.data);
         }
-        QJsonArray hits;
-        double score = 0.93;
-        for (const QJsonObject &p : store->products) {
-            if (hits.size() >= std::min(pageSize, 6))
-                break;
+        QList<std::pair<double, QJsonObject>> ranked;
+        for (const QJsonObject &p : std::as_const(store->products)) {
             if (!category.isEmpty() && p.value(QStringLiteral("primary_category_id")).toString() != category)
                 continue;
-            hits.append(QJsonObject{{QStringLiteral("product"), p}, {QStringLiteral("score"), score}});
-            score -= 0.07;
+            const QString picture = p.value(QStringLiteral("image")).toString();
+            if (picture.isEmpty())
+                continue;
+            const QColor own = meanColourOf(detailPicturePng(picture)).value_or(QColor(Qt::gray));
+            const QColor near = wanted.value_or(own);
+            const double distance = std::hypot(own.red() - near.red(), own.green() - near.green(), own.blue() - near.blue());
+            ranked.append({1.0 - distance / 441.7, p});
         }
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        QJsonArray hits;
+        for (qsizetype i = qsizetype(page - 1) * pageSize; i < ranked.size() && i < qsizetype(page) * pageSize; ++i)
+            hits.append(QJsonObject{{QStringLiteral("product"), ranked[i].second},
+                                    {QStringLiteral("score"), std::round(ranked[i].first * 1000.0) / 1000.0}});
         return FakeResponse::ok(hits);
     });
     service.onHandler(post, QStringLiteral("products/draft"), [store](const FakeRequest &r) {

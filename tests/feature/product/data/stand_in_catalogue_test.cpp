@@ -93,6 +93,24 @@ TEST_F(StandInCatalogueTest, TheListSendsOnlyTheProjectedFieldsAndItsPicturesAre
     EXPECT_EQ(picture.size(), QSize(240, 240));
 }
 
+TEST_F(StandInCatalogueTest, APhotoSearchRanksTheProductWhosePictureMatchesFirst)
+{
+    QList<Product> withPicture;
+    for (const Product &p : everything())
+        if (p.image && !p.image->isEmpty())
+            withPicture.append(p);
+    ASSERT_GE(withPicture.size(), 3);
+    for (const Product &wanted : {withPicture.at(1), withPicture.last()}) {
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(*wanted.image))));
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        const QString path = writeFile(QStringLiteral("photo.png"), reply->readAll());
+        const QList<Product> found = await(repo->searchByImage(PickedFile{path, QStringLiteral("photo.png")}, 1, 20, std::nullopt));
+        ASSERT_FALSE(found.isEmpty());
+        EXPECT_EQ(found.first().id, wanted.id) << wanted.name.toStdString();
+    }
+}
+
 TEST_F(StandInCatalogueTest, TheListHonoursTagsRatingAndBrand)
 {
     const auto count = [&](ProductListQuery q) {
