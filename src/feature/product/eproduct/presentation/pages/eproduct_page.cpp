@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "feature/product/eproduct/presentation/bloc/eproduct_cubit.h"
+#include "feature/product/eproduct/presentation/pages/store_picker_dialog.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/app_search_text_field.h"
@@ -183,6 +184,7 @@ struct EProductPage::Parts {
     EProductPage *page = nullptr;
     QPointer<Navigator> navigator;
     Scan scan;
+    std::shared_ptr<StoreManagementRepository> stores;
     bool isAdministrator = false;
     std::unique_ptr<EProductCubit> cubit;
     std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
@@ -193,6 +195,9 @@ struct EProductPage::Parts {
 
     AppSearchTextField *search = nullptr;
     QList<std::pair<std::optional<QString>, QPushButton *>> chips;
+    QPushButton *storeChip = nullptr;
+    QToolButton *storeClear = nullptr;
+    std::optional<QString> shownStore;
     QStackedWidget *body = nullptr;
     QWidget *message = nullptr;
     EasyRefresher *refresher = nullptr;
@@ -210,7 +215,7 @@ struct EProductPage::Parts {
 };
 
 EProductPage::EProductPage(std::shared_ptr<EProductRepository> repository, bool isAdministrator, Navigator *navigator,
-                           Scan scan, QWidget *parent)
+                           Scan scan, std::shared_ptr<StoreManagementRepository> stores, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
     setObjectName(QStringLiteral("eproductPage"));
@@ -218,6 +223,7 @@ EProductPage::EProductPage(std::shared_ptr<EProductRepository> repository, bool 
     m_d->navigator = navigator;
     m_d->scan = std::move(scan);
     m_d->isAdministrator = isAdministrator;
+    m_d->stores = std::move(stores);
     m_d->cubit = std::make_unique<EProductCubit>(std::move(repository));
 
     auto *bar = new CustomAppBar(t("eproduct.title"), this);
@@ -236,6 +242,23 @@ EProductPage::EProductPage(std::shared_ptr<EProductRepository> repository, bool 
     m_d->search->setTrailingAction(scanButton);
     topColumn->addWidget(m_d->search);
     auto *chipLine = new QHBoxLayout;
+    m_d->storeChip = new QPushButton(SvgIcon::icon(QStringLiteral("home_storefront"), AppTheme::current().scheme().onSurfaceVariant, 16),
+                                     t("eproduct.store_filter.all_stores"), top);
+    m_d->storeChip->setObjectName(QStringLiteral("eproductStoreChip"));
+    m_d->storeChip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px; }"));
+    m_d->storeChip->setVisible(m_d->stores != nullptr);
+    connect(m_d->storeChip, &QPushButton::clicked, this, &EProductPage::openStorePicker);
+    m_d->storeClear = new QToolButton(top);
+    m_d->storeClear->setObjectName(QStringLiteral("eproductStoreClear"));
+    m_d->storeClear->setAutoRaise(true);
+    m_d->storeClear->setIcon(SvgIcon::icon(QStringLiteral("close"), AppTheme::current().scheme().onSurfaceVariant, 14));
+    m_d->storeClear->hide();
+    connect(m_d->storeClear, &QToolButton::clicked, this, [this] {
+        detach(m_d->cubit->setStore(std::nullopt), kEProductTag);
+        m_d->controller->loadComplete();
+    });
+    chipLine->addWidget(m_d->storeChip);
+    chipLine->addWidget(m_d->storeClear);
     const std::pair<const char *, std::optional<QString>> filters[] = {
         {"eproduct.filter.all", std::nullopt},
         {"eproduct.filter.pending", QStringLiteral("requested")},
@@ -346,6 +369,25 @@ bool EProductPage::searchPending() const
     return m_d->searchTimer->isActive();
 }
 
+void EProductPage::openStorePicker()
+{
+    if (!m_d->stores || !m_d->isAdministrator)
+        return;
+    auto *dialog = new StorePickerDialog(m_d->stores, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<EProductPage> self(this);
+    connect(dialog, &StorePickerDialog::chosen, this, [self](const StoreSelection &selection) {
+        if (!self)
+            return;
+        if (selection.allStores || !selection.store)
+            detach(self->m_d->cubit->setStore(std::nullopt), kEProductTag);
+        else
+            detach(self->m_d->cubit->setStore(selection.store->id, selection.store->name, selection.store->logo), kEProductTag);
+        self->m_d->controller->loadComplete();
+    });
+    dialog->open();
+}
+
 void EProductPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -406,6 +448,12 @@ QCoro::Task<> EProductPage::Parts::handleLoadMore()
 void EProductPage::Parts::onState()
 {
     const EProductState &state = cubit->state();
+    if (state.storeId != shownStore) {
+        shownStore = state.storeId;
+        storeChip->setText(state.storeId ? state.storeName.value_or(t("eproduct.store_filter.title"))
+                                         : t("eproduct.store_filter.all_stores"));
+        storeClear->setVisible(state.storeId.has_value());
+    }
     if (state.actionError && !state.isActing)
         AppMessage::error(page, *state.actionError);
     QWidget *next = nullptr;

@@ -13,6 +13,7 @@ namespace zv {
 class EProductCubit;
 class EProductRepository;
 class Navigator;
+class StoreManagementRepository;
 
 // The administrators' marketplace moderation: products put forward by the stores as a grid of
 // cards, searched by text or code, filtered by listing status, each with the actions its status
@@ -24,7 +25,7 @@ public:
     using Scan = std::function<QCoro::Task<std::optional<QString>>(Navigator *)>;
 
     EProductPage(std::shared_ptr<EProductRepository> repository, bool isAdministrator, Navigator *navigator,
-                 Scan scan = {}, QWidget *parent = nullptr);
+                 Scan scan = {}, std::shared_ptr<StoreManagementRepository> stores = nullptr, QWidget *parent = nullptr);
     ~EProductPage() override;
 
     EProductCubit *cubit() const;
@@ -33,6 +34,8 @@ public:
     // The search timer's end, as its timeout does; a test calls it instead of waiting.
     void fireSearchTimer();
     bool searchPending() const;
+    // Opens the store picker; its choice becomes the store filter.
+    void openStorePicker();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
