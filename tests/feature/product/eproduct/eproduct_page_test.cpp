@@ -51,6 +51,13 @@ public:
     QCoro::Task<> reactivateProduct(QString) override { co_return calls.append(Call{.what = QStringLiteral("reactivate")}); }
 };
 
+// Translated texts only for the pictures: other tests read the keys.
+void moderationTexts()
+{
+    if (qEnvironmentVariableIsSet("ZV_SCREENSHOT_DIR"))
+        Translator::instance().load();
+}
+
 QJsonObject moderationItem(const QString &id, const char *listing)
 {
     return QJsonObject{{QStringLiteral("_id"), id},
@@ -85,6 +92,7 @@ TEST(EProductPageTest, ANonAdministratorSeesWhyAndNothingIsAsked)
 
 TEST(EProductPageTest, ChipsAndTheSearchReloadAndMenusFollowTheListing)
 {
+    moderationTexts();
     auto repo = std::make_shared<ModerationRepository>();
     repo->data = {moderationItem(QStringLiteral("a"), "requested"), moderationItem(QStringLiteral("b"), "public"),
                   moderationItem(QStringLiteral("c"), "suspended"), moderationItem(QStringLiteral("d"), "rejected")};
@@ -126,6 +134,7 @@ TEST(EProductPageTest, ChipsAndTheSearchReloadAndMenusFollowTheListing)
 
 TEST(EProductPageTest, ABlankReasonKeepsTheDialogAndAReasonRejects)
 {
+    moderationTexts();
     auto repo = std::make_shared<ModerationRepository>();
     repo->data = {moderationItem(QStringLiteral("a"), "requested")};
     EProductPage page(repo, true, nullptr);

@@ -43,6 +43,9 @@ public:
 
 TEST(StorePickerDialogTest, SearchWaitsForTypingPagesNearTheEndAndShowsTheAllStoresRow)
 {
+    // Translated texts only for the pictures: other tests read the keys.
+    if (qEnvironmentVariableIsSet("ZV_SCREENSHOT_DIR"))
+        Translator::instance().load();
     auto stores = std::make_shared<PickerStores>();
     QWidget host;
     host.resize(1366, 768);

@@ -42,6 +42,11 @@ ProductGridCard::ProductGridCard(QWidget *parent) : QFrame(parent)
                       .arg(scheme.surface.name(), scheme.outlineVariant.name()));
 
     m_imageHost = new QWidget(this);
+    m_imageHost->setObjectName(QStringLiteral("productGridImage"));
+    m_imageHost->setAttribute(Qt::WA_StyledBackground);
+    m_imageHost->setStyleSheet(QStringLiteral("#productGridImage { background: %1; border-top-left-radius: 12px; "
+                                              "border-top-right-radius: 12px; }")
+                                   .arg(scheme.surfaceContainerHigh.name()));
     m_coin = gridCardLabel(QStringLiteral("productCardCoin"), m_imageHost);
     m_coin->setStyleSheet(productCardPillStyle(scheme.tertiaryContainer, scheme.onTertiaryContainer));
     m_discount = gridCardLabel(QStringLiteral("productCardDiscount"), m_imageHost);
@@ -152,7 +157,10 @@ void ProductGridCard::placeOverlays()
 {
     const int side = width();
     m_imageHost->setFixedHeight(side);
-    if (m_image)
+    // The empty picture keeps its own size, centred on the grey square.
+    if (qobject_cast<NoImage *>(m_image))
+        m_image->setGeometry((side - 80) / 2, (side - 80) / 2, 80, 80);
+    else if (m_image)
         m_image->setGeometry(0, 0, side, side);
     m_name->setFixedHeight(m_name->fontMetrics().lineSpacing() * 2 + 2);
     m_coin->move(6, 6);

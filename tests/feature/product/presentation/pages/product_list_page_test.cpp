@@ -91,6 +91,9 @@ class ProductListPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Translated texts only for the pictures: other tests read the keys.
+        if (qEnvironmentVariableIsSet("ZV_SCREENSHOT_DIR"))
+            Translator::instance().load();
         categories->answer = {CategoryModel{}, CategoryModel{}};
         categories->answer[0].id = QStringLiteral("c1");
         categories->answer[0].name = QStringLiteral("ភេសជ្ជៈ Drinks");
