@@ -51,8 +51,11 @@ void ProductCardsView::setMessage(QWidget *message)
 {
     if (m_message == message)
         return;
-    if (m_message)
+    // Hidden at once: the old message may outlive this call until the event loop deletes it.
+    if (m_message) {
+        m_message->hide();
         m_message->deleteLater();
+    }
     m_message = message;
     if (m_message) {
         m_message->setParent(viewport());
