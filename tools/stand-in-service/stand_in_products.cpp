@@ -1,3 +1,4 @@
+#include "stand_in_accounts.h"
 #include "stand_in_catalogue.h"
 #include "stand_in_stock.h"
 #include "stand_in_routes.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace zv::standin {
 
@@ -263,6 +265,29 @@ QByteArray detailPicturePng(const QString &path)
     return bytes;
 }
 
+// The platform's stores: name, code, status and a Khmer name.
+const char *const kAdminStores[][4] = {
+    {"ZV Mart Riverside", "ZV-RIV", "active", "ផ្សារ"}, {"ZV Mart Toul Kork", "ZV-TK", "active", ""},
+    {"Angkor Coffee House", "ACH-01", "active", "កាហ្វេ"}, {"Mekong Fresh Fruit", "MFF-02", "inactive", ""},
+    {"Kampot Pepper Farm", "KPF-03", "active", "ម្រេច"}, {"Phnom Penh Tailors", "PPT-04", "SUSPENDED", ""},
+    {"Siem Reap Crafts", "SRC-05", "active", "សិប្បកម្ម"}, {"Battambang Rice Mill", "BRM-06", "active", ""},
+    {"Kep Crab Market", "KCM-07", "inactive", "ក្តាម"}, {"Tonle Sap Fishery", "TSF-08", "active", ""},
+    {"Koh Kong Eco Goods", "KKE-09", "SUSPENDED", ""}, {"Sihanoukville Surf Shop", "SSS-10", "active", "ហាង"}};
+
+QString adminStoreLogo(const char *code)
+{
+    return QStringLiteral("/media/stores/%1-1.png").arg(QString::fromLatin1(code).toLower());
+}
+
+// The mean colour of an encoded picture; none when it is no picture.
+std::optional<QColor> meanColourOf(const QByteArray &bytes)
+{
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return std::nullopt;
+    return image.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+}
+
 // Stored pictures name a path on this service; answers give them its own origin.
 QJsonValue detailWithOrigin(const QJsonValue &value, const QString &origin)
 {
@@ -305,6 +330,43 @@ QJsonObject detailProjected(const QJsonObject &p, const QStringList &fields)
     return out;
 }
 
+// Products whose labels show the label sheet's harder cases: variants on two axes with one
+// switched off, a 12-digit SKU (a UPC-A) and no SKU at all.
+QList<QJsonObject> labelDemoProducts()
+{
+    auto twoAxes = [](int i, const QString &colour, const QString &size, double price, bool active) {
+        return QJsonObject{{QStringLiteral("_id"), objectId(2, 9000 + i)},
+                           {QStringLiteral("sku"), QStringLiteral("POLO-%1-%2").arg(colour.section(u' ', -1).toUpper(), size)},
+                           {QStringLiteral("barcode"), QStringLiteral("885123479%1").arg(i, 4, 10, QLatin1Char('0'))},
+                           {QStringLiteral("price"), price},
+                           {QStringLiteral("options"), QJsonObject{{QStringLiteral("Color"), colour}, {QStringLiteral("Size"), size}}},
+                           {QStringLiteral("stock_quantity"), active ? 8 + i : 0},
+                           {QStringLiteral("is_active"), active},
+                           {QStringLiteral("sort_order"), i}};
+    };
+    QJsonObject polo = catalogueProduct(objectId(1, 901), QStringLiteral("អាវប៉ូឡូ · Polo Shirt"), QStringLiteral("polo-shirt"),
+                                        QStringLiteral("POLO"), QStringLiteral("8851234790001"), 9.0, QStringLiteral("c-clothing"));
+    polo.insert(QStringLiteral("has_variants"), true);
+    polo.insert(QStringLiteral("variants"),
+                QJsonArray{twoAxes(0, QStringLiteral("ក្រហម Red"), QStringLiteral("M"), 9.0, true),
+                           twoAxes(1, QStringLiteral("ក្រហម Red"), QStringLiteral("L"), 9.5, true),
+                           twoAxes(2, QStringLiteral("ខៀវ Blue"), QStringLiteral("M"), 9.0, true),
+                           twoAxes(3, QStringLiteral("ខៀវ Blue"), QStringLiteral("L"), 9.5, false)});
+    enrichForDetail(polo, 901, QStringLiteral("polo-shirt"));
+
+    QJsonObject candy = catalogueProduct(objectId(1, 902), QStringLiteral("ស្ករគ្រាប់ · Fruit Candy Jar"),
+                                         QStringLiteral("fruit-candy-jar"), QStringLiteral("885123479024"),
+                                         QStringLiteral("885123479024"), 1.8, QStringLiteral("c-grocery"));
+    candy.insert(QStringLiteral("has_variants"), false);
+    enrichForDetail(candy, 902, QStringLiteral("fruit-candy-jar"));
+
+    QJsonObject towel = catalogueProduct(objectId(1, 903), QStringLiteral("កន្សែងដៃ · Hand Towel"), QStringLiteral("hand-towel"),
+                                         QString(), QString(), 2.4, QStringLiteral("c-home"));
+    towel.insert(QStringLiteral("has_variants"), false);
+    enrichForDetail(towel, 903, QStringLiteral("hand-towel"));
+    return {polo, candy, towel};
+}
+
 // The catalogue: the shared point-of-sale products first, then this area's own.
 QList<QJsonObject> seededCatalogue()
 {
@@ -340,6 +402,7 @@ QList<QJsonObject> seededCatalogue()
         enrichForDetail(p, n, slugOf(latin));
         out << p;
     }
+    out << labelDemoProducts();
     return out;
 }
 
@@ -587,6 +650,9 @@ void installProductRoutes(zv::testing::FakeService &service)
             if (path.startsWith(QLatin1String("/media/")))
                 pictures->insert(path, QByteArray());
         }
+    for (int n = 1; n <= int(std::size(kAdminStores)); ++n)
+        if (n % 3 != 0)
+            pictures->insert(adminStoreLogo(kAdminStores[n - 1][1]), QByteArray());
     for (auto it = pictures->begin(); it != pictures->end(); ++it) {
         const QString path = it.key();
         service.onHandler(get, path, [pictures, path](const FakeRequest &) {
@@ -616,25 +682,39 @@ void installProductRoutes(zv::testing::FakeService &service)
         }
         return notFound(QStringLiteral("Product"));
     });
+    // Ranks the products with pictures by how near each picture's mean colour is to the upload's.
     service.onHandler(post, QStringLiteral("products/search-by-image"), [store](const FakeRequest &r) {
         QString category;
         int pageSize = 20;
+        int page = 1;
+        std::optional<QColor> wanted;
         for (const auto &part : r.parts) {
             if (part.name == u"category_id")
                 category = QString::fromUtf8(part.data);
-            if (part.name == u"page_size")
+            else if (part.name == u"page_size")
                 pageSize = std::clamp(QString::fromUtf8(part.data).toInt(), 1, 50);
+            else if (part.name == u"page")
+                page = std::max(1, QString::fromUtf8(part.data).toInt());
+            else if (!part.fileName.isEmpty())
+                wanted = meanColourOf(part.data);
         }
-        QJsonArray hits;
-        double score = 0.93;
-        for (const QJsonObject &p : store->products) {
-            if (hits.size() >= std::min(pageSize, 6))
-                break;
+        QList<std::pair<double, QJsonObject>> ranked;
+        for (const QJsonObject &p : std::as_const(store->products)) {
             if (!category.isEmpty() && p.value(QStringLiteral("primary_category_id")).toString() != category)
                 continue;
-            hits.append(QJsonObject{{QStringLiteral("product"), p}, {QStringLiteral("score"), score}});
-            score -= 0.07;
+            const QString picture = p.value(QStringLiteral("image")).toString();
+            if (picture.isEmpty())
+                continue;
+            const QColor own = meanColourOf(detailPicturePng(picture)).value_or(QColor(Qt::gray));
+            const QColor near = wanted.value_or(own);
+            const double distance = std::hypot(own.red() - near.red(), own.green() - near.green(), own.blue() - near.blue());
+            ranked.append({1.0 - distance / 441.7, p});
         }
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        QJsonArray hits;
+        for (qsizetype i = qsizetype(page - 1) * pageSize; i < ranked.size() && i < qsizetype(page) * pageSize; ++i)
+            hits.append(QJsonObject{{QStringLiteral("product"), ranked[i].second},
+                                    {QStringLiteral("score"), std::round(ranked[i].first * 1000.0) / 1000.0}});
         return FakeResponse::ok(hits);
     });
     service.onHandler(post, QStringLiteral("products/draft"), [store](const FakeRequest &r) {
@@ -813,6 +893,116 @@ void installProductRoutes(zv::testing::FakeService &service)
         const qint64 step = it->started.msecsTo(QDateTime::currentDateTimeUtc()) / kStageMs;
         return FakeResponse::ok(stages[qsizetype(std::clamp<qint64>(step, 0, stages.size() - 1))]);
     });
+
+    // Marketplace moderation for administrators: the products put forward for listing, and
+    // the actions that change their listing in the catalogue.
+    service.onHandler(get, QStringLiteral("super-admin/products"), [store](const FakeRequest &r) {
+        if (!isAdministrator(r))
+            return FakeResponse::failure(403, QStringLiteral("Forbidden"));
+        const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
+        const int limit = std::clamp(r.queryValue(QStringLiteral("limit")).toInt(), 1, 100);
+        const QString status = r.queryValue(QStringLiteral("ecommerce_status"));
+        const QString storeId = r.queryValue(QStringLiteral("store_id"));
+        const QString q = r.queryValue(QStringLiteral("q")).trimmed();
+        const QString barcode = r.queryValue(QStringLiteral("barcode")).trimmed();
+        QList<QJsonObject> hits;
+        for (const QJsonObject &p : std::as_const(store->products)) {
+            if (!p.contains(QStringLiteral("ecommerce_status")))
+                continue;
+            if (!status.isEmpty() && p.value(QStringLiteral("ecommerce_status")).toString() != status)
+                continue;
+            if (!storeId.isEmpty() && p.value(QStringLiteral("store_id")).toString() != storeId)
+                continue;
+            if (!q.isEmpty() && !p.value(QStringLiteral("name")).toString().contains(q, Qt::CaseInsensitive))
+                continue;
+            if (!barcode.isEmpty() && p.value(QStringLiteral("barcode")).toString() != barcode
+                && p.value(QStringLiteral("sku")).toString() != barcode)
+                continue;
+            QJsonObject listed = p;
+            listed.insert(QStringLiteral("store"), QJsonObject{{QStringLiteral("_id"), p.value(QStringLiteral("store_id"))},
+                                                               {QStringLiteral("name"), QStringLiteral("ZV Mart Riverside")},
+                                                               {QStringLiteral("code"), QStringLiteral("ZV-RIV")}});
+            if (!listed.contains(QStringLiteral("ecommerce_submission_at")))
+                listed.insert(QStringLiteral("ecommerce_submission_at"), listed.value(QStringLiteral("created_at")));
+            hits << listed;
+        }
+        QJsonArray data;
+        for (qsizetype i = qsizetype(page - 1) * limit; i < hits.size() && i < qsizetype(page) * limit; ++i)
+            data.append(hits[i]);
+        FakeResponse response = FakeResponse::ok(data);
+        QJsonObject body = response.json.toObject();
+        body.insert(QStringLiteral("meta"), QJsonObject{{QStringLiteral("page"), page},
+                                                        {QStringLiteral("limit"), limit},
+                                                        {QStringLiteral("total"), int(hits.size())},
+                                                        {QStringLiteral("total_pages"), int((hits.size() + limit - 1) / limit)}});
+        response.json = body;
+        return response;
+    });
+    // The platform's stores, for the moderation page's store filter.
+    service.onHandler(get, QStringLiteral("super-admin/stores"), [](const FakeRequest &r) {
+        if (!isAdministrator(r))
+            return FakeResponse::failure(403, QStringLiteral("Forbidden"));
+        const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
+        const int limit = std::clamp(r.queryValue(QStringLiteral("limit")).toInt(), 1, 100);
+        const QString search = r.queryValue(QStringLiteral("search")).trimmed();
+        QList<QJsonObject> hits;
+        int n = 0;
+        for (const auto &store : kAdminStores) {
+            ++n;
+            const QString name = QString::fromUtf8(store[3]).isEmpty()
+                                     ? QString::fromUtf8(store[0])
+                                     : QString::fromUtf8(store[3]) + QStringLiteral(" · ") + QString::fromUtf8(store[0]);
+            if (!search.isEmpty() && !name.contains(search, Qt::CaseInsensitive)
+                && !QString::fromLatin1(store[1]).contains(search, Qt::CaseInsensitive))
+                continue;
+            QJsonObject json{{QStringLiteral("_id"), n == 1 ? kStoreId : objectId(7, n)},
+                             {QStringLiteral("name"), name},
+                             {QStringLiteral("code"), QString::fromLatin1(store[1])},
+                             {QStringLiteral("status"), QString::fromLatin1(store[2])}};
+            if (n % 3 != 0)
+                json.insert(QStringLiteral("logo"), adminStoreLogo(store[1]));
+            hits << json;
+        }
+        QJsonArray data;
+        for (qsizetype i = qsizetype(page - 1) * limit; i < hits.size() && i < qsizetype(page) * limit; ++i)
+            data.append(hits[i]);
+        FakeResponse response = FakeResponse::ok(data);
+        QJsonObject body = response.json.toObject();
+        body.insert(QStringLiteral("meta"), QJsonObject{{QStringLiteral("page"), page},
+                                                        {QStringLiteral("limit"), limit},
+                                                        {QStringLiteral("total"), int(hits.size())},
+                                                        {QStringLiteral("total_pages"), int((hits.size() + limit - 1) / limit)}});
+        response.json = body;
+        return detailAnswerWithOrigin(response, r);
+    });
+    for (const char *action : {"approve", "reject", "suspend", "inactivate", "reactivate"}) {
+        const QString name = QString::fromLatin1(action);
+        service.onHandler(post, QStringLiteral("super-admin/products/*/") + name, [store, name](const FakeRequest &r) {
+            if (!isAdministrator(r))
+                return FakeResponse::failure(403, QStringLiteral("Forbidden"));
+            const qsizetype i = store->indexOf(segmentAt(r, 2));
+            if (i < 0)
+                return notFound(QStringLiteral("Product"));
+            QJsonObject &p = store->products[i];
+            const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+            const QString reason = r.jsonObject().value(QStringLiteral("reason")).toString().trimmed();
+            if ((name == u"reject" || name == u"suspend") && reason.isEmpty())
+                return FakeResponse::failure(400, QStringLiteral("A reason is required"));
+            if (name == u"approve" || name == u"reactivate") {
+                p.insert(QStringLiteral("ecommerce_status"), QStringLiteral("public"));
+                p.insert(QStringLiteral("ecommerce_approved_at"), now);
+                p.remove(QStringLiteral("ecommerce_rejection_reason"));
+            } else if (name == u"reject") {
+                p.insert(QStringLiteral("ecommerce_status"), QStringLiteral("rejected"));
+                p.insert(QStringLiteral("ecommerce_rejected_at"), now);
+                p.insert(QStringLiteral("ecommerce_rejection_reason"), reason);
+            } else {
+                p.insert(QStringLiteral("ecommerce_status"), QStringLiteral("suspended"));
+            }
+            return FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), p.value(QStringLiteral("_id"))},
+                                                {QStringLiteral("ecommerce_status"), p.value(QStringLiteral("ecommerce_status"))}});
+        });
+    }
 }
 
 const RouteArea productsArea{"products", installProductRoutes};

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zv::testing {
 namespace {
 
@@ -51,6 +53,27 @@ TEST_F(StandInCatalogueTest, TheCatalogueHoldsEveryStatusListingAndPictureCount)
     EXPECT_TRUE(coinVariant);
 }
 
+TEST_F(StandInCatalogueTest, TheLabelCasesAreSeeded)
+{
+    bool twoAxesWithOneOff = false, twelveDigits = false, noSku = false;
+    for (int page = 1; page <= 3; ++page) {
+        for (const Product &p : await(repo->listProducts(ProductListQuery{.page = page, .limit = 100}))) {
+            const QList<ProductVariant> variants = p.variants.value_or(QList<ProductVariant>());
+            const bool twoAxes = std::any_of(variants.begin(), variants.end(), [](const ProductVariant &v) {
+                return v.options && v.options->contains(QStringLiteral("Color")) && v.options->contains(QStringLiteral("Size"));
+            });
+            const bool oneOff = std::any_of(variants.begin(), variants.end(),
+                                            [](const ProductVariant &v) { return v.isActive == false; });
+            twoAxesWithOneOff |= twoAxes && oneOff;
+            twelveDigits |= p.sku.size() == 12 && std::all_of(p.sku.begin(), p.sku.end(), [](QChar c) { return c.isDigit(); });
+            noSku |= p.sku.isEmpty();
+        }
+    }
+    EXPECT_TRUE(twoAxesWithOneOff);
+    EXPECT_TRUE(twelveDigits);
+    EXPECT_TRUE(noSku);
+}
+
 TEST_F(StandInCatalogueTest, TheListSendsOnlyTheProjectedFieldsAndItsPicturesAreServed)
 {
     const QList<Product> projected = await(repo->listProducts(
@@ -68,6 +91,24 @@ TEST_F(StandInCatalogueTest, TheListSendsOnlyTheProjectedFieldsAndItsPicturesAre
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     const QImage picture = QImage::fromData(reply->readAll(), "PNG");
     EXPECT_EQ(picture.size(), QSize(240, 240));
+}
+
+TEST_F(StandInCatalogueTest, APhotoSearchRanksTheProductWhosePictureMatchesFirst)
+{
+    QList<Product> withPicture;
+    for (const Product &p : everything())
+        if (p.image && !p.image->isEmpty())
+            withPicture.append(p);
+    ASSERT_GE(withPicture.size(), 3);
+    for (const Product &wanted : {withPicture.at(1), withPicture.last()}) {
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(*wanted.image))));
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        const QString path = writeFile(QStringLiteral("photo.png"), reply->readAll());
+        const QList<Product> found = await(repo->searchByImage(PickedFile{path, QStringLiteral("photo.png")}, 1, 20, std::nullopt));
+        ASSERT_FALSE(found.isEmpty());
+        EXPECT_EQ(found.first().id, wanted.id) << wanted.name.toStdString();
+    }
 }
 
 TEST_F(StandInCatalogueTest, TheListHonoursTagsRatingAndBrand)

@@ -1,16 +1,28 @@
 #pragma once
 
 #include "core/di/service_locator.h"
+#include "core/network/api_client.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
+#include "core/utils/async.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
+#include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
+#include "feature/product/eproduct/data/repositories/store_management_repository.h"
+#include "feature/product/eproduct/presentation/pages/eproduct_page.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/product/presentation/pages/product_detail_page.h"
-#include "feature/product/presentation/pages/product_list_placeholder_page.h"
+#include "feature/product/presentation/pages/product_create_placeholder_page.h"
+#include "feature/product/presentation/pages/product_list_page.h"
+#include "feature/product/presentation/widgets/label/print_label_sheet.h"
 #include "feature/seller/presentation/seller_routes.h"
+#include "shared/widgets/barcode_scanner_page.h"
+
+#include <QPointer>
+#include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace zv {
 
@@ -32,19 +44,60 @@ inline ProductDetailPageDeps productDetailDeps(std::function<PermissionCubit *()
     return deps;
 }
 
-// Registers the store's products as the shell's "/products" page; a row opens the product's
-// detail page. Inline, so that the product feature does not depend on the shell.
+// The camera scanner pushed on the navigator; completes with the code, or none when cancelled.
+inline QCoro::Task<std::optional<QString>> productScanBarcode(Navigator *nav)
+{
+    auto scan = [](QPointer<Navigator> held) -> QCoro::Task<std::optional<QString>> {
+        if (!held)
+            co_return std::nullopt;
+        const QVariant result =
+            co_await held->pushPage(new BarcodeScannerPage(), RouteSettings{QStringLiteral("/barcode-scanner"), {}});
+        if (!result.isValid())
+            co_return std::nullopt;
+        co_return result.toString();
+    };
+    return scan(QPointer<Navigator>(nav));
+}
+
+// The list page's services from the registry; its rows open the detail page, its add button the
+// creation page, its scan button the camera scanner and a card's label icon the print sheet.
+inline ProductListPageDeps productListDeps(std::function<PermissionCubit *()> permissions)
+{
+    ProductListPageDeps deps;
+    deps.repository = sl().get<ProductRepository>();
+    deps.permissions = permissions ? permissions() : nullptr;
+    deps.openDetail = [permissions](Navigator *nav, QString productId, QString heroTag) -> QCoro::Task<QVariant> {
+        if (!nav)
+            return []() -> QCoro::Task<QVariant> { co_return QVariant(); }();
+        auto *page = new ProductDetailPage(productId, heroTag, productDetailDeps(permissions), nav);
+        return nav->pushPage(page, RouteSettings{QStringLiteral("/products/detail"), productId});
+    };
+    deps.openCreate = [](Navigator *nav) -> QCoro::Task<QVariant> {
+        if (!nav)
+            return []() -> QCoro::Task<QVariant> { co_return QVariant(); }();
+        return nav->pushPage(new ProductCreatePlaceholderPage, RouteSettings{QStringLiteral("/products/create"), {}});
+    };
+    deps.scanBarcode = productScanBarcode;
+    deps.openLabel = [](QWidget *opener, const Product &product) {
+        detach(PrintLabelSheet::show(opener, product), QStringLiteral("[ProductList]"));
+    };
+    return deps;
+}
+
+// Registers the store's products as the shell's "/products" page and marketplace moderation as
+// "/eproduct". Inline, so that the product
+// feature does not depend on the shell.
 inline void registerProductRoutes(std::function<PermissionCubit *()> permissions = {})
 {
     SellerRoutes::shared().registerPage(QStringLiteral("/products"), [permissions](Navigator *navigator, const QVariant &) -> QWidget * {
-        auto opener = [permissions](Navigator *nav, QString productId) -> QCoro::Task<QVariant> {
-            if (!nav)
-                return []() -> QCoro::Task<QVariant> { co_return QVariant(); }();
-            auto *page = new ProductDetailPage(productId, QStringLiteral("product_image_") + productId,
-                                               productDetailDeps(permissions), nav);
-            return nav->pushPage(page, RouteSettings{QStringLiteral("/products/detail"), productId});
-        };
-        return new ProductListPlaceholderPage(sl().get<ProductRepository>(), navigator, opener);
+        return new ProductListPage(productListDeps(permissions), navigator);
+    });
+    // Moderation is for administrators; the page tells anyone else so and asks nothing.
+    SellerRoutes::shared().registerPage(QStringLiteral("/eproduct"), [](Navigator *navigator, const QVariant &) -> QWidget * {
+        const auto &session = AuthService::shared()->authResponse();
+        const bool administrator = session && session->user && session->user->userType == UserType::admin;
+        return new EProductPage(std::make_shared<EProductRepositoryImpl>(sl().get<ApiClient>()), administrator, navigator,
+                                productScanBarcode, std::make_shared<StoreManagementRepositoryImpl>(sl().get<ApiClient>()));
     });
 }
 

@@ -84,7 +84,7 @@ QCoro::Task<> ProductListBloc::onEvent(ProductListEvent event)
     else if (const auto *search = std::get_if<ProductListSearchChanged>(&event))
         onSearchChanged(search->search);
     else if (const auto *filters = std::get_if<ProductListFiltersApplied>(&event))
-        co_await onFiltersApplied(filters->query);
+        co_await onFiltersApplied(filters->query, filters->tab);
     else if (const auto *mode = std::get_if<ProductListViewModeChanged>(&event)) {
         auto next = state();
         next.viewMode = mode->mode;
@@ -237,11 +237,13 @@ void ProductListBloc::tickSearchDebounce()
     add(ProductListRefresh{});
 }
 
-QCoro::Task<> ProductListBloc::onFiltersApplied(ProductListQuery query)
+QCoro::Task<> ProductListBloc::onFiltersApplied(ProductListQuery query, std::optional<QString> tab)
 {
     const quint64 generation = ++m_generation;
     std::optional<QString> status;
-    if (!(query == ProductListQuery{}))
+    if (tab)
+        status = productListStatusFromTab(*tab);
+    else if (!(query == ProductListQuery{}))
         status = query.status ? query.status : productListStatusFromTab(state().selectedTab);
 
     const ProductListQuery applied{.page = 1,

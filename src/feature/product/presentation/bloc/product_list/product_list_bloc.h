@@ -45,7 +45,7 @@ private:
     QCoro::Task<> onLoadMore();
     QCoro::Task<> onRefresh();
     void onSearchChanged(const QString &search);
-    QCoro::Task<> onFiltersApplied(ProductListQuery query);
+    QCoro::Task<> onFiltersApplied(ProductListQuery query, std::optional<QString> tab);
     QCoro::Task<> onSearchByImage(std::shared_ptr<const PickedFile> file);
     void onClearImageSearch();
     std::optional<QString> imageSearchCategory() const;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace zv {
@@ -26,6 +27,9 @@ struct ProductListSearchChanged {
 };
 struct ProductListFiltersApplied {
     ProductListQuery query;
+    // The filter sheet's tab ("all" for none): when given, the status follows it alone, so
+    // clearing the sheet also leaves the old tab.
+    std::optional<QString> tab{};
     bool operator==(const ProductListFiltersApplied &) const = default;
 };
 struct ProductListViewModeChanged {

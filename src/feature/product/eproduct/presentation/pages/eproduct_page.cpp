@@ -1,0 +1,661 @@
+#include "feature/product/eproduct/presentation/pages/eproduct_page.h"
+
+#include "core/routing/navigator.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/product/eproduct/presentation/bloc/eproduct_cubit.h"
+#include "feature/product/eproduct/presentation/pages/store_picker_dialog.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/app_network_image.h"
+#include "shared/widgets/app_search_text_field.h"
+#include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/custom_upload_widget.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/loading_error.h"
+#include "shared/widgets/masonry_layout.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zv {
+
+namespace {
+
+const QString kEProductTag = QStringLiteral("[EProduct]");
+constexpr int kEProductCardGap = 12;
+
+// An action's outcome shows through the state; the page only starts it.
+QCoro::Task<> eproductDrop(QCoro::Task<bool> action)
+{
+    co_await std::move(action);
+}
+
+// "<group>.<name>": a key chosen by a value.
+QString eproductKey(const char *group, const QString &name)
+{
+    return QString::fromLatin1(group) + u'.' + name;
+}
+
+enum class EProductAction { approve, reject, suspend, inactivate, reactivate };
+
+QList<EProductAction> eproductActionsFor(EcommerceStatus status)
+{
+    switch (status) {
+    case EcommerceStatus::requested:
+    case EcommerceStatus::pending:
+        return {EProductAction::approve, EProductAction::reject};
+    case EcommerceStatus::rejected:
+        return {EProductAction::approve};
+    case EcommerceStatus::public_:
+        return {EProductAction::suspend, EProductAction::inactivate, EProductAction::reject};
+    case EcommerceStatus::suspended:
+        return {EProductAction::reactivate, EProductAction::reject};
+    }
+    return {};
+}
+
+struct EProductActionLook {
+    const char *key;
+    const char *name;
+    QColor color;
+};
+
+EProductActionLook eproductActionLook(EProductAction action)
+{
+    switch (action) {
+    case EProductAction::approve:
+        return {"eproduct.card.approve", "approve", QColor(0xFF388E3C)};
+    case EProductAction::reject:
+        return {"eproduct.card.reject", "reject", QColor(0xFFD32F2F)};
+    case EProductAction::suspend:
+        return {"eproduct.card.suspend", "suspend", QColor(0xFFEF6C00)};
+    case EProductAction::inactivate:
+        return {"eproduct.card.inactivate", "inactivate", QColor(0xFF616161)};
+    case EProductAction::reactivate:
+        return {"eproduct.card.reactivate", "reactivate", QColor(0xFF388E3C)};
+    }
+    return {"", "", QColor()};
+}
+
+QColor eproductProductStatusColor(const QString &status)
+{
+    if (status == u"active")
+        return QColor(0xFF4CAF50);
+    if (status == u"inactive")
+        return QColor(0xFF9E9E9E);
+    if (status == u"pending_review")
+        return QColor(0xFFFF9800);
+    if (status == u"rejected")
+        return QColor(0xFFF44336);
+    return QColor(0xFF607D8B);
+}
+
+QColor eproductListingColor(EcommerceStatus status)
+{
+    switch (status) {
+    case EcommerceStatus::pending:
+    case EcommerceStatus::requested:
+        return QColor(0xFFFF9800);
+    case EcommerceStatus::public_:
+        return QColor(0xFF4CAF50);
+    case EcommerceStatus::rejected:
+        return QColor(0xFFF44336);
+    case EcommerceStatus::suspended:
+        return QColor(0xFFFF5722);
+    }
+    return QColor(0xFF607D8B);
+}
+
+QLabel *eproductPill(const QString &text, const QColor &color, const QString &name, QWidget *parent)
+{
+    auto *pill = new QLabel(text, parent);
+    pill->setObjectName(name);
+    pill->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,0.15); color: %4; border-radius: 8px; "
+                                       "padding: 1px 8px; font-size: 11px; font-weight: 600; }")
+                            .arg(color.red())
+                            .arg(color.green())
+                            .arg(color.blue())
+                            .arg(color.darker(150).name()));
+    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return pill;
+}
+
+// Asks for the reason of a rejection or a suspension; a blank reason keeps it open.
+void eproductReasonDialog(QWidget *anchor, const QString &titleKey, const QString &labelKey, const QString &buttonKey,
+                          const QColor &color, const QString &productName, std::function<void(QString)> onReason)
+{
+    auto *dialog = new QDialog(anchor->window());
+    dialog->setObjectName(QStringLiteral("eproductReasonDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(t(titleKey));
+    auto *column = new QVBoxLayout(dialog);
+    auto *title = new QLabel(t(titleKey), dialog);
+    title->setFont(AppTheme::current().font(TextRole::titleMedium));
+    column->addWidget(title);
+    column->addWidget(new QLabel(productName, dialog));
+    column->addWidget(new QLabel(t(labelKey), dialog));
+    auto *reason = new QPlainTextEdit(dialog);
+    reason->setObjectName(QStringLiteral("eproductReason"));
+    reason->setFixedHeight(reason->fontMetrics().lineSpacing() * 3 + 16);
+    column->addWidget(reason);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(t("common.cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("eproductReasonCancel"));
+    auto *confirm = new QPushButton(t(buttonKey), dialog);
+    confirm->setObjectName(QStringLiteral("eproductReasonConfirm"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; }")
+                               .arg(color.name()));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, reason, onReason] {
+        const QString text = reason->toPlainText().trimmed();
+        if (text.isEmpty())
+            return;
+        dialog->accept();
+        onReason(text);
+    });
+    dialog->open();
+    reason->setFocus();
+}
+
+} // namespace
+
+struct EProductPage::Parts {
+    EProductPage *page = nullptr;
+    QPointer<Navigator> navigator;
+    Scan scan;
+    std::shared_ptr<StoreManagementRepository> stores;
+    bool isAdministrator = false;
+    std::unique_ptr<EProductCubit> cubit;
+    std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
+    QTimer *searchTimer = nullptr;
+    QString pendingSearch;
+    std::optional<QString> selectedFilter;
+    std::optional<QString> lastActionError;
+
+    AppSearchTextField *search = nullptr;
+    QList<std::pair<std::optional<QString>, QPushButton *>> chips;
+    QPushButton *storeChip = nullptr;
+    QToolButton *storeClear = nullptr;
+    std::optional<QString> shownStore;
+    QStackedWidget *body = nullptr;
+    QWidget *message = nullptr;
+    EasyRefresher *refresher = nullptr;
+    QScrollArea *scroll = nullptr;
+    int columns = 0;
+
+    void applySearch(const QString &text, bool asBarcode);
+    void onState();
+    void renderGrid();
+    QWidget *buildCard(const EProductItem &item, int width, bool wide);
+    void runAction(EProductAction action, const EProductItem &item);
+    QCoro::Task<> handleRefresh();
+    QCoro::Task<> handleLoadMore();
+    QCoro::Task<> scanCode();
+};
+
+EProductPage::EProductPage(std::shared_ptr<EProductRepository> repository, bool isAdministrator, Navigator *navigator,
+                           Scan scan, std::shared_ptr<StoreManagementRepository> stores, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("eproductPage"));
+    m_d->page = this;
+    m_d->navigator = navigator;
+    m_d->scan = std::move(scan);
+    m_d->isAdministrator = isAdministrator;
+    m_d->stores = std::move(stores);
+    m_d->cubit = std::make_unique<EProductCubit>(std::move(repository));
+
+    auto *bar = new CustomAppBar(t("eproduct.title"), this);
+    auto *top = new QWidget(this);
+    auto *topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(12, 8, 12, 8);
+    m_d->search = new AppSearchTextField(top);
+    m_d->search->setObjectName(QStringLiteral("eproductSearch"));
+    m_d->search->setHintText(t("eproduct.search_hint"));
+    m_d->search->setDebounce(0);
+    auto *scanButton = new QToolButton;
+    scanButton->setObjectName(QStringLiteral("eproductScan"));
+    scanButton->setAutoRaise(true);
+    scanButton->setIcon(SvgIcon::icon(QStringLiteral("scan"), AppTheme::current().scheme().onSurfaceVariant, 20));
+    scanButton->setToolTip(t("eproduct.scan_barcode_tooltip"));
+    m_d->search->setTrailingAction(scanButton);
+    topColumn->addWidget(m_d->search);
+    auto *chipLine = new QHBoxLayout;
+    m_d->storeChip = new QPushButton(SvgIcon::icon(QStringLiteral("home_storefront"), AppTheme::current().scheme().onSurfaceVariant, 16),
+                                     t("eproduct.store_filter.all_stores"), top);
+    m_d->storeChip->setObjectName(QStringLiteral("eproductStoreChip"));
+    m_d->storeChip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px; }"));
+    m_d->storeChip->setVisible(m_d->stores != nullptr);
+    connect(m_d->storeChip, &QPushButton::clicked, this, &EProductPage::openStorePicker);
+    m_d->storeClear = new QToolButton(top);
+    m_d->storeClear->setObjectName(QStringLiteral("eproductStoreClear"));
+    m_d->storeClear->setAutoRaise(true);
+    m_d->storeClear->setIcon(SvgIcon::icon(QStringLiteral("close"), AppTheme::current().scheme().onSurfaceVariant, 14));
+    m_d->storeClear->hide();
+    connect(m_d->storeClear, &QToolButton::clicked, this, [this] {
+        detach(m_d->cubit->setStore(std::nullopt), kEProductTag);
+        m_d->controller->loadComplete();
+    });
+    chipLine->addWidget(m_d->storeChip);
+    chipLine->addWidget(m_d->storeClear);
+    const std::pair<const char *, std::optional<QString>> filters[] = {
+        {"eproduct.filter.all", std::nullopt},
+        {"eproduct.filter.pending", QStringLiteral("requested")},
+        {"eproduct.filter.approved", QStringLiteral("public")},
+        {"eproduct.filter.suspended", QStringLiteral("suspended")},
+        {"eproduct.filter.rejected", QStringLiteral("rejected")}};
+    for (const auto &[key, value] : filters) {
+        auto *chip = new QPushButton(t(key), top);
+        chip->setObjectName(QStringLiteral("eproductFilter_") + value.value_or(QStringLiteral("all")));
+        chip->setCheckable(true);
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px; }"
+                                           "QPushButton:checked { background: #E3F2FD; border-color: #1976D2; }"));
+        const std::optional<QString> filter = value;
+        connect(chip, &QPushButton::clicked, this, [this, filter] {
+            m_d->selectedFilter = filter;
+            for (const auto &[v, c] : std::as_const(m_d->chips))
+                c->setChecked(v == filter);
+            if (!m_d->isAdministrator)
+                return;
+            detach(m_d->cubit->setFilter(filter), kEProductTag);
+            m_d->controller->loadComplete();
+        });
+        m_d->chips.append({value, chip});
+        chipLine->addWidget(chip);
+    }
+    m_d->chips.first().second->setChecked(true);
+    chipLine->addStretch();
+    topColumn->addLayout(chipLine);
+
+    m_d->body = new QStackedWidget(this);
+    m_d->scroll = new QScrollArea;
+    m_d->scroll->setObjectName(QStringLiteral("eproductGrid"));
+    m_d->scroll->setFrameShape(QFrame::NoFrame);
+    m_d->scroll->setWidgetResizable(false);
+    m_d->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, m_d->body);
+    m_d->refresher->setObjectName(QStringLiteral("eproductRefresher"));
+    m_d->refresher->setConfig(RefreshConfig{true, true, 72, 68, 160});
+    m_d->refresher->setOnRefresh([this] { detach(m_d->handleRefresh(), kEProductTag); });
+    m_d->refresher->setOnLoadMore([this] { detach(m_d->handleLoadMore(), kEProductTag); });
+    m_d->refresher->setOnRetryLoadMore([this] { detach(m_d->handleLoadMore(), kEProductTag); });
+    m_d->body->addWidget(m_d->refresher);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(top);
+    layout->addWidget(m_d->body, 1);
+
+    m_d->searchTimer = new QTimer(this);
+    m_d->searchTimer->setSingleShot(true);
+    m_d->searchTimer->setInterval(searchDebounceMs);
+    connect(m_d->searchTimer, &QTimer::timeout, this, &EProductPage::fireSearchTimer);
+    connect(m_d->search, &AppSearchTextField::changed, this, [this](const QString &text) {
+        m_d->pendingSearch = text;
+        m_d->searchTimer->start();
+        // Clearing applies at once, with neither text nor code left.
+        if (text.isEmpty()) {
+            m_d->searchTimer->stop();
+            m_d->applySearch(QString(), false);
+        }
+    });
+    connect(m_d->search, &AppSearchTextField::submitted, this, [this](const QString &text) {
+        m_d->searchTimer->stop();
+        m_d->applySearch(text, false);
+    });
+    connect(scanButton, &QToolButton::clicked, this, [this] { detach(m_d->scanCode(), kEProductTag); });
+    connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
+
+    if (m_d->isAdministrator)
+        detach(m_d->cubit->loadProducts(1), kEProductTag);
+    m_d->onState();
+}
+
+EProductPage::~EProductPage()
+{
+    m_d->searchTimer->stop();
+    m_d->cubit->close();
+    m_d->controller->dispose();
+}
+
+EProductCubit *EProductPage::cubit() const
+{
+    return m_d->cubit.get();
+}
+
+std::pair<int, int> EProductPage::gridFor(int windowWidth)
+{
+    switch (screenClassForWidth(windowWidth)) {
+    case ScreenClass::desktop:
+        return {4, 24};
+    case ScreenClass::tablet:
+        return {2, 20};
+    default:
+        return {1, 16};
+    }
+}
+
+void EProductPage::fireSearchTimer()
+{
+    m_d->searchTimer->stop();
+    m_d->applySearch(m_d->pendingSearch, false);
+}
+
+bool EProductPage::searchPending() const
+{
+    return m_d->searchTimer->isActive();
+}
+
+void EProductPage::openStorePicker()
+{
+    if (!m_d->stores || !m_d->isAdministrator)
+        return;
+    auto *dialog = new StorePickerDialog(m_d->stores, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<EProductPage> self(this);
+    connect(dialog, &StorePickerDialog::chosen, this, [self](const StoreSelection &selection) {
+        if (!self)
+            return;
+        if (selection.allStores || !selection.store)
+            detach(self->m_d->cubit->setStore(std::nullopt), kEProductTag);
+        else
+            detach(self->m_d->cubit->setStore(selection.store->id, selection.store->name, selection.store->logo), kEProductTag);
+        self->m_d->controller->loadComplete();
+    });
+    dialog->open();
+}
+
+void EProductPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (gridFor(window()->width()).first != m_d->columns || m_d->scroll->widget())
+        m_d->renderGrid();
+}
+
+void EProductPage::Parts::applySearch(const QString &text, bool asBarcode)
+{
+    if (!isAdministrator || !page->isVisible())
+        return;
+    detach(asBarcode ? cubit->setBarcode(text) : cubit->setSearch(text), kEProductTag);
+    controller->loadComplete();
+}
+
+QCoro::Task<> EProductPage::Parts::scanCode()
+{
+    if (!scan)
+        co_return;
+    QPointer<EProductPage> self(page);
+    const std::optional<QString> code = co_await scan(navigator ? navigator.data() : Navigator::holding(page));
+    if (!self || !code || code->trimmed().isEmpty())
+        co_return;
+    self->m_d->search->setText(code->trimmed());
+    self->m_d->applySearch(code->trimmed(), true);
+}
+
+QCoro::Task<> EProductPage::Parts::handleRefresh()
+{
+    QPointer<EProductPage> self(page);
+    co_await cubit->loadProducts(1);
+    if (!self)
+        co_return;
+    controller->refreshCompleted(true);
+    if (cubit->state().page < cubit->state().totalPages)
+        controller->loadComplete();
+    else
+        controller->loadNoData();
+}
+
+QCoro::Task<> EProductPage::Parts::handleLoadMore()
+{
+    QPointer<EProductPage> self(page);
+    const EProductState &state = cubit->state();
+    if (state.page >= state.totalPages) {
+        controller->loadNoData();
+        co_return;
+    }
+    co_await cubit->loadProducts(state.page + 1);
+    if (!self)
+        co_return;
+    if (cubit->state().page < cubit->state().totalPages)
+        controller->loadComplete();
+    else
+        controller->loadNoData();
+}
+
+void EProductPage::Parts::onState()
+{
+    const EProductState &state = cubit->state();
+    if (state.storeId != shownStore) {
+        shownStore = state.storeId;
+        storeChip->setText(state.storeId ? state.storeName.value_or(t("eproduct.store_filter.title"))
+                                         : t("eproduct.store_filter.all_stores"));
+        storeClear->setVisible(state.storeId.has_value());
+    }
+    if (state.actionError && !state.isActing)
+        AppMessage::error(page, *state.actionError);
+    QWidget *next = nullptr;
+    if (!isAdministrator) {
+        next = new ErrorView(t("eproduct.admin_only"));
+    } else if (state.items.isEmpty()) {
+        if (state.isLoading) {
+            next = new LoadingWidget();
+        } else if (state.error) {
+            auto *box = new QWidget;
+            auto *column = new QVBoxLayout(box);
+            column->addStretch();
+            auto *text = new QLabel(*state.error, box);
+            text->setObjectName(QStringLiteral("eproductError"));
+            text->setAlignment(Qt::AlignCenter);
+            text->setWordWrap(true);
+            column->addWidget(text);
+            auto *retry = new QPushButton(t("common.retry"), box);
+            retry->setObjectName(QStringLiteral("eproductRetry"));
+            QObject::connect(retry, &QPushButton::clicked, box, [this] { detach(cubit->loadProducts(1), kEProductTag); });
+            column->addWidget(retry, 0, Qt::AlignHCenter);
+            column->addStretch();
+            next = box;
+        } else {
+            auto *empty = new QLabel(t("eproduct.no_products"));
+            empty->setAlignment(Qt::AlignCenter);
+            next = empty;
+        }
+    }
+    if (message) {
+        body->removeWidget(message);
+        message->deleteLater();
+        message = nullptr;
+    }
+    if (next) {
+        message = next;
+        message->setObjectName(QStringLiteral("eproductMessage"));
+        body->addWidget(message);
+        body->setCurrentWidget(message);
+        return;
+    }
+    body->setCurrentWidget(refresher);
+    renderGrid();
+}
+
+QWidget *EProductPage::Parts::buildCard(const EProductItem &item, int width, bool wide)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("eproductCard"));
+    card->setProperty("productId", item.id);
+    card->setStyleSheet(QStringLiteral("#eproductCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    card->setFixedWidth(width);
+    auto *outer = wide ? static_cast<QBoxLayout *>(new QVBoxLayout(card)) : new QHBoxLayout(card);
+    outer->setContentsMargins(wide ? 0 : 10, wide ? 0 : 10, wide ? 0 : 10, 10);
+    const QString url = item.thumbnailUrl.value_or(item.image.value_or(QString()));
+    const int thumbWidth = wide ? width - 2 : 72;
+    const int thumbHeight = wide ? int(thumbWidth / 1.35) : 72;
+    QWidget *thumb = url.isEmpty() ? static_cast<QWidget *>(new NoImage(thumbHeight, 24, card))
+                                   : new AppNetworkImage(url, thumbWidth, thumbHeight, ImageFit::cover, nullptr, nullptr, card);
+    thumb->setFixedSize(thumbWidth, thumbHeight);
+    outer->addWidget(thumb);
+    auto *bodyColumn = new QVBoxLayout;
+    bodyColumn->setContentsMargins(wide ? 10 : 0, 0, wide ? 10 : 0, 0);
+    auto *titleRow = new QHBoxLayout;
+    auto *name = new QLabel(item.name, card);
+    name->setObjectName(QStringLiteral("eproductCardName"));
+    name->setWordWrap(true);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    titleRow->addWidget(name, 1);
+    auto *menuButton = new QToolButton(card);
+    menuButton->setObjectName(QStringLiteral("eproductCardMenu"));
+    menuButton->setText(QStringLiteral("⋮"));
+    menuButton->setToolTip(t("eproduct.card.actions_tooltip"));
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setEnabled(!cubit->state().isActing);
+    auto *menu = new QMenu(menuButton);
+    menu->setObjectName(QStringLiteral("eproductCardActions"));
+    for (EProductAction action : eproductActionsFor(item.ecommerceStatus)) {
+        const EProductActionLook look = eproductActionLook(action);
+        QAction *entry = menu->addAction(t(look.key));
+        entry->setObjectName(QStringLiteral("eproductAction_") + QString::fromLatin1(look.name));
+        QObject::connect(entry, &QAction::triggered, page, [this, action, item] { runAction(action, item); });
+    }
+    menuButton->setMenu(menu);
+    titleRow->addWidget(menuButton, 0, Qt::AlignTop);
+    bodyColumn->addLayout(titleRow);
+    if (item.storeName) {
+        auto *store = new QLabel(*item.storeName, card);
+        store->setObjectName(QStringLiteral("eproductCardStore"));
+        bodyColumn->addWidget(store);
+    }
+    auto *pills = new QHBoxLayout;
+    const QString status = item.status.toLower();
+    pills->addWidget(eproductPill(status.isEmpty() ? t("eproduct.card.unknown_status")
+                                                   : t(eproductKey("eproduct.card.product_status", status)),
+                                  eproductProductStatusColor(status), QStringLiteral("eproductCardStatus"), card));
+    pills->addWidget(eproductPill(t(eproductKey("eproduct.card.ecommerce_status", toWire(item.ecommerceStatus))),
+                                  eproductListingColor(item.ecommerceStatus), QStringLiteral("eproductCardListing"), card));
+    pills->addStretch();
+    bodyColumn->addLayout(pills);
+    if (item.ecommerceSubmissionAt) {
+        const QString date = QLocale::c().toString(item.ecommerceSubmissionAt->toLocalTime(), QStringLiteral("dd MMM yyyy, HH:mm"));
+        auto *submitted = new QLabel(t("eproduct.card.submitted", {{"date", date}}), card);
+        submitted->setObjectName(QStringLiteral("eproductCardSubmitted"));
+        bodyColumn->addWidget(submitted);
+    }
+    if (item.ecommerceRejectionReason) {
+        auto *reason = new QLabel(t("eproduct.card.reason", {{"reason", *item.ecommerceRejectionReason}}), card);
+        reason->setObjectName(QStringLiteral("eproductCardReason"));
+        reason->setWordWrap(true);
+        reason->setMaximumHeight(reason->fontMetrics().lineSpacing() * 3 + 2);
+        reason->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        bodyColumn->addWidget(reason);
+    }
+    outer->addLayout(bodyColumn, 1);
+    card->adjustSize();
+    return card;
+}
+
+void EProductPage::Parts::renderGrid()
+{
+    const auto [columnCount, spacing] = gridFor(page->window()->width());
+    columns = columnCount;
+    const EProductState &state = cubit->state();
+    const int width = std::max(200, scroll->viewport()->width());
+    const int cardWidth = std::max(120, (width - 2 * spacing - kEProductCardGap * (columns - 1)) / columns);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("eproductGridContent"));
+    QList<QWidget *> cards;
+    QVector<int> heights;
+    for (const EProductItem &item : state.items) {
+        QWidget *card = buildCard(item, cardWidth, columns > 1);
+        card->setParent(content);
+        cards.append(card);
+        heights.append(card->sizeHint().height());
+    }
+    int contentHeight = 0;
+    const int inner = cardWidth * columns + kEProductCardGap * (columns + 1);
+    QVector<QRect> rects = masonryLayout(heights, columns, inner, kEProductCardGap, &contentHeight);
+    const int shift = std::max(0, (width - inner) / 2);
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        cards[i]->setGeometry(rects[i].translated(shift, spacing - kEProductCardGap));
+    content->resize(width, contentHeight + 2 * (spacing - kEProductCardGap));
+    scroll->setWidget(content);
+    refresher->setHasMore(state.page < state.totalPages);
+}
+
+void EProductPage::Parts::runAction(EProductAction action, const EProductItem &item)
+{
+    EProductCubit *holder = cubit.get();
+    const QString id = item.id;
+    switch (action) {
+    case EProductAction::approve:
+        detach(eproductDrop(holder->approve(id)), kEProductTag);
+        return;
+    case EProductAction::reactivate:
+        detach(eproductDrop(holder->reactivate(id)), kEProductTag);
+        return;
+    case EProductAction::inactivate: {
+        auto *confirm = new QDialog(page->window());
+        confirm->setObjectName(QStringLiteral("eproductInactivateDialog"));
+        confirm->setAttribute(Qt::WA_DeleteOnClose);
+        auto *column = new QVBoxLayout(confirm);
+        column->addWidget(new QLabel(t("eproduct.dialog.inactivate_title"), confirm));
+        column->addWidget(new QLabel(t("eproduct.dialog.inactivate_body", {{"name", item.name}}), confirm));
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        auto *cancel = new QPushButton(t("common.cancel"), confirm);
+        auto *go = new QPushButton(t("eproduct.dialog.inactivate_button"), confirm);
+        go->setObjectName(QStringLiteral("eproductInactivateConfirm"));
+        buttons->addWidget(cancel);
+        buttons->addWidget(go);
+        column->addLayout(buttons);
+        QObject::connect(cancel, &QPushButton::clicked, confirm, &QDialog::reject);
+        QPointer<EProductCubit> guard(holder);
+        QObject::connect(go, &QPushButton::clicked, confirm, [confirm, guard, id] {
+            confirm->accept();
+            if (guard)
+                detach(eproductDrop(guard->inactivate(id)), kEProductTag);
+        });
+        confirm->open();
+        return;
+    }
+    case EProductAction::reject:
+    case EProductAction::suspend: {
+        const bool reject = action == EProductAction::reject;
+        QPointer<EProductCubit> guard(holder);
+        eproductReasonDialog(page, reject ? QStringLiteral("eproduct.dialog.reject_title") : QStringLiteral("eproduct.dialog.suspend_title"),
+                             reject ? QStringLiteral("eproduct.dialog.reject_reason_label")
+                                    : QStringLiteral("eproduct.dialog.suspend_reason_label"),
+                             reject ? QStringLiteral("eproduct.dialog.reject_button") : QStringLiteral("eproduct.dialog.suspend_button"),
+                             reject ? QColor(0xFFD32F2F) : QColor(0xFFEF6C00), item.name, [guard, id, reject](QString reason) {
+                                 if (!guard)
+                                     return;
+                                 detach(eproductDrop(reject ? guard->reject(id, reason) : guard->suspend(id, reason)),
+                                        kEProductTag);
+                             });
+        return;
+    }
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,264 @@
+#include "feature/product/eproduct/presentation/pages/store_picker_dialog.h"
+
+#include "core/errors/error_message.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "shared/widgets/app_network_image.h"
+#include "shared/widgets/loading_error.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace zv {
+
+namespace {
+
+const QString kStorePickerTag = QStringLiteral("[StorePicker]");
+
+QColor storePickerStatusColor(const QString &status)
+{
+    const QString lower = status.toLower();
+    if (lower == u"active")
+        return QColor(0xFF4CAF50);
+    if (lower == u"suspended")
+        return QColor(0xFFF44336);
+    if (lower == u"inactive")
+        return QColor(0xFF9E9E9E);
+    return QColor(0xFFFF9800);
+}
+
+class StorePickerRow final : public QFrame {
+public:
+    explicit StorePickerRow(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+StorePickerDialog::StorePickerDialog(std::shared_ptr<StoreManagementRepository> repository, QWidget *parent)
+    : QDialog(parent), m_repository(std::move(repository))
+{
+    setObjectName(QStringLiteral("storePickerDialog"));
+    setModal(true);
+    if (parent) {
+        const QSize window = parent->window()->size();
+        resize(std::min(520, window.width() - 32), int(window.height() * 0.8));
+    }
+    auto *title = new QLabel(t("eproduct.store_filter.title"), this);
+    title->setFont(AppTheme::current().font(TextRole::titleMedium));
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("storePickerClose"));
+    close->setAutoRaise(true);
+    close->setIcon(SvgIcon::icon(QStringLiteral("close"), AppTheme::current().scheme().onSurface, 20));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    auto *header = new QHBoxLayout;
+    header->addWidget(title, 1);
+    header->addWidget(close);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("storePickerSearch"));
+    m_search->setPlaceholderText(t("eproduct.store_filter.search_hint"));
+    m_search->setClearButtonEnabled(true);
+    m_list = new QScrollArea(this);
+    m_list->setObjectName(QStringLiteral("storePickerList"));
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(m_search);
+    layout->addWidget(m_list, 1);
+
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(searchDebounceMs);
+    connect(m_timer, &QTimer::timeout, this, &StorePickerDialog::fireSearchTimer);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_pendingText = text;
+        m_timer->start();
+    });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // The clear button empties the field without an edit; it goes the same way.
+        if (text.isEmpty()) {
+            m_pendingText.clear();
+            m_timer->start();
+        }
+    });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &StorePickerDialog::checkScroll);
+    render();
+    detach(fetch(true), kStorePickerTag);
+    m_search->setFocus();
+}
+
+StorePickerDialog::~StorePickerDialog() = default;
+
+void StorePickerDialog::fireSearchTimer()
+{
+    m_timer->stop();
+    m_searchText = m_pendingText.trimmed();
+    detach(fetch(true), kStorePickerTag);
+}
+
+bool StorePickerDialog::searchPending() const
+{
+    return m_timer->isActive();
+}
+
+void StorePickerDialog::checkScroll()
+{
+    if (m_loading || m_loadingMore || m_stores.size() >= m_total)
+        return;
+    QScrollBar *bar = m_list->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - loadMoreFromEnd)
+        detach(fetch(false), kStorePickerTag);
+}
+
+QCoro::Task<> StorePickerDialog::fetch(bool reset)
+{
+    QPointer<StorePickerDialog> self(this);
+    const quint64 serial = reset ? ++m_serial : m_serial;
+    if (reset) {
+        m_loading = true;
+        m_error.reset();
+    } else {
+        m_loadingMore = true;
+    }
+    render();
+    const int page = reset ? 1 : m_page + 1;
+    const std::optional<QString> search = m_searchText.isEmpty() ? std::nullopt : std::optional<QString>(m_searchText);
+    try {
+        const AdminStorePage answer = co_await m_repository->getStores(page, pageSize, search);
+        if (!self || serial != m_serial)
+            co_return;
+        if (reset) {
+            m_stores = answer.stores;
+            m_page = 1;
+        } else {
+            m_stores.append(answer.stores);
+            ++m_page;
+        }
+        m_total = answer.total;
+        m_loading = m_loadingMore = false;
+    } catch (...) {
+        if (!self || serial != m_serial)
+            co_return;
+        m_loading = m_loadingMore = false;
+        m_error = errorMessage(std::current_exception());
+    }
+    render();
+}
+
+void StorePickerDialog::choose(const StoreSelection &selection)
+{
+    const StoreSelection chosenValue = selection;
+    accept();
+    Q_EMIT chosen(chosenValue);
+}
+
+void StorePickerDialog::render()
+{
+    const int scrolled = m_list->verticalScrollBar()->value();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QColor muted = AppTheme::current().scheme().onSurfaceVariant;
+    if (m_loading && m_stores.isEmpty()) {
+        column->addWidget(new LoadingWidget(std::nullopt, content), 1);
+    } else if (m_error && m_stores.isEmpty()) {
+        column->addStretch();
+        auto *text = new QLabel(*m_error, content);
+        text->setObjectName(QStringLiteral("storePickerError"));
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        auto *retry = new QPushButton(t("common.retry"), content);
+        retry->setObjectName(QStringLiteral("storePickerRetry"));
+        connect(retry, &QPushButton::clicked, this, [this] { detach(fetch(true), kStorePickerTag); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        column->addStretch();
+    } else {
+        auto addRow = [&](const QString &name, QWidget *leading, const QString &titleText, QWidget *subtitle,
+                          std::function<void()> onTap) {
+            auto *row = new StorePickerRow(std::move(onTap));
+            row->setObjectName(name);
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(8, 8, 8, 8);
+            line->addWidget(leading);
+            auto *texts = new QVBoxLayout;
+            auto *rowTitle = new QLabel(titleText, row);
+            rowTitle->setObjectName(QStringLiteral("storePickerRowTitle"));
+            texts->addWidget(rowTitle);
+            texts->addWidget(subtitle);
+            line->addLayout(texts, 1);
+            column->addWidget(row);
+        };
+        auto *allIcon = new QLabel;
+        allIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), muted, 28));
+        addRow(QStringLiteral("storePickerAll"), allIcon, t("eproduct.store_filter.all_stores"),
+               new QLabel(t("eproduct.store_filter.all_stores_subtitle")), [this] { choose(StoreSelection{true, std::nullopt}); });
+        for (const AdminStore &store : std::as_const(m_stores)) {
+            QWidget *logo = nullptr;
+            if (store.logo && !store.logo->isEmpty())
+                logo = new AppNetworkImage(*store.logo, 36, 36, ImageFit::cover);
+            else {
+                auto *icon = new QLabel;
+                icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), muted, 28));
+                logo = icon;
+            }
+            logo->setFixedSize(36, 36);
+            auto *subtitle = new QWidget;
+            auto *subLine = new QHBoxLayout(subtitle);
+            subLine->setContentsMargins(0, 0, 0, 0);
+            subLine->addWidget(new QLabel(store.code));
+            const QColor colour = storePickerStatusColor(store.status);
+            auto *pill = new QLabel(store.status.toLower());
+            pill->setObjectName(QStringLiteral("storePickerStatus"));
+            pill->setProperty("colorName", colour.name());
+            pill->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,0.15); color: %4; border-radius: 8px; padding: 0 6px; }")
+                                    .arg(colour.red())
+                                    .arg(colour.green())
+                                    .arg(colour.blue())
+                                    .arg(colour.darker(150).name()));
+            subLine->addWidget(pill);
+            subLine->addStretch();
+            const AdminStore picked = store;
+            addRow(QStringLiteral("storePickerStore"), logo, store.name, subtitle,
+                   [this, picked] { choose(StoreSelection{false, picked}); });
+        }
+        if (m_loadingMore) {
+            column->addWidget(new LoadingWidget(std::nullopt, content));
+        } else if (m_stores.isEmpty()) {
+            auto *none = new QLabel(t("eproduct.store_filter.no_stores"), content);
+            none->setObjectName(QStringLiteral("storePickerNoStores"));
+            none->setAlignment(Qt::AlignCenter);
+            column->addWidget(none);
+        }
+        column->addStretch();
+    }
+    m_list->setWidget(content);
+    m_list->verticalScrollBar()->setValue(scrolled);
+}
+
+} // namespace zv

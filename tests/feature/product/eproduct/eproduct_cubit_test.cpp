@@ -1,0 +1,180 @@
+#include "feature/product/eproduct/presentation/bloc/eproduct_cubit.h"
+
+#include "../data/product_repository_fixture.h"
+#include "core/services/translator.h"
+#include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+QJsonObject moderatedJson(const QString &id, const char *status = "requested")
+{
+    return QJsonObject{{QStringLiteral("_id"), id},
+                       {QStringLiteral("name"), QStringLiteral("ម្រេចកំពត Kampot Pepper")},
+                       {QStringLiteral("store_id"), QStringLiteral("s1")},
+                       {QStringLiteral("store"), QJsonObject{{QStringLiteral("name"), QStringLiteral("ZV Mart Riverside")}}},
+                       {QStringLiteral("ecommerce_status"), QString::fromLatin1(status)},
+                       {QStringLiteral("ecommerce_rejection_reason"), QStringLiteral("dark pictures")},
+                       {QStringLiteral("ecommerce_submission_at"), QStringLiteral("2026-12-01T09:30:00.000Z")}};
+}
+
+FakeResponse moderatedPage(const QJsonArray &data, std::optional<QJsonObject> meta = std::nullopt)
+{
+    FakeResponse response = FakeResponse::ok(data);
+    if (meta) {
+        QJsonObject body = response.json.toObject();
+        body.insert(QStringLiteral("meta"), *meta);
+        response.json = body;
+    }
+    return response;
+}
+
+class EProductCubitTest : public ProductRepositoryFixture {
+protected:
+    void SetUp() override
+    {
+        ProductRepositoryFixture::SetUp();
+        cubit = std::make_unique<EProductCubit>(std::make_shared<EProductRepositoryImpl>(client),
+                                                [] { return QDateTime(QDate(2026, 12, 16), QTime(8, 0)); });
+    }
+    void TearDown() override
+    {
+        cubit.reset();
+        ProductRepositoryFixture::TearDown();
+    }
+    std::unique_ptr<EProductCubit> cubit;
+};
+
+TEST_F(EProductCubitTest, TheListSendsOnlyTheFiltersSetAndSearchAndBarcodeClearEachOther)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("super-admin/products"),
+               moderatedPage({moderatedJson(QStringLiteral("a"))},
+                             obj(R"({"page":1,"limit":20,"total":41,"total_pages":3})")));
+    QCoro::waitFor(cubit->loadProducts());
+    FakeRequest sent = last();
+    EXPECT_EQ(sent.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+    EXPECT_EQ(sent.queryValue(QStringLiteral("limit")), QStringLiteral("20"));
+    for (const char *absent : {"ecommerce_status", "store_id", "q", "barcode"})
+        EXPECT_FALSE(sent.query.hasQueryItem(QString::fromLatin1(absent))) << absent;
+    EXPECT_EQ(cubit->state().totalPages, 3);
+    ASSERT_EQ(cubit->state().items.size(), 1);
+    EXPECT_EQ(cubit->state().items[0].storeName, QStringLiteral("ZV Mart Riverside"));
+
+    QCoro::waitFor(cubit->setFilter(QStringLiteral("requested")));
+    QCoro::waitFor(cubit->setStore(QStringLiteral("s1"), QStringLiteral("Riverside")));
+    QCoro::waitFor(cubit->setSearch(QStringLiteral("  pepper ")));
+    sent = last();
+    EXPECT_EQ(sent.queryValue(QStringLiteral("ecommerce_status")), QStringLiteral("requested"));
+    EXPECT_EQ(sent.queryValue(QStringLiteral("store_id")), QStringLiteral("s1"));
+    EXPECT_EQ(sent.queryValue(QStringLiteral("q")), QStringLiteral("pepper"));
+    QCoro::waitFor(cubit->setBarcode(QStringLiteral("8851234500017")));
+    EXPECT_FALSE(last().query.hasQueryItem(QStringLiteral("q")));
+    EXPECT_EQ(last().queryValue(QStringLiteral("barcode")), QStringLiteral("8851234500017"));
+    QCoro::waitFor(cubit->setSearch(QStringLiteral("   ")));
+    EXPECT_FALSE(last().query.hasQueryItem(QStringLiteral("q")));
+    EXPECT_FALSE(last().query.hasQueryItem(QStringLiteral("barcode")));
+
+    // The same store again neither loads nor forgets its name.
+    const int loads = service.countOf(QStringLiteral("GET"), QStringLiteral("super-admin/products"));
+    QCoro::waitFor(cubit->setStore(QStringLiteral("s1"), QStringLiteral("Other")));
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("super-admin/products")), loads);
+    EXPECT_EQ(cubit->state().storeName, QStringLiteral("Riverside"));
+}
+
+TEST_F(EProductCubitTest, PagesAppendAndAnswersWithoutMetaOrOfTheWrongShapeAreRead)
+{
+    service.onSequence(QStringLiteral("GET"), QStringLiteral("super-admin/products"),
+                       {moderatedPage({moderatedJson(QStringLiteral("a"), "surprise")}),
+                        moderatedPage({moderatedJson(QStringLiteral("b"))}),
+                        moderatedPage({QJsonObject{{QStringLiteral("_id"), QStringLiteral("c")}, {QStringLiteral("name"), 5}}})});
+    QCoro::waitFor(cubit->loadProducts());
+    EXPECT_EQ(cubit->state().totalPages, 1);
+    ASSERT_EQ(cubit->state().items.size(), 1);
+    EXPECT_EQ(cubit->state().items[0].ecommerceStatus, EcommerceStatus::requested);
+    QCoro::waitFor(cubit->loadProducts(2));
+    ASSERT_EQ(cubit->state().items.size(), 2);
+    EXPECT_EQ(cubit->state().page, 2);
+    QCoro::waitFor(cubit->loadProducts(3));
+    EXPECT_EQ(cubit->state().error, t("error.generic"));
+    EXPECT_EQ(cubit->state().items.size(), 2);
+    EXPECT_EQ(cubit->state().page, 2);
+}
+
+TEST_F(EProductCubitTest, ActionsSendTheirBodyAndChangeTheProductInPlace)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("super-admin/products"),
+               moderatedPage({moderatedJson(QStringLiteral("a"), "rejected"), moderatedJson(QStringLiteral("b"), "public")}));
+    for (const char *action : {"approve", "reject", "suspend", "inactivate", "reactivate"})
+        service.on(QStringLiteral("POST"), QStringLiteral("super-admin/products/*/") + QString::fromLatin1(action),
+                   FakeResponse::ok(QJsonValue()));
+    QCoro::waitFor(cubit->loadProducts());
+    const QDateTime now(QDate(2026, 12, 16), QTime(8, 0));
+
+    struct Case {
+        const char *action;
+        QString id;
+        EcommerceStatus status;
+        std::optional<QString> reason;
+    };
+    const QList<Case> cases{
+        {"approve", QStringLiteral("a"), EcommerceStatus::public_, std::nullopt},
+        {"reject", QStringLiteral("a"), EcommerceStatus::rejected, QStringLiteral("blurry")},
+        {"inactivate", QStringLiteral("b"), EcommerceStatus::suspended, QStringLiteral("dark pictures")},
+        {"reactivate", QStringLiteral("b"), EcommerceStatus::public_, std::nullopt},
+        {"suspend", QStringLiteral("b"), EcommerceStatus::suspended, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const QString action = QString::fromLatin1(c.action);
+        bool ok = false;
+        if (action == u"approve")
+            ok = QCoro::waitFor(cubit->approve(c.id));
+        else if (action == u"reject")
+            ok = QCoro::waitFor(cubit->reject(c.id, QStringLiteral("blurry")));
+        else if (action == u"suspend")
+            ok = QCoro::waitFor(cubit->suspend(c.id, QStringLiteral("copied pictures")));
+        else if (action == u"inactivate")
+            ok = QCoro::waitFor(cubit->inactivate(c.id));
+        else
+            ok = QCoro::waitFor(cubit->reactivate(c.id));
+        ASSERT_TRUE(ok) << c.action;
+        const FakeRequest sent = last();
+        EXPECT_EQ(sent.path, QStringLiteral("super-admin/products/") + c.id + u'/' + action);
+        const bool withReason = action == u"reject" || action == u"suspend";
+        EXPECT_EQ(sent.jsonObject().contains(QStringLiteral("reason")), withReason) << c.action;
+        const EProductItem &item = cubit->state().items[c.id == u"a" ? 0 : 1];
+        EXPECT_EQ(item.ecommerceStatus, c.status) << c.action;
+        if (action != u"suspend")
+            EXPECT_EQ(item.ecommerceRejectionReason, c.reason) << c.action;
+        if (action == u"approve" || action == u"reactivate")
+            EXPECT_EQ(item.ecommerceApprovedAt, now);
+        if (action == u"reject")
+            EXPECT_EQ(item.ecommerceRejectedAt, now);
+    }
+}
+
+TEST_F(EProductCubitTest, AFailedActionKeepsTheListAndAnUnsafeIdSendsNothing)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("super-admin/products"),
+               moderatedPage({moderatedJson(QStringLiteral("a"))}));
+    service.on(QStringLiteral("POST"), QStringLiteral("super-admin/products/*/approve"),
+               FakeResponse::failure(403, QStringLiteral("Forbidden")));
+    QCoro::waitFor(cubit->loadProducts());
+    EXPECT_FALSE(QCoro::waitFor(cubit->approve(QStringLiteral("a"))));
+    EXPECT_TRUE(cubit->state().actionError.has_value());
+    EXPECT_FALSE(cubit->state().isActing);
+    EXPECT_EQ(cubit->state().items[0].ecommerceStatus, EcommerceStatus::requested);
+
+    const qsizetype before = service.requests().size();
+    EXPECT_FALSE(QCoro::waitFor(cubit->approve(QString())));
+    EXPECT_EQ(service.requests().size(), before);
+    service.on(QStringLiteral("POST"), QStringLiteral("super-admin/products/*/inactivate"), FakeResponse::ok(QJsonValue()));
+    EXPECT_TRUE(QCoro::waitFor(cubit->inactivate(QStringLiteral("a/b"))));
+    EXPECT_EQ(service.requests().last().path, QStringLiteral("super-admin/products/a%2Fb/inactivate"));
+}
+
+} // namespace
+} // namespace zv::testing

@@ -1,0 +1,173 @@
+#include "feature/product/eproduct/presentation/pages/eproduct_page.h"
+
+#include "core/services/translator.h"
+#include "feature/product/eproduct/domain/repositories/eproduct_repository.h"
+#include "feature/product/eproduct/presentation/bloc/eproduct_cubit.h"
+#include "support/screenshot.h"
+#include "support/wait.h"
+
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+class ModerationRepository final : public EProductRepository {
+public:
+    struct Call {
+        QString what;
+        std::optional<QString> status, search, barcode, reason;
+        int page = 0;
+    };
+    QList<Call> calls;
+    QJsonArray data;
+
+    QCoro::Task<EProductAnswer> listProducts(int page, int, std::optional<QString> status, std::optional<QString>,
+                                             std::optional<QString> search, std::optional<QString> barcode) override
+    {
+        calls.append(Call{.what = QStringLiteral("list"), .status = status, .search = search, .barcode = barcode, .page = page});
+        co_return EProductAnswer{data, 1, page, int(data.size())};
+    }
+    QCoro::Task<> approveProduct(QString) override { co_return calls.append(Call{.what = QStringLiteral("approve")}); }
+    QCoro::Task<> rejectProduct(QString, QString reason) override
+    {
+        co_return calls.append(Call{.what = QStringLiteral("reject"), .reason = reason});
+    }
+    QCoro::Task<> suspendProduct(QString, QString reason) override
+    {
+        co_return calls.append(Call{.what = QStringLiteral("suspend"), .reason = reason});
+    }
+    QCoro::Task<> inactivateProduct(QString) override { co_return calls.append(Call{.what = QStringLiteral("inactivate")}); }
+    QCoro::Task<> reactivateProduct(QString) override { co_return calls.append(Call{.what = QStringLiteral("reactivate")}); }
+};
+
+// Translated texts only for the pictures: other tests read the keys.
+void moderationTexts()
+{
+    if (qEnvironmentVariableIsSet("ZV_SCREENSHOT_DIR"))
+        Translator::instance().load();
+}
+
+QJsonObject moderationItem(const QString &id, const char *listing)
+{
+    return QJsonObject{{QStringLiteral("_id"), id},
+                       {QStringLiteral("name"), QString(QStringLiteral("ទឹកដូង Young Coconut ") + id)},
+                       {QStringLiteral("store_id"), QStringLiteral("s1")},
+                       {QStringLiteral("store"), QJsonObject{{QStringLiteral("name"), QStringLiteral("ZV Mart Riverside")}}},
+                       {QStringLiteral("ecommerce_status"), QString::fromLatin1(listing)},
+                       {QStringLiteral("ecommerce_submission_at"), QStringLiteral("2026-12-01T09:30:00")}};
+}
+
+QStringList moderationMenu(QWidget *card)
+{
+    QStringList names;
+    for (QAction *action : card->findChild<QToolButton *>(QStringLiteral("eproductCardMenu"))->menu()->actions())
+        names << action->objectName().mid(QStringLiteral("eproductAction_").size());
+    return names;
+}
+
+TEST(EProductPageTest, ANonAdministratorSeesWhyAndNothingIsAsked)
+{
+    auto repo = std::make_shared<ModerationRepository>();
+    EProductPage page(repo, false, nullptr);
+    page.resize(1366, 768);
+    page.show();
+    spinFor(20);
+    auto *message = page.findChild<QWidget *>(QStringLiteral("eproductMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(repo->calls.isEmpty());
+    QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("eproductFilter_requested")), Qt::LeftButton);
+    EXPECT_TRUE(repo->calls.isEmpty());
+}
+
+TEST(EProductPageTest, ChipsAndTheSearchReloadAndMenusFollowTheListing)
+{
+    moderationTexts();
+    auto repo = std::make_shared<ModerationRepository>();
+    repo->data = {moderationItem(QStringLiteral("a"), "requested"), moderationItem(QStringLiteral("b"), "public"),
+                  moderationItem(QStringLiteral("c"), "suspended"), moderationItem(QStringLiteral("d"), "rejected")};
+    EProductPage page(repo, true, nullptr);
+    page.resize(1366, 768);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.cubit()->state().items.size() == 4; }));
+    const QList<std::pair<const char *, std::optional<QString>>> chips{
+        {"eproductFilter_requested", QStringLiteral("requested")}, {"eproductFilter_public", QStringLiteral("public")},
+        {"eproductFilter_suspended", QStringLiteral("suspended")}, {"eproductFilter_rejected", QStringLiteral("rejected")},
+        {"eproductFilter_all", std::nullopt}};
+    for (const auto &[name, sent] : chips) {
+        QTest::mouseClick(page.findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return repo->calls.last().status == sent; })) << name;
+    }
+
+    const qsizetype before = repo->calls.size();
+    QTest::keyClicks(page.findChild<QLineEdit *>(), QStringLiteral("coco"));
+    EXPECT_TRUE(page.searchPending());
+    EXPECT_EQ(repo->calls.size(), before);
+    page.fireSearchTimer();
+    ASSERT_TRUE(waitUntil([&] { return repo->calls.size() == before + 1; }));
+    EXPECT_EQ(repo->calls.last().search, QStringLiteral("coco"));
+
+    ASSERT_TRUE(waitUntil([&] { return page.findChildren<QFrame *>(QStringLiteral("eproductCard")).size() == 4; }));
+    QHash<QString, QStringList> menus;
+    for (QFrame *card : page.findChildren<QFrame *>(QStringLiteral("eproductCard")))
+        menus.insert(card->property("productId").toString(), moderationMenu(card));
+    EXPECT_EQ(menus.value(QStringLiteral("a")), (QStringList{QStringLiteral("approve"), QStringLiteral("reject")}));
+    EXPECT_EQ(menus.value(QStringLiteral("b")),
+              (QStringList{QStringLiteral("suspend"), QStringLiteral("inactivate"), QStringLiteral("reject")}));
+    EXPECT_EQ(menus.value(QStringLiteral("c")), (QStringList{QStringLiteral("reactivate"), QStringLiteral("reject")}));
+    EXPECT_EQ(menus.value(QStringLiteral("d")), QStringList{QStringLiteral("approve")});
+    auto *submitted = page.findChild<QLabel *>(QStringLiteral("eproductCardSubmitted"));
+    ASSERT_NE(submitted, nullptr);
+    EXPECT_EQ(submitted->text(), t("eproduct.card.submitted", {{"date", QStringLiteral("01 Dec 2026, 09:30")}}));
+    saveScreenshot(&page, QStringLiteral("eproduct_grid_1366"));
+}
+
+TEST(EProductPageTest, ABlankReasonKeepsTheDialogAndAReasonRejects)
+{
+    moderationTexts();
+    auto repo = std::make_shared<ModerationRepository>();
+    repo->data = {moderationItem(QStringLiteral("a"), "requested")};
+    EProductPage page(repo, true, nullptr);
+    page.resize(480, 860);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QFrame *>(QStringLiteral("eproductCard")) != nullptr; }));
+    QFrame *card = page.findChild<QFrame *>(QStringLiteral("eproductCard"));
+    card->findChild<QToolButton *>(QStringLiteral("eproductCardMenu"))
+        ->menu()
+        ->findChild<QAction *>(QStringLiteral("eproductAction_reject"))
+        ->trigger();
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = page.window()->findChild<QDialog *>(QStringLiteral("eproductReasonDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    dialog->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("   "));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("eproductReasonConfirm")), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("  blurry pictures "));
+    saveScreenshot(dialog, QStringLiteral("eproduct_reason_dialog"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("eproductReasonConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return repo->calls.last().what == u"reject"; }));
+    EXPECT_EQ(repo->calls.last().reason, QStringLiteral("blurry pictures"));
+    ASSERT_TRUE(waitUntil([&] { return page.cubit()->state().items[0].ecommerceStatus == EcommerceStatus::rejected; }));
+}
+
+TEST(EProductPageTest, TheGridFollowsTheWindowWidth)
+{
+    EXPECT_EQ(EProductPage::gridFor(950), std::make_pair(4, 24));
+    EXPECT_EQ(EProductPage::gridFor(949), std::make_pair(2, 20));
+    EXPECT_EQ(EProductPage::gridFor(599), std::make_pair(1, 16));
+}
+
+} // namespace
+} // namespace zv::testing

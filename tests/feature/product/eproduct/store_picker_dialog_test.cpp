@@ -1,0 +1,110 @@
+#include "feature/product/eproduct/presentation/pages/store_picker_dialog.h"
+
+#include "../data/product_repository_fixture.h"
+#include "core/services/translator.h"
+#include "support/screenshot.h"
+#include "support/wait.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+class PickerStores final : public StoreManagementRepository {
+public:
+    struct Call {
+        int page;
+        std::optional<QString> search;
+    };
+    QList<Call> calls;
+    int total = 45;
+    QCoro::Task<AdminStorePage> getStores(int page, int limit, std::optional<QString> search,
+                                          std::optional<QString>) override
+    {
+        calls.append({page, search});
+        AdminStorePage out;
+        out.total = search ? 0 : total;
+        for (int i = 0; !search && i < limit && (page - 1) * limit + i < total; ++i) {
+            const int n = (page - 1) * limit + i;
+            out.stores.append(AdminStore{QStringLiteral("s%1").arg(n), QStringLiteral("ហាង Store %1").arg(n),
+                                         QStringLiteral("ST-%1").arg(n), n == 1 ? QStringLiteral("SUSPENDED") : QStringLiteral("active"),
+                                         std::nullopt});
+        }
+        co_return out;
+    }
+};
+
+TEST(StorePickerDialogTest, SearchWaitsForTypingPagesNearTheEndAndShowsTheAllStoresRow)
+{
+    // Translated texts only for the pictures: other tests read the keys.
+    if (qEnvironmentVariableIsSet("ZV_SCREENSHOT_DIR"))
+        Translator::instance().load();
+    auto stores = std::make_shared<PickerStores>();
+    QWidget host;
+    host.resize(1366, 768);
+    host.show();
+    StorePickerDialog dialog(stores, &host);
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return dialog.stores().size() == 20; }));
+    ASSERT_EQ(stores->calls.size(), 1);
+    EXPECT_EQ(stores->calls[0].page, 1);
+    EXPECT_FALSE(stores->calls[0].search.has_value());
+    QLabel *suspended = nullptr;
+    for (QLabel *pill : dialog.findChildren<QLabel *>(QStringLiteral("storePickerStatus")))
+        if (pill->text() == u"suspended")
+            suspended = pill;
+    ASSERT_NE(suspended, nullptr);
+    EXPECT_EQ(suspended->property("colorName").toString(), QColor(0xFFF44336).name());
+    saveScreenshot(&dialog, QStringLiteral("store_picker"));
+
+    auto *list = dialog.findChild<QScrollArea *>(QStringLiteral("storePickerList"));
+    ASSERT_TRUE(waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; }));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return dialog.stores().size() == 40; }));
+    EXPECT_EQ(stores->calls.last().page, 2);
+
+    QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("storePickerSearch")), QStringLiteral(" zz "));
+    EXPECT_TRUE(dialog.searchPending());
+    const qsizetype before = stores->calls.size();
+    dialog.fireSearchTimer();
+    ASSERT_TRUE(waitUntil([&] { return stores->calls.size() == before + 1; }));
+    EXPECT_EQ(stores->calls.last().search, QStringLiteral("zz"));
+    EXPECT_EQ(stores->calls.last().page, 1);
+    ASSERT_TRUE(waitUntil([&] { return dialog.findChild<QLabel *>(QStringLiteral("storePickerNoStores")) != nullptr; }));
+    EXPECT_NE(dialog.findChild<QWidget *>(QStringLiteral("storePickerAll")), nullptr);
+
+    StoreSelection chosen;
+    QObject::connect(&dialog, &StorePickerDialog::chosen, [&](const StoreSelection &s) { chosen = s; });
+    QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("storePickerAll")), Qt::LeftButton);
+    EXPECT_TRUE(chosen.allStores);
+}
+
+class StoreManagementRepositoryTest : public ProductRepositoryFixture {};
+
+TEST_F(StoreManagementRepositoryTest, TheQuerySendsASearchOnlyWhenThereIsOne)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("super-admin/stores"),
+               FakeResponse::ok(QJsonArray{QJsonObject{{QStringLiteral("_id"), QStringLiteral("s1")},
+                                                       {QStringLiteral("name"), QStringLiteral("ZV Mart")}},
+                                           QStringLiteral("not a store")}));
+    StoreManagementRepositoryImpl stores(client);
+    AdminStorePage page = QCoro::waitFor(stores.getStores(2, 20, QString()));
+    EXPECT_EQ(last().queryValue(QStringLiteral("page")), QStringLiteral("2"));
+    EXPECT_EQ(last().queryValue(QStringLiteral("limit")), QStringLiteral("20"));
+    EXPECT_FALSE(last().query.hasQueryItem(QStringLiteral("search")));
+    ASSERT_EQ(page.stores.size(), 1);
+    EXPECT_EQ(page.stores[0].status, QStringLiteral("active"));
+    EXPECT_EQ(page.total, 1);
+    page = QCoro::waitFor(stores.getStores(1, 20, QStringLiteral("mart")));
+    EXPECT_EQ(last().queryValue(QStringLiteral("search")), QStringLiteral("mart"));
+}
+
+} // namespace
+} // namespace zv::testing
