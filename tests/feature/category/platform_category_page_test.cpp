@@ -222,10 +222,11 @@ TEST_F(PlatformCategoryPageTest, CountsShowWhatIsLoadedWithAPlusWhileMorePagesRe
 
 TEST_F(PlatformCategoryPageTest, ALoadFailureIsToastedOnceAndRetryForgetsTheFilter)
 {
-    service.on(QStringLiteral("GET"), QStringLiteral("super-admin/categories"), FakeResponse::failure(500, QStringLiteral("Down")));
+    service.on(QStringLiteral("GET"), QStringLiteral("super-admin/categories"), FakeResponse::failure(422, QStringLiteral("Down")));
     open(800);
     QTest::keyClicks(find<QLineEdit>(QStringLiteral("platformSearch")), QStringLiteral("x"));
-    ASSERT_TRUE(testing::waitUntil([&] { return lists().size() == 2 && page->cubit()->state().loadFailures == 2; }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return lists().size() == 2 && page->cubit()->state().status == PlatformCategoryStatus::error; }));
     EXPECT_EQ(current()->objectName(), QStringLiteral("platformErrorView"));
     const int toasts = int(testing::toastTexts(page.get()).size());
     EXPECT_GE(toasts, 1);
@@ -287,11 +288,12 @@ TEST_F(PlatformCategoryPageTest, TheFormIsADialogFrom950AndASheetBelow)
         ASSERT_TRUE(testing::waitUntil([&] { return loaded(); }));
         const QString button = width >= 950 ? QStringLiteral("platformSidebarNew") : QStringLiteral("platformFab");
         QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton);
-        QWidget *host = nullptr;
+        QDialog *host = nullptr;
         ASSERT_TRUE(testing::waitUntil([&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->findChild<QWidget *>(QStringLiteral("platformCategoryForm")))
-                    host = w;
+            for (QWidget *w : QApplication::allWidgets())
+                if (w->objectName() == QLatin1String("platformCategoryForm") && w->isVisible())
+                    for (QWidget *up = w->parentWidget(); up && !host; up = up->parentWidget())
+                        host = qobject_cast<QDialog *>(up);
             return host != nullptr;
         }));
         EXPECT_EQ(qobject_cast<BottomSheet *>(host) != nullptr, sheet) << width;

@@ -334,8 +334,18 @@ void PlatformCategoryPage::Parts::build()
     search->addAction(SvgIcon::icon(QStringLiteral("search"), scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     search->setMinimumHeight(40);
     searchColumn->addWidget(search);
-    auto *chipRow = new QHBoxLayout;
-    chipRow->addWidget(new QLabel(QStringLiteral("Filter:"), searchBlock));
+    // The chips scroll sideways rather than holding the window wider than a phone.
+    auto *chipScroll = new QScrollArea(searchBlock);
+    chipScroll->setObjectName(QStringLiteral("platformChipScroll"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFixedHeight(40);
+    auto *chipContent = new QWidget;
+    auto *chipRow = new QHBoxLayout(chipContent);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->addWidget(new QLabel(QStringLiteral("Filter:"), chipContent));
     const std::tuple<QString, std::optional<Status>, QColor> chipSeeds[] = {
         {QStringLiteral("All"), std::nullopt, scheme.primary},
         {QStringLiteral("Active"), Status::active, kPlatformGreen},
@@ -351,7 +361,8 @@ void PlatformCategoryPage::Parts::build()
     itemsCount = new QLabel(searchBlock);
     itemsCount->setObjectName(QStringLiteral("platformItemsCount"));
     chipRow->addWidget(itemsCount);
-    searchColumn->addLayout(chipRow);
+    chipScroll->setWidget(chipContent);
+    searchColumn->addWidget(chipScroll);
 
     // The stats bar.
     statsBar = new QScrollArea(page);

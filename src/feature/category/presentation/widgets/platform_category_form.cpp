@@ -513,16 +513,21 @@ void PlatformCategoryForm::pick(bool icon)
         const QString out = images->filePath(QStringLiteral("%1-%2.jpg")
                                                  .arg(icon ? QStringLiteral("icon") : QStringLiteral("banner"))
                                                  .arg(++self->m_pickSerial));
-        auto reencode = [self, icon, quality, images, from = *path, out]() -> QCoro::Task<> {
-            const bool ok = co_await worker::run(nullptr, [from, out, quality] { return platformFormReencode(from, out, quality); });
-            if (!self || !ok)
-                co_return;
-            PlatformCategoryImageSlot &slot = icon ? self->m_input.icon : self->m_input.banner;
-            slot.pick(out);
-            self->refreshTile(icon ? *self->m_iconTile : *self->m_bannerTile, slot);
-        };
-        detach(reencode(), kPlatformFormTag);
+        detach(self->adopt(icon, *path, out, quality), kPlatformFormTag);
     });
+}
+
+QCoro::Task<> PlatformCategoryForm::adopt(bool icon, QString from, QString out, int quality)
+{
+    QPointer<PlatformCategoryForm> self(this);
+    // The folder outlives the form while the picture is written into it.
+    const std::shared_ptr<QTemporaryDir> images = m_images;
+    const bool ok = co_await worker::run(nullptr, [from, out, quality] { return platformFormReencode(from, out, quality); });
+    if (!self || !ok)
+        co_return;
+    PlatformCategoryImageSlot &slot = icon ? m_input.icon : m_input.banner;
+    slot.pick(out);
+    refreshTile(icon ? *m_iconTile : *m_bannerTile, slot);
 }
 
 void PlatformCategoryForm::readFields()

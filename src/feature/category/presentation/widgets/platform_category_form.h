@@ -111,6 +111,8 @@ private:
     QWidget *buildTile(Tile &tile, const QString &label, const QString &hint, bool icon);
     void refreshTile(Tile &tile, const PlatformCategoryImageSlot &slot);
     void pick(bool icon);
+    // Re-encodes the picked picture off the interface thread and takes it while the form lives.
+    QCoro::Task<> adopt(bool icon, QString from, QString out, int quality);
     void readFields();
     void syncToggles();
     QCoro::Task<> send(PlatformCategoryFields fields);

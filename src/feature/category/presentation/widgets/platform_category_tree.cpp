@@ -400,10 +400,10 @@ void PlatformCategoryTreeNode::toggle()
 {
     if (!m_reveal)
         return;
+    const qreal from = revealed();
     m_expanded = !m_expanded;
     const QColor levelColor = platformCategoryLevelColor(AppTheme::current().scheme(), m_category.level);
     m_badges->setBadges(platformTreeBadges(m_category, levelColor, true, m_expanded));
-    const qreal from = revealed();
     m_reveal->stop();
     m_reveal->setStartValue(from);
     m_reveal->setEndValue(m_expanded ? 1.0 : 0.0);
