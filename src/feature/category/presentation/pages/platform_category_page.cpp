@@ -369,6 +369,7 @@ void PlatformCategoryPage::Parts::build()
     statsBar->setObjectName(QStringLiteral("platformStatsBar"));
     statsBar->setFrameShape(QFrame::NoFrame);
     statsBar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    statsBar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     statsBar->setWidgetResizable(true);
     statsBar->setFixedHeight(52);
     auto *statsContent = new QWidget;
@@ -637,6 +638,9 @@ QCoro::Task<> PlatformCategoryPage::Parts::refresh()
 
 QCoro::Task<> PlatformCategoryPage::Parts::loadMore()
 {
+    // A page already on its way answers for this request too.
+    if (cubit->state().isLoadingMore)
+        co_return;
     QPointer<PlatformCategoryPage> self(page);
     const bool more = co_await cubit->loadMore();
     if (!self)

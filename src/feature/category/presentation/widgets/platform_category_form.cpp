@@ -302,6 +302,7 @@ PlatformCategoryForm::PlatformCategoryForm(PlatformCategoryCubit *cubit, std::op
     m_description->setPlainText(m_input.description);
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 2 + 20);
     column->addWidget(m_description);
+    column->addWidget(new QLabel(QStringLiteral("Parent category (optional)"), body));
     m_parent = new QComboBox(body);
     m_parent->setObjectName(QStringLiteral("platformFormParent"));
     m_parent->setToolTip(QStringLiteral("Parent category (optional)"));
