@@ -50,18 +50,18 @@ TEST(PlatformCategoryTree, RootsBySortOrderChevronsAndARevealDrivenByTheClock)
     PlatformCategoryTreeNode *a = tree.roots()[1];
     EXPECT_EQ(b->category().name, QStringLiteral("B"));
     EXPECT_EQ(a->category().name, QStringLiteral("A"));
-    EXPECT_TRUE(a->card()->findChild<QWidget *>(QStringLiteral("platformTreeChevron")));
-    EXPECT_TRUE(b->card()->findChild<QWidget *>(QStringLiteral("platformTreeDot")));
-    EXPECT_TRUE(a->card()->findChild<PlatformCategoryBadges *>()->texts().contains(QStringLiteral("Expand")));
-    EXPECT_FALSE(b->card()->findChild<PlatformCategoryBadges *>()->texts().contains(QStringLiteral("Expand")));
+    EXPECT_TRUE(a->hasChevron());
+    EXPECT_FALSE(b->hasChevron()) << "a dot";
+    EXPECT_TRUE(a->badgeTexts().contains(QStringLiteral("Expand")));
+    EXPECT_FALSE(b->badgeTexts().contains(QStringLiteral("Expand")));
     EXPECT_EQ(tree.findChildren<PlatformCategoryTreeNode *>().size(), 3) << "the orphan is in no tree";
 
     ASSERT_EQ(a->childNodes().size(), 1);
     PlatformCategoryTreeNode *c = a->childNodes()[0];
     EXPECT_FALSE(c->isVisibleTo(&tree));
-    QTest::mouseClick(a->card(), Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseClick(a->card(), Qt::LeftButton, {}, QPoint(120, 10));
     EXPECT_TRUE(a->isExpanded());
-    EXPECT_TRUE(a->card()->findChild<PlatformCategoryBadges *>()->texts().contains(QStringLiteral("Collapse")));
+    EXPECT_TRUE(a->badgeTexts().contains(QStringLiteral("Collapse")));
     clock.advanceBy(PlatformCategoryTreeNode::revealMs / 2);
     EXPECT_GT(a->revealed(), 0.0);
     EXPECT_LT(a->revealed(), 1.0);
@@ -95,7 +95,7 @@ TEST(PlatformCategoryTree, LevelColoursStatusPillsIconsAndTileBadges)
               QStringList({QStringLiteral("L0"), QStringLiteral("12 products"), QStringLiteral("#3"), QStringLiteral("Featured")}));
 
     PlatformCategoryTreeNode node(model, {model}, 0, [](const CategoryModel &) {}, [](const CategoryModel &) {});
-    EXPECT_EQ(node.card()->findChild<PlatformCategoryBadges *>()->texts(),
+    EXPECT_EQ(node.badgeTexts(),
               QStringList({QStringLiteral("L0"), QStringLiteral("12"), QStringLiteral("Featured")}));
 }
 

@@ -6,12 +6,16 @@
 #include "shared/widgets/svg_icon.h"
 
 #include <QEasingCurve>
+#include <QHash>
+#include <QIcon>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QPixmapCache>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -31,6 +35,28 @@ QList<CategoryModel> platformTreeSorted(QList<CategoryModel> list)
     return list;
 }
 
+// Rendering an SVG costs far more than drawing a pixmap, and a large tree draws the same few.
+QPixmap platformTreePixmap(const QString &name, const QColor &color, int size, qreal dpr)
+{
+    const QString key = QStringLiteral("platformTree/%1/%2/%3/%4").arg(name, color.name(QColor::HexArgb)).arg(size).arg(dpr);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = SvgIcon::pixmap(name, color, size, dpr);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+QIcon platformTreeIcon(const QString &name, const QColor &color, int size)
+{
+    static QHash<QString, QIcon> icons;
+    const QString key = name + u'/' + color.name(QColor::HexArgb) + u'/' + QString::number(size);
+    auto it = icons.constFind(key);
+    if (it == icons.constEnd())
+        it = icons.insert(key, SvgIcon::icon(name, color, size));
+    return *it;
+}
+
 bool platformTreeIsActive(const CategoryModel &category)
 {
     return category.status == Status::active;
@@ -41,7 +67,7 @@ QToolButton *platformTreeActionButton(const QString &icon, const QColor &color, 
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(SvgIcon::icon(icon, color, 18));
+    button->setIcon(platformTreeIcon(icon, color, 18));
     button->setIconSize(QSize(18, 18));
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
@@ -71,49 +97,11 @@ protected:
         p.drawRoundedRect(rect(), width() / 4.0, width() / 4.0);
         const int glyph = width() / 2;
         p.drawPixmap((width() - glyph) / 2, (height() - glyph) / 2,
-                     SvgIcon::pixmap(QStringLiteral("home_category"), m_color, glyph, devicePixelRatioF()));
+                     platformTreePixmap(QStringLiteral("home_category"), m_color, glyph, devicePixelRatioF()));
     }
 
 private:
     QColor m_color;
-};
-
-// The chevron of a node with children, turned by the reveal's progress, or a dot without.
-class PlatformTreeLead final : public QWidget {
-public:
-    PlatformTreeLead(bool chevron, QColor color, QWidget *parent)
-        : QWidget(parent), m_chevron(chevron), m_color(std::move(color))
-    {
-        setObjectName(chevron ? QStringLiteral("platformTreeChevron") : QStringLiteral("platformTreeDot"));
-        setFixedSize(20, 20);
-    }
-    void setTurn(qreal turn)
-    {
-        m_turn = turn;
-        update();
-    }
-    qreal turn() const { return m_turn; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (!m_chevron) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(m_color);
-            p.drawEllipse(QPointF(10, 10), 3, 3);
-            return;
-        }
-        p.translate(10, 10);
-        p.rotate(90 * m_turn);
-        p.drawPixmap(-9, -9, SvgIcon::pixmap(QStringLiteral("home_chevron_right"), m_color, 18, devicePixelRatioF()));
-    }
-
-private:
-    bool m_chevron;
-    QColor m_color;
-    qreal m_turn = 0;
 };
 
 QLabel *platformTreeName(const QString &name, QWidget *parent)
@@ -129,19 +117,161 @@ QLabel *platformTreeName(const QString &name, QWidget *parent)
     return label;
 }
 
-// The node card: tapping outside the buttons toggles a node with children.
+void platformTreePaintBadges(QPainter &p, const QFont &font, const QRect &area, const QList<PlatformCategoryBadges::Badge> &badges,
+                             qreal dpr)
+{
+    const QFontMetrics fm(font);
+    const QColor fallback = AppTheme::current().scheme().onSurfaceVariant;
+    p.setFont(font);
+    int x = area.left();
+    for (const PlatformCategoryBadges::Badge &b : badges) {
+        const QColor colour = b.color.isValid() ? b.color : fallback;
+        p.drawPixmap(x, area.top() + (area.height() - 14) / 2, platformTreePixmap(b.icon, colour, 14, dpr));
+        x += 17;
+        p.setPen(colour);
+        const int w = fm.horizontalAdvance(b.text);
+        p.drawText(QRect(x, area.top(), w + 1, area.height()), Qt::AlignVCenter | Qt::AlignLeft, b.text);
+        x += w + 10;
+    }
+}
+
+QFont platformTreeSmallFont(const QFont &base, qreal less, QFont::Weight weight = QFont::Normal)
+{
+    QFont small = base;
+    small.setPointSizeF(std::max(7.0, base.pointSizeF() - less));
+    small.setWeight(weight);
+    return small;
+}
+
+void platformTreePaintPill(QPainter &p, const QFont &font, const QRect &box, bool active)
+{
+    const QColor colour = platformCategoryStatusColor(active);
+    QColor tint = colour;
+    tint.setAlphaF(0.14);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tint);
+    p.drawRoundedRect(box, box.height() / 2.0, box.height() / 2.0);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(box.left() + 11, box.center().y() + 0.5), 3, 3);
+    p.setPen(colour);
+    p.setFont(font);
+    p.drawText(box.adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+}
+
+// The node card, drawn by hand in one widget (a large tree cannot afford a dozen widgets and a
+// style sheet per card): the chevron or dot, the icon, the name with its status pill, the
+// badges, and the edit and delete buttons at the right end. Tapping outside the buttons
+// calls onTap.
 class PlatformTreeCard final : public QFrame {
 public:
-    using QFrame::QFrame;
+    static constexpr int cardHeight = 56;
+    static constexpr int iconSide = 32;
+
+    PlatformTreeCard(const CategoryModel &category, bool root, bool chevron, QColor levelColor, QWidget *parent)
+        : QFrame(parent), m_name(category.name), m_active(category.status == Status::active), m_chevron(chevron),
+          m_root(root), m_level(std::move(levelColor))
+    {
+        setFixedHeight(cardHeight);
+        setToolTip(category.name);
+        m_nameFont = font();
+        m_nameFont.setWeight(QFont::DemiBold);
+        m_badgeFont = platformTreeSmallFont(font(), 1.5);
+        m_pillFont = platformTreeSmallFont(font(), 2, QFont::DemiBold);
+        if (category.iconUrl && !category.iconUrl->isEmpty())
+            m_image = platformCategoryIcon(category.iconUrl, iconSide, m_level, this);
+    }
     std::function<void()> onTap;
+    QList<PlatformCategoryBadges::Badge> badges;
+    QToolButton *edit = nullptr;
+    QToolButton *remove = nullptr;
+
+    bool hasChevron() const { return m_chevron; }
+    void setTurn(qreal turn)
+    {
+        m_turn = turn;
+        update(QRect(0, 0, 36, height()));
+    }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFrame::resizeEvent(event);
+        if (m_image)
+            m_image->move(36, (height() - iconSide) / 2);
+        if (remove)
+            remove->move(width() - 36, (height() - 32) / 2);
+        if (edit)
+            edit->move(width() - 70, (height() - 32) / 2);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme &scheme = AppTheme::current().scheme();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath outline;
+        outline.addRoundedRect(box, 10, 10);
+        p.fillPath(outline, m_root ? scheme.surface : scheme.surfaceContainerLow);
+        p.setPen(QPen(scheme.outlineVariant, 1));
+        p.drawPath(outline);
+        p.save();
+        p.setClipPath(outline);
+        p.fillRect(QRectF(0, 0, 4, height()), m_level);
+        p.restore();
+
+        const int mid = height() / 2;
+        if (m_chevron) {
+            p.save();
+            p.translate(18, mid);
+            p.rotate(90 * m_turn);
+            p.drawPixmap(-9, -9, platformTreePixmap(QStringLiteral("home_chevron_right"), m_level, 18, devicePixelRatioF()));
+            p.restore();
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_level);
+            p.drawEllipse(QPointF(18, mid), 3, 3);
+        }
+        if (!m_image) {
+            const QRect icon(36, mid - iconSide / 2, iconSide, iconSide);
+            QColor tint = m_level;
+            tint.setAlphaF(0.14);
+            p.setPen(Qt::NoPen);
+            p.setBrush(tint);
+            p.drawRoundedRect(icon, iconSide / 4.0, iconSide / 4.0);
+            p.drawPixmap(icon.left() + iconSide / 4, icon.top() + iconSide / 4,
+                         platformTreePixmap(QStringLiteral("home_category"), m_level, iconSide / 2, devicePixelRatioF()));
+        }
+        const int left = 36 + iconSide + 10;
+        const int right = width() - 76;
+        const QFontMetrics pillMetrics(m_pillFont);
+        const int pillWidth = 8 + 6 + 4 + pillMetrics.horizontalAdvance(QStringLiteral("Inactive")) + 8;
+        const QFontMetrics nameMetrics(m_nameFont);
+        const int nameSpace = std::max(20, right - left - pillWidth - 6);
+        const QString name = nameMetrics.elidedText(m_name, Qt::ElideRight, nameSpace);
+        p.setFont(m_nameFont);
+        p.setPen(scheme.onSurface);
+        const QRect nameBox(left, 6, nameMetrics.horizontalAdvance(name) + 2, 22);
+        p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft, name);
+        platformTreePaintPill(p, m_pillFont, QRect(nameBox.right() + 6, 8, pillWidth, pillMetrics.height() + 4), m_active);
+        platformTreePaintBadges(p, m_badgeFont, QRect(left, 30, std::max(0, right - left), 18), badges, devicePixelRatioF());
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
             onTap();
         QFrame::mouseReleaseEvent(event);
     }
+
+private:
+    QString m_name;
+    bool m_active;
+    bool m_chevron;
+    bool m_root;
+    QColor m_level;
+    QFont m_nameFont, m_badgeFont, m_pillFont;
+    QWidget *m_image = nullptr;
+    qreal m_turn = 0;
 };
 
 QList<PlatformCategoryBadges::Badge> platformTreeBadges(const CategoryModel &category, const QColor &levelColor,
@@ -235,18 +365,7 @@ void PlatformCategoryBadges::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QFontMetrics fm(font());
-    const QColor fallback = AppTheme::current().scheme().onSurfaceVariant;
-    int x = 0;
-    for (const Badge &b : m_badges) {
-        const QColor colour = b.color.isValid() ? b.color : fallback;
-        p.drawPixmap(x, (height() - 14) / 2, SvgIcon::pixmap(b.icon, colour, 14, devicePixelRatioF()));
-        x += 17;
-        p.setPen(colour);
-        const int w = fm.horizontalAdvance(b.text);
-        p.drawText(QRect(x, 0, w + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, b.text);
-        x += w + 10;
-    }
+    platformTreePaintBadges(p, font(), rect(), m_badges, devicePixelRatioF());
 }
 
 PlatformCategoryStatusPill::PlatformCategoryStatusPill(bool active, QWidget *parent) : QWidget(parent), m_active(active)
@@ -274,16 +393,7 @@ void PlatformCategoryStatusPill::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = color();
-    QColor tint = colour;
-    tint.setAlphaF(0.14);
-    p.setPen(Qt::NoPen);
-    p.setBrush(tint);
-    p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-    p.setBrush(colour);
-    p.drawEllipse(QPointF(11, height() / 2.0), 3, 3);
-    p.setPen(colour);
-    p.drawText(rect().adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    platformTreePaintPill(p, font(), rect(), m_active);
 }
 
 QWidget *platformCategoryIcon(const std::optional<QString> &url, int side, const QColor &levelColor, QWidget *parent)
@@ -312,36 +422,18 @@ PlatformCategoryTreeNode::PlatformCategoryTreeNode(CategoryModel category, const
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    auto *card = new PlatformTreeCard(this);
+    auto *card = new PlatformTreeCard(m_category, depth == 0, !children.isEmpty(), levelColor, this);
     m_card = card;
     card->setObjectName(QStringLiteral("platformTreeCard"));
-    QColor surface = depth == 0 ? scheme.surface : scheme.surfaceContainerLow;
-    card->setStyleSheet(QStringLiteral("#platformTreeCard { background: %1; border: 1px solid %2; border-left: 4px solid %3;"
-                                       " border-radius: 10px; }")
-                            .arg(surface.name(), scheme.outlineVariant.name(), levelColor.name()));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(8, 6, 4, 6);
-    row->setSpacing(8);
-    auto *lead = new PlatformTreeLead(!children.isEmpty(), levelColor, card);
-    m_lead = lead;
-    row->addWidget(lead);
-    row->addWidget(platformCategoryIcon(m_category.iconUrl, 32, levelColor, card));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(6);
-    top->addWidget(platformTreeName(m_category.name, card), 1);
-    top->addWidget(new PlatformCategoryStatusPill(platformTreeIsActive(m_category), card));
-    texts->addLayout(top);
-    m_badges = new PlatformCategoryBadges(platformTreeBadges(m_category, levelColor, !children.isEmpty(), false), card);
-    texts->addWidget(m_badges);
-    row->addLayout(texts, 1);
+    card->badges = platformTreeBadges(m_category, levelColor, !children.isEmpty(), false);
     const CategoryModel self = m_category;
-    row->addWidget(platformTreeActionButton(QStringLiteral("edit"), scheme.primary, QStringLiteral("Edit"),
-                                            QStringLiteral("platformCategoryEdit"), [onEdit, self] { onEdit(self); }, card));
-    row->addWidget(platformTreeActionButton(QStringLiteral("delete"), scheme.error, QStringLiteral("Delete"),
-                                            QStringLiteral("platformCategoryDelete"),
-                                            [onDelete, self] { onDelete(self); }, card));
+    card->edit = platformTreeActionButton(QStringLiteral("edit"), scheme.primary, QStringLiteral("Edit"),
+                                          QStringLiteral("platformCategoryEdit"), [onEdit, self] { onEdit(self); }, card);
+    card->remove = platformTreeActionButton(QStringLiteral("delete"), scheme.error, QStringLiteral("Delete"),
+                                            QStringLiteral("platformCategoryDelete"), [onDelete, self] { onDelete(self); },
+                                            card);
+    for (QToolButton *button : {card->edit, card->remove})
+        button->setFixedSize(32, 32);
     auto *indented = new QHBoxLayout;
     indented->setContentsMargins(indentStep * depth, 0, 0, 0);
     indented->addWidget(card);
@@ -372,6 +464,19 @@ PlatformCategoryTreeNode::PlatformCategoryTreeNode(CategoryModel category, const
     applyReveal(0.0);
 }
 
+QStringList PlatformCategoryTreeNode::badgeTexts() const
+{
+    QStringList out;
+    for (const PlatformCategoryBadges::Badge &b : static_cast<PlatformTreeCard *>(m_card)->badges)
+        out.append(b.text);
+    return out;
+}
+
+bool PlatformCategoryTreeNode::hasChevron() const
+{
+    return static_cast<PlatformTreeCard *>(m_card)->hasChevron();
+}
+
 qreal PlatformCategoryTreeNode::revealed() const
 {
     if (!m_reveal)
@@ -381,13 +486,13 @@ qreal PlatformCategoryTreeNode::revealed() const
 
 void PlatformCategoryTreeNode::applyReveal(qreal value)
 {
-    static_cast<PlatformTreeLead *>(m_lead)->setTurn(value);
+    static_cast<PlatformTreeCard *>(m_card)->setTurn(value);
     if (!m_childBox)
         return;
     if (value <= 0) {
         m_childBox->setMaximumHeight(0);
         m_childBox->setVisible(false);
-    } else if (value >= 1 && m_reveal->state() != QAbstractAnimation::Running) {
+    } else if (value >= 1) {
         m_childBox->setVisible(true);
         m_childBox->setMaximumHeight(QWIDGETSIZE_MAX);
     } else {
@@ -403,7 +508,9 @@ void PlatformCategoryTreeNode::toggle()
     const qreal from = revealed();
     m_expanded = !m_expanded;
     const QColor levelColor = platformCategoryLevelColor(AppTheme::current().scheme(), m_category.level);
-    m_badges->setBadges(platformTreeBadges(m_category, levelColor, true, m_expanded));
+    auto *card = static_cast<PlatformTreeCard *>(m_card);
+    card->badges = platformTreeBadges(m_category, levelColor, true, m_expanded);
+    card->update();
     m_reveal->stop();
     m_reveal->setStartValue(from);
     m_reveal->setEndValue(m_expanded ? 1.0 : 0.0);

@@ -88,6 +88,9 @@ public:
     bool isExpanded() const { return m_expanded; }
     const QList<PlatformCategoryTreeNode *> &childNodes() const { return m_children; }
     QWidget *card() const { return m_card; }
+    // What the card draws: its badges' texts, and whether it leads with a chevron (else a dot).
+    QStringList badgeTexts() const;
+    bool hasChevron() const;
     // The reveal's progress, 0 collapsed to 1 expanded.
     qreal revealed() const;
     void toggle();
@@ -99,8 +102,6 @@ private:
     int m_depth;
     bool m_expanded = false;
     QWidget *m_card = nullptr;
-    QWidget *m_lead = nullptr;
-    PlatformCategoryBadges *m_badges = nullptr;
     QWidget *m_childBox = nullptr;
     QList<PlatformCategoryTreeNode *> m_children;
     QVariantAnimation *m_reveal = nullptr;
