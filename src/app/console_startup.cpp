@@ -21,6 +21,7 @@
 #include "feature/auth/presentation/pages/auth_routes.h"
 #include "feature/brand/presentation/pages/brand_routes.h"
 #include "feature/category/presentation/pages/category_routes.h"
+#include "feature/category/presentation/pages/platform_category_routes.h"
 #include "feature/inventory/presentation/pages/stock_routes.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
 #include "feature/product/presentation/pages/product_routes.h"
@@ -193,6 +194,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerNotificationRoutes();
         zv::registerBrandRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerCategoryRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerPlatformCategoryRoutes();
         zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerProductRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerLabelRoutes();

@@ -1,6 +1,7 @@
 // The category tree: a three-level platform tree, the demo store's own categories (the
 // selling screen's and the catalogue's ids among them), and the categories the user creates;
 // level, ancestors and is_leaf always follow the parents; uploaded icons are served back.
+#include "stand_in_accounts.h"
 #include "stand_in_routes.h"
 
 #include "support/fake_service.h"
@@ -78,6 +79,47 @@ const CategorySeed kStoreCategorySeeds[] = {
     {"c-local-crafts", "សិប្បកម្មក្នុងស្រុក", "", "active", "", ""},
 };
 
+// The platform tree's further branches, seeded after the store's categories so that the
+// store records keep their numbers; with them the tree holds 45 categories over four levels.
+const CategorySeed kPlatformCategoryMoreSeeds[] = {
+    {"pc-electronics", "Electronics · គ្រឿងអេឡិចត្រូនិច", "", "active", "#1565C0", "Phones, computers and sound."},
+    {"pc-beauty", "Beauty & Health · សម្រស់ និងសុខភាព", "", "active", "#C2185B", ""},
+    {"pc-baby", "Baby & Kids · ទារក និងកុមារ", "", "active", "", ""},
+    {"pc-sports", "Sports & Outdoors", "", "active", "#2E7D32", ""},
+    {"pc-auto", "គ្រឿងបន្លាស់រថយន្ត", "", "inactive", "", "Auto parts, not yet open."},
+    {"pc-phones", "Phones & Tablets · ទូរស័ព្ទ", "pc-electronics", "active", "#283593", ""},
+    {"pc-computers", "Computers · កុំព្យូទ័រ", "pc-electronics", "active", "", ""},
+    {"pc-audio", "Audio", "pc-electronics", "active", "", ""},
+    {"pc-wearables", "Wearables", "pc-electronics", "inactive", "", ""},
+    {"pc-skincare", "Skincare · ថែរក្សាស្បែក", "pc-beauty", "active", "", ""},
+    {"pc-toys", "Toys · ប្រដាប់ក្មេងលេង", "pc-baby", "active", "", ""},
+    {"pc-fitness", "Fitness", "pc-sports", "active", "", ""},
+    {"pc-fresh-food", "Fresh Food · អាហារស្រស់", "pc-food-bev", "active", "", ""},
+    {"pc-shoes", "Shoes · ស្បែកជើង", "pc-fashion", "active", "", ""},
+    {"pc-furniture", "Furniture · គ្រឿងសង្ហារិម", "pc-home-living", "active", "", ""},
+    {"pc-smartphones", "Smartphones", "pc-phones", "active", "", ""},
+    {"pc-phone-accessories", "Phone Accessories · គ្រឿងបន្លាស់ទូរស័ព្ទ", "pc-phones", "active", "", ""},
+    {"pc-laptops", "Laptops", "pc-computers", "active", "", ""},
+    {"pc-headphones", "Headphones · កាស", "pc-audio", "active", "", ""},
+    {"pc-fruit", "Fruit · ផ្លែឈើ", "pc-fresh-food", "active", "#F57C00", ""},
+    {"pc-vegetables", "Vegetables · បន្លែ", "pc-fresh-food", "active", "", ""},
+    {"pc-sneakers", "Sneakers", "pc-shoes", "active", "", ""},
+    {"pc-sandals", "Sandals · ស្បែកជើងផ្ទាត់", "pc-shoes", "active", "", ""},
+    {"pc-sunscreen", "Sunscreen", "pc-skincare", "inactive", "", ""},
+    {"pc-cases", "Cases & Covers · ស្រោមទូរស័ព្ទ", "pc-phone-accessories", "active", "", ""},
+    {"pc-chargers", "Chargers", "pc-phone-accessories", "active", "", ""},
+    {"pc-gaming-laptops", "Gaming Laptops", "pc-laptops", "active", "", ""},
+    {"pc-green-tea", "Green Tea · តែបៃតង", "pc-coffee-tea", "active", "", ""},
+    {"pc-khmer-coffee", "Khmer Coffee · កាហ្វេខ្មែរ", "pc-coffee-tea", "active", "#4E342E", "Mondulkiri and Ratanakiri beans."},
+    {"pc-mango", "Mango · ស្វាយ", "pc-fruit", "active", "", ""},
+    {"pc-running-shoes", "Running Shoes", "pc-sneakers", "active", "", ""},
+    {"pc-rice-cookers", "Rice Cookers · ឆ្នាំងដាំបាយ", "pc-cookware", "active", "", ""},
+    {"pc-woks", "Woks", "pc-cookware", "inactive", "", ""},
+};
+
+const char *const kFeaturedPlatformCategoryIds[] = {"pc-food-bev", "pc-fashion", "pc-electronics", "pc-smartphones",
+                                                    "pc-khmer-coffee"};
+
 struct CategoryIcon {
     QByteArray contentType;
     QByteArray bytes;
@@ -86,6 +128,7 @@ struct CategoryIcon {
 struct CategoryStore {
     QList<QJsonObject> categories;
     QMap<QString, CategoryIcon> icons;
+    QMap<QString, CategoryIcon> banners;
     int nextId = 1000;
 };
 
@@ -138,6 +181,12 @@ std::shared_ptr<CategoryStore> seedCategoryStore()
         store->categories.append(categoryFromSeed(seed, true, ++n, *store));
     for (const CategorySeed &seed : kStoreCategorySeeds)
         store->categories.append(categoryFromSeed(seed, false, ++n, *store));
+    for (const CategorySeed &seed : kPlatformCategoryMoreSeeds)
+        store->categories.append(categoryFromSeed(seed, true, ++n, *store));
+    for (QJsonObject &c : store->categories)
+        for (const char *id : kFeaturedPlatformCategoryIds)
+            if (c.value(QStringLiteral("_id")).toString() == QLatin1String(id))
+                c.insert(QStringLiteral("is_featured"), true);
     return store;
 }
 
@@ -243,6 +292,204 @@ std::optional<QString> categoryParentProblem(const CategoryStore &store, const Q
         walk = up ? up->value(QStringLiteral("parent_category_id")).toString() : QString();
     }
     return std::nullopt;
+}
+
+// The administrators' routes over the platform records of the same store. Only the seeded
+// administrator's token passes; a change decides from the record itself which icon or banner
+// it replaces, so "old_icon" and "old_banner" are read but never name a file to delete.
+struct PlatformCategoryUpload {
+    std::optional<CategoryIcon> icon;
+    std::optional<CategoryIcon> banner;
+};
+
+QJsonObject platformCategoryFieldsOf(const FakeRequest &r, PlatformCategoryUpload &upload)
+{
+    if (r.parts.isEmpty())
+        return r.jsonObject();
+    static const QSet<QString> flags{QStringLiteral("is_returnable"), QStringLiteral("is_featured"),
+                                     QStringLiteral("remove_icon"), QStringLiteral("remove_banner")};
+    static const QSet<QString> numbers{QStringLiteral("sort_order"), QStringLiteral("return_window_days"),
+                                       QStringLiteral("commission_rate")};
+    QJsonObject out;
+    for (const auto &part : r.parts) {
+        const QString text = QString::fromUtf8(part.data);
+        const CategoryIcon file{part.contentType.isEmpty() ? QByteArray("application/octet-stream") : part.contentType,
+                                part.data};
+        if (part.name == QLatin1String("icon"))
+            upload.icon = file;
+        else if (part.name == QLatin1String("banner"))
+            upload.banner = file;
+        else if (flags.contains(part.name))
+            out.insert(part.name, text == QLatin1String("true"));
+        else if (numbers.contains(part.name))
+            out.insert(part.name, text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text.toDouble()));
+        else
+            out.insert(part.name, text);
+    }
+    return out;
+}
+
+QJsonObject platformCategoryOut(const CategoryStore &store, const QJsonObject &c, const QString &origin)
+{
+    QJsonObject out = categoryOut(store, c, origin);
+    const QString banner = out.value(QStringLiteral("banner_url")).toString();
+    if (banner.startsWith(u'/'))
+        out.insert(QStringLiteral("banner_url"), QString(origin + banner));
+    return out;
+}
+
+// Stores the uploaded images under new addresses, or drops the record's own on request.
+void platformCategoryApplyImages(CategoryStore &store, QJsonObject &c, const QJsonObject &fields,
+                                 const PlatformCategoryUpload &upload)
+{
+    const QString id = c.value(QStringLiteral("_id")).toString();
+    if (upload.icon) {
+        store.icons.insert(id, *upload.icon);
+        c.insert(QStringLiteral("icon_url"), QString(QStringLiteral("/media/categories/") + id
+                                                     + QStringLiteral("/icon-%1").arg(++store.nextId)));
+    } else if (fields.value(QStringLiteral("remove_icon")).toBool()) {
+        store.icons.remove(id);
+        c.remove(QStringLiteral("icon_url"));
+    }
+    if (upload.banner) {
+        store.banners.insert(id, *upload.banner);
+        c.insert(QStringLiteral("banner_url"), QString(QStringLiteral("/media/category-banners/") + id
+                                                       + QStringLiteral("/banner-%1").arg(++store.nextId)));
+    } else if (fields.value(QStringLiteral("remove_banner")).toBool()) {
+        store.banners.remove(id);
+        c.remove(QStringLiteral("banner_url"));
+    }
+}
+
+void installPlatformCategoryAdminRoutes(zv::testing::FakeService &service, std::shared_ptr<CategoryStore> store)
+{
+    zv::testing::FakeService *svc = &service;
+    const QString kForbidden = QStringLiteral("Only platform administrators may do this");
+    const auto platformAt = [store](const QString &id) {
+        return std::find_if(store->categories.begin(), store->categories.end(), [&](const QJsonObject &c) {
+            return c.value(QStringLiteral("_id")).toString() == id
+                   && c.value(QStringLiteral("category_type")).toString() == QLatin1String("platform");
+        });
+    };
+
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("super-admin/categories"), [=](const FakeRequest &r) {
+        if (!isAdministrator(r))
+            return FakeResponse::failure(403, kForbidden);
+        const QString name = r.queryValue(QStringLiteral("name"));
+        const QString status = r.queryValue(QStringLiteral("status"));
+        const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
+        const int limitAsked = r.queryValue(QStringLiteral("limit")).toInt();
+        const int limit = limitAsked > 0 ? std::min(limitAsked, 100) : 20;
+        QList<QJsonObject> kept;
+        for (const QJsonObject &stored : store->categories) {
+            if (stored.value(QStringLiteral("category_type")).toString() != QLatin1String("platform"))
+                continue;
+            const QJsonObject c = platformCategoryOut(*store, stored, svc->origin());
+            if (!name.isEmpty() && !c.value(QStringLiteral("name")).toString().contains(name, Qt::CaseInsensitive))
+                continue;
+            if (!status.isEmpty() && c.value(QStringLiteral("status")).toString() != status)
+                continue;
+            kept.append(c);
+        }
+        // Shallow levels first, so that the first pages carry the top of the tree.
+        std::stable_sort(kept.begin(), kept.end(), [](const QJsonObject &a, const QJsonObject &b) {
+            const int la = a.value(QStringLiteral("level")).toInt(), lb = b.value(QStringLiteral("level")).toInt();
+            if (la != lb)
+                return la < lb;
+            return a.value(QStringLiteral("sort_order")).toInt() < b.value(QStringLiteral("sort_order")).toInt();
+        });
+        QJsonArray data;
+        for (int i = (page - 1) * limit; i < std::min<int>(int(kept.size()), page * limit); ++i)
+            data.append(kept[i]);
+        const int total = int(kept.size());
+        return FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true},
+                                                   {QStringLiteral("data"), data},
+                                                   {QStringLiteral("meta"),
+                                                    QJsonObject{{QStringLiteral("page"), page},
+                                                                {QStringLiteral("limit"), limit},
+                                                                {QStringLiteral("total"), total},
+                                                                {QStringLiteral("total_pages"),
+                                                                 std::max(1, (total + limit - 1) / limit)}}}});
+    });
+
+    service.onHandler(QStringLiteral("POST"), QStringLiteral("super-admin/categories"), [=](const FakeRequest &r) {
+        if (!isAdministrator(r))
+            return FakeResponse::failure(403, kForbidden);
+        PlatformCategoryUpload upload;
+        const QJsonObject fields = platformCategoryFieldsOf(r, upload);
+        if (fields.value(QStringLiteral("name")).toString().trimmed().size() < 2)
+            return FakeResponse::failure(422, QStringLiteral("Category name is required"));
+        const QString id = QStringLiteral("pc-new-%1").arg(++store->nextId);
+        if (const auto problem = categoryParentProblem(*store, id, fields))
+            return FakeResponse::failure(422, *problem);
+        QJsonObject c{{QStringLiteral("_id"), id},
+                      {QStringLiteral("category_type"), QStringLiteral("platform")},
+                      {QStringLiteral("status"), QStringLiteral("active")},
+                      {QStringLiteral("product_count"), 0},
+                      {QStringLiteral("created_at"), categoryNow()},
+                      {QStringLiteral("updated_at"), categoryNow()}};
+        categoryApply(c, fields);
+        platformCategoryApplyImages(*store, c, fields, upload);
+        store->categories.append(c);
+        return FakeResponse::body(201, QJsonObject{{QStringLiteral("success"), true},
+                                                   {QStringLiteral("message"), QStringLiteral("Category created")},
+                                                   {QStringLiteral("data"), platformCategoryOut(*store, c, svc->origin())}});
+    });
+
+    service.onHandler(QStringLiteral("PUT"), QStringLiteral("super-admin/categories/*"), [=](const FakeRequest &r) {
+        if (!isAdministrator(r))
+            return FakeResponse::failure(403, kForbidden);
+        const QString id = QUrl::fromPercentEncoding(r.path.section(u'/', 2, 2).toUtf8());
+        const auto it = platformAt(id);
+        if (it == store->categories.end())
+            return FakeResponse::failure(404, QStringLiteral("Category not found"));
+        PlatformCategoryUpload upload;
+        const QJsonObject fields = platformCategoryFieldsOf(r, upload);
+        if (fields.contains(QStringLiteral("name")) && fields.value(QStringLiteral("name")).toString().trimmed().size() < 2)
+            return FakeResponse::failure(422, QStringLiteral("Category name is required"));
+        if (const auto problem = categoryParentProblem(*store, id, fields))
+            return FakeResponse::failure(422, *problem);
+        // The form sends its whole map: a parent, colour or commission it leaves out is cleared.
+        for (const QString &key : {QStringLiteral("parent_category_id"), QStringLiteral("color"),
+                                   QStringLiteral("commission_rate")})
+            if (!fields.contains(key))
+                it->remove(key);
+        categoryApply(*it, fields);
+        platformCategoryApplyImages(*store, *it, fields, upload);
+        it->insert(QStringLiteral("updated_at"), categoryNow());
+        return FakeResponse::ok(platformCategoryOut(*store, *it, svc->origin()));
+    });
+
+    service.onHandler(QStringLiteral("DELETE"), QStringLiteral("super-admin/categories/*"), [=](const FakeRequest &r) {
+        if (!isAdministrator(r))
+            return FakeResponse::failure(403, kForbidden);
+        const QString id = QUrl::fromPercentEncoding(r.path.section(u'/', 2, 2).toUtf8());
+        const auto it = platformAt(id);
+        if (it == store->categories.end())
+            return FakeResponse::failure(404, QStringLiteral("Category not found"));
+        const bool hasChildren = std::any_of(store->categories.begin(), store->categories.end(), [&](const QJsonObject &c) {
+            return c.value(QStringLiteral("parent_category_id")).toString() == id;
+        });
+        if (hasChildren)
+            return FakeResponse::failure(400, QStringLiteral("Category has children"));
+        store->categories.erase(it);
+        store->icons.remove(id);
+        store->banners.remove(id);
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), id}});
+    });
+
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/category-banners/**"), [store](const FakeRequest &r) {
+        const QString id = r.path.section(u'/', 3, 3);
+        const auto it = store->banners.constFind(id);
+        if (it == store->banners.constEnd())
+            return FakeResponse::failure(404, QStringLiteral("No banner"));
+        FakeResponse answer;
+        answer.status = 200;
+        answer.json = QJsonValue(QJsonValue::Undefined);
+        answer.raw = it->bytes;
+        answer.contentType = it->contentType;
+        return answer;
+    });
 }
 
 void installCategoryRoutes(zv::testing::FakeService &service)
@@ -368,6 +615,8 @@ void installCategoryRoutes(zv::testing::FakeService &service)
         answer.contentType = it->contentType;
         return answer;
     });
+
+    installPlatformCategoryAdminRoutes(service, store);
 }
 
 const RouteArea kCategoryArea{"categories", installCategoryRoutes};

@@ -25,7 +25,7 @@ TEST_F(CategoryStandInTest, ACategoryCreatedWithAnIconUnderAPlatformParentIsFoun
     int deepest = 0;
     for (const CategoryModel &c : platform)
         deepest = std::max(deepest, c.level);
-    EXPECT_EQ(deepest, 2);
+    EXPECT_EQ(deepest, 3);
 
     const QString icon = dir.path() + QStringLiteral("/tea.png");
     QFile file(icon);

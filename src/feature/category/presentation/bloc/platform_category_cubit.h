@@ -1,0 +1,64 @@
+#pragma once
+
+#include "feature/category/presentation/bloc/platform_category_state.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class ApiClient;
+
+// One entry of a category's field map, in the order the form composes them. The value is a
+// text, a bool, an int, a double (a decimal that keeps its fraction in text) or a null
+// QVariant (JSON null, an empty text part).
+struct PlatformCategoryField {
+    QString key;
+    QVariant value;
+
+    bool operator==(const PlatformCategoryField &) const = default;
+};
+using PlatformCategoryFields = QList<PlatformCategoryField>;
+
+// The text part a field becomes in a multipart form: "true"/"false", whole numbers in
+// decimal, decimals with at least one digit after the point, an empty text for null.
+QString platformCategoryFieldText(const QVariant &value);
+
+// The platform's categories for administrators, twenty a page, with the name and status
+// filter of the last load; every change reloads the first page. Each load carries a request
+// number: answers of a superseded load, and a next page for a list since replaced, are dropped.
+class PlatformCategoryCubit final : public Cubit<PlatformCategoryState> {
+    Q_OBJECT
+public:
+    static constexpr int pageSize = 20;
+
+    explicit PlatformCategoryCubit(std::shared_ptr<ApiClient> client, QObject *parent = nullptr);
+
+    // Never throws; every call replaces the remembered filter.
+    QCoro::Task<> load(std::optional<QString> name = std::nullopt, std::optional<Status> filterStatus = std::nullopt);
+    // True when the page just loaded is not the last one.
+    QCoro::Task<bool> loadMore();
+    QCoro::Task<bool> create(PlatformCategoryFields fields, std::optional<QString> bannerFile = std::nullopt,
+                             std::optional<QString> iconFile = std::nullopt);
+    QCoro::Task<bool> update(QString id, PlatformCategoryFields fields, std::optional<QString> bannerFile = std::nullopt,
+                             std::optional<QString> iconFile = std::nullopt);
+    QCoro::Task<bool> remove(QString id);
+
+private:
+    void push(PlatformCategoryState next);
+    QCoro::Task<bool> change(QString method, QString path, PlatformCategoryFields fields,
+                             std::optional<QString> bannerFile, std::optional<QString> iconFile);
+
+    std::shared_ptr<ApiClient> m_client;
+    std::optional<QString> m_name;
+    std::optional<Status> m_status;
+    int m_loadRequest = 0;
+};
+
+} // namespace zv

@@ -1,0 +1,215 @@
+#include "platform_category_fixture.h"
+
+#include <QFile>
+
+namespace zv {
+namespace {
+
+using testing::FakeResponse;
+using testing::platformCategoryAnswer;
+using testing::platformCategoryJson;
+using testing::platformCategoryPage;
+
+class PlatformCategoryCubitTest : public testing::PlatformCategoryFixture {
+protected:
+    void SetUp() override
+    {
+        PlatformCategoryFixture::SetUp();
+        cubit = std::make_unique<PlatformCategoryCubit>(client);
+    }
+    void TearDown() override
+    {
+        cubit.reset();
+        PlatformCategoryFixture::TearDown();
+    }
+    std::unique_ptr<PlatformCategoryCubit> cubit;
+};
+
+TEST_F(PlatformCategoryCubitTest, LoadSendsThePageTheLimitAndTheFilterAndLoadWithoutArgumentsForgetsIt)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("super-admin/categories"), platformCategoryAnswer(platformCategoryPage(QStringLiteral("a"), 2)));
+    testing::await(cubit->load(QStringLiteral("  sho"), Status::inactive));
+    EXPECT_EQ(listQuery(0), QStringList({QStringLiteral("page=1"), QStringLiteral("limit=20"), QStringLiteral("name=  sho"),
+                                         QStringLiteral("status=inactive")}));
+    EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::loaded);
+    EXPECT_EQ(cubit->state().categories.size(), 2);
+    // No paging block: one page, and no next page is asked for.
+    EXPECT_EQ(cubit->state().totalPages, 1);
+    EXPECT_FALSE(testing::await(cubit->loadMore()));
+    EXPECT_EQ(lists().size(), 1);
+
+    testing::await(cubit->load(QString(), Status::active));
+    EXPECT_EQ(listQuery(1), QStringList({QStringLiteral("page=1"), QStringLiteral("limit=20"), QStringLiteral("status=active")}));
+    testing::await(cubit->load());
+    EXPECT_EQ(listQuery(2), QStringList({QStringLiteral("page=1"), QStringLiteral("limit=20")}));
+}
+
+TEST_F(PlatformCategoryCubitTest, PagesFollowTheTotalAndTheNextPagesKeepTheRememberedFilter)
+{
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("super-admin/categories"), [](const testing::FakeRequest &r) {
+        const int page = r.queryValue(QStringLiteral("page")).toInt();
+        return platformCategoryAnswer(platformCategoryPage(QStringLiteral("p%1-").arg(page), page < 3 ? 20 : 5), 45, 20);
+    });
+    testing::await(cubit->load(QStringLiteral("x")));
+    EXPECT_EQ(cubit->state().totalPages, 3);
+    EXPECT_TRUE(testing::await(cubit->loadMore()));
+    EXPECT_EQ(cubit->state().page, 2);
+    EXPECT_FALSE(testing::await(cubit->loadMore()));
+    EXPECT_EQ(cubit->state().page, 3);
+    EXPECT_EQ(cubit->state().categories.size(), 45);
+    EXPECT_EQ(cubit->state().categories.last().id, QStringLiteral("p3-4"));
+    EXPECT_FALSE(testing::await(cubit->loadMore()));
+    EXPECT_EQ(lists().size(), 3);
+    EXPECT_EQ(listQuery(2), QStringList({QStringLiteral("page=3"), QStringLiteral("limit=20"), QStringLiteral("name=x")}));
+}
+
+TEST_F(PlatformCategoryCubitTest, AFailedNextPageKeepsTheListAndTheStatusAndAnObjectWithoutSuccessFailsTheLoad)
+{
+    service.onSequence(QStringLiteral("GET"), QStringLiteral("super-admin/categories"),
+                       {platformCategoryAnswer(platformCategoryPage(QStringLiteral("a"), 20), 45),
+                        FakeResponse::failure(500, QStringLiteral("Boom")),
+                        FakeResponse::body(200, QJsonObject{{QStringLiteral("data"), QJsonArray{}}})});
+    testing::await(cubit->load());
+    EXPECT_FALSE(testing::await(cubit->loadMore()));
+    EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::loaded);
+    EXPECT_EQ(cubit->state().categories.size(), 20);
+    EXPECT_EQ(cubit->state().page, 1);
+    EXPECT_FALSE(cubit->state().isLoadingMore);
+    ASSERT_TRUE(cubit->state().error.has_value());
+    EXPECT_EQ(cubit->state().loadFailures, 0);
+
+    testing::await(cubit->load());
+    EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::error);
+    EXPECT_EQ(cubit->state().loadFailures, 1);
+    EXPECT_EQ(cubit->state().categories.size(), 20) << "the list from before stays";
+}
+
+TEST_F(PlatformCategoryCubitTest, EveryEmissionIsANewStateAndTheCountsComeFromTheLoadedList)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("super-admin/categories"),
+               platformCategoryAnswer(QJsonArray{platformCategoryJson(QStringLiteral("a"), QStringLiteral("A")),
+                                                 platformCategoryJson(QStringLiteral("b"), QStringLiteral("B"), {}, 0,
+                                                                      QStringLiteral("inactive")),
+                                                 platformCategoryJson(QStringLiteral("c"), QStringLiteral("C"), {}, 0,
+                                                                      QStringLiteral("pending"))}));
+    int emissions = 0;
+    QObject::connect(cubit.get(), &StateHolder::stateChanged, [&] { ++emissions; });
+    testing::await(cubit->load());
+    testing::await(cubit->load());
+    EXPECT_EQ(emissions, 4) << "a reload of the same list is still told";
+    EXPECT_EQ(cubit->state().activeCount(), 1);
+    EXPECT_EQ(cubit->state().inactiveCount(), 1);
+    EXPECT_EQ(cubit->state().featuredCount(), 0);
+}
+
+TEST_F(PlatformCategoryCubitTest, AnAnswerOfASupersededLoadAndANextPageOfAReplacedListAreDropped)
+{
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("super-admin/categories"), [](const testing::FakeRequest &r) {
+        const QString name = r.queryValue(QStringLiteral("name"));
+        FakeResponse answer = platformCategoryAnswer(platformCategoryPage(name.isEmpty() ? QStringLiteral("all") : name, 20), 60);
+        // The first letter's answer comes last.
+        if (name == QLatin1String("a") || r.queryValue(QStringLiteral("page")) == QLatin1String("2"))
+            answer.delayMs = 300;
+        return answer;
+    });
+    testing::await(cubit->load());
+    auto more = cubit->loadMore();
+    auto first = cubit->load(QStringLiteral("a"));
+    testing::await(cubit->load(QStringLiteral("ab")));
+    testing::await(std::move(first));
+    EXPECT_FALSE(testing::await(std::move(more)));
+    EXPECT_EQ(cubit->state().categories.size(), 20);
+    EXPECT_EQ(cubit->state().categories.first().id, QStringLiteral("ab0"));
+    EXPECT_EQ(cubit->state().page, 1);
+    EXPECT_FALSE(cubit->state().isLoadingMore);
+}
+
+TEST_F(PlatformCategoryCubitTest, ChangesSendJsonOrMultipartAndIdsAsOneSegment)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("super-admin/categories"), platformCategoryAnswer({}));
+    service.on(QStringLiteral("POST"), QStringLiteral("super-admin/categories"), FakeResponse::ok(QJsonObject{}));
+    service.on(QStringLiteral("PUT"), QStringLiteral("super-admin/categories/*"), FakeResponse::ok(QJsonObject{}));
+    service.on(QStringLiteral("DELETE"), QStringLiteral("super-admin/categories/*"), FakeResponse::ok(QJsonObject{}));
+    const PlatformCategoryFields fields{{QStringLiteral("name"), QStringLiteral("Shoes")},
+                                        {QStringLiteral("sort_order"), 2},
+                                        {QStringLiteral("is_featured"), false},
+                                        {QStringLiteral("commission_rate"), 10.0},
+                                        {QStringLiteral("color"), QVariant()}};
+    EXPECT_TRUE(testing::await(cubit->create(fields)));
+    const auto posts = service.requestsTo(QStringLiteral("POST"), QStringLiteral("super-admin/categories"));
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_TRUE(posts[0].parts.isEmpty());
+    EXPECT_EQ(posts[0].body, QByteArray(R"({"name":"Shoes","sort_order":2,"is_featured":false,"commission_rate":10.0,"color":null})"));
+
+    const QString banner = writeFile(QStringLiteral("banner.jpg"));
+    EXPECT_TRUE(testing::await(cubit->update(QStringLiteral("a/b"), fields, banner)));
+    const auto puts = service.requestsTo(QStringLiteral("PUT"), QStringLiteral("super-admin/categories/*"));
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts[0].path, QStringLiteral("super-admin/categories/a%2Fb"));
+    QStringList parts;
+    for (const auto &part : puts[0].parts)
+        parts.append(part.name + u'=' + (part.fileName.isEmpty() ? QString::fromUtf8(part.data) : part.fileName));
+    EXPECT_EQ(parts, QStringList({QStringLiteral("name=Shoes"), QStringLiteral("sort_order=2"), QStringLiteral("is_featured=false"),
+                                  QStringLiteral("commission_rate=10.0"), QStringLiteral("color="),
+                                  QStringLiteral("banner=banner.jpg")}));
+
+    EXPECT_TRUE(testing::await(cubit->remove(QStringLiteral("c 1"))));
+    EXPECT_EQ(service.requestsTo(QStringLiteral("DELETE"), QStringLiteral("super-admin/categories/*")).value(0).path,
+              QStringLiteral("super-admin/categories/c%201"));
+    // Every change reloaded the first page.
+    EXPECT_EQ(lists().size(), 3);
+
+    // An empty id fails before anything is sent.
+    EXPECT_FALSE(testing::await(cubit->update(QString(), fields)));
+    EXPECT_FALSE(testing::await(cubit->remove(QString())));
+    EXPECT_EQ(service.requests().size(), 6);
+    EXPECT_FALSE(cubit->state().isMutating);
+}
+
+TEST_F(PlatformCategoryCubitTest, ACreateWhoseReloadFailsSucceedsAndARefusedDeleteChangesNothingButTheError)
+{
+    service.onSequence(QStringLiteral("GET"), QStringLiteral("super-admin/categories"),
+                       {platformCategoryAnswer(platformCategoryPage(QStringLiteral("a"), 20), 45),
+                        FakeResponse::failure(500, QStringLiteral("Reload failed"))});
+    service.on(QStringLiteral("POST"), QStringLiteral("super-admin/categories"), FakeResponse::ok(QJsonObject{}));
+    service.on(QStringLiteral("DELETE"), QStringLiteral("super-admin/categories/*"),
+               FakeResponse::failure(400, QStringLiteral("Category has children")));
+    testing::await(cubit->load());
+    const PlatformCategoryState before = cubit->state();
+    EXPECT_FALSE(testing::await(cubit->remove(QStringLiteral("a0"))));
+    EXPECT_EQ(cubit->state().categories, before.categories);
+    EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::loaded);
+    EXPECT_EQ(cubit->state().totalPages, 3);
+    EXPECT_TRUE(cubit->state().error.has_value());
+    EXPECT_FALSE(cubit->state().isMutating);
+    EXPECT_EQ(lists().size(), 1) << "a refused change reloads nothing";
+
+    EXPECT_TRUE(testing::await(cubit->create({{QStringLiteral("name"), QStringLiteral("Shoes")}})));
+    EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::error);
+    EXPECT_FALSE(cubit->state().isMutating);
+    EXPECT_EQ(cubit->state().loadFailures, 1);
+}
+
+TEST_F(PlatformCategoryCubitTest, AStoreAccountIsRefusedAndTheLoadRecordsTheFailure)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("super-admin/categories"),
+               FakeResponse::failure(403, QStringLiteral("Only platform administrators may do this")));
+    testing::await(cubit->load());
+    EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::error);
+    ASSERT_TRUE(cubit->state().error.has_value());
+    EXPECT_FALSE(cubit->state().error->isEmpty());
+}
+
+TEST(PlatformCategoryFieldText, TextPartsOfEachKindOfValue)
+{
+    const std::pair<QVariant, QString> cases[] = {
+        {true, QStringLiteral("true")},       {false, QStringLiteral("false")},  {7, QStringLiteral("7")},
+        {10.0, QStringLiteral("10.0")},       {2.5, QStringLiteral("2.5")},      {QVariant(), QString()},
+        {QStringLiteral(" a "), QStringLiteral(" a ")},
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(platformCategoryFieldText(value), text) << value.toString().toStdString();
+}
+
+} // namespace
+} // namespace zv
