@@ -553,8 +553,11 @@ TransactionListQuery TransactionHistoryTab::buildQuery() const
 
 void TransactionHistoryTab::selectType(std::optional<QString> type)
 {
-    if (type == m_type)
+    if (type == m_type) {
+        // A tap unchecks a checkable chip; the bar shows the choice as it stands.
+        rebuildFilterBar();
         return;
+    }
     m_type = std::move(type);
     rebuildFilterBar();
     detach(m_cubit->applyFilter(buildQuery()), QStringLiteral("TransactionHistory"));
