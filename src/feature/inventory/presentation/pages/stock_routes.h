@@ -2,6 +2,7 @@
 
 #include "core/routing/app_router.h"
 #include "feature/inventory/domain/entities/inventory_item.h"
+#include "feature/inventory/presentation/pages/stock_dashboard_page.h"
 #include "feature/seller/presentation/seller_routes.h"
 
 #include <QVariant>
@@ -38,6 +39,9 @@ inline void registerStockRoutes(AppRouter &router, std::function<PermissionCubit
                                             return buildStockInRoutePage(arguments,
                                                                          permissions ? permissions() : nullptr);
                                         });
+    SellerRoutes::shared().registerPage(QStringLiteral("/stock"), [permissions](Navigator *, const QVariant &) -> QWidget * {
+        return buildStockDashboardRoutePage(permissions ? permissions() : nullptr);
+    });
     router.registerPage(AppPage::stockIn, [permissions](const QVariant &arguments) -> QWidget * {
         return buildStockInRoutePage(arguments, permissions ? permissions() : nullptr);
     });

@@ -1,0 +1,177 @@
+// The stock dashboard's two lists with 1,000 loaded rows: scrolling through each with every
+// frame painted, and appending one page of 20 rows; each is held to one frame (16 ms).
+#include "core/services/translator.h"
+#include "feature/inventory/domain/repositories/inventory_repository.h"
+#include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
+#include "feature/inventory/presentation/pages/stock_tile.h"
+#include "feature/inventory/presentation/pages/transaction_history_tab.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+double g_stockWorstMs = 0;
+double g_stockAppendMs = 0;
+double g_historyWorstMs = 0;
+double g_historyAppendMs = 0;
+
+QList<zv::InventoryItem> benchStockRows(int count)
+{
+    QList<zv::InventoryItem> rows;
+    for (int i = 0; i < count; ++i) {
+        zv::InventoryItem item;
+        item.id = QStringLiteral("row-%1").arg(i);
+        item.productId = QStringLiteral("p-%1").arg(i);
+        item.productName = i % 3 == 0 ? QStringLiteral("អង្ករផ្កាម្លិះ Jasmine Rice 5kg bag %1").arg(i)
+                                      : QStringLiteral("Iced Coffee %1").arg(i);
+        item.quantity = i % 13;
+        item.reorderLevel = 3;
+        item.quantityReserved = i % 4;
+        item.warehouseName = QStringLiteral("Riverside Main");
+        if (i % 4 == 0) {
+            item.variantSku = QStringLiteral("SKU-%1-M").arg(i);
+            item.variantOptions = QMap<QString, QString>{{QStringLiteral("Size"), QStringLiteral("M")},
+                                                         {QStringLiteral("Colour"), QStringLiteral("ក្រហម")}};
+        }
+        rows.append(item);
+    }
+    return rows;
+}
+
+class BenchHistoryRepository final : public zv::InventoryRepository {
+public:
+    QCoro::Task<QList<zv::InventoryItem>> listInventory(int, int, std::optional<QString>,
+                                                        std::optional<QStringList>) override
+    {
+        co_return {};
+    }
+    QCoro::Task<zv::InventoryTransactionPage> listTransactions(zv::TransactionListQuery query) override
+    {
+        zv::InventoryTransactionPage page;
+        const int count = query.page == 1 ? 1000 : 20;
+        const char *types[] = {"IN", "OUT", "TRANSFER", "ADJUST"};
+        for (int i = 0; i < count; ++i) {
+            zv::InventoryTransaction tx;
+            tx.id = QStringLiteral("tx-%1-%2").arg(query.page).arg(i);
+            tx.productId = QStringLiteral("p-%1").arg(i);
+            tx.productName = QStringLiteral("ទឹកដូង Fresh Coconut %1").arg(i);
+            tx.transactionType = QString::fromLatin1(types[i % 4]);
+            tx.quantity = 1 + i % 9;
+            tx.warehouseName = QStringLiteral("Toul Kork Shop");
+            tx.remarks = i % 2 ? QStringLiteral("Counter sale") : QString();
+            tx.createdAt = QDateTime::currentDateTime();
+            page.items.append(tx);
+        }
+        // No page count: the list shows its end, so scrolling asks for nothing, while a direct
+        // further-page call still fetches.
+        page.meta = zv::PaginationMeta{2000, query.page, 20, 0};
+        co_return page;
+    }
+    QCoro::Task<zv::InventoryItem> stockIn(zv::StockInRequest) override { co_return {}; }
+    QCoro::Task<zv::InventoryItem> stockOut(zv::StockOutRequest) override { co_return {}; }
+    QCoro::Task<void> submitStockAdjustment(zv::StockAdjustment) override { co_return; }
+    QCoro::Task<void> createStockTransfer(zv::StockTransfer) override { co_return; }
+};
+
+double benchWorstScrollFrame(QAbstractItemView *view)
+{
+    QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter first(&frame);
+        view->viewport()->render(&first);
+    }
+    QElapsedTimer timer;
+    double worst = 0;
+    for (int y = 0; y <= view->verticalScrollBar()->maximum(); y += 40) {
+        timer.start();
+        view->verticalScrollBar()->setValue(y);
+        QPainter painter(&frame);
+        view->viewport()->render(&painter);
+        painter.end();
+        worst = std::max(worst, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return worst;
+}
+
+void StockListScroll1000(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(683, 700);
+        auto *list = new zv::StockTileList([] { return QDateTime::currentDateTime(); }, &window);
+        list->setGeometry(0, 0, 683, 700);
+        QList<zv::InventoryItem> rows = benchStockRows(1000);
+        list->setItems(rows);
+        window.show();
+        QApplication::processEvents();
+        g_stockWorstMs = std::max(g_stockWorstMs, benchWorstScrollFrame(list));
+        rows.append(benchStockRows(1020).mid(1000));
+        QElapsedTimer timer;
+        timer.start();
+        list->setItems(rows);
+        QImage frame(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&frame);
+        list->viewport()->render(&painter);
+        painter.end();
+        g_stockAppendMs = std::max(g_stockAppendMs, double(timer.nsecsElapsed()) / 1e6);
+    }
+}
+BENCHMARK(StockListScroll1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void HistoryListScroll1000(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto repository = std::make_shared<BenchHistoryRepository>();
+        zv::TransactionHistoryCubit cubit(repository);
+        QWidget window;
+        window.resize(683, 700);
+        auto *tab = new zv::TransactionHistoryTab(&cubit, std::nullopt, {}, &window);
+        tab->setGeometry(0, 0, 683, 700);
+        window.show();
+        QApplication::processEvents();
+        QCoro::waitFor(cubit.load({}));
+        QApplication::processEvents();
+        auto *view = tab->findChild<QListView *>(QStringLiteral("transactionListView"));
+        g_historyWorstMs = std::max(g_historyWorstMs, benchWorstScrollFrame(view));
+        QElapsedTimer timer;
+        timer.start();
+        QCoro::waitFor(cubit.loadMore());
+        QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&frame);
+        view->viewport()->render(&painter);
+        painter.end();
+        g_historyAppendMs = std::max(g_historyAppendMs, double(timer.nsecsElapsed()) / 1e6);
+        cubit.close();
+    }
+}
+BENCHMARK(HistoryListScroll1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zv::Translator::instance().load();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const bool ok = g_stockWorstMs < 16 && g_stockAppendMs < 16 && g_historyWorstMs < 16 && g_historyAppendMs < 16;
+    std::printf("stock list of 1000: worst frame %.2f ms, appending 20 %.2f ms; history of 1000: worst frame %.2f ms, "
+                "appending 20 %.2f ms (limit 16): %s\n",
+                g_stockWorstMs, g_stockAppendMs, g_historyWorstMs, g_historyAppendMs, ok ? "ok" : "OVER");
+    return ok ? 0 : 1;
+}

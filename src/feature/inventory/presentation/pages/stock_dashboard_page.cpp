@@ -1,0 +1,795 @@
+#include "feature/inventory/presentation/pages/stock_dashboard_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/errors/error_message.h"
+#include "core/services/translator.h"
+#include "core/utils/async.h"
+#include "feature/inventory/presentation/bloc/inventory_cubit.h"
+#include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
+#include "feature/inventory/domain/repositories/inventory_repository.h"
+#include "feature/inventory/presentation/pages/stock_in_page.h"
+#include "feature/inventory/presentation/pages/stock_out_page.h"
+#include "feature/inventory/presentation/pages/stock_routes.h"
+#include "feature/inventory/presentation/pages/stock_tile.h"
+#include "feature/inventory/presentation/pages/transaction_history_tab.h"
+#include "feature/product/domain/repositories/product_repository.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/bottom_sheet.h"
+#include "shared/widgets/custom_loader.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/loading_error.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zv {
+
+namespace {
+
+QString dashboardTr(const QString &key, std::initializer_list<TrArg> args = {})
+{
+    return t(QStringLiteral("inventory_page.") + key, args);
+}
+
+QToolButton *dashboardIconButton(const QString &name, const QString &icon, const QString &tooltip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(SvgIcon::icon(icon, parent->palette().color(QPalette::Text), 20));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+constexpr int dashboardRecentImages = 8;
+
+// The stock panel: search, image chips and banner, and the list of tiles.
+class StockContent final : public QWidget {
+public:
+    StockContent(InventoryCubit *cubit, StockDashboardServices services, QWidget *parent)
+        : QWidget(parent), m_cubit(cubit), m_services(std::move(services)),
+          m_controller(std::make_shared<EasyRefreshController>())
+    {
+        setObjectName(QStringLiteral("stockContent"));
+        m_debounce = m_services.makeDebounce ? m_services.makeDebounce() : nullptr;
+
+        m_field = new QLineEdit(this);
+        m_field->setObjectName(QStringLiteral("stockSearchField"));
+        m_field->setPlaceholderText(dashboardTr(QStringLiteral("search.hint")));
+        m_field->addAction(SvgIcon::icon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 18),
+                           QLineEdit::LeadingPosition);
+        m_clear = dashboardIconButton(QStringLiteral("stockSearchClear"), QStringLiteral("close"), t("common.clear"), this);
+        m_clear->setVisible(false);
+        auto *scan = dashboardIconButton(QStringLiteral("stockBarcodeButton"), QStringLiteral("scan"),
+                                         t("shared_widgets.barcode_scanner.title"), this);
+        m_imageButton = dashboardIconButton(QStringLiteral("stockImageButton"), QStringLiteral("camera"),
+                                            t("product.list.search_by_image_tooltip"), this);
+        m_imageButton->setCheckable(true);
+        auto *searchRow = new QHBoxLayout;
+        searchRow->setSpacing(4);
+        searchRow->addWidget(m_field, 1);
+        searchRow->addWidget(m_clear);
+        searchRow->addWidget(scan);
+        searchRow->addWidget(m_imageButton);
+
+        m_chipsHost = new QWidget;
+        m_chipsRow = new QHBoxLayout(m_chipsHost);
+        m_chipsRow->setContentsMargins(0, 0, 0, 0);
+        m_chipsRow->setSpacing(8);
+        m_chips = new QScrollArea(this);
+        m_chips->setObjectName(QStringLiteral("stockImageChips"));
+        m_chips->setWidget(m_chipsHost);
+        m_chips->setWidgetResizable(true);
+        m_chips->setFrameShape(QFrame::NoFrame);
+        m_chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_chips->setFixedHeight(40);
+        m_chips->setVisible(false);
+
+        m_banner = new QFrame(this);
+        m_banner->setObjectName(QStringLiteral("stockImageBanner"));
+        m_banner->setStyleSheet(QStringLiteral("#stockImageBanner { background: palette(alternate-base); border-radius: 8px; }"));
+        auto *bannerRow = new QHBoxLayout(m_banner);
+        bannerRow->setContentsMargins(10, 6, 6, 6);
+        auto *bannerIcon = new QLabel(m_banner);
+        bannerIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("picture"), palette().color(QPalette::Highlight), 18,
+                                              devicePixelRatioF()));
+        auto *bannerText = new QLabel(dashboardTr(QStringLiteral("search.image_results_banner")), m_banner);
+        bannerText->setWordWrap(true);
+        auto *bannerClose = dashboardIconButton(QStringLiteral("stockImageBannerClose"), QStringLiteral("close"),
+                                                t("common.clear"), m_banner);
+        bannerRow->addWidget(bannerIcon);
+        bannerRow->addWidget(bannerText, 1);
+        bannerRow->addWidget(bannerClose);
+        m_banner->setVisible(false);
+
+        m_list = new StockTileList(m_services.now ? m_services.now : [] { return QDateTime::currentDateTime(); });
+        m_refresher = new EasyRefresher(m_controller, m_list);
+        m_refresher->setObjectName(QStringLiteral("stockRefresher"));
+        m_refresher->setOnRefresh([this] { detach(refreshAction(), QStringLiteral("StockDashboard")); });
+        m_refresher->setOnLoadMore([this] { detach(loadMoreAction(), QStringLiteral("StockDashboard")); });
+        m_refresher->setOnRetryLoadMore([this] { detach(loadMoreAction(), QStringLiteral("StockDashboard")); });
+        auto *listArea = new QWidget(this);
+        m_stack = new QStackedLayout(listArea);
+        m_stack->addWidget(m_refresher);
+
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 12, 12, 0);
+        column->setSpacing(8);
+        column->addLayout(searchRow);
+        column->addWidget(m_chips);
+        column->addWidget(m_banner);
+        column->addWidget(listArea, 1);
+
+        connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) { onTextChanged(text); });
+        connect(m_clear, &QToolButton::clicked, this, [this] { m_field->clear(); });
+        connect(scan, &QToolButton::clicked, this, [this] { scanBarcode(); });
+        connect(m_imageButton, &QToolButton::clicked, this, [this] {
+            m_imageButton->setChecked(m_active.has_value());
+            openImageSourceSheet();
+        });
+        connect(bannerClose, &QToolButton::clicked, this, [this] {
+            m_active.reset();
+            renderImages();
+            reload();
+        });
+        connect(m_list, &StockTileList::tileActivated, this, [this](const InventoryItem &item) {
+            QPointer<StockContent> self(this);
+            showStockActionSheet(this, item, m_services, [self] {
+                if (self)
+                    detach(self->m_cubit->loadInventory(true, self->m_cubit->state().warehouseId),
+                           QStringLiteral("StockDashboard"));
+            });
+        });
+        connect(m_cubit, &StateHolder::stateChanged, this, [this] { render(); });
+        render();
+    }
+
+    ~StockContent() override
+    {
+        if (m_debounce)
+            m_debounce->stop();
+        m_controller->dispose();
+    }
+
+private:
+    void onTextChanged(const QString &raw)
+    {
+        m_clear->setVisible(!raw.isEmpty());
+        if (m_fillingFromBarcode)
+            return;
+        if (m_debounce)
+            m_debounce->stop();
+        const QString text = raw.trimmed();
+        const quint64 generation = ++m_generation;
+        m_active.reset();
+        renderImages();
+        if (text.isEmpty()) {
+            reload();
+            return;
+        }
+        if (!m_debounce)
+            return;
+        QPointer<StockContent> self(this);
+        m_debounce->start(350, [self, text, generation] {
+            if (self)
+                detach(self->productSearch(text, generation), QStringLiteral("StockDashboard"));
+        });
+    }
+
+    QCoro::Task<> productSearch(QString text, quint64 generation)
+    {
+        QPointer<StockContent> self(this);
+        ProductListQuery query;
+        query.page = 1;
+        query.limit = 5;
+        query.search = text;
+        QStringList ids;
+        std::optional<QString> failure;
+        try {
+            const QList<Product> found = co_await m_services.products->listProducts(query);
+            for (const Product &product : found)
+                ids << product.id;
+        } catch (const std::exception &e) {
+            failure = errorMessage(e);
+        }
+        if (!self || generation != m_generation)
+            co_return;
+        if (failure) {
+            AppMessage::error(this, dashboardTr(QStringLiteral("feedback.search_failed"), {{"error", *failure}}));
+            co_return;
+        }
+        co_await loadByProducts(ids);
+    }
+
+    void scanBarcode()
+    {
+        if (!m_services.scanBarcode)
+            return;
+        QPointer<StockContent> self(this);
+        m_services.scanBarcode(this, [self](std::optional<QString> code) {
+            if (!self || !code || code->trimmed().isEmpty())
+                return;
+            detach(self->barcodeSearch(code->trimmed()), QStringLiteral("StockDashboard"));
+        });
+    }
+
+    QCoro::Task<> barcodeSearch(QString code)
+    {
+        QPointer<StockContent> self(this);
+        CustomLoader::show(t("product.list.searching"));
+        ProductDetailQuery query;
+        query.barcode = code;
+        std::optional<Product> product;
+        std::optional<QString> failure;
+        try {
+            product = co_await m_services.products->getProductById(query);
+        } catch (const std::exception &e) {
+            failure = errorMessage(e);
+        }
+        CustomLoader::dismiss();
+        if (!self)
+            co_return;
+        if (failure) {
+            AppMessage::error(this, dashboardTr(QStringLiteral("feedback.barcode_search_failed"), {{"error", *failure}}));
+            co_return;
+        }
+        if (m_debounce)
+            m_debounce->stop();
+        ++m_generation;
+        m_active.reset();
+        renderImages();
+        m_fillingFromBarcode = true;
+        m_field->setText(product->name);
+        m_field->setCursorPosition(int(m_field->text().size()));
+        m_fillingFromBarcode = false;
+        co_await loadByProducts({product->id});
+    }
+
+    void openImageSourceSheet()
+    {
+        auto *sheet = new BottomSheet(this, true, 480);
+        sheet->setObjectName(QStringLiteral("stockImageSourceSheet"));
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        auto *title = new QLabel(t("product.image_search.sheet_title"), sheet);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        title->setContentsMargins(16, 4, 16, 4);
+        sheet->column()->addWidget(title);
+        auto entry = [sheet](const QString &name, const QString &icon, const QString &text) {
+            auto *button = new QPushButton(SvgIcon::icon(icon, sheet->palette().color(QPalette::Text), 20), text, sheet);
+            button->setObjectName(name);
+            button->setFlat(true);
+            button->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 16px;"));
+            sheet->column()->addWidget(button);
+            return button;
+        };
+        QPushButton *camera =
+            entry(QStringLiteral("stockImageCamera"), QStringLiteral("camera"), t("product.image_search.take_photo"));
+        QPushButton *gallery = entry(QStringLiteral("stockImageGallery"), QStringLiteral("photo_library"),
+                                     t("product.image_search.upload_gallery"));
+        QPointer<StockContent> self(this);
+        connect(camera, &QPushButton::clicked, sheet, [sheet, self] {
+            sheet->finish();
+            if (self)
+                self->pickFromCamera();
+        });
+        connect(gallery, &QPushButton::clicked, sheet, [sheet, self] {
+            sheet->finish();
+            if (self && self->m_services.images)
+                self->m_services.images->pickFromGallery(self, [self](std::optional<QString> path) {
+                    if (self)
+                        self->imagePicked(path);
+                });
+        });
+        sheet->open();
+    }
+
+    void pickFromCamera()
+    {
+        if (!m_services.camera || !m_services.images)
+            return;
+        QPointer<StockContent> self(this);
+        m_services.camera->request([self](bool granted) {
+            if (!self)
+                return;
+            if (!granted) {
+                self->showPermissionDialog();
+                return;
+            }
+            self->m_services.images->takePhoto(self, [self](std::optional<QString> path) {
+                if (self)
+                    self->imagePicked(path);
+            });
+        });
+    }
+
+    void showPermissionDialog()
+    {
+        auto *dialog = new QDialog(this);
+        dialog->setObjectName(QStringLiteral("stockCameraPermissionDialog"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle(t("product.permission.camera_title"));
+        auto *title = new QLabel(t("product.permission.camera_title"), dialog);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        auto *message = new QLabel(t("product.permission.camera_message"), dialog);
+        message->setWordWrap(true);
+        auto *cancel = new QPushButton(t("common.cancel"), dialog);
+        cancel->setObjectName(QStringLiteral("stockPermissionCancel"));
+        auto *settings = new QPushButton(t("common.open_settings"), dialog);
+        settings->setObjectName(QStringLiteral("stockPermissionSettings"));
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(cancel);
+        buttons->addWidget(settings);
+        auto *column = new QVBoxLayout(dialog);
+        column->addWidget(title);
+        column->addWidget(message);
+        column->addLayout(buttons);
+        connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+        auto camera = m_services.camera;
+        connect(settings, &QPushButton::clicked, dialog, [dialog, camera] {
+            dialog->accept();
+            camera->openSettings();
+        });
+        dialog->open();
+    }
+
+    void imagePicked(const std::optional<QString> &path)
+    {
+        if (!path || path->isEmpty())
+            return;
+        addRecentImage(*path);
+        detach(runImageSearch(*path), QStringLiteral("StockDashboard"));
+    }
+
+    void addRecentImage(const QString &path)
+    {
+        m_recent.removeAll(path);
+        m_recent.prepend(path);
+        while (m_recent.size() > dashboardRecentImages)
+            m_recent.removeLast();
+        m_active = path;
+        renderImages();
+    }
+
+    void removeRecentImage(const QString &path)
+    {
+        m_recent.removeAll(path);
+        std::optional<QString> chosen;
+        if (m_active == path) {
+            m_active = m_recent.isEmpty() ? std::nullopt : std::optional<QString>(m_recent.first());
+            chosen = m_active;
+        }
+        renderImages();
+        if (chosen)
+            detach(runImageSearch(*chosen), QStringLiteral("StockDashboard"));
+        else if (!m_active)
+            reload();
+    }
+
+    QCoro::Task<> runImageSearch(QString path)
+    {
+        QPointer<StockContent> self(this);
+        CustomLoader::show(t("product.list.searching"));
+        QStringList ids;
+        std::optional<QString> failure;
+        try {
+            const QList<Product> found =
+                co_await m_services.products->searchByImage(PickedFile{path, QFileInfo(path).fileName()}, 1, 5);
+            for (const Product &product : found)
+                ids << product.id;
+        } catch (const std::exception &e) {
+            failure = errorMessage(e);
+        }
+        CustomLoader::dismiss();
+        if (!self)
+            co_return;
+        if (failure) {
+            AppMessage::error(this, dashboardTr(QStringLiteral("feedback.image_search_failed"), {{"error", *failure}}));
+            co_return;
+        }
+        if (ids.isEmpty()) {
+            AppMessage::info(this, dashboardTr(QStringLiteral("feedback.no_matching_products")));
+            m_active.reset();
+            renderImages();
+            reload();
+            co_return;
+        }
+        co_await loadByProducts(ids);
+    }
+
+    void renderImages()
+    {
+        while (QLayoutItem *item = m_chipsRow->takeAt(0)) {
+            if (QWidget *w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+        for (const QString &path : m_recent) {
+            auto *chip = new QFrame(m_chipsHost);
+            chip->setObjectName(QStringLiteral("stockImageChip"));
+            chip->setProperty("path", path);
+            const bool selected = m_active == path;
+            chip->setProperty("selected", selected);
+            chip->setStyleSheet(selected ? QStringLiteral("#stockImageChip { border: 2px solid palette(highlight); border-radius: 14px; }")
+                                         : QStringLiteral("#stockImageChip { border: 1px solid palette(mid); border-radius: 14px; }"));
+            auto *row = new QHBoxLayout(chip);
+            row->setContentsMargins(6, 2, 2, 2);
+            row->setSpacing(4);
+            auto *thumb = new QLabel(chip);
+            thumb->setFixedSize(22, 22);
+            QImageReader reader(path);
+            reader.setScaledSize(QSize(22, 22));
+            const QImage image = reader.read();
+            thumb->setPixmap(image.isNull() ? SvgIcon::pixmap(QStringLiteral("picture"),
+                                                              palette().color(QPalette::PlaceholderText), 18,
+                                                              devicePixelRatioF())
+                                            : QPixmap::fromImage(image));
+            const QString name = QFileInfo(path).fileName();
+            auto *select = new QToolButton(chip);
+            select->setObjectName(QStringLiteral("stockImageChipSelect"));
+            select->setAutoRaise(true);
+            select->setText(QFontMetrics(select->font())
+                                .elidedText(name.isEmpty() ? t("product.list.image") : name, Qt::ElideRight, 60));
+            auto *remove = dashboardIconButton(QStringLiteral("stockImageChipRemove"), QStringLiteral("close"),
+                                               t("common.clear"), chip);
+            row->addWidget(thumb);
+            row->addWidget(select);
+            row->addWidget(remove);
+            connect(select, &QToolButton::clicked, this, [this, path] {
+                addRecentImage(path);
+                detach(runImageSearch(path), QStringLiteral("StockDashboard"));
+            });
+            connect(remove, &QToolButton::clicked, this, [this, path] { removeRecentImage(path); });
+            m_chipsRow->addWidget(chip);
+        }
+        m_chipsRow->addStretch(1);
+        m_chips->setVisible(!m_recent.isEmpty());
+        m_banner->setVisible(m_active.has_value());
+        m_imageButton->setChecked(m_active.has_value());
+    }
+
+    QCoro::Task<> loadByProducts(QStringList ids)
+    {
+        m_controller->loadComplete();
+        co_await m_cubit->loadInventoryByProductIds(ids);
+    }
+
+    void reload()
+    {
+        m_controller->loadComplete();
+        detach(m_cubit->loadInventory(true, m_cubit->state().warehouseId), QStringLiteral("StockDashboard"));
+    }
+
+    QCoro::Task<> refreshAction()
+    {
+        QPointer<StockContent> self(this);
+        if (const auto ids = m_cubit->state().productIds)
+            co_await m_cubit->loadInventoryByProductIds(*ids);
+        else
+            co_await m_cubit->loadInventory(false, m_cubit->state().warehouseId);
+        if (!self)
+            co_return;
+        if (m_cubit->state().status == InventoryLoadStatus::failure) {
+            m_controller->refreshFailed();
+            co_return;
+        }
+        m_controller->refreshCompleted(true);
+        if (m_cubit->state().hasReachedMax)
+            m_controller->loadNoData();
+        else
+            m_controller->loadComplete();
+    }
+
+    QCoro::Task<> loadMoreAction()
+    {
+        QPointer<StockContent> self(this);
+        const InventoryState &state = m_cubit->state();
+        if (state.hasReachedMax) {
+            m_controller->loadNoData();
+            co_return;
+        }
+        if (state.status == InventoryLoadStatus::loading || state.status == InventoryLoadStatus::loadingMore)
+            co_return;
+        co_await m_cubit->loadMore();
+        if (!self)
+            co_return;
+        if (m_cubit->state().status == InventoryLoadStatus::failure)
+            m_controller->loadFailed();
+        else if (m_cubit->state().hasReachedMax)
+            m_controller->loadNoData();
+        else
+            m_controller->loadComplete();
+    }
+
+    void render()
+    {
+        const InventoryState &state = m_cubit->state();
+        QWidget *next = nullptr;
+        if (state.items.isEmpty()) {
+            if (state.status == InventoryLoadStatus::loading)
+                next = new LoadingWidget();
+            else if (state.status == InventoryLoadStatus::failure)
+                next = new ErrorView(state.errorMessage.value_or(dashboardTr(QStringLiteral("states.load_failed"))),
+                                     [this] { detach(refreshAction(), QStringLiteral("StockDashboard")); });
+            else if (state.status == InventoryLoadStatus::success)
+                next = new EmptyView(dashboardTr(QStringLiteral("states.empty")));
+        }
+        if (m_stateView) {
+            m_stack->removeWidget(m_stateView);
+            m_stateView->deleteLater();
+            m_stateView = nullptr;
+        }
+        m_list->setItems(state.items);
+        m_refresher->setHasMore(!state.hasReachedMax);
+        if (state.status == InventoryLoadStatus::success) {
+            if (state.hasReachedMax)
+                m_controller->loadNoData();
+            else
+                m_controller->loadComplete();
+        }
+        if (next) {
+            next->setObjectName(QStringLiteral("stockStateView"));
+            m_stateView = next;
+            m_stack->addWidget(next);
+            m_stack->setCurrentWidget(next);
+        } else {
+            m_stack->setCurrentWidget(m_refresher);
+        }
+    }
+
+    InventoryCubit *m_cubit;
+    StockDashboardServices m_services;
+    std::shared_ptr<EasyRefreshController> m_controller;
+    std::unique_ptr<SearchDebounce> m_debounce;
+    QLineEdit *m_field;
+    QToolButton *m_clear;
+    QToolButton *m_imageButton;
+    QScrollArea *m_chips;
+    QWidget *m_chipsHost;
+    QHBoxLayout *m_chipsRow;
+    QFrame *m_banner;
+    StockTileList *m_list;
+    EasyRefresher *m_refresher;
+    QStackedLayout *m_stack;
+    QWidget *m_stateView = nullptr;
+    QStringList m_recent;
+    std::optional<QString> m_active;
+    quint64 m_generation = 0;
+    bool m_fillingFromBarcode = false;
+};
+
+QWidget *dashboardColumnHeader(const QString &icon, const QString &label, QWidget *parent)
+{
+    auto *header = new QFrame(parent);
+    header->setStyleSheet(QStringLiteral("background: palette(window);"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->addStretch(1);
+    auto *iconLabel = new QLabel(header);
+    iconLabel->setPixmap(SvgIcon::pixmap(icon, header->palette().color(QPalette::Text), 18, header->devicePixelRatioF()));
+    auto *text = new QLabel(label, header);
+    QFont semi = text->font();
+    semi.setWeight(QFont::DemiBold);
+    text->setFont(semi);
+    row->addWidget(iconLabel);
+    row->addSpacing(8);
+    row->addWidget(text);
+    row->addStretch(1);
+    return header;
+}
+
+QVBoxLayout *dashboardSlot(QWidget *host)
+{
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+std::function<QWidget *(const InventoryItem &)> &dashboardTransferPageBuilder()
+{
+    static std::function<QWidget *(const InventoryItem &)> builder;
+    return builder;
+}
+
+} // namespace
+
+void setStockTransferPageBuilder(std::function<QWidget *(const InventoryItem &)> builder)
+{
+    dashboardTransferPageBuilder() = std::move(builder);
+}
+
+QWidget *buildStockActionPage(StockAction action, const InventoryItem &item)
+{
+    switch (action) {
+    case StockAction::stockIn:
+        return new StockInPage(sl().get<InventoryRepository>(), StockFormServices::fromRegistry(), item, item.productId);
+    case StockAction::stockOut:
+        return new StockOutPage(sl().get<InventoryRepository>(), StockFormServices::fromRegistry(), item);
+    case StockAction::adjustment:
+        return buildStockAdjustmentPage(item);
+    case StockAction::transfer:
+        return dashboardTransferPageBuilder() ? dashboardTransferPageBuilder()(item) : nullptr;
+    }
+    return nullptr;
+}
+
+QWidget *buildStockDashboardRoutePage(PermissionCubit *permissions)
+{
+    return new InventoryDashboardPage(StockDashboardServices::fromRegistry(permissions, buildStockActionPage));
+}
+
+InventoryDashboardPage::InventoryDashboardPage(StockDashboardServices services, std::optional<QString> warehouseId,
+                                               int initialTabIndex, QWidget *parent)
+    : QWidget(parent), m_services(std::move(services)), m_warehouseId(std::move(warehouseId))
+{
+    setObjectName(QStringLiteral("inventoryDashboardPage"));
+    auto *title = new QLabel(dashboardTr(QStringLiteral("title")), this);
+    title->setObjectName(QStringLiteral("inventoryDashboardTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    title->setContentsMargins(0, 12, 0, 8);
+
+    m_body = new QStackedWidget(this);
+    auto *wide = new QWidget(m_body);
+    wide->setObjectName(QStringLiteral("dashboardSideBySide"));
+    auto *wideRow = new QHBoxLayout(wide);
+    wideRow->setContentsMargins(0, 0, 0, 0);
+    wideRow->setSpacing(0);
+    auto *stockColumn = new QWidget(wide);
+    auto *stockColumnLayout = dashboardSlot(stockColumn);
+    stockColumnLayout->addWidget(
+        dashboardColumnHeader(QStringLiteral("home_inventory"), dashboardTr(QStringLiteral("tabs.stock")), stockColumn));
+    auto *stockSlot = new QWidget(stockColumn);
+    m_wideStock = dashboardSlot(stockSlot);
+    stockColumnLayout->addWidget(stockSlot, 1);
+    auto *historyColumn = new QWidget(wide);
+    auto *historyColumnLayout = dashboardSlot(historyColumn);
+    historyColumnLayout->addWidget(dashboardColumnHeader(QStringLiteral("refresh"),
+                                                         dashboardTr(QStringLiteral("tabs.history")), historyColumn));
+    auto *historySlot = new QWidget(historyColumn);
+    m_wideHistory = dashboardSlot(historySlot);
+    historyColumnLayout->addWidget(historySlot, 1);
+    auto *divider = new QFrame(wide);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedWidth(1);
+    wideRow->addWidget(stockColumn, 1);
+    wideRow->addWidget(divider);
+    wideRow->addWidget(historyColumn, 1);
+
+    auto *tabbed = new QWidget(m_body);
+    tabbed->setObjectName(QStringLiteral("dashboardTabs"));
+    auto *tabbedColumn = dashboardSlot(tabbed);
+    m_tabs = new QTabBar(tabbed);
+    m_tabs->setObjectName(QStringLiteral("dashboardTabBar"));
+    m_tabs->setExpanding(true);
+    m_tabs->addTab(SvgIcon::icon(QStringLiteral("home_inventory"), palette().color(QPalette::Text), 18),
+                   dashboardTr(QStringLiteral("tabs.stock")));
+    m_tabs->addTab(SvgIcon::icon(QStringLiteral("refresh"), palette().color(QPalette::Text), 18),
+                   dashboardTr(QStringLiteral("tabs.history")));
+    m_tabs->setCurrentIndex(std::clamp(initialTabIndex, 0, 1));
+    m_tabStack = new QStackedWidget(tabbed);
+    auto *tabStockSlot = new QWidget(m_tabStack);
+    m_tabStock = dashboardSlot(tabStockSlot);
+    auto *tabHistorySlot = new QWidget(m_tabStack);
+    m_tabHistory = dashboardSlot(tabHistorySlot);
+    m_tabStack->addWidget(tabStockSlot);
+    m_tabStack->addWidget(tabHistorySlot);
+    tabbedColumn->addWidget(m_tabs);
+    tabbedColumn->addWidget(m_tabStack, 1);
+    m_body->addWidget(wide);
+    m_body->addWidget(tabbed);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(title);
+    column->addWidget(m_body, 1);
+
+    connect(m_tabs, &QTabBar::currentChanged, this, [this] { applyLayout(); });
+}
+
+InventoryDashboardPage::~InventoryDashboardPage()
+{
+    // The panels go before the holders they read.
+    delete m_stockPanel;
+    delete m_historyPanel;
+    if (m_inventory)
+        m_inventory->close();
+    if (m_history)
+        m_history->close();
+}
+
+int InventoryDashboardPage::currentTab() const { return m_tabs->currentIndex(); }
+
+InventoryCubit *InventoryDashboardPage::inventoryCubit()
+{
+    if (!m_inventory) {
+        m_inventory = std::make_unique<InventoryCubit>(m_services.inventory);
+        detach(m_inventory->loadInventory(false, m_warehouseId), QStringLiteral("StockDashboard"));
+    }
+    return m_inventory.get();
+}
+
+TransactionHistoryCubit *InventoryDashboardPage::historyCubit()
+{
+    if (!m_history)
+        m_history = std::make_unique<TransactionHistoryCubit>(m_services.inventory);
+    return m_history.get();
+}
+
+QWidget *InventoryDashboardPage::stockPanel()
+{
+    if (!m_stockPanel)
+        m_stockPanel = new StockContent(inventoryCubit(), m_services, this);
+    return m_stockPanel;
+}
+
+QWidget *InventoryDashboardPage::historyPanel()
+{
+    if (!m_historyPanel)
+        m_historyPanel = new TransactionHistoryTab(historyCubit(), m_warehouseId, m_services, this);
+    return m_historyPanel;
+}
+
+void InventoryDashboardPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void InventoryDashboardPage::applyLayout()
+{
+    const bool wide = width() >= sideBySideFrom;
+    if (wide) {
+        if (m_wideStock->indexOf(stockPanel()) < 0)
+            m_wideStock->addWidget(stockPanel());
+        if (m_wideHistory->indexOf(historyPanel()) < 0)
+            m_wideHistory->addWidget(historyPanel());
+        m_body->setCurrentIndex(0);
+    } else {
+        if (m_tabs->currentIndex() == 0 || m_stockPanel) {
+            if (m_tabStock->indexOf(stockPanel()) < 0)
+                m_tabStock->addWidget(stockPanel());
+        }
+        if (m_tabs->currentIndex() == 1 || m_historyPanel) {
+            if (m_tabHistory->indexOf(historyPanel()) < 0)
+                m_tabHistory->addWidget(historyPanel());
+        }
+        m_tabStack->setCurrentIndex(m_tabs->currentIndex());
+        m_body->setCurrentIndex(1);
+    }
+    if (m_stockPanel)
+        m_stockPanel->show();
+    if (m_historyPanel)
+        m_historyPanel->show();
+    m_sideBySide = wide;
+    m_laidOut = true;
+}
+
+} // namespace zv

@@ -1,0 +1,682 @@
+#include "feature/inventory/presentation/pages/transaction_history_tab.h"
+
+#include "core/services/translator.h"
+#include "core/utils/api_date_time.h"
+#include "core/utils/async.h"
+#include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
+#include "shared/widgets/bottom_sheet.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/loading_error.h"
+#include "shared/widgets/network_image_loader.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QAbstractListModel>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zv {
+
+namespace {
+
+QString historyTr(const QString &key, std::initializer_list<TrArg> args = {})
+{
+    return t(QStringLiteral("inventory_page.") + key, args);
+}
+
+const QStringList &historyTypes()
+{
+    static const QStringList types{QStringLiteral("IN"), QStringLiteral("OUT"), QStringLiteral("TRANSFER"),
+                                   QStringLiteral("ADJUST")};
+    return types;
+}
+
+// The interface language's own month names ("MMM d").
+QString historyShortDate(const QDate &date)
+{
+    return QLocale(Translator::instance().language()).toString(date, QStringLiteral("MMM d"));
+}
+
+constexpr int historyRowHeight = 84;
+constexpr int historySummaryHeight = 32;
+constexpr int historySpinnerHeight = 48;
+
+enum class HistoryRowKind { summary, movement, spinner };
+
+class HistoryModel final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : int(items.size()) + 1 + (loadingMore ? 1 : 0);
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const HistoryRowKind kind = kindOf(index.row());
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+            if (kind == HistoryRowKind::summary)
+                return transactionHistorySummary(total);
+            if (kind == HistoryRowKind::movement)
+                return transactionTitle(items.at(index.row() - 1));
+        }
+        return {};
+    }
+    HistoryRowKind kindOf(int row) const
+    {
+        if (row == 0)
+            return HistoryRowKind::summary;
+        return row <= items.size() ? HistoryRowKind::movement : HistoryRowKind::spinner;
+    }
+    void update(const QList<InventoryTransaction> &next, int nextTotal, bool more)
+    {
+        const bool appended = next.size() >= items.size() && std::equal(items.cbegin(), items.cend(), next.cbegin());
+        if (!appended) {
+            beginResetModel();
+            items = next;
+            total = nextTotal;
+            loadingMore = more;
+            endResetModel();
+            return;
+        }
+        if (loadingMore && !more) {
+            beginRemoveRows({}, int(items.size()) + 1, int(items.size()) + 1);
+            loadingMore = false;
+            endRemoveRows();
+        }
+        if (next.size() > items.size()) {
+            beginInsertRows({}, int(items.size()) + 1, int(next.size()));
+            items = next;
+            endInsertRows();
+        }
+        if (more && !loadingMore) {
+            beginInsertRows({}, int(items.size()) + 1, int(items.size()) + 1);
+            loadingMore = true;
+            endInsertRows();
+        }
+        if (total != nextTotal) {
+            total = nextTotal;
+            Q_EMIT dataChanged(index(0), index(0));
+        }
+    }
+
+    QList<InventoryTransaction> items;
+    int total = 0;
+    bool loadingMore = false;
+};
+
+class HistoryDelegate final : public QStyledItemDelegate {
+public:
+    HistoryDelegate(HistoryModel *model, QListView *view) : QStyledItemDelegate(view), m_model(model), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        switch (m_model->kindOf(index.row())) {
+        case HistoryRowKind::summary:
+            return QSize(200, historySummaryHeight);
+        case HistoryRowKind::spinner:
+            return QSize(200, historySpinnerHeight);
+        case HistoryRowKind::movement:
+            break;
+        }
+        return QSize(200, historyRowHeight);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QPalette &palette = option.palette;
+        const QColor muted = palette.color(QPalette::PlaceholderText);
+        QFont small = option.font;
+        small.setPointSizeF(option.font.pointSizeF() * 0.85);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const HistoryRowKind kind = m_model->kindOf(index.row());
+        if (kind == HistoryRowKind::summary) {
+            painter->setFont(small);
+            painter->setPen(muted);
+            painter->drawText(option.rect.adjusted(16, 0, -16, 0), Qt::AlignVCenter,
+                              transactionHistorySummary(m_model->total));
+            painter->restore();
+            return;
+        }
+        if (kind == HistoryRowKind::spinner) {
+            painter->setPen(QPen(palette.color(QPalette::Highlight), 2.5));
+            const QRect ring(option.rect.center().x() - 10, option.rect.center().y() - 10, 20, 20);
+            painter->drawArc(ring, 0, 270 * 16);
+            painter->restore();
+            return;
+        }
+        const InventoryTransaction &tx = m_model->items.at(index.row() - 1);
+        const TransactionTypeLook look = transactionTypeLook(tx.transactionType, tx.quantity);
+        const QRect card = option.rect.adjusted(12, 4, -12, -4);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        painter->fillPath(path, palette.color(QPalette::Base));
+        painter->setPen(palette.color(QPalette::Midlight));
+        painter->drawPath(path);
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QColor tint = look.color;
+        tint.setAlphaF(0.12);
+        const QRect typeBox(card.left() + 10, card.center().y() - 16, 32, 32);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(tint);
+        painter->drawRoundedRect(typeBox, 8, 8);
+        painter->drawPixmap(typeBox.left() + 7, typeBox.top() + 7, SvgIcon::pixmap(look.icon, look.color, 18, ratio));
+        const QRect thumb(typeBox.right() + 10, card.center().y() - 22, 44, 44);
+        paintThumb(painter, thumb, tx, look.color, ratio);
+
+        const int right = card.right() - 12;
+        QFont bold = option.font;
+        bold.setBold(true);
+        const int sideWidth = 110;
+        const int textLeft = thumb.right() + 10;
+        const int textWidth = std::max(40, right - sideWidth - 8 - textLeft);
+        painter->setFont(bold);
+        painter->setPen(palette.color(QPalette::Text));
+        int y = card.top() + 10;
+        const QFontMetrics boldMetrics(bold);
+        painter->drawText(QRect(textLeft, y, textWidth, boldMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          boldMetrics.elidedText(transactionTitle(tx), Qt::ElideRight, textWidth));
+        y += boldMetrics.height() + 2;
+        painter->setFont(small);
+        const QFontMetrics smallMetrics(small);
+        auto info = [&](const QString &text, const QColor &color, bool italic) {
+            QFont f = small;
+            f.setItalic(italic);
+            painter->setFont(f);
+            painter->setPen(color);
+            painter->drawText(QRect(textLeft, y, textWidth, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              smallMetrics.elidedText(text, Qt::ElideRight, textWidth));
+            y += smallMetrics.height() + 1;
+        };
+        if (tx.warehouseName)
+            info(*tx.warehouseName, palette.color(QPalette::Highlight), false);
+        if (tx.variantSku)
+            info(*tx.variantSku, muted, false);
+        if (tx.remarks && !tx.remarks->isEmpty())
+            info(*tx.remarks, muted, true);
+
+        const QRect side(right - sideWidth, card.top() + 8, sideWidth, card.height() - 16);
+        painter->setFont(small);
+        const int badgeWidth = smallMetrics.horizontalAdvance(look.label) + 14;
+        const QRect badge(side.right() - badgeWidth, side.top(), badgeWidth, 20);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(tint);
+        painter->drawRoundedRect(badge, 6, 6);
+        painter->setPen(look.color);
+        painter->drawText(badge, Qt::AlignCenter, look.label);
+        painter->setFont(bold);
+        painter->setPen(look.quantityColor);
+        painter->drawText(QRect(side.left(), badge.bottom() + 2, side.width(), boldMetrics.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, look.quantity);
+        if (tx.createdAt) {
+            painter->setFont(small);
+            painter->setPen(muted);
+            painter->drawText(QRect(side.left(), badge.bottom() + 4 + boldMetrics.height(), side.width(),
+                                    smallMetrics.height()),
+                              Qt::AlignRight | Qt::AlignVCenter,
+                              QLocale(Translator::instance().language())
+                                  .toString(tx.createdAt->toLocalTime(), QStringLiteral("MMM d, HH:mm")));
+        }
+        painter->restore();
+    }
+
+private:
+    void paintThumb(QPainter *painter, const QRect &rect, const InventoryTransaction &tx, const QColor &color,
+                    qreal ratio) const
+    {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect), 8, 8);
+        painter->save();
+        painter->setClipPath(clip);
+        const QString url = tx.productImageUrl.value_or(QString());
+        const QSize decode = rect.size() * ratio;
+        std::optional<QImage> image;
+        if (!url.isEmpty()) {
+            image = NetworkImageLoader::instance().cached(url, decode);
+            if (!image && !m_asked.contains(url)) {
+                m_asked.insert(url);
+                QPointer<QListView> view(m_view);
+                NetworkImageLoader::instance().load(url, decode, m_view, [view](const QImage &, const QString &) {
+                    if (view)
+                        view->viewport()->update();
+                });
+            }
+        }
+        if (image && !image->isNull()) {
+            painter->drawImage(QRectF(rect), image->scaled(decode, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        } else {
+            QColor faint = color;
+            faint.setAlphaF(0.08);
+            painter->fillRect(rect, faint);
+            painter->drawPixmap(rect.left() + 12, rect.top() + 12,
+                                SvgIcon::pixmap(QStringLiteral("home_inventory"), color, 20, ratio));
+        }
+        painter->restore();
+    }
+
+    HistoryModel *m_model;
+    QListView *m_view;
+    mutable QSet<QString> m_asked;
+};
+
+void showTransactionDetailSheet(QWidget *anchor, const InventoryTransaction &tx)
+{
+    auto *sheet = new BottomSheet(anchor, true, 640);
+    sheet->setObjectName(QStringLiteral("transactionDetailSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    const TransactionTypeLook look = transactionTypeLook(tx.transactionType, tx.quantity);
+    auto *header = new QWidget(sheet);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 8, 16, 8);
+    auto *icon = new QLabel(header);
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    QColor tint = look.color;
+    tint.setAlphaF(0.12);
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(tint.name(QColor::HexArgb)));
+    icon->setPixmap(SvgIcon::pixmap(look.icon, look.color, 22, icon->devicePixelRatioF()));
+    auto *texts = new QVBoxLayout;
+    auto *title = new QLabel(transactionTitle(tx), header);
+    title->setObjectName(QStringLiteral("transactionDetailTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto *typeLabel = new QLabel(look.label, header);
+    typeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(look.color.name()));
+    texts->addWidget(title);
+    texts->addWidget(typeLabel);
+    auto *quantity = new QLabel(look.quantity, header);
+    quantity->setObjectName(QStringLiteral("transactionDetailQuantity"));
+    QFont large = bold;
+    large.setPointSizeF(bold.pointSizeF() * 1.5);
+    quantity->setFont(large);
+    quantity->setStyleSheet(QStringLiteral("color: %1;").arg(look.quantityColor.name()));
+    headerRow->addWidget(icon);
+    headerRow->addLayout(texts, 1);
+    headerRow->addWidget(quantity);
+    sheet->column()->addWidget(header);
+    auto *divider = new QFrame(sheet);
+    divider->setFrameShape(QFrame::HLine);
+    sheet->column()->addWidget(divider);
+    auto *body = new QWidget;
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(16, 8, 16, 16);
+    grid->setColumnMinimumWidth(0, 120);
+    int row = 0;
+    for (const auto &[label, value] : transactionDetailRows(tx)) {
+        auto *labelView = new QLabel(label, body);
+        labelView->setForegroundRole(QPalette::PlaceholderText);
+        auto *valueView = new QLabel(value, body);
+        valueView->setObjectName(QStringLiteral("transactionDetailValue"));
+        valueView->setWordWrap(true);
+        valueView->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont semi = valueView->font();
+        semi.setWeight(QFont::DemiBold);
+        valueView->setFont(semi);
+        grid->addWidget(labelView, row, 0, Qt::AlignTop);
+        grid->addWidget(valueView, row, 1);
+        ++row;
+    }
+    auto *scroll = new QScrollArea(sheet);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    sheet->column()->addWidget(scroll);
+    sheet->open();
+}
+
+} // namespace
+
+TransactionTypeLook transactionTypeLook(const QString &type, int quantity)
+{
+    const QColor green(0x2E, 0x7D, 0x32), red(0xC6, 0x28, 0x28), blue(0x15, 0x65, 0xC0), orange(0xE6, 0x51, 0x00),
+        grey(0x54, 0x6E, 0x7A);
+    const QString n = QString::number(quantity);
+    if (type == u"IN")
+        return {historyTr(QStringLiteral("history.types.in")), green, QStringLiteral("arrow_down"), u'+' + n, green};
+    if (type == u"OUT")
+        return {historyTr(QStringLiteral("history.types.out")), red, QStringLiteral("upload"), u'-' + n, red};
+    if (type == u"TRANSFER")
+        return {historyTr(QStringLiteral("history.types.transfer")), blue, QStringLiteral("home_local_shipping"),
+                u'+' + n, green};
+    if (type == u"ADJUST")
+        return {historyTr(QStringLiteral("history.types.adjust")), orange, QStringLiteral("home_tune"),
+                QStringLiteral("±") + n, orange};
+    return {type, grey, QStringLiteral("info"), u'+' + n, green};
+}
+
+QString transactionTitle(const InventoryTransaction &transaction)
+{
+    if (transaction.productName && !transaction.productName->trimmed().isEmpty())
+        return *transaction.productName;
+    return transaction.productId;
+}
+
+QList<QPair<QString, QString>> transactionDetailRows(const InventoryTransaction &tx)
+{
+    // The dates follow the system's formatting locale, not the interface language.
+    const QLocale system;
+    QList<QPair<QString, QString>> rows;
+    auto add = [&rows](const char *key, const QString &value) {
+        rows.append({historyTr(QStringLiteral("history.detail.") + QString::fromLatin1(key)), value});
+    };
+    add("transaction_id", tx.id);
+    if (tx.productSku)
+        add("product_sku", *tx.productSku);
+    if (tx.warehouseName)
+        add("warehouse", tx.warehouseCode ? *tx.warehouseName + QStringLiteral(" (") + *tx.warehouseCode + u')'
+                                          : *tx.warehouseName);
+    if (tx.variantSku)
+        add("variant_sku", *tx.variantSku);
+    if (tx.referenceId)
+        add("reference", *tx.referenceId);
+    if (tx.batchNumber)
+        add("batch_number", *tx.batchNumber);
+    if (tx.serialNumber)
+        add("serial_number", *tx.serialNumber);
+    if (tx.expiryDate)
+        add("expiry_date", system.toString(tx.expiryDate->toLocalTime(), QStringLiteral("yyyy-MM-dd")));
+    if (tx.unitCost)
+        add("unit_cost", QString::number(*tx.unitCost, 'f', 2));
+    if (tx.performedByName)
+        add("performed_by", *tx.performedByName);
+    if (tx.remarks && !tx.remarks->isEmpty())
+        add("remarks", *tx.remarks);
+    if (tx.createdAt)
+        add("date", system.toString(tx.createdAt->toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return rows;
+}
+
+TransactionListQuery transactionHistoryQuery(const std::optional<QString> &warehouseId,
+                                             const std::optional<QString> &type,
+                                             const std::optional<StockDateRange> &range)
+{
+    TransactionListQuery query;
+    query.page = 1;
+    query.limit = 20;
+    query.warehouseId = warehouseId;
+    query.transactionType = type;
+    if (range) {
+        const QDateTime from(range->first, QTime(0, 0), Qt::LocalTime);
+        const QDateTime to = QDateTime(range->last, QTime(0, 0), Qt::LocalTime).addSecs(86399);
+        query.fromDate = toApiUtcString(from);
+        query.toDate = toApiUtcString(to);
+    }
+    return query;
+}
+
+QString transactionHistorySummary(int total)
+{
+    return historyTr(QStringLiteral("history.summary"),
+                     {{"count", QString::number(total)}, {"suffix", total == 1 ? QString() : QStringLiteral("s")}});
+}
+
+class TransactionHistoryTab::List final : public QWidget {
+public:
+    explicit List(QWidget *parent) : QWidget(parent), m_controller(std::make_shared<EasyRefreshController>())
+    {
+        setObjectName(QStringLiteral("transactionList"));
+        m_view = new QListView;
+        m_view->setObjectName(QStringLiteral("transactionListView"));
+        m_model = new HistoryModel(m_view);
+        m_view->setModel(m_model);
+        m_view->setItemDelegate(new HistoryDelegate(m_model, m_view));
+        m_view->setUniformItemSizes(false);
+        m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_view->setFrameShape(QFrame::NoFrame);
+        m_view->setSelectionMode(QAbstractItemView::NoSelection);
+        m_refresher = new EasyRefresher(m_controller, m_view, this);
+        m_refresher->setHasMore(false);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(m_refresher);
+        connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScroll(); });
+        connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { onScroll(); });
+        connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) {
+            if (m_model->kindOf(index.row()) == HistoryRowKind::movement)
+                showTransactionDetailSheet(this, m_model->items.at(index.row() - 1));
+        });
+    }
+
+    void display(const QList<InventoryTransaction> &items, int total, bool loadingMore, bool reachedEnd)
+    {
+        m_reachedEnd = reachedEnd;
+        m_model->update(items, total, loadingMore);
+    }
+    void setOnLoadMore(std::function<void()> f) { m_onLoadMore = std::move(f); }
+    void setOnRefresh(std::function<QCoro::Task<>()> f)
+    {
+        m_refresher->setOnRefresh([this, f = std::move(f)] {
+            auto run = [](QPointer<List> self, std::function<QCoro::Task<>()> call) -> QCoro::Task<> {
+                co_await call();
+                if (self)
+                    self->m_controller->refreshCompleted();
+            };
+            detach(run(QPointer<List>(this), f), QStringLiteral("TransactionHistory"));
+        });
+    }
+
+private:
+    void onScroll()
+    {
+        if (m_model->loadingMore || m_reachedEnd || !m_onLoadMore)
+            return;
+        QScrollBar *bar = m_view->verticalScrollBar();
+        if (bar->maximum() <= 0)
+            return;
+        if (bar->value() >= bar->maximum() - 200)
+            m_onLoadMore();
+    }
+
+    std::shared_ptr<EasyRefreshController> m_controller;
+    QListView *m_view;
+    HistoryModel *m_model;
+    EasyRefresher *m_refresher;
+    bool m_reachedEnd = true;
+    std::function<void()> m_onLoadMore;
+};
+
+TransactionHistoryTab::TransactionHistoryTab(TransactionHistoryCubit *cubit, std::optional<QString> warehouseId,
+                                             StockDashboardServices services, QWidget *parent)
+    : QWidget(parent), m_cubit(cubit), m_warehouseId(std::move(warehouseId)), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("transactionHistoryTab"));
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("historyFilterBar"));
+    m_filterRow = new QHBoxLayout(bar);
+    m_filterRow->setContentsMargins(12, 8, 12, 8);
+    m_filterRow->setSpacing(8);
+    auto *barScroll = new QScrollArea(this);
+    barScroll->setWidget(bar);
+    barScroll->setWidgetResizable(true);
+    barScroll->setFrameShape(QFrame::NoFrame);
+    barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    barScroll->setFixedHeight(52);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setForegroundRole(QPalette::Midlight);
+    auto *content = new QWidget(this);
+    m_stack = new QStackedLayout(content);
+    m_list = new List(content);
+    m_list->setOnLoadMore([this] { detach(m_cubit->loadMore(), QStringLiteral("TransactionHistory")); });
+    m_list->setOnRefresh([this]() { return m_cubit->refreshWithCurrentFilter(); });
+    m_stack->addWidget(m_list);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(barScroll);
+    column->addWidget(divider);
+    column->addWidget(content, 1);
+    rebuildFilterBar();
+    connect(m_cubit, &StateHolder::stateChanged, this, [this] { render(); });
+    render();
+}
+
+TransactionHistoryTab::~TransactionHistoryTab() = default;
+
+void TransactionHistoryTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    QPointer<TransactionHistoryTab> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible())
+            detach(self->m_cubit->load(self->buildQuery()), QStringLiteral("TransactionHistory"));
+    });
+}
+
+TransactionListQuery TransactionHistoryTab::buildQuery() const
+{
+    return transactionHistoryQuery(m_warehouseId, m_type, m_range);
+}
+
+void TransactionHistoryTab::selectType(std::optional<QString> type)
+{
+    if (type == m_type) {
+        // A tap unchecks a checkable chip; the bar shows the choice as it stands.
+        rebuildFilterBar();
+        return;
+    }
+    m_type = std::move(type);
+    rebuildFilterBar();
+    detach(m_cubit->applyFilter(buildQuery()), QStringLiteral("TransactionHistory"));
+}
+
+void TransactionHistoryTab::pickDateRange()
+{
+    if (!m_services.dateRange)
+        return;
+    const QDateTime now = m_services.now ? m_services.now() : QDateTime::currentDateTime();
+    QPointer<TransactionHistoryTab> self(this);
+    m_services.dateRange->pick(this, QDate(2020, 1, 1), now.addSecs(24 * 3600).date(), m_range,
+                               [self](StockDateRange range) {
+                                   if (!self || !self->isVisible())
+                                       return;
+                                   self->m_range = range;
+                                   self->rebuildFilterBar();
+                                   detach(self->m_cubit->applyFilter(self->buildQuery()),
+                                          QStringLiteral("TransactionHistory"));
+                               });
+}
+
+void TransactionHistoryTab::clearDates()
+{
+    m_range.reset();
+    rebuildFilterBar();
+    detach(m_cubit->applyFilter(buildQuery()), QStringLiteral("TransactionHistory"));
+}
+
+void TransactionHistoryTab::rebuildFilterBar()
+{
+    while (QLayoutItem *item = m_filterRow->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    QWidget *bar = m_filterRow->parentWidget();
+    auto chip = [bar](const QString &name, const QString &text, const QString &icon, bool selected,
+                      const QColor &color) {
+        auto *button = new QToolButton(bar);
+        button->setObjectName(name);
+        button->setText(text);
+        button->setCheckable(true);
+        button->setChecked(selected);
+        button->setToolButtonStyle(icon.isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+        if (!icon.isEmpty())
+            button->setIcon(SvgIcon::icon(icon, color, 16));
+        QColor tint = color;
+        tint.setAlphaF(0.14);
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 14px; padding: 4px 10px; }"
+                           "QToolButton:checked { background: %1; border-color: %2; color: %2; }")
+                .arg(tint.name(QColor::HexArgb), color.name()));
+        return button;
+    };
+    const QColor primary = palette().color(QPalette::Highlight);
+    auto *all = chip(QStringLiteral("historyChipAll"), t("common.status.all"), {}, !m_type, primary);
+    connect(all, &QToolButton::clicked, this, [this] { selectType(std::nullopt); });
+    m_filterRow->addWidget(all);
+    for (const QString &type : historyTypes()) {
+        const TransactionTypeLook look = transactionTypeLook(type, 0);
+        auto *button = chip(QStringLiteral("historyChip") + type, look.label, look.icon, m_type == type, look.color);
+        connect(button, &QToolButton::clicked, this, [this, type] { selectType(type); });
+        m_filterRow->addWidget(button);
+    }
+    const QString dateText = m_range ? historyShortDate(m_range->first) + QStringLiteral(" – ")
+                                           + historyShortDate(m_range->last)
+                                     : historyTr(QStringLiteral("history.filters.date_range"));
+    auto *date = chip(QStringLiteral("historyChipDate"), dateText,
+                      m_range ? QStringLiteral("check_circle") : QStringLiteral("home_calendar_week"),
+                      m_range.has_value(), primary);
+    connect(date, &QToolButton::clicked, this, [this] {
+        rebuildFilterBar();
+        pickDateRange();
+    });
+    m_filterRow->addWidget(date);
+    if (m_range) {
+        auto *clear = chip(QStringLiteral("historyChipClear"), t("common.clear"), QStringLiteral("close"), false,
+                           palette().color(QPalette::Text));
+        connect(clear, &QToolButton::clicked, this, [this] { clearDates(); });
+        m_filterRow->addWidget(clear);
+    }
+    m_filterRow->addStretch(1);
+}
+
+void TransactionHistoryTab::render()
+{
+    const TransactionHistoryState &state = m_cubit->state();
+    QWidget *next = nullptr;
+    if (std::holds_alternative<TransactionHistoryLoading>(state)) {
+        next = new LoadingWidget(historyTr(QStringLiteral("history.loading")));
+    } else if (const auto *failure = std::get_if<TransactionHistoryFailure>(&state)) {
+        // The retry asks again with the filters the bar shows.
+        next = new ErrorView(failure->message, [this] {
+            detach(m_cubit->applyFilter(buildQuery()), QStringLiteral("TransactionHistory"));
+        });
+    } else if (const auto *loaded = std::get_if<TransactionHistoryLoaded>(&state)) {
+        if (loaded->items.isEmpty())
+            next = new EmptyView(historyTr(QStringLiteral("history.empty")));
+        else
+            m_list->display(loaded->items, loaded->meta.total, false, loaded->meta.page >= loaded->meta.totalPages);
+    } else if (const auto *more = std::get_if<TransactionHistoryLoadingMore>(&state)) {
+        m_list->display(more->items, more->meta.total, true, more->meta.page >= more->meta.totalPages);
+    } else {
+        next = new QWidget;
+    }
+    if (m_stateView) {
+        m_stack->removeWidget(m_stateView);
+        m_stateView->deleteLater();
+        m_stateView = nullptr;
+    }
+    if (next) {
+        next->setObjectName(next->objectName().isEmpty() ? QStringLiteral("historyStateView") : next->objectName());
+        m_stateView = next;
+        m_stack->addWidget(next);
+        m_stack->setCurrentWidget(next);
+    } else {
+        m_stack->setCurrentWidget(m_list);
+    }
+}
+
+} // namespace zv

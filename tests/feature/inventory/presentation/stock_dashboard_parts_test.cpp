@@ -1,0 +1,288 @@
+#include "core/services/translator.h"
+#include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
+#include "feature/inventory/presentation/pages/stock_tile.h"
+#include "feature/inventory/presentation/pages/transaction_history_tab.h"
+#include "feature/inventory/domain/repositories/inventory_repository.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace zv {
+namespace {
+
+const QDateTime stockPartsNow(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+
+InventoryItem stockPartsItem(int quantity, int reorder, std::optional<int> reserved = std::nullopt,
+                             std::optional<int> expiryDays = std::nullopt)
+{
+    InventoryItem item;
+    item.id = QStringLiteral("row-1");
+    item.productId = QStringLiteral("p-1");
+    item.productName = QStringLiteral("Iced Coffee");
+    item.quantity = quantity;
+    item.reorderLevel = reorder;
+    item.quantityReserved = reserved;
+    if (expiryDays)
+        item.expiryDate = stockPartsNow.addDays(*expiryDays);
+    return item;
+}
+
+TEST(StockTileView, StatusColoursAndFiguresFollowTheOrderOfTests)
+{
+    Translator::instance().load();
+    struct Case {
+        const char *what;
+        InventoryItem item;
+        const char *status;
+        QColor colour;
+        int available;
+        QColor availableColour;
+    };
+    const QColor red(0xC6, 0x28, 0x28), orange(0xE6, 0x51, 0x00), green(0x2E, 0x7D, 0x32), amber(0xF5, 0x7F, 0x17);
+    const Case cases[] = {
+        {"empty, whatever reorder and expiry", stockPartsItem(0, 10, std::nullopt, 3), "status.out_of_stock", red, 0, red},
+        {"at the reorder level", stockPartsItem(5, 5), "status.low_stock", orange, 5, green},
+        {"above the reorder level", stockPartsItem(6, 5), "status.in_stock", green, 6, green},
+        {"above it, expiring in 30 days", stockPartsItem(6, 5, std::nullopt, 30), "status.expiring", amber, 6, green},
+        {"above it, expiring in 31 days", stockPartsItem(6, 5, std::nullopt, 31), "status.in_stock", green, 6, green},
+        {"reorder 0 never low", stockPartsItem(1, 0), "status.in_stock", green, 1, green},
+        {"negative and reserved", stockPartsItem(-3, 5, 2), "status.in_stock", green, -5, red},
+        {"all reserved", stockPartsItem(4, 0, 4), "status.in_stock", green, 0, red},
+    };
+    for (const Case &c : cases) {
+        const StockTileView view = stockTileView(c.item, stockPartsNow);
+        EXPECT_EQ(view.statusKey, QString::fromLatin1(c.status)) << c.what;
+        EXPECT_EQ(view.statusColor, c.colour) << c.what;
+        EXPECT_EQ(view.available, c.available) << c.what;
+        EXPECT_EQ(view.availableColor, c.availableColour) << c.what;
+    }
+    EXPECT_EQ(stockTileView(stockPartsItem(5, 0), stockPartsNow).reserved, 0) << "reserved absent counts as 0";
+    EXPECT_EQ(stockTileView(stockPartsItem(5, 0, 1), stockPartsNow).reservedColor, orange);
+}
+
+TEST(StockTileView, ABlankNameShowsTheProductIdAndAnAbsentOneIsAnnouncedByIt)
+{
+    Translator::instance().load();
+    InventoryItem blank = stockPartsItem(2, 0);
+    blank.productName = QStringLiteral("   ");
+    EXPECT_EQ(stockTileView(blank, stockPartsNow).title, QStringLiteral("p-1"));
+    InventoryItem absent = stockPartsItem(2, 0);
+    absent.productName.reset();
+    const StockTileView view = stockTileView(absent, stockPartsNow);
+    EXPECT_EQ(view.title, QStringLiteral("p-1"));
+    EXPECT_EQ(view.announcement,
+              t("inventory_page.item.semantics", {{"name", QStringLiteral("p-1")},
+                                                   {"status", t("inventory_page.status.in_stock")},
+                                                   {"quantity", QStringLiteral("2")}}));
+}
+
+TEST(TransactionLook, TypesQuantitiesAndTheUnknownType)
+{
+    Translator::instance().load();
+    struct Case {
+        const char *type;
+        int quantity;
+        QString label;
+        QColor colour;
+        QString quantityText;
+        QColor quantityColour;
+    };
+    const QColor green(0x2E, 0x7D, 0x32);
+    const Case cases[] = {
+        {"IN", 4, t("inventory_page.history.types.in"), green, QStringLiteral("+4"), green},
+        {"OUT", 2, t("inventory_page.history.types.out"), QColor(0xC6, 0x28, 0x28), QStringLiteral("-2"),
+         QColor(0xC6, 0x28, 0x28)},
+        {"TRANSFER", 7, t("inventory_page.history.types.transfer"), QColor(0x15, 0x65, 0xC0), QStringLiteral("+7"), green},
+        {"ADJUST", -3, t("inventory_page.history.types.adjust"), QColor(0xE6, 0x51, 0x00), QStringLiteral("±-3"),
+         QColor(0xE6, 0x51, 0x00)},
+        {"XFER", 1, QStringLiteral("XFER"), QColor(0x54, 0x6E, 0x7A), QStringLiteral("+1"), green},
+    };
+    for (const Case &c : cases) {
+        const TransactionTypeLook look = transactionTypeLook(QString::fromLatin1(c.type), c.quantity);
+        EXPECT_EQ(look.label, c.label) << c.type;
+        EXPECT_EQ(look.color, c.colour) << c.type;
+        EXPECT_EQ(look.quantity, c.quantityText) << c.type;
+        EXPECT_EQ(look.quantityColor, c.quantityColour) << c.type;
+    }
+}
+
+TEST(TransactionDetail, RowsInOrderWithTheirFormatsAndEmptyRemarksHidden)
+{
+    Translator::instance().load();
+    InventoryTransaction tx;
+    tx.id = QStringLiteral("tx-9");
+    tx.productId = QStringLiteral("p-2");
+    tx.productName = QStringLiteral(" ");
+    tx.transactionType = QStringLiteral("IN");
+    tx.warehouseName = QStringLiteral("Main");
+    tx.warehouseCode = QStringLiteral("WH-1");
+    tx.unitCost = 2.5;
+    tx.remarks = QString();
+    const QDateTime expiry = QDateTime(QDate(2026, 7, 9), QTime(10, 0), Qt::LocalTime);
+    const QDateTime created = QDateTime(QDate(2026, 5, 2), QTime(8, 5, 9), Qt::LocalTime);
+    tx.expiryDate = expiry.toUTC();
+    tx.createdAt = created.toUTC();
+    EXPECT_EQ(transactionTitle(tx), QStringLiteral("p-2"));
+    const auto rows = transactionDetailRows(tx);
+    auto label = [](const char *key) { return t(QStringLiteral("inventory_page.history.detail.") + QString::fromLatin1(key)); };
+    const QList<QPair<QString, QString>> expected{
+        {label("transaction_id"), QStringLiteral("tx-9")},
+        {label("warehouse"), QStringLiteral("Main (WH-1)")},
+        {label("expiry_date"), QStringLiteral("2026-07-09")},
+        {label("unit_cost"), QStringLiteral("2.50")},
+        {label("date"), QStringLiteral("2026-05-02 08:05:09")},
+    };
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(TransactionHistoryQuery, WholeLocalDaysInUtcWithoutAZoneAndTheSummarySuffix)
+{
+    Translator::instance().load();
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", "Asia/Phnom_Penh");
+    tzset();
+    const TransactionListQuery query = transactionHistoryQuery(QStringLiteral("w1"), QStringLiteral("IN"),
+                                                               StockDateRange{QDate(2026, 5, 1), QDate(2026, 5, 3)});
+    EXPECT_EQ(query.fromDate, QStringLiteral("2026-04-30T17:00:00.000Z"));
+    EXPECT_EQ(query.toDate, QStringLiteral("2026-05-03T16:59:59.000Z"));
+    EXPECT_EQ(query.warehouseId, QStringLiteral("w1"));
+    EXPECT_EQ(query.page, 1);
+    EXPECT_EQ(query.limit, 20);
+    if (before.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", before);
+    tzset();
+    const TransactionListQuery plain = transactionHistoryQuery(std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_FALSE(plain.fromDate || plain.toDate || plain.transactionType || plain.warehouseId);
+
+    const std::pair<int, const char *> suffixes[] = {{1, ""}, {0, "s"}, {2, "s"}};
+    for (const auto &[count, suffix] : suffixes)
+        EXPECT_EQ(transactionHistorySummary(count),
+                  t("inventory_page.history.summary",
+                    {{"count", QString::number(count)}, {"suffix", QString::fromLatin1(suffix)}}));
+}
+
+// Answers pages from a function; a held call waits until the test resumes it.
+class HistoryRepository final : public InventoryRepository {
+public:
+    std::function<InventoryTransactionPage(const TransactionListQuery &)> answer;
+    std::vector<TransactionListQuery> calls;
+    bool hold = false;
+    std::vector<std::coroutine_handle<>> held;
+
+    struct Gate {
+        HistoryRepository &repo;
+        bool await_ready() const noexcept { return !repo.hold; }
+        void await_suspend(std::coroutine_handle<> h) { repo.held.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+
+    QCoro::Task<QList<InventoryItem>> listInventory(int, int, std::optional<QString>, std::optional<QStringList>) override
+    {
+        co_return {};
+    }
+    QCoro::Task<InventoryTransactionPage> listTransactions(TransactionListQuery query) override
+    {
+        calls.push_back(query);
+        co_await Gate{*this};
+        co_return answer(query);
+    }
+    QCoro::Task<InventoryItem> stockIn(StockInRequest) override { co_return {}; }
+    QCoro::Task<InventoryItem> stockOut(StockOutRequest) override { co_return {}; }
+    QCoro::Task<void> submitStockAdjustment(StockAdjustment) override { co_return; }
+    QCoro::Task<void> createStockTransfer(StockTransfer) override { co_return; }
+};
+
+InventoryTransactionPage historyPage(int page, int totalPages, int count)
+{
+    InventoryTransactionPage result;
+    for (int i = 0; i < count; ++i) {
+        InventoryTransaction tx;
+        tx.id = QStringLiteral("tx-%1-%2").arg(page).arg(i);
+        tx.transactionType = QStringLiteral("IN");
+        result.items << tx;
+    }
+    result.meta = PaginationMeta{totalPages * 20, page, 20, totalPages};
+    return result;
+}
+
+TEST(TransactionHistoryCubit, FurtherPagesFollowTheMetaAndAFailedOneReturnsSilently)
+{
+    auto repo = std::make_shared<HistoryRepository>();
+    TransactionHistoryCubit cubit(repo);
+    repo->answer = [](const TransactionListQuery &q) {
+        if (q.page == 3)
+            throw std::runtime_error("down");
+        return historyPage(q.page, 3, 20);
+    };
+    TransactionListQuery query;
+    query.transactionType = QStringLiteral("OUT");
+    QCoro::waitFor(cubit.load(query));
+    QCoro::waitFor(cubit.loadMore());
+    const auto *loaded = std::get_if<TransactionHistoryLoaded>(&cubit.state());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->items.size(), 40);
+    EXPECT_EQ(loaded->query.page, 2);
+    EXPECT_EQ(loaded->query.transactionType, QStringLiteral("OUT"));
+    const TransactionHistoryLoaded before = *loaded;
+    QCoro::waitFor(cubit.loadMore());
+    EXPECT_EQ(cubit.state(), TransactionHistoryState(before)) << "a failed further page keeps the list";
+
+    // Page 1 of 1 (the meta of an answer without paging): never more.
+    repo->answer = [](const TransactionListQuery &q) { return historyPage(q.page, 1, 5); };
+    QCoro::waitFor(cubit.load({}));
+    const size_t asked = repo->calls.size();
+    QCoro::waitFor(cubit.loadMore());
+    EXPECT_EQ(repo->calls.size(), asked);
+    // Total pages 0: a direct call still asks for page 2.
+    repo->answer = [](const TransactionListQuery &q) { return historyPage(q.page, 0, 5); };
+    QCoro::waitFor(cubit.load({}));
+    QCoro::waitFor(cubit.loadMore());
+    EXPECT_EQ(repo->calls.back().page, 2);
+}
+
+TEST(TransactionHistoryCubit, AnAnswerOfASupersededQueryIsDropped)
+{
+    auto repo = std::make_shared<HistoryRepository>();
+    TransactionHistoryCubit cubit(repo);
+    repo->answer = [](const TransactionListQuery &q) {
+        InventoryTransactionPage page = historyPage(1, 1, 1);
+        page.items[0].transactionType = q.transactionType.value_or(QStringLiteral("ALL"));
+        return page;
+    };
+    repo->hold = true;
+    TransactionListQuery in;
+    in.transactionType = QStringLiteral("IN");
+    TransactionListQuery out;
+    out.transactionType = QStringLiteral("OUT");
+    auto first = cubit.applyFilter(in);
+    auto second = cubit.applyFilter(out);
+    ASSERT_EQ(repo->held.size(), 2u);
+    repo->held[1].resume();
+    repo->held[0].resume();
+    QCoro::waitFor(std::move(first));
+    QCoro::waitFor(std::move(second));
+    const auto *loaded = std::get_if<TransactionHistoryLoaded>(&cubit.state());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->items.first().transactionType, QStringLiteral("OUT"));
+
+    // The refresh of a failure fetches the plain query.
+    repo->hold = false;
+    repo->answer = [](const TransactionListQuery &) -> InventoryTransactionPage { throw std::runtime_error("down"); };
+    QCoro::waitFor(cubit.applyFilter(out));
+    ASSERT_TRUE(std::holds_alternative<TransactionHistoryFailure>(cubit.state()));
+    QCoro::waitFor(cubit.refreshWithCurrentFilter());
+    EXPECT_EQ(repo->calls.back(), TransactionListQuery{});
+}
+
+} // namespace
+} // namespace zv
