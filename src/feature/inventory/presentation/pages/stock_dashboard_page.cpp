@@ -608,18 +608,7 @@ QVBoxLayout *dashboardSlot(QWidget *host)
     return column;
 }
 
-std::function<QWidget *(const InventoryItem &)> &dashboardTransferPageBuilder()
-{
-    static std::function<QWidget *(const InventoryItem &)> builder;
-    return builder;
-}
-
 } // namespace
-
-void setStockTransferPageBuilder(std::function<QWidget *(const InventoryItem &)> builder)
-{
-    dashboardTransferPageBuilder() = std::move(builder);
-}
 
 QWidget *buildStockActionPage(StockAction action, const InventoryItem &item)
 {
@@ -631,7 +620,7 @@ QWidget *buildStockActionPage(StockAction action, const InventoryItem &item)
     case StockAction::adjustment:
         return buildStockAdjustmentPage(item);
     case StockAction::transfer:
-        return dashboardTransferPageBuilder() ? dashboardTransferPageBuilder()(item) : nullptr;
+        return buildStockTransferPage(item);
     }
     return nullptr;
 }

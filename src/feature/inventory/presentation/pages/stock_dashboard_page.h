@@ -64,9 +64,6 @@ private:
 
 // The page of a stock action for one row (the tile's action sheet opens it).
 QWidget *buildStockActionPage(StockAction action, const InventoryItem &item);
-// The transfer page lives beside the dashboard; until it is handed in, the sheet's transfer
-// action opens nothing.
-void setStockTransferPageBuilder(std::function<QWidget *(const InventoryItem &)> builder);
 
 // The "/stock" page of the seller shell: every warehouse, the stock tab first.
 QWidget *buildStockDashboardRoutePage(PermissionCubit *permissions);
