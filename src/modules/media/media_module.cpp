@@ -18,6 +18,11 @@
 
 namespace {
 
+int mediaModuleCameraCount()
+{
+    return int(QMediaDevices::videoInputs().size());
+}
+
 class ModulePlayer final : public QObject, public zv::MediaPlayerBackend {
 public:
     explicit ModulePlayer(zv::MediaPlayerCallbacks callbacks)
@@ -122,7 +127,7 @@ public:
             m_camera->stop();
     }
 
-    int cameraCount() const override { return int(QMediaDevices::videoInputs().size()); }
+    int cameraCount() const override { return mediaModuleCameraCount(); }
     bool isTorchAvailable() const override { return m_camera && m_camera->isTorchModeSupported(QCamera::TorchOn); }
     bool isTorchOn() const override { return m_camera && m_camera->torchMode() == QCamera::TorchOn; }
     void toggleTorch() override
@@ -185,6 +190,6 @@ zv::CameraBackend *mediaModuleCamera(zv::CameraCallbacks callbacks)
 
 extern "C" Q_DECL_EXPORT const zv::MediaModuleApi *zvMediaModule()
 {
-    static const zv::MediaModuleApi api{&mediaModulePlayer, &mediaModuleCamera};
+    static const zv::MediaModuleApi api{&mediaModulePlayer, &mediaModuleCamera, &mediaModuleCameraCount};
     return &api;
 }

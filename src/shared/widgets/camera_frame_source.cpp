@@ -65,6 +65,12 @@ private:
 
 } // namespace
 
+int systemCameraCount()
+{
+    const MediaModuleApi *api = mediaModule();
+    return api ? api->cameraCount() : 0;
+}
+
 FrameSource *makeCameraFrameSource(QObject *parent)
 {
     return new CameraFrameSource(parent);

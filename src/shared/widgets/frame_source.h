@@ -41,4 +41,7 @@ Q_SIGNALS:
 // without the module, it fails as unsupported.
 FrameSource *makeCameraFrameSource(QObject *parent = nullptr);
 
+// How many cameras the system lists, without opening one; 0 without the media module.
+int systemCameraCount();
+
 } // namespace zv

@@ -62,6 +62,7 @@ public:
 struct MediaModuleApi {
     MediaPlayerBackend *(*player)(MediaPlayerCallbacks callbacks);
     CameraBackend *(*camera)(CameraCallbacks callbacks);
+    int (*cameraCount)();
 };
 
 // The module's one entry point.

@@ -18,8 +18,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QCameraDevice>
-#include <QMediaDevices>
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -70,7 +68,7 @@ private:
 // Desktop systems ask no runtime question: a camera that is there counts as granted.
 class StockDashboardCameraPermission final : public CameraPermission {
 public:
-    void request(std::function<void(bool)> done) override { done(!QMediaDevices::videoInputs().isEmpty()); }
+    void request(std::function<void(bool)> done) override { done(systemCameraCount() > 0); }
     void openSettings() override
     {
 #ifdef Q_OS_WIN
