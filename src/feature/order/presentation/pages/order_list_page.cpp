@@ -302,6 +302,14 @@ private:
     void render()
     {
         const OrderListState &s = m_cubit->state();
+        // A load-more asked for while the first page was on its way ended as "no more"; the
+        // page that arrives decides again.
+        if (s.status == OrderListStatus::success && s.page == 1) {
+            if (s.hasMore)
+                m_controller->loadComplete();
+            else
+                m_controller->loadNoData();
+        }
         auto *content = new QWidget;
         content->setObjectName(QStringLiteral("orderTabContent"));
         if (s.orders.isEmpty()) {
