@@ -66,6 +66,12 @@ constexpr std::array<OrderFilterOption, OrderListPage::tabCount> kOrderTabs{{
     {"cancelled", "order.status.cancelled"},
 }};
 
+// A key of a status-dependent text ("order.empty." and "partially_shipped").
+QString orderKeyOf(const char *prefix, const QString &status)
+{
+    return QString::fromLatin1(prefix) + status;
+}
+
 std::optional<QString> orderTabStatus(int index)
 {
     const char *status = kOrderTabs[size_t(index)].status;
@@ -263,7 +269,7 @@ private:
         const QString customerText = order.customerName.value_or(QString()).trimmed();
         auto *customer = new QLabel(customerText.isEmpty() ? QStringLiteral("-") : customerText, card);
         customer->setObjectName(QStringLiteral("orderRowCustomer"));
-        auto *status = new QLabel(t(QStringLiteral("order.status.") + toWire(order.status)), card);
+        auto *status = new QLabel(t(orderKeyOf("order.status.", toWire(order.status))), card);
         status->setObjectName(QStringLiteral("orderRowStatus"));
         auto *total = new QLabel(QStringLiteral("$") + money::decimalText(order.totalAmount), card);
         total->setObjectName(QStringLiteral("orderRowTotal"));
@@ -322,7 +328,7 @@ private:
                                                                                      : t("order.list.load_failed"),
                                         [this] { detach(m_cubit->refreshOrders(), kOrderListTag); });
             else
-                message = new EmptyView(s.selectedStatus ? t(QStringLiteral("order.empty.") + *s.selectedStatus)
+                message = new EmptyView(s.selectedStatus ? t(orderKeyOf("order.empty.", *s.selectedStatus))
                                                          : t("order.empty.all"));
             message->setObjectName(QStringLiteral("orderTabMessage"));
             column->addWidget(message, 1);
