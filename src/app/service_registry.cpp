@@ -17,6 +17,7 @@
 #include "feature/notification/data/repositories/notification_repository_impl.h"
 #include "feature/notification/presentation/cubit/notification_badge_cubit.h"
 #include "feature/onboarding/data/onboarding_service.h"
+#include "feature/order/data/repositories/order_repository_impl.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/data/repositories/currency_repository_impl.h"
@@ -176,6 +177,8 @@ void registerFeatures(ServiceLocator &locator)
     locator.registerLazySingleton<BrandRepository>(
         [&locator] { return std::make_shared<BrandRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerFactory<BrandBloc>([&locator] { return std::make_shared<BrandBloc>(locator.get<BrandRepository>()); });
+    locator.registerLazySingleton<OrderRepository>(
+        [&locator] { return std::make_shared<OrderRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<UomRepository>(
         [&locator] { return std::make_shared<UomRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<NotificationRepository>(

@@ -117,8 +117,9 @@ double drawText(QPainter *painter, QPaintDevice *device, const QString &text, do
     return h;
 }
 
-// Khmer with subscript signs: a paragraph painted at three pixels per point.
-QImage rasterizeKhmer(const QString &raw, int align, bool bold, double pt)
+// Khmer with subscript signs: a paragraph painted at three pixels per point. With a width
+// (points) the image is that wide; without, as wide as its longest line.
+QImage rasterizeKhmer(const QString &raw, int align, bool bold, double pt, double widthPt = 0)
 {
     const QString text = normalizeKhmer(raw);
     QFont f;
@@ -142,9 +143,10 @@ QImage rasterizeKhmer(const QString &raw, int align, bool bold, double pt)
         layout.endLayout();
         return QSizeF(longest, y);
     };
+    const double layoutWidth = widthPt > 0 ? std::min<double>(widthPt * khmerPixelsPerPt, khmerMaxPixels) : khmerMaxPixels;
     QTextLayout probe(text);
-    const QSizeF natural = layoutAt(probe, khmerMaxPixels);
-    const int w = std::clamp(int(std::ceil(natural.width())), 1, khmerMaxPixels);
+    const QSizeF natural = layoutAt(probe, layoutWidth);
+    const int w = std::clamp(int(std::ceil(widthPt > 0 ? layoutWidth : natural.width())), 1, khmerMaxPixels);
     const int h = std::clamp(int(std::ceil(natural.height())), 1, khmerMaxPixels);
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -348,6 +350,21 @@ std::optional<Block> elementBlock(const ReceiptTemplateElement &e, const Receipt
 void ReceiptPdfLayout::ensureFonts()
 {
     fonts();
+}
+
+QImage ReceiptPdfLayout::rasterizeKhmerText(const QString &text, bool bold, double pt, double widthPt)
+{
+    return rasterizeKhmer(text, 0, bold, pt, widthPt);
+}
+
+QString ReceiptPdfLayout::latinFamily()
+{
+    return fonts().latin;
+}
+
+QString ReceiptPdfLayout::khmerFamily()
+{
+    return fonts().khmer;
 }
 
 double ReceiptPdfLayout::pageWidthPt(PaperWidth width)

@@ -40,6 +40,13 @@ public:
     // Registers the bundled fonts; call once from the interface thread before any worker
     // lays a receipt out. Throws when a font cannot be loaded.
     static void ensureFonts();
+    // The bundled families (throw when they cannot be loaded).
+    static QString latinFamily();
+    static QString khmerFamily();
+    // A Khmer text with subscript signs, shaped by Qt's text engine at three pixels a point,
+    // in black on transparent; `widthPt` above 0 wraps it at that width. Throws when it
+    // cannot be painted. Any thread, after ensureFonts().
+    static QImage rasterizeKhmerText(const QString &text, bool bold, double pt, double widthPt = 0);
 
     enum class Kind { text, image, meta, amount, divider, qr, barcode, spacer, items };
     struct Block {

@@ -1,0 +1,545 @@
+#include "feature/order/data/services/order_invoice_pdf_service.h"
+
+#include "core/utils/kh_phone_formatter.h"
+#include "core/utils/khmer_normalizer.h"
+#include "core/utils/money.h"
+#include "core/utils/worker.h"
+#include "feature/printing/data/services/printer/receipt_pdf_layout.h"
+#include "shared/widgets/dialog_result.h"
+#include "shared/widgets/linear_barcode.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace zv {
+
+namespace {
+
+constexpr double invoiceMmPt = 72 / 25.4;
+constexpr double invoiceContentWidth = OrderInvoicePdfService::pageWidthPt - 2 * OrderInvoicePdfService::marginPt;
+constexpr double invoiceNumberColumn = 22;
+constexpr double invoiceQtyBox = 20;
+const QColor invoiceTextGrey(0x61, 0x61, 0x61);
+const QColor invoiceBorderGrey(0x75, 0x75, 0x75);
+const QColor invoiceFillGrey(0xEE, 0xEE, 0xEE);
+const QString invoiceParcelNote = QStringLiteral("បញ្ជាក់ : !!! -- សូមជួយថតវីដេអូមុនពេលបើកកញ្ចប់អីវ៉ាន់ --!!!");
+const QString invoiceBrand = QStringLiteral("ZV Shop");
+
+QFont invoiceFont(double pt, bool bold, const QPaintDevice *device)
+{
+    QFont f;
+    f.setFamilies({ReceiptPdfLayout::latinFamily(), ReceiptPdfLayout::khmerFamily()});
+    f.setPointSizeF(pt * 72.0 / device->logicalDpiY());
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+double invoiceLineHeight(double pt, bool bold, QPaintDevice *device)
+{
+    return QFontMetricsF(invoiceFont(pt, bold, device), device).height();
+}
+
+QImage invoiceLogo()
+{
+    QImage source(QStringLiteral(":/assets/images/black.png"));
+    if (source.isNull())
+        return {};
+    QImage tinted(source.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    QPainter p(&tinted);
+    p.drawImage(0, 0, source);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(tinted.rect(), Qt::black);
+    p.end();
+    return tinted;
+}
+
+// A section's Khmer images, drawn once per text, size, weight and width.
+class InvoiceKhmerCache {
+public:
+    const QImage *get(const QString &text, double pt, bool bold, double width = 0)
+    {
+        if (!hasCoeng(text))
+            return nullptr;
+        const QString key = QStringLiteral("%1|%2|%3|%4").arg(text).arg(pt).arg(int(bold)).arg(width);
+        auto it = m_images.find(key);
+        if (it == m_images.end())
+            it = m_images.insert(key, ReceiptPdfLayout::rasterizeKhmerText(text, bold, pt, width));
+        return &*it;
+    }
+
+private:
+    QHash<QString, QImage> m_images;
+};
+
+QSizeF invoiceImageSize(const QImage &image, double maxWidth)
+{
+    QSizeF size(image.width() / 3.0, image.height() / 3.0);
+    if (maxWidth > 0 && size.width() > maxWidth)
+        size *= maxWidth / size.width();
+    return size;
+}
+
+// Paints, or with no painter only measures, one order's pages.
+class InvoiceSectionPainter {
+public:
+    InvoiceSectionPainter(const SaleOrderEntity &order, QPaintDevice *device, const QImage &logo)
+        : m_order(order), m_device(device), m_logo(logo)
+    {
+        QString error;
+        const QString number = order.orderNumber.trimmed();
+        if (!number.isEmpty())
+            m_barcode = encodeLinearBarcode(LinearSymbology::code128, number, &error);
+        m_address = OrderInvoicePdfService::invoiceAddressLine(order.shippingAddress);
+        if (order.lines)
+            for (const OrderLineItem &line : *order.lines)
+                m_labels.append(OrderInvoicePdfService::itemDescriptionLabel(line));
+        m_totalItems = OrderInvoicePdfService::totalItemQuantity(order);
+    }
+
+    // The pages this section takes.
+    int measure()
+    {
+        return run(nullptr, nullptr, 0, 0);
+    }
+
+    // Paints the pages, the first numbered `firstPage` of `pageCount`; `next` starts a page.
+    void paint(QPainter &painter, const std::function<void()> &next, int firstPage, int pageCount)
+    {
+        run(&painter, &next, firstPage, pageCount);
+    }
+
+private:
+    double text(QPainter *p, const QString &t, double pt, bool bold, double x, double y, double w,
+                int align = Qt::AlignLeft, const QColor &colour = Qt::black, bool wrap = false)
+    {
+        const QFont font = invoiceFont(pt, bold, m_device);
+        const QFontMetricsF fm(font, m_device);
+        const int flags = align | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+        const double h = wrap ? fm.boundingRect(QRectF(0, 0, w, 1e6), flags, t).height() : fm.height();
+        if (p) {
+            p->setFont(font);
+            p->setPen(colour);
+            p->drawText(QRectF(x, y, w, h), flags, t);
+        }
+        return h;
+    }
+
+    // A text as its Khmer image when it has subscript signs, else typeset.
+    double khOrText(QPainter *p, const QString &t, double pt, bool bold, double x, double y, double w,
+                    double imageWidth = 0, bool wrap = false)
+    {
+        if (const QImage *image = m_kh.get(t, pt, bold, imageWidth)) {
+            const QSizeF size = invoiceImageSize(*image, w);
+            if (p)
+                p->drawImage(QRectF(x, y, size.width(), size.height()), *image);
+            return size.height();
+        }
+        return text(p, t, pt, bold, x, y, w, Qt::AlignLeft, Qt::black, wrap);
+    }
+
+    double divider(QPainter *p, double x, double y)
+    {
+        return 2 + text(p, QString(60, u'.'), 8, false, x, y + 2, invoiceContentWidth, Qt::AlignLeft, invoiceTextGrey) + 2;
+    }
+
+    double header(QPainter *p, double x, double y)
+    {
+        const double top = y;
+        // Logo cell, 30 x 30 with the logo inside 20 x 20.
+        if (p && !m_logo.isNull()) {
+            QSizeF s = QSizeF(m_logo.size()).scaled(QSizeF(20, 20), Qt::KeepAspectRatio);
+            p->drawImage(QRectF(x + (30 - s.width()) / 2, y + (30 - s.height()) / 2, s.width(), s.height()), m_logo);
+        }
+        const double barcodeW = 30 * invoiceMmPt;
+        const double barcodeH = 12 * invoiceMmPt;
+        const double middleX = x + 30 + 4;
+        const double middleW = invoiceContentWidth - 30 - 4 - 4 - barcodeW;
+        double my = y;
+        my += text(p, QStringLiteral("Order #: ") + m_order.orderNumber, 9, true, middleX, my, middleW, Qt::AlignLeft,
+                   Qt::black, true);
+        my += 1;
+        const QDateTime when = m_order.createdAt.value_or(QDateTime::currentDateTime());
+        my += text(p, QStringLiteral("Date: ") + when.toString(QStringLiteral("dd/MM/yyyy HH:mm")), 9, false, middleX, my,
+                   middleW);
+        const double rightX = x + invoiceContentWidth - barcodeW;
+        double ry = y;
+        if (!m_barcode.isEmpty()) {
+            if (p)
+                paintLinearBarcode(*p, m_barcode, QRectF(rightX, ry, barcodeW, barcodeH));
+            ry += barcodeH + 1;
+        }
+        if (p) {
+            QFont brand = invoiceFont(10, true, m_device);
+            brand.setLetterSpacing(QFont::AbsoluteSpacing, 0.5 * 72.0 / m_device->logicalDpiY());
+            p->setFont(brand);
+            p->setPen(Qt::black);
+            p->drawText(QRectF(rightX, ry, barcodeW, invoiceLineHeight(10, true, m_device)), Qt::AlignHCenter, invoiceBrand);
+        }
+        ry += invoiceLineHeight(10, true, m_device);
+        return std::max({30.0, my - top, ry - top});
+    }
+
+    double fromBlock(QPainter *p, double x, double y)
+    {
+        const double top = y;
+        const double label = QFontMetricsF(invoiceFont(9, true, m_device), m_device).horizontalAdvance(QStringLiteral("From: "));
+        text(p, QStringLiteral("From: "), 9, true, x, y, label + 1);
+        y += std::max(invoiceLineHeight(9, true, m_device),
+                      khOrText(p, OrderInvoicePdfService::shopName(), 11, true, x + label, y, invoiceContentWidth - label));
+        y += text(p, QStringLiteral("Phone: ") + KhPhoneFormatter::forDisplay(OrderInvoicePdfService::shopPhoneLine()), 9,
+                  false, x, y, invoiceContentWidth);
+        if (m_kh.get(invoiceParcelNote, 10, true)) {
+            y += 1;
+            y += khOrText(p, invoiceParcelNote, 10, true, x, y, invoiceContentWidth);
+        }
+        return y - top;
+    }
+
+    double toBlock(QPainter *p, double x, double y)
+    {
+        const double top = y;
+        QString phone;
+        if (m_order.shippingAddress)
+            phone = m_order.shippingAddress->phone;
+        else
+            phone = m_order.customerPhone.value_or(QString());
+        phone = phone.isEmpty() ? QString() : KhPhoneFormatter::forDisplay(phone);
+        const QString customer = m_order.customerName.value_or(QString());
+        const double label = QFontMetricsF(invoiceFont(9, true, m_device), m_device).horizontalAdvance(QStringLiteral("To: "));
+        text(p, QStringLiteral("To: "), 9, true, x, y, label + 1);
+        y += std::max(invoiceLineHeight(9, true, m_device),
+                      khOrText(p, customer.isEmpty() ? QStringLiteral("-") : customer, 9, true, x + label, y,
+                               invoiceContentWidth - label));
+        const QString recipient = m_order.shippingAddress ? m_order.shippingAddress->recipientName : QString();
+        if (!recipient.isEmpty() && recipient != customer)
+            y += khOrText(p, recipient, 9, false, x, y, invoiceContentWidth);
+        if (!m_address.isEmpty())
+            y += khOrText(p, m_address, 9, false, x, y, invoiceContentWidth, invoiceContentWidth, true);
+        if (!phone.isEmpty())
+            y += text(p, QStringLiteral("Tel: ") + phone, 9, false, x, y, invoiceContentWidth);
+        return y - top;
+    }
+
+    double pageHeader(QPainter *p, double x, double y)
+    {
+        const double top = y;
+        y += header(p, x, y);
+        y += divider(p, x, y);
+        y += fromBlock(p, x, y);
+        y += divider(p, x, y);
+        y += toBlock(p, x, y);
+        return y - top + 4;
+    }
+
+    double footerHeight() { return std::max(invoiceLineHeight(9, true, m_device), invoiceLineHeight(10, false, m_device)); }
+
+    void footer(QPainter *p, double x, double y, int page, int count)
+    {
+        const double first = (invoiceContentWidth - 4) / 3;
+        const double second = invoiceContentWidth - 4 - first;
+        text(p, QStringLiteral("Total items"), 9, true, x, y, first);
+        text(p, QString::number(m_totalItems), 9, true, x, y, first, Qt::AlignRight);
+        text(p, m_order.orderNumber + QStringLiteral(" · Page %1/%2").arg(page).arg(count), 10, false, x + first + 4, y,
+             second, Qt::AlignRight, invoiceTextGrey);
+    }
+
+    double tableHeaderHeight() { return invoiceLineHeight(9, true, m_device) + 4; }
+
+    void tableHeader(QPainter *p, double x, double y)
+    {
+        const double h = tableHeaderHeight();
+        if (p) {
+            p->fillRect(QRectF(x, y, invoiceContentWidth, h), invoiceFillGrey);
+            p->setPen(QPen(invoiceBorderGrey, 0.5));
+            p->drawRect(QRectF(x, y, invoiceNumberColumn, h));
+            p->drawRect(QRectF(x + invoiceNumberColumn, y, invoiceContentWidth - invoiceNumberColumn, h));
+        }
+        text(p, QStringLiteral("No."), 9, true, x + 2, y + 2, invoiceNumberColumn - 4, Qt::AlignHCenter);
+        const double dx = x + invoiceNumberColumn + 2;
+        const double dw = invoiceContentWidth - invoiceNumberColumn - 4;
+        text(p, QStringLiteral("Description"), 9, true, dx, y + 2, dw - invoiceQtyBox);
+        text(p, QStringLiteral("Qty"), 9, true, dx + dw - invoiceQtyBox, y + 2, invoiceQtyBox, Qt::AlignRight);
+    }
+
+    double rowHeight(int i)
+    {
+        const double descWidth = invoiceContentWidth - invoiceNumberColumn - 12 - invoiceQtyBox;
+        double h = invoiceLineHeight(8, true, m_device);
+        if (const QImage *image = m_kh.get(m_labels[i], 8, false, invoiceContentWidth - 54))
+            h = std::max(h, invoiceImageSize(*image, descWidth).height());
+        return h + 4;
+    }
+
+    void row(QPainter *p, int i, double x, double y, double h)
+    {
+        if (p) {
+            p->setPen(QPen(invoiceBorderGrey, 0.5));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(QRectF(x, y, invoiceNumberColumn, h));
+            p->drawRect(QRectF(x + invoiceNumberColumn, y, invoiceContentWidth - invoiceNumberColumn, h));
+        }
+        const double mid = y + (h - invoiceLineHeight(8, false, m_device)) / 2;
+        text(p, QString::number(i + 1), 8, false, x + 2, mid, invoiceNumberColumn - 4, Qt::AlignHCenter);
+        const double dx = x + invoiceNumberColumn + 6;
+        const double dw = invoiceContentWidth - invoiceNumberColumn - 12 - invoiceQtyBox;
+        if (const QImage *image = m_kh.get(m_labels[i], 8, false, invoiceContentWidth - 54)) {
+            const QSizeF size = invoiceImageSize(*image, dw);
+            if (p)
+                p->drawImage(QRectF(dx, y + (h - size.height()) / 2, size.width(), size.height()), *image);
+        } else {
+            if (p)
+                p->save(), p->setClipRect(QRectF(dx, y, dw, h));
+            text(p, m_labels[i], 8, false, dx, mid, dw);
+            if (p)
+                p->restore();
+        }
+        const qint64 qty = (*m_order.lines)[i].quantity;
+        text(p, QStringLiteral("×") + QString::number(qty), 8, true, dx + dw, mid, invoiceQtyBox, Qt::AlignRight);
+    }
+
+    double amountHeight() { return invoiceLineHeight(9, true, m_device) + 2; }
+
+    void amount(QPainter *p, double x, double y)
+    {
+        text(p, QStringLiteral("Amount"), 9, false, x, y + 2, invoiceContentWidth);
+        text(p, QStringLiteral("$") + money::decimalText(m_order.totalAmount), 9, true, x, y + 2, invoiceContentWidth,
+             Qt::AlignRight);
+    }
+
+    int run(QPainter *p, const std::function<void()> *next, int firstPage, int pageCount)
+    {
+        const double m = OrderInvoicePdfService::marginPt;
+        const double bottom = OrderInvoicePdfService::pageHeightPt - m - footerHeight();
+        int pages = 1;
+        double y = m + pageHeader(p, m, m);
+        auto newPage = [&] {
+            footer(p, m, bottom, firstPage + pages - 1, pageCount);
+            if (p)
+                (*next)();
+            ++pages;
+            y = m + pageHeader(p, m, m);
+        };
+        if (y + tableHeaderHeight() > bottom)
+            newPage();
+        tableHeader(p, m, y);
+        y += tableHeaderHeight();
+        for (int i = 0; i < m_labels.size(); ++i) {
+            const double h = rowHeight(i);
+            if (y + h > bottom)
+                newPage();
+            row(p, i, m, y, h);
+            y += h;
+        }
+        y += 2;
+        if (y + amountHeight() > bottom)
+            newPage();
+        amount(p, m, y);
+        footer(p, m, bottom, firstPage + pages - 1, pageCount);
+        return pages;
+    }
+
+    const SaleOrderEntity &m_order;
+    QPaintDevice *m_device;
+    const QImage &m_logo;
+    LinearBarcode m_barcode;
+    QString m_address;
+    QStringList m_labels;
+    qint64 m_totalItems = 0;
+    InvoiceKhmerCache m_kh;
+};
+
+void invoicePaint(const QList<SaleOrderEntity> &orders, QPagedPaintDevice *device)
+{
+    const QImage logo = invoiceLogo();
+    QList<int> pageCounts;
+    int total = 0;
+    for (const SaleOrderEntity &order : orders) {
+        InvoiceSectionPainter measure(order, device, logo);
+        pageCounts.append(measure.measure());
+        total += pageCounts.last();
+    }
+    QPainter painter;
+    if (!painter.begin(device))
+        throw std::runtime_error("Cannot start the invoice document");
+    painter.scale(device->logicalDpiX() / 72.0, device->logicalDpiY() / 72.0);
+    const std::function<void()> next = [device] {
+        if (!device->newPage())
+            throw std::runtime_error("Cannot add an invoice page");
+    };
+    int page = 1;
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        if (i > 0)
+            next();
+        InvoiceSectionPainter section(orders[i], device, logo);
+        section.paint(painter, next, page, total);
+        page += pageCounts[i];
+    }
+    if (!painter.end())
+        throw std::runtime_error("Cannot finish the invoice document");
+}
+
+QPageLayout invoicePageLayout()
+{
+    return QPageLayout(QPageSize(QSizeF(OrderInvoicePdfService::pageWidthPt, OrderInvoicePdfService::pageHeightPt),
+                                 QPageSize::Point, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+QByteArray invoiceDocument(const QList<SaleOrderEntity> &orders, const QString &title)
+{
+    ReceiptPdfLayout::ensureFonts();
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setTitle(title);
+        writer.setCreator(OrderInvoicePdfService::shopName());
+        writer.setPageLayout(invoicePageLayout());
+        invoicePaint(orders, &writer);
+    }
+    if (bytes.isEmpty())
+        throw std::runtime_error("The invoice PDF is empty");
+    return bytes;
+}
+
+QCoro::Task<bool> invoiceSystemDialog(QString jobName, QList<SaleOrderEntity> orders, QWidget *parent)
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(jobName);
+    printer->setPageLayout(invoicePageLayout());
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    const int result = co_await dialogResult(dialog.data());
+    if (result != QDialog::Accepted)
+        co_return false;
+    // The printer is painted off the interface thread, as the PDF is; the fonts are
+    // registered here first.
+    ReceiptPdfLayout::ensureFonts();
+    co_await worker::run(nullptr, [printer, orders] { invoicePaint(orders, printer.get()); });
+    co_return true;
+}
+
+OrderInvoicePdfService::PrintDialog &invoiceDialogSlot()
+{
+    static OrderInvoicePdfService::PrintDialog dialog = &invoiceSystemDialog;
+    return dialog;
+}
+
+} // namespace
+
+const QString &OrderInvoicePdfService::shopName()
+{
+    static const QString name = QStringLiteral("ZV Mart Online");
+    return name;
+}
+
+const QString &OrderInvoicePdfService::shopPhoneLine()
+{
+    static const QString phone = QStringLiteral("012345678 / 098765432");
+    return phone;
+}
+
+QByteArray OrderInvoicePdfService::buildPdf(const SaleOrderEntity &order)
+{
+    return invoiceDocument({order}, QStringLiteral("Invoice ") + order.orderNumber);
+}
+
+QByteArray OrderInvoicePdfService::buildBatchPdf(const QList<SaleOrderEntity> &orders)
+{
+    return invoiceDocument(orders, QStringLiteral("Invoices (%1)").arg(orders.size()));
+}
+
+void OrderInvoicePdfService::paintDocument(const QList<SaleOrderEntity> &orders, QPagedPaintDevice *device)
+{
+    invoicePaint(orders, device);
+}
+
+QString OrderInvoicePdfService::truncate(const QString &text, int codePoints)
+{
+    const QList<uint> points = text.toUcs4();
+    if (points.size() <= codePoints)
+        return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), codePoints - 1) + QStringLiteral("…");
+}
+
+QString OrderInvoicePdfService::itemDescriptionLabel(const OrderLineItem &line)
+{
+    QStringList parts;
+    const QString hs = line.hsCode.value_or(QString()).trimmed();
+    if (!hs.isEmpty())
+        parts.append(hs);
+    parts.append(truncate(normalizeKhmer(line.productName.trimmed()), 30));
+    const QString variant = line.variantLabel.value_or(QString()).trimmed();
+    if (!variant.isEmpty())
+        parts.append(normalizeKhmer(variant));
+    return truncate(parts.join(QStringLiteral(" · ")), 55);
+}
+
+QString OrderInvoicePdfService::invoiceAddressLine(const std::optional<OrderAddress> &address)
+{
+    if (!address)
+        return {};
+    const QString line = address->displayLine().trimmed();
+    if (line.isEmpty())
+        return {};
+    const QString village = QStringLiteral("ភូមិ");
+    QStringList parts;
+    for (const QString &part : line.split(u','))
+        if (!part.trimmed().isEmpty())
+            parts.append(part.trimmed());
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (parts[i].startsWith(village))
+            return parts.mid(i).join(QStringLiteral(", "));
+    const qsizetype at = line.indexOf(village);
+    return at >= 0 ? line.mid(at).trimmed() : line;
+}
+
+qint64 OrderInvoicePdfService::totalItemQuantity(const SaleOrderEntity &order)
+{
+    qint64 sum = 0;
+    if (order.lines)
+        for (const OrderLineItem &line : *order.lines)
+            sum += line.quantity;
+    return sum;
+}
+
+QCoro::Task<bool> OrderInvoicePdfService::previewAndPrint(SaleOrderEntity order, QWidget *parent)
+{
+    const PrintDialog dialog = invoiceDialogSlot();
+    co_return co_await dialog(QStringLiteral("Invoice-") + order.orderNumber, {order}, parent);
+}
+
+QCoro::Task<bool> OrderInvoicePdfService::previewAndPrintBatch(QList<SaleOrderEntity> orders, QWidget *parent)
+{
+    if (orders.isEmpty())
+        co_return false;
+    const PrintDialog dialog = invoiceDialogSlot();
+    co_return co_await dialog(QStringLiteral("Invoices-%1").arg(orders.size()), orders, parent);
+}
+
+void OrderInvoicePdfService::setPrintDialog(PrintDialog dialog)
+{
+    invoiceDialogSlot() = dialog ? std::move(dialog) : PrintDialog(&invoiceSystemDialog);
+}
+
+} // namespace zv

@@ -1,0 +1,654 @@
+#include "feature/order/presentation/pages/order_list_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/errors/error_message.h"
+#include "core/routing/navigator.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "core/utils/money.h"
+#include "feature/order/data/services/order_invoice_pdf_service.h"
+#include "feature/order/domain/repositories/order_repository.h"
+#include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
+#include "feature/order/presentation/widgets/order_print_all.h"
+#include "feature/seller/presentation/seller_routes.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/app_search_text_field.h"
+#include "shared/widgets/barcode_scanner_page.h"
+#include "shared/widgets/bottom_sheet.h"
+#include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/custom_loader.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/loading_error.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace zv {
+
+namespace {
+
+const QString kOrderListTag = QStringLiteral("[OrderList]");
+
+struct OrderFilterOption {
+    const char *status; // nullptr: every status
+    const char *labelKey;
+};
+
+constexpr std::array<OrderFilterOption, OrderListPage::tabCount> kOrderTabs{{
+    {nullptr, "order.status.all"},
+    {"draft", "order.status.draft"},
+    {"approved", "order.status.approved"},
+    {"posted", "order.status.posted"},
+    {"partially_shipped", "order.status.partially_shipped"},
+    {"completed", "order.status.completed"},
+    {"cancelled", "order.status.cancelled"},
+}};
+
+// A key of a status-dependent text ("order.empty." and "partially_shipped").
+QString orderKeyOf(const char *prefix, const QString &status)
+{
+    return QString::fromLatin1(prefix) + status;
+}
+
+std::optional<QString> orderTabStatus(int index)
+{
+    const char *status = kOrderTabs[size_t(index)].status;
+    return status ? std::optional<QString>(QString::fromLatin1(status)) : std::nullopt;
+}
+
+// Pushes the order detail page that the shell's routes hold; nothing while none is registered.
+QCoro::Task<> pushOrderDetail(QPointer<Navigator> navigator, QString orderId)
+{
+    if (!navigator)
+        co_return;
+    const QVariantMap arguments{{QStringLiteral("orderId"), orderId}};
+    QWidget *page = SellerRoutes::shared().build(QStringLiteral("/order-detail"), navigator, arguments);
+    if (!page) {
+        qInfo().noquote() << kOrderListTag << "no order detail page is registered";
+        co_return;
+    }
+    co_await navigator->pushPage(page, RouteSettings{QStringLiteral("/order-detail"), arguments});
+}
+
+class OrderRowCard final : public QFrame {
+public:
+    explicit OrderRowCard(QWidget *parent) : QFrame(parent) {}
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+        QFrame::mouseReleaseEvent(event);
+    }
+};
+
+// The provinces that have orders, under an "all provinces" choice. Chosen: the province's
+// name, or an empty text for all; dismissed: nothing.
+class OrderProvinceSheet final : public BottomSheet {
+public:
+    OrderProvinceSheet(QWidget *anchor, std::shared_ptr<OrderRepository> repository, std::optional<QString> selected,
+                       std::function<void(QString)> onChosen)
+        : BottomSheet(anchor, true, 560), m_selected(std::move(selected)), m_chosen(std::move(onChosen))
+    {
+        setObjectName(QStringLiteral("orderProvinceSheet"));
+        auto *title = new QLabel(t("order.filter.by_province"), this);
+        title->setFont(AppTheme::current().font(TextRole::titleLarge));
+        m_list = new QVBoxLayout;
+        m_list->setSpacing(4);
+        m_status = new QLabel(t("order.filter.loading"), this);
+        m_status->setObjectName(QStringLiteral("orderProvinceStatus"));
+        column()->setContentsMargins(20, 12, 20, 20);
+        column()->setSpacing(8);
+        column()->addWidget(title);
+        column()->addWidget(m_status);
+        column()->addLayout(m_list);
+        addChoice(t("order.filter.all_provinces"), QString(), std::nullopt, !m_selected);
+        auto load = [](QPointer<OrderProvinceSheet> self, std::shared_ptr<OrderRepository> repo) -> QCoro::Task<> {
+            try {
+                const QList<ShippingProvinceCount> provinces = co_await repo->getShippingProvinces();
+                if (!self)
+                    co_return;
+                self->m_status->hide();
+                for (const ShippingProvinceCount &p : provinces)
+                    self->addChoice(p.province, p.province, p.count, self->m_selected == p.province);
+            } catch (const std::exception &e) {
+                if (self)
+                    self->m_status->setText(errorMessage(e));
+            }
+        };
+        detach(load(QPointer<OrderProvinceSheet>(this), std::move(repository)), kOrderListTag);
+    }
+
+private:
+    void addChoice(const QString &label, const QString &value, std::optional<qint64> count, bool current)
+    {
+        auto *button = new QPushButton(count ? QStringLiteral("%1  (%2)").arg(label).arg(*count) : label, this);
+        button->setObjectName(QStringLiteral("orderProvinceChoice"));
+        button->setProperty("province", value);
+        button->setCheckable(true);
+        button->setChecked(current);
+        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; }"));
+        connect(button, &QPushButton::clicked, this, [this, value] {
+            const auto chosen = m_chosen;
+            finish();
+            chosen(value);
+        });
+        m_list->addWidget(button);
+    }
+
+    std::optional<QString> m_selected;
+    std::function<void(QString)> m_chosen;
+    QVBoxLayout *m_list = nullptr;
+    QLabel *m_status = nullptr;
+};
+
+// One status tab: its holder's orders as rows or grid cells, refreshable and paged.
+class OrderTabPage final : public QWidget {
+public:
+    OrderTabPage(int index, OrderListCubit *cubit, QPointer<Navigator> navigator, QWidget *parent)
+        : QWidget(parent), m_cubit(cubit), m_navigator(std::move(navigator))
+    {
+        setObjectName(QStringLiteral("orderTabPage"));
+        setProperty("tabIndex", index);
+        m_controller = std::make_shared<EasyRefreshController>();
+        m_scroll = new QScrollArea;
+        m_scroll->setObjectName(QStringLiteral("orderTabScroll"));
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidget(new QWidget);
+        m_refresher = new EasyRefresher(m_controller, m_scroll, this);
+        m_refresher->setConfig(RefreshConfig{true, true, 72, 68, 160});
+        m_refresher->setOnRefresh([this] { detach(refresh(), kOrderListTag); });
+        m_refresher->setOnLoadMore([this] { detach(loadMore(), kOrderListTag); });
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_refresher);
+        connect(m_cubit, &StateHolder::stateChanged, this, [this] { render(); });
+        render();
+    }
+    ~OrderTabPage() override { m_controller->dispose(); }
+
+    void setGrid(bool grid)
+    {
+        if (grid == m_grid)
+            return;
+        m_grid = grid;
+        render();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_grid && OrderListPage::gridColumnsFor(event->size().width()) != m_columns)
+            render();
+    }
+
+private:
+    QCoro::Task<> refresh()
+    {
+        QPointer<OrderTabPage> self(this);
+        co_await m_cubit->refreshOrders();
+        if (!self)
+            co_return;
+        const OrderListState &s = m_cubit->state();
+        if (s.status == OrderListStatus::failure)
+            m_controller->refreshFailed();
+        else
+            m_controller->refreshCompleted(true);
+        if (!s.hasMore)
+            m_controller->loadNoData();
+        else
+            m_controller->loadComplete();
+    }
+
+    QCoro::Task<> loadMore()
+    {
+        QPointer<OrderTabPage> self(this);
+        const OrderListState &before = m_cubit->state();
+        if (!before.hasMore || before.status == OrderListStatus::loading || before.status == OrderListStatus::loadingMore) {
+            m_controller->loadNoData();
+            co_return;
+        }
+        co_await m_cubit->loadMoreOrders();
+        if (!self)
+            co_return;
+        const OrderListState &s = m_cubit->state();
+        if (s.status == OrderListStatus::failure)
+            m_controller->loadFailed();
+        else if (!s.hasMore)
+            m_controller->loadNoData();
+        else
+            m_controller->loadComplete();
+    }
+
+    QCoro::Task<> openDetail(QString orderId)
+    {
+        QPointer<OrderTabPage> self(this);
+        co_await pushOrderDetail(m_navigator ? m_navigator : QPointer<Navigator>(Navigator::holding(this)), orderId);
+        if (self)
+            co_await m_cubit->refreshOrders();
+    }
+
+    QWidget *buildCard(const SaleOrderEntity &order, bool compact)
+    {
+        auto *card = new OrderRowCard(nullptr);
+        card->setObjectName(QStringLiteral("orderRow"));
+        card->setProperty("orderId", order.id);
+        card->setCursor(Qt::PointingHandCursor);
+        card->setStyleSheet(QStringLiteral("#orderRow { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+        auto *number = new QLabel(order.orderNumber, card);
+        number->setObjectName(QStringLiteral("orderRowNumber"));
+        QFont bold = number->font();
+        bold.setBold(true);
+        number->setFont(bold);
+        const QString customerText = order.customerName.value_or(QString()).trimmed();
+        auto *customer = new QLabel(customerText.isEmpty() ? QStringLiteral("-") : customerText, card);
+        customer->setObjectName(QStringLiteral("orderRowCustomer"));
+        auto *status = new QLabel(t(orderKeyOf("order.status.", toWire(order.status))), card);
+        status->setObjectName(QStringLiteral("orderRowStatus"));
+        auto *total = new QLabel(QStringLiteral("$") + money::decimalText(order.totalAmount), card);
+        total->setObjectName(QStringLiteral("orderRowTotal"));
+        total->setFont(bold);
+        auto *printed = new QLabel(order.printedAt ? t("order.list.printed") : QString(), card);
+        printed->setObjectName(QStringLiteral("orderRowPrinted"));
+        printed->setStyleSheet(QStringLiteral("color: #2E7D32;"));
+        if (compact) {
+            auto *column = new QVBoxLayout(card);
+            column->setContentsMargins(12, 12, 12, 12);
+            column->addWidget(number);
+            column->addWidget(customer);
+            column->addWidget(status);
+            column->addStretch();
+            column->addWidget(total);
+            column->addWidget(printed);
+        } else {
+            auto *row = new QHBoxLayout(card);
+            row->setContentsMargins(14, 10, 14, 10);
+            auto *texts = new QVBoxLayout;
+            texts->addWidget(number);
+            texts->addWidget(customer);
+            row->addLayout(texts, 1);
+            row->addWidget(status);
+            row->addSpacing(12);
+            auto *right = new QVBoxLayout;
+            right->addWidget(total, 0, Qt::AlignRight);
+            right->addWidget(printed, 0, Qt::AlignRight);
+            row->addLayout(right);
+        }
+        const QString id = order.id;
+        card->onTap = [this, id] { detach(openDetail(id), kOrderListTag); };
+        return card;
+    }
+
+    void render()
+    {
+        const OrderListState &s = m_cubit->state();
+        // A load-more asked for while the first page was on its way ended as "no more"; the
+        // page that arrives decides again.
+        if (s.status == OrderListStatus::success && s.page == 1) {
+            if (s.hasMore)
+                m_controller->loadComplete();
+            else
+                m_controller->loadNoData();
+        }
+        auto *content = new QWidget;
+        content->setObjectName(QStringLiteral("orderTabContent"));
+        if (s.orders.isEmpty()) {
+            auto *column = new QVBoxLayout(content);
+            QWidget *message = nullptr;
+            if (s.status == OrderListStatus::loading || s.status == OrderListStatus::initial)
+                message = new LoadingWidget();
+            else if (s.status == OrderListStatus::failure)
+                message = new ErrorView(s.errorMessage && !s.errorMessage->isEmpty() ? *s.errorMessage
+                                                                                     : t("order.list.load_failed"),
+                                        [this] { detach(m_cubit->refreshOrders(), kOrderListTag); });
+            else
+                message = new EmptyView(s.selectedStatus ? t(orderKeyOf("order.empty.", *s.selectedStatus))
+                                                         : t("order.empty.all"));
+            message->setObjectName(QStringLiteral("orderTabMessage"));
+            column->addWidget(message, 1);
+        } else if (m_grid) {
+            m_columns = OrderListPage::gridColumnsFor(width());
+            auto *grid = new QGridLayout(content);
+            grid->setContentsMargins(12, 12, 12, 24);
+            grid->setSpacing(12);
+            const int height = OrderListPage::gridTileHeight(m_columns);
+            for (qsizetype i = 0; i < s.orders.size(); ++i) {
+                QWidget *card = buildCard(s.orders[i], true);
+                card->setFixedHeight(height);
+                grid->addWidget(card, int(i / m_columns), int(i % m_columns));
+            }
+            const int rows = int((s.orders.size() + m_columns - 1) / m_columns);
+            if (s.status == OrderListStatus::loadingMore)
+                grid->addWidget(busyBar(QStringLiteral("orderTabMore"), content), rows, 0, 1, m_columns, Qt::AlignHCenter);
+            grid->setRowStretch(rows + 1, 1);
+        } else {
+            auto *column = new QVBoxLayout(content);
+            column->setContentsMargins(12, 12, 12, 24);
+            column->setSpacing(8);
+            for (const SaleOrderEntity &order : s.orders)
+                column->addWidget(buildCard(order, false));
+            if (s.status == OrderListStatus::loadingMore)
+                column->addWidget(busyBar(QStringLiteral("orderTabMore"), content), 0, Qt::AlignHCenter);
+            column->addStretch();
+        }
+        const int position = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+        m_scroll->setWidget(content);
+        if (!s.orders.isEmpty())
+            m_scroll->verticalScrollBar()->setValue(position);
+    }
+
+    OrderListCubit *m_cubit;
+    QPointer<Navigator> m_navigator;
+    std::shared_ptr<EasyRefreshController> m_controller;
+    EasyRefresher *m_refresher = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    bool m_grid = false;
+    int m_columns = 2;
+};
+
+} // namespace
+
+struct OrderListPage::Parts {
+    OrderListPage *page = nullptr;
+    QPointer<Navigator> navigator;
+    std::shared_ptr<OrderRepository> repository;
+    std::array<std::shared_ptr<OrderListCubit>, tabCount> cubits;
+    std::array<OrderTabPage *, tabCount> tabs{};
+    QSet<int> loaded;
+    std::optional<QString> province;
+    bool grid = false;
+    bool printing = false;
+
+    QTabBar *tabBar = nullptr;
+    QStackedWidget *stack = nullptr;
+    AppSearchTextField *search = nullptr;
+    QToolButton *filterButton = nullptr;
+    QToolButton *layoutButton = nullptr;
+    QToolButton *printButton = nullptr;
+    QProgressBar *printSpinner = nullptr;
+    QFrame *chip = nullptr;
+    QLabel *chipLabel = nullptr;
+
+    OrderListCubit *current() const { return cubits[size_t(tabBar->currentIndex())].get(); }
+
+    void ensureLoaded(int index)
+    {
+        if (loaded.contains(index))
+            return;
+        loaded.insert(index);
+        detach(cubits[size_t(index)]->filterByStatus(orderTabStatus(index)), kOrderListTag);
+    }
+
+    void tabChanged(int index)
+    {
+        stack->setCurrentIndex(index);
+        ensureLoaded(index);
+        const QString query = cubits[size_t(index)]->state().searchQuery.value_or(QString());
+        if (search->text() != query) {
+            search->setText(query);
+            search->lineEdit()->setCursorPosition(int(query.size()));
+        }
+    }
+
+    void applyProvince(std::optional<QString> chosen)
+    {
+        if (chosen == province)
+            return;
+        province = chosen;
+        updateFilterLook();
+        for (int i = 0; i < tabCount; ++i) {
+            if (loaded.contains(i))
+                detach(cubits[size_t(i)]->filterByProvince(province), kOrderListTag);
+            else
+                cubits[size_t(i)]->setProvinceOnly(province);
+        }
+    }
+
+    void openProvinceFilter()
+    {
+        QPointer<OrderListPage> self(page);
+        auto *sheet = new OrderProvinceSheet(page, repository, province, [self, this](QString chosen) {
+            if (!self)
+                return;
+            applyProvince(chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen));
+        });
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    }
+
+    void updateFilterLook()
+    {
+        const QColor fg = AppTheme::current().appBar().foreground;
+        filterButton->setIcon(SvgIcon::icon(province ? QStringLiteral("order_filter_filled") : QStringLiteral("order_filter"), fg, 22));
+        filterButton->setProperty("badge", province.has_value());
+        chip->setVisible(province.has_value());
+        chipLabel->setText(province ? t("order.filter.province_chip", {{"province", *province}}) : QString());
+    }
+
+    void toggleView()
+    {
+        grid = !grid;
+        const QColor fg = AppTheme::current().appBar().foreground;
+        layoutButton->setIcon(SvgIcon::icon(grid ? QStringLiteral("order_list") : QStringLiteral("order_grid"), fg, 22));
+        layoutButton->setToolTip(grid ? t("order.view.list") : t("order.view.grid"));
+        for (OrderTabPage *tab : tabs)
+            tab->setGrid(grid);
+    }
+
+    QCoro::Task<> scanBarcode()
+    {
+        QPointer<OrderListPage> self(page);
+        QPointer<Navigator> nav = navigator ? navigator : QPointer<Navigator>(Navigator::holding(page));
+        if (!nav)
+            co_return;
+        const QVariant result = co_await nav->pushPage(new BarcodeScannerPage(), RouteSettings{QStringLiteral("/barcode-scanner"), {}});
+        if (!self)
+            co_return;
+        const QString code = result.toString().trimmed();
+        if (code.isEmpty())
+            co_return;
+        search->setText(code);
+        search->lineEdit()->setCursorPosition(int(code.size()));
+        co_await current()->search(code);
+    }
+
+    void setPrinting(bool on)
+    {
+        printing = on;
+        printButton->setVisible(!on);
+        printSpinner->setVisible(on);
+    }
+
+    QCoro::Task<> printAllUnprinted();
+};
+
+QCoro::Task<> OrderListPage::Parts::printAllUnprinted()
+{
+    if (printing)
+        co_return;
+    QPointer<OrderListPage> self(page);
+    setPrinting(true);
+    CustomLoader::show(t("order.print.printing"));
+    const std::shared_ptr<OrderRepository> repo = repository;
+    try {
+        const QList<SaleOrderEntity> orders = co_await collectUnprintedOrders(*repo);
+        if (orders.isEmpty()) {
+            CustomLoader::dismiss();
+            if (self)
+                AppMessage::info(page, t("order.print.no_unprinted"));
+        } else {
+            CustomLoader::dismiss();
+            const bool printed = co_await OrderInvoicePdfService::previewAndPrintBatch(orders, self ? page : nullptr);
+            if (printed) {
+                co_await markOrdersPrinted(*repo, orders);
+                if (self) {
+                    AppMessage::success(page, t("order.print.batch_printed", {{"0", orders.size()}}));
+                    for (int i : loaded)
+                        detach(cubits[size_t(i)]->refreshOrders(), kOrderListTag);
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        CustomLoader::dismiss();
+        if (self)
+            AppMessage::error(page, errorMessage(e));
+    }
+    if (self)
+        setPrinting(false);
+}
+
+OrderListPage::OrderListPage(Navigator *navigator, std::shared_ptr<OrderRepository> repository, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("orderListPage"));
+    m_d->page = this;
+    m_d->navigator = navigator;
+    m_d->repository = repository ? std::move(repository) : sl().get<OrderRepository>();
+    for (auto &cubit : m_d->cubits)
+        cubit = std::make_shared<OrderListCubit>(m_d->repository);
+    const AppTheme &theme = AppTheme::current();
+    const QColor fg = theme.appBar().foreground;
+
+    auto *bar = new CustomAppBar(t("order.list.title"), this);
+    bar->setObjectName(QStringLiteral("orderListAppBar"));
+    m_d->filterButton = new QToolButton;
+    m_d->filterButton->setObjectName(QStringLiteral("orderProvinceFilter"));
+    m_d->filterButton->setAutoRaise(true);
+    m_d->filterButton->setToolTip(t("order.filter.by_province"));
+    connect(m_d->filterButton, &QToolButton::clicked, this, [this] { m_d->openProvinceFilter(); });
+    m_d->layoutButton = new QToolButton;
+    m_d->layoutButton->setObjectName(QStringLiteral("orderLayoutToggle"));
+    m_d->layoutButton->setAutoRaise(true);
+    m_d->layoutButton->setIcon(SvgIcon::icon(QStringLiteral("order_grid"), fg, 22));
+    m_d->layoutButton->setToolTip(t("order.view.grid"));
+    connect(m_d->layoutButton, &QToolButton::clicked, this, [this] { m_d->toggleView(); });
+    auto *printBox = new QWidget;
+    auto *printLayout = new QHBoxLayout(printBox);
+    printLayout->setContentsMargins(0, 0, 0, 0);
+    m_d->printButton = new QToolButton(printBox);
+    m_d->printButton->setObjectName(QStringLiteral("orderPrintUnprinted"));
+    m_d->printButton->setAutoRaise(true);
+    m_d->printButton->setIcon(SvgIcon::icon(QStringLiteral("order_print"), fg, 22));
+    m_d->printButton->setToolTip(t("order.print.print_unprinted"));
+    connect(m_d->printButton, &QToolButton::clicked, this, [this] { detach(m_d->printAllUnprinted(), kOrderListTag); });
+    m_d->printSpinner = new QProgressBar(printBox);
+    m_d->printSpinner->setObjectName(QStringLiteral("orderPrintSpinner"));
+    m_d->printSpinner->setRange(0, 0);
+    m_d->printSpinner->setTextVisible(false);
+    m_d->printSpinner->setFixedSize(20, 20);
+    m_d->printSpinner->hide();
+    printLayout->addWidget(m_d->printButton);
+    printLayout->addWidget(m_d->printSpinner);
+    bar->setActions({m_d->filterButton, m_d->layoutButton, printBox});
+
+    m_d->search = new AppSearchTextField(this);
+    m_d->search->setObjectName(QStringLiteral("orderListSearch"));
+    m_d->search->setHintText(t("order.list.search_hint"));
+    m_d->search->setDebounce(350);
+    auto *scan = new QToolButton;
+    scan->setObjectName(QStringLiteral("orderScanBarcode"));
+    scan->setAutoRaise(true);
+    scan->setIcon(SvgIcon::icon(QStringLiteral("scan"), theme.scheme().onSurface, 20));
+    scan->setToolTip(t("shared_widgets.barcode_scanner.title"));
+    connect(scan, &QToolButton::clicked, this, [this] { detach(m_d->scanBarcode(), kOrderListTag); });
+    m_d->search->setTrailingAction(scan);
+    connect(m_d->search, &AppSearchTextField::changed, this,
+            [this](const QString &text) { detach(m_d->current()->search(text), kOrderListTag); });
+
+    m_d->chip = new QFrame(this);
+    m_d->chip->setObjectName(QStringLiteral("orderProvinceChip"));
+    m_d->chip->setStyleSheet(QStringLiteral("#orderProvinceChip { background: #E8F0FE; border-radius: 14px; }"));
+    auto *chipRow = new QHBoxLayout(m_d->chip);
+    chipRow->setContentsMargins(10, 2, 4, 2);
+    auto *pin = new QLabel(m_d->chip);
+    pin->setPixmap(SvgIcon::icon(QStringLiteral("order_place"), theme.scheme().primary, 16).pixmap(16, 16));
+    m_d->chipLabel = new QLabel(m_d->chip);
+    auto *remove = new QToolButton(m_d->chip);
+    remove->setObjectName(QStringLiteral("orderProvinceChipRemove"));
+    remove->setAutoRaise(true);
+    remove->setIcon(SvgIcon::icon(QStringLiteral("close"), theme.scheme().onSurface, 14));
+    connect(remove, &QToolButton::clicked, this, [this] { m_d->applyProvince(std::nullopt); });
+    chipRow->addWidget(pin);
+    chipRow->addWidget(m_d->chipLabel);
+    chipRow->addWidget(remove);
+
+    m_d->tabBar = new QTabBar(this);
+    m_d->tabBar->setObjectName(QStringLiteral("orderTabBar"));
+    m_d->tabBar->setExpanding(false);
+    m_d->tabBar->setUsesScrollButtons(true);
+    m_d->stack = new QStackedWidget(this);
+    for (int i = 0; i < tabCount; ++i) {
+        m_d->tabBar->addTab(t(kOrderTabs[size_t(i)].labelKey));
+        m_d->tabs[size_t(i)] = new OrderTabPage(i, m_d->cubits[size_t(i)].get(), m_d->navigator, m_d->stack);
+        m_d->stack->addWidget(m_d->tabs[size_t(i)]);
+    }
+
+    auto *searchRow = new QVBoxLayout;
+    searchRow->setContentsMargins(12, 8, 12, 4);
+    searchRow->setSpacing(6);
+    searchRow->addWidget(m_d->search);
+    searchRow->addWidget(m_d->chip, 0, Qt::AlignLeft);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addLayout(searchRow);
+    layout->addWidget(m_d->tabBar, 0, Qt::AlignLeft);
+    layout->addWidget(m_d->stack, 1);
+
+    m_d->updateFilterLook();
+    connect(m_d->tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            m_d->tabChanged(index);
+    });
+    m_d->ensureLoaded(0);
+}
+
+OrderListPage::~OrderListPage()
+{
+    for (auto &cubit : m_d->cubits)
+        cubit->close();
+}
+
+OrderListCubit *OrderListPage::tabHolder(int index) const
+{
+    return m_d->cubits[size_t(index)].get();
+}
+
+int OrderListPage::gridColumnsFor(int width)
+{
+    return std::clamp(width / 320, 2, 4);
+}
+
+int OrderListPage::gridTileHeight(int columns)
+{
+    return columns >= 4 ? 188 : 200;
+}
+
+} // namespace zv

@@ -1,0 +1,155 @@
+#include "fake_order_repository.h"
+
+#include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
+#include "feature/order/presentation/widgets/order_print_all.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::FakeOrderRepository;
+using testing::fakeOrderModels;
+
+TEST(OrderListCubitTest, PagesAppendUntilAShortPage)
+{
+    auto repo = std::make_shared<FakeOrderRepository>();
+    repo->onGetOrders = [](const OrderListQuery &q) { return q.page == 1 ? fakeOrderModels(1, 20) : QList<SaleOrderModel>(); };
+    auto cubit = std::make_shared<OrderListCubit>(repo);
+    testing::await(cubit->filterByStatus(QStringLiteral("posted")));
+    EXPECT_EQ(cubit->state().status, OrderListStatus::success);
+    EXPECT_TRUE(cubit->state().hasMore);
+    EXPECT_EQ(cubit->state().totalPages, 2);
+    testing::await(cubit->loadMoreOrders());
+    EXPECT_FALSE(cubit->state().hasMore);
+    EXPECT_EQ(cubit->state().orders.size(), 20);
+    EXPECT_EQ(cubit->state().page, 2);
+    EXPECT_EQ(cubit->state().totalPages, 2);
+    // Nothing more to ask for.
+    testing::await(cubit->loadMoreOrders());
+    ASSERT_EQ(repo->orderQueries.size(), 2);
+    EXPECT_EQ(repo->orderQueries[1].page, 2);
+    EXPECT_EQ(repo->orderQueries[1].status, QStringLiteral("posted"));
+    EXPECT_EQ(repo->orderQueries[1].limit, 20);
+}
+
+TEST(OrderListCubitTest, SearchTrimsAndFiltersStayForRefreshes)
+{
+    auto repo = std::make_shared<FakeOrderRepository>();
+    auto cubit = std::make_shared<OrderListCubit>(repo);
+    testing::await(cubit->filterByProvince(QStringLiteral("Kampot")));
+    testing::await(cubit->search(QStringLiteral(" ORD-7 ")));
+    testing::await(cubit->refreshOrders());
+    testing::await(cubit->search(QStringLiteral("   ")));
+    ASSERT_EQ(repo->orderQueries.size(), 4);
+    EXPECT_EQ(repo->orderQueries[1].orderNumber, QStringLiteral("ORD-7"));
+    EXPECT_EQ(repo->orderQueries[2].orderNumber, QStringLiteral("ORD-7"));
+    EXPECT_EQ(repo->orderQueries[2].shippingProvince, QStringLiteral("Kampot"));
+    EXPECT_FALSE(repo->orderQueries[3].orderNumber.has_value());
+    EXPECT_FALSE(cubit->state().searchQuery.has_value());
+    EXPECT_EQ(cubit->state().status, OrderListStatus::success);
+}
+
+TEST(OrderListCubitTest, FailureKeepsTheOrdersAndReadsTheMessage)
+{
+    auto repo = std::make_shared<FakeOrderRepository>();
+    bool fail = false;
+    repo->onGetOrders = [&fail](const OrderListQuery &) -> QList<SaleOrderModel> {
+        if (fail)
+            throw ServerException(ExceptionInfo{QStringLiteral("The service is down")});
+        return fakeOrderModels(1, 20);
+    };
+    auto cubit = std::make_shared<OrderListCubit>(repo);
+    testing::await(cubit->refreshOrders());
+    fail = true;
+    testing::await(cubit->loadMoreOrders());
+    EXPECT_EQ(cubit->state().status, OrderListStatus::failure);
+    EXPECT_EQ(cubit->state().orders.size(), 20);
+    ASSERT_TRUE(cubit->state().errorMessage.has_value());
+    EXPECT_FALSE(cubit->state().errorMessage->isEmpty());
+}
+
+TEST(OrderListCubitTest, LoadMoreIsRefusedWhileALoadRuns)
+{
+    auto repo = std::make_shared<FakeOrderRepository>();
+    repo->onGetOrders = [](const OrderListQuery &q) { return fakeOrderModels(q.page * 100, 20); };
+    auto cubit = std::make_shared<OrderListCubit>(repo);
+    testing::await(cubit->refreshOrders());
+    repo->holdAnswers = true;
+    auto first = cubit->loadMoreOrders();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->orderQueries.size() == 2; }));
+    EXPECT_EQ(cubit->state().status, OrderListStatus::loadingMore);
+    testing::await(cubit->loadMoreOrders());
+    EXPECT_EQ(repo->orderQueries.size(), 2);
+    repo->release();
+    testing::await(std::move(first));
+    EXPECT_EQ(cubit->state().orders.size(), 40);
+}
+
+struct PrintAllCase {
+    int unprinted;
+    int pagesAsked;
+    int collected;
+};
+
+TEST(OrderPrintAllTest, CollectsTheOldestUnprintedInPagesOfFifty)
+{
+    for (const PrintAllCase c : {PrintAllCase{230, 4, 200}, PrintAllCase{120, 3, 120}, PrintAllCase{50, 2, 50}, PrintAllCase{0, 1, 0}}) {
+        SCOPED_TRACE(c.unprinted);
+        auto repo = std::make_shared<FakeOrderRepository>();
+        repo->onGetOrders = [&c](const OrderListQuery &q) {
+            const int first = (q.page - 1) * q.limit;
+            return fakeOrderModels(first, std::clamp(c.unprinted - first, 0, q.limit), true);
+        };
+        const QList<SaleOrderEntity> orders = testing::await(collectUnprintedOrders(*repo));
+        EXPECT_EQ(orders.size(), c.collected);
+        ASSERT_EQ(repo->orderQueries.size(), c.pagesAsked);
+        for (const OrderListQuery &q : repo->orderQueries) {
+            EXPECT_EQ(q.limit, 50);
+            EXPECT_EQ(q.unprinted, true);
+            EXPECT_EQ(q.excludeStatuses, (QStringList{QStringLiteral("draft"), QStringLiteral("cancelled")}));
+            EXPECT_EQ(q.sortOrder, QStringLiteral("asc"));
+        }
+        EXPECT_TRUE(repo->detailIds.isEmpty());
+        if (c.collected > 0)
+            EXPECT_EQ(orders.first().id, QStringLiteral("o0"));
+    }
+}
+
+TEST(OrderPrintAllTest, FetchesLinelessOrdersSkipsGoneOnesAndMarksInChunks)
+{
+    auto repo = std::make_shared<FakeOrderRepository>();
+    repo->onGetOrders = [](const OrderListQuery &q) {
+        QList<SaleOrderModel> page = q.page == 1 ? fakeOrderModels(1, 3, true) : QList<SaleOrderModel>();
+        if (q.page == 1) {
+            page[1].lines.reset();
+            page.append(testing::fakeOrderModel(QStringLiteral("gone")));
+        }
+        return page;
+    };
+    SaleOrderEntity full = testing::fakeOrderModel(QStringLiteral("o2"), true).toEntity();
+    full.orderNumber = QStringLiteral("FULL");
+    repo->details.insert(QStringLiteral("o2"), full);
+    repo->goneIds.insert(QStringLiteral("gone"));
+    const QList<SaleOrderEntity> orders = testing::await(collectUnprintedOrders(*repo));
+    ASSERT_EQ(orders.size(), 3);
+    EXPECT_EQ(orders[1].orderNumber, QStringLiteral("FULL"));
+    EXPECT_EQ(repo->detailIds, (QStringList{QStringLiteral("o2"), QStringLiteral("gone")}));
+
+    repo->failDetail = true;
+    repo->goneIds.clear();
+    EXPECT_THROW(testing::await(collectUnprintedOrders(*repo)), ServerException);
+
+    QList<SaleOrderEntity> many;
+    for (const SaleOrderModel &m : fakeOrderModels(1, 450))
+        many.append(m.toEntity());
+    testing::await(markOrdersPrinted(*repo, many));
+    ASSERT_EQ(repo->markedChunks.size(), 3);
+    EXPECT_EQ(repo->markedChunks[0].size(), 200);
+    EXPECT_EQ(repo->markedChunks[2].size(), 50);
+    EXPECT_EQ(repo->markedChunks[2].last(), QStringLiteral("o450"));
+}
+
+} // namespace
+} // namespace zv

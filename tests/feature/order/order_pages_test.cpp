@@ -1,0 +1,332 @@
+#include "fake_order_repository.h"
+
+#include "core/routing/navigator.h"
+#include "core/services/translator.h"
+#include "feature/order/data/services/order_invoice_pdf_service.h"
+#include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
+#include "feature/order/presentation/pages/order_list_page.h"
+#include "feature/order/presentation/widgets/cancel_order_dialog.h"
+#include "feature/order/presentation/widgets/order_status_actions.h"
+#include "feature/order/presentation/widgets/shipping_image_upload_sheet.h"
+#include "feature/seller/presentation/seller_routes.h"
+#include "shared/widgets/app_search_text_field.h"
+#include "shared/widgets/custom_loader.h"
+#include "support/toast_texts.h"
+#include "support/wait.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::FakeOrderRepository;
+using testing::fakeOrderModels;
+
+template <class W = QWidget> W *orderPagesTopLevel(const QString &name)
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isVisible())
+            if (auto *typed = qobject_cast<W *>(w))
+                return typed;
+    return nullptr;
+}
+
+class OrderListPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        repo = std::make_shared<FakeOrderRepository>();
+        repo->onGetOrders = [](const OrderListQuery &q) {
+            return q.page == 1 && q.limit == 20 ? fakeOrderModels(1, 3) : QList<SaleOrderModel>();
+        };
+        navigator = std::make_unique<Navigator>(&host, [](const RouteSettings &) { return new QWidget; }, QStringLiteral("/"));
+        // A page under the list, so that the detail can be popped back off.
+        rootPage.emplace(navigator->push(QStringLiteral("/")));
+        SellerRoutes::shared().registerPage(QStringLiteral("/order-detail"), [this](Navigator *, const QVariant &args) -> QWidget * {
+            detailArguments.append(args);
+            auto *detail = new QWidget;
+            detail->setObjectName(QStringLiteral("fakeOrderDetail"));
+            return detail;
+        });
+        page = std::make_unique<OrderListPage>(navigator.get(), repo);
+        page->resize(1000, 700);
+        page->show();
+        search = page->findChild<AppSearchTextField *>(QStringLiteral("orderListSearch"));
+        search->setDebounce(0);
+        tabs = page->findChild<QTabBar *>(QStringLiteral("orderTabBar"));
+        ASSERT_TRUE(testing::waitUntil([this] { return rows().size() == 3; }));
+    }
+    void TearDown() override
+    {
+        OrderInvoicePdfService::setPrintDialog({});
+        page.reset();
+        navigator.reset();
+        rootPage.reset();
+        SellerRoutes::shared().clear();
+        while (CustomLoader::instance().isLoading())
+            CustomLoader::dismiss();
+    }
+    QList<QWidget *> rows() const
+    {
+        QList<QWidget *> visible;
+        for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("orderRow")))
+            if (w->isVisible())
+                visible.append(w);
+        return visible;
+    }
+    int queriesOfTab(const std::optional<QString> &status) const
+    {
+        int n = 0;
+        for (const OrderListQuery &q : repo->orderQueries)
+            n += q.limit == 20 && q.status == status;
+        return n;
+    }
+
+    QStackedWidget host;
+    std::unique_ptr<Navigator> navigator;
+    std::shared_ptr<FakeOrderRepository> repo;
+    std::unique_ptr<OrderListPage> page;
+    AppSearchTextField *search = nullptr;
+    QTabBar *tabs = nullptr;
+    QList<QVariant> detailArguments;
+    std::optional<QCoro::Task<QVariant>> rootPage;
+};
+
+TEST_F(OrderListPageTest, TabsLoadWhenFirstShownAndKeepTheirOwnSearch)
+{
+    ASSERT_EQ(repo->orderQueries.size(), 1);
+    EXPECT_FALSE(repo->orderQueries[0].status.has_value());
+    tabs->setCurrentIndex(3);
+    ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("posted")) == 1; }));
+    QTest::keyClicks(search->lineEdit(), QStringLiteral(" ORD-7 "));
+    ASSERT_TRUE(testing::waitUntil([this] { return page->tabHolder(3)->state().searchQuery == QStringLiteral("ORD-7"); }));
+    EXPECT_EQ(repo->orderQueries.last().orderNumber, QStringLiteral("ORD-7"));
+    EXPECT_FALSE(page->tabHolder(0)->state().searchQuery.has_value());
+
+    tabs->setCurrentIndex(1);
+    ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("draft")) == 1; }));
+    EXPECT_EQ(search->text(), QString());
+    const qsizetype asked = repo->orderQueries.size();
+    tabs->setCurrentIndex(3);
+    EXPECT_EQ(search->text(), QStringLiteral("ORD-7"));
+    testing::spinFor(50);
+    EXPECT_EQ(repo->orderQueries.size(), asked);
+}
+
+TEST_F(OrderListPageTest, AProvinceReloadsTheSeenTabsAndWaitsForTheOthers)
+{
+    repo->provinces = {{QStringLiteral("Kampot"), 4}, {QStringLiteral("Siem Reap"), 2}};
+    tabs->setCurrentIndex(3);
+    ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("posted")) == 1; }));
+    repo->orderQueries.clear();
+    page->findChild<QToolButton *>(QStringLiteral("orderProvinceFilter"))->click();
+    QPushButton *kampot = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == u"orderProvinceChoice" && w->property("province").toString() == u"Kampot")
+                kampot = qobject_cast<QPushButton *>(w);
+        return kampot != nullptr;
+    }));
+    kampot->click();
+    ASSERT_TRUE(testing::waitUntil([this] { return repo->orderQueries.size() == 2; }));
+    for (const OrderListQuery &q : repo->orderQueries)
+        EXPECT_EQ(q.shippingProvince, QStringLiteral("Kampot"));
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("orderProvinceChip"))->isVisible());
+    tabs->setCurrentIndex(5);
+    ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("completed")) == 1; }));
+    EXPECT_EQ(repo->orderQueries.last().shippingProvince, QStringLiteral("Kampot"));
+
+    repo->orderQueries.clear();
+    page->findChild<QToolButton *>(QStringLiteral("orderProvinceChipRemove"))->click();
+    ASSERT_TRUE(testing::waitUntil([this] { return repo->orderQueries.size() == 3; }));
+    for (const OrderListQuery &q : repo->orderQueries)
+        EXPECT_FALSE(q.shippingProvince.has_value());
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("orderProvinceChip"))->isVisible());
+}
+
+TEST_F(OrderListPageTest, ARowTapPushesTheDetailRouteWithTheOrderId)
+{
+    QTest::mouseClick(rows().first(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(testing::waitUntil([this] { return !detailArguments.isEmpty(); }));
+    EXPECT_EQ(detailArguments.first().toMap().value(QStringLiteral("orderId")).toString(), QStringLiteral("o1"));
+    EXPECT_EQ(navigator->currentPage()->objectName(), QStringLiteral("fakeOrderDetail"));
+    const qsizetype asked = repo->orderQueries.size();
+    navigator->pop();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->orderQueries.size() == asked + 1; }));
+}
+
+TEST_F(OrderListPageTest, PrintAllMarksOnlyWhatWasPrinted)
+{
+    auto unprinted = std::make_shared<int>(0);
+    repo->onGetOrders = [unprinted](const OrderListQuery &q) {
+        if (q.limit == 50)
+            return q.page == 1 ? fakeOrderModels(1, *unprinted, true) : QList<SaleOrderModel>();
+        return q.page == 1 ? fakeOrderModels(1, 3) : QList<SaleOrderModel>();
+    };
+    bool printAnswer = false;
+    int dialogs = 0;
+    OrderInvoicePdfService::setPrintDialog([&](QString, QList<SaleOrderEntity>, QWidget *) -> QCoro::Task<bool> {
+        ++dialogs;
+        co_return printAnswer;
+    });
+    auto *print = page->findChild<QToolButton *>(QStringLiteral("orderPrintUnprinted"));
+
+    print->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return print->isVisible(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return testing::toastTexts(page.get()).contains(t("order.print.no_unprinted")); }));
+    EXPECT_EQ(dialogs, 0);
+
+    *unprinted = 3;
+    print->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return dialogs == 1 && print->isVisible(); }));
+    EXPECT_TRUE(repo->markedChunks.isEmpty());
+
+    printAnswer = true;
+    const qsizetype before = repo->orderQueries.size();
+    print->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->markedChunks.size() == 1; }));
+    EXPECT_EQ(repo->markedChunks.first(), (QStringList{QStringLiteral("o1"), QStringLiteral("o2"), QStringLiteral("o3")}));
+    EXPECT_TRUE(testing::waitUntil([&] { return testing::toastTexts(page.get()).contains(t("order.print.batch_printed", {{"0", 3}})); }));
+    // The one tab loaded so far reloads.
+    ASSERT_TRUE(testing::waitUntil([&] {
+        int tabLoads = 0;
+        for (qsizetype i = before; i < repo->orderQueries.size(); ++i)
+            tabLoads += repo->orderQueries[i].limit == 20;
+        return tabLoads == 1;
+    }));
+    EXPECT_FALSE(CustomLoader::instance().isLoading());
+}
+
+TEST(OrderListLayoutTest, GridColumnsAndTileHeights)
+{
+    const struct {
+        int width;
+        int columns;
+        int height;
+    } cases[] = {{500, 2, 200}, {1000, 3, 200}, {1300, 4, 188}, {2000, 4, 188}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(OrderListPage::gridColumnsFor(c.width), c.columns) << c.width;
+        EXPECT_EQ(OrderListPage::gridTileHeight(c.columns), c.height) << c.width;
+    }
+}
+
+// Runs `task`, then presses the button named `button` of the dialog named `dialog` once it shows.
+template <class T> T orderPagesPress(QCoro::Task<T> task, const QString &dialog, const QString &button)
+{
+    QDialog *shown = nullptr;
+    EXPECT_TRUE(testing::waitUntil([&] { return (shown = orderPagesTopLevel<QDialog>(dialog)) != nullptr; }));
+    if (shown) {
+        if (button.isEmpty())
+            shown->reject();
+        else
+            shown->findChild<QPushButton *>(button)->click();
+    }
+    return testing::await(std::move(task));
+}
+
+TEST(OrderActionDialogsTest, CompletionIsConfirmedOnlyByItsOwnButton)
+{
+    QWidget host;
+    host.show();
+    EXPECT_TRUE(orderPagesPress(OrderStatusActions::confirmComplete(&host), QStringLiteral("orderCompleteConfirm"),
+                                QStringLiteral("orderCompleteConfirmButton")));
+    EXPECT_FALSE(orderPagesPress(OrderStatusActions::confirmComplete(&host), QStringLiteral("orderCompleteConfirm"),
+                                 QStringLiteral("orderCompleteCancel")));
+    EXPECT_FALSE(orderPagesPress(OrderStatusActions::confirmComplete(&host), QStringLiteral("orderCompleteConfirm"), QString()));
+    EXPECT_EQ(orderPagesPress(CancelOrderDialog::ask(&host), QStringLiteral("cancelOrderDialog"), QStringLiteral("cancelOrderDismiss")),
+              std::nullopt);
+}
+
+TEST(OrderActionDialogsTest, ShippingImageUploadsOncePerPressAndSurvivesAFailure)
+{
+    QWidget host;
+    host.resize(600, 800);
+    host.show();
+    auto repo = std::make_shared<FakeOrderRepository>();
+    QPointer<ShippingImageUploadSheet> sheet = new ShippingImageUploadSheet(&host, repo, nullptr);
+    std::optional<QStringList> closedWith;
+    QObject::connect(sheet, &ShippingImageUploadSheet::closedWith, [&closedWith](const QStringList &keys) { closedWith = keys; });
+    sheet->open();
+    testing::await(sheet->confirm()); // nothing picked
+    EXPECT_TRUE(repo->uploads.isEmpty());
+
+    sheet->setPickedImage(QStringLiteral("/tmp/parcel.jpg"));
+    bool fail = true;
+    repo->onUpload = [&fail](const QString &) -> QString {
+        if (fail)
+            throw ServerException(ExceptionInfo{QStringLiteral("upload refused")});
+        return QStringLiteral("orders/k1");
+    };
+    repo->holdAnswers = true;
+    auto first = sheet->confirm();
+    auto second = sheet->confirm();
+    testing::await(std::move(second));
+    EXPECT_TRUE(sheet->isBusy());
+    repo->release();
+    testing::await(std::move(first));
+    EXPECT_EQ(repo->uploads.size(), 1);
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    EXPECT_FALSE(sheet->isBusy());
+    EXPECT_EQ(sheet->pickedImage(), QStringLiteral("/tmp/parcel.jpg"));
+    EXPECT_FALSE(testing::toastTexts(sheet).isEmpty());
+    EXPECT_FALSE(closedWith.has_value());
+
+    fail = false;
+    auto retry = sheet->confirm();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->uploads.size() == 2; }));
+    repo->release();
+    testing::await(std::move(retry));
+    EXPECT_EQ(closedWith, QStringList{QStringLiteral("orders/k1")});
+    EXPECT_TRUE(testing::waitUntil([&] { return sheet.isNull(); }));
+}
+
+TEST(OrderActionDialogsTest, SkipGivesAnEmptyListAndDismissingNothing)
+{
+    QWidget host;
+    host.resize(600, 800);
+    host.show();
+    auto repo = std::make_shared<FakeOrderRepository>();
+    auto skipped = ShippingImageUploadSheet::showSheet(&host, repo, nullptr);
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (sheet = orderPagesTopLevel<QDialog>(QStringLiteral("shippingImageSheet"))) != nullptr; }));
+    sheet->findChild<QPushButton *>(QStringLiteral("shippingImageSkip"))->click();
+    EXPECT_EQ(testing::await(std::move(skipped)), QStringList());
+    EXPECT_EQ(orderPagesPress(ShippingImageUploadSheet::showSheet(&host, repo, nullptr), QStringLiteral("shippingImageSheet"), QString()),
+              std::nullopt);
+}
+
+TEST(OrderActionDialogsTest, ASheetClosedDuringTheUploadStaysClosedAndQuiet)
+{
+    QWidget host;
+    host.resize(600, 800);
+    host.show();
+    auto repo = std::make_shared<FakeOrderRepository>();
+    repo->onUpload = [](const QString &) -> QString { throw ServerException(ExceptionInfo{QStringLiteral("late failure")}); };
+    QPointer<ShippingImageUploadSheet> sheet = new ShippingImageUploadSheet(&host, repo, nullptr);
+    bool closedWith = false;
+    QObject::connect(sheet, &ShippingImageUploadSheet::closedWith, [&closedWith] { closedWith = true; });
+    sheet->open();
+    sheet->setPickedImage(QStringLiteral("/tmp/parcel.jpg"));
+    repo->holdAnswers = true;
+    auto upload = sheet->confirm();
+    sheet->reject();
+    const QStringList toastsBefore = testing::toastTexts(&host);
+    repo->release();
+    testing::await(std::move(upload));
+    EXPECT_FALSE(closedWith);
+    EXPECT_EQ(testing::toastTexts(&host), toastsBefore);
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,115 @@
+#include "order_fixture.h"
+
+#include "core/routing/navigator.h"
+#include "core/services/translator.h"
+#include "feature/order/data/services/order_invoice_pdf_service.h"
+#include "feature/order/presentation/pages/order_list_page.h"
+#include "feature/order/presentation/widgets/cancel_order_dialog.h"
+#include "feature/order/presentation/widgets/order_status_actions.h"
+#include "feature/order/presentation/widgets/shipping_image_upload_sheet.h"
+#include "stand_in_routes.h"
+#include "support/screenshot.h"
+#include "support/wait.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace zv {
+namespace {
+
+QDialog *orderShotDialog(const QString &name)
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isVisible())
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                return dialog;
+    return nullptr;
+}
+
+// Pictures of the order pages over the stand-in's seeded orders (only with ZV_SCREENSHOT_DIR set).
+class OrderScreenshots : public testing::OrderServiceFixture {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
+            GTEST_SKIP() << "screenshots are off";
+        standin::installRoutes(service);
+        OrderServiceFixture::SetUp();
+        Translator::instance().load();
+    }
+    static void shoot(QWidget *widget, const QString &name)
+    {
+        testing::spinFor(300);
+        EXPECT_FALSE(testing::saveScreenshot(widget, name).isEmpty());
+    }
+};
+
+TEST_F(OrderScreenshots, ListGridSheetAndDialogs)
+{
+    QStackedWidget host;
+    Navigator navigator(&host, [](const RouteSettings &) { return new QWidget; }, QStringLiteral("/"));
+    OrderListPage page(&navigator, repo);
+    for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+        page.resize(size);
+        page.show();
+        ASSERT_TRUE(testing::waitUntil([&] { return page.findChildren<QWidget *>(QStringLiteral("orderRow")).size() >= 20; }));
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        shoot(&page, QStringLiteral("order_list_") + tag);
+        page.findChild<QToolButton *>(QStringLiteral("orderLayoutToggle"))->click();
+        shoot(&page, QStringLiteral("order_grid_") + tag);
+        page.findChild<QToolButton *>(QStringLiteral("orderLayoutToggle"))->click();
+    }
+    page.resize(1366, 768);
+    page.findChild<QToolButton *>(QStringLiteral("orderProvinceFilter"))->click();
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        sheet = orderShotDialog(QStringLiteral("orderProvinceSheet"));
+        return sheet && sheet->findChildren<QWidget *>(QStringLiteral("orderProvinceChoice")).size() > 3;
+    }));
+    shoot(sheet, QStringLiteral("order_province_sheet"));
+    sheet->reject();
+
+    auto confirm = OrderStatusActions::confirmComplete(&page);
+    ASSERT_TRUE(testing::waitUntil([] { return orderShotDialog(QStringLiteral("orderCompleteConfirm")) != nullptr; }));
+    shoot(orderShotDialog(QStringLiteral("orderCompleteConfirm")), QStringLiteral("order_complete_confirm"));
+    orderShotDialog(QStringLiteral("orderCompleteConfirm"))->reject();
+    testing::await(std::move(confirm));
+
+    auto cancel = CancelOrderDialog::ask(&page);
+    ASSERT_TRUE(testing::waitUntil([] { return orderShotDialog(QStringLiteral("cancelOrderDialog")) != nullptr; }));
+    shoot(orderShotDialog(QStringLiteral("cancelOrderDialog")), QStringLiteral("order_cancel_dialog"));
+    orderShotDialog(QStringLiteral("cancelOrderDialog"))->reject();
+    testing::await(std::move(cancel));
+
+    auto upload = ShippingImageUploadSheet::showSheet(&page, repo, nullptr);
+    ASSERT_TRUE(testing::waitUntil([] { return orderShotDialog(QStringLiteral("shippingImageSheet")) != nullptr; }));
+    shoot(orderShotDialog(QStringLiteral("shippingImageSheet")), QStringLiteral("order_shipping_image_sheet"));
+    orderShotDialog(QStringLiteral("shippingImageSheet"))->reject();
+    testing::await(std::move(upload));
+}
+
+// The invoice of a seeded order with a Khmer customer, rendered by poppler.
+TEST_F(OrderScreenshots, InvoicePage)
+{
+    const SaleOrderEntity order = testing::await(repo->getOrderDetail(QStringLiteral("so-0009")));
+    const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    QDir().mkpath(dir);
+    QFile pdf(dir + QStringLiteral("/order_invoice.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write(OrderInvoicePdfService::buildPdf(order));
+    pdf.close();
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                                              QStringLiteral("-singlefile"), pdf.fileName(), dir + QStringLiteral("/order_invoice")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/order_invoice.png")));
+}
+
+} // namespace
+} // namespace zv
