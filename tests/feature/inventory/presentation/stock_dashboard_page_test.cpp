@@ -418,7 +418,13 @@ TEST_F(StockDashboardTest, RemovingImagesAndAPhotoThatMatchesNothing)
     };
     service.clearRequests();
     removeChip(paths[2]);
-    ASSERT_TRUE(waitUntil([&] { return sent("POST", "products/search-by-image").size() == 1 && stockLoaded(); }));
+    // Settled once the look-alikes' stock has been asked and shown, so that no answer of this
+    // search lands after the requests are cleared below.
+    ASSERT_TRUE(waitUntil([&] {
+        return sent("POST", "products/search-by-image").size() == 1 && !inventoryCalls().isEmpty()
+            && !inventoryCalls().last().query.allQueryItemValues(QStringLiteral("product_ids")).isEmpty()
+            && stockLoaded();
+    }));
     EXPECT_TRUE(sent("POST", "products/search-by-image").first().body.contains("b.png"));
     removeChip(paths[0]);
     removeChip(paths[1]);
