@@ -206,7 +206,7 @@ VariantRow::VariantRow(VariantManagementSection *owner, const VariantEditModel &
 bool VariantRow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == stock && event->type() == QEvent::MouseButtonPress && stock->isReadOnly())
-        AppMessage::info(this, t("product.edit.variants.stock_managed_info"));
+        section->notify(AppMessageType::info, t("product.edit.variants.stock_managed_info"));
     return QFrame::eventFilter(watched, event);
 }
 
@@ -216,6 +216,10 @@ VariantManagementSection::VariantManagementSection(QList<VariantEditModel> varia
     : QWidget(parent), m_productId(std::move(productId)), m_product(std::move(product)), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("variantSection"));
+    if (!m_deps.notify)
+        m_deps.notify = [](QWidget *context, AppMessageType type, const QString &text) {
+            AppMessage::show(context, text, QString(), type);
+        };
     if (!m_deps.nowMicros)
         m_deps.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
     if (!m_deps.confirm)
@@ -705,6 +709,11 @@ void VariantManagementSection::commitPrice(const QString &localId)
         detach(updatePriceOnService(localId, backendId, *usd), QStringLiteral("[Variants]"));
 }
 
+void VariantManagementSection::notify(AppMessageType type, const QString &text)
+{
+    m_deps.notify(this, type, text);
+}
+
 void VariantManagementSection::setUploadingMark(const QString &localId, bool on)
 {
     if (on)
@@ -732,7 +741,7 @@ QCoro::Task<> VariantManagementSection::updatePriceOnService(QString localId, QS
         co_return;
     setUploadingMark(localId, false);
     if (failure)
-        AppMessage::error(this, t("product.edit.variants.price_update_failed", {{"error", variantFailureText(failure)}}));
+        notify(AppMessageType::error, t("product.edit.variants.price_update_failed", {{"error", variantFailureText(failure)}}));
 }
 
 QCoro::Task<> VariantManagementSection::loadCurrencySettings()
@@ -766,7 +775,7 @@ QCoro::Task<> VariantManagementSection::setPriceInputCurrency(SupportedCurrency 
 {
     QPointer<VariantManagementSection> self(this);
     if (currency != SupportedCurrency::usd && !variantRielUsable(m_settings)) {
-        AppMessage::error(this, QStringLiteral("Invalid USD → KHR exchange rate."));
+        notify(AppMessageType::error, QStringLiteral("Invalid USD → KHR exchange rate."));
         co_return;
     }
     const CurrencySettingsEntity previous = m_settings;
@@ -788,7 +797,7 @@ QCoro::Task<> VariantManagementSection::setPriceInputCurrency(SupportedCurrency 
     // A failed save goes back to the currency the prices were shown in.
     if (failure) {
         m_settings = previous;
-        AppMessage::error(this, variantFailureText(failure));
+        notify(AppMessageType::error, variantFailureText(failure));
     }
     render();
     applyCurrencyToPriceFields();
@@ -866,7 +875,7 @@ QCoro::Task<> VariantManagementSection::generateVariants(VariantAxisChoice choic
         if (!self)
             co_return;
         if (failure) {
-            AppMessage::error(this, t("product.edit.variants.create_failed", {{"error", variantFailureText(failure)}}));
+            notify(AppMessageType::error, t("product.edit.variants.create_failed", {{"error", variantFailureText(failure)}}));
             continue;
         }
         const VariantEditModel record = fromCreated(*created, combo, choice.defaultStock);
@@ -931,7 +940,7 @@ QCoro::Task<> VariantManagementSection::bulkDeleteSelected()
         if (!self)
             co_return;
         if (failure) {
-            AppMessage::error(this, t("product.edit.variants.delete_failed_generic", {{"error", variantFailureText(failure)}}));
+            notify(AppMessageType::error, t("product.edit.variants.delete_failed_generic", {{"error", variantFailureText(failure)}}));
             continue;
         }
         const QString gone = localId;
@@ -987,12 +996,12 @@ QCoro::Task<> VariantManagementSection::bulkEditSku()
     }
     m_bulkBusy = false;
     if (failed == 0) {
-        AppMessage::success(this, t("product.edit.variants.skus_updated", {{"count", QString::number(m_selected.size())}}));
+        notify(AppMessageType::success, t("product.edit.variants.skus_updated", {{"count", QString::number(m_selected.size())}}));
         m_selected.clear();
     } else {
         // The ones that failed stay selected, for another try.
         m_selected = failedIds;
-        AppMessage::error(this, t("product.edit.variants.bulk_update_failed", {{"count", QString::number(failed)}}));
+        notify(AppMessageType::error, t("product.edit.variants.bulk_update_failed", {{"count", QString::number(failed)}}));
     }
     render();
 }
@@ -1000,7 +1009,7 @@ QCoro::Task<> VariantManagementSection::bulkEditSku()
 QCoro::Task<> VariantManagementSection::bulkEditPrice()
 {
     if (m_selected.isEmpty()) {
-        AppMessage::info(this, t("product.edit.variants.select_one_first"));
+        notify(AppMessageType::info, t("product.edit.variants.select_one_first"));
         co_return;
     }
     QPointer<VariantManagementSection> self(this);
@@ -1046,11 +1055,11 @@ QCoro::Task<> VariantManagementSection::bulkEditPrice()
         setUploadingMark(localId, false);
     }
     if (failed == 0) {
-        AppMessage::success(this, t("product.edit.variants.prices_updated"));
+        notify(AppMessageType::success, t("product.edit.variants.prices_updated"));
         m_selected.clear();
     } else {
         m_selected = failedIds;
-        AppMessage::error(this, t("product.edit.variants.bulk_update_failed", {{"count", QString::number(failed)}}));
+        notify(AppMessageType::error, t("product.edit.variants.bulk_update_failed", {{"count", QString::number(failed)}}));
     }
     render();
 }
@@ -1089,7 +1098,7 @@ QCoro::Task<> VariantManagementSection::deleteVariant(QString localId)
             co_return;
         if (failure) {
             setUploadingMark(localId, false);
-            AppMessage::error(this, t("product.edit.variants.delete_failed", {{"error", variantFailureText(failure)}}));
+            notify(AppMessageType::error, t("product.edit.variants.delete_failed", {{"error", variantFailureText(failure)}}));
             co_return;
         }
     }
@@ -1107,13 +1116,13 @@ QCoro::Task<> VariantManagementSection::pickAndUploadImage(QString localId)
         file = co_await m_deps.pickImage(this);
     } catch (...) {
         if (self)
-            AppMessage::info(this, QStringLiteral("Could not pick image."));
+            notify(AppMessageType::info, QStringLiteral("Could not pick image."));
         co_return;
     }
     if (!self || !file)
         co_return;
     if (!variantImageExtensionAllowed(file->name)) {
-        AppMessage::info(this, QStringLiteral("Only JPEG, PNG and WebP images are allowed."));
+        notify(AppMessageType::info, QStringLiteral("Only JPEG, PNG and WebP images are allowed."));
         co_return;
     }
     // Found again by local id: the list may have changed while the picker was open.
@@ -1127,13 +1136,13 @@ QCoro::Task<> VariantManagementSection::pickAndUploadImage(QString localId)
         if (!m_variants[i].id.value_or(QString()).trimmed().isEmpty())
             co_await uploadVariantImage(localId, *file);
         else
-            AppMessage::info(this, QStringLiteral("Image saved locally. Save the product to upload it."));
+            notify(AppMessageType::info, QStringLiteral("Image saved locally. Save the product to upload it."));
         co_return;
     }
     if (m_onUploadImage && !localId.isEmpty())
         m_onUploadImage(localId, *file);
     if (self)
-        AppMessage::info(this, QStringLiteral("Image saved locally. Save the product to upload it."));
+        notify(AppMessageType::info, QStringLiteral("Image saved locally. Save the product to upload it."));
 }
 
 QCoro::Task<> VariantManagementSection::uploadVariantImage(QString localId, PickedFile file)
@@ -1148,23 +1157,23 @@ QCoro::Task<> VariantManagementSection::uploadVariantImage(QString localId, Pick
     // The size is checked before the file is read, so a huge file is never loaded.
     const QFileInfo info(file.path);
     if (info.exists() && info.size() > kVariantImageMaxBytes) {
-        AppMessage::error(this, t("product.edit.variants.image_too_large"));
+        notify(AppMessageType::error, t("product.edit.variants.image_too_large"));
         co_return;
     }
     QByteArray bytes;
     QFile handle(file.path);
     if (!handle.open(QIODevice::ReadOnly)) {
-        AppMessage::error(this, QStringLiteral("Upload failed: ") + handle.errorString());
+        notify(AppMessageType::error, QStringLiteral("Upload failed: ") + handle.errorString());
         co_return;
     }
     bytes = handle.read(kVariantImageMaxBytes + 1);
     handle.close();
     if (bytes.size() > kVariantImageMaxBytes) {
-        AppMessage::error(this, t("product.edit.variants.image_too_large"));
+        notify(AppMessageType::error, t("product.edit.variants.image_too_large"));
         co_return;
     }
     if (backendId.isEmpty()) {
-        AppMessage::error(this, t("product.edit.variants.image_upload_no_id"));
+        notify(AppMessageType::error, t("product.edit.variants.image_upload_no_id"));
         co_return;
     }
     m_variants[i].imageFile = QVariant::fromValue(file);
@@ -1199,7 +1208,7 @@ QCoro::Task<> VariantManagementSection::uploadVariantImage(QString localId, Pick
         uploadingMarks().remove(localId);
         failedMarks().insert(localId, true);
         render();
-        AppMessage::error(this, QStringLiteral("Upload failed: ") + variantFailureText(failure));
+        notify(AppMessageType::error, QStringLiteral("Upload failed: ") + variantFailureText(failure));
         co_return;
     }
     uploadingMarks().remove(localId);

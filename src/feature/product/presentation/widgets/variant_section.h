@@ -4,6 +4,7 @@
 #include "feature/product/data/models/variant_edit_model.h"
 #include "feature/product/domain/entities/product.h"
 #include "feature/product/domain/repositories/product_repository.h"
+#include "shared/widgets/app_message.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -68,6 +69,8 @@ struct VariantSectionDeps {
     std::function<QCoro::Task<std::optional<VariantEditModel>>(QWidget *, VariantEditRequest,
                                                                 std::shared_ptr<CurrencyRepository>)>
         openEditSheet;
+    // Shows a toast; AppMessage by default.
+    std::function<void(QWidget *, AppMessageType, const QString &)> notify;
     // Microseconds since the epoch, for new local ids.
     std::function<qint64()> nowMicros;
 };
@@ -147,6 +150,7 @@ private:
     QCoro::Task<> updatePriceOnService(QString localId, QString backendId, double price);
     VariantEditModel fromCreated(const ProductVariant &created, const OrderedVariantMap &fallback, double stock) const;
     void setUploadingMark(const QString &localId, bool on);
+    void notify(AppMessageType type, const QString &text);
     QHash<QString, double> &progressMarks();
     QHash<QString, bool> &uploadingMarks();
     QHash<QString, bool> &failedMarks();

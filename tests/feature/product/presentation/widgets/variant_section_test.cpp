@@ -2,7 +2,6 @@
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/widgets/variant_section.h"
 #include "feature/product/data/product_repository_fixture.h"
-#include "support/toast_texts.h"
 #include "support/wait.h"
 
 #include <QJsonArray>
@@ -96,6 +95,7 @@ protected:
             requests.append(request);
             co_return sheetAnswer;
         };
+        deps.notify = [this](QWidget *, AppMessageType, const QString &text) { toasts.append(text); };
         // A clock that stands still: ids must still differ.
         deps.nowMicros = [] { return qint64(1700000000000000); };
         section = new VariantManagementSection(std::move(variants), productId, std::nullopt, std::move(deps), host.get());
@@ -141,6 +141,7 @@ protected:
     std::optional<VariantEditModel> sheetAnswer;
     QList<VariantEditRequest> requests;
     QList<std::pair<QString, PickedFile>> handedOver;
+    QStringList toasts;
 };
 
 const VariantAxisChoice kVariantSectionSizeByColor{{{QStringLiteral("Size"), {QStringLiteral("S"), QStringLiteral("M")}},
@@ -210,7 +211,7 @@ TEST_F(VariantSectionTest, GenerationOnTheServiceCreatesOneAtATimeAndReportsEach
     EXPECT_EQ(section->variants()[1].id, QStringLiteral("srv3"));
     EXPECT_EQ(section->variants()[1].stock, 5); // the answer had no stock
     const QString failure = t("product.edit.variants.create_failed", {{"error", QStringLiteral("duplicate")}});
-    EXPECT_EQ(toastTexts(section).count(failure), 1);
+    EXPECT_EQ(toasts.count(failure), 1);
 }
 
 TEST_F(VariantSectionTest, BulkDeleteDropsLocalOnesAtOnceAndKeepsFailedOnesSelected)
@@ -241,7 +242,7 @@ TEST_F(VariantSectionTest, BulkDeleteDropsLocalOnesAtOnceAndKeepsFailedOnesSelec
     EXPECT_EQ(left, QStringList({QStringLiteral("v1"), QStringLiteral("v2")}));
     EXPECT_EQ(section->selectedLocalIds(), QStringList({QStringLiteral("v2")}));
     EXPECT_EQ(owner.size(), 2);
-    EXPECT_EQ(toastTexts(section).count(t("product.edit.variants.delete_failed_generic", {{"error", QStringLiteral("locked")}})), 1);
+    EXPECT_EQ(toasts.count(t("product.edit.variants.delete_failed_generic", {{"error", QStringLiteral("locked")}})), 1);
     EXPECT_FALSE(section->bulkBusy());
 }
 
@@ -264,7 +265,7 @@ TEST_F(VariantSectionTest, BulkSkuNumbersInDisplayOrderAndSendsOnlyTheSku)
     const QList<FakeRequest> patches = requestsTo(QStringLiteral("PATCH"));
     ASSERT_EQ(patches.size(), 3);
     EXPECT_EQ(patches[0].jsonObject(), obj(R"({"sku":"TEE-1"})"));
-    EXPECT_EQ(toastTexts(section).count(t("product.edit.variants.skus_updated", {{"count", QStringLiteral("3")}})), 1);
+    EXPECT_EQ(toasts.count(t("product.edit.variants.skus_updated", {{"count", QStringLiteral("3")}})), 1);
 
     section->setSelected(QStringLiteral("v2"), true);
     typed = QStringLiteral("polo");
@@ -290,8 +291,8 @@ TEST_F(VariantSectionTest, BulkSkuFailuresAreReportedOnceAndStaySelected)
     typed = QStringLiteral("ab");
     finish(section->bulkEditSku());
     EXPECT_EQ(section->selectedLocalIds(), QStringList({QStringLiteral("v2")}));
-    EXPECT_EQ(toastTexts(section).count(t("product.edit.variants.bulk_update_failed", {{"count", QStringLiteral("1")}})), 1);
-    EXPECT_EQ(toastTexts(section).count(t("product.edit.variants.skus_updated", {{"count", QStringLiteral("2")}})), 0);
+    EXPECT_EQ(toasts.count(t("product.edit.variants.bulk_update_failed", {{"count", QStringLiteral("1")}})), 1);
+    EXPECT_EQ(toasts.count(t("product.edit.variants.skus_updated", {{"count", QStringLiteral("2")}})), 0);
 }
 
 TEST_F(VariantSectionTest, BulkPriceReadsRielAndSendsDollars)
@@ -303,7 +304,7 @@ TEST_F(VariantSectionTest, BulkPriceReadsRielAndSendsDollars)
     make({variantSectionStored(QStringLiteral("v1"), QStringLiteral("S")), variantSectionLocal(QStringLiteral("l1"), QStringLiteral("M"))},
          QStringLiteral("p1"));
     finish(section->bulkEditPrice());
-    EXPECT_EQ(toastTexts(section).count(t("product.edit.variants.select_one_first")), 1);
+    EXPECT_EQ(toasts.count(t("product.edit.variants.select_one_first")), 1);
 
     section->selectAll(true);
     for (const char *bad : {"-5", "abc", "1,5"}) {
@@ -381,7 +382,7 @@ TEST_F(VariantSectionTest, CurrencySwitchSavesAndRewritesEveryPrice)
     finish(section->toggleInputCurrency());
     EXPECT_EQ(section->currencySettings().priceInputCurrency, SupportedCurrency::usd);
     EXPECT_EQ(section->priceField(QStringLiteral("a"))->text(), QStringLiteral("2.50"));
-    EXPECT_EQ(toastTexts(section).count(QStringLiteral("disk full")), 1);
+    EXPECT_EQ(toasts.count(QStringLiteral("disk full")), 1);
 }
 
 TEST_F(VariantSectionTest, RielNeedsAUsableRate)
@@ -391,7 +392,7 @@ TEST_F(VariantSectionTest, RielNeedsAUsableRate)
     finish(section->setPriceInputCurrency(SupportedCurrency::khr));
     EXPECT_EQ(section->currencySettings().priceInputCurrency, SupportedCurrency::usd);
     EXPECT_EQ(currency->saves, 0);
-    EXPECT_EQ(toastTexts(section).count(QStringLiteral("Invalid USD → KHR exchange rate.")), 1);
+    EXPECT_EQ(toasts.count(QStringLiteral("Invalid USD → KHR exchange rate.")), 1);
 }
 
 class VariantUploadTest : public VariantSectionTest {
@@ -457,11 +458,11 @@ TEST_F(VariantUploadTest, ChecksTheFileBeforeSending)
     make({variantSectionStored(QStringLiteral("v1"), QStringLiteral("S"))}, QStringLiteral("p1"));
     picked = PickedFile{writeFile(QStringLiteral("photo.gif"), "GIF89a"), QStringLiteral("photo.gif")};
     finish(section->pickAndUploadImage(QStringLiteral("v1")));
-    EXPECT_EQ(toastTexts(section).count(QStringLiteral("Only JPEG, PNG and WebP images are allowed.")), 1);
+    EXPECT_EQ(toasts.count(QStringLiteral("Only JPEG, PNG and WebP images are allowed.")), 1);
 
     picked = PickedFile{writeFile(QStringLiteral("big.jpg"), QByteArray(5 * 1024 * 1024 + 1, 'x')), QStringLiteral("big.jpg")};
     finish(section->pickAndUploadImage(QStringLiteral("v1")));
-    EXPECT_EQ(toastTexts(section).count(t("product.edit.variants.image_too_large")), 1);
+    EXPECT_EQ(toasts.count(t("product.edit.variants.image_too_large")), 1);
     EXPECT_TRUE(uploadCalls("/init").isEmpty());
 
     picked = PickedFile{writeFile(QStringLiteral("edge.jpg"), QByteArray(5 * 1024 * 1024, 'x')), QStringLiteral("edge.jpg")};
@@ -471,7 +472,7 @@ TEST_F(VariantUploadTest, ChecksTheFileBeforeSending)
     picked = PickedFile{dir.path() + QStringLiteral("/missing.jpg"), QStringLiteral("missing.jpg")};
     finish(section->pickAndUploadImage(QStringLiteral("v1")));
     bool unreadable = false;
-    for (const QString &text : toastTexts(section))
+    for (const QString &text : toasts)
         unreadable = unreadable || text.startsWith(u"Upload failed: ");
     EXPECT_TRUE(unreadable);
 }
@@ -484,7 +485,7 @@ TEST_F(VariantUploadTest, ACompletionWithoutAFileIdMarksTheUploadFailed)
     finish(section->pickAndUploadImage(QStringLiteral("v1")));
     EXPECT_TRUE(section->uploadFailed(QStringLiteral("v1")));
     EXPECT_FALSE(section->uploading(QStringLiteral("v1")));
-    EXPECT_EQ(toastTexts(section).count(QStringLiteral("Upload failed: Variant upload completion did not return a file ID")), 1);
+    EXPECT_EQ(toasts.count(QStringLiteral("Upload failed: Variant upload completion did not return a file ID")), 1);
     EXPECT_EQ(section->variants()[0].imageFile.value<PickedFile>().name, QStringLiteral("a.jpg"));
 }
 
@@ -495,7 +496,7 @@ TEST_F(VariantUploadTest, AnUnsavedProductKeepsThePictureForTheOwner)
     finish(section->pickAndUploadImage(QStringLiteral("l1")));
     ASSERT_EQ(handedOver.size(), 1);
     EXPECT_EQ(handedOver[0].first, QStringLiteral("l1"));
-    EXPECT_EQ(toastTexts(section).count(QStringLiteral("Image saved locally. Save the product to upload it.")), 1);
+    EXPECT_EQ(toasts.count(QStringLiteral("Image saved locally. Save the product to upload it.")), 1);
     EXPECT_TRUE(service.requests().isEmpty());
 }
 
