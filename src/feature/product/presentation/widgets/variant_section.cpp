@@ -509,8 +509,9 @@ void VariantManagementSection::render()
         present.insert(variant.localId);
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (!present.contains(it.key())) {
-            it.value()->deleteLater();
+            m_rowsColumn->removeWidget(it.value());
             it.value()->hide();
+            it.value()->deleteLater();
             it = m_rows.erase(it);
         } else {
             ++it;
