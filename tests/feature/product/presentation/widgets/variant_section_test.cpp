@@ -191,7 +191,7 @@ TEST_F(VariantSectionTest, GenerationOnTheServiceCreatesOneAtATimeAndReportsEach
     service.onHandler(QStringLiteral("POST"), QStringLiteral("products/p1/variants"), [&](const FakeRequest &r) {
         ++calls;
         if (calls == 2)
-            return FakeResponse::failure(500, QStringLiteral("duplicate"));
+            return FakeResponse::failure(422, QStringLiteral("duplicate"));
         return FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), QStringLiteral("srv%1").arg(calls)},
                                             {QStringLiteral("sku"), QStringLiteral("SKU-%1").arg(calls)},
                                             {QStringLiteral("price"), 12.5},
@@ -220,7 +220,7 @@ TEST_F(VariantSectionTest, BulkDeleteDropsLocalOnesAtOnceAndKeepsFailedOnesSelec
     service.onHandler(QStringLiteral("DELETE"), QStringLiteral("products/p1/variants/*"), [&](const FakeRequest &r) {
         ++deletes;
         if (r.path.endsWith(u"/v2"))
-            return FakeResponse::failure(500, QStringLiteral("locked"));
+            return FakeResponse::failure(409, QStringLiteral("locked"));
         return FakeResponse::ok(QJsonObject{{QStringLiteral("variant_id"), r.path.section(u'/', -1)}});
     });
     make({variantSectionStored(QStringLiteral("v1"), QStringLiteral("S")), variantSectionLocal(QStringLiteral("l1"), QStringLiteral("M")),
