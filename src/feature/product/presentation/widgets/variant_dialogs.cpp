@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace zv {
 
 QCoro::Task<bool> variantConfirm(QWidget *context, QString title, QString message, QString yes)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QDialog>
