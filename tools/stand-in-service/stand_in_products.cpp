@@ -94,6 +94,19 @@ QString slugOf(const QString &latin)
     return slug;
 }
 
+// Options are kept under lower-cased names, as the service does; a later name that lower-cases
+// alike replaces the earlier value.
+QJsonValue standInLowerCasedOptions(const QJsonValue &attributes)
+{
+    if (!attributes.isObject())
+        return attributes;
+    QJsonObject out;
+    const QJsonObject in = attributes.toObject();
+    for (auto it = in.begin(); it != in.end(); ++it)
+        out.insert(it.key().trimmed().toLower(), it.value());
+    return out;
+}
+
 QJsonArray variantsFor(const ProductsSeed &seed, int n)
 {
     const QString axis = QString::fromLatin1(seed.variantAxis);
@@ -743,7 +756,7 @@ void installProductRoutes(zv::testing::FakeService &service)
                             {QStringLiteral("sku"), body.value(QStringLiteral("sku")).toString(QStringLiteral("SKU-V%1").arg(store->counter))},
                             {QStringLiteral("price"), body.value(QStringLiteral("price")).toString().toDouble()},
                             {QStringLiteral("stock_quantity"), body.value(QStringLiteral("stock")).toString().toDouble()},
-                            {QStringLiteral("options"), body.value(QStringLiteral("attributes"))},
+                            {QStringLiteral("options"), standInLowerCasedOptions(body.value(QStringLiteral("attributes")))},
                             {QStringLiteral("is_active"), true}};
         if (body.contains(QStringLiteral("barcode")))
             variant.insert(QStringLiteral("barcode"), body.value(QStringLiteral("barcode")));
@@ -771,7 +784,7 @@ void installProductRoutes(zv::testing::FakeService &service)
             const QJsonObject body = r.jsonObject();
             for (auto it = body.begin(); it != body.end(); ++it) {
                 if (it.key() == u"attributes")
-                    variant.insert(QStringLiteral("options"), it.value());
+                    variant.insert(QStringLiteral("options"), standInLowerCasedOptions(it.value()));
                 else if (it.key() == u"price" || it.key() == u"coin_price")
                     variant.insert(it.key(), it.value().toString().toDouble());
                 else
@@ -843,8 +856,25 @@ void installProductRoutes(zv::testing::FakeService &service)
         if (i < 0)
             return notFound(QStringLiteral("Product"));
         QJsonObject &product = store->products[i];
-        if (variant)
+        if (variant) {
+            // The picture goes on its variant and among the product's images, so a reopened
+            // product shows it.
+            QJsonArray variants = product.value(QStringLiteral("variants")).toArray();
+            for (qsizetype v = 0; v < variants.size(); ++v) {
+                QJsonObject entry = variants[v].toObject();
+                if (entry.value(QStringLiteral("_id")).toString() != upload.variantId)
+                    continue;
+                entry.insert(QStringLiteral("image_ids"), QJsonArray{fileId});
+                variants[v] = entry;
+            }
+            product.insert(QStringLiteral("variants"), variants);
+            QJsonArray images = product.value(QStringLiteral("images")).toArray();
+            images.append(QJsonObject{{QStringLiteral("image_id"), fileId}, {QStringLiteral("url"), url},
+                                      {QStringLiteral("sort_order"), int(images.size())}, {QStringLiteral("is_cover"), false},
+                                      {QStringLiteral("variant_ids"), QJsonArray{upload.variantId}}});
+            product.insert(QStringLiteral("images"), images);
             return FakeResponse::ok(QJsonObject{{QStringLiteral("file"), QJsonObject{{QStringLiteral("_id"), fileId}, {QStringLiteral("url"), url}}}});
+        }
         if (upload.purpose == u"video") {
             product.insert(QStringLiteral("video_url"), url);
         } else {

@@ -124,5 +124,32 @@ TEST_F(StandInCatalogueTest, TheListHonoursTagsRatingAndBrand)
     EXPECT_EQ(count({.minRating = 9.0}), 0);
 }
 
+TEST_F(StandInCatalogueTest, AVariantKeepsLowerCasedOptionsAndItsUploadedPicture)
+{
+    const Product product = everything().first();
+    json::OrderedObject attributes;
+    attributes.insert(QStringLiteral("Size"), QStringLiteral("XL"));
+    attributes.insert(QStringLiteral(" Color"), QStringLiteral("ក្រហម Red"));
+    const ProductVariant created = await(repo->createVariant(attributes, product.id, 9.5, 3));
+    ASSERT_TRUE(created.options.has_value());
+    EXPECT_EQ(created.options->keys(), QStringList({QStringLiteral("color"), QStringLiteral("size")}));
+
+    const QByteArray bytes(1500, 'p');
+    const QString uploadId = await(repo->initVariantUpload(QStringLiteral("image/png"), QStringLiteral("red.png"), product.id,
+                                                           1, bytes.size(), created.id));
+    await(repo->uploadVariantChunk(bytes, 0, product.id, uploadId, created.id));
+    const QString fileId = await(repo->completeVariantUpload(product.id, uploadId, created.id));
+    const Product reopened = await(repo->getProductById(ProductDetailQuery{product.id, std::nullopt}));
+    bool found = false;
+    for (const ProductVariant &v : reopened.variants.value_or(QList<ProductVariant>()))
+        if (v.id == created.id) {
+            found = true;
+            EXPECT_EQ(v.imageIds, QStringList({fileId}));
+        }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(std::any_of(reopened.images.begin(), reopened.images.end(),
+                            [&](const ImageEmbed &image) { return image.imageId == fileId && image.url.endsWith(u"/red.png"); }));
+}
+
 } // namespace
 } // namespace zv::testing

@@ -1,11 +1,17 @@
 #include "feature/product/presentation/pages/edit_wizard_placeholder.h"
 
+#include "core/di/service_locator.h"
 #include "core/services/translator.h"
+#include "feature/pos/domain/repositories/currency_repository.h"
+#include "feature/product/domain/repositories/product_repository.h"
 #include "feature/product/presentation/bloc/product_detail/product_detail_state.h"
+#include "feature/product/presentation/widgets/variant_section.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zv {
@@ -16,6 +22,41 @@ ProductEditorRegistry::Factory &productEditorFactory()
 {
     static ProductEditorRegistry::Factory factory;
     return factory;
+}
+
+QList<VariantEditModel> editWizardVariants(const ProductDetailState &state)
+{
+    QList<VariantEditModel> variants;
+    const QVariant value = state.editData.value(QStringLiteral("variants"));
+    if (value.typeId() != QMetaType::QVariantList)
+        return variants;
+    for (const QVariant &item : value.toList()) {
+        if (item.metaType() == QMetaType::fromType<VariantEditModel>())
+            variants.append(item.value<VariantEditModel>());
+        else if (const std::optional<OrderedVariantMap> map = orderedMapFrom(item))
+            variants.append(VariantEditModel::fromLegacyMap(*map));
+    }
+    return variants;
+}
+
+QWidget *editWizardVariantSection(const ProductDetailState &state, const ProductEditorCallbacks &callbacks, QWidget *parent)
+{
+    VariantSectionDeps deps;
+    if (sl().isRegistered<ProductRepository>())
+        deps.repository = sl().get<ProductRepository>();
+    if (sl().isRegistered<CurrencyRepository>())
+        deps.currency = sl().get<CurrencyRepository>();
+    const QString productId = deps.repository && state.product ? state.product->id : QString();
+    auto *section = new VariantManagementSection(editWizardVariants(state), productId, state.product, std::move(deps), parent);
+    section->setOnChanged([write = callbacks.onFieldWritten](const QList<VariantEditModel> &variants) {
+        if (!write)
+            return;
+        QVariantList list;
+        for (const VariantEditModel &variant : variants)
+            list.append(QVariant::fromValue(variant));
+        write(QStringLiteral("variants"), list);
+    });
+    return section;
 }
 
 } // namespace
@@ -58,9 +99,18 @@ EditWizardPlaceholder::EditWizardPlaceholder(const ProductDetailState &state, Pr
     buttons->addWidget(m_next);
     buttons->addWidget(m_save);
     auto *column = new QVBoxLayout(this);
-    column->addStretch(1);
     column->addWidget(m_stepLabel);
-    column->addStretch(1);
+    // Until the wizard's inventory step exists, the variants of the loaded product are edited here.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("editWizardVariants"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget(scroll);
+    auto *holderColumn = new QVBoxLayout(holder);
+    holderColumn->addWidget(editWizardVariantSection(state, m_callbacks, holder));
+    holderColumn->addStretch(1);
+    scroll->setWidget(holder);
+    column->addWidget(scroll, 1);
     column->addLayout(buttons);
 
     connect(m_back, &QPushButton::clicked, this, [this] {

@@ -1,0 +1,146 @@
+#include "feature/product/presentation/widgets/variant_dialogs.h"
+
+#include "core/services/translator.h"
+#include "feature/pos/domain/repositories/currency_repository.h"
+#include "feature/product/presentation/widgets/variant_axis_sheet.h"
+#include "feature/product/presentation/widgets/variant_edit_sheet.h"
+#include "shared/widgets/custom_upload_widget.h"
+#include "shared/widgets/dialog_result.h"
+#include "shared/widgets/image_picker.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDialog>
+#include <QFileInfo>
+#include <QFuture>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace zv {
+
+QCoro::Task<bool> variantConfirm(QWidget *context, QString title, QString message, QString yes)
+{
+    QPointer<QDialog> dialog = new QDialog(context);
+    dialog->setObjectName(QStringLiteral("variantConfirmDialog"));
+    dialog->setWindowTitle(title);
+    auto *column = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(title, dialog);
+    heading->setProperty("role", QStringLiteral("dialogTitle"));
+    auto *text = new QLabel(message, dialog);
+    text->setProperty("role", QStringLiteral("dialogContent"));
+    text->setWordWrap(true);
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(t("common.cancel"), dialog);
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto *accept = new QPushButton(yes, dialog);
+    accept->setObjectName(QStringLiteral("variantConfirmYes"));
+    accept->setProperty("variant", QStringLiteral("filled"));
+    accept->setStyleSheet(QStringLiteral("QPushButton { background: #B3261E; color: white; }"));
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(accept);
+    column->addWidget(heading);
+    column->addWidget(text);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
+    DeleteLaterGuard guard{dialog};
+    dialog->open();
+    const int answer = co_await dialogResult(dialog.data());
+    co_return answer == QDialog::Accepted;
+}
+
+QCoro::Task<std::optional<QString>> variantAskText(QWidget *context, VariantTextPrompt prompt)
+{
+    QPointer<QDialog> dialog = new QDialog(context);
+    dialog->setObjectName(QStringLiteral("variantTextDialog"));
+    dialog->setWindowTitle(prompt.title);
+    auto *column = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(prompt.title, dialog);
+    heading->setProperty("role", QStringLiteral("dialogTitle"));
+    auto *label = new QLabel(prompt.label, dialog);
+    auto *line = new QHBoxLayout;
+    if (!prompt.prefix.isEmpty())
+        line->addWidget(new QLabel(prompt.prefix, dialog));
+    auto *field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("variantTextField"));
+    if (prompt.decimal)
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    line->addWidget(field, 1);
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(t("common.cancel"), dialog);
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto *apply = new QPushButton(t("common.apply"), dialog);
+    apply->setObjectName(QStringLiteral("variantTextApply"));
+    apply->setProperty("variant", QStringLiteral("filled"));
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(apply);
+    column->addWidget(heading);
+    column->addWidget(label);
+    column->addLayout(line);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(apply, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    field->setFocus();
+    DeleteLaterGuard guard{dialog};
+    dialog->open();
+    const int answer = co_await dialogResult(dialog.data());
+    if (answer != QDialog::Accepted || !dialog)
+        co_return std::nullopt;
+    co_return field->text();
+}
+
+QCoro::Task<std::optional<PickedFile>> variantPickImage(QWidget *context)
+{
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    QFuture<std::optional<QString>> answer = promise->future();
+    auto settle = [promise](std::optional<QString> path) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(std::move(path));
+        promise->finish();
+    };
+    QPointer<QWidget> held(context);
+    auto called = std::make_shared<bool>(false);
+    auto pick = [held, settle, called](MediaSource) -> QCoro::Task<> {
+        *called = true;
+        if (!held) {
+            settle(std::nullopt);
+            co_return;
+        }
+        FileDialogImagePicker picker;
+        picker.pickFromGallery(held, settle);
+        co_return;
+    };
+    co_await showImageSourceModal(context, pick);
+    // Dismissing the source choice calls nothing: no file.
+    if (!*called)
+        co_return std::nullopt;
+    const std::optional<QString> path = co_await answer;
+    if (!path || path->isEmpty())
+        co_return std::nullopt;
+    co_return PickedFile{*path, QFileInfo(*path).fileName()};
+}
+
+QCoro::Task<std::optional<VariantAxisChoice>> variantOpenAxisSheet(QWidget *context,
+                                                                   std::shared_ptr<CurrencyRepository> currency)
+{
+    return VariantAxisSheet::show(context, std::move(currency));
+}
+
+QCoro::Task<std::optional<VariantEditModel>> variantOpenEditSheet(QWidget *context, VariantEditRequest request,
+                                                                  std::shared_ptr<CurrencyRepository> currency)
+{
+    return VariantEditSheet::show(context, std::move(request), std::move(currency));
+}
+
+} // namespace zv

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "feature/pos/domain/entities/currency_settings_entity.h"
+#include "feature/product/data/models/variant_edit_model.h"
+#include "feature/product/domain/entities/product.h"
+#include "feature/product/domain/repositories/product_repository.h"
+#include "shared/widgets/app_message.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zv {
+
+class CurrencyRepository;
+class VariantRow;
+
+// What the axis sheet hands back: the axes in order, and the defaults in US dollars.
+struct VariantAxisChoice {
+    QList<std::pair<QString, QStringList>> axes;
+    double defaultPrice = 0.0;
+    double defaultStock = 0.0;
+};
+
+// What the edit sheet is opened with: an existing variant to edit, or none to add. The
+// product id and repository are given together, only for a stored product.
+struct VariantEditRequest {
+    std::optional<VariantEditModel> existing;
+    QString productId;
+    std::shared_ptr<ProductRepository> repository;
+};
+
+// A one-line text asked in a dialog (bulk SKU prefix, bulk price).
+struct VariantTextPrompt {
+    QString title;
+    QString label;
+    QString prefix;
+    bool decimal = false;
+};
+
+// The dialogs and pickers the section opens; the defaults open the real ones.
+struct VariantSectionDeps {
+    std::shared_ptr<ProductRepository> repository;
+    // None: the default settings, and the currency switch stays off.
+    std::shared_ptr<CurrencyRepository> currency;
+    std::function<QCoro::Task<bool>(QWidget *, QString title, QString message, QString yes)> confirm;
+    std::function<QCoro::Task<std::optional<QString>>(QWidget *, VariantTextPrompt)> askText;
+    // The image source choice and the picker; none when the user cancels.
+    std::function<QCoro::Task<std::optional<PickedFile>>(QWidget *)> pickImage;
+    std::function<QCoro::Task<std::optional<VariantAxisChoice>>(QWidget *, std::shared_ptr<CurrencyRepository>)>
+        openAxisSheet;
+    std::function<QCoro::Task<std::optional<VariantEditModel>>(QWidget *, VariantEditRequest,
+                                                                std::shared_ptr<CurrencyRepository>)>
+        openEditSheet;
+    // Shows a toast; AppMessage by default.
+    std::function<void(QWidget *, AppMessageType, const QString &)> notify;
+    // Microseconds since the epoch, for new local ids.
+    std::function<qint64()> nowMicros;
+};
+
+// The block of a product form that holds its variants: one row each with attributes, codes,
+// image, price and stock; Generate and Add; a selection bar for bulk actions. With a product
+// id, changes reach the service as they are made; without, the owner saves the list it gets
+// through onChanged.
+class VariantManagementSection final : public QWidget {
+    Q_OBJECT
+public:
+    using OnChanged = std::function<void(const QList<VariantEditModel> &)>;
+    using OnUploadImage = std::function<void(const QString &localId, const PickedFile &file)>;
+
+    VariantManagementSection(QList<VariantEditModel> variants, QString productId, std::optional<Product> product,
+                             VariantSectionDeps deps, QWidget *parent = nullptr);
+    ~VariantManagementSection() override;
+
+    void setOnChanged(OnChanged onChanged) { m_onChanged = std::move(onChanged); }
+    void setOnUploadImage(OnUploadImage onUploadImage) { m_onUploadImage = std::move(onUploadImage); }
+    // The owner's list; taken only while the section holds none.
+    void setVariants(const QList<VariantEditModel> &variants);
+    // Upload marks kept by the owner replace the section's own when given.
+    void setOwnerUploadMarks(std::optional<QHash<QString, double>> progress, std::optional<QHash<QString, bool>> uploading,
+                             std::optional<QHash<QString, bool>> failed);
+
+    const QList<VariantEditModel> &variants() const { return m_variants; }
+    const QStringList &selectedLocalIds() const { return m_selected; }
+    bool bulkBusy() const { return m_bulkBusy; }
+    bool addingVariant() const { return m_addingVariant; }
+    bool currencyLoaded() const { return m_currencyLoaded; }
+    const CurrencySettingsEntity &currencySettings() const { return m_settings; }
+    double uploadProgress(const QString &localId) const;
+    bool uploading(const QString &localId) const;
+    bool uploadFailed(const QString &localId) const;
+    QLineEdit *priceField(const QString &localId) const;
+    QLineEdit *stockField(const QString &localId) const;
+    QString priceText(double usd) const;
+    std::optional<double> priceToUsd(const QString &text) const;
+
+    void setSelected(const QString &localId, bool selected);
+    void selectAll(bool selected);
+
+    // The operations behind the section's buttons; each completes when it is done.
+    QCoro::Task<> loadCurrencySettings();
+    QCoro::Task<> generateVariants(VariantAxisChoice choice);
+    QCoro::Task<> openAxisSheet();
+    QCoro::Task<> openAddVariantSheet();
+    QCoro::Task<> openEditVariantSheet(QString localId);
+    QCoro::Task<> toggleInputCurrency();
+    QCoro::Task<> setPriceInputCurrency(SupportedCurrency currency);
+    QCoro::Task<> bulkDeleteSelected();
+    QCoro::Task<> bulkEditSku();
+    QCoro::Task<> bulkEditPrice();
+    QCoro::Task<> confirmDelete(QString localId);
+    QCoro::Task<> deleteVariant(QString localId);
+    QCoro::Task<> pickAndUploadImage(QString localId);
+    QCoro::Task<> uploadVariantImage(QString localId, PickedFile file);
+    // A price field's text committed (Enter, or leaving the field).
+    void commitPrice(const QString &localId);
+
+    // Rows are found by local id; every record the section makes gets one no other holds.
+    QString newLocalId();
+
+private:
+    friend class VariantRow;
+
+    bool apiEnabled() const { return !m_productId.isEmpty(); }
+    qsizetype indexOf(const QString &localId) const;
+    void propagate();
+    void render();
+    void renderRow(VariantRow *row, const VariantEditModel &variant);
+    void applyCurrencyToPriceFields();
+    void dropRow(const QString &localId);
+    void priceEdited(const QString &localId, const QString &text);
+    void stockEdited(const QString &localId, const QString &text);
+    QCoro::Task<> updatePriceOnService(QString localId, QString backendId, double price);
+    VariantEditModel fromCreated(const ProductVariant &created, const OrderedVariantMap &fallback, double stock) const;
+    void setUploadingMark(const QString &localId, bool on);
+    void notify(AppMessageType type, const QString &text);
+    QHash<QString, double> &progressMarks();
+    QHash<QString, bool> &uploadingMarks();
+    QHash<QString, bool> &failedMarks();
+
+    QList<VariantEditModel> m_variants;
+    QString m_productId;
+    std::optional<Product> m_product;
+    VariantSectionDeps m_deps;
+    OnChanged m_onChanged;
+    OnUploadImage m_onUploadImage;
+    QStringList m_selected;
+    QHash<QString, double> m_progress;
+    QHash<QString, bool> m_uploading;
+    QHash<QString, bool> m_failed;
+    std::optional<QHash<QString, double>> m_ownerProgress;
+    std::optional<QHash<QString, bool>> m_ownerUploading;
+    std::optional<QHash<QString, bool>> m_ownerFailed;
+    // The price each row last committed; an equal commit sends nothing.
+    QHash<QString, qint64> m_committedCents;
+    bool m_bulkBusy = false;
+    bool m_addingVariant = false;
+    CurrencySettingsEntity m_settings{};
+    bool m_currencyLoaded = false;
+    bool m_savingCurrency = false;
+    qint64 m_lastLocalId = 0;
+
+    QLabel *m_title = nullptr;
+    QPushButton *m_generate = nullptr;
+    QPushButton *m_add = nullptr;
+    QFrame *m_selectionBar = nullptr;
+    QLabel *m_selectedCount = nullptr;
+    QWidget *m_bulkSpinner = nullptr;
+    QList<QWidget *> m_bulkButtons;
+    QCheckBox *m_selectAll = nullptr;
+    QWidget *m_empty = nullptr;
+    QVBoxLayout *m_rowsColumn = nullptr;
+    QHash<QString, VariantRow *> m_rows;
+};
+
+} // namespace zv
