@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -160,6 +161,58 @@ TEST(EProductPageTest, ABlankReasonKeepsTheDialogAndAReasonRejects)
     ASSERT_TRUE(waitUntil([&] { return repo->calls.last().what == u"reject"; }));
     EXPECT_EQ(repo->calls.last().reason, QStringLiteral("blurry pictures"));
     ASSERT_TRUE(waitUntil([&] { return page.cubit()->state().items[0].ecommerceStatus == EcommerceStatus::rejected; }));
+}
+
+TEST(EProductPageTest, TheGridItsMenuAndTheReasonDialogFitBothWindowSizes)
+{
+    moderationTexts();
+    for (const auto &[width, height] : {std::pair{1366, 768}, std::pair{480, 860}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        auto repo = std::make_shared<ModerationRepository>();
+        repo->data = {moderationItem(QStringLiteral("a"), "requested"), moderationItem(QStringLiteral("b"), "public"),
+                      moderationItem(QStringLiteral("c"), "suspended"), moderationItem(QStringLiteral("d"), "rejected")};
+        EProductPage page(repo, true, nullptr);
+        page.resize(width, height);
+        page.show();
+        ASSERT_TRUE(waitUntil([&] { return page.findChildren<QFrame *>(QStringLiteral("eproductCard")).size() == 4; }));
+        spinFor(20);
+        QFrame *publicCard = nullptr;
+        for (QFrame *card : page.findChildren<QFrame *>(QStringLiteral("eproductCard"))) {
+            const QRect inPage(card->mapTo(&page, QPoint(0, 0)), card->size());
+            EXPECT_GE(inPage.left(), 0) << size;
+            EXPECT_LE(inPage.right(), page.width()) << size;
+            if (card->property("productId").toString() == u"b")
+                publicCard = card;
+        }
+        ASSERT_NE(publicCard, nullptr);
+        // The cards are laid out for the width the grid really has.
+        auto *grid = page.findChild<QScrollArea *>(QStringLiteral("eproductGrid"));
+        EXPECT_EQ(grid->widget()->width(), grid->viewport()->width()) << size;
+        const QString suffix = QString::fromStdString(size);
+        saveScreenshot(&page, QStringLiteral("eproduct_grid_") + suffix);
+
+        auto *button = publicCard->findChild<QToolButton *>(QStringLiteral("eproductCardMenu"));
+        QMenu *menu = button->menu();
+        // Opened under the button, its right edge on the button's, as a menu near the window's edge.
+        menu->popup(button->mapToGlobal(QPoint(button->width() - menu->sizeHint().width(), button->height())));
+        ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+        EXPECT_EQ(menu->actions().size(), 3);
+        saveScreenshotWithPopup(&page, menu, QStringLiteral("eproduct_card_menu_") + suffix);
+        menu->hide();
+
+        menu->findChild<QAction *>(QStringLiteral("eproductAction_suspend"))->trigger();
+        QDialog *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = page.window()->findChild<QDialog *>(QStringLiteral("eproductReasonDialog"));
+            return dialog && dialog->isVisible();
+        }));
+        const QRect pageOnScreen(page.mapToGlobal(QPoint(0, 0)), page.size());
+        EXPECT_TRUE(pageOnScreen.contains(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()))) << size;
+        dialog->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("ផលិតផលក្លែងក្លាយ Counterfeit goods"));
+        saveScreenshotWithPopup(&page, dialog, QStringLiteral("eproduct_reason_dialog_page_") + suffix);
+        saveScreenshot(dialog, QStringLiteral("eproduct_reason_dialog_") + suffix);
+        dialog->reject();
+    }
 }
 
 TEST(EProductPageTest, TheGridFollowsTheWindowWidth)

@@ -86,6 +86,22 @@ TEST(StorePickerDialogTest, SearchWaitsForTypingPagesNearTheEndAndShowsTheAllSto
     EXPECT_TRUE(chosen.allStores);
 }
 
+TEST(StorePickerDialogTest, ThePickerFitsANarrowWindow)
+{
+    if (qEnvironmentVariableIsSet("ZV_SCREENSHOT_DIR"))
+        Translator::instance().load();
+    auto stores = std::make_shared<PickerStores>();
+    QWidget host;
+    host.resize(480, 860);
+    host.show();
+    StorePickerDialog dialog(stores, &host);
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return dialog.stores().size() == 20; }));
+    const QRect hostOnScreen(host.mapToGlobal(QPoint(0, 0)), host.size());
+    EXPECT_TRUE(hostOnScreen.contains(QRect(dialog.mapToGlobal(QPoint(0, 0)), dialog.size())));
+    saveScreenshotWithPopup(&host, &dialog, QStringLiteral("store_picker_480x860"));
+}
+
 class StoreManagementRepositoryTest : public ProductRepositoryFixture {};
 
 TEST_F(StoreManagementRepositoryTest, TheQuerySendsASearchOnlyWhenThereIsOne)

@@ -240,6 +240,86 @@ TEST_F(ProductListPageTest, GridModeShowsTilesInColumnsByWindowWidth)
     }
 }
 
+// A shelf of the cases a card shows: a variant range, a discount, coins, a code, no stock.
+QList<Product> listPagePictureShelf()
+{
+    QList<Product> shelf;
+    for (int i = 0; i < 14; ++i) {
+        Product p = listPageProduct(QString::number(i), i % 4 == 3 ? 0 : 4 + i);
+        p.name = i % 2 ? QStringLiteral("Iced Coffee · កាហ្វេទឹកកក %1").arg(i)
+                       : QStringLiteral("អង្ករផ្កាម្លិះ Jasmine Rice 5kg premium bag %1").arg(i);
+        p.sku = QStringLiteral("SKU-%1").arg(i);
+        if (i % 3 == 0) {
+            p.hasVariants = true;
+            p.variants = QList<ProductVariant>{ProductVariant{.price = 5}, ProductVariant{.price = 12}};
+        } else if (i % 3 == 1) {
+            p.sellingPrice = 15;
+            p.compareAtPrice = 20;
+        }
+        if (i % 5 == 0)
+            p.hsCode = QStringLiteral("0901.21");
+        if (i % 4 == 1)
+            p.status = ProductStatus::inactive;
+        p.ratingAvg = 4.5;
+        shelf.append(p);
+    }
+    return shelf;
+}
+
+TEST_F(ProductListPageTest, ThePagesFitAtBothWindowSizes)
+{
+    for (const auto &[width, height] : {std::pair{1366, 768}, std::pair{480, 860}}) {
+        repo->calls.clear();
+        auto page = openPage(width, height);
+        repo->answer(0, listPagePictureShelf());
+        const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+        ProductCardsView *cards = page->cardsView();
+        // Every card and every text of it lies within the view, in both modes.
+        for (const auto mode : {ProductCardsView::Mode::list, ProductCardsView::Mode::grid}) {
+            if (mode == ProductCardsView::Mode::grid)
+                QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("productListViewMode")), Qt::LeftButton);
+            ASSERT_EQ(cards->mode(), mode);
+            QList<QWidget *> shown;
+            for (ProductListCard *card : cards->listCards())
+                shown.append(card);
+            for (ProductGridCard *card : cards->gridCards())
+                shown.append(card);
+            ASSERT_FALSE(shown.isEmpty());
+            for (QWidget *card : shown) {
+                EXPECT_GE(card->x(), 0) << size.toStdString();
+                EXPECT_LE(card->geometry().right(), cards->viewport()->width()) << size.toStdString();
+                for (QLabel *label : card->findChildren<QLabel *>()) {
+                    if (!label->isVisibleTo(card) || label->text().isEmpty())
+                        continue;
+                    const QRect inCard(label->mapTo(card, QPoint(0, 0)), label->size());
+                    EXPECT_TRUE(card->rect().contains(inCard))
+                        << size.toStdString() << " " << label->objectName().toStdString() << " "
+                        << label->text().toStdString();
+                    EXPECT_GE(label->width(), std::min(label->sizeHint().width(), 40))
+                        << size.toStdString() << " " << label->objectName().toStdString();
+                }
+            }
+            saveScreenshot(page.get(), QStringLiteral("product_list_%1_%2")
+                                           .arg(mode == ProductCardsView::Mode::grid ? QStringLiteral("grid")
+                                                                                     : QStringLiteral("list"),
+                                                size));
+        }
+        ASSERT_TRUE(waitUntil([&] { return page->categoryBloc().state().categories.size() == 2; }));
+        page->openFilterSheet();
+        const QString hostName = width >= 950 ? QStringLiteral("productFilterDialog") : QStringLiteral("productFilterSheet");
+        QDialog *host = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            host = page->window()->findChild<QDialog *>(hostName);
+            return host && host->isVisible();
+        }));
+        auto *apply = host->findChild<QPushButton *>(QStringLiteral("productFilterApply"));
+        ASSERT_NE(apply, nullptr);
+        EXPECT_TRUE(host->rect().contains(QRect(apply->mapTo(host, QPoint(0, 0)), apply->size()))) << size.toStdString();
+        saveScreenshot(host, QStringLiteral("product_filter_%1").arg(size));
+        host->reject();
+    }
+}
+
 TEST_F(ProductListPageTest, TheHeaderGrowsWithRecentPhotosAndFilterChips)
 {
     auto page = openPage();

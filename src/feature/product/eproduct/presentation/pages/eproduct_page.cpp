@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -203,6 +204,7 @@ struct EProductPage::Parts {
     EasyRefresher *refresher = nullptr;
     QScrollArea *scroll = nullptr;
     int columns = 0;
+    int renderedWidth = -1;
 
     void applySearch(const QString &text, bool asBarcode);
     void onState();
@@ -294,6 +296,7 @@ EProductPage::EProductPage(std::shared_ptr<EProductRepository> repository, bool 
     m_d->scroll->setFrameShape(QFrame::NoFrame);
     m_d->scroll->setWidgetResizable(false);
     m_d->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_d->scroll->viewport()->installEventFilter(this);
     m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, m_d->body);
     m_d->refresher->setObjectName(QStringLiteral("eproductRefresher"));
     m_d->refresher->setConfig(RefreshConfig{true, true, 72, 68, 160});
@@ -393,6 +396,16 @@ void EProductPage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (gridFor(window()->width()).first != m_d->columns || m_d->scroll->widget())
         m_d->renderGrid();
+}
+
+bool EProductPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grid may be built while its stack page still has its first size; the cards follow
+    // the width the viewport finally gets.
+    if (watched == m_d->scroll->viewport() && event->type() == QEvent::Resize && m_d->scroll->widget()
+        && m_d->scroll->viewport()->width() != m_d->renderedWidth)
+        m_d->renderGrid();
+    return QWidget::eventFilter(watched, event);
 }
 
 void EProductPage::Parts::applySearch(const QString &text, bool asBarcode)
@@ -581,6 +594,7 @@ void EProductPage::Parts::renderGrid()
     columns = columnCount;
     const EProductState &state = cubit->state();
     const int width = std::max(200, scroll->viewport()->width());
+    renderedWidth = scroll->viewport()->width();
     const int cardWidth = std::max(120, (width - 2 * spacing - kEProductCardGap * (columns - 1)) / columns);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("eproductGridContent"));
