@@ -299,7 +299,8 @@ QWidget *buildOrderLineItemsSection(const QList<OrderLineItem> &lines)
     auto addColumns = [](QHBoxLayout *row, QWidget *item, QWidget *price, QWidget *qty, QWidget *total) {
         row->addWidget(item, 1);
         price->setFixedWidth(78);
-        qty->setFixedWidth(52);
+        // A shipped badge may need more than the column's 52.
+        qty->setMinimumWidth(52);
         total->setFixedWidth(88);
         row->addWidget(price);
         row->addWidget(qty);
