@@ -200,7 +200,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerProductRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerLabelRoutes();
         zv::registerStockRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
-        zv::registerOrderRoutes();
+        zv::registerOrderRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());

@@ -69,7 +69,38 @@ const char *const kOrderStatuses[] = {"DRAFT", "APPROVED", "POSTED", "PARTIALLY_
 struct OrderStore {
     QList<QJsonObject> orders; // oldest first
     QString goneId;            // listed, but its detail answers 404
+    QMap<QString, QPair<QByteArray, QByteArray>> photos; // key -> content type, bytes
 };
+
+// The moves the service accepts, by the order's current status.
+bool orderMoveAllowed(const QString &from, const QString &to)
+{
+    static const QMap<QString, QStringList> moves{
+        {QStringLiteral("DRAFT"), {QStringLiteral("APPROVED"), QStringLiteral("CANCELLED")}},
+        {QStringLiteral("APPROVED"),
+         {QStringLiteral("POSTED"), QStringLiteral("PARTIALLY_SHIPPED"), QStringLiteral("COMPLETED"), QStringLiteral("CANCELLED")}},
+        {QStringLiteral("POSTED"), {QStringLiteral("PARTIALLY_SHIPPED"), QStringLiteral("COMPLETED"), QStringLiteral("CANCELLED")}},
+        {QStringLiteral("PARTIALLY_SHIPPED"), {QStringLiteral("COMPLETED"), QStringLiteral("CANCELLED")}},
+    };
+    return moves.value(from).contains(to);
+}
+
+FakeResponse orderMoveRefused(const QString &from, const QString &to)
+{
+    return FakeResponse::failure(422, QStringLiteral("An order in %1 cannot be moved to %2").arg(from.toLower(), to.toLower()));
+}
+
+// Photo keys the stand-in keeps are sent as its own addresses.
+QJsonObject orderOut(QJsonObject order, const QString &origin)
+{
+    QJsonArray images;
+    for (const QJsonValue &v : order.value(QStringLiteral("shipping_images")).toArray()) {
+        const QString key = v.toString();
+        images.append(key.startsWith(QStringLiteral("orders/")) ? QString(origin + QStringLiteral("/media/") + key) : key);
+    }
+    order.insert(QStringLiteral("shipping_images"), images);
+    return order;
+}
 
 QJsonObject orderLine(int orderIndex, int lineIndex)
 {
@@ -94,6 +125,15 @@ QJsonObject orderLine(int orderIndex, int lineIndex)
                                 {QStringLiteral("options"), options}});
     }
     return line;
+}
+
+// Bakong KHQR, ABA, bank transfers and cash on delivery, in turn.
+QString orderSeedMethod(int i)
+{
+    if (i % 3 != 0)
+        return QStringLiteral("cod");
+    static const char *paid[] = {"BAKONG_KHQR", "aba", "bank_transfer", "wing"};
+    return QString::fromLatin1(paid[(i / 3) % 4]);
 }
 
 std::shared_ptr<OrderStore> seedOrderStore()
@@ -131,13 +171,38 @@ std::shared_ptr<OrderStore> seedOrderStore()
                           {QStringLiteral("total_amount"), total},
                           {QStringLiteral("delivery_fee"), fee},
                           {QStringLiteral("is_cod"), i % 3 != 0},
-                          {QStringLiteral("payment_method_type"), i % 3 == 0 ? QStringLiteral("khqr") : QStringLiteral("cod")},
+                          {QStringLiteral("payment_method_type"), orderSeedMethod(i)},
                           {QStringLiteral("order_source"), QStringLiteral("marketplace")},
                           {QStringLiteral("shipping_address"), address},
                           {QStringLiteral("created_at"), created.toString(Qt::ISODate)},
                           {QStringLiteral("updated_at"), created.addSecs(1800).toString(Qt::ISODate)},
                           {QStringLiteral("lines"), lines},
                           {QStringLiteral("shipping_images"), QJsonArray{}}};
+        if (i % 3 == 0) {
+            QJsonObject proof{{QStringLiteral("paid_amount"), total},
+                              {QStringLiteral("currency"), QStringLiteral("USD")},
+                              {QStringLiteral("paid_at"), created.addSecs(300).toString(Qt::ISODate)},
+                              {QStringLiteral("payment_method"), orderSeedMethod(i)}};
+            if (i % 2 == 0)
+                proof.insert(QStringLiteral("transaction_id"), QStringLiteral("TX%1KH").arg(880000 + i * 37));
+            order.insert(QStringLiteral("payment_proof"), proof);
+        }
+        if (QLatin1String(kOrderStatuses[i % 6]) == QLatin1String("PARTIALLY_SHIPPED")) {
+            // One line half shipped, with its photo.
+            QJsonArray shippedLines = lines;
+            QJsonObject first = shippedLines.at(0).toObject();
+            first.insert(QStringLiteral("quantity"), 4);
+            first.insert(QStringLiteral("quantity_shipped"), 2);
+            shippedLines.replace(0, first);
+            order.insert(QStringLiteral("lines"), shippedLines);
+            order.insert(QStringLiteral("fulfillment_status"), QStringLiteral("PARTIAL"));
+        }
+        if (i == 7) // an address written in Khmer only
+            order.insert(QStringLiteral("shipping_address"),
+                         QJsonObject{{QStringLiteral("address_line_kh"), QStringLiteral("ផ្ទះលេខ ១២ ផ្លូវ ២៧១ សង្កាត់ទួលទំពូង ភ្នំពេញ")},
+                                     {QStringLiteral("city"), address.value(QStringLiteral("city"))}});
+        if (i % 7 == 1)
+            order.insert(QStringLiteral("order_source"), QStringLiteral("web_store"));
         // The first fifteen were printed already; the other forty-five wait for their invoice.
         if (i < 15)
             order.insert(QStringLiteral("printed_at"), created.addSecs(3600).toString(Qt::ISODate));
@@ -169,8 +234,9 @@ FakeResponse orderNotFound()
 void installOrderRoutes(zv::testing::FakeService &service)
 {
     auto store = seedOrderStore();
+    zv::testing::FakeService *svc = &service;
 
-    service.onHandler(QStringLiteral("GET"), QStringLiteral("sale-orders"), [store](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("sale-orders"), [store, svc](const FakeRequest &r) {
         const QString status = r.queryValue(QStringLiteral("status")).toUpper();
         const QString number = r.queryValue(QStringLiteral("order_number"));
         const QString province = r.queryValue(QStringLiteral("shipping_province"));
@@ -192,7 +258,7 @@ void installOrderRoutes(zv::testing::FakeService &service)
                 continue;
             if (unprinted && o.contains(QStringLiteral("printed_at")))
                 continue;
-            kept.append(o);
+            kept.append(orderOut(o, svc->origin()));
         }
         if (!ascending)
             std::reverse(kept.begin(), kept.end());
@@ -212,12 +278,12 @@ void installOrderRoutes(zv::testing::FakeService &service)
                                                                 {QStringLiteral("total_pages"), (total + limit - 1) / limit}}}});
     });
 
-    service.onHandler(QStringLiteral("GET"), QStringLiteral("sale-orders/*"), [store](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("sale-orders/*"), [store, svc](const FakeRequest &r) {
         const QString id = orderPathId(r);
         QJsonObject *order = findOrder(*store, id);
         if (!order || id == store->goneId)
             return orderNotFound();
-        return FakeResponse::ok(*order);
+        return FakeResponse::ok(orderOut(*order, svc->origin()));
     });
 
     service.onHandler(QStringLiteral("GET"), QStringLiteral("sale-orders/shipping-provinces"), [store](const FakeRequest &) {
@@ -245,6 +311,9 @@ void installOrderRoutes(zv::testing::FakeService &service)
         QJsonObject *order = findOrder(*store, orderPathId(r, 1));
         if (!order)
             return orderNotFound();
+        const QString from = order->value(QStringLiteral("sale_order_status")).toString();
+        if (!orderMoveAllowed(from, QStringLiteral("APPROVED")))
+            return orderMoveRefused(from, QStringLiteral("APPROVED"));
         order->insert(QStringLiteral("sale_order_status"), QStringLiteral("APPROVED"));
         return FakeResponse::ok(*order);
     });
@@ -257,6 +326,9 @@ void installOrderRoutes(zv::testing::FakeService &service)
         const QString status = body.value(QStringLiteral("status")).toString().toUpper();
         if (!std::any_of(std::begin(kOrderStatuses), std::end(kOrderStatuses), [&](const char *s) { return status == QLatin1String(s); }))
             return FakeResponse::failure(422, QStringLiteral("Unknown order status"));
+        const QString from = order->value(QStringLiteral("sale_order_status")).toString();
+        if (!orderMoveAllowed(from, status))
+            return orderMoveRefused(from, status);
         order->insert(QStringLiteral("sale_order_status"), status);
         if (body.contains(QStringLiteral("shipping_images")))
             order->insert(QStringLiteral("shipping_images"), body.value(QStringLiteral("shipping_images")));
@@ -267,24 +339,48 @@ void installOrderRoutes(zv::testing::FakeService &service)
         QJsonObject *order = findOrder(*store, orderPathId(r, 1));
         if (!order)
             return orderNotFound();
+        const QString from = order->value(QStringLiteral("sale_order_status")).toString();
+        if (!orderMoveAllowed(from, QStringLiteral("CANCELLED")))
+            return orderMoveRefused(from, QStringLiteral("CANCELLED"));
         order->insert(QStringLiteral("sale_order_status"), QStringLiteral("CANCELLED"));
         order->insert(QStringLiteral("cancel_reason"), r.jsonObject().value(QStringLiteral("reason")));
         return FakeResponse::ok(*order);
     });
 
     auto uploads = std::make_shared<int>(0);
-    service.onHandler(QStringLiteral("POST"), QStringLiteral("upload/single"), [uploads](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("POST"), QStringLiteral("upload/single"), [uploads, store](const FakeRequest &r) {
         QString directory = QStringLiteral("misc");
         QString fileName = QStringLiteral("file");
+        QByteArray bytes;
+        QByteArray type = "application/octet-stream";
         for (const auto &part : r.parts) {
-            if (part.name == u"directory")
+            if (part.name == u"directory") {
                 directory = QString::fromUtf8(part.data);
-            else if (part.name == u"file" && !part.fileName.isEmpty())
-                fileName = part.fileName;
+            } else if (part.name == u"file") {
+                if (!part.fileName.isEmpty())
+                    fileName = part.fileName;
+                bytes = part.data;
+                if (!part.contentType.isEmpty())
+                    type = part.contentType;
+            }
         }
         const QString key = QStringLiteral("%1/%2-%3").arg(directory).arg(++*uploads).arg(fileName);
+        store->photos.insert(key, {type, bytes});
         return FakeResponse::ok(QJsonObject{{QStringLiteral("s3_key"), key},
                                             {QStringLiteral("url"), QString(QStringLiteral("/media/") + key)}});
+    });
+
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/orders/**"), [store](const FakeRequest &r) {
+        const QString key = QUrl::fromPercentEncoding(r.path.section(u'/', 2).toUtf8());
+        const auto it = store->photos.constFind(key);
+        if (it == store->photos.constEnd())
+            return FakeResponse::failure(404, QStringLiteral("No such photo"));
+        FakeResponse answer;
+        answer.status = 200;
+        answer.json = QJsonValue(QJsonValue::Undefined);
+        answer.contentType = it->first;
+        answer.raw = it->second;
+        return answer;
     });
 }
 

@@ -40,6 +40,7 @@ QString toString(AppPage page)
     case AppPage::seller: return QStringLiteral("seller");
     case AppPage::posSaleDetail: return QStringLiteral("posSaleDetail");
     case AppPage::stockIn: return QStringLiteral("stockIn");
+    case AppPage::orderDetail: return QStringLiteral("orderDetail");
     }
     return QString();
 }
@@ -85,6 +86,13 @@ PageRequest resolveRoute(const RouteSettings &settings)
         const QVariant productId = argument.toMap().value(QStringLiteral("productId"));
         return isText(productId) ? PageRequest{AppPage::stockIn, QVariantMap{{QStringLiteral("productId"), productId}}}
                                  : PageRequest{AppPage::stockIn, {}};
+    }
+    // Opened by order notifications; without a text order id there is nothing to show.
+    if (name == u"/order-detail") {
+        const QVariant orderId = argument.toMap().value(QStringLiteral("orderId"));
+        return isText(orderId) && !orderId.toString().isEmpty()
+                   ? PageRequest{AppPage::orderDetail, QVariantMap{{QStringLiteral("orderId"), orderId}}}
+                   : PageRequest{AppPage::splash, {}};
     }
     return {AppPage::splash, {}};
 }

@@ -28,6 +28,7 @@ enum class AppPage {
     seller,
     posSaleDetail, // argument: a map with "saleId" (text) and, when known, "receiptNumber"
     stockIn,       // argument: a map with "productId" (text), or nothing
+    orderDetail,   // argument: a map with "orderId" (text)
 };
 
 QString toString(AppPage page);

@@ -54,6 +54,8 @@ public:
     QCoro::Task<> markPrinted(QStringList orderIds) override
     {
         markedChunks.append(orderIds);
+        if (failMark)
+            throw ServerException(ExceptionInfo{QStringLiteral("mark refused")});
         co_return;
     }
     QCoro::Task<QString> uploadShippingImage(QString filePath) override
@@ -62,12 +64,44 @@ public:
         co_await held();
         co_return onUpload(filePath);
     }
-    QCoro::Task<> confirmOrder(QString) override { co_return; }
-    QCoro::Task<> updateOrderStatus(QString, SaleOrderStatus, std::optional<QStringList>) override { co_return; }
-    QCoro::Task<> cancelOrder(QString, QString) override { co_return; }
+    // Status calls as "confirm o1", "status o1 posted [k1]", "cancel o1 reason"; `failStatus`
+    // makes them throw after being recorded.
+    QCoro::Task<> confirmOrder(QString id) override
+    {
+        statusCalls.append(QStringLiteral("confirm ") + id);
+        co_await held();
+        failIfAsked();
+    }
+    QCoro::Task<> updateOrderStatus(QString id, SaleOrderStatus status, std::optional<QStringList> images) override
+    {
+        QString call = QStringLiteral("status %1 %2").arg(id, toWire(status));
+        if (images)
+            call += QStringLiteral(" [%1]").arg(images->join(u','));
+        statusCalls.append(call);
+        co_await held();
+        failIfAsked();
+        if (details.contains(id))
+            details[id].status = status;
+    }
+    QCoro::Task<> cancelOrder(QString id, QString reason) override
+    {
+        statusCalls.append(QStringLiteral("cancel %1 %2").arg(id, reason));
+        co_await held();
+        failIfAsked();
+    }
+    QStringList statusCalls;
+    std::optional<int> failStatus; // an HTTP code: 403 forbidden, anything else a server failure
+    bool failMark = false;
     QCoro::Task<QList<ShippingProvinceCount>> getShippingProvinces() override { co_return provinces; }
 
 private:
+    void failIfAsked()
+    {
+        if (failStatus == 403)
+            throw ServerException(ExceptionInfo{QStringLiteral("Not allowed to change this order")});
+        if (failStatus)
+            throw ServerException(ExceptionInfo{QStringLiteral("down")});
+    }
     QCoro::Task<> held()
     {
         if (!holdAnswers)

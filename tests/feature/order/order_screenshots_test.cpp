@@ -3,10 +3,13 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "feature/order/data/services/order_invoice_pdf_service.h"
+#include "feature/order/presentation/bloc/order_detail/order_detail_cubit.h"
+#include "feature/order/presentation/pages/order_detail_page.h"
 #include "feature/order/presentation/pages/order_list_page.h"
 #include "feature/order/presentation/widgets/cancel_order_dialog.h"
 #include "feature/order/presentation/widgets/order_status_actions.h"
 #include "feature/order/presentation/widgets/shipping_image_upload_sheet.h"
+#include "order_permissions.h"
 #include "stand_in_routes.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
@@ -18,6 +21,7 @@
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QMenu>
 #include <QToolButton>
 
 namespace zv {
@@ -109,6 +113,46 @@ TEST_F(OrderScreenshots, InvoicePage)
                                               QStringLiteral("-singlefile"), pdf.fileName(), dir + QStringLiteral("/order_invoice")});
     ASSERT_TRUE(render.waitForFinished(60000));
     EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/order_invoice.png")));
+}
+
+// The detail of an order in each status at the three sizes, with its menu, dialogs and the
+// processing layer.
+TEST_F(OrderScreenshots, DetailPerStatusMenuAndDialogs)
+{
+    PermissionCubit permissions{nullptr, nullptr};
+    testing::grantOrderActions(permissions, {QStringLiteral("process"), QStringLiteral("manage"), QStringLiteral("cancel")});
+    // so-0001 is a draft; the seed walks the statuses one order after the other.
+    const QStringList ids{QStringLiteral("so-0001"), QStringLiteral("so-0002"), QStringLiteral("so-0003"),
+                          QStringLiteral("so-0004"), QStringLiteral("so-0005"), QStringLiteral("so-0006")};
+    for (const QSize size : {QSize(1366, 768), QSize(899, 800), QSize(480, 860)}) {
+        for (const QString &id : ids) {
+            OrderDetailPage page(id, &permissions, repo);
+            page.resize(size);
+            page.show();
+            ASSERT_TRUE(testing::waitUntil([&] { return page.holder()->state().phase == OrderDetailPhase::loaded; }));
+            const QString status = toWire(page.holder()->state().order.status);
+            shoot(&page, QStringLiteral("order_detail_%1_%2x%3").arg(status).arg(size.width()).arg(size.height()));
+        }
+    }
+    OrderDetailPage page(QStringLiteral("so-0002"), &permissions, repo);
+    page.resize(1366, 768);
+    page.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return page.holder()->state().phase == OrderDetailPhase::loaded; }));
+    QMenu *menu = page.findChild<QToolButton *>(QStringLiteral("orderDetailMenu"))->menu();
+    menu->popup(page.mapToGlobal(QPoint(page.width() - 240, 56)));
+    testing::spinFor(200);
+    shoot(menu, QStringLiteral("order_detail_menu"));
+    menu->hide();
+    auto cancel = CancelOrderDialog::ask(&page);
+    ASSERT_TRUE(testing::waitUntil([] { return orderShotDialog(QStringLiteral("cancelOrderDialog")) != nullptr; }));
+    shoot(orderShotDialog(QStringLiteral("cancelOrderDialog")), QStringLiteral("order_detail_cancel_dialog"));
+    orderShotDialog(QStringLiteral("cancelOrderDialog"))->reject();
+    testing::await(std::move(cancel));
+    OrderDetailPage missing(QStringLiteral("so-0021"), &permissions, repo);
+    missing.resize(899, 800);
+    missing.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return missing.holder()->state().phase == OrderDetailPhase::error; }));
+    shoot(&missing, QStringLiteral("order_detail_error"));
 }
 
 } // namespace

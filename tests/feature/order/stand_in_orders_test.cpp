@@ -6,7 +6,14 @@
 #include "stand_in_routes.h"
 #include "support/wait.h"
 
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace zv {
 namespace {
@@ -87,10 +94,41 @@ TEST_F(StandInOrdersTest, FiltersDetailsAndMarkPrinted)
     for (const ShippingProvinceCount &p : provinces)
         counted += p.count;
     EXPECT_EQ(counted, 60);
-    testing::await(repo->updateOrderStatus(printable.first().id, SaleOrderStatus::partiallyShipped, QStringList{QStringLiteral("orders/1-a.jpg")}));
-    const SaleOrderEntity shipped = testing::await(repo->getOrderDetail(printable.first().id));
+}
+
+// Orders move only along the allowed table; a photo sent up is served back from the stand-in.
+TEST_F(StandInOrdersTest, OrdersMoveAlongTheTableAndPhotosAreServedBack)
+{
+    const QList<SaleOrderEntity> orders = all();
+    auto firstIn = [&](SaleOrderStatus status) {
+        for (const SaleOrderEntity &o : orders)
+            if (o.status == status && o.id != QStringLiteral("so-0021"))
+                return o.id;
+        return QString();
+    };
+    const QString draft = firstIn(SaleOrderStatus::draft);
+    const QString posted = firstIn(SaleOrderStatus::posted);
+    const QString completed = firstIn(SaleOrderStatus::completed);
+    testing::await(repo->confirmOrder(draft));
+    EXPECT_EQ(testing::await(repo->getOrderDetail(draft)).status, SaleOrderStatus::approved);
+    EXPECT_THROW(testing::await(repo->updateOrderStatus(completed, SaleOrderStatus::posted)), AppException);
+    EXPECT_THROW(testing::await(repo->cancelOrder(completed, QStringLiteral("late"))), AppException);
+    EXPECT_EQ(testing::await(repo->getOrderDetail(completed)).status, SaleOrderStatus::completed);
+
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("parcel.jpg"));
+    QImage(8, 8, QImage::Format_RGB32).save(photo, "JPG");
+    const QString key = testing::await(repo->uploadShippingImage(photo));
+    testing::await(repo->updateOrderStatus(posted, SaleOrderStatus::partiallyShipped, QStringList{key}));
+    const SaleOrderEntity shipped = testing::await(repo->getOrderDetail(posted));
     EXPECT_EQ(shipped.status, SaleOrderStatus::partiallyShipped);
-    EXPECT_EQ(shipped.shippingImages, QStringList{QStringLiteral("orders/1-a.jpg")});
+    ASSERT_EQ(shipped.shippingImages.size(), 1);
+    EXPECT_TRUE(shipped.shippingImages.first().endsWith(QStringLiteral("/media/") + key)) << shipped.shippingImages.first().toStdString();
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(shipped.shippingImages.first()))));
+    ASSERT_TRUE(testing::waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_FALSE(QImage::fromData(reply->readAll()).isNull());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -427,7 +429,7 @@ QCoro::Task<bool> invoiceSystemDialog(QString jobName, QList<SaleOrderEntity> or
     printer->setDocName(jobName);
     printer->setPageLayout(invoicePageLayout());
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    DeleteLaterGuard guard{QPointer<QDialog>(dialog.data())};
     dialog->open();
     const int result = co_await dialogResult(dialog.data());
     if (result != QDialog::Accepted)
@@ -540,6 +542,54 @@ QCoro::Task<bool> OrderInvoicePdfService::previewAndPrintBatch(QList<SaleOrderEn
 void OrderInvoicePdfService::setPrintDialog(PrintDialog dialog)
 {
     invoiceDialogSlot() = dialog ? std::move(dialog) : PrintDialog(&invoiceSystemDialog);
+}
+
+namespace {
+
+QCoro::Task<std::optional<QString>> invoiceSaveSystemDialog(QString suggestedName, QWidget *parent)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QString(), suggestedName, QStringLiteral("PDF (*.pdf)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QString());
+    dialog->setMimeTypeFilters({QStringLiteral("application/pdf")});
+    DeleteLaterGuard guard{QPointer<QDialog>(dialog.data())};
+    dialog->open();
+    const int result = co_await dialogResult(dialog.data());
+    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return dialog->selectedFiles().constFirst();
+}
+
+OrderInvoicePdfService::SaveLocationPicker &invoiceSaveSlot()
+{
+    static OrderInvoicePdfService::SaveLocationPicker picker = &invoiceSaveSystemDialog;
+    return picker;
+}
+
+} // namespace
+
+QString OrderInvoicePdfService::withPdfExtension(const QString &path)
+{
+    return path.toLower().endsWith(QStringLiteral(".pdf")) ? path : path + QStringLiteral(".pdf");
+}
+
+void OrderInvoicePdfService::setSaveLocationPicker(SaveLocationPicker picker)
+{
+    invoiceSaveSlot() = picker ? std::move(picker) : SaveLocationPicker(&invoiceSaveSystemDialog);
+}
+
+QCoro::Task<std::optional<QString>> OrderInvoicePdfService::saveToPickedLocation(SaleOrderEntity order, QWidget *parent)
+{
+    const QByteArray bytes = co_await worker::run(nullptr, [order] { return buildPdf(order); });
+    const SaveLocationPicker picker = invoiceSaveSlot();
+    const std::optional<QString> chosen = co_await picker(QStringLiteral("Invoice-") + order.orderNumber + QStringLiteral(".pdf"), parent);
+    if (!chosen || chosen->isEmpty())
+        co_return std::nullopt;
+    const QString path = withPdfExtension(*chosen);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("The file %1 could not be written").arg(path).toStdString());
+    co_return path;
 }
 
 } // namespace zv

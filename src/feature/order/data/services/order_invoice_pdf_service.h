@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QPagedPaintDevice;
 class QWidget;
@@ -48,6 +49,15 @@ public:
     // The dialog step, replaceable in tests: given the job name and the orders, true when printed.
     using PrintDialog = std::function<QCoro::Task<bool>(QString jobName, QList<SaleOrderEntity> orders, QWidget *parent)>;
     static void setPrintDialog(PrintDialog dialog);
+
+    // Writes the order's invoice to a file the user picks ("Invoice-<number>.pdf" suggested);
+    // ".pdf" is added unless the chosen name ends in it in any letter case. The written path,
+    // or nothing when no location was picked. Throws when the file cannot be written.
+    static QCoro::Task<std::optional<QString>> saveToPickedLocation(SaleOrderEntity order, QWidget *parent);
+    // The save-as step, replaceable in tests: given the suggested file name, the chosen path.
+    using SaveLocationPicker = std::function<QCoro::Task<std::optional<QString>>(QString suggestedName, QWidget *parent)>;
+    static void setSaveLocationPicker(SaveLocationPicker picker);
+    static QString withPdfExtension(const QString &path);
 };
 
 } // namespace zv

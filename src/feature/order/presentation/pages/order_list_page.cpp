@@ -10,7 +10,10 @@
 #include "feature/order/data/services/order_invoice_pdf_service.h"
 #include "feature/order/domain/repositories/order_repository.h"
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
+#include "feature/order/presentation/widgets/order_card.h"
 #include "feature/order/presentation/widgets/order_print_all.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "feature/seller/presentation/seller_routes.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_search_text_field.h"
@@ -27,7 +30,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -92,19 +94,12 @@ QCoro::Task<> pushOrderDetail(QPointer<Navigator> navigator, QString orderId)
     co_await navigator->pushPage(page, RouteSettings{QStringLiteral("/order-detail"), arguments});
 }
 
-class OrderRowCard final : public QFrame {
-public:
-    explicit OrderRowCard(QWidget *parent) : QFrame(parent) {}
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-        QFrame::mouseReleaseEvent(event);
-    }
-};
+// The signed-in user's permissions, which the cards' status menus ask; none outside the console.
+PermissionCubit *orderListPermissions()
+{
+    const QString name = QString::fromLatin1(rootPermissionHolder);
+    return sl().isRegistered<PermissionCubit>(name) ? sl().get<PermissionCubit>(name).get() : nullptr;
+}
 
 // The provinces that have orders, under an "all provinces" choice. Chosen: the province's
 // name, or an empty text for all; dismissed: nothing.
@@ -169,8 +164,9 @@ private:
 // One status tab: its holder's orders as rows or grid cells, refreshable and paged.
 class OrderTabPage final : public QWidget {
 public:
-    OrderTabPage(int index, OrderListCubit *cubit, QPointer<Navigator> navigator, QWidget *parent)
-        : QWidget(parent), m_cubit(cubit), m_navigator(std::move(navigator))
+    OrderTabPage(int index, OrderListCubit *cubit, QPointer<Navigator> navigator, std::shared_ptr<OrderRepository> repository,
+                 QWidget *parent)
+        : QWidget(parent), m_cubit(cubit), m_navigator(std::move(navigator)), m_repository(std::move(repository))
     {
         setObjectName(QStringLiteral("orderTabPage"));
         setProperty("tabIndex", index);
@@ -256,53 +252,25 @@ private:
 
     QWidget *buildCard(const SaleOrderEntity &order, bool compact)
     {
-        auto *card = new OrderRowCard(nullptr);
-        card->setObjectName(QStringLiteral("orderRow"));
-        card->setProperty("orderId", order.id);
-        card->setCursor(Qt::PointingHandCursor);
-        card->setStyleSheet(QStringLiteral("#orderRow { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
-        auto *number = new QLabel(order.orderNumber, card);
-        number->setObjectName(QStringLiteral("orderRowNumber"));
-        QFont bold = number->font();
-        bold.setBold(true);
-        number->setFont(bold);
-        const QString customerText = order.customerName.value_or(QString()).trimmed();
-        auto *customer = new QLabel(customerText.isEmpty() ? QStringLiteral("-") : customerText, card);
-        customer->setObjectName(QStringLiteral("orderRowCustomer"));
-        auto *status = new QLabel(t(orderKeyOf("order.status.", toWire(order.status))), card);
-        status->setObjectName(QStringLiteral("orderRowStatus"));
-        auto *total = new QLabel(QStringLiteral("$") + money::decimalText(order.totalAmount), card);
-        total->setObjectName(QStringLiteral("orderRowTotal"));
-        total->setFont(bold);
-        auto *printed = new QLabel(order.printedAt ? t("order.list.printed") : QString(), card);
-        printed->setObjectName(QStringLiteral("orderRowPrinted"));
-        printed->setStyleSheet(QStringLiteral("color: #2E7D32;"));
-        if (compact) {
-            auto *column = new QVBoxLayout(card);
-            column->setContentsMargins(12, 12, 12, 12);
-            column->addWidget(number);
-            column->addWidget(customer);
-            column->addWidget(status);
-            column->addStretch();
-            column->addWidget(total);
-            column->addWidget(printed);
-        } else {
-            auto *row = new QHBoxLayout(card);
-            row->setContentsMargins(14, 10, 14, 10);
-            auto *texts = new QVBoxLayout;
-            texts->addWidget(number);
-            texts->addWidget(customer);
-            row->addLayout(texts, 1);
-            row->addWidget(status);
-            row->addSpacing(12);
-            auto *right = new QVBoxLayout;
-            right->addWidget(total, 0, Qt::AlignRight);
-            right->addWidget(printed, 0, Qt::AlignRight);
-            row->addLayout(right);
-        }
+        OrderCardOptions options;
+        options.permissions = orderListPermissions();
+        options.compact = compact;
+        options.desktop = width() >= 950;
+        options.tablet = !options.desktop && width() >= 600;
+        if (compact)
+            options.margin = QMargins();
+        options.repository = m_repository;
+        QPointer<OrderTabPage> self(this);
         const QString id = order.id;
-        card->onTap = [this, id] { detach(openDetail(id), kOrderListTag); };
-        return card;
+        options.onTap = [self, id] {
+            if (self)
+                detach(self->openDetail(id), kOrderListTag);
+        };
+        options.onChanged = [self] {
+            if (self)
+                detach(self->m_cubit->refreshOrders(), kOrderListTag);
+        };
+        return new OrderCard(order, std::move(options));
     }
 
     void render()
@@ -365,6 +333,7 @@ private:
 
     OrderListCubit *m_cubit;
     QPointer<Navigator> m_navigator;
+    std::shared_ptr<OrderRepository> m_repository;
     std::shared_ptr<EasyRefreshController> m_controller;
     EasyRefresher *m_refresher = nullptr;
     QScrollArea *m_scroll = nullptr;
@@ -605,7 +574,7 @@ OrderListPage::OrderListPage(Navigator *navigator, std::shared_ptr<OrderReposito
     m_d->stack = new QStackedWidget(this);
     for (int i = 0; i < tabCount; ++i) {
         m_d->tabBar->addTab(t(kOrderTabs[size_t(i)].labelKey));
-        m_d->tabs[size_t(i)] = new OrderTabPage(i, m_d->cubits[size_t(i)].get(), m_d->navigator, m_d->stack);
+        m_d->tabs[size_t(i)] = new OrderTabPage(i, m_d->cubits[size_t(i)].get(), m_d->navigator, m_d->repository, m_d->stack);
         m_d->stack->addWidget(m_d->tabs[size_t(i)]);
     }
 

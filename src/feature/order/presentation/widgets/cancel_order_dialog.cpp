@@ -5,7 +5,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,14 +17,19 @@ CancelOrderDialog::CancelOrderDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("cancelOrderDialog"));
     setModal(true);
-    setWindowTitle(t("order.action.cancel_title"));
-    auto *title = new QLabel(t("order.action.cancel_title"), this);
+    setWindowTitle(t("order.action.cancel"));
+    auto *title = new QLabel(t("order.action.cancel"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    m_reason = new QLineEdit(this);
+    auto *label = new QLabel(t("order.action.cancel_reason"), this);
+    m_reason = new QPlainTextEdit(this);
     m_reason->setObjectName(QStringLiteral("cancelOrderReason"));
-    m_reason->setPlaceholderText(t("order.action.cancel_reason"));
+    m_reason->setPlaceholderText(t("order.action.cancel_reason_hint"));
+    m_reason->setTabChangesFocus(true);
+    // At most three lines show; longer reasons scroll.
+    m_reason->setFixedHeight(QFontMetrics(m_reason->font()).lineSpacing() * 3 + 16);
+    label->setBuddy(m_reason);
     auto *dismiss = new QPushButton(t("common.cancel"), this);
     dismiss->setObjectName(QStringLiteral("cancelOrderDismiss"));
     dismiss->setFlat(true);
@@ -31,7 +37,11 @@ CancelOrderDialog::CancelOrderDialog(QWidget *parent) : QDialog(parent)
     confirm->setObjectName(QStringLiteral("cancelOrderConfirm"));
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: #C62828; color: white; border-radius: 18px; padding: 8px 18px; }"));
     connect(dismiss, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    // A blank reason leaves the dialog open.
+    connect(confirm, &QPushButton::clicked, this, [this] {
+        if (!reason().isEmpty())
+            accept();
+    });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(dismiss);
@@ -40,13 +50,15 @@ CancelOrderDialog::CancelOrderDialog(QWidget *parent) : QDialog(parent)
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
     column->addWidget(title);
+    column->addWidget(label);
     column->addWidget(m_reason);
     column->addLayout(buttons);
+    m_reason->setFocus();
 }
 
 QString CancelOrderDialog::reason() const
 {
-    return m_reason->text();
+    return m_reason->toPlainText().trimmed();
 }
 
 QCoro::Task<std::optional<QString>> CancelOrderDialog::ask(QWidget *parent)

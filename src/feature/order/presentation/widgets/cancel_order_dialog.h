@@ -5,23 +5,25 @@
 
 #include <optional>
 
-class QLineEdit;
+class QPlainTextEdit;
 
 namespace zv {
 
 // Asks for the reason of a cancellation. "common.cancel" closes it without a result, so
-// nothing is cancelled; "order.action.cancel" confirms with the reason.
+// nothing is cancelled; "order.action.cancel" confirms with the reason, and does nothing while
+// the reason is blank.
 class CancelOrderDialog final : public QDialog {
     Q_OBJECT
 public:
     explicit CancelOrderDialog(QWidget *parent = nullptr);
 
+    // The typed reason without surrounding blanks.
     QString reason() const;
     // The reason, or nothing when dismissed.
     static QCoro::Task<std::optional<QString>> ask(QWidget *parent);
 
 private:
-    QLineEdit *m_reason = nullptr;
+    QPlainTextEdit *m_reason = nullptr;
 };
 
 } // namespace zv

@@ -1,16 +1,174 @@
 #include "feature/order/presentation/widgets/order_status_actions.h"
 
+#include "core/di/service_locator.h"
+#include "core/errors/error_message.h"
 #include "core/services/translator.h"
+#include "feature/order/domain/repositories/order_repository.h"
+#include "feature/order/presentation/widgets/cancel_order_dialog.h"
+#include "feature/order/presentation/widgets/shipping_image_upload_sheet.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/widgets/app_message.h"
 #include "shared/widgets/dialog_result.h"
+#include "shared/widgets/image_picker.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace zv {
+
+namespace {
+
+bool orderActionsHolds(const PermissionCubit *permissions, const char *action)
+{
+    return permissions && permissions->hasPermission(QStringLiteral("order"), QString::fromLatin1(action));
+}
+
+// Orders whose change is on its way: a second press while it runs sends nothing.
+QSet<QString> &orderActionsRunning()
+{
+    static QSet<QString> running;
+    return running;
+}
+
+bool orderActionsShown(const QPointer<QWidget> &context)
+{
+    return context && context->isVisible();
+}
+
+} // namespace
+
+QList<SaleOrderStatus> OrderStatusActions::targetsFor(SaleOrderStatus current)
+{
+    using S = SaleOrderStatus;
+    switch (current) {
+    case S::draft: return {S::approved, S::cancelled};
+    case S::approved: return {S::posted, S::partiallyShipped, S::completed, S::cancelled};
+    case S::posted: return {S::partiallyShipped, S::completed, S::cancelled};
+    case S::partiallyShipped: return {S::completed, S::cancelled};
+    case S::completed:
+    case S::cancelled: return {};
+    }
+    return {};
+}
+
+bool OrderStatusActions::canPerform(const PermissionCubit *permissions, SaleOrderStatus target)
+{
+    using S = SaleOrderStatus;
+    switch (target) {
+    case S::draft: return orderActionsHolds(permissions, "manage");
+    case S::approved: return orderActionsHolds(permissions, "process");
+    case S::posted:
+    case S::partiallyShipped: return orderActionsHolds(permissions, "process") || orderActionsHolds(permissions, "manage");
+    case S::completed: return orderActionsHolds(permissions, "manage");
+    case S::cancelled: return orderActionsHolds(permissions, "cancel");
+    }
+    return false;
+}
+
+QList<SaleOrderStatus> OrderStatusActions::allowedTargets(const PermissionCubit *permissions, SaleOrderStatus current)
+{
+    QList<SaleOrderStatus> out;
+    for (SaleOrderStatus target : targetsFor(current))
+        if (canPerform(permissions, target))
+            out.append(target);
+    return out;
+}
+
+OrderStatusPresentation OrderStatusActions::presentationFor(SaleOrderStatus target)
+{
+    using S = SaleOrderStatus;
+    switch (target) {
+    case S::approved: return {QColor(0xFF1E88E5), QStringLiteral("check_circle"), QStringLiteral("order.action.confirm")};
+    case S::posted: return {QColor(0xFFF57C00), QStringLiteral("home_inventory"), QStringLiteral("order.action.mark_posted")};
+    case S::partiallyShipped:
+        return {QColor(0xFFE65100), QStringLiteral("home_local_shipping"), QStringLiteral("order.action.mark_partially_shipped")};
+    case S::completed: return {QColor(0xFF2E7D32), QStringLiteral("check"), QStringLiteral("order.action.mark_completed")};
+    case S::cancelled: return {QColor(0xFFC62828), QStringLiteral("cancel"), QStringLiteral("order.action.cancel")};
+    case S::draft: break;
+    }
+    return {QColor(0xFF607D8B), QStringLiteral("edit"), QStringLiteral("order.status.draft")};
+}
+
+QString OrderStatusActions::successKeyFor(SaleOrderStatus target)
+{
+    using S = SaleOrderStatus;
+    switch (target) {
+    case S::draft:
+    case S::approved: return QStringLiteral("order.action.confirm_success");
+    case S::posted: return QStringLiteral("order.action.mark_posted_success");
+    case S::partiallyShipped: return QStringLiteral("order.action.mark_partially_shipped_success");
+    case S::completed: return QStringLiteral("order.action.mark_completed_success");
+    case S::cancelled: return QStringLiteral("order.action.cancel_success");
+    }
+    return {};
+}
+
+QCoro::Task<bool> OrderStatusActions::changeStatus(QWidget *context, SaleOrderEntity order, SaleOrderStatus target,
+                                                   std::shared_ptr<OrderRepository> repository,
+                                                   std::shared_ptr<ImagePicker> picker)
+{
+    QPointer<QWidget> view(context);
+    const QString id = order.id;
+    if (orderActionsRunning().contains(id))
+        co_return false;
+    orderActionsRunning().insert(id);
+    struct RunningMark {
+        QString id;
+        ~RunningMark() { orderActionsRunning().remove(id); }
+    } mark{id};
+    if (!repository)
+        repository = sl().get<OrderRepository>();
+    using S = SaleOrderStatus;
+    try {
+        switch (target) {
+        case S::approved: co_await repository->confirmOrder(id); break;
+        case S::draft:
+        case S::posted: co_await repository->updateOrderStatus(id, target, std::nullopt); break;
+        case S::partiallyShipped: {
+            if (!orderActionsShown(view))
+                co_return false;
+            if (!picker)
+                picker = std::make_shared<FileDialogImagePicker>();
+            const std::optional<QStringList> images = co_await ShippingImageUploadSheet::showSheet(view, repository, picker);
+            if (!images)
+                co_return false;
+            co_await repository->updateOrderStatus(id, target, *images);
+            break;
+        }
+        case S::completed: {
+            const bool confirmed = co_await confirmComplete(view);
+            if (!confirmed)
+                co_return false;
+            co_await repository->updateOrderStatus(id, target, std::nullopt);
+            break;
+        }
+        case S::cancelled: {
+            const std::optional<QString> reason = co_await askCancelReason(view);
+            if (!reason)
+                co_return false;
+            co_await repository->cancelOrder(id, *reason);
+            break;
+        }
+        }
+    } catch (const std::exception &e) {
+        if (orderActionsShown(view))
+            AppMessage::error(view, errorMessage(e));
+        co_return false;
+    }
+    if (orderActionsShown(view))
+        AppMessage::success(view, t(successKeyFor(target)));
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> OrderStatusActions::askCancelReason(QWidget *context)
+{
+    co_return co_await CancelOrderDialog::ask(context);
+}
 
 QCoro::Task<bool> OrderStatusActions::confirmComplete(QWidget *context)
 {

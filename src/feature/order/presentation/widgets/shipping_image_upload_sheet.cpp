@@ -6,9 +6,18 @@
 #include "feature/order/domain/repositories/order_repository.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/dialog_result.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/worker.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/svg_icon.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QStandardPaths>
+#include <QUuid>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -18,6 +27,29 @@
 
 namespace zv {
 
+namespace {
+
+bool shippingImageIsJpeg(const QString &picked)
+{
+    const QFileInfo file(picked);
+    const QString suffix = file.suffix().toLower();
+    return (suffix == u"jpg" || suffix == u"jpeg") && file.isFile();
+}
+
+QString shippingImageForUpload(const QString &picked)
+{
+    const QImage image(picked);
+    if (image.isNull())
+        return picked;
+    const QString out = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                            .filePath(QStringLiteral("zv-shipping-%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    QImageWriter writer(out, "jpeg");
+    writer.setQuality(80);
+    return writer.write(image) ? out : picked;
+}
+
+} // namespace
+
 ShippingImageUploadSheet::ShippingImageUploadSheet(QWidget *anchor, std::shared_ptr<OrderRepository> repository,
                                                    std::shared_ptr<ImagePicker> picker)
     : BottomSheet(anchor, true, 560), m_repository(std::move(repository)), m_picker(std::move(picker))
@@ -26,7 +58,13 @@ ShippingImageUploadSheet::ShippingImageUploadSheet(QWidget *anchor, std::shared_
     auto *title = new QLabel(t("order.shipping_image.title"), this);
     QFont bold = title->font();
     bold.setBold(true);
+    bold.setPointSizeF(16 * 0.75);
     title->setFont(bold);
+    auto *truck = new QLabel(this);
+    truck->setPixmap(SvgIcon::pixmap(QStringLiteral("home_local_shipping"), AppTheme::current().primaryText(), 22));
+    auto *subtitle = new QLabel(t("order.shipping_image.subtitle"), this);
+    subtitle->setWordWrap(true);
+    subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
     m_preview = new QLabel(t("order.shipping_image.none"), this);
     m_preview->setObjectName(QStringLiteral("shippingImagePreview"));
     m_preview->setAlignment(Qt::AlignCenter);
@@ -67,7 +105,12 @@ ShippingImageUploadSheet::ShippingImageUploadSheet(QWidget *anchor, std::shared_
     actions->addWidget(m_confirm);
     column()->setContentsMargins(20, 12, 20, 20);
     column()->setSpacing(10);
-    column()->addWidget(title);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(truck);
+    heading->addWidget(title, 1);
+    column()->addLayout(heading);
+    column()->addWidget(subtitle);
     column()->addWidget(m_preview);
     column()->addLayout(picks);
     column()->addLayout(actions);
@@ -111,8 +154,22 @@ QCoro::Task<> ShippingImageUploadSheet::confirm()
     m_busy = true;
     updateControls();
     const std::shared_ptr<OrderRepository> repository = m_repository;
-    const QString path = *m_picked;
+    const QString picked = *m_picked;
+    QString path = picked;
+    // The re-encoded copy is gone once the upload ended either way.
+    struct ReencodedCopy {
+        const QString &picked;
+        const QString &path;
+        ~ReencodedCopy()
+        {
+            if (path != picked)
+                QFile::remove(path);
+        }
+    } copy{picked, path};
     try {
+        // A JPEG goes up re-encoded at quality 80; other formats as they were picked.
+        if (shippingImageIsJpeg(picked))
+            path = co_await worker::run(nullptr, [picked] { return shippingImageForUpload(picked); });
         const QString key = co_await repository->uploadShippingImage(path);
         if (self && isVisible())
             closeWith({key});
@@ -136,6 +193,7 @@ void ShippingImageUploadSheet::updateControls()
     m_pick->setEnabled(!m_busy);
     m_remove->setEnabled(!m_busy && m_picked.has_value());
     m_confirm->setEnabled(!m_busy && m_picked.has_value());
+    m_confirm->setText(m_busy ? QStringLiteral("…") : t("order.shipping_image.confirm"));
     m_skip->setEnabled(!m_busy);
 }
 

@@ -1,0 +1,113 @@
+#include "feature/order/presentation/bloc/order_detail/order_detail_cubit.h"
+
+#include "core/errors/error_message.h"
+#include "feature/order/domain/repositories/order_repository.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace zv {
+
+OrderDetailCubit::OrderDetailCubit(std::shared_ptr<OrderRepository> repository, QObject *parent)
+    : Cubit<OrderDetailState>(OrderDetailState{}, parent), m_repository(std::move(repository))
+{
+}
+
+void OrderDetailCubit::emitState(OrderDetailState next)
+{
+    next.serial = ++m_serial;
+    emit(std::move(next));
+}
+
+QCoro::Task<> OrderDetailCubit::loadOrder(QString orderId)
+{
+    QPointer<OrderDetailCubit> self(this);
+    m_lastId = orderId;
+    OrderDetailState loading;
+    loading.phase = OrderDetailPhase::loading;
+    emitState(std::move(loading));
+    const std::shared_ptr<OrderRepository> repository = m_repository;
+    OrderDetailState next;
+    try {
+        next.order = co_await repository->getOrderDetail(orderId);
+        next.phase = OrderDetailPhase::loaded;
+    } catch (const std::exception &e) {
+        next.phase = OrderDetailPhase::error;
+        next.message = errorMessage(e);
+    }
+    if (self)
+        emitState(std::move(next));
+}
+
+QCoro::Task<> OrderDetailCubit::retry()
+{
+    if (m_lastId)
+        co_await loadOrder(*m_lastId);
+}
+
+template <class Call>
+QCoro::Task<> OrderDetailCubit::runAction(QString orderId, Call call, Follow follow, std::optional<QString> successKey)
+{
+    if (state().phase != OrderDetailPhase::loaded || state().isProcessing)
+        co_return;
+    QPointer<OrderDetailCubit> self(this);
+    const SaleOrderEntity before = state().order;
+    OrderDetailState processing;
+    processing.phase = OrderDetailPhase::loaded;
+    processing.order = before;
+    processing.isProcessing = true;
+    emitState(processing);
+    const std::shared_ptr<OrderRepository> repository = m_repository;
+    OrderDetailState next;
+    next.phase = OrderDetailPhase::loaded;
+    try {
+        co_await call(*repository);
+        if (!self)
+            co_return;
+        if (follow == Follow::reload) {
+            co_await loadOrder(orderId);
+            co_return;
+        }
+        next.order = co_await repository->getOrderDetail(orderId);
+        next.successMessageKey = std::move(successKey);
+    } catch (const std::exception &e) {
+        next.order = before;
+        next.actionError = errorMessage(e);
+    }
+    if (self)
+        emitState(std::move(next));
+}
+
+QCoro::Task<> OrderDetailCubit::confirmOrder(QString orderId)
+{
+    auto call = [orderId](OrderRepository &repository) { return repository.confirmOrder(orderId); };
+    co_await runAction(orderId, call, Follow::reload, std::nullopt);
+}
+
+QCoro::Task<> OrderDetailCubit::updateStatus(QString orderId, SaleOrderStatus target, std::optional<QStringList> shippingImages)
+{
+    auto call = [orderId, target, shippingImages](OrderRepository &repository) {
+        return repository.updateOrderStatus(orderId, target, shippingImages);
+    };
+    std::optional<QString> key;
+    if (target == SaleOrderStatus::posted)
+        key = QStringLiteral("order.action.mark_posted_success");
+    else if (target == SaleOrderStatus::partiallyShipped)
+        key = QStringLiteral("order.action.mark_partially_shipped_success");
+    co_await runAction(orderId, call, Follow::refetch, key);
+}
+
+QCoro::Task<> OrderDetailCubit::cancelOrder(QString orderId, QString reason)
+{
+    auto call = [orderId, reason](OrderRepository &repository) { return repository.cancelOrder(orderId, reason); };
+    co_await runAction(orderId, call, Follow::reload, std::nullopt);
+}
+
+QCoro::Task<> OrderDetailCubit::markPrinted(QString orderId)
+{
+    auto call = [orderId](OrderRepository &repository) { return repository.markPrinted(QStringList{orderId}); };
+    co_await runAction(orderId, call, Follow::refetch, QStringLiteral("order.print.marked_printed"));
+}
+
+} // namespace zv

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "feature/order/domain/entities/order_entities.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class OrderRepository;
+
+enum class OrderDetailPhase { initial, loading, loaded, error };
+
+// One order on the detail page. Every emission is a state of its own (the serial differs),
+// so a toast carried by a loaded state is shown once, when that state arrives.
+struct OrderDetailState {
+    OrderDetailPhase phase = OrderDetailPhase::initial;
+    SaleOrderEntity order;                    // loaded
+    bool isProcessing = false;                // loaded: an action call runs
+    std::optional<QString> actionError;       // loaded: the last action's failure
+    std::optional<QString> successMessageKey; // loaded: the toast of the last action
+    QString message;                          // error: why the load failed
+    quint64 serial = 0;
+    bool operator==(const OrderDetailState &) const = default;
+};
+
+class OrderDetailCubit final : public Cubit<OrderDetailState> {
+    Q_OBJECT
+public:
+    explicit OrderDetailCubit(std::shared_ptr<OrderRepository> repository, QObject *parent = nullptr);
+
+    QCoro::Task<> loadOrder(QString orderId);
+    // Loads the last order again; nothing before a first load.
+    QCoro::Task<> retry();
+
+    // Action calls: each does nothing unless an order is loaded and no other call runs, so a
+    // second press while one runs sends nothing.
+    QCoro::Task<> confirmOrder(QString orderId);
+    QCoro::Task<> updateStatus(QString orderId, SaleOrderStatus target,
+                               std::optional<QStringList> shippingImages = std::nullopt);
+    QCoro::Task<> cancelOrder(QString orderId, QString reason);
+    QCoro::Task<> markPrinted(QString orderId);
+
+private:
+    enum class Follow { reload, refetch };
+    template <class Call> QCoro::Task<> runAction(QString orderId, Call call, Follow follow, std::optional<QString> successKey);
+    void emitState(OrderDetailState next);
+
+    std::shared_ptr<OrderRepository> m_repository;
+    std::optional<QString> m_lastId;
+    quint64 m_serial = 0;
+};
+
+} // namespace zv

@@ -1,0 +1,251 @@
+#include "feature/order/presentation/widgets/order_card.h"
+
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/order/presentation/widgets/order_detail_sections.h"
+#include "feature/order/presentation/widgets/order_invoice_actions.h"
+#include "feature/order/presentation/widgets/order_status_actions.h"
+
+#include "shared/widgets/svg_icon.h"
+
+#include <QCoro/QCoroTask>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zv {
+
+namespace {
+
+const QString kOrderCardTag = QStringLiteral("[OrderCard]");
+
+QString orderCardCss(const QColor &c, qreal alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+QLabel *orderCardPill(const QString &text, const QColor &colour, qreal size, const QString &name)
+{
+    auto *pill = new QLabel(text);
+    pill->setObjectName(name);
+    QFont f = pill->font();
+    f.setPointSizeF(size * 0.75);
+    f.setBold(true);
+    pill->setFont(f);
+    pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 8px; }")
+                            .arg(colour.name(), orderCardCss(colour, 0.10)));
+    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return pill;
+}
+
+QLabel *orderCardMeta(const QString &text, int maxWidth, const QString &name)
+{
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("color: #616161;"));
+    const QString shown = maxWidth > 0 ? label->fontMetrics().elidedText(text, Qt::ElideRight, maxWidth) : text;
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+    if (maxWidth > 0)
+        label->setMaximumWidth(maxWidth);
+    return label;
+}
+
+} // namespace
+
+OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *parent)
+    : QFrame(parent), m_order(std::move(order)), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("orderRow"));
+    setProperty("orderId", m_order.id);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("#orderRow { background: white; border: 1px solid #E0E0E0; border-radius: 16px; }"));
+    const bool compact = m_options.compact;
+    const bool desktop = m_options.desktop && !compact;
+    auto *outer = new QVBoxLayout(this);
+    if (compact)
+        outer->setContentsMargins(12, 10, 12, 10);
+    else if (desktop)
+        outer->setContentsMargins(20, 16, 20, 16);
+    else
+        outer->setContentsMargins(16, 14, 16, 14);
+    outer->setSpacing(0);
+
+    // First row: dot, number, status menu, quick print, quick save.
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto *dot = new QLabel;
+    dot->setFixedSize(8, 8);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::current().primaryText().name()));
+    auto *number = new QLabel(m_order.orderNumber);
+    number->setObjectName(QStringLiteral("orderRowNumber"));
+    QFont bold = number->font();
+    bold.setBold(true);
+    if (compact)
+        bold.setPointSizeF(13 * 0.75);
+    number->setFont(bold);
+    number->setMinimumWidth(40);
+    number->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    top->addWidget(dot);
+    top->addWidget(number, 1);
+    const qreal chipSize = compact ? 10.5 : desktop ? 12.5 : 11.5;
+    m_targets = OrderStatusActions::allowedTargets(m_options.permissions, m_order.status);
+    auto *chip = new OrderStatusChip(m_order.status, chipSize);
+    if (m_targets.isEmpty()) {
+        top->addWidget(chip);
+    } else {
+        auto *menuButton = new QToolButton;
+        menuButton->setObjectName(QStringLiteral("orderStatusMenu"));
+        menuButton->setToolTip(t("order.action.change_status"));
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setAutoRaise(true);
+        menuButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; } QToolButton::menu-indicator { image: none; }"));
+        auto *face = new QHBoxLayout(menuButton);
+        face->setContentsMargins(0, 0, 0, 0);
+        face->setSpacing(2);
+        chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        face->addWidget(chip);
+        auto *arrow = new QLabel(QStringLiteral("▾"));
+        arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+        arrow->setStyleSheet(QStringLiteral("color: #616161; font-size: 14px;"));
+        face->addWidget(arrow);
+        menuButton->setMinimumSize(chip->sizeHint().width() + 18, chip->sizeHint().height());
+        auto *menu = new QMenu(menuButton);
+        menu->setObjectName(QStringLiteral("orderStatusMenuList"));
+        QPointer<OrderCard> self(this);
+        for (SaleOrderStatus target : m_targets) {
+            const OrderStatusPresentation look = OrderStatusActions::presentationFor(target);
+            QAction *item = menu->addAction(SvgIcon::icon(look.icon, look.colour, 18), t(look.labelKey));
+            item->setProperty("target", toWire(target));
+            // Started after the menu has closed: a refresh may rebuild the card.
+            connect(item, &QAction::triggered, this, [self, target] {
+                QTimer::singleShot(0, self.data(), [self, target] {
+                    auto choose = [](QPointer<OrderCard> card, SaleOrderStatus chosen) -> QCoro::Task<> {
+                        if (card)
+                            co_await card->chooseTarget(chosen);
+                    };
+                    detach(choose(self, target), kOrderCardTag);
+                });
+            });
+        }
+        menuButton->setMenu(menu);
+        top->addWidget(menuButton);
+    }
+    const int iconSize = compact ? 18 : 20;
+    const int buttonSize = compact ? 28 : 36;
+    auto *print = new QToolButton;
+    print->setObjectName(QStringLiteral("orderQuickPrint"));
+    print->setToolTip(t("order.action.print_invoice"));
+    print->setAutoRaise(true);
+    print->setProperty("printed", m_order.printedAt.has_value());
+    print->setIcon(SvgIcon::icon(QStringLiteral("order_print"), m_order.printedAt ? QColor(0xFF2E7D32) : QColor(0xFF9E9E9E), iconSize));
+    print->setIconSize(QSize(iconSize, iconSize));
+    print->setMinimumSize(buttonSize, buttonSize);
+    auto *save = new QToolButton;
+    save->setObjectName(QStringLiteral("orderQuickSave"));
+    save->setToolTip(t("order.action.save_pdf"));
+    save->setAutoRaise(true);
+    save->setIcon(SvgIcon::icon(QStringLiteral("save"), QColor(0xFF9E9E9E), iconSize));
+    save->setIconSize(QSize(iconSize, iconSize));
+    save->setMinimumSize(buttonSize, buttonSize);
+    QPointer<OrderCard> self(this);
+    connect(print, &QToolButton::clicked, this, [self] {
+        if (!self)
+            return;
+        detach(OrderInvoiceActions::printInvoice(self, self->m_order, self->m_options.onChanged, self->m_options.repository),
+               kOrderCardTag);
+    });
+    connect(save, &QToolButton::clicked, this, [self] {
+        if (self)
+            detach(OrderInvoiceActions::savePdf(self, self->m_order, self->m_options.repository), kOrderCardTag);
+    });
+    top->addWidget(print);
+    top->addWidget(save);
+    outer->addLayout(top);
+
+    outer->addSpacing(compact ? 6 : 10);
+    auto *divider = new QFrame;
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: #EEEEEE; border: none;"));
+    outer->addWidget(divider);
+    outer->addSpacing(compact ? 6 : 10);
+
+    // Meta: customer, phone, date, printed badge.
+    auto *meta = new QHBoxLayout;
+    meta->setSpacing(compact ? 10 : 16);
+    const QString customer = m_order.customerName.value_or(QString()).trimmed();
+    const int customerCap = compact ? 160 : desktop ? 320 : m_options.tablet ? 260 : 200;
+    meta->addWidget(orderCardMeta(customer.isEmpty() ? t("order.list.unknown_customer") : customer, customerCap,
+                                  QStringLiteral("orderRowCustomer")));
+    const QString phone = m_order.customerPhone.value_or(QString()).trimmed();
+    if (!phone.isEmpty())
+        meta->addWidget(orderCardMeta(phone, compact ? 120 : 0, QStringLiteral("orderRowPhone")));
+    if (m_order.createdAt)
+        meta->addWidget(orderCardMeta(QLocale(QLocale::English).toString(m_order.createdAt->toLocalTime(), QStringLiteral("MMM dd, yyyy")),
+                                      compact ? 110 : 0, QStringLiteral("orderRowDate")));
+    if (m_order.printedAt) {
+        const QDateTime at = m_order.printedAt->toLocalTime();
+        const QString when = compact ? QLocale(QLocale::English).toString(at, QStringLiteral("MMM dd"))
+                                     : QLocale(QLocale::English).toString(at, QStringLiteral("MMM dd, yyyy · HH:mm"));
+        QLabel *badge = orderCardPill(t("order.print.printed_on", {{"0", when}}), QColor(0xFF2E7D32), compact ? 10 : 11,
+                                      QStringLiteral("orderPrintedBadge"));
+        meta->addWidget(badge);
+    }
+    meta->addStretch();
+    outer->addLayout(meta);
+    if (compact)
+        outer->addStretch();
+
+    outer->addSpacing(compact ? 8 : 12);
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(6);
+    const qreal chipFont = desktop ? 11.5 : compact ? 10 : 10.5;
+    bottom->addWidget(new PaymentStatusChip(m_order.paymentStatus, chipFont));
+    if (m_order.fulfillmentStatus) {
+        static const struct {
+            QRgb colour;
+            const char *key;
+        } kinds[] = {{0xFF757575, "order.fulfillment.unfulfilled"},
+                     {0xFFE65100, "order.fulfillment.partial"},
+                     {0xFF2E7D32, "order.fulfillment.fulfilled"}};
+        const auto &kind = kinds[int(*m_order.fulfillmentStatus)];
+        bottom->addWidget(orderCardPill(t(kind.key), QColor(kind.colour), chipFont, QStringLiteral("orderFulfillmentChip")));
+    }
+    bottom->addStretch();
+    auto *total = new QLabel(orderMoneyText(m_order.totalAmount));
+    total->setObjectName(QStringLiteral("orderRowTotal"));
+    QFont totalFont = total->font();
+    totalFont.setBold(true);
+    if (compact)
+        totalFont.setPointSizeF(13 * 0.75);
+    total->setFont(totalFont);
+    total->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().primaryText().name()));
+    bottom->addWidget(total);
+    outer->addLayout(bottom);
+}
+
+QCoro::Task<bool> OrderCard::chooseTarget(SaleOrderStatus target)
+{
+    QPointer<OrderCard> self(this);
+    const std::function<void()> onChanged = m_options.onChanged;
+    const bool changed = co_await OrderStatusActions::changeStatus(this, m_order, target, m_options.repository, m_options.picker);
+    if (changed && onChanged)
+        onChanged();
+    co_return changed;
+}
+
+void OrderCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_options.onTap)
+        m_options.onTap();
+    QFrame::mouseReleaseEvent(event);
+}
+
+} // namespace zv
