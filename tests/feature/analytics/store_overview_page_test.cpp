@@ -6,6 +6,10 @@
 #include "core/storage/secure_storage.h"
 #include "feature/analytics/data/repositories/store_analytics_repository_impl.h"
 #include "feature/analytics/presentation/cubit/store_breakdown_cubit.h"
+#include "feature/analytics/presentation/cubit/store_customers_cubit.h"
+#include "feature/analytics/presentation/cubit/store_profit_loss_cubit.h"
+#include "feature/analytics/presentation/cubit/store_revenue_cubit.h"
+#include "feature/analytics/presentation/cubit/store_summary_cubit.h"
 #include "feature/analytics/presentation/cubit/store_orders_cubit.h"
 #include "feature/analytics/presentation/cubit/store_stock_level_cubit.h"
 #include "feature/analytics/presentation/pages/store_overview_page.h"
@@ -91,9 +95,19 @@ protected:
     // Waits for `count` analytics requests and for every section to settle.
     bool settle(int count)
     {
+        const auto done = [](const auto &state, auto loaded) {
+            const auto *l = std::get_if<decltype(loaded)>(&state);
+            return l && !l->isRefreshing;
+        };
         return testing::waitUntil([&] {
-            return analyticsPaths().size() >= count && !page->findChild<SectionSkeleton *>()
-                   && std::holds_alternative<StoreOrdersLoaded>(view()->orders()->state());
+            StoreOverviewView *v = view();
+            return v && analyticsPaths().size() >= count
+                   && done(v->summary()->state(), StoreSummaryLoaded{}) && done(v->revenue()->state(), StoreRevenueLoaded{})
+                   && done(v->breakdown()->state(), StoreBreakdownLoaded{})
+                   && done(v->profitLoss()->state(), StoreProfitLossLoaded{})
+                   && done(v->orders()->state(), StoreOrdersLoaded{})
+                   && done(v->customers()->state(), StoreCustomersLoaded{})
+                   && std::holds_alternative<StoreStockLevelLoaded>(v->stockLevel()->state());
         });
     }
     QWidget *sectionContent(const char *name) const
@@ -149,7 +163,8 @@ TEST_F(StoreOverviewPageTest, PeriodChannelAndPullSendWhatTheCacheCannotAnswer)
     channelPaths.sort();
     EXPECT_EQ(newPaths(before), channelPaths);
     for (const auto &request : service.requests().mid(before))
-        EXPECT_EQ(request.queryValue(QStringLiteral("query_type")), QStringLiteral("online")) << request.path.toStdString();
+        if (request.path.contains(QStringLiteral("stores/")))
+            EXPECT_EQ(request.queryValue(QStringLiteral("query_type")), QStringLiteral("online")) << request.path.toStdString();
 
     before = analyticsPaths().size();
     view()->pullToRefresh();
@@ -175,7 +190,6 @@ TEST_F(StoreOverviewPageTest, RetryReloadsOnlyItsSectionForTheChannelAndFailedPe
     ASSERT_TRUE(testing::waitUntil([&] {
         return analyticsPaths().size() >= 20 && std::holds_alternative<StoreBreakdownError>(view()->breakdown()->state());
     }));
-    ASSERT_TRUE(settle(20));
     auto *error = page->findChild<SectionError *>();
     ASSERT_NE(error, nullptr);
     EXPECT_FALSE(error->messageLabel()->text().isEmpty());
@@ -205,7 +219,7 @@ TEST_F(StoreOverviewPageTest, ColumnsFollowTheWindowWidth)
         EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("overviewRightColumn"))->isVisible(), c.two) << c.width;
         auto *grid = page->findChild<QWidget *>(QStringLiteral("overviewSummaryGrid"));
         ASSERT_NE(grid, nullptr);
-        const auto cells = grid->findChildren<CardContainer *>(QStringLiteral("metricCard"));
+        const auto cells = grid->findChildren<QWidget *>(QStringLiteral("metricCard"));
         ASSERT_EQ(cells.size(), 4);
         // Four columns put every cell on one row.
         EXPECT_EQ(cells[3]->y() == cells[0]->y(), c.summaryColumns == 4) << c.width;

@@ -27,6 +27,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -197,7 +198,7 @@ protected:
         QFont font = m_font;
         const double natural = QFontMetricsF(font).horizontalAdvance(m_text);
         if (natural > width() && natural > 0)
-            font.setPointSizeF(std::max(6.0, font.pointSizeF() * width() / natural));
+            font.setPointSizeF(std::max(7.0, font.pointSizeF() * width() / natural));
         painter.setFont(font);
         painter.setPen(m_color);
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
@@ -234,17 +235,18 @@ public:
              "seller.overview.summary_refund"},
         };
         for (const Metric &m : metrics) {
-            auto *cell = new CardContainer(nullptr, this);
+            // A lighter frame than the section cards: four cells share half a window.
+            auto *cell = new QFrame(this);
             cell->setObjectName(QStringLiteral("metricCard"));
-            auto *content = new QWidget;
-            auto *row = new QHBoxLayout(content);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(10);
+            cell->setStyleSheet(QStringLiteral("#metricCard{background:white;border:1px solid #EAECF0;border-radius:12px;}"));
+            auto *row = new QHBoxLayout(cell);
+            row->setContentsMargins(10, 8, 10, 8);
+            row->setSpacing(8);
             auto *tile = new QLabel;
-            tile->setFixedSize(36, 36);
+            tile->setFixedSize(28, 28);
             tile->setAlignment(Qt::AlignCenter);
-            tile->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(m.background.name()));
-            tile->setPixmap(SvgIcon::pixmap(QLatin1String(m.icon), m.accent, 20, devicePixelRatioF()));
+            tile->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;border:none;").arg(m.background.name()));
+            tile->setPixmap(SvgIcon::pixmap(QLatin1String(m.icon), m.accent, 16, devicePixelRatioF()));
             row->addWidget(tile, 0, Qt::AlignVCenter);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
@@ -252,9 +254,9 @@ public:
             valueFont.setBold(true);
             texts->addWidget(new OverviewFitLabel(m.value, valueFont, kOverviewPageInk));
             auto *label = overviewPageElided(t(m.key), TextRole::bodySmall, kOverviewPageGrey);
+            label->setStyleSheet(QStringLiteral("border:none;"));
             texts->addWidget(label);
             row->addLayout(texts, 1);
-            cell->setChild(content);
             m_cells.append(cell);
         }
     }
