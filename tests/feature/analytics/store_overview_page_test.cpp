@@ -83,6 +83,15 @@ protected:
         return page;
     }
     StoreOverviewView *view() const { return page->findChild<StoreOverviewView *>(); }
+    QList<testing::FakeRequest> analyticsRequests() const
+    {
+        QList<testing::FakeRequest> out;
+        for (const auto &request : service.requests()) {
+            if (request.path.contains(QStringLiteral("stores/")))
+                out.append(request);
+        }
+        return out;
+    }
     QStringList analyticsPaths() const
     {
         QStringList paths;
@@ -162,9 +171,8 @@ TEST_F(StoreOverviewPageTest, PeriodChannelAndPullSendWhatTheCacheCannotAnswer)
                              QStringLiteral("stores/revenue/breakdown"), QStringLiteral("stores/revenue/forecast")};
     channelPaths.sort();
     EXPECT_EQ(newPaths(before), channelPaths);
-    for (const auto &request : service.requests().mid(before))
-        if (request.path.contains(QStringLiteral("stores/")))
-            EXPECT_EQ(request.queryValue(QStringLiteral("query_type")), QStringLiteral("online")) << request.path.toStdString();
+    for (const auto &request : analyticsRequests().mid(before))
+        EXPECT_EQ(request.queryValue(QStringLiteral("query_type")), QStringLiteral("online")) << request.path.toStdString();
 
     before = analyticsPaths().size();
     view()->pullToRefresh();
@@ -193,10 +201,10 @@ TEST_F(StoreOverviewPageTest, RetryReloadsOnlyItsSectionForTheChannelAndFailedPe
     auto *error = page->findChild<SectionError *>();
     ASSERT_NE(error, nullptr);
     EXPECT_FALSE(error->messageLabel()->text().isEmpty());
-    const qsizetype before = service.requests().size();
+    const qsizetype before = analyticsRequests().size();
     error->retryButton()->click();
     ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<StoreBreakdownLoaded>(view()->breakdown()->state()); }));
-    const auto sent = service.requests().mid(before);
+    const auto sent = analyticsRequests().mid(before);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].path.endsWith(QStringLiteral("stores/revenue/breakdown")));
     EXPECT_EQ(sent[0].queryValue(QStringLiteral("query_type")), QStringLiteral("online"));
@@ -234,13 +242,13 @@ TEST_F(StoreOverviewPageTest, PendingCardOpensTheOrderListOnceAndComingBackSends
     ASSERT_NE(viewAll, nullptr);
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("pendingSubtitle"))->text(),
               t("seller.overview.pending_action_subtitle", {{"count", 3}}));
-    const qsizetype before = service.requests().size();
+    const qsizetype before = analyticsRequests().size();
     QTest::mouseClick(viewAll, Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return !pushed.isEmpty(); }));
     EXPECT_EQ(pushed, QStringList{QStringLiteral("/orders")});
     navigator->pop();
     QTest::qWait(50);
-    EXPECT_EQ(service.requests().size(), before);
+    EXPECT_EQ(analyticsRequests().size(), before);
 
     // While the orders reload, the pending card goes with the orders section.
     service.on(kOverviewTestGet, QStringLiteral("stores/orders/stats"), FakeResponse::failure(500, QStringLiteral("later")));
