@@ -53,8 +53,12 @@ QWidget *moneyCardsDot(const QColor &color, int size, int radius)
 void moneyCardsClear(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once, so that nothing finds the old lines before they go.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         else if (QLayout *inner = item->layout())
             moneyCardsClear(inner);
         delete item;
