@@ -256,6 +256,8 @@ public:
             auto *label = overviewPageElided(t(m.key), TextRole::bodySmall, kOverviewPageGrey);
             label->setStyleSheet(QStringLiteral("border:none;"));
             texts->addWidget(label);
+            texts->insertStretch(0, 1);
+            texts->addStretch(1);
             row->addLayout(texts, 1);
             m_cells.append(cell);
         }
@@ -653,8 +655,13 @@ void StoreOverviewView::resizeEvent(QResizeEvent *event)
 bool StoreOverviewView::event(QEvent *event)
 {
     // Beside the rail the view is narrower than its window; the window's width decides.
-    if (event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show) {
         arrange();
+        // As the shell's first page there is nothing to go back to.
+        Navigator *nav = Navigator::holding(this);
+        if (auto *back = findChild<QToolButton *>(QStringLiteral("overviewBack")))
+            back->setVisible(nav && nav->canPop());
+    }
     return QWidget::event(event);
 }
 
