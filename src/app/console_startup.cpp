@@ -17,6 +17,7 @@
 #include "core/window/window_host.h"
 #include "feature/app_config/presentation/pages/app_config_routes.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/analytics/presentation/pages/store_overview_routes.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/auth/presentation/pages/auth_routes.h"
 #include "feature/brand/presentation/pages/brand_routes.h"
@@ -201,6 +202,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerLabelRoutes();
         zv::registerStockRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
         zv::registerOrderRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
+        zv::registerStoreOverviewRoutes();
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());

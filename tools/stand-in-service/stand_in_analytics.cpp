@@ -5,7 +5,10 @@
 
 #include "support/fake_service.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QImage>
+#include <QPainter>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -120,14 +123,47 @@ struct AnalyticsDemoCustomer {
 };
 
 // Khmer and Latin names side by side, as the shop's customers write them.
+// The fifth has left no name, phone or e-mail: a guest.
 const AnalyticsDemoCustomer kAnalyticsCustomers[] = {
-    {"cus-101", "សុខ ចាន់ធី", "012 345 678", "chanthy.sok@example.com", "vip"},
-    {"cus-102", "Dara Keo", "017 222 190", "dara.keo@example.com", "normal"},
-    {"cus-103", "ស្រីនាង ម៉ៅ", "089 410 552", "", "normal"},
-    {"cus-104", "Sophea Lim", "096 771 034", "sophea.lim@example.com", "wholesale"},
-    {"cus-105", "វិចិត្រ ហេង", "010 908 117", "vichet.heng@example.com", "normal"},
-    {"cus-106", "Bopha Chea", "015 660 283", "", "normal"},
+    {"64f1c2a9e0b70000000c0101", "សុខ ចាន់ធី", "012 345 678", "chanthy.sok@example.com", "gold"},
+    {"64f1c2a9e0b70000000c0102", "Dara Keo", "017 222 190", "dara.keo@example.com", "platinum"},
+    {"64f1c2a9e0b70000000c0103", "ស្រីនាង ម៉ៅ", "089 410 552", "", "normal"},
+    {"64f1c2a9e0b70000000c0104", "Sophea Lim", "096 771 034", "sophea.lim@example.com", "silver"},
+    {"64f1c2a9e0b70000000c0105", "", "", "", "normal"},
+    {"64f1c2a9e0b70000000c0106", "Bopha Chea", "015 660 283", "", "normal"},
 };
+
+// Two customers have a picture; the stand-in draws them.
+QString analyticsAvatarPath(int customer)
+{
+    return customer < 2 ? QStringLiteral("/media/customers/avatar-%1.png").arg(customer + 1) : QString();
+}
+
+// Pictures are named on this service; the console needs them whole.
+QString analyticsAvatarUrl(const FakeRequest &request, int customer)
+{
+    const QString path = analyticsAvatarPath(customer);
+    const QString host = QString::fromLatin1(request.header("host"));
+    return path.isEmpty() || host.isEmpty() ? path : QStringLiteral("http://") + host + path;
+}
+
+QByteArray analyticsAvatarPng(int customer)
+{
+    QImage image(96, 96, QImage::Format_ARGB32);
+    image.fill(customer == 0 ? QColor(0x26, 0xA6, 0x9A) : QColor(0x7E, 0x57, 0xC2));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 210));
+    painter.drawEllipse(QRectF(30, 16, 36, 36));
+    painter.drawEllipse(QRectF(14, 58, 68, 60));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 void installAnalyticsRoutes(zv::testing::FakeService &service)
 {
@@ -185,18 +221,27 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
         const double income = f.income * share;
         const int orders = int(std::round(f.orders * share));
         const auto part = [&](double fraction) { return int(std::round(orders * fraction)); };
+        // Point-of-sale payments come in more ways, one of them unused in the period.
+        QJsonArray payments{analyticsSlice("payment_method", "cash", income * 0.41, part(0.46)),
+                            analyticsSlice("payment_method", "qr", income * 0.29, part(0.27)),
+                            analyticsSlice("payment_method", "card", income * 0.14, part(0.12)),
+                            analyticsSlice("payment_method", "coin", income * 0.06, part(0.07)),
+                            analyticsSlice("payment_method", "split", income * 0.06, part(0.05)),
+                            analyticsSlice("payment_method", "bank_transfer", income * 0.04, part(0.03))};
+        if (request.queryValue(QStringLiteral("query_type")) == QLatin1String("pos")) {
+            payments.append(analyticsSlice("payment_method", "voucher", income * 0.02, part(0.02)));
+            payments.append(analyticsSlice("payment_method", "unknown", 0, 0));
+        }
         return FakeResponse::ok(QJsonObject{
-            {QStringLiteral("by_payment_method"),
-             QJsonArray{analyticsSlice("payment_method", "cash", income * 0.46, part(0.5)),
-                        analyticsSlice("payment_method", "khqr", income * 0.38, part(0.36)),
-                        analyticsSlice("payment_method", "card", income * 0.16, part(0.14))}},
+            {QStringLiteral("by_payment_method"), payments},
             {QStringLiteral("by_product_type"),
-             QJsonArray{analyticsSlice("order_type", "dine_in", income * 0.41, part(0.44)),
-                        analyticsSlice("order_type", "takeaway", income * 0.34, part(0.35)),
-                        analyticsSlice("order_type", "delivery", income * 0.25, part(0.21))}},
+             QJsonArray{analyticsSlice("order_type", "standard", income * 0.58, part(0.6)),
+                        analyticsSlice("order_type", "pre_order", income * 0.27, part(0.25)),
+                        analyticsSlice("order_type", "delivery", income * 0.15, part(0.15))}},
             {QStringLiteral("by_order_source"),
              QJsonArray{analyticsSlice("source", "pos", income * 0.65, part(0.65)),
-                        analyticsSlice("source", "online", income * 0.35, part(0.35))}}});
+                        analyticsSlice("source", "app", income * 0.24, part(0.25)),
+                        analyticsSlice("source", "web", income * 0.11, part(0.1))}}});
     });
     service.onHandler(get, QStringLiteral("stores/profit-and-loss"), [](const FakeRequest &request) {
         const PeriodFigures &f = figuresOf(request);
@@ -205,7 +250,9 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
         const double discounts = gross * 0.03, tax = gross * 0.1, refunds = gross * 0.018;
         const double netSales = gross - discounts - refunds;
         const double netRevenue = netSales - tax;
-        const double cogs = netRevenue * 0.42, expenses = netRevenue * 0.21;
+        // Yesterday's rent and wages outweighed its sales: a loss.
+        const bool loss = QLatin1String(f.period) == QLatin1String("yesterday");
+        const double cogs = netRevenue * 0.42, expenses = netRevenue * (loss ? 0.71 : 0.21);
         const double grossProfit = netRevenue - cogs;
         const QDate today = QDate::currentDate();
         return FakeResponse::ok(QJsonObject{
@@ -224,7 +271,7 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
                          {QStringLiteral("gross_profit"), round2(grossProfit)},
                          {QStringLiteral("operating_expenses"), round2(expenses)},
                          {QStringLiteral("net_profit"), round2(grossProfit - expenses)},
-                         {QStringLiteral("missing_cost_lines"), f.days ? 3 : 1}}},
+                         {QStringLiteral("missing_cost_lines"), f.days == 30 ? 3 : f.days == 7 ? 2 : loss ? 0 : 1}}},
             {QStringLiteral("pie"),
              QJsonObject{{QStringLiteral("basis"), QStringLiteral("net_revenue")},
                          {QStringLiteral("basis_amount"), round2(netRevenue)},
@@ -237,7 +284,7 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
                                                  {QStringLiteral("amount"), round2(expenses)}},
                                      QJsonObject{{QStringLiteral("key"), QStringLiteral("net_profit")},
                                                  {QStringLiteral("label"), QStringLiteral("Net profit")},
-                                                 {QStringLiteral("amount"), round2(grossProfit - expenses)}}}}}}});
+                                                 {QStringLiteral("amount"), round2(std::max(0.0, grossProfit - expenses))}}}}}}});
     });
     service.onHandler(get, QStringLiteral("stores/orders/stats"), [](const FakeRequest &request) {
         const PeriodFigures &f = figuresOf(request);
@@ -252,29 +299,35 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
     });
     service.onHandler(get, QStringLiteral("stores/orders/recent"), [](const FakeRequest &request) {
         const QString channel = request.queryValue(QStringLiteral("query_type"));
-        const int limit = std::clamp(request.queryValue(QStringLiteral("limit")).toInt(), 1, 50);
-        const char *statuses[] = {"pending", "processing", "shipped", "delivered", "delivered", "cancelled"};
+        // Fifteen whatever the limit, so the console's own cap of ten shows.
+        const int limit = std::max(15, std::clamp(request.queryValue(QStringLiteral("limit")).toInt(), 1, 50));
+        const char *statuses[] = {"pending", "confirmed", "posted", "delivered", "refunded", "cancelled", "PARTIALLY_SHIPPED"};
         const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
         QJsonArray orders;
         for (int i = 0; i < limit; ++i) {
-            const AnalyticsDemoCustomer &c = kAnalyticsCustomers[i % int(std::size(kAnalyticsCustomers))];
+            const int who = i % int(std::size(kAnalyticsCustomers));
+            const AnalyticsDemoCustomer &c = kAnalyticsCustomers[who];
             const QString orderChannel = channel == QLatin1String("all") || channel.isEmpty()
                                              ? (i % 3 == 0 ? QStringLiteral("pos") : QStringLiteral("online"))
                                              : channel;
             orders.append(QJsonObject{
-                {QStringLiteral("_id"), QStringLiteral("ord-%1").arg(9100 - i)},
-                {QStringLiteral("order_number"), QStringLiteral("ZV-%1").arg(240900 - i)},
+                {QStringLiteral("_id"), QStringLiteral("64f1c2a9e0b70000000e%1").arg(9100 - i)},
+                {QStringLiteral("order_number"), i == 7 ? QString() : QStringLiteral("ZV-%1").arg(240900 - i)},
                 {QStringLiteral("channel"), orderChannel},
                 {QStringLiteral("customer_id"), QLatin1String(c.id)},
                 {QStringLiteral("customer"),
                  QJsonObject{{QStringLiteral("name"), QString::fromUtf8(c.name)},
                              {QStringLiteral("phone"), QLatin1String(c.phone)},
                              {QStringLiteral("email"), QLatin1String(c.email)},
-                             {QStringLiteral("customer_type"), QLatin1String(c.type)}}},
+                             {QStringLiteral("customer_type"), QLatin1String(c.type)},
+                             {QStringLiteral("profile_picture"), analyticsAvatarUrl(request, who)}}},
                 {QStringLiteral("total_amount"), round2(18.5 + 7.25 * ((i * 7) % 11))},
                 {QStringLiteral("status"), QLatin1String(statuses[i % int(std::size(statuses))])},
                 {QStringLiteral("payment_status"), i % 4 == 0 ? QStringLiteral("unpaid") : QStringLiteral("paid")},
-                {QStringLiteral("created_at"), QJsonObject{{QStringLiteral("$date"), double(nowMs - i * 47 * 60'000LL)}}}});
+                // Some answers carry the time as {"$date": ms}, others as text.
+                {QStringLiteral("created_at"),
+                 i % 2 ? QJsonValue(QJsonObject{{QStringLiteral("$date"), double(nowMs - i * 47 * 60'000LL)}})
+                       : QJsonValue(QDateTime::fromMSecsSinceEpoch(nowMs - i * 47 * 60'000LL, Qt::UTC).toString(Qt::ISODate))}});
         }
         return FakeResponse::ok(orders);
     });
@@ -303,20 +356,30 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
         const PeriodFigures &f = figuresOf(request);
         const int limit = std::clamp(request.queryValue(QStringLiteral("limit")).toInt(), 1, int(std::size(kAnalyticsCustomers)));
         QJsonArray top;
-        for (int i = 0; i < limit; ++i) {
+        for (int i = 0; i < std::min(limit, 5); ++i) {
             const AnalyticsDemoCustomer &c = kAnalyticsCustomers[i];
             top.append(QJsonObject{{QStringLiteral("customer_id"), QLatin1String(c.id)},
                                    {QStringLiteral("user_id"), QStringLiteral("usr-%1").arg(501 + i)},
                                    {QStringLiteral("name"), QString::fromUtf8(c.name)},
                                    {QStringLiteral("email"), QLatin1String(c.email)},
                                    {QStringLiteral("phone"), QLatin1String(c.phone)},
-                                   {QStringLiteral("profile_picture"), QJsonValue()},
+                                   {QStringLiteral("profile_picture"),
+                                    analyticsAvatarPath(i).isEmpty() ? QJsonValue() : QJsonValue(analyticsAvatarUrl(request, i))},
                                    {QStringLiteral("customer_type"), QLatin1String(c.type)},
                                    {QStringLiteral("total_spend"), round2(f.income * (0.08 - 0.012 * i))},
                                    {QStringLiteral("order_count"), std::max(1, f.orders / (12 + 3 * i))}});
         }
         return FakeResponse::ok(QJsonObject{{QStringLiteral("top_customers"), top}});
     });
+    for (int customer = 0; customer < 2; ++customer) {
+        service.onHandler(get, analyticsAvatarPath(customer), [customer](const FakeRequest &) {
+            FakeResponse answer;
+            answer.raw = analyticsAvatarPng(customer);
+            answer.json = QJsonValue(QJsonValue::Undefined);
+            answer.contentType = "image/png";
+            return answer;
+        });
+    }
     service.onHandler(get, QStringLiteral("stores/inventory/stock-level"), [](const FakeRequest &) {
         return FakeResponse::ok(QJsonObject{{QStringLiteral("total_products"), 148},
                                             {QStringLiteral("high_stock"), 97},

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "feature/analytics/domain/entities/store_analytics_entities.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+class AppErrorBoundary;
+class Navigator;
+class StoreAnalyticsRepository;
+class StoreBreakdownCubit;
+class StoreCustomersCubit;
+class StoreOrdersCubit;
+class StoreProfitLossCubit;
+class StoreRevenueCubit;
+class StoreStockLevelCubit;
+class StoreSummaryCubit;
+
+// The period codes of the overview, in display order.
+const QStringList &overviewPeriodCodes();
+
+// The store's dashboard and the seller console's home ("/"): for one period and channel the
+// summary, pending orders, stock, revenue, breakdown, profit and loss, orders and customers,
+// each section over its own state holder. A failure while building the view shows an error
+// page whose retry builds the whole view again, with new holders.
+class StoreOverviewPage final : public QWidget {
+    Q_OBJECT
+public:
+    using RepositoryProvider = std::function<std::shared_ptr<StoreAnalyticsRepository>()>;
+
+    // Without a provider the registry's repository is used. `navigator` receives "/orders".
+    explicit StoreOverviewPage(Navigator *navigator, RepositoryProvider provider = {}, QWidget *parent = nullptr);
+    ~StoreOverviewPage() override;
+
+    AppErrorBoundary *boundary() const { return m_boundary; }
+    // Builds the view again with new holders (the error page's retry).
+    void rebuild();
+
+private:
+    AppErrorBoundary *m_boundary;
+};
+
+// The view inside the page: the header, the selectors and the sections.
+class StoreOverviewView final : public QWidget {
+    Q_OBJECT
+public:
+    StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> repository, Navigator *navigator,
+                      QWidget *parent = nullptr);
+    ~StoreOverviewView() override;
+
+    const QString &period() const { return m_period; }
+    SalesQueryType queryType() const { return m_queryType; }
+    void changePeriod(const QString &code);
+    void changeQueryType(SalesQueryType type);
+    // Pull to refresh: every section, forced.
+    void pullToRefresh();
+    bool usesTwoColumns() const { return m_twoColumns; }
+
+    StoreSummaryCubit *summary() const { return m_summary.get(); }
+    StoreRevenueCubit *revenue() const { return m_revenue.get(); }
+    StoreBreakdownCubit *breakdown() const { return m_breakdown.get(); }
+    StoreProfitLossCubit *profitLoss() const { return m_profitLoss.get(); }
+    StoreOrdersCubit *orders() const { return m_orders.get(); }
+    StoreCustomersCubit *customers() const { return m_customers.get(); }
+    StoreStockLevelCubit *stockLevel() const { return m_stockLevel.get(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void loadAll(const QString &period, SalesQueryType type, bool forceRefresh);
+    void buildSections();
+    void arrange();
+    void renderSummary();
+    void renderPending();
+    void renderStock();
+    void renderRevenue();
+    void renderBreakdown();
+    void renderProfitLoss();
+    void renderOrders();
+    void renderCustomers();
+    void syncSelectors();
+
+    Navigator *m_navigator;
+    std::unique_ptr<StoreSummaryCubit> m_summary;
+    std::unique_ptr<StoreRevenueCubit> m_revenue;
+    std::unique_ptr<StoreBreakdownCubit> m_breakdown;
+    std::unique_ptr<StoreProfitLossCubit> m_profitLoss;
+    std::unique_ptr<StoreOrdersCubit> m_orders;
+    std::unique_ptr<StoreCustomersCubit> m_customers;
+    std::unique_ptr<StoreStockLevelCubit> m_stockLevel;
+    QString m_period = QStringLiteral("today");
+    SalesQueryType m_queryType = SalesQueryType::all;
+    bool m_twoColumns = false;
+
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+} // namespace zv

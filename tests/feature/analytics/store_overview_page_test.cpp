@@ -1,0 +1,320 @@
+#include "core/network/api_client.h"
+#include "core/routing/navigator.h"
+#include "core/services/auth_service.h"
+#include "core/services/translator.h"
+#include "core/storage/preferences.h"
+#include "core/storage/secure_storage.h"
+#include "feature/analytics/data/repositories/store_analytics_repository_impl.h"
+#include "feature/analytics/presentation/cubit/store_breakdown_cubit.h"
+#include "feature/analytics/presentation/cubit/store_customers_cubit.h"
+#include "feature/analytics/presentation/cubit/store_profit_loss_cubit.h"
+#include "feature/analytics/presentation/cubit/store_revenue_cubit.h"
+#include "feature/analytics/presentation/cubit/store_summary_cubit.h"
+#include "feature/analytics/presentation/cubit/store_orders_cubit.h"
+#include "feature/analytics/presentation/cubit/store_stock_level_cubit.h"
+#include "feature/analytics/presentation/pages/store_overview_page.h"
+#include "feature/analytics/presentation/widgets/overview_section_frames.h"
+#include "shared/widgets/app_error_boundary.h"
+#include "support/fake_service.h"
+#include "support/screenshot.h"
+#include "support/wait.h"
+#include "stand_in_routes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace zv {
+namespace {
+
+using testing::FakeResponse;
+
+const QString kOverviewTestGet = QStringLiteral("GET");
+
+class StoreOverviewPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Translator::instance().load();
+        standin::installRoutes(service);
+        ASSERT_TRUE(service.start());
+        Preferences::setShared(std::make_shared<Preferences>(dir.path() + QStringLiteral("/p.ini")));
+        SecureStorage::setShared(std::make_shared<InMemorySecureStorage>());
+        auth = std::make_shared<AuthService>();
+        testing::await(auth->saveAuthResponse(QJsonDocument::fromJson(
+            R"({"access_token":"t","refresh_token":"r","user":{"_id":"u1","user_name":"dara","first_name":"Dara","last_name":"Keo","email":"a@b.c","user_type":"store","store_id":"s1"}})")
+                                                  .object()));
+        AppSettings settings;
+        settings.apiBaseUrl = service.baseUrl();
+        repo = std::make_shared<StoreAnalyticsRepositoryImpl>(std::make_shared<ApiClient>(auth, settings), auth,
+                                                              [this] { return now; });
+        host = new QStackedWidget;
+        navigator = new Navigator(
+            host,
+            [this](const RouteSettings &route) -> QWidget * {
+                pushed.append(route.name);
+                return new QLabel(route.name);
+            },
+            QStringLiteral("/"), host);
+    }
+    void TearDown() override
+    {
+        delete page;
+        delete host;
+        repo.reset();
+        Preferences::setShared(nullptr);
+        SecureStorage::setShared(nullptr);
+    }
+
+    StoreOverviewPage *open(QSize size = {1366, 768})
+    {
+        page = new StoreOverviewPage(navigator, [this] { return std::static_pointer_cast<StoreAnalyticsRepository>(repo); });
+        page->resize(size);
+        page->show();
+        return page;
+    }
+    StoreOverviewView *view() const { return page->findChild<StoreOverviewView *>(); }
+    QList<testing::FakeRequest> analyticsRequests() const
+    {
+        QList<testing::FakeRequest> out;
+        for (const auto &request : service.requests()) {
+            if (request.path.contains(QStringLiteral("stores/")))
+                out.append(request);
+        }
+        return out;
+    }
+    QStringList analyticsPaths() const
+    {
+        QStringList paths;
+        for (const auto &request : service.requests()) {
+            if (request.path.contains(QStringLiteral("stores/")))
+                paths.append(request.path.mid(request.path.indexOf(QStringLiteral("stores/"))));
+        }
+        return paths;
+    }
+    // Waits for `count` analytics requests and for every section to settle.
+    bool settle(int count)
+    {
+        const auto done = [](const auto &state, auto loaded) {
+            const auto *l = std::get_if<decltype(loaded)>(&state);
+            return l && !l->isRefreshing;
+        };
+        return testing::waitUntil([&] {
+            StoreOverviewView *v = view();
+            return v && analyticsPaths().size() >= count
+                   && done(v->summary()->state(), StoreSummaryLoaded{}) && done(v->revenue()->state(), StoreRevenueLoaded{})
+                   && done(v->breakdown()->state(), StoreBreakdownLoaded{})
+                   && done(v->profitLoss()->state(), StoreProfitLossLoaded{})
+                   && done(v->orders()->state(), StoreOrdersLoaded{})
+                   && done(v->customers()->state(), StoreCustomersLoaded{})
+                   && std::holds_alternative<StoreStockLevelLoaded>(v->stockLevel()->state());
+        });
+    }
+    QWidget *sectionContent(const char *name) const
+    {
+        auto *slot = page->findChild<QWidget *>(QLatin1String(name));
+        return slot && slot->layout() && slot->layout()->count() ? slot->layout()->itemAt(0)->widget() : nullptr;
+    }
+
+    QTemporaryDir dir;
+    testing::FakeService service;
+    std::shared_ptr<AuthService> auth;
+    std::shared_ptr<StoreAnalyticsRepositoryImpl> repo;
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    QStackedWidget *host = nullptr;
+    Navigator *navigator = nullptr;
+    QStringList pushed;
+    StoreOverviewPage *page = nullptr;
+};
+
+TEST_F(StoreOverviewPageTest, PeriodChannelAndPullSendWhatTheCacheCannotAnswer)
+{
+    open();
+    ASSERT_TRUE(settle(12));
+    EXPECT_EQ(analyticsPaths().size(), 12);
+
+    const auto newPaths = [this](qsizetype from) {
+        QStringList paths = analyticsPaths().mid(from);
+        paths.sort();
+        return paths;
+    };
+    qsizetype before = analyticsPaths().size();
+    view()->changePeriod(QStringLiteral("7d"));
+    ASSERT_TRUE(settle(int(before) + 8));
+    QStringList periodPaths{QStringLiteral("stores/customers/stats"),  QStringLiteral("stores/customers/top"),
+                            QStringLiteral("stores/orders/stats"),     QStringLiteral("stores/overview/comparison"),
+                            QStringLiteral("stores/overview/summary-cards"), QStringLiteral("stores/profit-and-loss"),
+                            QStringLiteral("stores/revenue"),          QStringLiteral("stores/revenue/breakdown")};
+    periodPaths.sort();
+    EXPECT_EQ(newPaths(before), periodPaths);
+
+    before = analyticsPaths().size();
+    view()->changePeriod(QStringLiteral("7d"));
+    view()->changeQueryType(SalesQueryType::all);
+    QTest::qWait(50);
+    EXPECT_EQ(analyticsPaths().size(), before);
+
+    view()->changeQueryType(SalesQueryType::online);
+    ASSERT_TRUE(settle(int(before) + 8));
+    QStringList channelPaths{QStringLiteral("stores/orders/recent"),  QStringLiteral("stores/orders/stats"),
+                             QStringLiteral("stores/overview/comparison"), QStringLiteral("stores/overview/summary-cards"),
+                             QStringLiteral("stores/profit-and-loss"), QStringLiteral("stores/revenue"),
+                             QStringLiteral("stores/revenue/breakdown"), QStringLiteral("stores/revenue/forecast")};
+    channelPaths.sort();
+    EXPECT_EQ(newPaths(before), channelPaths);
+    for (const auto &request : analyticsRequests().mid(before))
+        EXPECT_EQ(request.queryValue(QStringLiteral("query_type")), QStringLiteral("online")) << request.path.toStdString();
+
+    before = analyticsPaths().size();
+    view()->pullToRefresh();
+    // The stock section shows its loading block while the forced read runs.
+    auto *stockSkeleton = qobject_cast<SectionSkeleton *>(sectionContent("overviewStockSection"));
+    ASSERT_NE(stockSkeleton, nullptr);
+    EXPECT_EQ(stockSkeleton->height(), 260);
+    ASSERT_TRUE(settle(int(before) + 12));
+    EXPECT_EQ(analyticsPaths().size(), before + 12);
+}
+
+TEST_F(StoreOverviewPageTest, RetryReloadsOnlyItsSectionForTheChannelAndFailedPeriod)
+{
+    const QJsonObject breakdown{{QStringLiteral("by_payment_method"),
+                                 QJsonArray{QJsonObject{{QStringLiteral("payment_method"), QStringLiteral("cash")},
+                                                        {QStringLiteral("revenue"), 12.5},
+                                                        {QStringLiteral("orders"), 2}}}}};
+    const FakeResponse down = FakeResponse::failure(503, QStringLiteral("Breakdown is down"));
+    service.onSequence(kOverviewTestGet, QStringLiteral("stores/revenue/breakdown"), {down, down, FakeResponse::ok(breakdown)});
+    open();
+    ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<SectionError *>() != nullptr; }));
+    view()->changeQueryType(SalesQueryType::online);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return analyticsPaths().size() >= 20 && std::holds_alternative<StoreBreakdownError>(view()->breakdown()->state());
+    }));
+    auto *error = page->findChild<SectionError *>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(error->messageLabel()->text().isEmpty());
+    const qsizetype before = analyticsRequests().size();
+    error->retryButton()->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<StoreBreakdownLoaded>(view()->breakdown()->state()); }));
+    const auto sent = analyticsRequests().mid(before);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].path.endsWith(QStringLiteral("stores/revenue/breakdown")));
+    EXPECT_EQ(sent[0].queryValue(QStringLiteral("query_type")), QStringLiteral("online"));
+    EXPECT_EQ(sent[0].queryValue(QStringLiteral("period")), QStringLiteral("today"));
+}
+
+TEST_F(StoreOverviewPageTest, ColumnsFollowTheWindowWidth)
+{
+    struct Case {
+        int width;
+        bool two;
+        int summaryColumns;
+    } cases[] = {{900, true, 2}, {899, false, 2}, {950, true, 4}, {949, true, 2}, {1366, true, 4}};
+    open();
+    ASSERT_TRUE(settle(12));
+    for (const Case &c : cases) {
+        page->resize(c.width, 768);
+        QApplication::processEvents();
+        EXPECT_EQ(view()->usesTwoColumns(), c.two) << c.width;
+        EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("overviewRightColumn"))->isVisible(), c.two) << c.width;
+        auto *grid = page->findChild<QWidget *>(QStringLiteral("overviewSummaryGrid"));
+        ASSERT_NE(grid, nullptr);
+        const auto cells = grid->findChildren<QWidget *>(QStringLiteral("metricCard"));
+        ASSERT_EQ(cells.size(), 4);
+        // Four columns put every cell on one row.
+        EXPECT_EQ(cells[3]->y() == cells[0]->y(), c.summaryColumns == 4) << c.width;
+    }
+}
+
+TEST_F(StoreOverviewPageTest, PendingCardOpensTheOrderListOnceAndComingBackSendsNothing)
+{
+    open();
+    ASSERT_TRUE(settle(12));
+    auto *viewAll = page->findChild<QLabel *>(QStringLiteral("pendingViewAll"));
+    ASSERT_NE(viewAll, nullptr);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("pendingSubtitle"))->text(),
+              t("seller.overview.pending_action_subtitle", {{"count", 3}}));
+    const qsizetype before = analyticsRequests().size();
+    QTest::mouseClick(viewAll, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !pushed.isEmpty(); }));
+    EXPECT_EQ(pushed, QStringList{QStringLiteral("/orders")});
+    navigator->pop();
+    QTest::qWait(50);
+    EXPECT_EQ(analyticsRequests().size(), before);
+
+    // While the orders reload, the pending card goes with the orders section.
+    service.on(kOverviewTestGet, QStringLiteral("stores/orders/stats"), FakeResponse::failure(500, QStringLiteral("later")));
+    view()->changePeriod(QStringLiteral("30d"));
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("pendingActionsCard")), nullptr);
+}
+
+TEST_F(StoreOverviewPageTest, AFailureWhileBuildingShowsTheErrorPageWhoseRetryBuildsAnew)
+{
+    int builds = 0;
+    page = new StoreOverviewPage(navigator, [&]() -> std::shared_ptr<StoreAnalyticsRepository> {
+        if (++builds == 1)
+            throw std::runtime_error("The dashboard could not be built");
+        return repo;
+    });
+    page->resize(1024, 700);
+    page->show();
+    EXPECT_TRUE(page->boundary()->failed());
+    EXPECT_EQ(view(), nullptr);
+    bool found = false;
+    for (auto *label : page->findChildren<QLabel *>())
+        found = found || label->text() == QStringLiteral("The dashboard could not be built");
+    EXPECT_TRUE(found);
+    QPushButton *retry = nullptr;
+    for (auto *button : page->findChildren<QPushButton *>())
+        retry = button->isVisible() ? button : retry;
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return view() != nullptr; }));
+    EXPECT_FALSE(page->boundary()->failed());
+    EXPECT_EQ(builds, 2);
+    ASSERT_TRUE(settle(12));
+}
+
+TEST_F(StoreOverviewPageTest, ClosingThePageClosesItsHolders)
+{
+    open();
+    ASSERT_TRUE(settle(12));
+    QPointer<StoreOrdersCubit> orders = view()->orders();
+    EXPECT_TRUE(orders->isAutoRefreshing());
+    page->boundary()->rebuild();
+    ASSERT_TRUE(testing::waitUntil([&] { return orders.isNull(); }));
+    ASSERT_NE(view(), nullptr);
+    EXPECT_TRUE(view()->orders()->isAutoRefreshing());
+}
+
+TEST_F(StoreOverviewPageTest, ScreenshotsAtDeskSizes)
+{
+    struct Shot {
+        QSize size;
+        const char *name;
+    } shots[] = {{{1366, 768}, "store_overview_1366x768"}, {{1024, 700}, "store_overview_1024x700"},
+                 {{899, 800}, "store_overview_899x800"}, {{480, 860}, "store_overview_480x860"}};
+    open();
+    ASSERT_TRUE(settle(12));
+    for (const Shot &shot : shots) {
+        page->resize(shot.size);
+        QApplication::processEvents();
+        QTest::qWait(200);
+        testing::saveScreenshot(page, QLatin1String(shot.name));
+        // The long page once whole, to see every section.
+        auto *body = page->findChild<QWidget *>(QStringLiteral("overviewBody"));
+        ASSERT_NE(body, nullptr);
+        testing::saveScreenshot(body, QLatin1String(shot.name) + QStringLiteral("_full"));
+    }
+}
+
+} // namespace
+} // namespace zv
