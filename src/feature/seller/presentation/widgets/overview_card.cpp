@@ -99,11 +99,6 @@ QWidget *statItem(const char *labelKey, QLabel **value, const char *objectName, 
 
 } // namespace
 
-QStringList overviewPeriodCodes()
-{
-    return {QStringLiteral("today"), QStringLiteral("yesterday"), QStringLiteral("7d"), QStringLiteral("30d")};
-}
-
 QStringList overviewPeriodLabelKeys()
 {
     return {QStringLiteral("seller.period.today"), QStringLiteral("seller.period.yesterday"),

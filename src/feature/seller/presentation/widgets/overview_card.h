@@ -21,8 +21,7 @@ class CachedShadow;
 class StoreSummaryCubit;
 class StoreRevenueCubit;
 
-// The periods of the overview card, by index.
-QStringList overviewPeriodCodes();    // "today", "yesterday", "7d", "30d"
+// The periods of the overview card, by index (their codes: overviewPeriodCodes()).
 QStringList overviewPeriodLabelKeys();
 
 // The orders with grouped thousands (money: formatOverviewIncome). A locale without group

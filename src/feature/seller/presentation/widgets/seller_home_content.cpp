@@ -4,6 +4,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "core/utils/async.h"
+#include "feature/analytics/presentation/pages/store_overview_page.h"
 #include "feature/analytics/domain/repositories/store_analytics_repository.h"
 #include "feature/analytics/presentation/cubit/store_revenue_cubit.h"
 #include "feature/analytics/presentation/cubit/store_summary_cubit.h"
@@ -304,7 +305,7 @@ void SellerHomeContent::startHolders()
 
 void SellerHomeContent::choosePeriod(int index)
 {
-    const QStringList codes = overviewPeriodCodes();
+    const QStringList &codes = overviewPeriodCodes();
     if (index < 0 || index >= codes.size())
         return;
     m_selectedPeriod = index;
