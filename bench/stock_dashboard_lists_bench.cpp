@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,17 @@ double g_stockWorstMs = 0;
 double g_stockAppendMs = 0;
 double g_historyWorstMs = 0;
 double g_historyAppendMs = 0;
+// Every frame's time, so that a worst frame can be told from the load of a busy machine.
+std::vector<double> g_stockFrames;
+std::vector<double> g_historyFrames;
+
+double benchPercentile(std::vector<double> frames, double share)
+{
+    if (frames.empty())
+        return 0;
+    std::sort(frames.begin(), frames.end());
+    return frames[std::min(frames.size() - 1, std::size_t(share * double(frames.size())))];
+}
 
 QList<zv::InventoryItem> benchStockRows(int count)
 {
@@ -85,7 +97,7 @@ public:
     QCoro::Task<void> createStockTransfer(zv::StockTransfer) override { co_return; }
 };
 
-double benchWorstScrollFrame(QAbstractItemView *view)
+double benchWorstScrollFrame(QAbstractItemView *view, std::vector<double> &frames)
 {
     QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     {
@@ -100,7 +112,9 @@ double benchWorstScrollFrame(QAbstractItemView *view)
         QPainter painter(&frame);
         view->viewport()->render(&painter);
         painter.end();
-        worst = std::max(worst, double(timer.nsecsElapsed()) / 1e6);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        frames.push_back(ms);
+        worst = std::max(worst, ms);
     }
     return worst;
 }
@@ -116,7 +130,7 @@ void StockListScroll1000(benchmark::State &state)
         list->setItems(rows);
         window.show();
         QApplication::processEvents();
-        g_stockWorstMs = std::max(g_stockWorstMs, benchWorstScrollFrame(list));
+        g_stockWorstMs = std::max(g_stockWorstMs, benchWorstScrollFrame(list, g_stockFrames));
         rows.append(benchStockRows(1020).mid(1000));
         QElapsedTimer timer;
         timer.start();
@@ -144,7 +158,7 @@ void HistoryListScroll1000(benchmark::State &state)
         QCoro::waitFor(cubit.load({}));
         QApplication::processEvents();
         auto *view = tab->findChild<QListView *>(QStringLiteral("transactionListView"));
-        g_historyWorstMs = std::max(g_historyWorstMs, benchWorstScrollFrame(view));
+        g_historyWorstMs = std::max(g_historyWorstMs, benchWorstScrollFrame(view, g_historyFrames));
         QElapsedTimer timer;
         timer.start();
         QCoro::waitFor(cubit.loadMore());
@@ -169,6 +183,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("frames: stock list median %.2f ms, 99th percentile %.2f ms; history median %.2f ms, 99th percentile %.2f ms\n",
+                benchPercentile(g_stockFrames, 0.5), benchPercentile(g_stockFrames, 0.99),
+                benchPercentile(g_historyFrames, 0.5), benchPercentile(g_historyFrames, 0.99));
     const bool ok = g_stockWorstMs < 16 && g_stockAppendMs < 16 && g_historyWorstMs < 16 && g_historyAppendMs < 16;
     std::printf("stock list of 1000: worst frame %.2f ms, appending 20 %.2f ms; history of 1000: worst frame %.2f ms, "
                 "appending 20 %.2f ms (limit 16): %s\n",

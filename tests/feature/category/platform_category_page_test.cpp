@@ -71,6 +71,49 @@ TEST(PlatformCategoryTree, RootsBySortOrderChevronsAndARevealDrivenByTheClock)
     EXPECT_EQ(c->card()->mapTo(&tree, QPoint()).x() - a->card()->mapTo(&tree, QPoint()).x(), 18);
 }
 
+TEST(PlatformCategoryTree, TheCardsButtonsActOnTheirOwnCategoryAndDoNotToggleIt)
+{
+    QStringList edited, deleted;
+    PlatformCategoryTreeView tree(
+        platformPageModels(kPlatformTreeSample), [&](const CategoryModel &c) { edited.append(c.id); },
+        [&](const CategoryModel &c) { deleted.append(c.id); });
+    tree.resize(600, 600);
+    tree.show();
+    PlatformCategoryTreeNode *a = tree.roots()[1];
+    PlatformCategoryTreeNode *b = tree.roots()[0];
+    const QRect edit = a->editButtonRect();
+    const QRect remove = a->deleteButtonRect();
+    EXPECT_EQ(edit.size(), QSize(32, 32));
+    EXPECT_FALSE(edit.intersects(remove));
+    EXPECT_TRUE(a->card()->rect().contains(remove)) << "both sit inside the card";
+
+    const struct {
+        PlatformCategoryTreeNode *node;
+        QPoint press;
+        QPoint release;
+        QStringList edited;
+        QStringList deleted;
+        bool expanded;
+    } cases[] = {
+        {a, edit.center(), edit.center(), {QStringLiteral("A")}, {}, false},
+        {a, remove.center(), remove.center(), {}, {QStringLiteral("A")}, false},
+        {b, b->deleteButtonRect().center(), b->deleteButtonRect().center(), {}, {QStringLiteral("B")}, false},
+        {a, remove.center(), QPoint(120, 10), {}, {}, false},
+        {a, QPoint(120, 10), remove.center(), {}, {}, false},
+        {a, QPoint(120, 10), QPoint(120, 10), {}, {}, true},
+    };
+    for (const auto &c : cases) {
+        edited.clear();
+        deleted.clear();
+        const bool wasExpanded = c.node->isExpanded();
+        QTest::mousePress(c.node->card(), Qt::LeftButton, {}, c.press);
+        QTest::mouseRelease(c.node->card(), Qt::LeftButton, {}, c.release);
+        EXPECT_EQ(edited, c.edited) << c.press.x() << " to " << c.release.x();
+        EXPECT_EQ(deleted, c.deleted) << c.press.x() << " to " << c.release.x();
+        EXPECT_EQ(c.node->isExpanded() != wasExpanded, c.expanded) << c.press.x() << " to " << c.release.x();
+    }
+}
+
 TEST(PlatformCategoryTree, LevelColoursStatusPillsIconsAndTileBadges)
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
@@ -264,7 +307,9 @@ TEST_F(PlatformCategoryPageTest, DeletingToastsTheNameOrTheFixedRefusal)
         const char *toast;
     } cases[] = {{"\"Shoes\" deleted"}, {"Delete failed. Category may have children."}};
     for (const auto &c : cases) {
-        QTest::mouseClick(find<QToolButton>(QStringLiteral("platformCategoryDelete")), Qt::LeftButton);
+        auto *node = find<PlatformCategoryTreeNode>(QStringLiteral("platformTreeNode"));
+        ASSERT_TRUE(node);
+        QTest::mouseClick(node->card(), Qt::LeftButton, {}, node->deleteButtonRect().center());
         QDialog *dialog = nullptr;
         ASSERT_TRUE(testing::waitUntil([&] {
             for (QWidget *w : QApplication::topLevelWidgets())

@@ -5,6 +5,7 @@
 #include "feature/inventory/domain/repositories/inventory_repository.h"
 
 #include <QCoro/QCoroTask>
+#include <QAbstractItemModel>
 #include <QDateTime>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,50 @@ TEST(StockTileView, ABlankNameShowsTheProductIdAndAnAbsentOneIsAnnouncedByIt)
               t("inventory_page.item.semantics", {{"name", QStringLiteral("p-1")},
                                                    {"status", t("inventory_page.status.in_stock")},
                                                    {"quantity", QStringLiteral("2")}}));
+}
+
+// Row heights are kept between layouts; they must still follow the rows, the width and the font.
+TEST(StockTileList, RowHeightsFollowTheRowsTheWidthAndTheFont)
+{
+    Translator::instance().load();
+    // A plain row is as tall as its picture; info lines and chips reach below it.
+    InventoryItem plain = stockPartsItem(6, 0);
+    InventoryItem chips = stockPartsItem(6, 0);
+    chips.hsCode = QStringLiteral("1006.30");
+    chips.variantSku = QStringLiteral("RICE-5");
+    chips.warehouseName = QStringLiteral("Riverside Main");
+    chips.variantOptions = QMap<QString, QString>{{QStringLiteral("Size"), QStringLiteral("M")}};
+    InventoryItem wordy = chips;
+    wordy.variantOptions.reset();
+    wordy.productName = QStringLiteral("អង្ករផ្កាម្លិះ Jasmine Rice premium fragrant long grain bag");
+    StockTileList list([] { return stockPartsNow; });
+    list.resize(900, 700);
+    list.show();
+    auto height = [&](int row) { return list.visualRect(list.model()->index(row, 0)).height(); };
+
+    list.setItems({plain, plain, wordy});
+    const int plainHeight = height(0);
+    const int wordyWide = height(2);
+    ASSERT_GT(plainHeight, 0);
+
+    list.setItems({chips, plain, wordy});
+    const int chipsHeight = height(0);
+    EXPECT_GT(chipsHeight, plainHeight) << "a replaced row is measured again";
+    EXPECT_EQ(height(1), plainHeight);
+
+    list.setItems({chips, plain, wordy, chips, plain});
+    EXPECT_EQ(height(3), chipsHeight) << "appended rows have their own heights";
+    EXPECT_EQ(height(4), plainHeight);
+    EXPECT_EQ(height(0), chipsHeight) << "earlier rows keep theirs";
+
+    list.resize(300, 700);
+    EXPECT_GT(height(2), wordyWide) << "a narrower list wraps the long name";
+    const int chipsNarrow = height(0);
+
+    QFont larger = list.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    list.setFont(larger);
+    EXPECT_GT(height(0), chipsNarrow) << "a larger font makes taller rows";
 }
 
 TEST(TransactionLook, TypesQuantitiesAndTheUnknownType)

@@ -7,6 +7,7 @@
 
 #include <QEasingCurve>
 #include <QHash>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QResizeEvent>
 #include <QPixmapCache>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -160,9 +162,9 @@ void platformTreePaintPill(QPainter &p, const QFont &font, const QRect &box, boo
 }
 
 // The node card, drawn by hand in one widget (a large tree cannot afford a dozen widgets and a
-// style sheet per card): the chevron or dot, the icon, the name with its status pill, the
-// badges, and the edit and delete buttons at the right end. Tapping outside the buttons
-// calls onTap.
+// style sheet per card, nor two tool buttons per card): the chevron or dot, the icon, the name
+// with its status pill, the badges, and the edit and delete buttons at the right end, which the
+// card hit-tests itself. Tapping outside the buttons calls onTap.
 class PlatformTreeCard final : public QFrame {
 public:
     static constexpr int cardHeight = 56;
@@ -174,6 +176,7 @@ public:
     {
         setFixedHeight(cardHeight);
         setToolTip(category.name);
+        setMouseTracking(true);
         m_nameFont = font();
         m_nameFont.setWeight(QFont::DemiBold);
         m_badgeFont = platformTreeSmallFont(font(), 1.5);
@@ -181,10 +184,33 @@ public:
         if (category.iconUrl && !category.iconUrl->isEmpty())
             m_image = platformCategoryIcon(category.iconUrl, iconSide, m_level, this);
     }
+    enum class Button { none, edit, remove };
+
     std::function<void()> onTap;
+    std::function<void()> onEdit;
+    std::function<void()> onRemove;
     QList<PlatformCategoryBadges::Badge> badges;
-    QToolButton *edit = nullptr;
-    QToolButton *remove = nullptr;
+
+    QRect buttonRect(Button which) const
+    {
+        const int top = (height() - 32) / 2;
+        switch (which) {
+        case Button::edit:
+            return QRect(width() - 70, top, 32, 32);
+        case Button::remove:
+            return QRect(width() - 36, top, 32, 32);
+        case Button::none:
+            break;
+        }
+        return {};
+    }
+    Button buttonAt(const QPoint &pos) const
+    {
+        for (Button b : {Button::edit, Button::remove})
+            if (buttonRect(b).contains(pos))
+                return b;
+        return Button::none;
+    }
 
     bool hasChevron() const { return m_chevron; }
     void setTurn(qreal turn)
@@ -199,10 +225,19 @@ protected:
         QFrame::resizeEvent(event);
         if (m_image)
             m_image->move(36, (height() - iconSide) / 2);
-        if (remove)
-            remove->move(width() - 36, (height() - 32) / 2);
-        if (edit)
-            edit->move(width() - 70, (height() - 32) / 2);
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto *help = static_cast<QHelpEvent *>(event);
+            const Button over = buttonAt(help->pos());
+            if (over != Button::none) {
+                QToolTip::showText(help->globalPos(), over == Button::edit ? QStringLiteral("Edit") : QStringLiteral("Delete"),
+                                   this, buttonRect(over));
+                return true;
+            }
+        }
+        return QFrame::event(event);
     }
     void paintEvent(QPaintEvent *) override
     {
@@ -255,12 +290,63 @@ protected:
         p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft, name);
         platformTreePaintPill(p, m_pillFont, QRect(nameBox.right() + 6, 8, pillWidth, pillMetrics.height() + 4), m_active);
         platformTreePaintBadges(p, m_badgeFont, QRect(left, 30, std::max(0, right - left), 18), badges, devicePixelRatioF());
+
+        // As the theme's tool buttons: no frame, a faint wash under the pointer, a darker one pressed.
+        for (Button b : {Button::edit, Button::remove}) {
+            const QRect area = buttonRect(b);
+            if (m_pressed == b || (m_pressed == Button::none && m_hover == b)) {
+                QColor wash = scheme.onSurface;
+                wash.setAlphaF(m_pressed == b ? 0.10 : 0.06);
+                p.setPen(Qt::NoPen);
+                p.setBrush(wash);
+                p.drawRoundedRect(area, 10, 10);
+            }
+            p.drawPixmap(area.left() + 7, area.top() + 7,
+                         platformTreePixmap(b == Button::edit ? QStringLiteral("edit") : QStringLiteral("delete"),
+                                            b == Button::edit ? scheme.primary : scheme.error, 18, devicePixelRatioF()));
+        }
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        setHover(buttonAt(event->position().toPoint()));
+        QFrame::mouseMoveEvent(event);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        setHover(Button::none);
+        QFrame::leaveEvent(event);
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            m_pressed = buttonAt(event->position().toPoint());
+            if (m_pressed != Button::none)
+                update(buttonRect(m_pressed));
+        }
+        QFrame::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
+        if (event->button() != Qt::LeftButton) {
+            QFrame::mouseReleaseEvent(event);
+            return;
+        }
+        const QPoint pos = event->position().toPoint();
+        const Button pressed = m_pressed;
+        const Button at = buttonAt(pos);
+        m_pressed = Button::none;
+        update(buttonRect(Button::edit).united(buttonRect(Button::remove)));
         QFrame::mouseReleaseEvent(event);
+        // Last: an action may replace the whole tree, this card with it.
+        if (pressed != Button::none) {
+            if (at == pressed) {
+                const std::function<void()> action = pressed == Button::edit ? onEdit : onRemove;
+                if (action)
+                    action();
+            }
+        } else if (at == Button::none && rect().contains(pos) && onTap) {
+            onTap();
+        }
     }
 
 private:
@@ -272,6 +358,23 @@ private:
     QFont m_nameFont, m_badgeFont, m_pillFont;
     QWidget *m_image = nullptr;
     qreal m_turn = 0;
+    Button m_hover = Button::none;
+    Button m_pressed = Button::none;
+
+    void setHover(Button over)
+    {
+        if (over == m_hover)
+            return;
+        update(buttonRect(Button::edit).united(buttonRect(Button::remove)));
+        m_hover = over;
+        // A card with children points everywhere already; a leaf points only over its buttons.
+        if (!onTap) {
+            if (over == Button::none)
+                unsetCursor();
+            else
+                setCursor(Qt::PointingHandCursor);
+        }
+    }
 };
 
 QList<PlatformCategoryBadges::Badge> platformTreeBadges(const CategoryModel &category, const QColor &levelColor,
@@ -407,7 +510,25 @@ QWidget *platformCategoryIcon(const std::optional<QString> &url, int side, const
     return image;
 }
 
+PlatformCategoryTreeNode::ChildIndex PlatformCategoryTreeNode::childIndex(const QList<CategoryModel> &all)
+{
+    ChildIndex index;
+    for (const CategoryModel &c : all)
+        if (c.parentCategoryId)
+            index[*c.parentCategoryId].append(c);
+    for (QList<CategoryModel> &children : index)
+        children = platformTreeSorted(std::move(children));
+    return index;
+}
+
 PlatformCategoryTreeNode::PlatformCategoryTreeNode(CategoryModel category, const QList<CategoryModel> &all, int depth,
+                                                   PlatformCategoryAction onEdit, PlatformCategoryAction onDelete,
+                                                   QWidget *parent)
+    : PlatformCategoryTreeNode(std::move(category), childIndex(all), depth, std::move(onEdit), std::move(onDelete), parent)
+{
+}
+
+PlatformCategoryTreeNode::PlatformCategoryTreeNode(CategoryModel category, const ChildIndex &childrenById, int depth,
                                                    PlatformCategoryAction onEdit, PlatformCategoryAction onDelete,
                                                    QWidget *parent)
     : QWidget(parent), m_category(std::move(category)), m_depth(depth)
@@ -416,40 +537,34 @@ PlatformCategoryTreeNode::PlatformCategoryTreeNode(CategoryModel category, const
     setProperty("categoryId", m_category.id);
     const ColorScheme &scheme = AppTheme::current().scheme();
     const QColor levelColor = platformCategoryLevelColor(scheme, m_category.level);
-    const QList<CategoryModel> children = platformCategoryChildren(all, m_category.id);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    const QList<CategoryModel> children = childrenById.value(m_category.id);
 
     auto *card = new PlatformTreeCard(m_category, depth == 0, !children.isEmpty(), levelColor, this);
     m_card = card;
     card->setObjectName(QStringLiteral("platformTreeCard"));
     card->badges = platformTreeBadges(m_category, levelColor, !children.isEmpty(), false);
     const CategoryModel self = m_category;
-    card->edit = platformTreeActionButton(QStringLiteral("edit"), scheme.primary, QStringLiteral("Edit"),
-                                          QStringLiteral("platformCategoryEdit"), [onEdit, self] { onEdit(self); }, card);
-    card->remove = platformTreeActionButton(QStringLiteral("delete"), scheme.error, QStringLiteral("Delete"),
-                                            QStringLiteral("platformCategoryDelete"), [onDelete, self] { onDelete(self); },
-                                            card);
-    for (QToolButton *button : {card->edit, card->remove})
-        button->setFixedSize(32, 32);
-    auto *indented = new QHBoxLayout;
-    indented->setContentsMargins(indentStep * depth, 0, 0, 0);
-    indented->addWidget(card);
-    column->addLayout(indented);
-
-    if (children.isEmpty())
+    card->onEdit = [onEdit, self] { onEdit(self); };
+    card->onRemove = [onDelete, self] { onDelete(self); };
+    // Most nodes are leaves: the card alone, placed by resizeEvent, costs no layout of its own.
+    if (children.isEmpty()) {
+        setFixedHeight(PlatformTreeCard::cardHeight);
         return;
+    }
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(card);
     card->onTap = [this] { toggle(); };
     card->setCursor(Qt::PointingHandCursor);
     m_childBox = new QWidget(this);
     m_childBox->setObjectName(QStringLiteral("platformTreeChildren"));
     auto *childColumn = new QVBoxLayout(m_childBox);
-    childColumn->setContentsMargins(0, 0, 0, 0);
+    // The children's indent: each level sits one step right of its parent.
+    childColumn->setContentsMargins(indentStep, 0, 0, 0);
     childColumn->setSpacing(6);
     for (const CategoryModel &child : children) {
-        auto *node = new PlatformCategoryTreeNode(child, all, depth + 1, onEdit, onDelete, m_childBox);
+        auto *node = new PlatformCategoryTreeNode(child, childrenById, depth + 1, onEdit, onDelete, m_childBox);
         m_children.append(node);
         childColumn->addWidget(node);
     }
@@ -464,6 +579,13 @@ PlatformCategoryTreeNode::PlatformCategoryTreeNode(CategoryModel category, const
     applyReveal(0.0);
 }
 
+void PlatformCategoryTreeNode::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!layout())
+        m_card->setGeometry(rect());
+}
+
 QStringList PlatformCategoryTreeNode::badgeTexts() const
 {
     QStringList out;
@@ -475,6 +597,16 @@ QStringList PlatformCategoryTreeNode::badgeTexts() const
 bool PlatformCategoryTreeNode::hasChevron() const
 {
     return static_cast<PlatformTreeCard *>(m_card)->hasChevron();
+}
+
+QRect PlatformCategoryTreeNode::editButtonRect() const
+{
+    return static_cast<PlatformTreeCard *>(m_card)->buttonRect(PlatformTreeCard::Button::edit);
+}
+
+QRect PlatformCategoryTreeNode::deleteButtonRect() const
+{
+    return static_cast<PlatformTreeCard *>(m_card)->buttonRect(PlatformTreeCard::Button::remove);
 }
 
 qreal PlatformCategoryTreeNode::revealed() const
@@ -525,8 +657,9 @@ PlatformCategoryTreeView::PlatformCategoryTreeView(const QList<CategoryModel> &a
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 96);
     column->setSpacing(8);
+    const PlatformCategoryTreeNode::ChildIndex children = PlatformCategoryTreeNode::childIndex(all);
     for (const CategoryModel &root : platformCategoryRoots(all)) {
-        auto *node = new PlatformCategoryTreeNode(root, all, 0, onEdit, onDelete, this);
+        auto *node = new PlatformCategoryTreeNode(root, children, 0, onEdit, onDelete, this);
         m_roots.append(node);
         column->addWidget(node);
     }

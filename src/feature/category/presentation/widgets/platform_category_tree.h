@@ -4,13 +4,16 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QHash>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QResizeEvent;
 class QVariantAnimation;
 class QVBoxLayout;
 
@@ -79,7 +82,13 @@ public:
     static constexpr int revealMs = 220;
     static constexpr int indentStep = 18;
 
+    // Each category's children by id, sorted; a tree looks them up once rather than per node.
+    using ChildIndex = QHash<QString, QList<CategoryModel>>;
+    static ChildIndex childIndex(const QList<CategoryModel> &all);
+
     PlatformCategoryTreeNode(CategoryModel category, const QList<CategoryModel> &all, int depth,
+                             PlatformCategoryAction onEdit, PlatformCategoryAction onDelete, QWidget *parent = nullptr);
+    PlatformCategoryTreeNode(CategoryModel category, const ChildIndex &children, int depth,
                              PlatformCategoryAction onEdit, PlatformCategoryAction onDelete, QWidget *parent = nullptr);
 
     const CategoryModel &category() const { return m_category; }
@@ -91,9 +100,15 @@ public:
     // What the card draws: its badges' texts, and whether it leads with a chevron (else a dot).
     QStringList badgeTexts() const;
     bool hasChevron() const;
+    // Where the card draws its edit and delete buttons, in the card's coordinates.
+    QRect editButtonRect() const;
+    QRect deleteButtonRect() const;
     // The reveal's progress, 0 collapsed to 1 expanded.
     qreal revealed() const;
     void toggle();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyReveal(qreal value);

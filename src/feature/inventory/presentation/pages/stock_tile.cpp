@@ -11,11 +11,14 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -58,6 +61,18 @@ QString stockTileStatusIcon(const QString &key)
     return QStringLiteral("check_circle");
 }
 
+// Rendering an SVG per row and frame is what made scrolling slow; a list draws the same few.
+QPixmap stockTilePixmap(const QString &name, const QColor &color, int size, qreal dpr)
+{
+    const QString key = QStringLiteral("stockTile/%1/%2/%3/%4").arg(name, color.name(QColor::HexArgb)).arg(size).arg(dpr);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = SvgIcon::pixmap(name, color, size, dpr);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
 QStringList stockTileInfoLines(const InventoryItem &item)
 {
     QStringList lines;
@@ -77,6 +92,34 @@ QStringList stockTileChips(const InventoryItem &item)
         for (auto it = item.variantOptions->cbegin(); it != item.variantOptions->cend(); ++it)
             chips << it.key() + QStringLiteral(": ") + it.value();
     return chips;
+}
+
+// Everything a tile shows but its spoken text, which the painter has no use for.
+StockTileView stockTileFigures(const InventoryItem &item, const QDateTime &now, const QColor &muted)
+{
+    StockTileView view;
+    view.title = stockTileTitle(item);
+    if (item.quantity == 0) {
+        view.statusKey = QStringLiteral("status.out_of_stock");
+        view.statusColor = stockTileRed;
+    } else if (item.quantity > 0 && item.quantity <= item.reorderLevel) {
+        view.statusKey = QStringLiteral("status.low_stock");
+        view.statusColor = stockTileOrange;
+    } else if (item.isExpiringSoon(now)) {
+        view.statusKey = QStringLiteral("status.expiring");
+        view.statusColor = stockTileAmber;
+    } else {
+        view.statusKey = QStringLiteral("status.in_stock");
+        view.statusColor = stockTileGreen;
+    }
+    view.onHand = item.quantity;
+    view.reserved = item.quantityReserved.value_or(0);
+    view.incoming = item.quantityIncoming.value_or(0);
+    view.available = item.quantity - view.reserved;
+    view.reservedColor = view.reserved >= 1 ? stockTileOrange : muted;
+    view.incomingColor = view.incoming >= 1 ? stockTileBlue : muted;
+    view.availableColor = view.available > 0 ? stockTileGreen : stockTileRed;
+    return view;
 }
 
 // Where each part of a tile goes, for painting and for the row height alike.
@@ -136,27 +179,53 @@ StockTileGeometry stockTileLayout(const InventoryItem &item, const QRect &row, c
 
 class StockTileDelegate final : public QStyledItemDelegate {
 public:
-    StockTileDelegate(std::function<QDateTime()> now, QListView *view)
-        : QStyledItemDelegate(view), m_now(std::move(now)), m_view(view)
+    StockTileDelegate(std::function<QDateTime()> now, const QList<InventoryItem> *rows, QListView *view)
+        : QStyledItemDelegate(view), m_now(std::move(now)), m_rows(rows), m_view(view)
     {
+        QAbstractItemModel *model = view->model();
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_heights.clear(); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+            if (first <= m_heights.size())
+                m_heights.insert(first, last - first + 1, -1);
+        });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { m_heights.clear(); });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this] { m_heights.clear(); });
     }
 
+    // The view asks for every row's height on each layout and for each row it paints; measuring
+    // a wrapped title is costly, so a row's height is kept until the rows, the width or the font change.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const auto item = index.data(Qt::UserRole).value<InventoryItem>();
         const int width = m_view->viewport()->width() > 0 ? m_view->viewport()->width() : 400;
-        const StockTileView view = stockTileView(item, m_now());
-        const StockTileGeometry g =
-            stockTileLayout(item, QRect(0, 0, width, 1000), option.font, stockTileTr(view.statusKey));
-        return QSize(width, g.card.bottom() + stockTileMargin + 1);
+        const int row = index.row();
+        if (row < 0 || row >= m_rows->size())
+            return QSize(width, 0);
+        if (width != m_heightsWidth || option.font != m_heightsFont) {
+            m_heights.clear();
+            m_heightsWidth = width;
+            m_heightsFont = option.font;
+        }
+        if (m_heights.size() != m_rows->size())
+            m_heights.resize(m_rows->size(), -1);
+        int &height = m_heights[row];
+        if (height < 0) {
+            const InventoryItem &item = m_rows->at(row);
+            const StockTileView view = stockTileFigures(item, m_now(), QColor(0x75, 0x75, 0x75));
+            const StockTileGeometry g =
+                stockTileLayout(item, QRect(0, 0, width, 1000), option.font, stockTileTr(view.statusKey));
+            height = g.card.bottom() + stockTileMargin + 1;
+        }
+        return QSize(width, height);
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const auto item = index.data(Qt::UserRole).value<InventoryItem>();
+        if (index.row() < 0 || index.row() >= m_rows->size())
+            return;
+        const InventoryItem &item = m_rows->at(index.row());
         const QPalette &palette = option.palette;
         const QColor muted = palette.color(QPalette::PlaceholderText);
-        const StockTileView view = stockTileView(item, m_now(), muted);
+        const StockTileView view = stockTileFigures(item, m_now(), muted);
         const QString statusText = stockTileTr(view.statusKey);
         const StockTileGeometry g = stockTileLayout(item, option.rect, option.font, statusText);
         painter->save();
@@ -211,7 +280,7 @@ public:
         painter->setBrush(tint);
         painter->drawRoundedRect(QRectF(g.pill).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         painter->drawPixmap(g.pill.left() + 8, g.pill.top() + 5,
-                            SvgIcon::pixmap(stockTileStatusIcon(view.statusKey), view.statusColor, 14,
+                            stockTilePixmap(stockTileStatusIcon(view.statusKey), view.statusColor, 14,
                                             painter->device()->devicePixelRatioF()));
         painter->setPen(view.statusColor);
         painter->drawText(g.pill.adjusted(26, 0, -8, 0), Qt::AlignVCenter, statusText);
@@ -279,15 +348,19 @@ private:
         } else {
             painter->fillRect(rect, palette.color(QPalette::AlternateBase));
             painter->drawPixmap(rect.center().x() - 12, rect.center().y() - 12,
-                                SvgIcon::pixmap(QStringLiteral("home_inventory"), palette.color(QPalette::PlaceholderText),
+                                stockTilePixmap(QStringLiteral("home_inventory"), palette.color(QPalette::PlaceholderText),
                                                 24, ratio));
         }
         painter->restore();
     }
 
     std::function<QDateTime()> m_now;
+    const QList<InventoryItem> *m_rows;
     QListView *m_view;
     mutable QSet<QString> m_asked;
+    mutable QList<int> m_heights;
+    mutable int m_heightsWidth = -1;
+    mutable QFont m_heightsFont;
 };
 
 class StockActionSheetRow final : public QPushButton {
@@ -362,34 +435,14 @@ QString stockTileTitle(const InventoryItem &item)
 
 StockTileView stockTileView(const InventoryItem &item, const QDateTime &now, const QColor &muted)
 {
-    StockTileView view;
-    view.title = stockTileTitle(item);
-    if (item.quantity == 0) {
-        view.statusKey = QStringLiteral("status.out_of_stock");
-        view.statusColor = stockTileRed;
-    } else if (item.quantity > 0 && item.quantity <= item.reorderLevel) {
-        view.statusKey = QStringLiteral("status.low_stock");
-        view.statusColor = stockTileOrange;
-    } else if (item.isExpiringSoon(now)) {
-        view.statusKey = QStringLiteral("status.expiring");
-        view.statusColor = stockTileAmber;
-    } else {
-        view.statusKey = QStringLiteral("status.in_stock");
-        view.statusColor = stockTileGreen;
-    }
-    view.onHand = item.quantity;
-    view.reserved = item.quantityReserved.value_or(0);
-    view.incoming = item.quantityIncoming.value_or(0);
-    view.available = item.quantity - view.reserved;
-    view.reservedColor = view.reserved >= 1 ? stockTileOrange : muted;
-    view.incomingColor = view.incoming >= 1 ? stockTileBlue : muted;
-    view.availableColor = view.available > 0 ? stockTileGreen : stockTileRed;
+    StockTileView view = stockTileFigures(item, now, muted);
     view.announcement = stockTileTr(QStringLiteral("item.semantics"),
                                     {{"name", item.productName.value_or(item.productId)},
                                      {"status", stockTileTr(view.statusKey)},
                                      {"quantity", QString::number(item.quantity)}});
     return view;
 }
+
 
 class StockTileList::Model final : public QAbstractListModel {
 public:
@@ -430,7 +483,7 @@ StockTileList::StockTileList(std::function<QDateTime()> now, QWidget *parent)
 {
     setObjectName(QStringLiteral("stockTileList"));
     setModel(m_model);
-    setItemDelegate(new StockTileDelegate(now, this));
+    setItemDelegate(new StockTileDelegate(now, &m_model->m_items, this));
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setUniformItemSizes(false);
     setFrameShape(QFrame::NoFrame);

@@ -20,6 +20,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -46,6 +48,18 @@ const QStringList &historyTypes()
     static const QStringList types{QStringLiteral("IN"), QStringLiteral("OUT"), QStringLiteral("TRANSFER"),
                                    QStringLiteral("ADJUST")};
     return types;
+}
+
+// The list draws the same few icons on every row; rendering their SVG each frame is too slow.
+QPixmap historyPixmap(const QString &name, const QColor &color, int size, qreal dpr)
+{
+    const QString key = QStringLiteral("history/%1/%2/%3/%4").arg(name, color.name(QColor::HexArgb)).arg(size).arg(dpr);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = SvgIcon::pixmap(name, color, size, dpr);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
 }
 
 // The interface language's own month names ("MMM d").
@@ -179,7 +193,7 @@ public:
         painter->setPen(Qt::NoPen);
         painter->setBrush(tint);
         painter->drawRoundedRect(typeBox, 8, 8);
-        painter->drawPixmap(typeBox.left() + 7, typeBox.top() + 7, SvgIcon::pixmap(look.icon, look.color, 18, ratio));
+        painter->drawPixmap(typeBox.left() + 7, typeBox.top() + 7, historyPixmap(look.icon, look.color, 18, ratio));
         const QRect thumb(typeBox.right() + 10, card.center().y() - 22, 44, 44);
         paintThumb(painter, thumb, tx, look.color, ratio);
 
@@ -233,13 +247,23 @@ public:
             painter->drawText(QRect(side.left(), badge.bottom() + 4 + boldMetrics.height(), side.width(),
                                     smallMetrics.height()),
                               Qt::AlignRight | Qt::AlignVCenter,
-                              QLocale(Translator::instance().language())
-                                  .toString(tx.createdAt->toLocalTime(), QStringLiteral("MMM d, HH:mm")));
+                              locale().toString(tx.createdAt->toLocalTime(), QStringLiteral("MMM d, HH:mm")));
         }
         painter->restore();
     }
 
 private:
+    // Made once per interface language rather than once per painted row.
+    const QLocale &locale() const
+    {
+        const QString language = Translator::instance().language();
+        if (language != m_localeLanguage) {
+            m_localeLanguage = language;
+            m_locale = QLocale(language);
+        }
+        return m_locale;
+    }
+
     void paintThumb(QPainter *painter, const QRect &rect, const InventoryTransaction &tx, const QColor &color,
                     qreal ratio) const
     {
@@ -268,7 +292,7 @@ private:
             faint.setAlphaF(0.08);
             painter->fillRect(rect, faint);
             painter->drawPixmap(rect.left() + 12, rect.top() + 12,
-                                SvgIcon::pixmap(QStringLiteral("home_inventory"), color, 20, ratio));
+                                historyPixmap(QStringLiteral("home_inventory"), color, 20, ratio));
         }
         painter->restore();
     }
@@ -276,6 +300,8 @@ private:
     HistoryModel *m_model;
     QListView *m_view;
     mutable QSet<QString> m_asked;
+    mutable QString m_localeLanguage;
+    mutable QLocale m_locale;
 };
 
 void showTransactionDetailSheet(QWidget *anchor, const InventoryTransaction &tx)
