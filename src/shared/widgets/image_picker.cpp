@@ -38,7 +38,7 @@ const QString &imagePickerImageFilter()
 
 void ImagePicker::pickImages(QWidget *parent, int quality, int limit, DoneMany done)
 {
-    pickImage(parent, ImageSource::gallery, quality, [done = std::move(done), limit](std::optional<QString> path) {
+    pickImage(parent, PickSource::gallery, quality, [done = std::move(done), limit](std::optional<QString> path) {
         done(path && limit > 0 ? QStringList{*path} : QStringList{});
     });
 }
@@ -63,7 +63,7 @@ void FileDialogImagePicker::pickImages(QWidget *parent, int quality, int limit, 
     });
 }
 
-void FileDialogImagePicker::pickVideo(QWidget *parent, ImageSource source, Done done)
+void FileDialogImagePicker::pickVideo(QWidget *parent, PickSource source, Done done)
 {
     (void)source;
     imagePickerOpenDialog(parent, QStringLiteral("Choose a video"), QStandardPaths::MoviesLocation,

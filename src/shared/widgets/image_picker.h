@@ -12,7 +12,7 @@ class QWidget;
 namespace zv {
 
 // Where a picked image comes from. The desk has no camera of its own: both open the files.
-enum class ImageSource { camera, gallery };
+enum class PickSource { camera, gallery };
 
 // Asks the user for image or video files. `done` receives the chosen paths, or none when the
 // user cancels; it may run after `parent` is gone, so it must check what it touches. Files
@@ -25,7 +25,7 @@ public:
     virtual ~ImagePicker() = default;
     virtual void pickFromGallery(QWidget *parent, Done done) = 0;
     // One image from the source, at the quality (0 to 100) the caller would like.
-    virtual void pickImage(QWidget *parent, ImageSource source, int quality, Done done)
+    virtual void pickImage(QWidget *parent, PickSource source, int quality, Done done)
     {
         (void)source;
         (void)quality;
@@ -33,7 +33,7 @@ public:
     }
     // Up to `limit` images, in the order chosen; an empty list when cancelled.
     virtual void pickImages(QWidget *parent, int quality, int limit, DoneMany done);
-    virtual void pickVideo(QWidget *parent, ImageSource source, Done done)
+    virtual void pickVideo(QWidget *parent, PickSource source, Done done)
     {
         (void)parent;
         (void)source;
@@ -47,7 +47,7 @@ class FileDialogImagePicker final : public ImagePicker {
 public:
     void pickFromGallery(QWidget *parent, Done done) override;
     void pickImages(QWidget *parent, int quality, int limit, DoneMany done) override;
-    void pickVideo(QWidget *parent, ImageSource source, Done done) override;
+    void pickVideo(QWidget *parent, PickSource source, Done done) override;
 };
 
 } // namespace zv

@@ -627,7 +627,7 @@ void ProductCreateBloc::afterUploadCompleted()
     }
 }
 
-void ProductCreateBloc::onImagePicked(ImageSource source)
+void ProductCreateBloc::onImagePicked(PickSource source)
 {
     if (!m_services.picker)
         return;

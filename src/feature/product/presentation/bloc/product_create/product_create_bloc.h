@@ -59,7 +59,7 @@ private:
     void addPickedImages(const QList<PickedFile> &picked);
     QCoro::Task<> onChunkedUpload(product_create::MediaChunkedUploadRequested request);
     void afterUploadCompleted();
-    void onImagePicked(ImageSource source);
+    void onImagePicked(PickSource source);
     void startAnalysis(const PickedFile &file);
     void runAnalysisStream(const PickedFile &file);
     void onAnalysisDismissed();

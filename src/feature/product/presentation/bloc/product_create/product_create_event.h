@@ -20,7 +20,7 @@ struct DataUpdated {
     bool operator==(const DataUpdated &) const = default;
 };
 struct ImagePicked {
-    ImageSource source = ImageSource::gallery;
+    PickSource source = PickSource::gallery;
     bool operator==(const ImagePicked &) const = default;
 };
 struct ImageRemoved {
@@ -44,7 +44,7 @@ struct AnalysisMessageCleared {
     bool operator==(const AnalysisMessageCleared &) const = default;
 };
 struct MediaImagesPicked {
-    ImageSource source = ImageSource::gallery;
+    PickSource source = PickSource::gallery;
     bool operator==(const MediaImagesPicked &) const = default;
 };
 // purpose: "cover", "gallery" or "video".

@@ -105,7 +105,7 @@ public:
     int quality = -1;
     int limit = -1;
     void pickFromGallery(QWidget *, Done done) override { done(next.isEmpty() ? std::nullopt : std::optional(next.first())); }
-    void pickImage(QWidget *, ImageSource, int q, Done done) override
+    void pickImage(QWidget *, PickSource, int q, Done done) override
     {
         quality = q;
         pickFromGallery(nullptr, std::move(done));
@@ -565,7 +565,7 @@ TEST_F(ProductCreateBlocTest, PickingPhotos)
     openDraft();
     picker->next = {file(QStringLiteral("n1.jpg"), 10).path, file(QStringLiteral("n2.png"), 10).path,
                     file(QStringLiteral("n3.jpg"), 10).path, file(QStringLiteral("n4.gif"), 10).path};
-    bloc->add(MediaImagesPicked{ImageSource::gallery});
+    bloc->add(MediaImagesPicked{PickSource::gallery});
     EXPECT_EQ(picker->quality, 80);
     EXPECT_EQ(picker->limit, 5);
     EXPECT_EQ(st().imagesRaw().size(), 5);
@@ -579,8 +579,8 @@ TEST_F(ProductCreateBlocTest, PickingPhotos)
 
     make();
     picker->next = {file(QStringLiteral("same.jpg"), 10).path};
-    bloc->add(MediaImagesPicked{ImageSource::gallery});
-    bloc->add(MediaImagesPicked{ImageSource::gallery});
+    bloc->add(MediaImagesPicked{PickSource::gallery});
+    bloc->add(MediaImagesPicked{PickSource::gallery});
     EXPECT_EQ(st().mediaMessage, QStringLiteral("Image already added."));
     EXPECT_EQ(st().imagesRaw().size(), 1);
 }
@@ -683,7 +683,7 @@ TEST_F(ProductCreateBlocTest, AnalysisRunFillsEmptyFieldsAndEnds)
     picker->next = {photo.path};
     set(QStringLiteral("name"), QStringLiteral("  "));
     set(QStringLiteral("_ai_filled"), QVariantList{QStringLiteral("old")});
-    bloc->add(ImagePicked{ImageSource::camera});
+    bloc->add(ImagePicked{PickSource::camera});
     EXPECT_EQ(picker->quality, 50);
     EXPECT_TRUE(st().isAnalyzing);
     EXPECT_FALSE(st().productData.contains(QStringLiteral("_ai_filled")));
@@ -738,7 +738,7 @@ TEST_F(ProductCreateBlocTest, AnalysisRunFillsEmptyFieldsAndEnds)
     }
 
     picker->next = {file(QStringLiteral("anim.gif"), 10).path};
-    bloc->add(ImagePicked{ImageSource::gallery});
+    bloc->add(ImagePicked{PickSource::gallery});
     EXPECT_EQ(st().mediaMessage, QStringLiteral("Only JPEG, PNG, and WebP images are allowed."));
     EXPECT_EQ(analysisRepo->analysed.size(), 6);
 }
