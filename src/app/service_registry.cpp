@@ -13,6 +13,7 @@
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/brand/data/repositories/brand_repository_impl.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
+#include "feature/product/presentation/bloc/product_create/product_create_drafts.h"
 #include "feature/inventory/data/repositories/inventory_repository_impl.h"
 #include "feature/notification/data/repositories/notification_repository_impl.h"
 #include "feature/notification/presentation/cubit/notification_badge_cubit.h"
@@ -90,6 +91,9 @@ void openTextBoxes(BoxStore &store, ServiceLocator &locator)
                                 boxes::appUpdatePrefs})
         locator.registerSingleton<StringBox>(store.openStringBox(name), name);
     locator.registerSingleton<StringBox>(store.openStringBox(pendingPaidSalesBox), pendingPaidSalesBox);
+    // The product creation wizard's typed work, one record per user and store.
+    const QString productCreateDrafts = QString::fromLatin1(BoxProductCreateDrafts::boxName);
+    locator.registerSingleton<StringBox>(store.openStringBox(productCreateDrafts), productCreateDrafts);
 }
 
 void openRecordBoxes(BoxStore &store, ServiceLocator &locator)

@@ -424,6 +424,7 @@ struct Upload {
     QString variantId;
     QString fileName;
     QString purpose;
+    QString contentType;
     qint64 totalSize = 0;
     qint64 totalChunks = 0;
     qint64 nextChunk = 0;
@@ -437,8 +438,9 @@ struct Job {
 
 struct ProductStore {
     QList<QJsonObject> products = seededCatalogue();
-    QMap<QString, QString> draftsByDevice;
+    QMap<QString, QString> draftsByDevice; // by user, store and device
     QMap<QString, Upload> uploads;
+    QMap<QString, std::pair<QByteArray, QByteArray>> media; // completed uploads: bytes, type
     QMap<QString, Job> jobs;
     int counter = 0;
 
@@ -558,27 +560,34 @@ QList<QJsonObject> analysisStages(const QString &fileName)
         {QStringLiteral("analysis_id"), QString(QStringLiteral("an-") + slugOf(fileName))},
         {QStringLiteral("processing_time_ms"), 2350},
         {QStringLiteral("auto_fill"),
-         QJsonObject{{QStringLiteral("name"), QStringLiteral("កែវដីកំពង់ឆ្នាំង Clay Cup")},
-                     {QStringLiteral("description"), QStringLiteral("Hand-thrown clay cup from Kampong Chhnang.")},
-                     {QStringLiteral("tags"), QJsonArray{QStringLiteral("clay"), QStringLiteral("cup"), QStringLiteral("handmade")}},
-                     {QStringLiteral("key_features"), QJsonArray{QStringLiteral("Food safe glaze"), QStringLiteral("350 ml")}},
-                     {QStringLiteral("primary_category_id"), QStringLiteral("c-home")},
-                     {QStringLiteral("category_name"), QStringLiteral("Home")},
-                     {QStringLiteral("specifications"), QJsonObject{{QStringLiteral("material"), QStringLiteral("clay")}}}}},
+         QJsonObject{{QStringLiteral("name"), QStringLiteral("មីអង្ករ Mekong Rice Noodles")},
+                     {QStringLiteral("description"), QStringLiteral("Flat rice noodles milled in Kandal, 400 g pack.")},
+                     {QStringLiteral("tags"), QJsonArray{QStringLiteral("noodles"), QStringLiteral("rice"), QStringLiteral("kuy teav")}},
+                     {QStringLiteral("key_features"), QJsonArray{QStringLiteral("Made from jasmine rice"), QStringLiteral("400 g")}},
+                     // A seeded store category and brand, so the wizard's pickers can show them.
+                     {QStringLiteral("primary_category_id"), QStringLiteral("c-noodles")},
+                     {QStringLiteral("category_name"), QStringLiteral("Noodles · មី")},
+                     {QStringLiteral("brand_id"), QStringLiteral("67d000000000000000000001")},
+                     {QStringLiteral("brand_name"), QStringLiteral("Mekong Mills")},
+                     {QStringLiteral("specifications"), QJsonObject{{QStringLiteral("weight"), QStringLiteral("400 g")}}}}},
         {QStringLiteral("seo_suggestions"),
-         QJsonObject{{QStringLiteral("meta_title"), QJsonObject{{QStringLiteral("value"), QStringLiteral("Handmade Clay Cup")},
+         QJsonObject{{QStringLiteral("meta_title"), QJsonObject{{QStringLiteral("value"), QStringLiteral("Mekong Rice Noodles 400 g")},
                                                                 {QStringLiteral("confidence"), 78}}},
+                     // Below the wizard's threshold: shown as a suggestion, never filled in.
                      {QStringLiteral("meta_description"),
-                      QJsonObject{{QStringLiteral("value"), QStringLiteral("A clay cup made by potters in Kampong Chhnang.")},
-                                  {QStringLiteral("confidence"), 64}}},
-                     {QStringLiteral("alt_text"), QStringLiteral("Brown clay cup on a wooden table")},
-                     {QStringLiteral("keywords"), QStringLiteral("clay cup, pottery, កែវដី")},
-                     {QStringLiteral("tags"), QJsonArray{QStringLiteral("kitchen"), QStringLiteral("gift")}}}},
+                      QJsonObject{{QStringLiteral("value"), QStringLiteral("Rice noodles for kuy teav and stir-fries.")},
+                                  {QStringLiteral("confidence"), 45}}},
+                     {QStringLiteral("alt_text"), QStringLiteral("A pack of flat rice noodles")},
+                     {QStringLiteral("keywords"), QStringLiteral("rice noodles, kuy teav, មីអង្ករ")},
+                     {QStringLiteral("tags"), QJsonArray{QStringLiteral("pantry"), QStringLiteral("gluten free")}}}},
         {QStringLiteral("extracted"),
-         QJsonObject{{QStringLiteral("colors"), QJsonArray{QJsonValue(QJsonObject{{QStringLiteral("hex"), QStringLiteral("#8b5a2b")},
-                                                                                 {QStringLiteral("percentage"), 64.5},
-                                                                                 {QStringLiteral("name"), QStringLiteral("brown")}})}},
-                     {QStringLiteral("ocr_text"), QJsonValue()}}}};
+         QJsonObject{{QStringLiteral("colors"), QJsonArray{QJsonValue(QJsonObject{{QStringLiteral("hex"), QStringLiteral("#f5f0e1")},
+                                                                                 {QStringLiteral("percentage"), 58.0},
+                                                                                 {QStringLiteral("name"), QStringLiteral("ivory")}}),
+                                                           QJsonValue(QJsonObject{{QStringLiteral("hex"), QStringLiteral("#c62828")},
+                                                                                 {QStringLiteral("percentage"), 21.5},
+                                                                                 {QStringLiteral("name"), QStringLiteral("red")}})}},
+                     {QStringLiteral("ocr_text"), QStringLiteral("MEKONG MILLS · RICE NOODLES 400g")}}}};
     const struct {
         const char *stage;
         int progress;
@@ -611,7 +620,10 @@ void installProductRoutes(zv::testing::FakeService &service)
         if (i < 0)
             return notFound(QStringLiteral("Draft"));
         QJsonObject product = store->products[i];
+        const bool wasDraft = product.value(QStringLiteral("status")).toString() == u"draft";
         merge(product, r.jsonObject());
+        if (wasDraft && product.value(QStringLiteral("name")).toString().trimmed().isEmpty())
+            return FakeResponse::failure(422, QStringLiteral("Validation failed: name is required"));
         if (product.value(QStringLiteral("status")).toString() == u"draft")
             product.insert(QStringLiteral("status"), QStringLiteral("active"));
         product.insert(QStringLiteral("is_draft"), false);
@@ -732,7 +744,11 @@ void installProductRoutes(zv::testing::FakeService &service)
     });
     service.onHandler(post, QStringLiteral("products/draft"), [store](const FakeRequest &r) {
         const QString device = r.jsonObject().value(QStringLiteral("device_id")).toString();
-        const QString open = store->draftsByDevice.value(device);
+        // One open draft per user, store and device.
+        const QJsonObject user = signedInUser(r);
+        const QString key = user.value(QStringLiteral("_id")).toString() + u'|'
+                            + user.value(QStringLiteral("store_id")).toString() + u'|' + device;
+        const QString open = store->draftsByDevice.value(key);
         if (!device.isEmpty() && store->indexOf(open) >= 0)
             return FakeResponse::ok(store->products[store->indexOf(open)]);
         const QString id = store->newId(3);
@@ -742,7 +758,7 @@ void installProductRoutes(zv::testing::FakeService &service)
         draft.insert(QStringLiteral("is_draft"), true);
         store->products.prepend(draft);
         if (!device.isEmpty())
-            store->draftsByDevice.insert(device, id);
+            store->draftsByDevice.insert(key, id);
         return FakeResponse::ok(draft);
     });
 
@@ -809,6 +825,7 @@ void installProductRoutes(zv::testing::FakeService &service)
         upload.variantId = variant ? segmentAt(r, 3) : QString();
         upload.fileName = body.value(QStringLiteral("filename")).toString();
         upload.purpose = body.value(QStringLiteral("purpose")).toString();
+        upload.contentType = body.value(QStringLiteral("contentType")).toString();
         upload.totalSize = body.value(QStringLiteral("totalSize")).toInteger();
         upload.totalChunks = body.value(QStringLiteral("totalChunks")).toInteger();
         if (upload.totalChunks < 1 || upload.totalSize < 0 || upload.totalSize > (qint64(1) << 31))
@@ -851,7 +868,8 @@ void installProductRoutes(zv::testing::FakeService &service)
             return FakeResponse::failure(409, QStringLiteral("Upload is incomplete"));
         const Upload upload = store->uploads.take(id);
         const QString fileId = store->newId(4);
-        const QString url = QStringLiteral("https://cdn.zv.local/uploads/%1/%2").arg(fileId, upload.fileName);
+        const QString url = QStringLiteral("/media/uploads/%1/%2").arg(fileId, upload.fileName);
+        store->media.insert(url, {upload.bytes, upload.contentType.toUtf8()});
         const qsizetype i = store->indexOf(upload.productId);
         if (i < 0)
             return notFound(QStringLiteral("Product"));
@@ -896,6 +914,17 @@ void installProductRoutes(zv::testing::FakeService &service)
     service.onHandler(post, QStringLiteral("products/*/variants/*/uploads/chunk"), chunk);
     service.onHandler(post, QStringLiteral("products/*/uploads/complete"), [complete](const FakeRequest &r) { return complete(r, false); });
     service.onHandler(post, QStringLiteral("products/*/variants/*/uploads/complete"), [complete](const FakeRequest &r) { return complete(r, true); });
+    // Completed uploads are served where their URLs point.
+    service.onHandler(get, QStringLiteral("/media/uploads/**"), [store](const FakeRequest &r) {
+        const auto it = store->media.constFind(r.path.startsWith(u'/') ? r.path : u'/' + r.path);
+        if (it == store->media.constEnd())
+            return notFound(QStringLiteral("File"));
+        FakeResponse answer;
+        answer.raw = it->first;
+        answer.json = QJsonValue(QJsonValue::Undefined);
+        answer.contentType = it->second.isEmpty() ? QByteArray("application/octet-stream") : it->second;
+        return answer;
+    });
 
     // The photo analysis: a job whose stages follow one another every kStageMs, told by the
     // event stream and by polls alike.

@@ -1,5 +1,7 @@
 #include "feature/product/data/services/chunked_upload.h"
 
+#include "core/utils/worker.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -58,15 +60,15 @@ QCoro::Task<> ChunkedUpload::init()
     }
 }
 
-QByteArray ChunkedUpload::readChunk(qint64 index) const
+QByteArray ChunkedUpload::readChunk(const QString &path, const QString &name, qint64 index, qint64 totalSize)
 {
-    QFile file(m_file.path);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(index * chunkSize))
-        throw std::runtime_error("Cannot read the file " + m_file.name.toStdString());
-    const qint64 expected = std::min(chunkSize, m_totalSize - index * chunkSize);
+        throw std::runtime_error("Cannot read the file " + name.toStdString());
+    const qint64 expected = std::min(chunkSize, totalSize - index * chunkSize);
     QByteArray bytes = file.read(expected);
     if (bytes.size() != expected)
-        throw std::runtime_error("The file " + m_file.name.toStdString() + " changed during its upload");
+        throw std::runtime_error("The file " + name.toStdString() + " changed during its upload");
     return bytes;
 }
 
@@ -87,7 +89,11 @@ QCoro::Task<ChunkedUploadResult> ChunkedUpload::run()
                                  + " changed since its upload began; start a new upload");
     }
     while (m_nextChunk < m_totalChunks) {
-        const QByteArray bytes = readChunk(m_nextChunk);
+        // A disk read can outlast a frame: it runs on the pool.
+        const QByteArray bytes = co_await worker::run(nullptr, [path = m_file.path, name = m_file.name,
+                                                                index = m_nextChunk, total = m_totalSize] {
+            return readChunk(path, name, index, total);
+        });
         if (m_target.variantId)
             co_await m_repository->uploadVariantChunk(bytes, m_nextChunk, m_target.productId, m_uploadId,
                                                       *m_target.variantId);
@@ -97,6 +103,8 @@ QCoro::Task<ChunkedUploadResult> ChunkedUpload::run()
         if (m_onProgress)
             m_onProgress(std::min(m_nextChunk * chunkSize, m_totalSize), m_totalSize);
     }
+    if (m_completionGate)
+        co_await m_completionGate();
     ChunkedUploadResult result;
     if (m_target.variantId) {
         const QString fileId =

@@ -26,8 +26,8 @@ struct ChunkedUploadResult {
 };
 
 // One file sent in 1 MiB chunks: init, every chunk in order (each awaited), complete. The
-// file is read a chunk at a time when that chunk is sent, so a large video never sits in
-// memory. After a failure, resume() goes on with the same upload id from the first chunk the
+// file is read a chunk at a time when that chunk is sent, off the interface thread, so a
+// large video never sits in memory. After a failure, resume() goes on with the same upload id from the first chunk the
 // service did not accept; a file whose size changed since init fails and sends nothing, and
 // the caller starts a new upload. The object must outlive the task it runs.
 class ChunkedUpload {
@@ -39,6 +39,10 @@ public:
 
     QCoro::Task<ChunkedUploadResult> start();
     QCoro::Task<ChunkedUploadResult> resume();
+
+    // Awaited once every chunk is in, just before the completion call: lets a caller take the
+    // completions of several uploads one at a time.
+    void setCompletionGate(std::function<QCoro::Task<>()> gate) { m_completionGate = std::move(gate); }
 
     // Bytes accepted so far and the declared size, after each accepted chunk.
     void setProgressHandler(std::function<void(qint64 sent, qint64 total)> handler) { m_onProgress = std::move(handler); }
@@ -54,13 +58,14 @@ public:
 private:
     QCoro::Task<ChunkedUploadResult> run();
     QCoro::Task<> init();
-    QByteArray readChunk(qint64 index) const;
+    static QByteArray readChunk(const QString &path, const QString &name, qint64 index, qint64 totalSize);
 
     std::shared_ptr<ProductRepository> m_repository;
     PickedFile m_file;
     QByteArray m_contentType;
     UploadTarget m_target;
     std::function<void(qint64, qint64)> m_onProgress;
+    std::function<QCoro::Task<>()> m_completionGate;
     QString m_uploadId;
     qint64 m_totalSize = 0;
     qint64 m_totalChunks = 0;

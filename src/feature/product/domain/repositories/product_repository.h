@@ -16,10 +16,12 @@
 
 namespace zv {
 
-// A file the user picked: where it is, and the name it is sent under.
+// A file the user picked: where it is, the name it is sent under and, when the picker knew
+// it, its length in bytes.
 struct PickedFile {
     QString path;
     QString name;
+    std::optional<qint64> size{};
     bool operator==(const PickedFile &) const = default;
 };
 
