@@ -23,6 +23,7 @@
 #include "feature/category/presentation/pages/category_routes.h"
 #include "feature/category/presentation/pages/platform_category_routes.h"
 #include "feature/inventory/presentation/pages/stock_routes.h"
+#include "feature/location/presentation/pages/location_routes.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
 #include "feature/product/presentation/pages/product_routes.h"
 #include "feature/product/presentation/pages/label/label_routes.h"
@@ -199,6 +200,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerProductRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerLabelRoutes();
         zv::registerStockRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
+        zv::registerLocationRoutes();
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
