@@ -2,6 +2,8 @@
 
 #include "core/services/app_settings.h"
 #include "core/services/location_permission_service.h"
+#include "core/services/translator.h"
+#include "stand_in_routes.h"
 #include "support/fake_service.h"
 #include "support/media_fakes.h"
 
@@ -41,12 +43,9 @@ protected:
         settings.mapTileUrl = service.origin() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
         settings.geocoderBaseUrl = service.origin() + QStringLiteral("/geo/");
         AppSettings::setCurrent(settings);
-        const QByteArray tile = encodedImage(QSize(256, 256), "PNG", QColor(0xF0, 0xEB, 0xDF));
-        FakeResponse png;
-        png.raw = tile;
-        png.json = QJsonValue(QJsonValue::Undefined);
-        png.contentType = "image/png";
-        service.on(QStringLiteral("GET"), QStringLiteral("/tiles/*/*/*"), png);
+        // The stand-in's drawn tiles; the place search each test scripts itself.
+        standin::installRoutes(service);
+        Translator::instance().load();
         service.on(QStringLiteral("GET"), QStringLiteral("/geo/reverse"), FakeResponse::body(200, QJsonObject{}));
         service.on(QStringLiteral("GET"), QStringLiteral("/geo/search"), FakeResponse::body(200, QJsonArray{}));
         LocationPermissionService::setPlatform(platform);

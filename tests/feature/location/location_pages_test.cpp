@@ -148,7 +148,10 @@ TEST_F(LocationFormPageTest, PickedPlacesFillTheAddressAndMoveThePreview)
     EXPECT_TRUE(preview->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_NEAR(preview->camera().latitude, 11.5696, 1e-9);
     EXPECT_TRUE(waitUntil([&] { return page->findChild<QLabel *>(QStringLiteral("locationFormPreviewAddress"))->isVisible(); }));
-    ASSERT_TRUE(waitUntil([&] { return !preview->drawnTiles().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        preview->repaint();
+        return !preview->drawnTiles().isEmpty() && preview->drawnTiles().size() == preview->visibleTiles().size();
+    }));
     testing::saveScreenshot(page.get(), QStringLiteral("location_form_mini_map_1366x768"));
     page->resize(480, 860);
     testing::saveScreenshot(page.get(), QStringLiteral("location_form_mini_map_480x860"));
@@ -215,6 +218,7 @@ TEST_F(LocationFormPageTest, TheDevicePositionFollowsThePermissionAndAFailedLook
 }
 
 struct LocationListPageTest : ::testing::Test {
+    void SetUp() override { Translator::instance().load(); }
     std::shared_ptr<FakeLocationRepository> repo = std::make_shared<FakeLocationRepository>();
     QList<LocationModel> chosen;
     int formsOpened = 0;

@@ -95,6 +95,8 @@ TEST_F(MapLocationPickerTest, TypingSearchesOnceAfterThePauseAndBlanksHideTheSug
     EXPECT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Street 96, Phnom Penh, Cambodia"));
     testing::saveScreenshot(page.get(), QStringLiteral("location_picker_suggestions_1366x768"));
+    page->resize(480, 860);
+    testing::saveScreenshot(page.get(), QStringLiteral("location_picker_suggestions_480x860"));
 
     box->selectAll();
     QTest::keyClicks(box, QStringLiteral("   "));
@@ -171,6 +173,9 @@ TEST_F(MapLocationPickerTest, OnlyTheNewestLookupIsShownAndConfirmWaitsForIt)
     EXPECT_TRUE(page->isResolving());
     EXPECT_FALSE(button->isEnabled());
     testing::saveScreenshot(page.get(), QStringLiteral("location_picker_resolving_1366x768"));
+    page->resize(480, 860);
+    testing::saveScreenshot(page.get(), QStringLiteral("location_picker_resolving_480x860"));
+    page->resize(1366, 768);
     ASSERT_TRUE(waitUntil([&] { return reverseRequests().size() == 2; }));
     QTest::mouseClick(page->mapView(), Qt::LeftButton, {}, QPoint(900, 250));
     ASSERT_TRUE(waitUntil([&] { return reverseRequests().size() == 3 && !page->isResolving(); }));
