@@ -143,7 +143,7 @@ TEST_F(MapViewTest, ADragOfOneTileWidthAsksOnlyTheNewColumn)
 
 TEST_F(MapViewTest, TilesThatLeftTheViewBeforeTheirAnswerAreNotDrawn)
 {
-    delayMs = 300;
+    delayMs = 1500;
     MapView view(nullptr, tileTemplate());
     view.resize(400, 300);
     view.setCamera(MapCamera{11.5564, 104.9282, 15, 0});
@@ -153,7 +153,7 @@ TEST_F(MapViewTest, TilesThatLeftTheViewBeforeTheirAnswerAreNotDrawn)
     delayMs = 0;
     view.setCamera(MapCamera{13.4125, 103.867, 15, 0}, true);
     ASSERT_TRUE(waitUntil([&] { return settled(view); }));
-    testing::spinFor(600); // the first answers would have come by now
+    testing::spinFor(1800); // the first answers would have come by now
     view.repaint();
     ASSERT_FALSE(view.drawnTiles().isEmpty());
     for (const MapTileId &t : first) {
