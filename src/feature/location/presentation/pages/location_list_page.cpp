@@ -319,6 +319,7 @@ QWidget *LocationListPage::Parts::buildCard(const LocationModel &location)
     menuButton->setIcon(SvgIcon::icon(QStringLiteral("more_vert"), QColor(0x61, 0x61, 0x61), 20));
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(menuButton);
     QAction *edit = menu->addAction(t("common.edit"));
     edit->setData(QStringLiteral("edit"));
