@@ -42,6 +42,10 @@ if [ -z "${ZV_API_BASE_URL:-}" ] && ! grep -qs '^base_url=' "$settings"; then
   fi
   export ZV_API_BASE_URL="http://127.0.0.1:$port/api/v1/"
   export ZV_PRINTER_DEFAULT_ADDRESS="127.0.0.1"
+  # The stand-in also draws the map tiles and answers place search, so the map stays on loopback.
+  tiles="http://127.0.0.1:$port/tiles/{z}/{x}/{y}.png"
+  export ZV_MAP_TILE_URL="${ZV_MAP_TILE_URL:-$tiles}"
+  export ZV_GEOCODER_BASE_URL="${ZV_GEOCODER_BASE_URL:-http://127.0.0.1:$port/geo/}"
 fi
 
 echo "run-console: starting the console"

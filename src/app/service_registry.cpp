@@ -15,6 +15,7 @@
 #include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "feature/product/presentation/bloc/product_create/product_create_drafts.h"
 #include "feature/inventory/data/repositories/inventory_repository_impl.h"
+#include "feature/location/data/repositories/location_repository_impl.h"
 #include "feature/notification/data/repositories/notification_repository_impl.h"
 #include "feature/notification/presentation/cubit/notification_badge_cubit.h"
 #include "feature/onboarding/data/onboarding_service.h"
@@ -189,6 +190,8 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<NotificationRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<WarehouseRepository>(
         [&locator] { return std::make_shared<WarehouseRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<LocationRepository>(
+        [&locator] { return std::make_shared<LocationRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<InventoryRepository>(
         [&locator] { return std::make_shared<InventoryRepositoryImpl>(locator.get<ApiClient>()); });
     // One badge holder for the whole process: the shell polls it, the inbox lowers it.

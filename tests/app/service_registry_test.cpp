@@ -8,6 +8,7 @@
 #include "core/storage/raw_record.h"
 #include "core/storage/secure_storage.h"
 #include "core/utils/money.h"
+#include "feature/location/data/repositories/location_repository_impl.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/onboarding/data/onboarding_service.h"
@@ -119,6 +120,8 @@ TEST_F(ServiceRegistryTest, ServicesAreSharedAndStateHoldersFresh)
     EXPECT_EQ(locator.get<PosRepository>(), locator.get<PosRepository>());
     EXPECT_NE(dynamic_cast<CurrencyRepositoryImpl *>(locator.get<CurrencyRepository>().get()), nullptr);
     EXPECT_EQ(locator.get<CurrencyRepository>(), locator.get<CurrencyRepository>());
+    EXPECT_NE(dynamic_cast<LocationRepositoryImpl *>(locator.get<LocationRepository>().get()), nullptr);
+    EXPECT_EQ(locator.get<LocationRepository>(), locator.get<LocationRepository>());
     EXPECT_EQ(locator.get<PosDraftSaleService>(), locator.get<PosDraftSaleService>());
     EXPECT_NE(locator.get<CurrencyCubit>(), locator.get<CurrencyCubit>());
 }

@@ -31,6 +31,11 @@ QString AppSettings::defaultGeocoderBaseUrl()
     return QStringLiteral("https://nominatim.openstreetmap.org/");
 }
 
+QString AppSettings::defaultMapTileUrl()
+{
+    return QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
+}
+
 QString AppSettings::defaultPrinterAddress()
 {
     return QStringLiteral("192.168.1.100");
@@ -62,6 +67,11 @@ AppSettings AppSettings::load(const QString &filePath)
     s.serviceToken = file.value(QStringLiteral("api/service_token")).toString();
     s.videoApiBaseUrl = file.value(QStringLiteral("api/video_base_url")).toString();
     s.geocoderBaseUrl = file.value(QStringLiteral("geo/base_url")).toString().trimmed();
+    s.mapTileUrl = file.value(QStringLiteral("map/tile_url")).toString().trimmed();
+    if (const QString v = env("ZV_MAP_TILE_URL"); !v.isEmpty())
+        s.mapTileUrl = v;
+    if (s.mapTileUrl.isEmpty())
+        s.mapTileUrl = defaultMapTileUrl();
     s.printerDefaultAddress =
         file.value(QStringLiteral("printer/default_address"), defaultPrinterAddress()).toString().trimmed();
     if (const QString v = env("ZV_PRINTER_DEFAULT_ADDRESS"); !v.isEmpty())

@@ -9,6 +9,8 @@ namespace zv {
 // by the environment (ZV_API_BASE_URL, ZV_SERVICE_TOKEN, ZV_VIDEO_API_BASE_URL,
 // ZV_GEOCODER_BASE_URL). With nothing configured the console talks to the local stand-in
 // service, and place search to the public geocoder.
+// [map] tile_url (ZV_MAP_TILE_URL) is the raster tile address with "{z}", "{x}" and "{y}" in it;
+// a key the tile service asks for belongs in it too. By default the public tile service.
 // [printer] default_address (ZV_PRINTER_DEFAULT_ADDRESS) is the address of a printer
 // configuration nobody has set up yet.
 struct AppSettings {
@@ -16,10 +18,12 @@ struct AppSettings {
     QString serviceToken;
     QString videoApiBaseUrl;
     QString geocoderBaseUrl;
+    QString mapTileUrl;
     QString printerDefaultAddress = defaultPrinterAddress();
 
     static QString defaultApiBaseUrl();
     static QString defaultGeocoderBaseUrl();
+    static QString defaultMapTileUrl();
     // A private LAN address.
     static QString defaultPrinterAddress();
     static QString settingsFilePath();

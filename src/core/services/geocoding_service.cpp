@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QUrlQuery>
 
+#include <exception>
+
 namespace zv {
 
 GeocodingService::GeocodingService(const QString &baseUrl, QObject *parent, int timeout)
@@ -67,9 +69,15 @@ QCoro::Task<QList<PlaceSuggestion>> GeocodingService::searchPlaces(QString query
     const QJsonDocument doc = QJsonDocument::fromJson(*body);
     if (!doc.isArray())
         co_return out;
-    for (const QJsonValue &v : doc.array())
-        if (v.isObject())
-            out.append(PlaceSuggestion::fromNominatim(v.toObject()));
+    try {
+        for (const QJsonValue &v : doc.array())
+            if (v.isObject())
+                out.append(PlaceSuggestion::fromNominatim(v.toObject()));
+    } catch (const std::exception &e) {
+        // One place that does not read fails the whole answer.
+        qInfo().noquote() << "[GeocodingService] search answer unreadable:" << e.what();
+        out.clear();
+    }
     co_return out;
 }
 
@@ -87,7 +95,12 @@ QCoro::Task<std::optional<PlaceSuggestion>> GeocodingService::reverseGeocode(dou
     const QJsonDocument doc = QJsonDocument::fromJson(*body);
     if (!doc.isObject() || doc.object().isEmpty())
         co_return std::nullopt;
-    co_return PlaceSuggestion::fromNominatim(doc.object());
+    try {
+        co_return PlaceSuggestion::fromNominatim(doc.object());
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "[GeocodingService] reverse answer unreadable:" << e.what();
+        co_return std::nullopt;
+    }
 }
 
 } // namespace zv

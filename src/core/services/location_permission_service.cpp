@@ -3,6 +3,8 @@
 #include <QCoro/QCoroSignal>
 
 #include <QDebug>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QPointer>
 #include <QtPositioning/QGeoPositionInfoSource>
 
@@ -67,6 +69,20 @@ std::shared_ptr<LocationPlatform> &platform()
 }
 
 } // namespace
+
+void LocationPlatform::openLocationSettings()
+{
+#ifdef Q_OS_WIN
+    QDesktopServices::openUrl(QUrl(QStringLiteral("ms-settings:privacy-location")));
+#else
+    qInfo() << "[LocationPermissionService] this system has no location settings page to open";
+#endif
+}
+
+void LocationPermissionService::openLocationSettings()
+{
+    platform()->openLocationSettings();
+}
 
 void LocationPermissionService::setPlatform(std::shared_ptr<LocationPlatform> p)
 {

@@ -25,6 +25,8 @@ public:
     virtual LocationPermission permission() = 0;
     virtual QCoro::Task<LocationPermission> requestPermission() = 0;
     virtual QCoro::Task<std::optional<GeoPosition>> currentPosition() = 0;
+    // The system's location settings page; on a system without one it only logs.
+    virtual void openLocationSettings();
 };
 
 // Asks whether the program may use the device's location, and where the device is.
@@ -33,6 +35,7 @@ public:
     static QCoro::Task<LocationPermissionStatus> checkAndRequest();
     // Never fails: no position gives nothing. Callers check the permission first.
     static QCoro::Task<std::optional<GeoPosition>> getCurrentPosition();
+    static void openLocationSettings();
 
     // Replaces the platform (null restores QtPositioning).
     static void setPlatform(std::shared_ptr<LocationPlatform> platform);

@@ -115,11 +115,13 @@ TEST_F(GeocodingServiceTest, FailuresGiveAnEmptyListOrNothing)
     }
 }
 
-TEST(PlaceSuggestionTest, ReadsTheServiceFieldsTolerantly)
+TEST(PlaceSuggestionTest, ReadsTheServiceFieldsAndBuildsTheShortLabel)
 {
     struct Case {
+        const char *name;
         QJsonObject json;
         PlaceSuggestion expected;
+        QString shortLabel;
     };
     const auto obj = [](std::initializer_list<QPair<QString, QJsonValue>> entries) {
         QJsonObject o;
@@ -127,36 +129,78 @@ TEST(PlaceSuggestionTest, ReadsTheServiceFieldsTolerantly)
             o.insert(k, v);
         return o;
     };
-    const auto place = [](double lat, double lon, std::initializer_list<std::optional<QString>> texts = {}) {
+    const auto place = [](double lat, double lon, const QString &display, std::initializer_list<std::optional<QString>> texts = {}) {
         PlaceSuggestion p;
         p.latitude = lat;
         p.longitude = lon;
-        std::optional<QString> *fields[] = {&p.displayName, &p.street, &p.city, &p.state, &p.country, &p.postcode};
+        p.displayName = display;
+        std::optional<QString> *fields[] = {&p.street, &p.city, &p.state, &p.country, &p.postcode};
         int i = 0;
         for (const auto &t : texts)
             *fields[i++] = t;
         return p;
     };
-    const Case cases[] = {
-        {obj({{QStringLiteral("lat"), QStringLiteral("11.5")}, {QStringLiteral("lon"), 104.9}}), place(11.5, 104.9)},
-        {obj({{QStringLiteral("lat"), QStringLiteral("north")}}), place(0, 0)},
-        {obj({{QStringLiteral("display_name"), QStringLiteral("Kampot")},
-              {QStringLiteral("address"),
-               obj({{QStringLiteral("house_number"), QStringLiteral("12")},
-                    {QStringLiteral("pedestrian"), QStringLiteral("Riverside")},
-                    {QStringLiteral("village"), QStringLiteral("ភូមិ១")},
-                    {QStringLiteral("province"), QStringLiteral("Kampot")},
-                    {QStringLiteral("country"), QStringLiteral("Cambodia")},
-                    {QStringLiteral("postcode"), QStringLiteral("07000")}})}}),
-         place(0, 0, {QStringLiteral("Kampot"), QStringLiteral("12 Riverside"), QStringLiteral("ភូមិ១"), QStringLiteral("Kampot"),
-                      QStringLiteral("Cambodia"), QStringLiteral("07000")})},
-        {obj({{QStringLiteral("address"), obj({{QStringLiteral("footway"), QStringLiteral("Lane 3")},
-                                               {QStringLiteral("municipality"), QStringLiteral("Kep")}})}}),
-         place(0, 0, {std::nullopt, QStringLiteral("Lane 3"), QStringLiteral("Kep")})},
-        {obj({{QStringLiteral("address"), QStringLiteral("odd")}}), place(0, 0)},
+    const auto withAddress = [&](const QJsonObject &address) {
+        return obj({{QStringLiteral("display_name"), QStringLiteral("Wat Phnom, Daun Penh")}, {QStringLiteral("address"), address}});
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(PlaceSuggestion::fromNominatim(c.json), c.expected) << QJsonDocument(c.json).toJson().toStdString();
+    const QString display = QStringLiteral("Wat Phnom, Daun Penh");
+    const Case cases[] = {
+        {"lat as text", obj({{QStringLiteral("lat"), QStringLiteral("11.5")}, {QStringLiteral("lon"), 104.9}}), place(11.5, 104.9, {}), {}},
+        {"lat as number", obj({{QStringLiteral("lat"), 11.5}, {QStringLiteral("lon"), QStringLiteral("104.9")}}), place(11.5, 104.9, {}), {}},
+        {"unparsable lat", obj({{QStringLiteral("lat"), QStringLiteral("x")}}), place(0, 0, {}), {}},
+        {"house number and road",
+         withAddress(obj({{QStringLiteral("house_number"), QStringLiteral("12")},
+                          {QStringLiteral("road"), QStringLiteral("St 51")},
+                          {QStringLiteral("city"), QStringLiteral("Phnom Penh")},
+                          {QStringLiteral("country"), QStringLiteral("Cambodia")},
+                          {QStringLiteral("postcode"), 12202}})),
+         place(0, 0, display, {QStringLiteral("12 St 51"), QStringLiteral("Phnom Penh"), std::nullopt, QStringLiteral("Cambodia"), QStringLiteral("12202")}),
+         QStringLiteral("12 St 51, Phnom Penh, Cambodia")},
+        {"pedestrian only",
+         withAddress(obj({{QStringLiteral("pedestrian"), QStringLiteral("Riverside")},
+                          {QStringLiteral("village"), QStringLiteral("ភូមិ១")},
+                          {QStringLiteral("province"), QStringLiteral("Kampot")}})),
+         place(0, 0, display, {QStringLiteral("Riverside"), QStringLiteral("ភូមិ១"), QStringLiteral("Kampot")}),
+         QStringLiteral("Riverside, ភូមិ១")},
+        {"no street, no city",
+         withAddress(obj({{QStringLiteral("state"), QStringLiteral("Siem Reap")}, {QStringLiteral("country"), QStringLiteral("Cambodia")}})),
+         place(0, 0, display, {std::nullopt, std::nullopt, QStringLiteral("Siem Reap"), QStringLiteral("Cambodia")}),
+         QStringLiteral("Cambodia")},
+        {"street and country, no city",
+         withAddress(obj({{QStringLiteral("footway"), QStringLiteral("Lane 3")}, {QStringLiteral("country"), QStringLiteral("Cambodia")}})),
+         place(0, 0, display, {QStringLiteral("Lane 3"), std::nullopt, std::nullopt, QStringLiteral("Cambodia")}),
+         QStringLiteral("Lane 3, Cambodia")},
+        {"nothing", withAddress(QJsonObject{}), place(0, 0, display), display},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlaceSuggestion read = PlaceSuggestion::fromNominatim(c.json);
+        EXPECT_EQ(read, c.expected) << QJsonDocument(c.json).toJson().toStdString();
+        EXPECT_EQ(read.shortLabel(), c.shortLabel);
+    }
+}
+
+TEST(PlaceSuggestionTest, AnAddressPartOfTheWrongKindFailsTheResult)
+{
+    const QJsonObject cases[] = {
+        {{QStringLiteral("address"), QStringLiteral("odd")}},
+        {{QStringLiteral("address"), QJsonObject{{QStringLiteral("road"), 51}}}},
+        {{QStringLiteral("address"), QJsonObject{{QStringLiteral("house_number"), 12}}}},
+        {{QStringLiteral("address"), QJsonObject{{QStringLiteral("city"), QJsonArray{}}}}},
+        {{QStringLiteral("address"), QJsonObject{{QStringLiteral("state"), true}}}},
+    };
+    for (const QJsonObject &c : cases)
+        EXPECT_THROW(PlaceSuggestion::fromNominatim(c), std::exception) << QJsonDocument(c).toJson().toStdString();
+}
+
+TEST_F(GeocodingServiceTest, OneUnreadablePlaceFailsTheWholeAnswer)
+{
+    const QJsonObject bad = zv::testing::placeResult(11.5, 104.9, QStringLiteral("bad"), {{QStringLiteral("road"), 51}});
+    zv::testing::servePlaceSearch(service, QJsonArray{zv::testing::placeResult(11.5, 104.9, QStringLiteral("good")), bad});
+    zv::testing::serveReverseGeocode(service, bad);
+    auto g = geocoder();
+    EXPECT_TRUE(await(g.searchPlaces(QStringLiteral("Wat"))).isEmpty());
+    EXPECT_FALSE(await(g.reverseGeocode(11.5, 104.9)));
 }
 
 TEST(GeocoderSetting, ComesFromTheFileThenTheEnvironmentElseThePublicService)
@@ -173,6 +217,22 @@ TEST(GeocoderSetting, ComesFromTheFileThenTheEnvironmentElseThePublicService)
     qputenv("ZV_GEOCODER_BASE_URL", "http://127.0.0.1:7171/");
     EXPECT_EQ(AppSettings::load(path).geocoderBaseUrl, QStringLiteral("http://127.0.0.1:7171/"));
     qunsetenv("ZV_GEOCODER_BASE_URL");
+}
+
+TEST(MapTileSetting, ComesFromTheFileThenTheEnvironmentElseThePublicService)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    qunsetenv("ZV_MAP_TILE_URL");
+    EXPECT_EQ(AppSettings::load(path).mapTileUrl, AppSettings::defaultMapTileUrl());
+    {
+        QSettings file(path, QSettings::IniFormat);
+        file.setValue(QStringLiteral("map/tile_url"), QStringLiteral(" http://127.0.0.1:7070/tiles/{z}/{x}/{y}.png?key=k "));
+    }
+    EXPECT_EQ(AppSettings::load(path).mapTileUrl, QStringLiteral("http://127.0.0.1:7070/tiles/{z}/{x}/{y}.png?key=k"));
+    qputenv("ZV_MAP_TILE_URL", "http://127.0.0.1:7171/{z}/{x}/{y}.png");
+    EXPECT_EQ(AppSettings::load(path).mapTileUrl, QStringLiteral("http://127.0.0.1:7171/{z}/{x}/{y}.png"));
+    qunsetenv("ZV_MAP_TILE_URL");
 }
 
 class FakeLocation final : public LocationPlatform {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "feature/location/data/models/location_model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class LocationListBloc;
+
+// Opens the form for a new location from `context` and gives back the saved one.
+using LocationFormOpener = std::function<QCoro::Task<std::optional<LocationModel>>(QWidget *context)>;
+
+// The store's business locations as a chooser: a tapped location, or one created here, goes
+// to `onLocationSelected`. Locations can be searched and deleted.
+class LocationListPage final : public QWidget {
+    Q_OBJECT
+public:
+    // No holder: a new one over the registry's repository. No opener: the form pushed on the
+    // navigator that holds the page.
+    explicit LocationListPage(std::function<void(const LocationModel &)> onLocationSelected,
+                              std::shared_ptr<LocationListBloc> bloc = nullptr, LocationFormOpener openForm = {},
+                              QWidget *parent = nullptr);
+    ~LocationListPage() override;
+
+    static QCoro::Task<std::optional<LocationModel>> pushNewLocationForm(QWidget *context);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_d;
+};
+
+} // namespace zv

@@ -1,0 +1,618 @@
+#include "feature/location/presentation/widgets/map_location_picker_page.h"
+
+#include "core/routing/navigator.h"
+#include "core/services/geocoding_service.h"
+#include "core/services/location_permission_service.h"
+#include "core/services/place_suggestion.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/location/presentation/widgets/map_view.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QDialog>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zv {
+
+namespace {
+
+const QString kPickerTag = QStringLiteral("[MapLocationPicker]");
+
+QString pickerCoordinates(double latitude, double longitude)
+{
+    return QString::number(latitude, 'f', 6) + QStringLiteral(", ") + QString::number(longitude, 'f', 6);
+}
+
+// The small downward triangle under the pin's circle.
+class PinTailPainter final : public QWidget {
+public:
+    explicit PinTailPainter(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour) { setFixedSize(12, 8); }
+    void setColour(const QColor &colour)
+    {
+        if (colour == m_colour)
+            return;
+        m_colour = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.moveTo(0, 0);
+        path.lineTo(width() / 2.0, height());
+        path.lineTo(width(), 0);
+        path.closeSubpath();
+        p.fillPath(path, m_colour);
+    }
+
+private:
+    QColor m_colour;
+};
+
+// The marker at the pin: a primary circle with a white location mark over the tail.
+class PinMarker final : public QWidget {
+public:
+    explicit PinMarker(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("mapPickerPin"));
+        setFixedSize(48, 56);
+        setAccessibleName(t("location.picker.pin_semantics"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QColor primary = AppTheme::current().scheme().primary;
+        auto *circle = new QLabel(this);
+        circle->setFixedSize(36, 36);
+        circle->move(6, 4);
+        circle->setAlignment(Qt::AlignCenter);
+        circle->setPixmap(SvgIcon::icon(QStringLiteral("location_pin_filled"), Qt::white, 20).pixmap(20, 20));
+        circle->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 18px; }").arg(primary.name()));
+        auto *shadow = new QGraphicsDropShadowEffect(circle);
+        shadow->setBlurRadius(10);
+        shadow->setOffset(0, 2);
+        shadow->setColor(QColor(0, 0, 0, 70));
+        circle->setGraphicsEffect(shadow);
+        auto *tail = new PinTailPainter(primary, this);
+        tail->move(18, 40);
+    }
+};
+
+// One line of the sheet: an icon and the value; the label is only read out.
+class CoordRow final : public QWidget {
+public:
+    CoordRow(const QString &icon, QString label, QWidget *parent) : QWidget(parent), m_label(std::move(label))
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        auto *mark = new QLabel(this);
+        mark->setPixmap(SvgIcon::icon(icon, AppTheme::current().scheme().primary, 18).pixmap(18, 18));
+        row->addWidget(mark, 0, Qt::AlignTop);
+        m_value = new QLabel(this);
+        m_value->setObjectName(QStringLiteral("coordRowValue"));
+        m_value->setWordWrap(true);
+        row->addWidget(m_value, 1);
+    }
+    void setValue(const QString &value)
+    {
+        m_value->setText(value);
+        setAccessibleName(m_label + QStringLiteral(": ") + value);
+    }
+    QString value() const { return m_value->text(); }
+
+private:
+    QString m_label;
+    QLabel *m_value;
+};
+
+// The sheet across the bottom: the pin's coordinates, its address and the confirm button.
+class ConfirmBottomSheet final : public QFrame {
+public:
+    ConfirmBottomSheet(std::function<void()> onConfirm, QWidget *parent) : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("mapPickerSheet"));
+        setStyleSheet(QStringLiteral("#mapPickerSheet { background: white; border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(20, 16, 20, 16);
+        column->setSpacing(10);
+        auto *title = new QLabel(t("location.picker.selected_title"), this);
+        QFont font = title->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.1);
+        title->setFont(font);
+        column->addWidget(title);
+        m_coordinates = new CoordRow(QStringLiteral("location_on"), t("location.picker.coordinates_label"), this);
+        m_coordinates->setObjectName(QStringLiteral("mapPickerCoordinates"));
+        column->addWidget(m_coordinates);
+        m_lookup = new QWidget(this);
+        m_lookup->setObjectName(QStringLiteral("mapPickerLookingUp"));
+        auto *lookupRow = new QHBoxLayout(m_lookup);
+        lookupRow->setContentsMargins(0, 0, 0, 0);
+        lookupRow->addWidget(new ArcSpinner(16, 2, 270, 900, m_lookup));
+        lookupRow->addWidget(new QLabel(t("location.picker.looking_up_address"), m_lookup), 1);
+        column->addWidget(m_lookup);
+        m_address = new CoordRow(QStringLiteral("business"), t("location.picker.address_label"), this);
+        m_address->setObjectName(QStringLiteral("mapPickerAddress"));
+        column->addWidget(m_address);
+        m_display = new QLabel(this);
+        m_display->setObjectName(QStringLiteral("mapPickerDisplayName"));
+        m_display->setWordWrap(true);
+        m_display->setStyleSheet(QStringLiteral("color: #616161;"));
+        column->addWidget(m_display);
+        m_confirm = new QPushButton(SvgIcon::icon(QStringLiteral("check"), Qt::white, 18), t("location.picker.confirm_button"), this);
+        m_confirm->setObjectName(QStringLiteral("mapPickerConfirm"));
+        m_confirm->setAccessibleName(t("location.picker.confirm_semantics"));
+        m_confirm->setProperty("variant", QStringLiteral("filled"));
+        m_confirm->setFixedHeight(48);
+        connect(m_confirm, &QPushButton::clicked, this, [onConfirm] { onConfirm(); });
+        column->addWidget(m_confirm);
+    }
+
+    void show(const std::optional<PlaceSuggestion> &place, double latitude, double longitude, bool resolving)
+    {
+        m_coordinates->setValue(resolving ? t("location.picker.resolving") : pickerCoordinates(latitude, longitude));
+        m_lookup->setVisible(resolving);
+        const bool address = !resolving && place.has_value();
+        m_address->setVisible(address);
+        m_display->setVisible(address && !place->displayName.isEmpty());
+        if (address) {
+            m_address->setValue(place->shortLabel());
+            // At most two lines of the full name.
+            const QFontMetrics metrics(m_display->font());
+            const int width = std::max(120, this->width() - 40);
+            QString text = place->displayName;
+            if (metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height() > metrics.lineSpacing() * 2)
+                text = metrics.elidedText(text, Qt::ElideRight, width * 2 - metrics.averageCharWidth() * 4);
+            m_display->setText(text);
+        }
+        m_confirm->setEnabled(!resolving);
+    }
+
+private:
+    CoordRow *m_coordinates;
+    QWidget *m_lookup;
+    CoordRow *m_address;
+    QLabel *m_display;
+    QPushButton *m_confirm;
+};
+
+} // namespace
+
+struct MapLocationPickerPage::Parts {
+    MapLocationPickerPage *page = nullptr;
+    GeocodingService *geocoder = nullptr;
+    MapView *map = nullptr;
+    MapController controller;
+    PinMarker *pin = nullptr;
+    double latitude = defaultLatitude;
+    double longitude = defaultLongitude;
+    std::optional<PlaceSuggestion> resolved;
+    bool resolving = false;
+    bool searching = false;
+    bool showingSuggestions = false;
+    bool locating = false;
+    bool done = false;
+    int lookupId = 0;
+    int searchId = 0;
+    QList<PlaceSuggestion> suggestions;
+    QTimer *searchTimer = nullptr;
+
+    QWidget *top = nullptr;
+    QLineEdit *search = nullptr;
+    QStackedLayout *searchMark = nullptr;
+    QToolButton *clear = nullptr;
+    QListWidget *list = nullptr;
+    QToolButton *fab = nullptr;
+    QStackedLayout *fabMark = nullptr;
+    ConfirmBottomSheet *sheet = nullptr;
+
+    void refresh()
+    {
+        sheet->show(resolved, latitude, longitude, resolving);
+        searchMark->setCurrentIndex(searching ? 1 : 0);
+        clear->setVisible(!search->text().isEmpty());
+        fabMark->setCurrentIndex(locating ? 1 : 0);
+        list->setVisible(showingSuggestions && !suggestions.isEmpty());
+        layout();
+    }
+    void layout();
+    void movePin(double lat, double lon)
+    {
+        latitude = lat;
+        longitude = lon;
+        map->moveMarker(pin, lat, lon);
+    }
+    QCoro::Task<> lookUp(double lat, double lon);
+    QCoro::Task<> runSearch();
+    QCoro::Task<> locate();
+    void onSearchEdited(const QString &text);
+    void choose(int row);
+    void finish(const QVariant &result)
+    {
+        if (done)
+            return;
+        done = true;
+        searchTimer->stop();
+        Q_EMIT page->closed(result);
+        QWidget *holder = nullptr;
+        if (Navigator *nav = Navigator::holding(page, &holder); nav && holder == page)
+            nav->removePage(page, result);
+    }
+    void confirm()
+    {
+        if (resolving)
+            return;
+        PickedLocation picked;
+        picked.latitude = latitude;
+        picked.longitude = longitude;
+        if (resolved) {
+            picked.displayName = resolved->displayName;
+            picked.street = resolved->street;
+            picked.city = resolved->city;
+            picked.state = resolved->state;
+            picked.country = resolved->country;
+            picked.postcode = resolved->postcode;
+        }
+        finish(QVariant::fromValue(picked));
+    }
+    void showPermissionDialog(bool permanent);
+};
+
+MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitude, std::optional<double> initialLongitude,
+                                             QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("mapLocationPickerPage"));
+    m_d->page = this;
+    m_d->geocoder = new GeocodingService({}, this);
+    if (initialLatitude && initialLongitude) {
+        m_d->latitude = *initialLatitude;
+        m_d->longitude = *initialLongitude;
+    }
+    const AppTheme &theme = AppTheme::current();
+
+    m_d->map = new MapView(this);
+    m_d->controller.attach(m_d->map);
+    m_d->map->setCamera(MapCamera{m_d->latitude, m_d->longitude, pinZoom, 0});
+    m_d->pin = new PinMarker(m_d->map);
+    m_d->map->addMarker(m_d->pin, m_d->latitude, m_d->longitude);
+    connect(m_d->map, &MapView::tapped, this, [this](double lat, double lon) {
+        m_d->movePin(lat, lon);
+        detach(m_d->lookUp(lat, lon), kPickerTag);
+    });
+    connect(m_d->map, &MapView::cameraChanged, this, [this](const MapCamera &camera, bool byGesture) {
+        if (!byGesture)
+            return;
+        m_d->movePin(camera.latitude, camera.longitude);
+        m_d->refresh();
+    });
+    // After the first frame: the view is shown and has painted once.
+    connect(m_d->map, &MapView::ready, this, [this] {
+        QPointer<MapLocationPickerPage> self(this);
+        QTimer::singleShot(0, this, [this, self] {
+            if (self)
+                detach(m_d->lookUp(m_d->latitude, m_d->longitude), kPickerTag);
+        });
+    });
+
+    m_d->top = new QWidget(this);
+    auto *topRow = new QHBoxLayout(m_d->top);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    topRow->setSpacing(8);
+    auto *back = new QToolButton(m_d->top);
+    back->setObjectName(QStringLiteral("mapPickerBack"));
+    back->setAccessibleName(t("location.picker.back_semantics"));
+    back->setIcon(SvgIcon::icon(QStringLiteral("arrow_back"), QColor(0x21, 0x21, 0x21), 22));
+    back->setFixedSize(44, 44);
+    back->setStyleSheet(QStringLiteral("QToolButton { background: white; border-radius: 22px; }"));
+    connect(back, &QToolButton::clicked, this, [this] { m_d->finish(QVariant()); });
+    topRow->addWidget(back);
+
+    auto *box = new QFrame(m_d->top);
+    box->setObjectName(QStringLiteral("mapPickerSearchBox"));
+    box->setStyleSheet(QStringLiteral("#mapPickerSearchBox { background: white; border-radius: 22px; }"));
+    box->setFixedHeight(44);
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(14, 0, 6, 0);
+    auto *markHost = new QWidget(box);
+    markHost->setFixedSize(20, 20);
+    m_d->searchMark = new QStackedLayout(markHost);
+    auto *searchIcon = new QLabel(markHost);
+    searchIcon->setPixmap(SvgIcon::icon(QStringLiteral("search"), QColor(0x75, 0x75, 0x75), 20).pixmap(20, 20));
+    m_d->searchMark->addWidget(searchIcon);
+    auto *searchSpinner = new ArcSpinner(16, 2, 270, 900, markHost);
+    searchSpinner->setObjectName(QStringLiteral("mapPickerSearching"));
+    m_d->searchMark->addWidget(searchSpinner);
+    boxRow->addWidget(markHost);
+    m_d->search = new QLineEdit(box);
+    m_d->search->setObjectName(QStringLiteral("mapPickerSearch"));
+    m_d->search->setPlaceholderText(t("location.picker.search_hint"));
+    m_d->search->setFrame(false);
+    m_d->search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    boxRow->addWidget(m_d->search, 1);
+    m_d->clear = new QToolButton(box);
+    m_d->clear->setObjectName(QStringLiteral("mapPickerSearchClear"));
+    m_d->clear->setIcon(SvgIcon::icon(QStringLiteral("close"), QColor(0x75, 0x75, 0x75), 18));
+    m_d->clear->setAutoRaise(true);
+    boxRow->addWidget(m_d->clear);
+    topRow->addWidget(box, 1);
+
+    m_d->searchTimer = new QTimer(this);
+    m_d->searchTimer->setObjectName(QStringLiteral("mapPickerSearchTimer"));
+    m_d->searchTimer->setSingleShot(true);
+    m_d->searchTimer->setInterval(searchDebounceMs);
+    connect(m_d->searchTimer, &QTimer::timeout, this, [this] { detach(m_d->runSearch(), kPickerTag); });
+    // Only the user's edits search; the label a chosen suggestion puts in the box does not.
+    connect(m_d->search, &QLineEdit::textEdited, this, [this](const QString &text) { m_d->onSearchEdited(text); });
+    connect(m_d->search, &QLineEdit::textChanged, this, [this] { m_d->clear->setVisible(!m_d->search->text().isEmpty()); });
+    connect(m_d->clear, &QToolButton::clicked, this, [this] {
+        m_d->search->clear();
+        m_d->searchTimer->stop();
+        ++m_d->searchId;
+        m_d->searching = false;
+        m_d->suggestions.clear();
+        m_d->showingSuggestions = false;
+        m_d->refresh();
+    });
+
+    m_d->list = new QListWidget(this);
+    m_d->list->setObjectName(QStringLiteral("mapPickerSuggestions"));
+    m_d->list->setStyleSheet(QStringLiteral("QListWidget { background: white; border-radius: 12px; border: none; } "
+                                            "QListWidget::item { border-bottom: 1px solid #EEEEEE; padding: 6px; }"));
+    m_d->list->setIconSize(QSize(20, 20));
+    connect(m_d->list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { m_d->choose(m_d->list->row(item)); });
+
+    m_d->fab = new QToolButton(this);
+    m_d->fab->setObjectName(QStringLiteral("mapPickerCurrentLocation"));
+    m_d->fab->setAccessibleName(t("location.picker.current_location_semantics"));
+    m_d->fab->setFixedSize(44, 44);
+    m_d->fab->setStyleSheet(QStringLiteral("QToolButton { background: white; border-radius: 12px; }"));
+    m_d->fabMark = new QStackedLayout(m_d->fab);
+    auto *fabIcon = new QLabel(m_d->fab);
+    fabIcon->setAlignment(Qt::AlignCenter);
+    fabIcon->setPixmap(SvgIcon::icon(QStringLiteral("my_location"), theme.scheme().primary, 22).pixmap(22, 22));
+    fabIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_d->fabMark->addWidget(fabIcon);
+    auto *fabSpinner = new ArcSpinner(20, 2, 270, 900, m_d->fab);
+    fabSpinner->setObjectName(QStringLiteral("mapPickerLocating"));
+    fabSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_d->fabMark->addWidget(fabSpinner);
+    connect(m_d->fab, &QToolButton::clicked, this, [this] {
+        if (!m_d->locating)
+            detach(m_d->locate(), kPickerTag);
+    });
+
+    m_d->sheet = new ConfirmBottomSheet([this] { m_d->confirm(); }, this);
+    m_d->refresh();
+}
+
+MapLocationPickerPage::~MapLocationPickerPage()
+{
+    m_d->searchTimer->stop();
+}
+
+double MapLocationPickerPage::pinLatitude() const
+{
+    return m_d->latitude;
+}
+
+double MapLocationPickerPage::pinLongitude() const
+{
+    return m_d->longitude;
+}
+
+bool MapLocationPickerPage::isResolving() const
+{
+    return m_d->resolving;
+}
+
+std::optional<PlaceSuggestion> MapLocationPickerPage::resolvedPlace() const
+{
+    return m_d->resolved;
+}
+
+MapView *MapLocationPickerPage::mapView() const
+{
+    return m_d->map;
+}
+
+void MapLocationPickerPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_d->layout();
+}
+
+void MapLocationPickerPage::Parts::layout()
+{
+    const int w = page->width();
+    const int h = page->height();
+    map->setGeometry(0, 0, w, h);
+    const int margin = 12;
+    top->setGeometry(margin, margin, w - 2 * margin, 44);
+    top->raise();
+    if (list->isVisible()) {
+        const int rows = int(suggestions.size());
+        const int wanted = std::min(220, rows * 52 + 4);
+        list->setGeometry(margin + 52, margin + 50, w - 2 * margin - 52, wanted);
+        list->raise();
+    }
+    sheet->setFixedWidth(w);
+    const int sheetHeight = sheet->sizeHint().height();
+    sheet->setGeometry(0, h - sheetHeight, w, sheetHeight);
+    sheet->raise();
+    fab->move(w - fab->width() - 16, h - 220 - fab->height());
+    fab->raise();
+}
+
+QCoro::Task<> MapLocationPickerPage::Parts::lookUp(double lat, double lon)
+{
+    const int id = ++lookupId;
+    resolving = true;
+    refresh();
+    QPointer<MapLocationPickerPage> self(page);
+    QPointer<GeocodingService> service(geocoder);
+    std::optional<PlaceSuggestion> place = co_await service->reverseGeocode(lat, lon);
+    // A newer lookup started meanwhile: only its answer counts, and only it ends resolving.
+    if (!self || done || id != lookupId)
+        co_return;
+    resolved = std::move(place);
+    resolving = false;
+    refresh();
+}
+
+void MapLocationPickerPage::Parts::onSearchEdited(const QString &text)
+{
+    searchTimer->stop();
+    if (text.trimmed().isEmpty()) {
+        ++searchId;
+        searching = false;
+        suggestions.clear();
+        showingSuggestions = false;
+        refresh();
+        return;
+    }
+    searchTimer->start();
+    refresh();
+}
+
+QCoro::Task<> MapLocationPickerPage::Parts::runSearch()
+{
+    const int id = ++searchId;
+    const QString text = search->text();
+    searching = true;
+    refresh();
+    QPointer<MapLocationPickerPage> self(page);
+    QPointer<GeocodingService> service(geocoder);
+    QList<PlaceSuggestion> found = co_await service->searchPlaces(text);
+    if (!self || done || id != searchId)
+        co_return;
+    searching = false;
+    suggestions = std::move(found);
+    list->clear();
+    for (const PlaceSuggestion &s : std::as_const(suggestions)) {
+        auto *item = new QListWidgetItem(SvgIcon::icon(QStringLiteral("location_on"), AppTheme::current().scheme().primary, 20),
+                                         s.shortLabel() + u'\n' + s.displayName);
+        item->setData(Qt::AccessibleTextRole, s.displayName);
+        item->setSizeHint(QSize(0, 50));
+        list->addItem(item);
+    }
+    showingSuggestions = !suggestions.isEmpty();
+    refresh();
+}
+
+void MapLocationPickerPage::Parts::choose(int row)
+{
+    if (row < 0 || row >= suggestions.size())
+        return;
+    const PlaceSuggestion chosen = suggestions[row];
+    // The suggestion is the address: no lookup, and none still running may replace it.
+    ++lookupId;
+    resolving = false;
+    resolved = chosen;
+    movePin(chosen.latitude, chosen.longitude);
+    search->setText(chosen.shortLabel());
+    searchTimer->stop();
+    ++searchId;
+    searching = false;
+    suggestions.clear();
+    list->clear();
+    showingSuggestions = false;
+    controller.move(chosen.latitude, chosen.longitude, pinZoom);
+    refresh();
+}
+
+QCoro::Task<> MapLocationPickerPage::Parts::locate()
+{
+    locating = true;
+    refresh();
+    QPointer<MapLocationPickerPage> self(page);
+    const LocationPermissionStatus status = co_await LocationPermissionService::checkAndRequest();
+    if (!self || done)
+        co_return;
+    switch (status) {
+    case LocationPermissionStatus::granted: {
+        const std::optional<GeoPosition> position = co_await LocationPermissionService::getCurrentPosition();
+        if (!self || done)
+            co_return;
+        if (position) {
+            movePin(position->latitude, position->longitude);
+            controller.move(position->latitude, position->longitude, pinZoom);
+            co_await lookUp(position->latitude, position->longitude);
+            if (!self || done)
+                co_return;
+        }
+        break;
+    }
+    case LocationPermissionStatus::deniedFirstTime:
+        showPermissionDialog(false);
+        break;
+    case LocationPermissionStatus::deniedPermanently:
+        showPermissionDialog(true);
+        break;
+    case LocationPermissionStatus::serviceDisabled:
+        AppMessage::warning(page, t("location.picker.services_disabled"));
+        break;
+    }
+    locating = false;
+    refresh();
+}
+
+void MapLocationPickerPage::Parts::showPermissionDialog(bool permanent)
+{
+    auto *dialog = new QDialog(page);
+    dialog->setObjectName(QStringLiteral("mapPickerPermissionDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(t("location.picker.permission.title"));
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    auto *title = new QLabel(t("location.picker.permission.title"), dialog);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    column->addWidget(title);
+    auto *text = new QLabel(t(permanent ? "location.picker.permission.permanent_message"
+                                        : "location.picker.permission.temporary_message"),
+                            dialog);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *skip = new QPushButton(t("location.picker.permission.skip"), dialog);
+    skip->setObjectName(QStringLiteral("mapPickerPermissionSkip"));
+    connect(skip, &QPushButton::clicked, dialog, &QDialog::reject);
+    buttons->addWidget(skip);
+    if (permanent) {
+        auto *settings = new QPushButton(t("common.open_settings"), dialog);
+        settings->setObjectName(QStringLiteral("mapPickerPermissionSettings"));
+        settings->setProperty("variant", QStringLiteral("filled"));
+        connect(settings, &QPushButton::clicked, dialog, [dialog] {
+            dialog->accept();
+            LocationPermissionService::openLocationSettings();
+        });
+        buttons->addWidget(settings);
+    }
+    column->addLayout(buttons);
+    dialog->open();
+}
+
+} // namespace zv
