@@ -347,7 +347,16 @@ bool EasyRefresher::listMouse(QWidget *widget, QMouseEvent *event)
         if (!m_press || !(event->buttons() & Qt::LeftButton))
             return false;
         if (!m_press->dragging) {
-            if ((at - m_press->at).manhattanLength() < QApplication::startDragDistance())
+            if (m_press->sideways)
+                return false;
+            const QPointF moved = at - m_press->at;
+            const int distance = QApplication::startDragDistance();
+            // Sideways first: the widget's own drag (a row's swipe), never the list's.
+            if (std::abs(moved.x()) >= distance && std::abs(moved.x()) > std::abs(moved.y())) {
+                m_press->sideways = true;
+                return false;
+            }
+            if (std::abs(moved.y()) < distance)
                 return false;
             m_press->dragging = true;
             cancelPress(m_press->widget, event->globalPosition());

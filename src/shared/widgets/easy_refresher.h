@@ -69,6 +69,7 @@ private:
         quint64 timestamp;
         QPointer<QWidget> widget;
         bool dragging = false;
+        bool sideways = false;
     };
 
     RefreshPhases m_phases;

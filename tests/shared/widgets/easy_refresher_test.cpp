@@ -462,4 +462,28 @@ TEST_F(EasyRefresherClickTest, ADragFromAButtonPullsTheListAndClicksNothing)
     EXPECT_FALSE(button->isDown());
 }
 
+TEST_F(EasyRefresherClickTest, ASidewaysDragStaysWithTheWidgetUnderIt)
+{
+    // A row's swipe follows the mouse itself; the list neither takes the moves nor scrolls.
+    int moves = 0;
+    struct MoveCounter final : QObject {
+        int *moves;
+        explicit MoveCounter(int *count) : moves(count) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            *moves += event->type() == QEvent::MouseMove;
+            return false;
+        }
+    } counter(&moves);
+    card->installEventFilter(&counter);
+    const QPoint start(20, 60);
+    QTest::mousePress(card, Qt::LeftButton, {}, start);
+    for (int dx = 10; dx <= 120; dx += 10)
+        QTest::mouseMove(card, start + QPoint(dx, dx / 10));
+    QTest::mouseRelease(card, Qt::LeftButton, {}, start + QPoint(120, 12));
+    EXPECT_EQ(moves, 12);
+    EXPECT_EQ(refresher->findChild<QScrollArea *>()->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(refresher->phases().isPointerDown());
+}
+
 } // namespace
