@@ -2,7 +2,10 @@
 
 #include "shared/widgets/app_message.h"
 
+#include <QChildEvent>
 #include <QLabel>
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -22,5 +25,34 @@ inline QStringList toastTexts(QWidget *context)
     }
     return texts;
 }
+
+// Every toast shown over `context`'s window from now on, kept after it has left: a toast
+// stands for a few seconds of real time, which a busy machine can outlast before a check.
+class ToastRecorder final : public QObject {
+public:
+    explicit ToastRecorder(QWidget *context) : m_anchor(AppMessage::anchorFor(context))
+    {
+        if (m_anchor)
+            m_anchor->installEventFilter(this);
+    }
+    const QStringList &texts() const { return m_texts; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A card is polished once, as it first shows, with its texts in place.
+        if (watched == m_anchor && event->type() == QEvent::ChildPolished) {
+            if (auto *card = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+                card && card->objectName() == QStringLiteral("appMessageToast"))
+                if (auto *label = card->findChild<QLabel *>(QStringLiteral("appMessageText")))
+                    m_texts.append(label->text());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_anchor;
+    QStringList m_texts;
+};
 
 } // namespace zv::testing
