@@ -40,12 +40,16 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // A card is polished once, as it first shows, with its texts in place.
-        if (watched == m_anchor && event->type() == QEvent::ChildPolished) {
-            if (auto *card = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
-                card && card->objectName() == QStringLiteral("appMessageToast"))
-                if (auto *label = card->findChild<QLabel *>(QStringLiteral("appMessageText")))
-                    m_texts.append(label->text());
+        // Each card is watched from its birth and read as it first shows, texts in place.
+        if (watched == m_anchor && event->type() == QEvent::ChildAdded) {
+            if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+                child->installEventFilter(this);
+        } else if (event->type() == QEvent::Show && watched != m_anchor
+                   && watched->objectName() == QStringLiteral("appMessageToast")
+                   && !watched->property("toastRecorded").toBool()) {
+            watched->setProperty("toastRecorded", true);
+            if (auto *label = watched->findChild<QLabel *>(QStringLiteral("appMessageText")))
+                m_texts.append(label->text());
         }
         return QObject::eventFilter(watched, event);
     }
