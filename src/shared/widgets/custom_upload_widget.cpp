@@ -2,10 +2,10 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/kit_text.h"
 #include "shared/widgets/svg_icon.h"
 
-#include <QCoro/QCoroSignal>
 
 #include <QDialog>
 #include <QEvent>
@@ -103,8 +103,6 @@ public:
         setWindowFlags(Qt::Widget);
         setObjectName(QStringLiteral("sourcePickerPanel"));
         setProperty("isDialog", isDialog);
-        // Deleted by the operation once it has seen the panel finish: the finished signal
-        // reaches its awaiter queued, and a panel gone by then would strand it.
         const AppTheme &theme = AppTheme::current();
         const ColorScheme &s = theme.scheme();
 
@@ -270,10 +268,7 @@ QCoro::Task<> showImageSourceModal(QWidget *context, MediaPickAction pick)
                         };
                         detach(pickThenClose(panel, pick), QStringLiteral("UploadPicker"));
                     }});
-    panel->open();
-    co_await qCoro(panel.data(), &QDialog::finished);
-    if (panel)
-        panel->deleteLater();
+    co_await openDialog(panel.data());
 }
 
 QCoro::Task<std::optional<MediaSource>> showVideoSourceSheet(QWidget *context, int maxMb)
@@ -293,10 +288,7 @@ QCoro::Task<std::optional<MediaSource>> showVideoSourceSheet(QWidget *context, i
                         *chosen = MediaSource::gallery;
                         panel->accept();
                     }});
-    panel->open();
-    co_await qCoro(panel.data(), &QDialog::finished);
-    if (panel)
-        panel->deleteLater();
+    co_await openDialog(panel.data());
     co_return *chosen;
 }
 

@@ -7,11 +7,13 @@
 #include "shared/widgets/svg_icon.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -165,8 +167,6 @@ EasyRefresher::~EasyRefresher()
     m_phases.setOnChanged({});
     m_phases.setOnScreen(false);
     m_phases.detach();
-    if (m_area)
-        QScroller::ungrabGesture(m_area->viewport());
 }
 
 void EasyRefresher::setController(std::shared_ptr<EasyRefreshController> controller)
@@ -214,9 +214,15 @@ void EasyRefresher::hookScrollArea()
         return;
     }
     QWidget *viewport = m_area->viewport();
-    viewport->installEventFilter(this);
-    QScroller::grabGesture(viewport, QScroller::LeftMouseButtonGesture);
+    // The mouse drives the scroller by hand rather than through its gesture: the gesture holds
+    // a press back and replays it later to whatever lies under the pointer, so quick clicks
+    // were lost or landed on the widget behind. A press on any widget of the list has to be
+    // seen before that widget takes it, hence the filter on the application.
+    qApp->installEventFilter(this);
+    m_filtersApplication = true;
     QScrollerProperties props = QScroller::scroller(viewport)->scrollerProperties();
+    // The drag distance is already covered before the scroller hears of the press.
+    props.setScrollMetric(QScrollerProperties::DragStartDistance, 0.0);
     props.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.5);
     props.setScrollMetric(QScrollerProperties::OvershootDragDistanceFactor, 0.4);
     props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, QScrollerProperties::OvershootAlwaysOn);
@@ -265,13 +271,21 @@ bool EasyRefresher::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+        || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if (m_filtersApplication) {
+        // Every object's events pass here: the list's mouse, and the viewport's scrolls and wheel.
+        if (mouse)
+            return m_area && watched->isWidgetType() && listMouse(static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event));
+        if (!m_area || watched != m_area->viewport())
+            return false;
+    } else if (type == QEvent::MouseButtonPress) {
         m_phases.pointerDown();
-        break;
-    case QEvent::MouseButtonRelease:
+    } else if (type == QEvent::MouseButtonRelease) {
         m_phases.pointerUp();
-        break;
+    }
+    switch (type) {
     case QEvent::Scroll: {
         // QScroller's drag past the top arrives as a negative overshoot.
         auto *se = static_cast<QScrollEvent *>(event);
@@ -310,6 +324,74 @@ bool EasyRefresher::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return false;
+}
+
+bool EasyRefresher::listMouse(QWidget *widget, QMouseEvent *event)
+{
+    QWidget *viewport = m_area ? m_area->viewport() : nullptr;
+    if (m_cancellingPress || !viewport || (widget != viewport && !viewport->isAncestorOf(widget)))
+        return false;
+    // The application's filter sees an event once for each widget it travels up to.
+    const QPointF at = viewport->mapFromGlobal(event->globalPosition());
+    QScroller *scroller = QScroller::scroller(viewport);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (event->button() != Qt::LeftButton || (m_press && m_press->timestamp == event->timestamp()))
+            return false;
+        if (m_press && m_press->dragging)
+            scroller->handleInput(QScroller::InputRelease, at, event->timestamp());
+        m_press = ListPress{at, event->timestamp(), widget};
+        m_phases.pointerDown();
+        return false;
+    case QEvent::MouseMove: {
+        if (!m_press || !(event->buttons() & Qt::LeftButton))
+            return false;
+        if (!m_press->dragging) {
+            if (m_press->sideways)
+                return false;
+            const QPointF moved = at - m_press->at;
+            const int distance = QApplication::startDragDistance();
+            // Sideways first: the widget's own drag (a row's swipe), never the list's.
+            if (std::abs(moved.x()) >= distance && std::abs(moved.x()) > std::abs(moved.y())) {
+                m_press->sideways = true;
+                return false;
+            }
+            if (std::abs(moved.y()) < distance)
+                return false;
+            m_press->dragging = true;
+            cancelPress(m_press->widget, event->globalPosition());
+            scroller->handleInput(QScroller::InputPress, m_press->at, event->timestamp());
+        }
+        scroller->handleInput(QScroller::InputMove, at, event->timestamp());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!m_press || event->button() != Qt::LeftButton)
+            return false;
+        const bool dragged = m_press->dragging;
+        m_press.reset();
+        m_phases.pointerUp();
+        if (!dragged)
+            return false;
+        scroller->handleInput(QScroller::InputRelease, at, event->timestamp());
+        ensureTicking();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void EasyRefresher::cancelPress(QWidget *pressed, const QPointF &globalAt)
+{
+    if (!pressed)
+        return;
+    // A release far outside the widget: a button lets go unclicked and a card sees no tap.
+    const QPointF outside(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX);
+    QMouseEvent release(QEvent::MouseButtonRelease, outside, globalAt, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    m_cancellingPress = true;
+    QCoreApplication::sendEvent(pressed, &release);
+    m_cancellingPress = false;
 }
 
 void EasyRefresher::wheelPull(qreal delta)

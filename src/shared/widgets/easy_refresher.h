@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractScrollArea;
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 class QTimer;
 class QGraphicsOpacityEffect;
@@ -19,7 +21,9 @@ namespace zv {
 // Pull-to-refresh and load-more around a list. Qt lists do not overscroll, so the
 // refresher reads a pull from two sources: the overshoot of a QScroller drag on the list's
 // viewport, and the mouse wheel turned upward while the list is at its top (a pause in
-// the wheel counts as letting go). The rules live in RefreshPhases.
+// the wheel counts as letting go). The rules live in RefreshPhases. A press on the list
+// reaches its widget at once; only once the mouse moves past the drag distance does the
+// press become a drag of the list, and the widget under it gets no click.
 class EasyRefresher final : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +60,17 @@ private:
     int chipBand() const;
     void layoutOverlays();
     void ensureTicking();
+    bool listMouse(QWidget *widget, QMouseEvent *event);
+    void cancelPress(QWidget *pressed, const QPointF &globalAt);
+
+    // A left press on the list, until it is let go; it drags the list once it moves far enough.
+    struct ListPress {
+        QPointF at; // in the viewport
+        quint64 timestamp;
+        QPointer<QWidget> widget;
+        bool dragging = false;
+        bool sideways = false;
+    };
 
     RefreshPhases m_phases;
     QWidget *m_child;
@@ -64,6 +79,9 @@ private:
     QTimer *m_wheelRelease;
     qreal m_wheelPull = 0;
     bool m_wheelActive = false;
+    std::optional<ListPress> m_press;
+    bool m_cancellingPress = false;
+    bool m_filtersApplication = false;
 
     QWidget *m_pullHeader;
     QLabel *m_pullIcon;

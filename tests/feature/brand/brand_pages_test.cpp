@@ -1,10 +1,12 @@
 #include "brand_fixture.h"
 #include "core/di/service_locator.h"
+#include "core/network/api_client.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "feature/brand/presentation/pages/brand_form_page.h"
 #include "feature/brand/presentation/pages/brand_list_page.h"
+#include "feature/brand/presentation/widgets/brand_selection_sheet.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/custom_buttons.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -133,6 +136,41 @@ TEST_F(BrandPagesTest, APendingBrandKeepsItsStatusUnlessTheSwitchIsMoved)
     ASSERT_TRUE(testing::waitUntil([this] { return service.countOf(QStringLiteral("PUT"), QStringLiteral("brands/*")) == 2; }));
     EXPECT_EQ(service.requestsTo(QStringLiteral("PUT"), QStringLiteral("brands/*")).last().jsonObject().value(QStringLiteral("status")).toString(),
               QStringLiteral("inactive"));
+}
+
+// Picks through the real sheet as a user does and awaits what show() hands back; the sheet is
+// deleted on close, so the answer must outlive it.
+TEST_F(BrandPagesTest, ShowHandsBackTheTappedBrandAndNothingWhenSkipped)
+{
+    sl().registerSingleton<ApiClient>(client);
+    QWidget anchor;
+    anchor.resize(900, 700);
+    anchor.show();
+    const auto run = [&](bool pick) {
+        std::optional<std::optional<Brand>> result;
+        auto task = [&]() -> QCoro::Task<> { result = co_await BrandSelectionSheet::show(&anchor, std::nullopt); };
+        auto started = task();
+        QList<QWidget *> rows;
+        EXPECT_TRUE(testing::waitUntil([&] {
+            auto *sheet = anchor.findChild<BrandSelectionSheet *>();
+            rows = sheet ? sheet->findChildren<QWidget *>(QStringLiteral("brandSelectRow")) : QList<QWidget *>();
+            return rows.size() == 3 && rows.at(1)->isVisible();
+        }));
+        if (rows.size() != 3)
+            return result.value_or(std::nullopt);
+        if (pick)
+            QTest::mouseClick(rows.at(1), Qt::LeftButton, {}, rows.at(1)->rect().center());
+        else
+            QTest::mouseClick(anchor.findChild<QPushButton *>(QStringLiteral("brandSelectSkip")), Qt::LeftButton);
+        EXPECT_TRUE(testing::waitUntil([&] { return result.has_value(); }));
+        EXPECT_TRUE(testing::waitUntil([&] { return anchor.findChild<BrandSelectionSheet *>() == nullptr; }));
+        return result.value_or(std::nullopt);
+    };
+    EXPECT_EQ(run(false), std::nullopt);
+    const std::optional<Brand> picked = run(true);
+    sl().unregister<ApiClient>();
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->id, QStringLiteral("b1"));
 }
 
 } // namespace

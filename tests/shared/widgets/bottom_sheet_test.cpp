@@ -1,8 +1,11 @@
 #include "shared/widgets/bottom_sheet.h"
 
+#include "shared/widgets/dialog_answer.h"
+
 #include "support/wait.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -128,6 +131,60 @@ TEST_F(BottomSheetTest, HeightsOutOfOrderAreBroughtIntoOrder)
     sheet->setHeights(SheetHeights{0.1, 0.4, 0.8});
     EXPECT_EQ(sheet->heights(), (SheetHeights{0.4, 0.4, 0.8}));
     EXPECT_TRUE(waitUntil([&] { return sheet->height() == 400; })) << sheet->height();
+}
+
+// A sheet deletes itself on close; what it answered is read as it finishes, so the waiting code
+// gets the answer although the sheet is gone by the time it resumes.
+TEST_F(BottomSheetTest, AnAwaitedSheetHandsBackItsAnswerAfterItIsDeletedOnClose)
+{
+    struct Case {
+        const char *name;
+        bool confirm;
+        QString answer;
+        int result;
+    };
+    for (const Case &c : {Case{"confirmed", true, QStringLiteral("Drinks"), int(QDialog::Accepted)},
+                          Case{"dismissed", false, QString(), int(QDialog::Rejected)}}) {
+        SCOPED_TRACE(c.name);
+        open(true, std::nullopt);
+        QPointer<BottomSheet> opened = sheet;
+        auto *confirm = new QPushButton(QStringLiteral("Confirm"));
+        confirm->setObjectName(QStringLiteral("sheetConfirm"));
+        opened->column()->addWidget(confirm);
+        QObject::connect(confirm, &QPushButton::clicked, opened, [opened] {
+            opened->setProperty("answer", QStringLiteral("Drinks"));
+            opened->finish();
+        });
+        std::optional<std::pair<QString, int>> got;
+        auto wait = [&]() -> QCoro::Task<> {
+            got = co_await openForAnswer(opened.data(), [](BottomSheet &s, int result) {
+                return std::pair{s.property("answer").toString(), result};
+            });
+        };
+        auto waiting = wait();
+        ASSERT_TRUE(waitUntil([&] { return opened->isVisible(); }));
+        if (c.confirm)
+            QTest::mouseClick(confirm, Qt::LeftButton);
+        else
+            QTest::keyClick(opened, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+        EXPECT_EQ(got->first, c.answer);
+        EXPECT_EQ(got->second, c.result);
+        EXPECT_TRUE(waitUntil([&] { return opened.isNull(); }));
+    }
+}
+
+TEST_F(BottomSheetTest, AnAwaitedSheetDestroyedWithoutFinishingEndsTheWait)
+{
+    auto *sheetHost = new QWidget;
+    sheetHost->show();
+    auto *gone = new BottomSheet(sheetHost, true, 600);
+    std::optional<int> got;
+    auto wait = [&]() -> QCoro::Task<> { got = co_await openDialog(gone); };
+    auto waiting = wait();
+    delete sheetHost;
+    ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+    EXPECT_EQ(*got, int(QDialog::Rejected));
 }
 
 } // namespace

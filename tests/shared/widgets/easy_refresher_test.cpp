@@ -5,6 +5,9 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -355,6 +358,132 @@ TEST_F(EasyRefresherWidgetTest, TheChipRefreshesAndRebindingMovesTheLink)
     EXPECT_TRUE(other->hasRefreshLink());
     refresher.reset();
     EXPECT_FALSE(other->hasRefreshLink());
+}
+
+// A card that opens on a tap, as the lists' cards do, with a button of its own on it.
+class RefresherTapCard final : public QFrame {
+public:
+    explicit RefresherTapCard(QWidget *parent) : QFrame(parent) {}
+    int taps = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            ++taps;
+        QFrame::mouseReleaseEvent(event);
+    }
+};
+
+// The widget over scrolled content with buttons: the mouse drags the content, and clicks.
+class EasyRefresherClickTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto *area = new QScrollArea;
+        area->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        button = new QPushButton(QStringLiteral("Show all"), content);
+        column->addWidget(button);
+        card = new RefresherTapCard(content);
+        card->setFixedHeight(120);
+        auto *cardRow = new QHBoxLayout(card);
+        cardButton = new QPushButton(QStringLiteral("Labels"), card);
+        cardRow->addWidget(cardButton);
+        column->addWidget(card);
+        for (int i = 0; i < 40; ++i)
+            column->addWidget(new QLabel(QStringLiteral("Row %1").arg(i), content));
+        area->setWidget(content);
+        refresher = std::make_unique<EasyRefresher>(controller, area, nullptr, [this] { return now; });
+        refresher->setOnRefresh([this] { ++refreshes; });
+        refresher->resize(480, 400);
+        refresher->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(refresher.get()));
+        connect(button);
+        connect(cardButton);
+    }
+    void connect(QPushButton *b)
+    {
+        QObject::connect(b, &QPushButton::clicked, refresher.get(), [this, b] { ++clicks[b]; });
+    }
+
+    qint64 now = 5'000;
+    std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
+    std::unique_ptr<EasyRefresher> refresher;
+    QPushButton *button = nullptr;
+    RefresherTapCard *card = nullptr;
+    QPushButton *cardButton = nullptr;
+    QHash<QPushButton *, int> clicks;
+    int refreshes = 0;
+};
+
+TEST_F(EasyRefresherClickTest, EveryClickReachesTheButtonItIsGiven)
+{
+    // A window lying over the same spot, as another page or a popup does in a test run: a
+    // press held back and replayed to whatever lies under the pointer would go to it.
+    QWidget over;
+    over.setGeometry(refresher->geometry());
+    over.show();
+    for (QPushButton *target : {button, cardButton}) {
+        SCOPED_TRACE(target->text().toStdString());
+        clicks.clear();
+        card->taps = 0;
+        QTest::mousePress(target, Qt::LeftButton, {}, target->rect().center());
+        EXPECT_TRUE(target->isDown()) << "the press reaches the button at once";
+        QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
+        EXPECT_EQ(clicks.value(target), 1);
+        // Two more straight after, as a hand clicks twice.
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        EXPECT_EQ(clicks.value(target), 3);
+        zv::testing::spinFor(400);
+        EXPECT_EQ(clicks.value(target), 3);
+        EXPECT_EQ(card->taps, 0) << "a click on the card's button is no tap on the card";
+        EXPECT_FALSE(target->isDown());
+    }
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(card->taps, 1);
+}
+
+TEST_F(EasyRefresherClickTest, ADragFromAButtonPullsTheListAndClicksNothing)
+{
+    QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+    for (int dy = 10; dy <= 300; dy += 10)
+        QTest::mouseMove(button, button->rect().center() + QPoint(0, dy), 5);
+    EXPECT_TRUE(zv::testing::waitUntil([&] { return refresher->phases().isArmedDistance(); }));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center() + QPoint(0, 300));
+    EXPECT_TRUE(zv::testing::waitUntil([&] {
+        now += 16;
+        refresher->tick();
+        return refreshes == 1;
+    }));
+    EXPECT_EQ(clicks.value(button), 0);
+    EXPECT_FALSE(button->isDown());
+}
+
+TEST_F(EasyRefresherClickTest, ASidewaysDragStaysWithTheWidgetUnderIt)
+{
+    // A row's swipe follows the mouse itself; the list neither takes the moves nor scrolls.
+    int moves = 0;
+    struct MoveCounter final : QObject {
+        int *moves;
+        explicit MoveCounter(int *count) : moves(count) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            *moves += event->type() == QEvent::MouseMove;
+            return false;
+        }
+    } counter(&moves);
+    card->installEventFilter(&counter);
+    const QPoint start(20, 60);
+    QTest::mousePress(card, Qt::LeftButton, {}, start);
+    for (int dx = 10; dx <= 120; dx += 10)
+        QTest::mouseMove(card, start + QPoint(dx, dx / 10));
+    QTest::mouseRelease(card, Qt::LeftButton, {}, start + QPoint(120, 12));
+    EXPECT_EQ(moves, 12);
+    EXPECT_EQ(refresher->findChild<QScrollArea *>()->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(refresher->phases().isPointerDown());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
@@ -49,14 +50,8 @@ protected:
 QCoro::Task<std::optional<Brand>> BrandSelectionSheet::show(QWidget *context, std::optional<Brand> current)
 {
     auto bloc = std::make_shared<BrandBloc>(std::make_shared<BrandRepositoryImpl>(sl().get<ApiClient>()));
-    QPointer<BrandSelectionSheet> sheet = new BrandSelectionSheet(context, std::move(current), bloc);
-    sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
-    if (!sheet)
-        co_return std::nullopt;
-    const std::optional<Brand> chosen = sheet->chosen();
-    sheet->deleteLater();
-    co_return chosen;
+    auto *sheet = new BrandSelectionSheet(context, std::move(current), bloc);
+    co_return co_await openForAnswer(sheet, [](BrandSelectionSheet &s, int) { return s.chosen(); });
 }
 
 BrandSelectionSheet::BrandSelectionSheet(QWidget *anchor, std::optional<Brand> current, std::shared_ptr<BrandBloc> bloc)

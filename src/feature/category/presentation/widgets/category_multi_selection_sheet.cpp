@@ -11,6 +11,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
@@ -73,18 +74,9 @@ QCoro::Task<std::optional<QList<CategoryModel>>> CategoryMultiSelectionSheet::sh
                                                                                    QList<CategoryModel> initial)
 {
     auto client = std::make_shared<ApiClient>(sl().get<AuthService>());
-    QPointer<CategoryMultiSelectionSheet> sheet = new CategoryMultiSelectionSheet(
-        context, std::move(initial), maxSelection, std::make_shared<CategoryRepositoryImpl>(client));
-    // Deleted here, not on close: the awaited signal arrives queued, after a delete on close
-    // would already have taken the sheet and the answer with it.
-    sheet->setAttribute(Qt::WA_DeleteOnClose, false);
-    sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
-    if (!sheet)
-        co_return std::nullopt;
-    const std::optional<QList<CategoryModel>> confirmed = sheet->confirmed();
-    sheet->deleteLater();
-    co_return confirmed;
+    auto *sheet = new CategoryMultiSelectionSheet(context, std::move(initial), maxSelection,
+                                                  std::make_shared<CategoryRepositoryImpl>(client));
+    co_return co_await openForAnswer(sheet, [](CategoryMultiSelectionSheet &s, int) { return s.confirmed(); });
 }
 
 CategoryMultiSelectionSheet::CategoryMultiSelectionSheet(QWidget *anchor, QList<CategoryModel> initial, int maximum,

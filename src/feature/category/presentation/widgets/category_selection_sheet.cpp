@@ -9,6 +9,7 @@
 #include "feature/category/presentation/bloc/category_bloc.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
@@ -97,18 +98,8 @@ QCoro::Task<std::optional<CategoryModel>> CategorySelectionSheet::show(QWidget *
 {
     // A client of its own over the one session store, so the picker sees the signed-in user.
     auto client = std::make_shared<ApiClient>(sl().get<AuthService>());
-    QPointer<CategorySelectionSheet> sheet =
-        new CategorySelectionSheet(context, std::move(options), std::make_shared<CategoryRepositoryImpl>(client));
-    // Deleted here, not on close: the awaited signal arrives queued, after a delete on close
-    // would already have taken the sheet and the answer with it.
-    sheet->setAttribute(Qt::WA_DeleteOnClose, false);
-    sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
-    if (!sheet)
-        co_return std::nullopt;
-    const std::optional<CategoryModel> chosen = sheet->chosen();
-    sheet->deleteLater();
-    co_return chosen;
+    auto *sheet = new CategorySelectionSheet(context, std::move(options), std::make_shared<CategoryRepositoryImpl>(client));
+    co_return co_await openForAnswer(sheet, [](CategorySelectionSheet &s, int) { return s.chosen(); });
 }
 
 CategorySelectionSheet::CategorySelectionSheet(QWidget *anchor, CategorySelectionOptions options,

@@ -2,8 +2,8 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/dialog_answer.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -69,14 +69,7 @@ LogoutDialog::LogoutDialog(QWidget *parent) : QDialog(parent ? parent->window() 
 
 QCoro::Task<std::optional<bool>> LogoutDialog::ask(QWidget *parent)
 {
-    QPointer<LogoutDialog> dialog = new LogoutDialog(parent);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    const std::optional<bool> answer = dialog->answer();
-    dialog->deleteLater();
-    co_return answer;
+    co_return co_await openForAnswer(new LogoutDialog(parent), [](LogoutDialog &d, int) { return d.answer(); });
 }
 
 } // namespace zv

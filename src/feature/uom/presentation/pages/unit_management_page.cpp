@@ -10,6 +10,7 @@
 #include "feature/uom/presentation/pages/unit_form_page.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
@@ -568,23 +569,14 @@ QCoro::Task<> UnitManagementPage::Parts::confirmDelete(Unit unit)
         const QString content = unit.name + QStringLiteral(" is used in ") + QString::number(unit.productCount)
             + QStringLiteral(" product") + (unit.productCount >= 2 ? QStringLiteral("s") : QString())
             + QStringLiteral(". Remove it from all products first.");
-        QPointer<UnitDialog> dialog = new UnitDialog(page, QStringLiteral("Cannot Delete"), content, QString(), QStringLiteral("OK"), false);
-        dialog->open();
-        co_await qCoro(dialog.data(), &QDialog::finished);
-        if (dialog)
-            dialog->deleteLater();
+        co_await openDialog(new UnitDialog(page, QStringLiteral("Cannot Delete"), content, QString(), QStringLiteral("OK"), false));
         co_return;
     }
     const QString content = QStringLiteral("Delete \"") + unit.name + u' ' + u'(' + unit.symbol + u')'
         + QStringLiteral("\"? This cannot be undone.");
-    QPointer<UnitDialog> dialog = new UnitDialog(page, QStringLiteral("Delete Unit?"), content, QStringLiteral("Cancel"),
-                                                 QStringLiteral("Delete"), true);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return;
-    const bool yes = dialog->result() == QDialog::Accepted;
-    dialog->deleteLater();
+    const bool yes = co_await openDialog(new UnitDialog(page, QStringLiteral("Delete Unit?"), content,
+                                                        QStringLiteral("Cancel"), QStringLiteral("Delete"), true))
+        == QDialog::Accepted;
     if (!yes || !self)
         co_return;
     // Nothing waits on the outcome: it arrives as a message and a reloaded list.

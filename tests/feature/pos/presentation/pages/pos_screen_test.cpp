@@ -32,6 +32,7 @@
 #include "feature/printing/printer_test_support.h"
 #include "support/printer_sink.h"
 #include "support/screenshot.h"
+#include "support/toast_texts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -634,10 +635,15 @@ TEST_F(PosScreenTest, AFailingPrinterToastsTheDrawerAndTheReceiptEachOnItsOwn)
     LogCapture log;
     printerService->updateConfig(testing::networkConfig(testing::PrinterSink::refusingPort()));
     open();
+    testing::ToastRecorder recorder(screen);
     cart->addItem(coffee(), 1);
     pay();
-    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[POS] Post-payment automation finished in")) == 1; }));
-    const QStringList toasts = testing::toastMessageTexts(screen);
+    // Waits for this sale's two toasts: a line in the log may come from an earlier test's sale
+    // that a busy machine finished late.
+    ASSERT_TRUE(waitUntil([&] {
+        return recorder.texts().size() >= 2 && log.count(QStringLiteral("[POS] Post-payment automation finished in")) >= 1;
+    }));
+    const QStringList toasts = recorder.texts();
     EXPECT_EQ(std::count_if(toasts.begin(), toasts.end(),
                             [](const QString &text) { return text.startsWith(QStringLiteral("Receipt not printed: ")); }),
               1)

@@ -12,8 +12,8 @@
 #include "feature/product/presentation/widgets/label/product_label_widget.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
+#include "shared/widgets/dialog_answer.h"
 
-#include <QCoro/QCoroSignal>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFrame>
@@ -570,7 +570,6 @@ void PrintLabelSheetBody::openDesigner()
 QCoro::Task<> PrintLabelSheet::show(QWidget *opener, Product product)
 {
     QPointer<BottomSheet> sheet = new BottomSheet(opener, true, 720);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setObjectName(QStringLiteral("printLabelSheet"));
     sheet->setHeights(SheetHeights{0.92, 0.5, 0.95});
     auto *body = new PrintLabelSheetBody(
@@ -582,8 +581,7 @@ QCoro::Task<> PrintLabelSheet::show(QWidget *opener, Product product)
         if (sheet)
             sheet->finish();
     });
-    sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
+    co_await openDialog(sheet.data());
 }
 
 } // namespace zv
