@@ -15,15 +15,20 @@ AppErrorBoundary::AppErrorBoundary(Builder builder, ErrorBuilder errorBuilder, Q
     rebuild();
 }
 
+void AppErrorBoundary::release()
+{
+    if (!m_content)
+        return;
+    layout()->removeWidget(m_content);
+    m_content->hide();
+    m_content->setParent(nullptr);
+    m_content->deleteLater();
+    m_content = nullptr;
+}
+
 void AppErrorBoundary::rebuild()
 {
-    if (m_content) {
-        layout()->removeWidget(m_content);
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-        m_content = nullptr;
-    }
+    release();
     QWidget *built = nullptr;
     m_failed = false;
     try {

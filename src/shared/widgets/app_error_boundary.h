@@ -18,6 +18,8 @@ public:
     AppErrorBoundary(Builder builder, ErrorBuilder errorBuilder, QWidget *parent = nullptr);
     // Throws away what is shown and builds again.
     void rebuild();
+    // Throws away what is shown, leaving the boundary empty until the next rebuild().
+    void release();
     QWidget *content() const { return m_content; }
     bool failed() const { return m_failed; }
 

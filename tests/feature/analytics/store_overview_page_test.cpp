@@ -295,6 +295,28 @@ TEST_F(StoreOverviewPageTest, ClosingThePageClosesItsHolders)
     EXPECT_TRUE(view()->orders()->isAutoRefreshing());
 }
 
+TEST_F(StoreOverviewPageTest, CoveredItLetsItsViewGoAndShownAgainItBuildsAFreshOne)
+{
+    open();
+    ASSERT_TRUE(settle(12));
+    QPointer<StoreOrdersCubit> orders = view()->orders();
+    page->hide();
+    ASSERT_TRUE(page->releaseTimer()->isActive());
+    EXPECT_EQ(page->releaseTimer()->interval(), StoreOverviewPage::releaseWhenCoveredMs);
+    // Shown again before the delay: the view stays.
+    page->show();
+    EXPECT_FALSE(page->releaseTimer()->isActive());
+    EXPECT_EQ(view()->orders(), orders.data());
+    page->hide();
+    // The delay run out at once.
+    page->releaseTimer()->start(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return page->boundary()->content() == nullptr; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return orders.isNull(); })) << "the holders go with the view";
+    page->show();
+    ASSERT_NE(view(), nullptr);
+    EXPECT_TRUE(view()->orders()->isAutoRefreshing());
+}
+
 TEST_F(StoreOverviewPageTest, ScreenshotsAtDeskSizes)
 {
     struct Shot {

@@ -25,6 +25,9 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QTimer>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -887,9 +890,32 @@ StoreOverviewPage::StoreOverviewPage(Navigator *navigator, RepositoryProvider pr
         },
         this);
     layout->addWidget(m_boundary);
+    m_releaseTimer = new QTimer(this);
+    m_releaseTimer->setSingleShot(true);
+    m_releaseTimer->setInterval(releaseWhenCoveredMs);
+    connect(m_releaseTimer, &QTimer::timeout, this, [this] {
+        if (!isVisible())
+            m_boundary->release();
+    });
 }
 
 StoreOverviewPage::~StoreOverviewPage() = default;
+
+void StoreOverviewPage::showEvent(QShowEvent *event)
+{
+    m_releaseTimer->stop();
+    if (!m_boundary->content())
+        m_boundary->rebuild();
+    QWidget::showEvent(event);
+}
+
+void StoreOverviewPage::hideEvent(QHideEvent *event)
+{
+    // A minimised window hides spontaneously; only a page covered inside the console lets go.
+    if (!event->spontaneous())
+        m_releaseTimer->start();
+    QWidget::hideEvent(event);
+}
 
 void StoreOverviewPage::rebuild()
 {

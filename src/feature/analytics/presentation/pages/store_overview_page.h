@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 namespace zv {
 
 class AppErrorBoundary;
@@ -37,12 +39,23 @@ public:
     explicit StoreOverviewPage(Navigator *navigator, RepositoryProvider provider = {}, QWidget *parent = nullptr);
     ~StoreOverviewPage() override;
 
+    // Covered for this long (by the selling screen, say), the page lets its view and holders go,
+    // and builds them again when shown.
+    static constexpr int releaseWhenCoveredMs = 5000;
+
     AppErrorBoundary *boundary() const { return m_boundary; }
     // Builds the view again with new holders (the error page's retry).
     void rebuild();
+    // The timer that lets the view go once the page is covered (tests fire it).
+    QTimer *releaseTimer() const { return m_releaseTimer; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     AppErrorBoundary *m_boundary;
+    QTimer *m_releaseTimer;
 };
 
 // The view inside the page: the header, the selectors and the sections.
