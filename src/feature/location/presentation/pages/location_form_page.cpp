@@ -11,6 +11,7 @@
 #include "feature/location/domain/repositories/location_repository.h"
 #include "feature/location/presentation/bloc/form/location_form_bloc.h"
 #include "feature/location/presentation/widgets/map_location_picker_page.h"
+#include "feature/location/presentation/widgets/location_permission_dialog.h"
 #include "feature/location/presentation/widgets/map_view.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -522,40 +523,8 @@ QCoro::Task<> LocationFormPage::Parts::openMapPicker()
 
 void LocationFormPage::Parts::showPermissionDialog(bool permanent)
 {
-    auto *dialog = new QDialog(page);
-    dialog->setObjectName(QStringLiteral("locationFormPermissionDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(t("location.form.permission.title"));
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    auto *title = new QLabel(t("location.form.permission.title"), dialog);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    column->addWidget(title);
-    auto *text = new QLabel(t(permanent ? "location.form.permission.permanent_message"
-                                        : "location.form.permission.temporary_message"),
-                            dialog);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *later = new QPushButton(t("location.form.permission.not_now"), dialog);
-    later->setObjectName(QStringLiteral("locationFormPermissionNotNow"));
-    connect(later, &QPushButton::clicked, dialog, &QDialog::reject);
-    buttons->addWidget(later);
-    if (permanent) {
-        auto *settings = new QPushButton(t("common.open_settings"), dialog);
-        settings->setObjectName(QStringLiteral("locationFormPermissionSettings"));
-        settings->setProperty("variant", QStringLiteral("filled"));
-        connect(settings, &QPushButton::clicked, dialog, [dialog] {
-            dialog->accept();
-            LocationPermissionService::openLocationSettings();
-        });
-        buttons->addWidget(settings);
-    }
-    column->addLayout(buttons);
-    dialog->open();
+    showLocationPermissionDialog(page, permanent, QStringLiteral("location.form.permission"), QStringLiteral("location.form.permission.not_now"),
+                                 QStringLiteral("locationFormPermission"), QStringLiteral("NotNow"));
 }
 
 } // namespace zv

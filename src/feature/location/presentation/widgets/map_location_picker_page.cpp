@@ -7,6 +7,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "feature/location/presentation/widgets/location_permission_dialog.h"
 #include "feature/location/presentation/widgets/map_view.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
@@ -579,40 +580,8 @@ QCoro::Task<> MapLocationPickerPage::Parts::locate()
 
 void MapLocationPickerPage::Parts::showPermissionDialog(bool permanent)
 {
-    auto *dialog = new QDialog(page);
-    dialog->setObjectName(QStringLiteral("mapPickerPermissionDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(t("location.picker.permission.title"));
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    auto *title = new QLabel(t("location.picker.permission.title"), dialog);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    column->addWidget(title);
-    auto *text = new QLabel(t(permanent ? "location.picker.permission.permanent_message"
-                                        : "location.picker.permission.temporary_message"),
-                            dialog);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *skip = new QPushButton(t("location.picker.permission.skip"), dialog);
-    skip->setObjectName(QStringLiteral("mapPickerPermissionSkip"));
-    connect(skip, &QPushButton::clicked, dialog, &QDialog::reject);
-    buttons->addWidget(skip);
-    if (permanent) {
-        auto *settings = new QPushButton(t("common.open_settings"), dialog);
-        settings->setObjectName(QStringLiteral("mapPickerPermissionSettings"));
-        settings->setProperty("variant", QStringLiteral("filled"));
-        connect(settings, &QPushButton::clicked, dialog, [dialog] {
-            dialog->accept();
-            LocationPermissionService::openLocationSettings();
-        });
-        buttons->addWidget(settings);
-    }
-    column->addLayout(buttons);
-    dialog->open();
+    showLocationPermissionDialog(page, permanent, QStringLiteral("location.picker.permission"), QStringLiteral("location.picker.permission.skip"),
+                                 QStringLiteral("mapPickerPermission"), QStringLiteral("Skip"));
 }
 
 } // namespace zv
