@@ -402,10 +402,18 @@ TEST_F(StockDashboardTest, RemovingImagesAndAPhotoThatMatchesNothing)
     ASSERT_TRUE(waitUntil([&] { return stockLoaded(); }));
     const QStringList paths{writeImage(QStringLiteral("a.png")), writeImage(QStringLiteral("b.png")),
                             writeImage(QStringLiteral("c.png"))};
+    // Settled once the look-alikes' stock has been asked and shown: the state is still the
+    // previous success while the search is on its way.
+    auto idLoads = [&] {
+        int n = 0;
+        for (const FakeRequest &r : inventoryCalls())
+            n += r.query.allQueryItemValues(QStringLiteral("product_ids")).isEmpty() ? 0 : 1;
+        return n;
+    };
     for (const QString &path : paths) {
-        const int before = int(sent("POST", "products/search-by-image").size());
+        const int before = idLoads();
         pickImage(path);
-        ASSERT_TRUE(waitUntil([&] { return sent("POST", "products/search-by-image").size() == before + 1 && stockLoaded(); }));
+        ASSERT_TRUE(waitUntil([&] { return idLoads() == before + 1 && stockLoaded(); }));
     }
     // c is active; removing it searches with b, the newest left.
     auto removeChip = [&](const QString &path) {
@@ -439,6 +447,18 @@ TEST_F(StockDashboardTest, RemovingImagesAndAPhotoThatMatchesNothing)
     ASSERT_TRUE(waitUntil([&] { return toastShown(t("inventory_page.feedback.no_matching_products")); }));
     ASSERT_TRUE(waitUntil([&] { return inventoryCalls().size() == 1 && stockLoaded(); }));
     EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("stockImageBanner"))->isVisible());
+    EXPECT_EQ(rowTitles().size(), 2);
+
+    // An image search overtaken by closing its banner: its matches never replace the full list.
+    service.clearRequests();
+    const int loaders = CustomLoader::instance().depth(); // earlier tests may leave theirs
+    pickImage(writeImage(QStringLiteral("late.png")));
+    page->findChild<QToolButton *>(QStringLiteral("stockImageBannerClose"))->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return sent("POST", "products/search-by-image").size() == 1 && CustomLoader::instance().depth() == loaders
+            && stockLoaded();
+    }));
+    EXPECT_EQ(idLoads(), 0);
     EXPECT_EQ(rowTitles().size(), 2);
 
     // A refused camera: the dialog, and nothing added.

@@ -391,6 +391,8 @@ private:
     QCoro::Task<> runImageSearch(QString path)
     {
         QPointer<StockContent> self(this);
+        // A later image, text or barcode search, or a plain reload, overtakes this one.
+        const quint64 generation = ++m_generation;
         CustomLoader::show(t("product.list.searching"));
         QStringList ids;
         std::optional<QString> failure;
@@ -403,7 +405,7 @@ private:
             failure = errorMessage(e);
         }
         CustomLoader::dismiss();
-        if (!self)
+        if (!self || generation != m_generation)
             co_return;
         if (failure) {
             AppMessage::error(this, dashboardTr(QStringLiteral("feedback.image_search_failed"), {{"error", *failure}}));
@@ -478,6 +480,7 @@ private:
 
     void reload()
     {
+        ++m_generation;
         m_controller->loadComplete();
         detach(m_cubit->loadInventory(true, m_cubit->state().warehouseId), QStringLiteral("StockDashboard"));
     }
