@@ -5,7 +5,10 @@
 // anonymous and file-backed pages). The limit is 70 MB.
 //
 // Run it under a real X server for the figure a cashier sees (xvfb-run -s "-screen 0 1366x768x24"),
-// or offscreen; `--idle-s=N` sets the rest before the reading (default 10).
+// or offscreen; `--idle-s=N` sets the rest before the reading (default 10). To see where it goes:
+// ZV_BENCH_SMAPS lists the mappings, ZV_BENCH_TRIM the heap in use and free, and
+// ZV_BENCH_EXIT_AT_REST ends the process at the reading, so that a heap profiler (heaptrack)
+// reports what is held at rest as not freed.
 #include "app/console_startup.h"
 #include "core/theme/app_theme.h"
 #include "feature/pos/presentation/widgets/product_masonry_view.h"
@@ -27,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <malloc.h>
@@ -191,11 +195,13 @@ void RestingSellingScreen(benchmark::State &state)
     for (auto _ : state) {
         spin(g_idleSeconds * 1000);
         if (qEnvironmentVariableIsSet("ZV_BENCH_SMAPS"))
-            std::system(QStringLiteral("awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for(n in rss) if (rss[n]>300) print rss[n], n}' /proc/%1/smaps | sort -rn | head -40").arg(QCoreApplication::applicationPid()).toLocal8Bit().constData());
+            std::system(QStringLiteral("awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for(n in rss) if (rss[n]>40) print rss[n], n}' /proc/%1/smaps | sort -rn | head -150").arg(QCoreApplication::applicationPid()).toLocal8Bit().constData());
         if (qEnvironmentVariableIsSet("ZV_BENCH_TRIM")) {
             const MemoryReading before = readMemory();
+            const struct mallinfo2 heap = mallinfo2();
             malloc_trim(0);
-            std::printf("trim: %.1f -> %.1f MB\n", before.rssMb, readMemory().rssMb);
+            std::printf("trim: %.1f -> %.1f MB; heap in use %.1f MB, free in the arenas %.1f MB\n", before.rssMb,
+                        readMemory().rssMb, double(heap.uordblks) / 1048576.0, double(heap.fordblks) / 1048576.0);
         }
         const MemoryReading m = readMemory();
         state.counters["rss_mb"] = m.rssMb;
@@ -204,6 +210,10 @@ void RestingSellingScreen(benchmark::State &state)
         std::printf("console at rest on the selling screen, %d products in the grid: resident %.1f MB "
                     "(anonymous %.1f, file-backed %.1f)\n",
                     shownProducts(), m.rssMb, m.anonMb, m.fileMb);
+        std::fflush(stdout);
+        // For a heap profiler: what is still allocated now shows as not freed.
+        if (qEnvironmentVariableIsSet("ZV_BENCH_EXIT_AT_REST"))
+            std::_Exit(0);
     }
 }
 BENCHMARK(RestingSellingScreen)->Iterations(1)->Unit(benchmark::kSecond);
