@@ -54,7 +54,9 @@ public:
             *done = true;
             Q_EMIT wait.settled();
         });
-        source->requestUpdate(30000);
+        // High accuracy, and no longer than 15 s: the source then reports a timeout.
+        source->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
+        source->requestUpdate(15000);
         if (!*done)
             co_await qCoro(&wait, &PositionWait::settled);
         delete source.data();
