@@ -62,7 +62,10 @@ TEST_F(OrderScreenshots, ListGridSheetAndDialogs)
     for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
         page.resize(size);
         page.show();
-        ASSERT_TRUE(testing::waitUntil([&] { return page.findChildren<QWidget *>(QStringLiteral("orderRow")).size() >= 20; }));
+        // Only the cards in view are made.
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return page.tabHolder(0)->state().orders.size() >= 20 && !page.findChildren<QWidget *>(QStringLiteral("orderRow")).isEmpty();
+        }));
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         shoot(&page, QStringLiteral("order_list_") + tag);
         page.findChild<QToolButton *>(QStringLiteral("orderLayoutToggle"))->click();

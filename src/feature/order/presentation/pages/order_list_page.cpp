@@ -11,6 +11,7 @@
 #include "feature/order/domain/repositories/order_repository.h"
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 #include "feature/order/presentation/widgets/order_card.h"
+#include "feature/order/presentation/widgets/order_cards_view.h"
 #include "feature/order/presentation/widgets/order_print_all.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
@@ -27,15 +28,12 @@
 #include "shared/widgets/svg_icon.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollBar>
-#include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -171,11 +169,7 @@ public:
         setObjectName(QStringLiteral("orderTabPage"));
         setProperty("tabIndex", index);
         m_controller = std::make_shared<EasyRefreshController>();
-        m_scroll = new QScrollArea;
-        m_scroll->setObjectName(QStringLiteral("orderTabScroll"));
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidget(new QWidget);
+        m_scroll = new OrderCardsView([this](const SaleOrderEntity &order, bool compact) { return buildCard(order, compact); });
         m_refresher = new EasyRefresher(m_controller, m_scroll, this);
         m_refresher->setConfig(RefreshConfig{true, true, 72, 68, 160});
         m_refresher->setOnRefresh([this] { detach(refresh(), kOrderListTag); });
@@ -202,6 +196,12 @@ protected:
         QWidget::resizeEvent(event);
         if (m_grid && OrderListPage::gridColumnsFor(event->size().width()) != m_columns)
             render();
+        // Cards are built for the width's class; a new class builds them again.
+        const int widthClass = event->size().width() >= 950 ? 2 : event->size().width() >= 600 ? 1 : 0;
+        if (widthClass != m_widthClass) {
+            m_widthClass = widthClass;
+            m_scroll->rebuildCards();
+        }
     }
 
 private:
@@ -284,10 +284,7 @@ private:
             else
                 m_controller->loadNoData();
         }
-        auto *content = new QWidget;
-        content->setObjectName(QStringLiteral("orderTabContent"));
         if (s.orders.isEmpty()) {
-            auto *column = new QVBoxLayout(content);
             QWidget *message = nullptr;
             if (s.status == OrderListStatus::loading || s.status == OrderListStatus::initial)
                 message = new LoadingWidget();
@@ -299,36 +296,14 @@ private:
                 message = new EmptyView(s.selectedStatus ? t(orderKeyOf("order.empty.", *s.selectedStatus))
                                                          : t("order.empty.all"));
             message->setObjectName(QStringLiteral("orderTabMessage"));
-            column->addWidget(message, 1);
-        } else if (m_grid) {
-            m_columns = OrderListPage::gridColumnsFor(width());
-            auto *grid = new QGridLayout(content);
-            grid->setContentsMargins(12, 12, 12, 24);
-            grid->setSpacing(12);
-            const int height = OrderListPage::gridTileHeight(m_columns);
-            for (qsizetype i = 0; i < s.orders.size(); ++i) {
-                QWidget *card = buildCard(s.orders[i], true);
-                card->setFixedHeight(height);
-                grid->addWidget(card, int(i / m_columns), int(i % m_columns));
-            }
-            const int rows = int((s.orders.size() + m_columns - 1) / m_columns);
-            if (s.status == OrderListStatus::loadingMore)
-                grid->addWidget(busyBar(QStringLiteral("orderTabMore"), content), rows, 0, 1, m_columns, Qt::AlignHCenter);
-            grid->setRowStretch(rows + 1, 1);
-        } else {
-            auto *column = new QVBoxLayout(content);
-            column->setContentsMargins(12, 12, 12, 24);
-            column->setSpacing(8);
-            for (const SaleOrderEntity &order : s.orders)
-                column->addWidget(buildCard(order, false));
-            if (s.status == OrderListStatus::loadingMore)
-                column->addWidget(busyBar(QStringLiteral("orderTabMore"), content), 0, Qt::AlignHCenter);
-            column->addStretch();
+            m_scroll->setOrders({}, m_grid, m_columns, 0, false);
+            m_scroll->setMessage(message);
+            return;
         }
-        const int position = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-        m_scroll->setWidget(content);
-        if (!s.orders.isEmpty())
-            m_scroll->verticalScrollBar()->setValue(position);
+        m_scroll->setMessage(nullptr);
+        m_columns = OrderListPage::gridColumnsFor(width());
+        m_scroll->setOrders(s.orders, m_grid, m_columns, OrderListPage::gridTileHeight(m_columns),
+                            s.status == OrderListStatus::loadingMore);
     }
 
     OrderListCubit *m_cubit;
@@ -336,9 +311,10 @@ private:
     std::shared_ptr<OrderRepository> m_repository;
     std::shared_ptr<EasyRefreshController> m_controller;
     EasyRefresher *m_refresher = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    OrderCardsView *m_scroll = nullptr;
     bool m_grid = false;
     int m_columns = 2;
+    int m_widthClass = -1;
 };
 
 } // namespace

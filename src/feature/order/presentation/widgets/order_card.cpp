@@ -7,10 +7,15 @@
 #include "feature/order/presentation/widgets/order_invoice_actions.h"
 #include "feature/order/presentation/widgets/order_status_actions.h"
 
+#include "shared/widgets/pill_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPen>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -26,30 +31,53 @@ namespace {
 
 const QString kOrderCardTag = QStringLiteral("[OrderCard]");
 
-QString orderCardCss(const QColor &c, qreal alpha)
+// A card's parts are painted or coloured through their palettes: a style sheet of their own
+// would make each of a busy day's cards parse and polish a dozen.
+void orderCardTextColour(QWidget *widget, const QColor &colour)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, colour);
+    widget->setPalette(p);
 }
 
 QLabel *orderCardPill(const QString &text, const QColor &colour, qreal size, const QString &name)
 {
-    auto *pill = new QLabel(text);
+    auto *pill = new PillLabel(text);
     pill->setObjectName(name);
     QFont f = pill->font();
     f.setPointSizeF(size * 0.75);
     f.setBold(true);
     pill->setFont(f);
-    pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 8px; }")
-                            .arg(colour.name(), orderCardCss(colour, 0.10)));
+    pill->setColours(colour, 0.10);
+    pill->setRadius(10);
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return pill;
 }
+
+// The order's dot before its number.
+class OrderCardDot final : public QWidget {
+public:
+    explicit OrderCardDot(const QColor &colour) : m_colour(colour) { setFixedSize(8, 8); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor m_colour;
+};
 
 QLabel *orderCardMeta(const QString &text, int maxWidth, const QString &name)
 {
     auto *label = new QLabel;
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: #616161;"));
+    orderCardTextColour(label, QColor(0xFF616161));
     const QString shown = maxWidth > 0 ? label->fontMetrics().elidedText(text, Qt::ElideRight, maxWidth) : text;
     label->setText(shown);
     label->setToolTip(shown == text ? QString() : text);
@@ -66,7 +94,6 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
     setObjectName(QStringLiteral("orderRow"));
     setProperty("orderId", m_order.id);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("#orderRow { background: white; border: 1px solid #E0E0E0; border-radius: 16px; }"));
     const bool compact = m_options.compact;
     const bool desktop = m_options.desktop && !compact;
     auto *outer = new QVBoxLayout(this);
@@ -81,9 +108,7 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
     // First row: dot, number, status menu, quick print, quick save.
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    auto *dot = new QLabel;
-    dot->setFixedSize(8, 8);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::current().primaryText().name()));
+    auto *dot = new OrderCardDot(AppTheme::current().primaryText());
     auto *number = new QLabel(m_order.orderNumber);
     number->setObjectName(QStringLiteral("orderRowNumber"));
     QFont bold = number->font();
@@ -104,9 +129,7 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
         auto *menuButton = new QToolButton;
         menuButton->setObjectName(QStringLiteral("orderStatusMenu"));
         menuButton->setToolTip(t("order.action.change_status"));
-        menuButton->setPopupMode(QToolButton::InstantPopup);
         menuButton->setAutoRaise(true);
-        menuButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; } QToolButton::menu-indicator { image: none; }"));
         auto *face = new QHBoxLayout(menuButton);
         face->setContentsMargins(0, 0, 0, 0);
         face->setSpacing(2);
@@ -114,28 +137,24 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
         face->addWidget(chip);
         auto *arrow = new QLabel(QStringLiteral("▾"));
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-        arrow->setStyleSheet(QStringLiteral("color: #616161; font-size: 14px;"));
+        orderCardTextColour(arrow, QColor(0xFF616161));
+        QFont arrowFont = arrow->font();
+        arrowFont.setPixelSize(14);
+        arrow->setFont(arrowFont);
         face->addWidget(arrow);
         menuButton->setMinimumSize(chip->sizeHint().width() + 18, chip->sizeHint().height());
-        auto *menu = new QMenu(menuButton);
-        menu->setObjectName(QStringLiteral("orderStatusMenuList"));
+        // The menu is made on the first press: most cards of a long list are never asked.
         QPointer<OrderCard> self(this);
-        for (SaleOrderStatus target : m_targets) {
-            const OrderStatusPresentation look = OrderStatusActions::presentationFor(target);
-            QAction *item = menu->addAction(SvgIcon::icon(look.icon, look.colour, 18), t(look.labelKey));
-            item->setProperty("target", toWire(target));
-            // Started after the menu has closed: a refresh may rebuild the card.
-            connect(item, &QAction::triggered, this, [self, target] {
-                QTimer::singleShot(0, self.data(), [self, target] {
-                    auto choose = [](QPointer<OrderCard> card, SaleOrderStatus chosen) -> QCoro::Task<> {
-                        if (card)
-                            co_await card->chooseTarget(chosen);
-                    };
-                    detach(choose(self, target), kOrderCardTag);
-                });
-            });
-        }
-        menuButton->setMenu(menu);
+        connect(menuButton, &QToolButton::pressed, this, [self, menuButton] {
+            if (!self)
+                return;
+            auto *menu = menuButton->findChild<QMenu *>(QStringLiteral("orderStatusMenuList"));
+            if (!menu)
+                menu = self->buildStatusMenu(menuButton);
+            menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+            // The button would stay down under the menu's grab.
+            menuButton->setDown(false);
+        });
         top->addWidget(menuButton);
     }
     const int iconSize = compact ? 18 : 20;
@@ -171,9 +190,12 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
     outer->addLayout(top);
 
     outer->addSpacing(compact ? 6 : 10);
-    auto *divider = new QFrame;
+    auto *divider = new QWidget;
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #EEEEEE; border: none;"));
+    divider->setAutoFillBackground(true);
+    QPalette dividerColour = divider->palette();
+    dividerColour.setColor(QPalette::Window, QColor(0xFFEEEEEE));
+    divider->setPalette(dividerColour);
     outer->addWidget(divider);
     outer->addSpacing(compact ? 6 : 10);
 
@@ -226,9 +248,41 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
     if (compact)
         totalFont.setPointSizeF(13 * 0.75);
     total->setFont(totalFont);
-    total->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().primaryText().name()));
+    orderCardTextColour(total, AppTheme::current().primaryText());
     bottom->addWidget(total);
     outer->addLayout(bottom);
+}
+
+void OrderCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xFFE0E0E0), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+}
+
+QMenu *OrderCard::buildStatusMenu(QWidget *owner)
+{
+    auto *menu = new QMenu(owner);
+    menu->setObjectName(QStringLiteral("orderStatusMenuList"));
+    QPointer<OrderCard> self(this);
+    for (SaleOrderStatus target : m_targets) {
+        const OrderStatusPresentation look = OrderStatusActions::presentationFor(target);
+        QAction *item = menu->addAction(SvgIcon::icon(look.icon, look.colour, 18), t(look.labelKey));
+        item->setProperty("target", toWire(target));
+        // Started after the menu has closed: a refresh may rebuild the card.
+        connect(item, &QAction::triggered, this, [self, target] {
+            QTimer::singleShot(0, self.data(), [self, target] {
+                auto choose = [](QPointer<OrderCard> card, SaleOrderStatus chosen) -> QCoro::Task<> {
+                    if (card)
+                        co_await card->chooseTarget(chosen);
+                };
+                detach(choose(self, target), kOrderCardTag);
+            });
+        });
+    }
+    return menu;
 }
 
 QCoro::Task<bool> OrderCard::chooseTarget(SaleOrderStatus target)

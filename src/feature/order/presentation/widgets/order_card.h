@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
 class QToolButton;
 
 namespace zv {
@@ -47,8 +48,11 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    QMenu *buildStatusMenu(QWidget *owner);
+
     SaleOrderEntity m_order;
     OrderCardOptions m_options;
     QList<SaleOrderStatus> m_targets;

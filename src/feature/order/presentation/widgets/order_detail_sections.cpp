@@ -26,11 +26,6 @@ namespace zv {
 
 namespace {
 
-QString detailColourCss(const QColor &c, qreal alpha)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
-
 QString detailNumber(qint64 n)
 {
     return QLocale().toString(n);
@@ -123,21 +118,28 @@ void detailCopyableRow(QVBoxLayout *rows, const QString &labelKey, const QString
     rows->addSpacing(4);
 }
 
-QLabel *detailPill(const QString &text, const QColor &colour, qreal size, qreal background, std::optional<qreal> border,
-                   int radius, const QString &name)
+// Fills `chip` as the order pages' pills look: bold text in the colour on its tint.
+void fillDetailPill(PillLabel *chip, const QString &text, const QColor &colour, qreal size, qreal background,
+                    std::optional<qreal> border, int radius, const QString &name)
 {
-    auto *chip = new QLabel(text);
+    chip->setText(text);
     chip->setObjectName(name);
     QFont f = chip->font();
     f.setPointSizeF(size * 0.75);
     f.setBold(true);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.1);
     chip->setFont(f);
-    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: %3; border-radius: %4px; padding: 3px 9px; }")
-                            .arg(colour.name(), detailColourCss(colour, background),
-                                 border ? QStringLiteral("1px solid ") + detailColourCss(colour, *border) : QStringLiteral("none"))
-                            .arg(radius));
+    chip->setColours(colour, background, border);
+    chip->setRadius(radius);
+    chip->setPadding(9, 3);
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QLabel *detailPill(const QString &text, const QColor &colour, qreal size, qreal background, std::optional<qreal> border,
+                   int radius, const QString &name)
+{
+    auto *chip = new PillLabel;
+    fillDetailPill(chip, text, colour, size, background, border, radius, name);
     return chip;
 }
 
@@ -221,20 +223,14 @@ QColor orderStatusColour(SaleOrderStatus status)
     return QColor(0xFF78909C);
 }
 
-OrderStatusChip::OrderStatusChip(SaleOrderStatus status, qreal fontSize, QWidget *parent) : QLabel(parent)
+OrderStatusChip::OrderStatusChip(SaleOrderStatus status, qreal fontSize, QWidget *parent) : PillLabel({}, parent)
 {
-    const QColor colour = orderStatusColour(status);
-    QLabel *look = detailPill(t(detailStatusKey(status)), colour, fontSize, 0.10, 0.25, 24, QStringLiteral("orderStatusChip"));
-    setObjectName(look->objectName());
-    setText(look->text());
-    setFont(look->font());
-    setStyleSheet(look->styleSheet());
-    setSizePolicy(look->sizePolicy());
+    fillDetailPill(this, t(detailStatusKey(status)), orderStatusColour(status), fontSize, 0.10, 0.25, 24,
+                   QStringLiteral("orderStatusChip"));
     setProperty("status", toWire(status));
-    delete look;
 }
 
-PaymentStatusChip::PaymentStatusChip(PaymentStatus status, qreal fontSize, QWidget *parent) : QLabel(parent)
+PaymentStatusChip::PaymentStatusChip(PaymentStatus status, qreal fontSize, QWidget *parent) : PillLabel({}, parent)
 {
     static const struct {
         QRgb colour;
@@ -244,13 +240,8 @@ PaymentStatusChip::PaymentStatusChip(PaymentStatus status, qreal fontSize, QWidg
                  {0xFFC62828, "order.payment_status.failed"},
                  {0xFF6A1B9A, "order.payment_status.refunded"}};
     const auto &kind = kinds[int(status)];
-    QLabel *look = detailPill(t(kind.key), QColor(kind.colour), fontSize, 0.10, std::nullopt, 20, QStringLiteral("paymentStatusChip"));
-    setObjectName(look->objectName());
-    setText(look->text());
-    setFont(look->font());
-    setStyleSheet(look->styleSheet());
-    setSizePolicy(look->sizePolicy());
-    delete look;
+    fillDetailPill(this, t(kind.key), QColor(kind.colour), fontSize, 0.10, std::nullopt, 20,
+                   QStringLiteral("paymentStatusChip"));
 }
 
 QWidget *buildOrderHeaderCard(const SaleOrderEntity &order)

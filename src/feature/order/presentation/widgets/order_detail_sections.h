@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/order/domain/entities/order_entities.h"
+#include "shared/widgets/pill_label.h"
 
 #include <QColor>
 #include <QLabel>
@@ -33,12 +34,12 @@ OrderItemsSummary orderItemsSummary(const QList<OrderLineItem> &lines);
 QColor orderStatusColour(SaleOrderStatus status);
 
 // The status pill shared by the detail page and the order card.
-class OrderStatusChip final : public QLabel {
+class OrderStatusChip final : public PillLabel {
 public:
     explicit OrderStatusChip(SaleOrderStatus status, qreal fontSize = 12, QWidget *parent = nullptr);
 };
 
-class PaymentStatusChip final : public QLabel {
+class PaymentStatusChip final : public PillLabel {
 public:
     explicit PaymentStatusChip(PaymentStatus status, qreal fontSize = 11, QWidget *parent = nullptr);
 };
