@@ -14,11 +14,13 @@
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -122,6 +124,36 @@ TEST_F(OrderListPageTest, TabsLoadWhenFirstShownAndKeepTheirOwnSearch)
     EXPECT_EQ(search->text(), QStringLiteral("ORD-7"));
     testing::spinFor(50);
     EXPECT_EQ(repo->orderQueries.size(), asked);
+}
+
+TEST_F(OrderListPageTest, ALongTabMakesCardsOnlyInViewAndAFurtherPageKeepsThem)
+{
+    repo->onGetOrders = [](const OrderListQuery &q) { return fakeOrderModels((q.page - 1) * 20 + 1, 20); };
+    page->tabHolder(0)->refreshOrders();
+    ASSERT_TRUE(testing::waitUntil([this] { return page->tabHolder(0)->state().orders.size() == 20 && !rows().isEmpty(); }));
+    QAbstractScrollArea *view = nullptr;
+    for (auto *area : page->findChildren<QAbstractScrollArea *>(QStringLiteral("orderTabScroll")))
+        if (area->isVisible())
+            view = area;
+    ASSERT_NE(view, nullptr);
+    EXPECT_LT(rows().size(), 20) << "only the cards in view and half a screen beyond";
+    QPointer<QWidget> firstCard = rows().first();
+    EXPECT_EQ(firstCard->property("orderId").toString(), QStringLiteral("o1"));
+
+    // A further page: the cards made stay.
+    QCoro::waitFor(page->tabHolder(0)->loadMoreOrders());
+    ASSERT_EQ(page->tabHolder(0)->state().orders.size(), 40);
+    EXPECT_TRUE(firstCard && firstCard->isVisible());
+
+    // At the end, the last order's card sits inside the view and the first one is gone.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QWidget *last = nullptr;
+    for (QWidget *row : rows())
+        if (row->property("orderId").toString() == QStringLiteral("o40"))
+            last = row;
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(view->viewport()->rect().contains(last->geometry())) << last->geometry().y();
+    EXPECT_TRUE(testing::waitUntil([&] { return firstCard.isNull(); }));
 }
 
 TEST_F(OrderListPageTest, AProvinceReloadsTheSeenTabsAndWaitsForTheOthers)
