@@ -11,6 +11,7 @@
 #include "feature/seller/presentation/seller_routes.h"
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/custom_loader.h"
+#include "shared/widgets/image_picker.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
@@ -321,6 +322,43 @@ TEST(OrderActionDialogsTest, ShippingImageUploadsOncePerPressAndSurvivesAFailure
     testing::await(std::move(retry));
     EXPECT_EQ(closedWith, QStringList{QStringLiteral("orders/k1")});
     EXPECT_TRUE(testing::waitUntil([&] { return sheet.isNull(); }));
+}
+
+// Answers every pick with one file and keeps what it was asked.
+class OrderSheetPicker final : public ImagePicker {
+public:
+    void pickFromGallery(QWidget *, Done done) override { done(QStringLiteral("/tmp/parcel.png")); }
+    void pickImage(QWidget *, PickSource source, int quality, Done done) override
+    {
+        asked.append({source, quality});
+        done(QStringLiteral("/tmp/parcel.png"));
+    }
+    QList<std::pair<PickSource, int>> asked;
+};
+
+TEST(OrderActionDialogsTest, ThePhotoIsPickedAfterItsSourceIsChosen)
+{
+    QWidget host;
+    host.resize(1366, 800);
+    host.show();
+    auto picker = std::make_shared<OrderSheetPicker>();
+    QPointer<ShippingImageUploadSheet> sheet =
+        new ShippingImageUploadSheet(&host, std::make_shared<FakeOrderRepository>(), picker);
+    sheet->open();
+    sheet->findChild<QPushButton *>(QStringLiteral("shippingImagePick"))->click();
+    QWidget *tile = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == QStringLiteral("sourcePickerTile") && w->isVisible())
+                tile = w;
+        return tile != nullptr;
+    }));
+    EXPECT_TRUE(picker->asked.isEmpty()) << "nothing is picked before the source";
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->pickedImage() == QStringLiteral("/tmp/parcel.png"); }));
+    ASSERT_EQ(picker->asked.size(), 1);
+    EXPECT_EQ(picker->asked.first(), std::pair(PickSource::gallery, 80));
+    sheet->close();
 }
 
 TEST(OrderActionDialogsTest, SkipGivesAnEmptyListAndDismissingNothing)

@@ -8,6 +8,7 @@
 #include "shared/widgets/dialog_result.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/worker.h"
+#include "shared/widgets/custom_upload_widget.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -81,11 +82,20 @@ ShippingImageUploadSheet::ShippingImageUploadSheet(QWidget *anchor, std::shared_
     connect(m_pick, &QPushButton::clicked, this, [this] {
         if (m_busy || !m_picker)
             return;
+        // The source first (the gallery, or the camera where there is one), then the picture.
         QPointer<ShippingImageUploadSheet> self(this);
-        m_picker->pickFromGallery(this, [self](std::optional<QString> path) {
-            if (self && path && !self->m_busy)
-                self->setPickedImage(path);
-        });
+        const std::shared_ptr<ImagePicker> picker = m_picker;
+        auto pick = [self, picker](MediaSource source) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            picker->pickImage(self, source == MediaSource::camera ? PickSource::camera : PickSource::gallery, 80,
+                              [self](std::optional<QString> path) {
+                                  if (self && path && !self->m_busy)
+                                      self->setPickedImage(path);
+                              });
+            co_return;
+        };
+        detach(showImageSourceModal(this, pick), QStringLiteral("[ShippingImage]"));
     });
     connect(m_remove, &QPushButton::clicked, this, [this] {
         if (!m_busy)
