@@ -338,5 +338,50 @@ TEST_F(StoreOverviewPageTest, ScreenshotsAtDeskSizes)
     }
 }
 
+TEST_F(StoreOverviewPageTest, ScreenshotsOfLoadingFailedEmptyAndPlaceholderStates)
+{
+    const QSize sizes[] = {{1366, 768}, {899, 800}, {480, 860}};
+    // Loading: the first frame, before any answer has come back.
+    for (const QSize size : sizes) {
+        open(size);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        testing::saveScreenshot(page, QStringLiteral("store_overview_loading_%1x%2").arg(size.width()).arg(size.height()));
+        ASSERT_TRUE(settle(0));
+        delete page;
+        page = nullptr;
+        service.clearRequests();
+    }
+    // One failed section, an empty breakdown and the profit-and-loss placeholder, asked anew
+    // (the repository would answer from what it keeps).
+    AppSettings settings;
+    settings.apiBaseUrl = service.baseUrl();
+    repo = std::make_shared<StoreAnalyticsRepositoryImpl>(std::make_shared<ApiClient>(auth, settings), auth,
+                                                          [this] { return now; });
+    service.on(kOverviewTestGet, QStringLiteral("stores/customers/stats"),
+               FakeResponse::failure(503, QStringLiteral("Customers are down")));
+    service.on(kOverviewTestGet, QStringLiteral("stores/revenue/breakdown"),
+               FakeResponse::ok(QJsonObject{{QStringLiteral("by_payment_method"), QJsonArray{}}}));
+    service.on(kOverviewTestGet, QStringLiteral("stores/profit-and-loss"),
+               FakeResponse::ok(QJsonObject{{QStringLiteral("pie"),
+                                             QJsonObject{{QStringLiteral("basis"), QStringLiteral("net_revenue")},
+                                                         {QStringLiteral("basis_amount"), 0},
+                                                         {QStringLiteral("segments"), QJsonArray{}}}}}));
+    for (const QSize size : sizes) {
+        open(size);
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return page->findChild<SectionError *>() != nullptr
+                && std::holds_alternative<StoreBreakdownLoaded>(view()->breakdown()->state())
+                && std::holds_alternative<StoreProfitLossLoaded>(view()->profitLoss()->state());
+        }));
+        QApplication::processEvents();
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        auto *body = page->findChild<QWidget *>(QStringLiteral("overviewBody"));
+        ASSERT_NE(body, nullptr);
+        testing::saveScreenshot(body, QStringLiteral("store_overview_failed_empty_placeholder_") + tag);
+        delete page;
+        page = nullptr;
+    }
+}
+
 } // namespace
 } // namespace zv
