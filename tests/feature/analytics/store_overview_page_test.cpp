@@ -371,9 +371,10 @@ TEST_F(StoreOverviewPageTest, ScreenshotsOfLoadingFailedEmptyAndPlaceholderState
         ASSERT_TRUE(testing::waitUntil([&] {
             return page->findChild<SectionError *>() != nullptr
                 && std::holds_alternative<StoreBreakdownLoaded>(view()->breakdown()->state())
-                && std::holds_alternative<StoreProfitLossLoaded>(view()->profitLoss()->state());
+                && std::holds_alternative<StoreProfitLossLoaded>(view()->profitLoss()->state())
+                && std::holds_alternative<StoreStockLevelLoaded>(view()->stockLevel()->state());
         }));
-        QApplication::processEvents();
+        QTest::qWait(400); // the sections' entrance, for the picture only
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         auto *body = page->findChild<QWidget *>(QStringLiteral("overviewBody"));
         ASSERT_NE(body, nullptr);
