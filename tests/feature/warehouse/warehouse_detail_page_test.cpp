@@ -43,6 +43,7 @@ struct WarehouseDetailPageTest : ::testing::Test {
 
     WarehouseDetailPageTest()
     {
+        testing::warehouseTexts();
         repo->detail.totalSkuCount = 42;
         repo->detail.totalInventoryValue = 12345.6;
         repo->detail.contactName = QStringLiteral("សុខ ដារា Sok Dara");

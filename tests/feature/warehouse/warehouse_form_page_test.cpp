@@ -32,6 +32,7 @@ struct WarehouseFormPageTest : ::testing::Test {
 
     void open(std::optional<Warehouse> warehouse = std::nullopt)
     {
+        testing::warehouseTexts();
         WarehouseFormServices services;
         services.bloc = std::make_shared<WarehouseFormBloc>(repo);
         services.locations = locations;

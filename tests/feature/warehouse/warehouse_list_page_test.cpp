@@ -70,6 +70,7 @@ struct WarehouseListPageTest : ::testing::Test {
 
     WarehouseListPageTest()
     {
+        testing::warehouseTexts();
         Warehouse main = testing::warehouseOf(QStringLiteral("wh-main"), QStringLiteral("ឃ្លាំងធំ Main Warehouse"), true);
         main.capacity = 100;
         main.capacityUsed = 95;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/app_exception.h"
+#include "core/services/translator.h"
 #include "feature/location/domain/repositories/location_repository.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
@@ -16,6 +17,13 @@
 #include <memory>
 
 namespace zv::testing {
+
+// The pages' texts in English, loaded once per test program.
+inline void warehouseTexts()
+{
+    static const bool loaded = (Translator::instance().load(), true);
+    Q_UNUSED(loaded);
+}
 
 inline ServerException warehouseFailure(const QString &message)
 {

@@ -284,6 +284,7 @@ void WarehouseZoneTree::paintEvent(QPaintEvent *event)
         card.addRoundedRect(QRectF(node.card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         p.fillPath(card, Qt::white);
         p.setPen(QColor(0xE0, 0xE0, 0xE0));
+        p.setBrush(Qt::NoBrush);
         p.drawPath(card);
         if (!node.row.intersects(dirty))
             continue;
@@ -315,14 +316,15 @@ void WarehouseZoneTree::paintEvent(QPaintEvent *event)
                 name = QStringLiteral("delete");
                 color = QColor(0xD3, 0x2F, 0x2F);
             } else {
-                name = QStringLiteral("arrow_down");
+                name = QStringLiteral("chevron_left");
             }
             const QPixmap &pixmap = zoneTreeIcon(name, color, 18, dpr);
             const QRect iconRect(r.center().x() - 8, r.center().y() - 8, 18, 18);
-            if (b == Button::toggle && node.expanded) {
+            if (b == Button::toggle) {
+                // The left chevron turned up while expanded, down while collapsed.
                 p.save();
                 p.translate(iconRect.center() + QPointF(0.5, 0.5));
-                p.rotate(180);
+                p.rotate(node.expanded ? 90 : -90);
                 p.drawPixmap(QRect(-9, -9, 18, 18), pixmap);
                 p.restore();
             } else {
