@@ -252,7 +252,8 @@ void WarehouseDetailPage::Parts::render()
 {
     const WarehouseDetailState &s = bloc->state();
     bar->setTitle(s.warehouse ? s.warehouse->name : t("warehouse.labels.warehouse_details"));
-    editGuard->setVisible(s.warehouse.has_value());
+    // Hiding an action would shift the bar's title; it rests instead until there is a warehouse.
+    editGuard->child()->setEnabled(s.warehouse.has_value());
     if (message) {
         stack->removeWidget(message);
         message->deleteLater();
