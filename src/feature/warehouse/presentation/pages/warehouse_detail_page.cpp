@@ -384,7 +384,7 @@ QWidget *WarehouseDetailPage::Parts::buildOverview(const Warehouse &w, QWidget *
         auto *chips = new QHBoxLayout;
         chips->setSpacing(6);
         for (SpecialHandlingType handling : w.specialHandling) {
-            auto *chip = warehouseChip(t(QStringLiteral("warehouse.special_handling_type.") + identifierOf(handling)),
+            auto *chip = warehouseChip(warehouseEnumText("warehouse.special_handling_type.", identifierOf(handling)),
                                        QColor(0x5E, 0x35, 0xB1), card);
             chip->setObjectName(QStringLiteral("warehouseDetailHandling"));
             chips->addWidget(chip);

@@ -11,7 +11,7 @@ namespace zv {
 QString warehouseTypeLabel(std::optional<WarehouseType> type)
 {
     const QString name = type ? identifierOf(*type) : QStringLiteral("unknown");
-    return t(QStringLiteral("warehouse.type.") + name).toUpper();
+    return warehouseEnumText("warehouse.type.", name).toUpper();
 }
 
 QColor warehouseTypeColor(std::optional<WarehouseType> type)
@@ -35,7 +35,18 @@ QColor warehouseTypeColor(std::optional<WarehouseType> type)
 
 QString warehouseStatusLabel(Status status)
 {
-    return t(QStringLiteral("common.status.") + identifierOf(status));
+    return warehouseEnumText("common.status.", identifierOf(status));
+}
+
+QString warehouseEnumText(const char *prefix, const QString &name)
+{
+    const QString key = QLatin1String(prefix) + name;
+    return t(key);
+}
+
+QString zoneTypeLabel(LocationType type)
+{
+    return warehouseEnumText("warehouse.location_type.", identifierOf(type)).toUpper();
 }
 
 QString warehouseMoneyText(double amount)

@@ -19,6 +19,10 @@ QString warehouseTypeLabel(std::optional<WarehouseType> type);
 QColor warehouseTypeColor(std::optional<WarehouseType> type);
 // "common.status." and the status's name.
 QString warehouseStatusLabel(Status status);
+// The text of an enum member: its key is `prefix` and the member's name as the code spells it.
+QString warehouseEnumText(const char *prefix, const QString &name);
+// "warehouse.location_type." and the type's name, in capitals.
+QString zoneTypeLabel(LocationType type);
 // "$" and the amount with exactly two decimals, no grouping.
 QString warehouseMoneyText(double amount);
 

@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/warehouse/presentation/widgets/warehouse_badges.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFontMetrics>
@@ -355,7 +356,7 @@ void WarehouseZoneTree::paintEvent(QPaintEvent *event)
         if (subtitle) {
             p.setFont(smallFont);
             p.setPen(QColor(0x75, 0x75, 0x75));
-            const QString type = t(QStringLiteral("warehouse.location_type.") + identifierOf(*zone.type)).toUpper();
+            const QString type = zoneTypeLabel(*zone.type);
             p.drawText(QRect(textLeft, node.row.center().y() + 4, textWidth, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                        smallMetrics.elidedText(type, Qt::ElideRight, textWidth));
         }

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/warehouse/presentation/bloc/detail/warehouse_detail_bloc.h"
+#include "feature/warehouse/presentation/widgets/warehouse_badges.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
 
@@ -114,7 +115,7 @@ ZoneFormSheet::ZoneFormSheet(QWidget *anchor, WarehouseDetailBloc *bloc, QString
     m_type->setAccessibleName(typeLabel->text());
     m_type->setMinimumHeight(40);
     for (LocationType type : {LocationType::zone, LocationType::aisle, LocationType::bay, LocationType::shelf, LocationType::bin})
-        m_type->addItem(t(QStringLiteral("warehouse.location_type.") + identifierOf(type)).toUpper(), int(type));
+        m_type->addItem(zoneTypeLabel(type), int(type));
     column->addWidget(m_type);
 
     auto *temperatures = new QHBoxLayout;
