@@ -24,7 +24,6 @@
 #include "feature/category/presentation/pages/category_routes.h"
 #include "feature/category/presentation/pages/platform_category_routes.h"
 #include "feature/inventory/presentation/pages/stock_routes.h"
-#include "feature/location/presentation/pages/location_routes.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
 #include "feature/order/presentation/pages/order_routes.h"
 #include "feature/product/presentation/pages/product_routes.h"
@@ -40,6 +39,7 @@
 #include "feature/seller/presentation/pages/seller_page.h"
 #include "feature/seller/presentation/seller_routes.h"
 #include "feature/uom/presentation/pages/unit_routes.h"
+#include "feature/warehouse/presentation/pages/warehouse_routes.h"
 #include "shared/widgets/custom_loader.h"
 
 #include <QApplication>
@@ -204,7 +204,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerStockRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
         zv::registerOrderRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
         zv::registerStoreOverviewRoutes();
-        zv::registerLocationRoutes();
+        zv::registerWarehouseRoutes([&root] { return root.permissionCubit.get(); });
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());

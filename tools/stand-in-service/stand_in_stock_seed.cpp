@@ -52,9 +52,9 @@ struct WarehouseSeed {
 
 const WarehouseSeed kWarehouseSeeds[] = {
     {"wh-main", "Main Warehouse · ឃ្លាំងធំ", "WH-MAIN", "storage", true, "active", 100, 95, "Sok Dara", "012345601", "fragile"},
-    {"wh-toul-kork", "Toul Kork Shop", "TK-SHOP", "retail", false, "active", 30, 12, "Chan Sreymom", "012345602", ""},
+    {"wh-toul-kork", "Toul Kork Shop · ហាងទួលគោក", "TK-SHOP", "retail", false, "active", 30, 12, "Chan Sreymom", "012345602", ""},
     {"wh-cold", "Cold Room · បន្ទប់ត្រជាក់", "COLD-01", "cold_storage", false, "active", 20, 9, "Vann Piseth", "012345603", "temperature_controlled"},
-    {"wh-old", "Old Depot", "OLD-DEPOT", "distribution", false, "inactive", 60, 0, "Keo Rithy", "012345604", ""},
+    {"wh-old", "Old Depot · ឃ្លាំងចាស់", "OLD-DEPOT", "distribution", false, "inactive", 60, 0, "Keo Rithy", "012345604", ""},
 };
 
 void seedStockLocations(StockStore &store, const QString &warehouseId, const QString &code, bool cold)

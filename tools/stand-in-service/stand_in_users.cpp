@@ -41,6 +41,8 @@ const Grant kStoreOwnerGrants[] = {
     {"catalogue", "unit", "manage", "Manage units"},
     {"inventory", "inventory", "view", "See stock"},
     {"inventory", "warehouse", "view", "See warehouses"},
+    {"inventory", "warehouse", "manage", "Manage warehouses and zones · គ្រប់គ្រងឃ្លាំង"},
+    {"inventory", "inventory", "transfer", "Move stock between warehouses"},
     {"orders", "order", "view", "See online orders · មើលការបញ្ជាទិញ"},
     {"orders", "order", "process", "Confirm and ship orders · ដំណើរការការបញ្ជាទិញ"},
     {"orders", "order", "manage", "Manage orders"},

@@ -35,12 +35,18 @@ FakeResponse warehousePaged(const QJsonArray &all, const FakeRequest &r)
                                                                                     {QStringLiteral("total_pages"), (all.size() + limit - 1) / limit}}}});
 }
 
-// The body's own keys over the record, except those the service keeps.
+// The body's own keys over the record, except those the service keeps; a null clears its key
+// ("temperature_zone": null removes a zone's range).
 void warehouseMerge(QJsonObject &record, const QJsonObject &body)
 {
-    for (auto it = body.begin(); it != body.end(); ++it)
-        if (it.key() != u"_id" && it.key() != u"store_id" && it.key() != u"warehouse_id")
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (it.key() == u"_id" || it.key() == u"store_id" || it.key() == u"warehouse_id")
+            continue;
+        if (it.value().isNull())
+            record.remove(it.key());
+        else
             record.insert(it.key(), it.value());
+    }
 }
 
 } // namespace

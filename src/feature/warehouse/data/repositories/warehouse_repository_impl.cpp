@@ -105,8 +105,8 @@ QCoro::Task<WarehouseLocation> WarehouseRepositoryImpl::updateLocation(QString l
                                                                        warehouse::UpdateLocationPayload payload)
 {
     const QString path = warehouseLocationPath(locationId);
-    const auto response = co_await m_client->patch<WarehouseLocation>(
-        path, QJsonValue(withoutNulls(payload.toJson())), warehouseRecordOf<WarehouseLocation>);
+    const auto response = co_await m_client->patch<WarehouseLocation>(path, QJsonValue(payload.body()),
+                                                                      warehouseRecordOf<WarehouseLocation>);
     co_return warehouseRequireData(response.data);
 }
 

@@ -121,6 +121,14 @@ QJsonObject UpdateLocationPayload::toJson() const
     };
 }
 
+QJsonObject UpdateLocationPayload::body() const
+{
+    QJsonObject out = withoutNulls(toJson());
+    if (removeTemperatureZone && !temperatureZone)
+        out.insert(QStringLiteral("temperature_zone"), QJsonValue(QJsonValue::Null));
+    return out;
+}
+
 } // namespace warehouse
 
 QJsonObject WarehouseListQuery::toJson() const

@@ -87,8 +87,13 @@ struct UpdateLocationPayload {
     std::optional<QStringList> productTypeRestrictions;
     std::optional<TemperatureZonePayload> temperatureZone;
     std::optional<Status> status;
+    // Without a temperature zone: the body keeps "temperature_zone": null, which removes the
+    // stored range (an absent key would leave it).
+    bool removeTemperatureZone = false;
 
     QJsonObject toJson() const;
+    // The body sent: toJson without its nulls, but for a removed temperature zone.
+    QJsonObject body() const;
     bool operator==(const UpdateLocationPayload &) const = default;
 };
 

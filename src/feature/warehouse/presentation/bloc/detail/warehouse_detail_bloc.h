@@ -1,0 +1,35 @@
+#pragma once
+
+#include "feature/warehouse/presentation/bloc/detail/warehouse_detail_event.h"
+#include "feature/warehouse/presentation/bloc/detail/warehouse_detail_state.h"
+#include "shared/bloc/bloc.h"
+
+#include <memory>
+
+namespace zv {
+
+class WarehouseRepository;
+
+// One warehouse and the flat list of its zones. Zone changes are not queued: each handler
+// reads the state current when its answer arrives, so overlapping changes all land.
+class WarehouseDetailBloc final : public Bloc<WarehouseDetailEvent, WarehouseDetailState> {
+    Q_OBJECT
+public:
+    explicit WarehouseDetailBloc(std::shared_ptr<WarehouseRepository> repository, QObject *parent = nullptr);
+    ~WarehouseDetailBloc() override;
+
+protected:
+    QCoro::Task<> onEvent(WarehouseDetailEvent event) override;
+
+private:
+    QCoro::Task<> fetch(FetchWarehouseDetails event);
+    QCoro::Task<> createZone(CreateZone event);
+    QCoro::Task<> updateZone(UpdateZone event);
+    QCoro::Task<> deleteZone(DeleteZone event);
+    void startZoneChange();
+    void zoneChangeFailed(const char *operation, const std::exception &e);
+
+    std::shared_ptr<WarehouseRepository> m_repository;
+};
+
+} // namespace zv
