@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
