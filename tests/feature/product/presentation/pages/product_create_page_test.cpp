@@ -177,7 +177,7 @@ protected:
             co_return MediaSource::gallery;
         };
         deps.basic.video.pickVideo = [this](QWidget *, MediaSource) -> QCoro::Task<std::optional<PickedFile>> {
-            co_return nextVideo;
+            co_return std::optional<PickedFile>(nextVideo);
         };
         deps.basic.video.playback = [this] { return std::make_unique<CreatePageFakePlayback>(videoPlays); };
         page = new ProductCreatePage(std::move(deps), nullptr, window.get());
@@ -367,12 +367,11 @@ TEST_F(ProductCreatePageTest, PhotosCardShowsCoverAddTileRingsAndRetries)
 
     auto *overlay = find<QWidget>(QStringLiteral("createImageTile2"))->findChild<MediaTileOverlay *>();
     ASSERT_TRUE(overlay->failed());
-    QTest::mouseClick(overlay->retryButton(), Qt::LeftButton);
+    overlay->retryButton()->click();
     ASSERT_TRUE(waitUntil([&] { return repository->uploadStarts.contains(QStringLiteral("gallery:c.png")); }));
 
     // The close button removes any tile, also one that uploads.
-    QTest::mouseClick(find<QWidget>(QStringLiteral("createImageTile0"))->findChild<QToolButton *>(QStringLiteral("createImageRemove")),
-                      Qt::LeftButton);
+    find<QWidget>(QStringLiteral("createImageTile0"))->findChild<QToolButton *>(QStringLiteral("createImageRemove"))->click();
     EXPECT_EQ(bloc()->state().imagesRaw().size(), 4);
 }
 
@@ -403,7 +402,8 @@ TEST_F(ProductCreatePageTest, AFocusedFieldKeepsItsTextAndPicksReportTheRecordTh
         const ProductCreateState now = bloc()->state();
         for (const QString &key : {QStringLiteral("selected_brand"), QStringLiteral("brand_id"),
                                    QStringLiteral("selected_primary_category"), QStringLiteral("primary_category_id")})
-            if (now.productData.contains(key) && !before.productData.contains(key))
+            if (now.productData.contains(key) != before.productData.contains(key)
+                || now.productData.value(key) != before.productData.value(key))
                 order.append(key);
         before = now;
     });
@@ -420,11 +420,8 @@ TEST_F(ProductCreatePageTest, AFocusedFieldKeepsItsTextAndPicksReportTheRecordTh
     s.productData.remove(QStringLiteral("primary_category_id"));
     bloc()->emit(s);
     order.clear();
-    before = bloc()->state();
-    before.productData.remove(QStringLiteral("selected_brand"));
-    before.productData.remove(QStringLiteral("selected_primary_category"));
-    QTest::mouseClick(find<QPushButton>(QStringLiteral("createBrandClear")), Qt::LeftButton);
-    QTest::mouseClick(find<QPushButton>(QStringLiteral("create_basic_primary_category_clear")), Qt::LeftButton);
+    find<QPushButton>(QStringLiteral("createBrandClear"))->click();
+    find<QPushButton>(QStringLiteral("create_basic_primary_category_clear"))->click();
     EXPECT_EQ(order, (QStringList{QStringLiteral("selected_brand"), QStringLiteral("brand_id"),
                                   QStringLiteral("selected_primary_category"), QStringLiteral("primary_category_id")}));
     for (const char *key : {"selected_brand", "brand_id", "selected_primary_category", "primary_category_id"})
@@ -444,7 +441,7 @@ TEST_F(ProductCreatePageTest, PricesShowInDollarsOrRielAndAFailedSwitchGoesBack)
     EXPECT_EQ(selling->editor()->text(), QStringLiteral("10.00"));
     EXPECT_EQ(selling->message(), QStringLiteral("\u17DB41,000  (1 USD = 4100 \u17DB)"));
 
-    QTest::mouseClick(card->currencyButton(0), Qt::LeftButton);
+    card->currencyButton(0)->click();
     ASSERT_TRUE(waitUntil([&] { return !card->savingCurrency() && currency->saved.size() == 1; }));
     EXPECT_EQ(currency->saved.first().priceInputCurrency, SupportedCurrency::khr);
     EXPECT_EQ(selling->editor()->text(), QStringLiteral("41000"));
@@ -454,16 +451,20 @@ TEST_F(ProductCreatePageTest, PricesShowInDollarsOrRielAndAFailedSwitchGoesBack)
     shoot(QStringLiteral("create_riel_prices"));
 
     currency->saveFails = true;
-    QTest::mouseClick(card->currencyButton(1), Qt::LeftButton);
+    card->currencyButton(1)->click();
     ASSERT_TRUE(waitUntil([&] { return !card->savingCurrency() && toasts.texts().size() == 1; }));
     EXPECT_EQ(card->settings().priceInputCurrency, SupportedCurrency::khr);
     EXPECT_EQ(selling->editor()->text(), QStringLiteral("2100"));
     currency->saveFails = false;
-    QTest::mouseClick(card->currencyButton(1), Qt::LeftButton);
+    card->currencyButton(1)->click();
     ASSERT_TRUE(waitUntil([&] { return !card->savingCurrency() && currency->saved.size() == 2; }));
 
     // Dollars: typed text is read with the one amount reader.
+    // Typed as the seller does: the field keeps the focus while its text comes back.
+    QApplication::setActiveWindow(window.get());
     const auto typeInto = [&](CField *field, const QString &text) {
+        field->editor()->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }, 5000));
         field->editor()->selectAll();
         QTest::keyClick(field->editor(), Qt::Key_Backspace);
         QTest::keyClicks(field->editor(), text);
@@ -475,7 +476,7 @@ TEST_F(ProductCreatePageTest, PricesShowInDollarsOrRielAndAFailedSwitchGoesBack)
     EXPECT_EQ(selling->message(), t("common.required"));
 
     // Coins: the price as a real number, "x" as 0, an empty earn rate as 10.
-    QTest::mouseClick(find<QCheckBox>(QStringLiteral("createCoinEnabled")), Qt::LeftButton);
+    find<QCheckBox>(QStringLiteral("createCoinEnabled"))->click();
     const auto coin = [&](const char *key) {
         return bloc()->state().productData.value(QStringLiteral("coin_config")).toMap().value(QString::fromLatin1(key));
     };

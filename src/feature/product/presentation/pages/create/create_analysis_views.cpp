@@ -112,7 +112,7 @@ AnalysisProgressChecklist::AnalysisProgressChecklist(QWidget *parent) : QFrame(p
     title->setFont(theme.text(TextRole::titleSmall).font());
     m_percent = new QLabel(this);
     m_percent->setObjectName(QStringLiteral("analysisProgressPercent"));
-    m_percent->setStyleSheet(QStringLiteral("color: %1; font-feature-settings: 'tnum';").arg(analysisViewsRgb(theme.primaryText())));
+    m_percent->setStyleSheet(QStringLiteral("color: %1;").arg(analysisViewsRgb(theme.primaryText())));
     header->addWidget(sparkle);
     header->addWidget(title, 1);
     header->addWidget(m_percent);
