@@ -158,6 +158,9 @@ protected:
         currency = std::make_shared<CreatePageCurrency>();
         window = std::make_unique<QWidget>();
         window->resize(1366, 768);
+        // Pictures show the texts; the checks compare with t() either way.
+        if (!qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
+            Translator::instance().load();
     }
 
     void build(bool withStore = true)

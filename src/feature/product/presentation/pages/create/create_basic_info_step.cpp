@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,20 +78,28 @@ private:
     QSize m_loadedFor;
 };
 
-class BasicStepSquare final : public QWidget {
+// A box whose height follows its width: square tiles, and the 1.6 photo frame.
+class BasicStepAspect final : public QWidget {
 public:
-    using QWidget::QWidget;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return w; }
-    QSize sizeHint() const override { return {120, 120}; }
-};
+    BasicStepAspect(qreal ratio, QWidget *parent) : QWidget(parent), m_ratio(ratio)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setMinimumWidth(60);
+        setFixedHeight(int(240 / m_ratio));
+    }
+    QSize sizeHint() const override { return {240, int(240 / m_ratio)}; }
 
-class BasicStepWide final : public QWidget {
-public:
-    using QWidget::QWidget;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return int(w / 1.6); }
-    QSize sizeHint() const override { return {320, 200}; }
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int h = int(width() / m_ratio);
+        if (h != height())
+            setFixedHeight(h);
+    }
+
+private:
+    qreal m_ratio;
 };
 
 QLabel *basicStepUploadedBadge(const QString &text, QWidget *parent)
@@ -290,7 +299,7 @@ void BasicInfoImagesCard::rebuild()
     const int count = int(m_images.size());
     for (int i = 0; i < count; ++i) {
         const QVariant entry = m_images.at(i);
-        auto *tile = new BasicStepSquare(m_grid);
+        auto *tile = new BasicStepAspect(1.0, m_grid);
         tile->setObjectName(QStringLiteral("createImageTile%1").arg(i));
         auto *layers = new QGridLayout(tile);
         layers->setContentsMargins(0, 0, 0, 0);
@@ -501,7 +510,6 @@ void CreateBasicInfoStep::buildAiCard()
 {
     m_aiCard = new CreateCard(t("product.create.ai_photo.title"), QStringLiteral("camera"),
                               t("product.create.ai_photo.subtitle"), m_column);
-    m_aiCard->setObjectName(QStringLiteral("createAiPhotoCard"));
     m_aiTap = basicStepTapArea(160, QStringLiteral("createAiPhotoTap"), m_aiCard);
     connect(m_aiTap, &QPushButton::clicked, this, [this] {
         if (!m_in.isAnalyzing && m_callbacks.onPickAnalysisPhoto)
@@ -513,7 +521,7 @@ void CreateBasicInfoStep::buildAiCard()
     auto *block = new QVBoxLayout(m_aiPhotoBlock);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(8);
-    m_aiPhotoHost = new BasicStepWide(m_aiPhotoBlock);
+    m_aiPhotoHost = new BasicStepAspect(1.6, m_aiPhotoBlock);
     m_aiPhotoHost->setObjectName(QStringLiteral("createAiPhoto"));
     auto *layers = new QGridLayout(m_aiPhotoHost);
     layers->setContentsMargins(0, 0, 0, 0);

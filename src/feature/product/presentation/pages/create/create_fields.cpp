@@ -93,6 +93,7 @@ CreateCard::CreateCard(const QString &title, const QString &icon, const QString 
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("createCardTitle"));
     titleLabel->setFont(theme.text(TextRole::titleSmall).withWeight(600).font());
+    titleLabel->setWordWrap(true);
     header->addWidget(iconLabel);
     header->addWidget(titleLabel, 1);
     column->addLayout(header);
@@ -129,6 +130,7 @@ CField::CField(const QString &label, const QString &hint, const QString &value,
     m_label = new QLabel(label, this);
     m_label->setObjectName(QStringLiteral("createFieldLabel"));
     m_label->setFont(theme.font(TextRole::labelMedium));
+    m_label->setWordWrap(true);
     column->addWidget(m_label);
     m_box = new QFrame(this);
     m_box->setObjectName(QStringLiteral("createFieldBox"));

@@ -52,6 +52,7 @@ QCheckBox *pricingSwitch(const QString &title, const QString &subtitle, const QS
     texts->setSpacing(2);
     auto *t1 = new QLabel(title, row);
     t1->setFont(theme.text(TextRole::bodyMedium).withWeight(600).font());
+    t1->setWordWrap(true);
     auto *t2 = new QLabel(subtitle, row);
     t2->setFont(theme.font(TextRole::bodySmall));
     t2->setWordWrap(true);

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,10 +82,20 @@ QPushButton *videoCardButton(const QString &text, const QString &icon, bool dang
 // A frame that keeps its width over height at 1.6.
 class VideoCardFrame final : public QFrame {
 public:
-    using QFrame::QFrame;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return int(w / 1.6); }
-    QSize sizeHint() const override { return {320, 200}; }
+    explicit VideoCardFrame(QWidget *parent) : QFrame(parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(150);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFrame::resizeEvent(event);
+        const int h = int(width() / 1.6);
+        if (h != height())
+            setFixedHeight(h);
+    }
 };
 
 } // namespace
