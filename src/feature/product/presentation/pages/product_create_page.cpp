@@ -505,8 +505,12 @@ void ProductCreatePage::render()
     const AppTheme &theme = AppTheme::current();
     const int step = s.currentStep;
     const bool busy = s.status == ProductCreateStatus::loading;
-    m_leading->setIcon(create_page::createIcon(step == 0 ? QStringLiteral("chevron_left") : QStringLiteral("arrow_back"),
-                                               theme.scheme().onSurface, 22));
+    // Icons are drawn from their files: only when the step changes.
+    const bool stepChanged = step != m_iconStep;
+    m_iconStep = step;
+    if (stepChanged)
+        m_leading->setIcon(create_page::createIcon(step == 0 ? QStringLiteral("chevron_left") : QStringLiteral("arrow_back"),
+                                                   theme.scheme().onSurface, 22));
     m_title->setText(step == 0 ? t("product.create.title")
                                : t("product.create.header", {{"step", t(stepLabelKey(step))}}));
     m_counter->setText(t("product.create.step_counter",
@@ -520,8 +524,9 @@ void ProductCreatePage::render()
     m_banner->setVisible(m_stepError.has_value());
     m_bannerText->setText(m_stepError.value_or(QString()));
     m_back->setText(step == 0 ? t("common.cancel") : t("common.back"));
-    m_back->setIcon(create_page::createIcon(step == 0 ? QStringLiteral("close") : QStringLiteral("arrow_back"),
-                                            theme.primaryText(), 18));
+    if (stepChanged)
+        m_back->setIcon(create_page::createIcon(step == 0 ? QStringLiteral("close") : QStringLiteral("arrow_back"),
+                                                theme.primaryText(), 18));
     m_next->setEnabled(!busy);
     if (busy) {
         m_next->setText(create_page::busyLabel(s.uploadProgress));
@@ -531,7 +536,8 @@ void ProductCreatePage::render()
         m_next->setIcon({});
     } else {
         m_next->setText(t("product.edit.next_step", {{"step", t(stepLabelKey(step + 1))}}));
-        m_next->setIcon(create_page::createIcon(QStringLiteral("home_chevron_right"), theme.scheme().onPrimary, 18));
+        if (m_next->icon().isNull())
+            m_next->setIcon(create_page::createIcon(QStringLiteral("home_chevron_right"), theme.scheme().onPrimary, 18));
     }
     showStep(step);
     renderStep();

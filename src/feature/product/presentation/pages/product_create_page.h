@@ -86,6 +86,7 @@ private:
     bool m_shownOnce = false;
     bool m_closed = false;
     int m_shownStep = -1;
+    int m_iconStep = -1;
 
     QToolButton *m_leading;
     QLabel *m_title;

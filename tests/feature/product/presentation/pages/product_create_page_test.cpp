@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -204,6 +206,14 @@ protected:
             s.productData.insert(QString::fromLatin1(key), value);
         bloc()->emit(s);
     }
+    PickedFile photo(const QString &name, const QColor &color)
+    {
+        QImage image(320, 320, QImage::Format_RGB32);
+        image.fill(color);
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        EXPECT_TRUE(image.save(path));
+        return PickedFile{path, name, QFileInfo(path).size()};
+    }
     PickedFile file(const QString &name, const QByteArray &bytes = QByteArray(64, 'x'))
     {
         const QString path = dir.path() + QLatin1Char('/') + name;
@@ -212,14 +222,20 @@ protected:
         f.write(bytes);
         return PickedFile{path, name, bytes.size()};
     }
-    void shoot(const QString &name)
+    // Pictures at both window sizes, scrolled to `focus` when given.
+    void shoot(const QString &name, QWidget *focus = nullptr)
     {
-        window->resize(1366, 768);
-        page->resize(window->size());
-        testing::saveScreenshot(window.get(), name + QStringLiteral("_1366x768"));
-        window->resize(480, 860);
-        page->resize(window->size());
-        testing::saveScreenshot(window.get(), name + QStringLiteral("_480x860"));
+        if (qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
+            return;
+        auto *step = page->findChild<CreateBasicInfoStep *>();
+        for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+            window->resize(size);
+            page->resize(size);
+            QCoreApplication::processEvents();
+            if (focus && step)
+                step->ensureWidgetVisible(focus, 0, 0);
+            testing::saveScreenshot(window.get(), name + QStringLiteral("_%1x%2").arg(size.width()).arg(size.height()));
+        }
         window->resize(1366, 768);
         page->resize(window->size());
     }
@@ -338,15 +354,15 @@ TEST_F(ProductCreatePageTest, PhotosCardShowsCoverAddTileRingsAndRetries)
     EXPECT_EQ(addArea->height(), 110);
     EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesTitle"))->text(), QStringLiteral("Product Images *"));
 
-    const PickedFile first = file(QStringLiteral("a.png"));
+    const PickedFile first = photo(QStringLiteral("a.png"), QColor(0x6D, 0x4C, 0x41));
     withData({{"images", QVariantList{QVariant::fromValue(first)}}});
     EXPECT_FALSE(addArea->isVisible());
     EXPECT_EQ(page->findChildren<QLabel *>(QStringLiteral("createImageCover")).size(), 1);
     EXPECT_NE(find<QPushButton>(QStringLiteral("createImagesAddTile")), nullptr);
     EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesCount"))->text(), QStringLiteral("1 image added"));
 
-    const PickedFile failed = file(QStringLiteral("c.png"));
-    const PickedFile pending = file(QStringLiteral("e.png"));
+    const PickedFile failed = photo(QStringLiteral("c.png"), QColor(0x1E, 0x88, 0xE5));
+    const PickedFile pending = photo(QStringLiteral("e.png"), QColor(0x43, 0xA0, 0x47));
     ProductCreateState s = bloc()->state();
     s.productData.insert(QStringLiteral("images"),
                          QVariantList{QVariant::fromValue(first), QStringLiteral("https://cdn.example/b.png"),
@@ -366,7 +382,7 @@ TEST_F(ProductCreatePageTest, PhotosCardShowsCoverAddTileRingsAndRetries)
     EXPECT_EQ(find<QWidget>(QStringLiteral("createImageTile1"))->findChild<MediaTileOverlay *>(), nullptr);
     EXPECT_NE(find<QWidget>(QStringLiteral("createImageTile1"))->findChild<QLabel *>(QStringLiteral("createUploadedBadge")),
               nullptr);
-    shoot(QStringLiteral("create_five_photos"));
+    shoot(QStringLiteral("create_five_photos"), find<QWidget>(QStringLiteral("createImagesCount")));
 
     auto *overlay = find<QWidget>(QStringLiteral("createImageTile2"))->findChild<MediaTileOverlay *>();
     ASSERT_TRUE(overlay->failed());
@@ -451,7 +467,7 @@ TEST_F(ProductCreatePageTest, PricesShowInDollarsOrRielAndAFailedSwitchGoesBack)
     EXPECT_EQ(selling->message(), QStringLiteral("$10.00  (1 USD = 4100 \u17DB)"));
     withData({{"selling_price", 0.5}});
     EXPECT_EQ(selling->editor()->text(), QStringLiteral("2100"));
-    shoot(QStringLiteral("create_riel_prices"));
+    shoot(QStringLiteral("create_riel_prices"), find<QWidget>(QStringLiteral("createCoinSection")));
 
     currency->saveFails = true;
     card->currencyButton(1)->click();
@@ -516,7 +532,7 @@ TEST_F(ProductCreatePageTest, VideoCardChecksThePickAndHandsAnAcceptedFileToTheU
     testing::await(card->pickVideo());
     EXPECT_EQ(card->errorText(), QStringLiteral("Only MP4, MOV, and AVI videos are allowed."));
     EXPECT_TRUE(find<QLabel>(QStringLiteral("createVideoError"))->isVisible());
-    shoot(QStringLiteral("create_video_error"));
+    shoot(QStringLiteral("create_video_error"), find<QWidget>(QStringLiteral("createVideoUpload")));
 
     videoPlays = false;
     nextVideo = file(QStringLiteral("clip.mp4"), mp4);
@@ -599,7 +615,7 @@ TEST_F(ProductCreatePageTest, AnalysisChecklistFollowsTheStagesAndTheDetailsShow
     for (QLabel *label : details->findChildren<QLabel *>())
         dominant = dominant || label->text() == QStringLiteral("Dominant Colors");
     EXPECT_TRUE(dominant);
-    shoot(QStringLiteral("create_checklist_and_details"));
+    shoot(QStringLiteral("create_checklist_and_details"), find<QWidget>(QStringLiteral("analysisProcessedIn")));
 }
 
 } // namespace

@@ -151,6 +151,10 @@ QPushButton *basicStepTapArea(int height, const QString &name, QWidget *parent)
 
 void basicStepStyleTapArea(QPushButton *area, const QString &line, const QString &hint, bool error)
 {
+    const QString look = line + QLatin1Char('|') + hint + QLatin1Char('|') + (error ? u'1' : u'0');
+    if (area->property("tapLook").toString() == look)
+        return;
+    area->setProperty("tapLook", look);
     const AppTheme &theme = AppTheme::current();
     const ColorScheme &s = theme.scheme();
     const QColor tone = error ? s.error : theme.primaryText();
@@ -681,9 +685,9 @@ void CreateBasicInfoStep::setInputs(const BasicInfoInputs &inputs)
     const QVariant held = d.value(QStringLiteral("selected_primary_category"));
     if (held.metaType() == QMetaType::fromType<CategoryModel>())
         category = held.value<CategoryModel>();
-    const std::optional<QString> categoryId = category ? std::optional<QString>(category->id) : std::nullopt;
-    if (categoryId != m_shownCategoryId || !m_shownCategoryId) {
-        m_shownCategoryId = categoryId;
+    // The selector redraws on every value it is given; it gets one only when the choice changes.
+    if (!m_shownCategory || *m_shownCategory != category) {
+        m_shownCategory = category;
         m_category->setValue(category);
     }
     const std::optional<QString> categoryError =

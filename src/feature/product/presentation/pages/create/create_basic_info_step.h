@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/brand/data/models/brand_model.h"
+#include "feature/category/data/models/category_model.h"
 #include "feature/product/data/models/product_analysis_model.h"
 #include "feature/product/domain/entities/analysis_progress.h"
 #include "feature/product/domain/entities/ordered_variant_map.h"
@@ -144,7 +145,8 @@ private:
     BarcodeField *m_barcode;
     CField *m_hsCode;
     PrimaryCategorySelector *m_category;
-    std::optional<QString> m_shownCategoryId;
+    // What the selector shows; unset until it is first given a value.
+    std::optional<std::optional<CategoryModel>> m_shownCategory;
     std::optional<QString> m_shownCategoryError;
     QPushButton *m_brandClear;
     QPushButton *m_brandPicker;

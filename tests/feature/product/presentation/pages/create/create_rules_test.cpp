@@ -32,7 +32,7 @@ OrderedVariantMap createRulesTestData(std::initializer_list<std::pair<const char
     return data;
 }
 
-struct StepCase {
+struct CreateStepCase {
     const char *what;
     OrderedVariantMap data;
     QList<PickedFile> images;
@@ -46,7 +46,7 @@ TEST(CreateStepRules, FirstStepReportsTheFirstFailedRuleAndEveryHighlight)
     CategoryModel category;
     category.id = QStringLiteral("cat-1");
     const QVariant photo = QVariant::fromValue(createRulesTestFile(QStringLiteral("a.png")));
-    const QList<StepCase> cases = {
+    const QList<CreateStepCase> cases = {
         {"nothing at all", {}, {}, QStringLiteral("product.create.validation.name_required"),
          {QStringLiteral("name"), QStringLiteral("images"), QStringLiteral("price"), QStringLiteral("category")}, false},
         {"a blank name and price 0",
@@ -75,7 +75,7 @@ TEST(CreateStepRules, FirstStepReportsTheFirstFailedRuleAndEveryHighlight)
                               {"primary_category_id", QStringLiteral(" ")}, {"images", QVariantList{photo}}}),
          {}, QStringLiteral("product.create.validation.primary_category_required"), {QStringLiteral("category")}, false},
     };
-    for (const StepCase &c : cases) {
+    for (const CreateStepCase &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(validateStep(0, c.data, c.images), c.message);
         EXPECT_EQ(step0FieldErrors(c.data, c.images), c.errors);
