@@ -1,5 +1,6 @@
 // The creation page's first step with five photos and an analysis result shown: one keystroke
-// in the name field until the step has taken the new state (within 8 ms).
+// in the name field until the step has taken the new state and the window has been laid out
+// and painted again (within 8 ms).
 #include "core/services/translator.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/product_create_page.h"
@@ -117,6 +118,8 @@ void CreateNameKeystrokeFivePhotos(benchmark::State &state)
         timer.start();
         editor->setText(text);
         Q_EMIT editor->textEdited(text);
+        // The step's own layout and paint follow from the loop.
+        QApplication::processEvents();
         total += double(timer.nsecsElapsed()) / 1e6;
         ++runs;
         if (page->bloc()->state().productData.value(QStringLiteral("name")).toString() != text)
