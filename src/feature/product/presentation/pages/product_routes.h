@@ -12,7 +12,7 @@
 #include "feature/product/eproduct/presentation/pages/eproduct_page.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/product/presentation/pages/product_detail_page.h"
-#include "feature/product/presentation/pages/product_create_placeholder_page.h"
+#include "feature/product/presentation/pages/product_create_page.h"
 #include "feature/product/presentation/pages/product_list_page.h"
 #include "feature/product/presentation/widgets/label/print_label_sheet.h"
 #include "feature/seller/presentation/seller_routes.h"
@@ -75,7 +75,8 @@ inline ProductListPageDeps productListDeps(std::function<PermissionCubit *()> pe
     deps.openCreate = [](Navigator *nav) -> QCoro::Task<QVariant> {
         if (!nav)
             return []() -> QCoro::Task<QVariant> { co_return QVariant(); }();
-        return nav->pushPage(new ProductCreatePlaceholderPage, RouteSettings{QStringLiteral("/products/create"), {}});
+        return nav->pushPage(new ProductCreatePage(productCreatePageDeps(nav), nav),
+                             RouteSettings{QStringLiteral("/products/create"), {}});
     };
     deps.scanBarcode = productScanBarcode;
     deps.openLabel = [](QWidget *opener, const Product &product) {

@@ -1,0 +1,622 @@
+#include "feature/product/presentation/pages/product_create_page.h"
+
+#include "core/services/translator.h"
+#include "feature/category/data/models/category_model.h"
+#include "feature/pos/domain/repositories/currency_repository.h"
+#include "feature/product/presentation/pages/create/create_analysis_views.h"
+#include "feature/product/presentation/pages/create/create_fields.h"
+#include "feature/product/presentation/pages/create/create_rules.h"
+#include "support/screenshot.h"
+#include "support/toast_texts.h"
+#include "support/wait.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <coroutine>
+#include <memory>
+#include <stdexcept>
+
+namespace zv {
+namespace {
+
+using namespace create_page;
+using namespace product_create;
+using testing::waitUntil;
+
+struct CreatePageHeld {
+    std::coroutine_handle<> waiting{};
+    bool released = false;
+    struct Awaiter {
+        CreatePageHeld *held;
+        bool await_ready() const noexcept { return held->released; }
+        void await_suspend(std::coroutine_handle<> h) { held->waiting = h; }
+        void await_resume() const noexcept {}
+    };
+    void release()
+    {
+        released = true;
+        if (auto h = std::exchange(waiting, {}))
+            h.resume();
+    }
+};
+
+// The service's draft "D1"; the create call waits for the test; uploads are refused after
+// their start is counted.
+class CreatePageRepository final : public ProductRepository {
+public:
+    QStringList uploadStarts; // "purpose:file name"
+    int createCalls = 0;
+    CreatePageHeld createHeld;
+
+    QCoro::Task<QList<Product>> listProducts(ProductListQuery) override { throw std::runtime_error("unused"); }
+    QCoro::Task<Product> getProductById(ProductDetailQuery) override { throw std::runtime_error("unused"); }
+    QCoro::Task<QList<Product>> searchByImage(PickedFile, int, int, std::optional<QString>) override
+    {
+        throw std::runtime_error("unused");
+    }
+    QCoro::Task<Product> getOrCreateDraft(QString) override
+    {
+        Product draft;
+        draft.id = QStringLiteral("D1");
+        co_return draft;
+    }
+    QCoro::Task<Product> patchDraft(QString, json::OrderedObject) override { throw std::runtime_error("unused"); }
+    QCoro::Task<Product> createProduct(QString draftId, ProductWizardPayload) override
+    {
+        ++createCalls;
+        co_await CreatePageHeld::Awaiter{&createHeld};
+        Product created;
+        created.id = draftId;
+        co_return created;
+    }
+    QCoro::Task<Product> updateProduct(QString, ProductWizardPayload) override { throw std::runtime_error("unused"); }
+    QCoro::Task<Product> updateProductStatus(QString, ProductStatus) override { throw std::runtime_error("unused"); }
+    QCoro::Task<Product> requestMarketplaceListing(QString) override { throw std::runtime_error("unused"); }
+    QCoro::Task<QString> deleteProduct(QString) override { throw std::runtime_error("unused"); }
+    QCoro::Task<ProductVariant> createVariant(json::OrderedObject, QString, double, double, NewVariantOptions) override
+    {
+        throw std::runtime_error("unused");
+    }
+    QCoro::Task<ProductVariant> updateVariant(QString, QString, VariantChanges) override
+    {
+        throw std::runtime_error("unused");
+    }
+    QCoro::Task<QString> deleteVariant(QString, QString) override { throw std::runtime_error("unused"); }
+    QCoro::Task<QString> initDraftUpload(QString, QString, QString fileName, QString purpose, qint64, qint64) override
+    {
+        uploadStarts.append(purpose + QLatin1Char(':') + fileName);
+        throw std::runtime_error("refused");
+        co_return QString();
+    }
+    QCoro::Task<> uploadDraftChunk(QByteArray, qint64, QString, QString) override { throw std::runtime_error("unused"); }
+    QCoro::Task<Product> completeDraftUpload(QString, QString, QString, UploadCompletion) override
+    {
+        throw std::runtime_error("unused");
+    }
+    QCoro::Task<QString> initVariantUpload(QString, QString, QString, qint64, qint64, QString) override
+    {
+        throw std::runtime_error("unused");
+    }
+    QCoro::Task<> uploadVariantChunk(QByteArray, qint64, QString, QString, QString) override
+    {
+        throw std::runtime_error("unused");
+    }
+    QCoro::Task<QString> completeVariantUpload(QString, QString, QString) override { throw std::runtime_error("unused"); }
+    Stream<AnalysisProgress> analyzeProductImageStream(PickedFile) override { throw std::runtime_error("unused"); }
+};
+
+class CreatePageCurrency final : public CurrencyRepository {
+public:
+    CurrencySettingsEntity settings;
+    bool saveFails = false;
+    QList<CurrencySettingsEntity> saved;
+    QCoro::Task<CurrencySettingsEntity> getSettings() override { co_return settings; }
+    QCoro::Task<> saveSettings(CurrencySettingsEntity next) override
+    {
+        if (saveFails)
+            throw std::runtime_error("disk full");
+        saved.append(next);
+        settings = next;
+        co_return;
+    }
+    QCoro::Task<> recordRateChange(QString, SupportedCurrency, bool, double, double) override { co_return; }
+    QCoro::Task<QList<CurrencyAuditLogEntry>> getAuditLog() override { co_return {}; }
+};
+
+class CreatePageFakePlayback final : public VideoPlayback {
+public:
+    explicit CreatePageFakePlayback(bool ok) : m_ok(ok) {}
+    void load(const VideoSource &) override { Q_EMIT loadFinished(m_ok, m_ok ? QString() : QStringLiteral("codec")); }
+    bool isLoaded() const override { return m_ok; }
+    bool isPlaying() const override { return false; }
+    qint64 durationMs() const override { return 1000; }
+    qreal aspectRatio() const override { return 1.6; }
+    void play() override {}
+    void pause() override {}
+    QWidget *takeView() override { return nullptr; }
+
+private:
+    bool m_ok;
+};
+
+class ProductCreatePageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        repository = std::make_shared<CreatePageRepository>();
+        currency = std::make_shared<CreatePageCurrency>();
+        window = std::make_unique<QWidget>();
+        window->resize(1366, 768);
+        // Pictures show the texts; the checks compare with t() either way.
+        if (!qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
+            Translator::instance().load();
+    }
+
+    void build(bool withStore = true)
+    {
+        ProductCreatePageDeps deps;
+        deps.repository = repository;
+        deps.services.deviceId = [] { return QStringLiteral("device-1"); };
+        deps.storeId = [withStore]() -> std::optional<QString> {
+            return withStore ? std::optional<QString>(QStringLiteral("store-1")) : std::nullopt;
+        };
+        deps.chooseImageSource = [](QWidget *) -> QCoro::Task<std::optional<MediaSource>> { co_return std::nullopt; };
+        deps.basic.pickBrand = [](QWidget *, std::optional<Brand>) -> QCoro::Task<std::optional<Brand>> {
+            co_return std::nullopt;
+        };
+        deps.basic.pricing.currency = currency;
+        deps.basic.video.chooseSource = [](QWidget *) -> QCoro::Task<std::optional<MediaSource>> {
+            co_return MediaSource::gallery;
+        };
+        deps.basic.video.pickVideo = [this](QWidget *, MediaSource) -> QCoro::Task<std::optional<PickedFile>> {
+            co_return std::optional<PickedFile>(nextVideo);
+        };
+        deps.basic.video.playback = [this] { return std::make_unique<CreatePageFakePlayback>(videoPlays); };
+        page = new ProductCreatePage(std::move(deps), nullptr, window.get());
+        page->resize(window->size());
+        connect(page);
+        window->show();
+        if (withStore)
+            ASSERT_TRUE(waitUntil([&] { return bloc()->state().draftId.has_value(); }));
+    }
+    void connect(ProductCreatePage *p)
+    {
+        QObject::connect(p, &ProductCreatePage::finished, p, [this](const QVariant &r) { results.append(r); });
+    }
+
+    ProductCreateBloc *bloc() const { return page->bloc(); }
+    template <class T> T *find(const QString &name) const { return page->findChild<T *>(name); }
+    void withData(std::initializer_list<std::pair<const char *, QVariant>> entries)
+    {
+        ProductCreateState s = bloc()->state();
+        for (const auto &[key, value] : entries)
+            s.productData.insert(QString::fromLatin1(key), value);
+        bloc()->emit(s);
+    }
+    PickedFile photo(const QString &name, const QColor &color)
+    {
+        QImage image(320, 320, QImage::Format_RGB32);
+        image.fill(color);
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        EXPECT_TRUE(image.save(path));
+        return PickedFile{path, name, QFileInfo(path).size()};
+    }
+    PickedFile file(const QString &name, const QByteArray &bytes = QByteArray(64, 'x'))
+    {
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return PickedFile{path, name, bytes.size()};
+    }
+    // Pictures at both window sizes, scrolled to `focus` when given.
+    void shoot(const QString &name, QWidget *focus = nullptr)
+    {
+        if (qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
+            return;
+        auto *step = page->findChild<CreateBasicInfoStep *>();
+        for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+            window->resize(size);
+            page->resize(size);
+            QCoreApplication::processEvents();
+            if (focus && step)
+                step->ensureWidgetVisible(focus, 0, 0);
+            testing::saveScreenshot(window.get(), name + QStringLiteral("_%1x%2").arg(size.width()).arg(size.height()));
+        }
+        window->resize(1366, 768);
+        page->resize(window->size());
+    }
+    QString fieldText(const QString &name) const { return find<CField>(name)->editor()->text(); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<CreatePageRepository> repository;
+    std::shared_ptr<CreatePageCurrency> currency;
+    std::unique_ptr<QWidget> window;
+    ProductCreatePage *page = nullptr;
+    QList<QVariant> results;
+    std::optional<PickedFile> nextVideo;
+    bool videoPlays = true;
+};
+
+TEST_F(ProductCreatePageTest, NextOnAnEmptyFirstStepNamesTheFirstRuleAndHighlightsEveryMissingField)
+{
+    build();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("createNavNext")), Qt::LeftButton);
+    EXPECT_EQ(page->stepError(), t("product.create.validation.name_required"));
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("createStepErrorBanner"))->isVisible());
+    EXPECT_EQ(page->fieldErrors(), (QSet<QString>{QStringLiteral("name"), QStringLiteral("images"),
+                                                  QStringLiteral("price"), QStringLiteral("category")}));
+    EXPECT_TRUE(find<CField>(QStringLiteral("createNameField"))->hasError());
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("createImagesSubtitle"))->property("error").toBool());
+    EXPECT_EQ(bloc()->state().currentStep, 0);
+    shoot(QStringLiteral("create_step0_failed_next"));
+
+    // A typed name clears its own highlight; any update clears the banner.
+    QTest::keyClicks(find<CField>(QStringLiteral("createNameField"))->editor(), QStringLiteral("Tea"));
+    EXPECT_EQ(bloc()->state().productData.value(QStringLiteral("name")), QVariant(QStringLiteral("Tea")));
+    EXPECT_EQ(page->fieldErrors(),
+              (QSet<QString>{QStringLiteral("images"), QStringLiteral("price"), QStringLiteral("category")}));
+    EXPECT_FALSE(page->stepError().has_value());
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("createStepErrorBanner"))->isVisible());
+    EXPECT_FALSE(find<CField>(QStringLiteral("createNameField"))->hasError());
+}
+
+TEST_F(ProductCreatePageTest, SaveFollowsTheRulesAndTheProgressBarOnlyLeadsBack)
+{
+    build();
+    auto *save = find<QPushButton>(QStringLiteral("createSave"));
+    EXPECT_FALSE(save->isVisible());
+    withData({{"name", QStringLiteral("Shirt")},
+              {"hasVariants", true},
+              {"images", QVariantList{QStringLiteral("https://cdn.example/shirt.png")}},
+              {"primary_category_id", QStringLiteral("cat-1")}});
+    EXPECT_TRUE(save->isVisible());
+    withData({{"hasVariants", false}, {"selling_price", QStringLiteral("12")}});
+    EXPECT_FALSE(save->isVisible());
+
+    // A price held as text passes the step check.
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("createNavNext")), Qt::LeftButton);
+    ASSERT_EQ(bloc()->state().currentStep, 1);
+    EXPECT_EQ(find<QStackedWidget>(QStringLiteral("createSteps"))->currentWidget()->objectName(),
+              QStringLiteral("create_step_1"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("createTitle"))->text(),
+              t("product.create.header", {{"step", t("product.edit.steps.inventory")}}));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("createNavNext")), Qt::LeftButton);
+    ASSERT_EQ(bloc()->state().currentStep, 2);
+    find<QToolButton>(QStringLiteral("createStepMarker3"))->click();
+    find<QToolButton>(QStringLiteral("createStepMarker2"))->click();
+    EXPECT_EQ(bloc()->state().currentStep, 2);
+    find<QToolButton>(QStringLiteral("createStepMarker0"))->click();
+    EXPECT_EQ(bloc()->state().currentStep, 0);
+    // A back request on step 0 lets the page go; later steps go one back.
+    EXPECT_TRUE(page->handleBackRequest());
+    bloc()->add(StepChanged{3});
+    EXPECT_FALSE(page->handleBackRequest());
+    EXPECT_EQ(bloc()->state().currentStep, 2);
+}
+
+TEST_F(ProductCreatePageTest, SavingShowsTheBusyButtonsThenClosesWithTrue)
+{
+    build();
+    testing::ToastRecorder toasts(page);
+    withData({{"name", QStringLiteral("Iced coffee")},
+              {"selling_price", 2.5},
+              {"images", QVariantList{QStringLiteral("https://cdn.example/coffee.png")}},
+              {"primary_category_id", QStringLiteral("cat-1")}});
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("createSave")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return repository->createCalls == 1; }));
+    auto *next = find<QPushButton>(QStringLiteral("createNavNext"));
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("createSave"))->isEnabled());
+    EXPECT_EQ(next->text(), busyLabel(bloc()->state().uploadProgress));
+    // A second press while the create call runs sends nothing.
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(repository->createCalls, 1);
+    repository->createHeld.release();
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }));
+    EXPECT_EQ(results, QList<QVariant>{QVariant(true)});
+    EXPECT_TRUE(toasts.texts().contains(t("product.create.success")));
+}
+
+TEST_F(ProductCreatePageTest, MediaMessagesAreToastedAgainWhenOnlyTheStatusChanges)
+{
+    build(false);
+    testing::ToastRecorder toasts(page);
+    ProductCreateState s = bloc()->state();
+    s.mediaMessage = QStringLiteral("Upload failed at chunk 1/1: refused");
+    bloc()->emit(s);
+    ASSERT_TRUE(waitUntil([&] { return toasts.texts().size() == 1; }));
+    // Without a draft the save fails; the message still set is shown again with the failure.
+    bloc()->add(Submitted{});
+    ASSERT_TRUE(waitUntil([&] { return toasts.texts().size() == 3; }));
+    EXPECT_EQ(toasts.texts().count(QStringLiteral("Upload failed at chunk 1/1: refused")), 2);
+    EXPECT_TRUE(toasts.texts().contains(QStringLiteral("No active draft found. Please navigate back and try again.")));
+}
+
+TEST_F(ProductCreatePageTest, PhotosCardShowsCoverAddTileRingsAndRetries)
+{
+    build();
+    auto *addArea = find<QPushButton>(QStringLiteral("createImagesAddArea"));
+    EXPECT_TRUE(addArea->isVisible());
+    EXPECT_EQ(addArea->height(), 110);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesTitle"))->text(), QStringLiteral("Product Images *"));
+
+    const PickedFile first = photo(QStringLiteral("a.png"), QColor(0x6D, 0x4C, 0x41));
+    withData({{"images", QVariantList{QVariant::fromValue(first)}}});
+    EXPECT_FALSE(addArea->isVisible());
+    EXPECT_EQ(page->findChildren<QLabel *>(QStringLiteral("createImageCover")).size(), 1);
+    EXPECT_NE(find<QPushButton>(QStringLiteral("createImagesAddTile")), nullptr);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesCount"))->text(), QStringLiteral("1 image added"));
+
+    const PickedFile failed = photo(QStringLiteral("c.png"), QColor(0x1E, 0x88, 0xE5));
+    const PickedFile pending = photo(QStringLiteral("e.png"), QColor(0x43, 0xA0, 0x47));
+    ProductCreateState s = bloc()->state();
+    s.productData.insert(QStringLiteral("images"),
+                         QVariantList{QVariant::fromValue(first), QStringLiteral("https://cdn.example/b.png"),
+                                      QVariant::fromValue(failed), QStringLiteral("https://cdn.example/d.png"),
+                                      QVariant::fromValue(pending)});
+    s.mediaUploadingByPath = {{first.path, true}, {pending.path, true}, {failed.path, false}};
+    s.mediaUploadProgressByPath = {{first.path, 0.456}};
+    s.mediaUploadFailedByPath = {{failed.path, true}};
+    bloc()->emit(s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("createImagesAddTile")), nullptr);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesCount"))->text(), QStringLiteral("5 images added"));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("createImageTile0"))->findChild<MediaTileOverlay *>()->percentText(),
+              QStringLiteral("46%"));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("createImageTile4"))->findChild<MediaTileOverlay *>()->percentText(),
+              QStringLiteral("0%"));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("createImageTile1"))->findChild<MediaTileOverlay *>(), nullptr);
+    EXPECT_NE(find<QWidget>(QStringLiteral("createImageTile1"))->findChild<QLabel *>(QStringLiteral("createUploadedBadge")),
+              nullptr);
+    shoot(QStringLiteral("create_five_photos"), find<QWidget>(QStringLiteral("createImagesCount")));
+
+    auto *overlay = find<QWidget>(QStringLiteral("createImageTile2"))->findChild<MediaTileOverlay *>();
+    ASSERT_TRUE(overlay->failed());
+    overlay->retryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return repository->uploadStarts.contains(QStringLiteral("gallery:c.png")); }));
+
+    // The close button removes any tile, also one that uploads.
+    find<QWidget>(QStringLiteral("createImageTile0"))->findChild<QToolButton *>(QStringLiteral("createImageRemove"))->click();
+    EXPECT_EQ(bloc()->state().imagesRaw().size(), 4);
+}
+
+TEST_F(ProductCreatePageTest, AFocusedFieldKeepsItsTextAndPicksReportTheRecordThenItsId)
+{
+    build();
+    QApplication::setActiveWindow(window.get());
+    auto *name = find<CField>(QStringLiteral("createNameField"));
+    name->editor()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return name->editor()->hasFocus(); }, 5000));
+    QTest::keyClicks(name->editor(), QStringLiteral("Te"));
+    withData({{"name", QStringLiteral("Iced tea")}});
+    EXPECT_EQ(name->editor()->text(), QStringLiteral("Te"));
+    name->editor()->clearFocus();
+    withData({{"sku", QStringLiteral("T-1")}});
+    EXPECT_EQ(name->editor()->text(), QStringLiteral("Iced tea"));
+
+    auto *sku = find<CField>(QStringLiteral("createSkuField"));
+    sku->editor()->selectAll();
+    QTest::keyClicks(sku->editor(), QStringLiteral("  "));
+    EXPECT_EQ(sku->message(), t("common.required"));
+    EXPECT_EQ(bloc()->state().productData.value(QStringLiteral("sku")), QVariant(QStringLiteral("  ")));
+
+    // Each clear writes the record first and its id second, both none.
+    QStringList order;
+    ProductCreateState before = bloc()->state();
+    QObject::connect(bloc(), &StateHolder::stateChanged, page, [&] {
+        const ProductCreateState now = bloc()->state();
+        for (const QString &key : {QStringLiteral("selected_brand"), QStringLiteral("brand_id"),
+                                   QStringLiteral("selected_primary_category"), QStringLiteral("primary_category_id")})
+            if (now.productData.contains(key) != before.productData.contains(key)
+                || now.productData.value(key) != before.productData.value(key))
+                order.append(key);
+        before = now;
+    });
+    Brand brand;
+    brand.id = QStringLiteral("b1");
+    brand.name = QStringLiteral("Angkor");
+    CategoryModel category;
+    category.id = QStringLiteral("cat-1");
+    category.name = QStringLiteral("ភេសជ្ជៈ Drinks");
+    ProductCreateState s = bloc()->state();
+    s.productData.insert(QStringLiteral("selected_brand"), QVariant::fromValue(brand));
+    s.productData.insert(QStringLiteral("selected_primary_category"), QVariant::fromValue(category));
+    s.productData.remove(QStringLiteral("brand_id"));
+    s.productData.remove(QStringLiteral("primary_category_id"));
+    bloc()->emit(s);
+    order.clear();
+    find<QPushButton>(QStringLiteral("createBrandClear"))->click();
+    find<QPushButton>(QStringLiteral("create_basic_primary_category_clear"))->click();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("selected_brand"), QStringLiteral("brand_id"),
+                                  QStringLiteral("selected_primary_category"), QStringLiteral("primary_category_id")}));
+    for (const char *key : {"selected_brand", "brand_id", "selected_primary_category", "primary_category_id"})
+        EXPECT_FALSE(bloc()->state().productData.value(QString::fromLatin1(key)).isValid()) << key;
+}
+
+TEST_F(ProductCreatePageTest, PricesShowInDollarsOrRielAndAFailedSwitchGoesBack)
+{
+    currency->settings.usdToKhrRate = 4100;
+    currency->settings.khrRoundingStep = 100;
+    build();
+    testing::ToastRecorder toasts(page);
+    auto *card = page->findChild<CreatePricingCard *>();
+    ASSERT_TRUE(waitUntil([&] { return card->settingsLoaded(); }));
+    withData({{"selling_price", 10.0}});
+    auto *selling = find<CField>(QStringLiteral("createSellingPrice"));
+    EXPECT_EQ(selling->editor()->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(selling->message(), QStringLiteral("\u17DB41,000  (1 USD = 4100 \u17DB)"));
+
+    card->currencyButton(0)->click();
+    ASSERT_TRUE(waitUntil([&] { return !card->savingCurrency() && currency->saved.size() == 1; }));
+    EXPECT_EQ(currency->saved.first().priceInputCurrency, SupportedCurrency::khr);
+    EXPECT_EQ(selling->editor()->text(), QStringLiteral("41000"));
+    EXPECT_EQ(selling->message(), QStringLiteral("$10.00  (1 USD = 4100 \u17DB)"));
+    withData({{"selling_price", 0.5}});
+    EXPECT_EQ(selling->editor()->text(), QStringLiteral("2100"));
+    shoot(QStringLiteral("create_riel_prices"), find<QWidget>(QStringLiteral("createCoinSection")));
+
+    currency->saveFails = true;
+    card->currencyButton(1)->click();
+    ASSERT_TRUE(waitUntil([&] { return !card->savingCurrency() && toasts.texts().size() == 1; }));
+    EXPECT_EQ(card->settings().priceInputCurrency, SupportedCurrency::khr);
+    EXPECT_EQ(selling->editor()->text(), QStringLiteral("2100"));
+    currency->saveFails = false;
+    card->currencyButton(1)->click();
+    ASSERT_TRUE(waitUntil([&] { return !card->savingCurrency() && currency->saved.size() == 2; }));
+
+    // Dollars: typed text is read with the one amount reader.
+    // Typed as the seller does: the field keeps the focus while its text comes back.
+    QApplication::setActiveWindow(window.get());
+    const auto typeInto = [&](CField *field, const QString &text) {
+        field->editor()->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }, 5000));
+        field->editor()->selectAll();
+        QTest::keyClick(field->editor(), Qt::Key_Backspace);
+        QTest::keyClicks(field->editor(), text);
+    };
+    typeInto(selling, QStringLiteral("1 234.5"));
+    EXPECT_EQ(bloc()->state().productData.value(QStringLiteral("selling_price")), QVariant(1234.5));
+    typeInto(selling, QStringLiteral("1,5"));
+    EXPECT_FALSE(bloc()->state().productData.value(QStringLiteral("selling_price")).isValid());
+    EXPECT_EQ(selling->message(), t("common.required"));
+
+    // Coins: the price as a real number, "x" as 0, an empty earn rate as 10.
+    find<QCheckBox>(QStringLiteral("createCoinEnabled"))->click();
+    const auto coin = [&](const char *key) {
+        return bloc()->state().productData.value(QStringLiteral("coin_config")).toMap().value(QString::fromLatin1(key));
+    };
+    EXPECT_EQ(coin("coin_enabled"), QVariant(true));
+    auto *coinPrice = find<CField>(QStringLiteral("createCoinPrice"));
+    ASSERT_TRUE(coinPrice->isVisible());
+    typeInto(coinPrice, QStringLiteral("5"));
+    EXPECT_EQ(coin("coin_price"), QVariant(5.0));
+    coinPrice->editor()->clearFocus();
+    withData({{"sku", QStringLiteral("C-1")}});
+    EXPECT_EQ(coinPrice->editor()->text(), QStringLiteral("5.0"));
+    typeInto(coinPrice, QStringLiteral("x"));
+    EXPECT_EQ(coin("coin_price"), QVariant(0.0));
+    typeInto(find<CField>(QStringLiteral("createEarnRate")), QString());
+    EXPECT_EQ(coin("earn_rate"), QVariant(10.0));
+    EXPECT_EQ(coin("coin_enabled"), QVariant(true));
+}
+
+TEST_F(ProductCreatePageTest, RielIsOfferedOnlyWithAnEnabledRate)
+{
+    currency->settings.khrEnabled = false;
+    build();
+    auto *card = page->findChild<CreatePricingCard *>();
+    ASSERT_TRUE(waitUntil([&] { return card->settingsLoaded(); }));
+    EXPECT_FALSE(card->currencyButton(0)->isEnabled());
+}
+
+TEST_F(ProductCreatePageTest, VideoCardChecksThePickAndHandsAnAcceptedFileToTheUpload)
+{
+    build();
+    auto *card = page->findChild<CreateVideoCard *>();
+    const QByteArray mp4("\x00\x00\x00\x18" "ftypisom\x00\x00\x02\x00 and more", 26);
+    nextVideo = file(QStringLiteral("clip.mkv"), mp4);
+    testing::await(card->pickVideo());
+    EXPECT_EQ(card->errorText(), QStringLiteral("Only MP4, MOV, and AVI videos are allowed."));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("createVideoError"))->isVisible());
+    shoot(QStringLiteral("create_video_error"), find<QWidget>(QStringLiteral("createVideoUpload")));
+
+    videoPlays = false;
+    nextVideo = file(QStringLiteral("clip.mp4"), mp4);
+    testing::await(card->pickVideo());
+    EXPECT_EQ(card->errorText(), QStringLiteral("Unable to read video duration. Please select another video."));
+    EXPECT_FALSE(bloc()->state().productData.contains(QStringLiteral("video_file")));
+
+    videoPlays = true;
+    testing::await(card->pickVideo());
+    EXPECT_EQ(card->errorText(), QString());
+    EXPECT_EQ(bloc()->state().productData.value(QStringLiteral("video_url")), QVariant(QString()));
+    ASSERT_TRUE(waitUntil([&] { return repository->uploadStarts.contains(QStringLiteral("video:clip.mp4")); }));
+    EXPECT_EQ(repository->uploadStarts.count(QStringLiteral("video:clip.mp4")), 1);
+
+    ProductCreateState s = bloc()->state();
+    s.productData.insert(QStringLiteral("video_file"), QVariant::fromValue(*nextVideo));
+    s.mediaUploadingByPath.insert(nextVideo->path, true);
+    s.mediaUploadFailedByPath.insert(nextVideo->path, false);
+    bloc()->emit(s);
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("createVideoRemove"))->isEnabled());
+}
+
+TEST_F(ProductCreatePageTest, AnalysisChecklistFollowsTheStagesAndTheDetailsShowTheResult)
+{
+    build();
+    ProductCreateState s = bloc()->state();
+    s.isAnalyzing = true;
+    s.analysisProgress = AnalysisProgress{AnalysisStage::rag, 35, QStringLiteral("Matching the catalogue")};
+    bloc()->emit(s);
+    auto *checklist = page->findChild<AnalysisProgressChecklist *>();
+    ASSERT_TRUE(checklist->isVisible());
+    EXPECT_EQ(checklist->rowState(0), CheckRowState::done);
+    EXPECT_EQ(checklist->rowState(1), CheckRowState::active);
+    EXPECT_EQ(checklist->rowState(2), CheckRowState::pending);
+    EXPECT_EQ(checklist->percentText(), QStringLiteral("35%"));
+
+    s.isAnalyzing = false;
+    s.analysisProgress = AnalysisProgress{AnalysisStage::failed, 0};
+    s.analysisError = QStringLiteral("Analysis failed");
+    bloc()->emit(s);
+    EXPECT_EQ(checklist->rowState(0), CheckRowState::failed);
+    EXPECT_EQ(checklist->rowState(1), CheckRowState::pending);
+    EXPECT_TRUE(checklist->barShowsError());
+    EXPECT_EQ(checklist->percentText(), QString());
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("createAnalysisErrorRow"))->isVisible());
+
+    s.isAnalyzing = true;
+    s.analysisError.reset();
+    s.analysisProgress = AnalysisProgress{AnalysisStage::vision, 140};
+    bloc()->emit(s);
+    EXPECT_EQ(checklist->percentText(), QStringLiteral("100%"));
+
+    ProductAnalysisResult result;
+    result.confidence = 70;
+    result.autoFill.name = QStringLiteral("កាហ្វេទឹកកក Iced coffee");
+    result.autoFill.tags = {QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3"), QStringLiteral("t4"),
+                            QStringLiteral("t5"), QStringLiteral("t6"), QStringLiteral("t7"), QStringLiteral("t8"),
+                            QStringLiteral("t9")};
+    for (int i = 0; i < 8; ++i)
+        result.extracted.colors.append(DetectedColor{QStringLiteral("#1E88E5"), 12.5, QStringLiteral("Blue")});
+    result.extracted.ocrText = QStringLiteral("ICED COFFEE");
+    result.processingTimeMs = 1234;
+    s.isAnalyzing = false;
+    s.analysisResult = result;
+    s.analysisProgress = AnalysisProgress{AnalysisStage::completed, 100};
+    bloc()->emit(s);
+    EXPECT_FALSE(checklist->isVisible());
+    auto *details = page->findChild<AnalysisDetailsCard *>();
+    ASSERT_NE(details, nullptr);
+    QStringList values;
+    for (QLabel *label : details->findChildren<QLabel *>(QStringLiteral("analysisDetectedValue")))
+        values.append(label->text());
+    EXPECT_TRUE(values.contains(QStringLiteral("t1, t2, t3, t4, t5, t6")));
+    EXPECT_EQ(details->findChildren<QLabel *>(QStringLiteral("analysisColorDot")).size(), 5);
+    EXPECT_EQ(details->findChild<QLabel *>(QStringLiteral("analysisProcessedIn"))->text(),
+              QStringLiteral("Processed in 1234ms"));
+    EXPECT_EQ(details->findChild<QLabel *>(QStringLiteral("analysisConfidenceBadge"))->property("bandColor").value<QColor>(),
+              QColor(0x43, 0xA0, 0x47));
+    bool dominant = false;
+    for (QLabel *label : details->findChildren<QLabel *>())
+        dominant = dominant || label->text() == QStringLiteral("Dominant Colors");
+    EXPECT_TRUE(dominant);
+    shoot(QStringLiteral("create_checklist_and_details"), find<QWidget>(QStringLiteral("analysisProcessedIn")));
+}
+
+} // namespace
+} // namespace zv
