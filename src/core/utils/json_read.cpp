@@ -217,6 +217,24 @@ std::optional<double> strictDouble(const QJsonObject &o, const Keys &keys)
     return v.toDouble();
 }
 
+std::optional<qint64> strictInt(const QJsonObject &o, const Keys &keys)
+{
+    const QJsonValue v = pick(o, keys);
+    if (v.isUndefined())
+        return std::nullopt;
+    if (!v.isDouble())
+        wrongKind(keys, "a number");
+    // toInteger gives its fallback for a value that is not a whole qint64: two fallbacks that
+    // agree mean the value itself.
+    const qint64 whole = v.toInteger(0);
+    if (whole == v.toInteger(1))
+        return whole;
+    const double truncated = std::trunc(v.toDouble());
+    if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0))
+        wrongKind(keys, "an integer within range");
+    return static_cast<qint64>(truncated);
+}
+
 std::optional<bool> strictBool(const QJsonObject &o, const Keys &keys)
 {
     const QJsonValue v = pick(o, keys);
@@ -246,6 +264,14 @@ double requireDouble(const QJsonObject &o, const Keys &keys)
 bool requireBool(const QJsonObject &o, const Keys &keys)
 {
     auto v = strictBool(o, keys);
+    if (!v)
+        missing(keys);
+    return *v;
+}
+
+qint64 requireInt(const QJsonObject &o, const Keys &keys)
+{
+    auto v = strictInt(o, keys);
     if (!v)
         missing(keys);
     return *v;

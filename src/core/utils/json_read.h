@@ -66,9 +66,13 @@ QString readId(const QJsonObject &o);
 std::optional<QString> strictString(const QJsonObject &o, const Keys &keys);
 std::optional<double> strictDouble(const QJsonObject &o, const Keys &keys);
 std::optional<bool> strictBool(const QJsonObject &o, const Keys &keys);
+// A JSON integer exactly as qint64 (never through a double), a real truncated toward zero; text,
+// or a real outside qint64's range, throws. readInt reads text and goes through a double.
+std::optional<qint64> strictInt(const QJsonObject &o, const Keys &keys);
 QString requireString(const QJsonObject &o, const Keys &keys);
 double requireDouble(const QJsonObject &o, const Keys &keys);
 bool requireBool(const QJsonObject &o, const Keys &keys);
+qint64 requireInt(const QJsonObject &o, const Keys &keys);
 QJsonObject requireObject(const QJsonObject &o, const Keys &keys);
 
 // A number as text: a whole number in qint64's range as its digits ("4100", "10000000000000000"),
