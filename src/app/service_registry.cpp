@@ -52,6 +52,7 @@
 #include "feature/printing/presentation/widgets/receipt_print_dialog.h"
 #include "feature/product/data/repositories/product_repository_impl.h"
 #include "feature/product/presentation/bloc/label/product_label_cubit.h"
+#include "feature/promotion/data/repositories/promotion_repository_impl.h"
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
 #include "shared/bloc/refresh_bloc.h"
@@ -126,6 +127,8 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<SellerRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PurchaseRepository>(
         [&locator] { return std::make_shared<PurchaseRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<PromotionRepository>(
+        [&locator] { return std::make_shared<PromotionRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PosDraftSaleService>(
         [&locator] { return std::make_shared<PosDraftSaleService>(locator.get<StringBox>(boxes::posDrafts)); });
     // Each role has its own service, so receipts and labels never share a connection.
