@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
@@ -182,6 +183,38 @@ QString readId(const QJsonObject &o)
     if (v.isObject())
         return toText(v.toObject().value(QLatin1String("$oid"))).value_or(QString());
     return toText(v).value_or(QString());
+}
+
+std::optional<QDateTime> parseIsoAsWritten(const QString &raw)
+{
+    const QString text = raw.trimmed();
+    static const QRegularExpression iso(QRegularExpression::anchoredPattern(QStringLiteral(
+        R"(([+-]?\d{4,6})-?(\d\d)-?(\d\d))"                              // date
+        R"((?:[Tt ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"       // time
+        R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?)")));                   // zone
+    const QRegularExpressionMatch m = iso.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    int ms = 0;
+    if (const QString fraction = m.captured(7); !fraction.isEmpty()) {
+        QString millis = fraction.left(3);
+        while (millis.size() < 3)
+            millis += u'0';
+        ms = millis.toInt();
+    }
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    if (m.captured(8).isEmpty())
+        return QDateTime(date, time, Qt::LocalTime);
+    QDateTime utc(date, time, Qt::UTC);
+    if (!m.captured(9).isEmpty()) {
+        const int offsetMinutes = m.captured(10).toInt() * 60 + m.captured(11).toInt();
+        const int sign = m.captured(9) == u"-" ? -1 : 1;
+        utc = utc.addSecs(-qint64(sign) * offsetMinutes * 60);
+    }
+    return utc;
 }
 
 namespace {

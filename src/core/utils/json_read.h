@@ -82,6 +82,11 @@ QString numberText(double value);
 // a boolean as "true"/"false", a list or an object as compact JSON; null and absent give none.
 std::optional<QString> valueText(const QJsonValue &v);
 
+// Lenient ISO 8601 text taken as it is written: a date alone, or a date and time with optional
+// fractions and zone. "Z" or an offset gives a UTC value, no zone a local value with those
+// wall-clock fields; text that does not parse gives none.
+std::optional<QDateTime> parseIsoAsWritten(const QString &text);
+
 // Value-level conversions used by the readers, for arrays of scalars.
 std::optional<double> toNumber(const QJsonValue &v);
 std::optional<QString> toText(const QJsonValue &v);

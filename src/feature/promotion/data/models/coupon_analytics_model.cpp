@@ -1,7 +1,6 @@
 #include "feature/promotion/data/models/coupon_analytics_model.h"
 
 #include "core/utils/json_read.h"
-#include "feature/promotion/data/models/promotion_models.h"
 #include "feature/promotion/domain/entities/promotion.h"
 
 #include <QJsonArray>
@@ -45,7 +44,7 @@ CouponUsageDataModel CouponUsageDataModel::fromJson(const QJsonObject &json)
 {
     CouponUsageDataModel m;
     const QString text = json::requireString(json, "date");
-    const std::optional<QDateTime> date = parsePromotionDate(text);
+    const std::optional<QDateTime> date = json::parseIsoAsWritten(text);
     if (!date)
         throw json::JsonReadError(QStringLiteral("field \"date\" is no date: %1").arg(text).toStdString());
     m.date = *date;

@@ -3,10 +3,7 @@
 #include "core/utils/api_date_time.h"
 #include "core/utils/json_read.h"
 
-#include <QDate>
 #include <QJsonValue>
-#include <QRegularExpression>
-#include <QTime>
 
 #include <exception>
 
@@ -18,7 +15,7 @@ namespace {
 std::optional<QDateTime> promoPlainDate(const QJsonObject &json, const char *key)
 {
     const std::optional<QString> text = json::strictString(json, key);
-    return text ? parsePromotionDate(*text) : std::nullopt;
+    return text ? json::parseIsoAsWritten(*text) : std::nullopt;
 }
 
 QDateTime promoApiDate(const QJsonObject &json, const char *key, const PromotionClock &now)
@@ -72,38 +69,6 @@ QString promoProductId(const QJsonObject &json, const std::optional<ProductModel
 PromotionClock systemPromotionClock()
 {
     return [] { return QDateTime::currentDateTime(); };
-}
-
-std::optional<QDateTime> parsePromotionDate(const QString &raw)
-{
-    const QString text = raw.trimmed();
-    static const QRegularExpression iso(QRegularExpression::anchoredPattern(QStringLiteral(
-        R"(([+-]?\d{4,6})-?(\d\d)-?(\d\d))"                              // date
-        R"((?:[Tt ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"       // time
-        R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?)")));                   // zone
-    const QRegularExpressionMatch m = iso.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    int ms = 0;
-    if (const QString fraction = m.captured(7); !fraction.isEmpty()) {
-        QString millis = fraction.left(3);
-        while (millis.size() < 3)
-            millis += u'0';
-        ms = millis.toInt();
-    }
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    if (m.captured(8).isEmpty())
-        return QDateTime(date, time, Qt::LocalTime);
-    QDateTime utc(date, time, Qt::UTC);
-    if (!m.captured(9).isEmpty()) {
-        const int offsetMinutes = m.captured(10).toInt() * 60 + m.captured(11).toInt();
-        const int sign = m.captured(9) == u"-" ? -1 : 1;
-        utc = utc.addSecs(-qint64(sign) * offsetMinutes * 60);
-    }
-    return utc;
 }
 
 FlashSaleStatus parseFlashSaleStatus(const QString &text)

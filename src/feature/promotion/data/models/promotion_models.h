@@ -87,11 +87,6 @@ struct FlashSaleAnalyticsModel {
     FlashSaleAnalytics toEntity() const;
 };
 
-// The lenient ISO 8601 read of the promotion records: a date alone, or a date and time with
-// optional fractions and zone. "Z" or an offset gives a UTC value, no zone a local value with
-// those wall-clock fields; text that does not parse gives none.
-std::optional<QDateTime> parsePromotionDate(const QString &text);
-
 // Lower case "active", "ended" and "cancelled"; every other text is scheduled.
 FlashSaleStatus parseFlashSaleStatus(const QString &text);
 
