@@ -13,6 +13,7 @@
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/brand/data/repositories/brand_repository_impl.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
+#include "feature/coin/data/repositories/coin_repository_impl.h"
 #include "feature/product/presentation/bloc/product_create/product_create_drafts.h"
 #include "feature/inventory/data/repositories/inventory_repository_impl.h"
 #include "feature/location/data/repositories/location_repository_impl.h"
@@ -52,6 +53,7 @@
 #include "feature/printing/presentation/widgets/receipt_print_dialog.h"
 #include "feature/product/data/repositories/product_repository_impl.h"
 #include "feature/product/presentation/bloc/label/product_label_cubit.h"
+#include "feature/promotion/data/repositories/promotion_repository_impl.h"
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
 #include "shared/bloc/refresh_bloc.h"
@@ -126,6 +128,10 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<SellerRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PurchaseRepository>(
         [&locator] { return std::make_shared<PurchaseRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<PromotionRepository>(
+        [&locator] { return std::make_shared<PromotionRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<CoinRepository>(
+        [&locator] { return std::make_shared<CoinRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PosDraftSaleService>(
         [&locator] { return std::make_shared<PosDraftSaleService>(locator.get<StringBox>(boxes::posDrafts)); });
     // Each role has its own service, so receipts and labels never share a connection.

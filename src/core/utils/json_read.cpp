@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
@@ -184,6 +185,38 @@ QString readId(const QJsonObject &o)
     return toText(v).value_or(QString());
 }
 
+std::optional<QDateTime> parseIsoAsWritten(const QString &raw)
+{
+    const QString text = raw.trimmed();
+    static const QRegularExpression iso(QRegularExpression::anchoredPattern(QStringLiteral(
+        R"(([+-]?\d{4,6})-?(\d\d)-?(\d\d))"                              // date
+        R"((?:[Tt ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"       // time
+        R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?)")));                   // zone
+    const QRegularExpressionMatch m = iso.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    int ms = 0;
+    if (const QString fraction = m.captured(7); !fraction.isEmpty()) {
+        QString millis = fraction.left(3);
+        while (millis.size() < 3)
+            millis += u'0';
+        ms = millis.toInt();
+    }
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    if (m.captured(8).isEmpty())
+        return QDateTime(date, time, Qt::LocalTime);
+    QDateTime utc(date, time, Qt::UTC);
+    if (!m.captured(9).isEmpty()) {
+        const int offsetMinutes = m.captured(10).toInt() * 60 + m.captured(11).toInt();
+        const int sign = m.captured(9) == u"-" ? -1 : 1;
+        utc = utc.addSecs(-qint64(sign) * offsetMinutes * 60);
+    }
+    return utc;
+}
+
 namespace {
 [[noreturn]] void wrongKind(const Keys &keys, const char *expected)
 {
@@ -217,6 +250,24 @@ std::optional<double> strictDouble(const QJsonObject &o, const Keys &keys)
     return v.toDouble();
 }
 
+std::optional<qint64> strictInt(const QJsonObject &o, const Keys &keys)
+{
+    const QJsonValue v = pick(o, keys);
+    if (v.isUndefined())
+        return std::nullopt;
+    if (!v.isDouble())
+        wrongKind(keys, "a number");
+    // toInteger gives its fallback for a value that is not a whole qint64: two fallbacks that
+    // agree mean the value itself.
+    const qint64 whole = v.toInteger(0);
+    if (whole == v.toInteger(1))
+        return whole;
+    const double truncated = std::trunc(v.toDouble());
+    if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0))
+        wrongKind(keys, "an integer within range");
+    return static_cast<qint64>(truncated);
+}
+
 std::optional<bool> strictBool(const QJsonObject &o, const Keys &keys)
 {
     const QJsonValue v = pick(o, keys);
@@ -246,6 +297,14 @@ double requireDouble(const QJsonObject &o, const Keys &keys)
 bool requireBool(const QJsonObject &o, const Keys &keys)
 {
     auto v = strictBool(o, keys);
+    if (!v)
+        missing(keys);
+    return *v;
+}
+
+qint64 requireInt(const QJsonObject &o, const Keys &keys)
+{
+    auto v = strictInt(o, keys);
     if (!v)
         missing(keys);
     return *v;

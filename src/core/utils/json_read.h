@@ -66,9 +66,13 @@ QString readId(const QJsonObject &o);
 std::optional<QString> strictString(const QJsonObject &o, const Keys &keys);
 std::optional<double> strictDouble(const QJsonObject &o, const Keys &keys);
 std::optional<bool> strictBool(const QJsonObject &o, const Keys &keys);
+// A JSON integer exactly as qint64 (never through a double), a real truncated toward zero; text,
+// or a real outside qint64's range, throws. readInt reads text and goes through a double.
+std::optional<qint64> strictInt(const QJsonObject &o, const Keys &keys);
 QString requireString(const QJsonObject &o, const Keys &keys);
 double requireDouble(const QJsonObject &o, const Keys &keys);
 bool requireBool(const QJsonObject &o, const Keys &keys);
+qint64 requireInt(const QJsonObject &o, const Keys &keys);
 QJsonObject requireObject(const QJsonObject &o, const Keys &keys);
 
 // A number as text: a whole number in qint64's range as its digits ("4100", "10000000000000000"),
@@ -77,6 +81,11 @@ QString numberText(double value);
 // Any value as text for the point of sale's readers: a text as it is, a number by numberText,
 // a boolean as "true"/"false", a list or an object as compact JSON; null and absent give none.
 std::optional<QString> valueText(const QJsonValue &v);
+
+// Lenient ISO 8601 text taken as it is written: a date alone, or a date and time with optional
+// fractions and zone. "Z" or an offset gives a UTC value, no zone a local value with those
+// wall-clock fields; text that does not parse gives none.
+std::optional<QDateTime> parseIsoAsWritten(const QString &text);
 
 // Value-level conversions used by the readers, for arrays of scalars.
 std::optional<double> toNumber(const QJsonValue &v);

@@ -2,6 +2,9 @@
 
 #include <QJsonDocument>
 
+#include <limits>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace zv::json {
@@ -107,6 +110,36 @@ TEST(JsonRead, StrictReadersRejectTheWrongKindWithTheFieldNamed)
     EXPECT_THROW(strictDouble(o, "price"), JsonReadError);
     EXPECT_THROW(requireString(o, "absent"), JsonReadError);
     EXPECT_THROW(requireObject(o, "ok"), JsonReadError);
+}
+
+TEST(JsonRead, StrictIntegersKeepEveryDigitAndTruncateReals)
+{
+    struct Case {
+        const char *json;
+        std::optional<qint64> expected; // none: absent
+        bool throws;
+    } cases[] = {
+        {R"({"v": 9007199254740993})", 9007199254740993LL, false}, // 2^53 + 1: a double would lose it
+        {R"({"v": -9223372036854775808})", std::numeric_limits<qint64>::min(), false},
+        {R"({"v": 12.9})", 12, false},
+        {R"({"v": -12.9})", -12, false},
+        {R"({"v": null})", std::nullopt, false},
+        {R"({})", std::nullopt, false},
+        {R"({"v": "12"})", std::nullopt, true},
+        {R"({"v": true})", std::nullopt, true},
+        {R"({"v": 1e19})", std::nullopt, true},
+        {R"({"v": -1e300})", std::nullopt, true},
+    };
+    for (const auto &c : cases) {
+        const QJsonObject o = jsonReadObj(c.json);
+        if (c.throws) {
+            EXPECT_THROW(strictInt(o, "v"), JsonReadError) << c.json;
+            continue;
+        }
+        EXPECT_EQ(strictInt(o, "v"), c.expected) << c.json;
+    }
+    EXPECT_THROW(requireInt(jsonReadObj("{}"), "v"), JsonReadError);
+    EXPECT_EQ(requireInt(jsonReadObj(R"({"w": 3})"), {"v", "w"}), 3);
 }
 
 } // namespace

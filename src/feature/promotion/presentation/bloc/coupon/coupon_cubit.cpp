@@ -1,0 +1,188 @@
+#include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
+
+#include "core/errors/error_message.h"
+
+#include <QPointer>
+
+#include <exception>
+#include <optional>
+
+namespace zv {
+
+CouponCubit::CouponCubit(std::shared_ptr<PromotionRepository> repository, QObject *parent)
+    : Cubit(coupon_state::Initial{}, parent), m_repository(std::move(repository))
+{
+}
+
+coupon_state::Loaded CouponCubit::loadedState(bool isLoadingMore) const
+{
+    return coupon_state::Loaded{m_coupons, m_page, m_hasMore, isLoadingMore};
+}
+
+QCoro::Task<bool> CouponCubit::loadCoupons(bool refresh)
+{
+    if (refresh)
+        m_page = 1;
+    if (m_coupons.isEmpty())
+        emit(coupon_state::Loading{});
+    QPointer<CouponCubit> self(this);
+    const auto repository = m_repository;
+    const int page = m_page;
+    std::optional<QList<Coupon>> answer;
+    QString failure;
+    try {
+        answer = co_await repository->getCoupons(page, pageSize);
+    } catch (const std::exception &e) {
+        failure = errorMessage(e);
+    }
+    if (!self)
+        co_return false;
+    if (!answer) {
+        emit(coupon_state::Error{failure});
+        co_return false;
+    }
+    m_coupons = *answer;
+    m_hasMore = answer->size() >= pageSize;
+    emit(loadedState(false));
+    co_return true;
+}
+
+QCoro::Task<bool> CouponCubit::loadMoreCoupons()
+{
+    const auto *loaded = std::get_if<coupon_state::Loaded>(&state());
+    if (!loaded || !loaded->hasMore || loaded->isLoadingMore)
+        co_return true;
+    emit(loadedState(true));
+    QPointer<CouponCubit> self(this);
+    const auto repository = m_repository;
+    const int next = m_page + 1;
+    std::optional<QList<Coupon>> answer;
+    QString failure;
+    try {
+        answer = co_await repository->getCoupons(next, pageSize);
+    } catch (const std::exception &e) {
+        failure = errorMessage(e);
+    }
+    if (!self)
+        co_return false;
+    if (!answer) {
+        emit(loadedState(false));
+        emit(coupon_state::Error{failure});
+        co_return false;
+    }
+    if (answer->isEmpty()) {
+        m_hasMore = false;
+    } else {
+        m_page = next;
+        m_coupons = m_coupons + *answer;
+        m_hasMore = answer->size() >= pageSize;
+    }
+    emit(loadedState(false));
+    co_return true;
+}
+
+QCoro::Task<bool> CouponCubit::refreshCoupons()
+{
+    co_return co_await loadCoupons(true);
+}
+
+QCoro::Task<> CouponCubit::write(CouponState busy, std::function<QCoro::Task<CouponState>()> call, bool reload)
+{
+    emit(std::move(busy));
+    QPointer<CouponCubit> self(this);
+    std::optional<CouponState> outcome;
+    QString failure;
+    try {
+        outcome = co_await call();
+    } catch (const std::exception &e) {
+        failure = errorMessage(e);
+    }
+    if (!self)
+        co_return;
+    if (!outcome) {
+        emit(coupon_state::Error{failure});
+        co_return;
+    }
+    // A write without an outcome of its own hands back the busy state, which emits nothing.
+    emit(std::move(*outcome));
+    if (reload)
+        co_await refreshCoupons();
+}
+
+QCoro::Task<> CouponCubit::createCoupon(Coupon coupon)
+{
+    const auto repository = m_repository;
+    auto call = [repository, coupon]() -> QCoro::Task<CouponState> {
+        co_await repository->createCoupon(coupon);
+        co_return coupon_state::Success{};
+    };
+    co_await write(coupon_state::Submitting{}, call, true);
+}
+
+QCoro::Task<> CouponCubit::updateCoupon(Coupon coupon)
+{
+    const auto repository = m_repository;
+    auto call = [repository, coupon]() -> QCoro::Task<CouponState> {
+        co_await repository->updateCoupon(coupon);
+        co_return coupon_state::Success{};
+    };
+    co_await write(coupon_state::Submitting{}, call, true);
+}
+
+QCoro::Task<> CouponCubit::deleteCoupon(QString id)
+{
+    const auto repository = m_repository;
+    auto call = [repository, id]() -> QCoro::Task<CouponState> {
+        co_await repository->deleteCoupon(id);
+        co_return coupon_state::Loading{};
+    };
+    co_await write(coupon_state::Loading{}, call, true);
+}
+
+QCoro::Task<> CouponCubit::pauseCoupon(QString id)
+{
+    const auto repository = m_repository;
+    auto call = [repository, id]() -> QCoro::Task<CouponState> {
+        co_await repository->pauseCoupon(id);
+        co_return coupon_state::Paused{};
+    };
+    co_await write(coupon_state::Submitting{}, call, true);
+}
+
+QCoro::Task<> CouponCubit::resumeCoupon(QString id)
+{
+    const auto repository = m_repository;
+    auto call = [repository, id]() -> QCoro::Task<CouponState> {
+        co_await repository->resumeCoupon(id);
+        co_return coupon_state::Resumed{};
+    };
+    co_await write(coupon_state::Submitting{}, call, true);
+}
+
+QCoro::Task<> CouponCubit::bulkGenerate(json::OrderedObject body)
+{
+    const auto repository = m_repository;
+    auto call = [repository, body]() -> QCoro::Task<CouponState> {
+        co_return coupon_state::BulkGenerated{co_await repository->bulkGenerateCoupons(body)};
+    };
+    co_await write(coupon_state::Submitting{}, call, true);
+}
+
+QCoro::Task<> CouponCubit::loadAnalytics(QString id)
+{
+    const auto repository = m_repository;
+    auto call = [repository, id]() -> QCoro::Task<CouponState> {
+        co_return coupon_state::AnalyticsLoaded{co_await repository->getCouponAnalytics(id)};
+    };
+    co_await write(coupon_state::Loading{}, call, false);
+}
+
+QList<std::pair<CouponStatus, QList<Coupon>>> CouponCubit::getCouponsByStatus(const QList<Coupon> &coupons)
+{
+    QList<std::pair<CouponStatus, QList<Coupon>>> groups{{CouponStatus::active, {}}, {CouponStatus::inactive, {}}};
+    for (const Coupon &coupon : coupons)
+        groups[coupon.status == CouponStatus::active ? 0 : 1].second.append(coupon);
+    return groups;
+}
+
+} // namespace zv

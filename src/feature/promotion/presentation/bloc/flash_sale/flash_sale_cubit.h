@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/utils/ordered_json.h"
+#include "feature/promotion/domain/repositories/promotion_repository.h"
+#include "feature/promotion/presentation/bloc/flash_sale/flash_sale_state.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace zv {
+
+// The store's flash sales, 20 a page, and every flash-sale operation. Nothing throws to the
+// caller: a failure becomes an error state with errorMessage's text.
+class FlashSaleCubit final : public Cubit<FlashSaleState> {
+    Q_OBJECT
+public:
+    static constexpr int pageSize = 20;
+
+    explicit FlashSaleCubit(std::shared_ptr<PromotionRepository> repository, QObject *parent = nullptr);
+
+    QCoro::Task<bool> loadFlashSales(bool refresh = false);
+    // Guarded by the holder's own fields, not the state shown: it also runs while an error or
+    // an outcome is shown. False only when the request failed.
+    QCoro::Task<bool> loadMoreFlashSales();
+    QCoro::Task<bool> refreshFlashSales();
+    QCoro::Task<> createFlashSale(json::OrderedObject body);
+    QCoro::Task<> updateFlashSale(QString id, json::OrderedObject body);
+    QCoro::Task<> stopFlashSale(QString id);
+    QCoro::Task<> deleteFlashSale(QString id);
+    QCoro::Task<> boostFlashSale(QString id, int days, int priority);
+
+    // "Scheduled", "Active", "Ended" (cancelled ones too), in that order, each always there.
+    static QList<std::pair<QString, QList<FlashSale>>> getSalesByStatus(const QList<FlashSale> &sales);
+
+    const QList<FlashSale> &sales() const { return m_sales; }
+    int page() const { return m_page; }
+    bool hasMore() const { return m_hasMore; }
+    bool isLoadingMore() const { return m_isLoadingMore; }
+
+private:
+    QCoro::Task<> write(std::function<QCoro::Task<FlashSaleState>()> call);
+    flash_sale_state::Loaded loadedState() const;
+
+    std::shared_ptr<PromotionRepository> m_repository;
+    int m_page = 1;
+    bool m_hasMore = true;
+    bool m_isLoadingMore = false;
+    QList<FlashSale> m_sales;
+};
+
+} // namespace zv

@@ -1,0 +1,419 @@
+// The loyalty coins of the demo: the platform's coin policy, economy, cash-outs and risk events
+// for the administrator, and the demo store's balance, coin promotions and rewards. Every coin
+// request must name its device.
+#include "stand_in_accounts.h"
+#include "stand_in_catalogue.h"
+#include "stand_in_routes.h"
+
+#include "support/fake_service.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace zv::standin {
+
+namespace {
+
+using zv::testing::FakeRequest;
+using zv::testing::FakeResponse;
+
+struct CoinStandInStore {
+    QJsonObject config;
+    qint64 inCirculation = 1'284'500;
+    qint64 reserved = 42'300;
+    qint64 lifetimeEarned = 3'905'120;
+    qint64 lifetimeSpent = 2'620'620;
+    qint64 credited30d = 318'400;
+    qint64 debited30d = 204'950;
+    qint64 storeAvailable = 18'450;
+    qint64 rewardedToday = 0;
+    QList<QJsonObject> cashouts;
+    QList<QJsonObject> riskEvents;
+    QList<QJsonObject> promotions;
+    QList<QJsonObject> rewards;
+    QHash<QString, QJsonObject> sellerPolicies;
+    int nextId = 1;
+};
+
+const qint64 kCoinDailyRewardLimit = 500;
+
+QString coinStandInUtc(const QDateTime &when)
+{
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+QString coinStandInId(CoinStandInStore &store, int kind)
+{
+    return QStringLiteral("6c%1000000000000000%2").arg(kind).arg(store.nextId++, 5, 10, QLatin1Char('0'));
+}
+
+QString coinPathId(const FakeRequest &r, int back = 0)
+{
+    const QStringList parts = r.path.split(u'/');
+    return QUrl::fromPercentEncoding(parts.value(parts.size() - 1 - back).toUtf8());
+}
+
+FakeResponse coinItems(const QList<QJsonObject> &items)
+{
+    QJsonArray list;
+    for (const QJsonObject &item : items)
+        list.append(item);
+    return FakeResponse::ok(QJsonObject{{QStringLiteral("items"), list}, {QStringLiteral("total"), list.size()}});
+}
+
+bool coinTyped24(const QString &id)
+{
+    return id.trimmed().size() == 24;
+}
+
+void seedCoinStandIn(CoinStandInStore &s, const QDateTime &now)
+{
+    s.config = QJsonObject{
+        {QStringLiteral("economy"), QJsonObject{{QStringLiteral("earn_rate_per_dollar"), 10},
+                                                {QStringLiteral("redeem_rate"), 100},
+                                                {QStringLiteral("first_purchase_bonus"), 50},
+                                                {QStringLiteral("referral_bonus"), 100},
+                                                {QStringLiteral("min_order_value_to_earn"), 1}}},
+        {QStringLiteral("fraud"), QJsonObject{{QStringLiteral("daily_earn_cap"), 2000}}},
+        {QStringLiteral("seller"), QJsonObject{{QStringLiteral("withdrawal_fee_pct"), 0.05},
+                                               {QStringLiteral("sale_earn_rate_per_dollar"), 5}}}};
+    const struct {
+        qint64 coins;
+        const char *account;
+        int hoursAgo;
+    } cashouts[] = {{12000, "dara_sok@aclb", 3}, {5400, "srey.pov@wing", 9}, {30000, "vanna_kim@abaa", 26}};
+    for (const auto &c : cashouts) {
+        const qint64 fee = c.coins * 5 / 100;
+        s.cashouts.append(QJsonObject{{QStringLiteral("_id"), coinStandInId(s, 1)},
+                                      {QStringLiteral("coins"), c.coins},
+                                      {QStringLiteral("fee_coins"), fee},
+                                      {QStringLiteral("cash_amount"), double(c.coins - fee) / 100.0},
+                                      {QStringLiteral("method"), QStringLiteral("bakong")},
+                                      {QStringLiteral("status"), QStringLiteral("pending")},
+                                      {QStringLiteral("bakong_account"), QString::fromLatin1(c.account)},
+                                      {QStringLiteral("created_at"), coinStandInUtc(now.addSecs(-3600LL * c.hoursAgo))}});
+    }
+    const struct {
+        const char *action;
+        qint64 amount;
+        int score;
+        const char *band;
+        const char *signal;
+        const char *user;
+    } events[] = {{"earn", 1800, 72, "review", "velocity", "65b000000000000000000011"},
+                  {"redeem", 4000, 91, "block", "device_shared", "65b000000000000000000012"},
+                  {"earn", 120, 18, "normal", "new_account", "65b000000000000000000013"},
+                  {"transfer", 2500, 64, "review", "ip_mismatch", "65b000000000000000000011"}};
+    int n = 0;
+    for (const auto &e : events) {
+        s.riskEvents.append(QJsonObject{{QStringLiteral("_id"), coinStandInId(s, 2)},
+                                        {QStringLiteral("user_id"), QString::fromLatin1(e.user)},
+                                        {QStringLiteral("action"), QString::fromLatin1(e.action)},
+                                        {QStringLiteral("amount"), e.amount},
+                                        {QStringLiteral("score"), e.score},
+                                        {QStringLiteral("band"), QString::fromLatin1(e.band)},
+                                        {QStringLiteral("status"), QStringLiteral("open")},
+                                        {QStringLiteral("signals"), QJsonArray{QJsonObject{{QStringLiteral("code"), QString::fromLatin1(e.signal)},
+                                                                                            {QStringLiteral("weight"), e.score / 2}}}},
+                                        {QStringLiteral("ip_address"), QStringLiteral("203.144.75.%1").arg(20 + n)},
+                                        {QStringLiteral("device_id"), QStringLiteral("android-7f3a%1").arg(n)},
+                                        {QStringLiteral("reversed"), false},
+                                        {QStringLiteral("created_at"), coinStandInUtc(now.addSecs(-5400LL * ++n))}});
+    }
+    const QJsonArray &catalogue = seededPosProducts();
+    const struct {
+        int product;
+        const char *type;
+        const char *en;
+        const char *km;
+        int value;
+        bool active;
+    } promotions[] = {{0, "fixed_coin_price", "Iced Coffee for coins", "កាហ្វេទឹកកកដោយកាក់", 150, true},
+                      {8, "bonus_coins", "Bonus coins on Num Pang", "កាក់បន្ថែមលើនំបុ័ង", 20, true},
+                      {2, "bogo_coins", "Two Sugarcane Juices", "ទឹកអំពៅពីរកែវ", 100, false}};
+    for (const auto &p : promotions) {
+        const QString type = QString::fromLatin1(p.type);
+        QJsonObject promotion{{QStringLiteral("_id"), coinStandInId(s, 3)},
+                              {QStringLiteral("type"), type},
+                              {QStringLiteral("product_id"), catalogue[p.product].toObject().value(QStringLiteral("_id"))},
+                              {QStringLiteral("title"), QJsonObject{{QStringLiteral("en"), QString::fromUtf8(p.en)},
+                                                                    {QStringLiteral("km"), QString::fromUtf8(p.km)}}},
+                              {type == u"fixed_coin_price" ? QStringLiteral("coin_price") : type, p.value},
+                              {QStringLiteral("starts_at"), coinStandInUtc(now.addDays(-3))},
+                              {QStringLiteral("ends_at"), coinStandInUtc(now.addDays(27))},
+                              {QStringLiteral("stock_limit"), 200},
+                              {QStringLiteral("stock_used"), 37},
+                              {QStringLiteral("per_user_limit"), 2},
+                              {QStringLiteral("is_active"), p.active}};
+        s.promotions.append(promotion);
+    }
+    const struct {
+        qint64 coins;
+        const char *reason;
+        int hoursAgo;
+    } rewards[] = {{50, "ភ្ញៀវប្រចាំ · Loyal customer", 2}, {120, "Birthday treat · ខួបកំណើត", 30}, {30, "Review thanks", 75}};
+    for (const auto &r : rewards)
+        s.rewards.append(QJsonObject{{QStringLiteral("coins"), r.coins},
+                                     {QStringLiteral("reason"), QString::fromUtf8(r.reason)},
+                                     {QStringLiteral("customer_id"), QStringLiteral("65c000000000000000000001")},
+                                     {QStringLiteral("created_at"), coinStandInUtc(now.addSecs(-3600LL * r.hoursAgo))}});
+}
+
+QJsonObject coinEconomyOf(const CoinStandInStore &s)
+{
+    return QJsonObject{{QStringLiteral("in_circulation"), s.inCirculation},
+                       {QStringLiteral("circulation_usd_liability"), double(s.inCirculation) / 100.0},
+                       {QStringLiteral("reserved"), s.reserved},
+                       {QStringLiteral("wallets"), 8421},
+                       {QStringLiteral("lifetime_earned"), s.lifetimeEarned},
+                       {QStringLiteral("lifetime_spent"), s.lifetimeSpent},
+                       {QStringLiteral("flow_30d"), QJsonObject{{QStringLiteral("credited"), QJsonObject{{QStringLiteral("coins"), s.credited30d}}},
+                                                                {QStringLiteral("debited"), QJsonObject{{QStringLiteral("coins"), s.debited30d}}}}}};
+}
+
+using CoinHandler = std::function<FakeResponse(const FakeRequest &)>;
+
+// Coin requests name their device; administrators' routes also need the administrator.
+CoinHandler coinGuard(bool admin, CoinHandler handler)
+{
+    return [admin, handler](const FakeRequest &r) {
+        if (r.header("X-Device-Id").isEmpty())
+            return FakeResponse::failure(400, QStringLiteral("X-Device-Id is required"));
+        if (admin && !isAdministrator(r))
+            return FakeResponse::failure(403, QStringLiteral("Administrators only"));
+        return handler(r);
+    };
+}
+
+void installCoinRoutes(zv::testing::FakeService &service)
+{
+    auto s = std::make_shared<CoinStandInStore>();
+    seedCoinStandIn(*s, QDateTime::currentDateTimeUtc());
+    const QString get = QStringLiteral("GET"), post = QStringLiteral("POST"), put = QStringLiteral("PUT"),
+                  del = QStringLiteral("DELETE");
+
+    service.onHandler(get, QStringLiteral("admin/coins/config"), coinGuard(true, [s](const FakeRequest &) {
+                          return FakeResponse::ok(s->config);
+                      }));
+    service.onHandler(put, QStringLiteral("admin/coins/config"), coinGuard(true, [s](const FakeRequest &r) {
+                          const QJsonObject body = r.jsonObject();
+                          for (const char *section : {"economy", "fraud", "seller"}) {
+                              QJsonObject merged = s->config.value(QLatin1String(section)).toObject();
+                              const QJsonObject given = body.value(QLatin1String(section)).toObject();
+                              for (auto it = given.begin(); it != given.end(); ++it)
+                                  merged.insert(it.key(), it.value());
+                              s->config.insert(QLatin1String(section), merged);
+                          }
+                          return FakeResponse::ok(s->config);
+                      }));
+    service.onHandler(get, QStringLiteral("admin/coins/economy"),
+                      coinGuard(true, [s](const FakeRequest &) { return FakeResponse::ok(coinEconomyOf(*s)); }));
+    for (const char *kind : {"issue", "burn"}) {
+        const bool issuing = QLatin1String(kind) == u"issue";
+        service.onHandler(post, QStringLiteral("admin/coins/") + QLatin1String(kind),
+                          coinGuard(true, [s, issuing](const FakeRequest &r) {
+                              const QJsonObject body = r.jsonObject();
+                              const qint64 coins = body.value(QStringLiteral("coins")).toInteger();
+                              if (!coinTyped24(body.value(QStringLiteral("user_id")).toString()) || coins <= 0)
+                                  return FakeResponse::failure(422, QStringLiteral("A user id of 24 characters and a positive number of coins"));
+                              s->inCirculation += issuing ? coins : -coins;
+                              (issuing ? s->credited30d : s->debited30d) += coins;
+                              return FakeResponse::ok(QJsonObject{{QStringLiteral("new_balance"), 2500 + (issuing ? coins : -coins)}});
+                          }));
+    }
+    service.onHandler(get, QStringLiteral("admin/coins/cashouts"), coinGuard(true, [s](const FakeRequest &r) {
+                          const QString status = r.queryValue(QStringLiteral("status"));
+                          QList<QJsonObject> out;
+                          for (const QJsonObject &c : s->cashouts)
+                              if (status.isEmpty() || c.value(QStringLiteral("status")).toString() == status)
+                                  out.append(c);
+                          return coinItems(out);
+                      }));
+    service.onHandler(post, QStringLiteral("admin/coins/cashouts/*/process"), coinGuard(true, [s](const FakeRequest &r) {
+                          const QString id = coinPathId(r, 1);
+                          const QString action = r.jsonObject().value(QStringLiteral("action")).toString();
+                          const QString status = action == u"approve" ? QStringLiteral("approved")
+                              : action == u"reject"                   ? QStringLiteral("rejected")
+                              : action == u"paid"                     ? QStringLiteral("paid")
+                                                                      : QString();
+                          if (status.isEmpty())
+                              return FakeResponse::failure(422, QStringLiteral("action must be approve, reject or paid"));
+                          for (QJsonObject &c : s->cashouts)
+                              if (c.value(QStringLiteral("_id")).toString() == id) {
+                                  c.insert(QStringLiteral("status"), status);
+                                  return FakeResponse::ok(c);
+                              }
+                          return FakeResponse::failure(404, QStringLiteral("Cash-out not found"));
+                      }));
+    service.onHandler(get, QStringLiteral("admin/coins/fraud/dashboard"), coinGuard(true, [s](const FakeRequest &) {
+                          qint64 normal = 0, review = 0, block = 0, open = 0;
+                          for (const QJsonObject &e : s->riskEvents) {
+                              const QString band = e.value(QStringLiteral("band")).toString();
+                              (band == u"block" ? block : band == u"review" ? review : normal) += 1;
+                              if (e.value(QStringLiteral("status")).toString() == u"open" && band == u"review")
+                                  ++open;
+                          }
+                          return FakeResponse::ok(QJsonObject{
+                              {QStringLiteral("by_band"), QJsonObject{{QStringLiteral("normal"), normal},
+                                                                      {QStringLiteral("review"), review},
+                                                                      {QStringLiteral("block"), block}}},
+                              {QStringLiteral("open_review_queue"), open},
+                              {QStringLiteral("blocks_24h"), block},
+                              {QStringLiteral("top_risky_users"),
+                               QJsonArray{QJsonObject{{QStringLiteral("user_id"), QStringLiteral("65b000000000000000000011")},
+                                                      {QStringLiteral("events"), 2},
+                                                      {QStringLiteral("max_score"), 72}},
+                                          QJsonObject{{QStringLiteral("user_id"), QStringLiteral("65b000000000000000000012")},
+                                                      {QStringLiteral("events"), 1},
+                                                      {QStringLiteral("max_score"), 91}}}}});
+                      }));
+    service.onHandler(get, QStringLiteral("admin/coins/fraud/events"), coinGuard(true, [s](const FakeRequest &r) {
+                          const QString band = r.queryValue(QStringLiteral("band"));
+                          QList<QJsonObject> out;
+                          for (const QJsonObject &e : s->riskEvents)
+                              if (band.isEmpty() || e.value(QStringLiteral("band")).toString() == band)
+                                  out.append(e);
+                          return coinItems(out);
+                      }));
+    service.onHandler(post, QStringLiteral("admin/coins/fraud/events/*/resolve"), coinGuard(true, [s](const FakeRequest &r) {
+                          const QString id = coinPathId(r, 1);
+                          const QJsonObject body = r.jsonObject();
+                          for (QJsonObject &e : s->riskEvents)
+                              if (e.value(QStringLiteral("_id")).toString() == id) {
+                                  e.insert(QStringLiteral("status"), body.value(QStringLiteral("decision")).toString());
+                                  if (body.value(QStringLiteral("reverse")).toBool())
+                                      e.insert(QStringLiteral("reversed"), true);
+                                  return FakeResponse::ok(e);
+                              }
+                          return FakeResponse::failure(404, QStringLiteral("Risk event not found"));
+                      }));
+    service.onHandler(get, QStringLiteral("admin/coins/sellers/*/activity"), coinGuard(true, [s](const FakeRequest &r) {
+                          if (!coinTyped24(coinPathId(r, 1)))
+                              return FakeResponse::failure(404, QStringLiteral("Store not found"));
+                          return FakeResponse::ok(QJsonObject{
+                              {QStringLiteral("rewards_today"), QJsonObject{{QStringLiteral("coins"), 200 + s->rewardedToday},
+                                                                            {QStringLiteral("count"), 4}}},
+                              {QStringLiteral("rewards_week"), QJsonObject{{QStringLiteral("coins"), 1350}, {QStringLiteral("count"), 23}}},
+                              {QStringLiteral("cashouts_by_status"),
+                               QJsonObject{{QStringLiteral("pending"), QJsonObject{{QStringLiteral("count"), 1}}},
+                                           {QStringLiteral("paid"), QJsonObject{{QStringLiteral("count"), 6}}}}},
+                              {QStringLiteral("active_promotions"), 2},
+                              {QStringLiteral("flagged"), false}});
+                      }));
+    service.onHandler(get, QStringLiteral("admin/coins/sellers/*/policy"), coinGuard(true, [s](const FakeRequest &r) {
+                          const QString id = coinPathId(r, 1);
+                          if (!coinTyped24(id))
+                              return FakeResponse::failure(404, QStringLiteral("Store not found"));
+                          QJsonObject out{{QStringLiteral("defaults"), QJsonObject{{QStringLiteral("daily_reward_limit"), kCoinDailyRewardLimit},
+                                                                                   {QStringLiteral("weekly_reward_limit"), 2500},
+                                                                                   {QStringLiteral("max_active_promotions"), 5},
+                                                                                   {QStringLiteral("withdrawal_enabled"), true}}}};
+                          if (s->sellerPolicies.contains(id))
+                              out.insert(QStringLiteral("policy"), s->sellerPolicies.value(id));
+                          return FakeResponse::ok(out);
+                      }));
+    service.onHandler(put, QStringLiteral("admin/coins/sellers/*/policy"), coinGuard(true, [s](const FakeRequest &r) {
+                          const QString id = coinPathId(r, 1);
+                          if (!coinTyped24(id))
+                              return FakeResponse::failure(404, QStringLiteral("Store not found"));
+                          s->sellerPolicies.insert(id, r.jsonObject());
+                          return FakeResponse::ok(r.jsonObject());
+                      }));
+
+    service.onHandler(get, QStringLiteral("seller/coins/balance"), coinGuard(false, [s](const FakeRequest &) {
+                          return FakeResponse::ok(QJsonObject{{QStringLiteral("reserved"), 1200},
+                                                              {QStringLiteral("available"), s->storeAvailable},
+                                                              {QStringLiteral("status"), QStringLiteral("active")},
+                                                              {QStringLiteral("redeem_rate"), 100},
+                                                              {QStringLiteral("coin_value_usd"), double(s->storeAvailable) / 100.0},
+                                                              {QStringLiteral("lifetime_earned"), 64'210},
+                                                              {QStringLiteral("lifetime_spent"), 45'760}});
+                      }));
+    service.onHandler(get, QStringLiteral("seller/coins/promotions"),
+                      coinGuard(false, [s](const FakeRequest &) { return coinItems(s->promotions); }));
+    service.onHandler(post, QStringLiteral("seller/coins/promotions"), coinGuard(false, [s](const FakeRequest &r) {
+                          QJsonObject promotion = r.jsonObject();
+                          if (promotion.value(QStringLiteral("product_id")).toString().isEmpty())
+                              return FakeResponse::failure(422, QStringLiteral("A coin promotion needs a product"));
+                          promotion.insert(QStringLiteral("_id"), coinStandInId(*s, 3));
+                          promotion.insert(QStringLiteral("stock_used"), 0);
+                          if (!promotion.contains(QStringLiteral("is_active")))
+                              promotion.insert(QStringLiteral("is_active"), true);
+                          s->promotions.prepend(promotion);
+                          return FakeResponse::body(201, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), promotion}});
+                      }));
+    service.onHandler(put, QStringLiteral("seller/coins/promotions/*"), coinGuard(false, [s](const FakeRequest &r) {
+                          const QString id = coinPathId(r);
+                          for (QJsonObject &p : s->promotions)
+                              if (p.value(QStringLiteral("_id")).toString() == id) {
+                                  const QJsonObject body = r.jsonObject();
+                                  for (auto it = body.begin(); it != body.end(); ++it)
+                                      if (it.key() != u"_id")
+                                          p.insert(it.key(), it.value());
+                                  return FakeResponse::ok(p);
+                              }
+                          return FakeResponse::failure(404, QStringLiteral("Coin promotion not found"));
+                      }));
+    service.onHandler(del, QStringLiteral("seller/coins/promotions/*"), coinGuard(false, [s](const FakeRequest &r) {
+                          const QString id = coinPathId(r);
+                          const auto it = std::find_if(s->promotions.begin(), s->promotions.end(), [&](const QJsonObject &p) {
+                              return p.value(QStringLiteral("_id")).toString() == id;
+                          });
+                          if (it == s->promotions.end())
+                              return FakeResponse::failure(404, QStringLiteral("Coin promotion not found"));
+                          s->promotions.erase(it);
+                          return FakeResponse::ok(QJsonValue::Null);
+                      }));
+    service.onHandler(get, QStringLiteral("seller/coins/rewards"),
+                      coinGuard(false, [s](const FakeRequest &) { return coinItems(s->rewards); }));
+    service.onHandler(post, QStringLiteral("seller/coins/rewards"), coinGuard(false, [s](const FakeRequest &r) {
+                          const QJsonObject body = r.jsonObject();
+                          const qint64 coins = body.value(QStringLiteral("coins")).toInteger();
+                          if (!coinTyped24(body.value(QStringLiteral("customer_id")).toString()) || coins <= 0)
+                              return FakeResponse::failure(422, QStringLiteral("A customer id of 24 characters and a positive number of coins"));
+                          if (s->rewardedToday + coins > kCoinDailyRewardLimit)
+                              return FakeResponse::failure(409, QStringLiteral("The daily reward limit would be passed"));
+                          if (coins > s->storeAvailable)
+                              return FakeResponse::failure(409, QStringLiteral("Not enough coins in the store wallet"));
+                          s->rewardedToday += coins;
+                          s->storeAvailable -= coins;
+                          s->rewards.prepend(QJsonObject{{QStringLiteral("coins"), coins},
+                                                         {QStringLiteral("reason"), body.value(QStringLiteral("reason"))},
+                                                         {QStringLiteral("customer_id"), body.value(QStringLiteral("customer_id"))},
+                                                         {QStringLiteral("created_at"), coinStandInUtc(QDateTime::currentDateTimeUtc())}});
+                          return FakeResponse::ok(QJsonObject{{QStringLiteral("remaining_today"), kCoinDailyRewardLimit - s->rewardedToday},
+                                                              {QStringLiteral("new_balance"), s->storeAvailable}});
+                      }));
+    service.onHandler(get, QStringLiteral("seller/coins/customers/*"), coinGuard(false, [](const FakeRequest &r) {
+                          if (!coinTyped24(coinPathId(r)))
+                              return FakeResponse::failure(404, QStringLiteral("Customer not found"));
+                          const QDateTime now = QDateTime::currentDateTimeUtc();
+                          return FakeResponse::ok(QJsonObject{
+                              {QStringLiteral("customer"), QJsonObject{{QStringLiteral("name"), QStringLiteral("សុខ ចាន់ដារ៉ា · Sok Chandara")}}},
+                              {QStringLiteral("balance"), QJsonObject{{QStringLiteral("coins"), 2450},
+                                                                      {QStringLiteral("usd"), 24.5},
+                                                                      {QStringLiteral("khr"), 100450}}},
+                              {QStringLiteral("recent"),
+                               QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("earn")},
+                                                      {QStringLiteral("amount"), 35},
+                                                      {QStringLiteral("note"), QStringLiteral("Order ZV-1042")},
+                                                      {QStringLiteral("created_at"), coinStandInUtc(now.addDays(-1))}},
+                                          QJsonObject{{QStringLiteral("type"), QStringLiteral("redeem")},
+                                                      {QStringLiteral("amount"), -150},
+                                                      {QStringLiteral("note"), QStringLiteral("កាហ្វេទឹកកក · Iced Coffee")},
+                                                      {QStringLiteral("created_at"), coinStandInUtc(now.addDays(-4))}}}}});
+                      }));
+}
+
+const RouteArea kCoinArea{"coins", installCoinRoutes};
+
+} // namespace
+
+} // namespace zv::standin
