@@ -124,6 +124,22 @@ TEST_F(BannerRepositoryTest, TheFormSendsFilesFirstThenTheFieldsInOrder)
     EXPECT_EQ(service.requests().last().path, QStringLiteral("admin/banners/b%201"));
 }
 
+TEST_F(BannerRepositoryTest, AFileNameCannotBreakItsPartHeader)
+{
+    service.on(QStringLiteral("POST"), QStringLiteral("admin/banners"), FakeResponse::ok(bannerJson(QStringLiteral("n1"))));
+    BannerCreateRequest request;
+    request.image = writeFile(QStringLiteral("a\"b\r\nname=\"title.png"), "bytes");
+    request.title = QStringLiteral("Kept");
+    testing::await(repo->createBanner(request));
+    const auto sent = service.requestsTo(QStringLiteral("POST"), QStringLiteral("admin/banners"));
+    ASSERT_EQ(sent.size(), 1);
+    QStringList names;
+    for (const auto &part : sent[0].parts)
+        names.append(part.name);
+    EXPECT_EQ(names, QStringLiteral("image,title,link_type,placement,is_active").split(u','));
+    EXPECT_EQ(sent[0].parts[1].data, QByteArray("Kept"));
+}
+
 TEST_F(BannerRepositoryTest, AnUnreadableFileOrAnEmptyIdSendsNothing)
 {
     EXPECT_EQ(bannerFileName(QStringLiteral("C:\\banners\\summer.png")), QStringLiteral("summer.png"));

@@ -49,6 +49,11 @@ QString bannerPlacementLabelKey(BannerPlacement placement)
     return QStringLiteral("banner.placement.") + identifierOf(placement);
 }
 
+QString bannerLinkTypeLabelKey(BannerLinkType linkType)
+{
+    return QStringLiteral("banner.link_type.") + identifierOf(linkType);
+}
+
 QString bannerPlatformLabelKey(BannerPlatform platform)
 {
     return QStringLiteral("banner.platform.") + identifierOf(platform);
@@ -429,7 +434,7 @@ void BannerFormPage::Parts::buildSections()
     linkSection = bannerFormSection(page);
     auto *linkTypeBox = bannerFormDropdown(QStringLiteral("bannerFormLinkType"), linkSection);
     for (const auto &n : EnumNames<BannerLinkType>::names)
-        linkTypeBox->addItem(t(QStringLiteral("banner.link_type.") + QLatin1String(n.identifier)), int(n.value));
+        linkTypeBox->addItem(t(bannerLinkTypeLabelKey(n.value)), int(n.value));
     linkTypeBox->setCurrentIndex(linkTypeBox->findData(int(linkType)));
     QObject::connect(linkTypeBox, &QComboBox::currentIndexChanged, page,
                      [this, linkTypeBox](int) { linkType = BannerLinkType(linkTypeBox->currentData().toInt()); });

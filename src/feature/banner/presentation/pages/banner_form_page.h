@@ -20,6 +20,7 @@ bool bannerIsWebLink(const QString &text);
 // The translation key of a placement's label ("banner.placement.homepageHero").
 QString bannerPlacementLabelKey(BannerPlacement placement);
 QString bannerPlatformLabelKey(BannerPlatform platform);
+QString bannerLinkTypeLabelKey(BannerLinkType linkType);
 
 // Creates a banner, or edits the one given, through the banners page's state holder. A save
 // answers once the list has reloaded; the page then pops with true.

@@ -285,6 +285,7 @@ struct BannersPage::Parts {
     void showPlatformPicker();
     void placeHeader();
     void placeFab();
+    void fitCards();
     void render();
     QWidget *buildError(const BannerState &state);
     QWidget *buildEmpty();
@@ -439,6 +440,7 @@ void BannersPage::resizeEvent(QResizeEvent *event)
         m_d->columns = columns;
         m_d->render();
     }
+    m_d->fitCards();
     m_d->placeHeader();
     m_d->placeFab();
 }
@@ -515,6 +517,19 @@ void BannersPage::Parts::showPlatformPicker()
     sheet->open();
 }
 
+// Grid cells keep their width-to-height ratio as the window's width changes.
+void BannersPage::Parts::fitCards()
+{
+    if (columns == 1 || !view)
+        return;
+    const double ratio = columns == 2 ? 1.6 : 1.8;
+    const int viewport = scroll->viewport()->width() > 0 ? scroll->viewport()->width() : page->width();
+    const int available = std::min(columns == 3 ? wideMaxWidth : INT_MAX, std::max(200, viewport - 32));
+    const int cellHeight = int(((available - (columns - 1) * 12) / columns) / ratio);
+    for (QWidget *card : view->findChildren<QWidget *>(QStringLiteral("bannerCard")))
+        card->setFixedHeight(cellHeight);
+}
+
 void BannersPage::Parts::render()
 {
     const BannerState &state = cubit->state();
@@ -538,6 +553,7 @@ void BannersPage::Parts::render()
         view = buildList(state.banners);
     }
     bodyLayout->addWidget(view);
+    fitCards();
     placeHeader();
 }
 
@@ -611,6 +627,7 @@ QWidget *BannersPage::Parts::buildList(const QList<BannerModel> &banners)
         inner->setMaximumWidth(wideMaxWidth);
     centre->addWidget(inner, 1);
     const bool compact = columns > 1;
+    inner->setObjectName(QStringLiteral("bannersListInner"));
     if (!compact) {
         auto *column = new QVBoxLayout(inner);
         column->setContentsMargins(0, 0, 0, 0);
@@ -623,14 +640,8 @@ QWidget *BannersPage::Parts::buildList(const QList<BannerModel> &banners)
     auto *grid = new QGridLayout(inner);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);
-    const double ratio = columns == 2 ? 1.6 : 1.8;
-    const int available = std::min(columns == 3 ? wideMaxWidth : INT_MAX, std::max(200, page->width() - 32));
-    const int cellWidth = (available - (columns - 1) * 12) / columns;
-    for (int i = 0; i < banners.size(); ++i) {
-        QWidget *card = buildCard(banners[i], true);
-        card->setFixedHeight(int(cellWidth / ratio));
-        grid->addWidget(card, i / columns, i % columns);
-    }
+    for (int i = 0; i < banners.size(); ++i)
+        grid->addWidget(buildCard(banners[i], true), i / columns, i % columns);
     for (int c = 0; c < columns; ++c)
         grid->setColumnStretch(c, 1);
     return outer;
