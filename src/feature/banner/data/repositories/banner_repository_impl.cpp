@@ -1,6 +1,7 @@
 #include "feature/banner/data/repositories/banner_repository_impl.h"
 
 #include "core/network/api_client.h"
+#include "core/utils/worker.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -36,6 +37,19 @@ BannerModel BannerRepositoryImpl::parseBanner(const std::optional<QJsonValue> &d
     return BannerModel::fromJson(inner.toObject());
 }
 
+namespace {
+
+// Marketing pictures are large: the form goes out over the upload transport, on its own
+// thread and without joining the parts into one copy.
+RequestOptions bannerUploadOptions()
+{
+    RequestOptions options;
+    options.bulkUpload = true;
+    return options;
+}
+
+} // namespace
+
 QCoro::Task<QList<BannerModel>> BannerRepositoryImpl::getBanners(BannerListQuery query)
 {
     FromJson<QList<BannerModel>> read = [](const QJsonValue &data) { return bannersFromData(data); };
@@ -46,16 +60,18 @@ QCoro::Task<QList<BannerModel>> BannerRepositoryImpl::getBanners(BannerListQuery
 
 QCoro::Task<BannerModel> BannerRepositoryImpl::createBanner(BannerCreateRequest request)
 {
-    MultipartForm form = bannerForm(request);
-    const auto answer = co_await m_client->post(QStringLiteral("admin/banners"), std::move(form));
+    // The files are read off the interface thread.
+    MultipartForm form = co_await worker::run(nullptr, [request] { return bannerForm(request); });
+    const auto answer = co_await m_client->post(QStringLiteral("admin/banners"), std::move(form), FromJson<QJsonValue>{},
+                                                bannerUploadOptions());
     co_return parseBanner(answer.data);
 }
 
 QCoro::Task<BannerModel> BannerRepositoryImpl::updateBanner(QString id, BannerUpdateRequest request)
 {
     const QString path = QStringLiteral("admin/banners/") + ApiClient::segment(id);
-    MultipartForm form = bannerForm(request);
-    const auto answer = co_await m_client->patch(path, std::move(form));
+    MultipartForm form = co_await worker::run(nullptr, [request] { return bannerForm(request); });
+    const auto answer = co_await m_client->patch(path, std::move(form), FromJson<QJsonValue>{}, bannerUploadOptions());
     co_return parseBanner(answer.data);
 }
 
