@@ -20,6 +20,7 @@
 #include "feature/analytics/presentation/pages/store_overview_routes.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/auth/presentation/pages/auth_routes.h"
+#include "feature/banner/presentation/pages/banner_routes.h"
 #include "feature/brand/presentation/pages/brand_routes.h"
 #include "feature/category/presentation/pages/category_routes.h"
 #include "feature/category/presentation/pages/platform_category_routes.h"
@@ -196,6 +197,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerAppConfigRoutes();
         zv::registerNotificationRoutes();
         zv::registerBrandRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerBannerRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerCategoryRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerPlatformCategoryRoutes();
         zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });

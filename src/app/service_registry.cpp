@@ -11,6 +11,7 @@
 #include "feature/app_config/presentation/cubit/app_config_cubit.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/banner/data/repositories/banner_repository_impl.h"
 #include "feature/brand/data/repositories/brand_repository_impl.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "feature/coin/data/repositories/coin_repository_impl.h"
@@ -188,6 +189,8 @@ void registerFeatures(ServiceLocator &locator)
     locator.registerLazySingleton<BrandRepository>(
         [&locator] { return std::make_shared<BrandRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerFactory<BrandBloc>([&locator] { return std::make_shared<BrandBloc>(locator.get<BrandRepository>()); });
+    locator.registerLazySingleton<BannerRepository>(
+        [&locator] { return std::make_shared<BannerRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<OrderRepository>(
         [&locator] { return std::make_shared<OrderRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<UomRepository>(

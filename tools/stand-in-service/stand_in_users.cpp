@@ -63,6 +63,7 @@ const Grant kStoreOwnerGrants[] = {
 const Grant kAdministratorGrants[] = {
     {"analytics", "analytics", "view", "See the overview"},
     {"notification", "notification", "view", "Read notifications"},
+    {"marketing", "banner", "manage", "Manage marketplace banners · គ្រប់គ្រងបដាផ្សាយ"},
 };
 
 template <std::size_t N> QJsonArray permissionsOf(const Grant (&grants)[N], int idBase)

@@ -1,0 +1,111 @@
+#include "feature/banner/presentation/cubit/banner_cubit.h"
+
+#include "core/errors/error_message.h"
+#include "feature/banner/domain/repositories/banner_repository.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <exception>
+
+namespace zv {
+
+QString bannerStatusText(BannerStatus status)
+{
+    static const char *const names[] = {"initial", "loading", "success", "failure"};
+    return QStringLiteral("BannerStatus.") + QLatin1String(names[int(status)]);
+}
+
+QString BannerState::toString() const
+{
+    QStringList list;
+    for (const BannerModel &banner : banners)
+        list.append(banner.toString());
+    auto shown = [](const std::optional<QString> &text) { return text ? *text : QStringLiteral("null"); };
+    return QStringLiteral("BannerState(status: ") + bannerStatusText(status) + QStringLiteral(", banners: [")
+        + list.join(QStringLiteral(", ")) + QStringLiteral("], errorMessage: ") + shown(errorMessage)
+        + QStringLiteral(", formStatus: ") + bannerStatusText(formStatus) + QStringLiteral(", formErrorMessage: ")
+        + shown(formErrorMessage) + u')';
+}
+
+BannerCubit::BannerCubit(std::shared_ptr<BannerRepository> repository, QObject *parent)
+    : Cubit(BannerState{}, parent), m_repository(std::move(repository))
+{
+}
+
+QCoro::Task<> BannerCubit::loadBanners(std::optional<BannerListQuery> query)
+{
+    QPointer<BannerCubit> self(this);
+    auto repository = m_repository;
+    emit(state().withStatus(BannerStatus::loading, std::nullopt));
+    std::exception_ptr failure;
+    QList<BannerModel> banners;
+    try {
+        banners = co_await repository->getBanners(query.value_or(kDefaultBannerListQuery));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        emit(state().withStatus(BannerStatus::failure, errorMessage(failure)));
+    else
+        emit(state().withStatus(BannerStatus::success).withBanners(std::move(banners)));
+}
+
+QCoro::Task<bool> BannerCubit::save(std::function<QCoro::Task<>()> send)
+{
+    QPointer<BannerCubit> self(this);
+    emit(state().withFormStatus(BannerStatus::loading, std::nullopt));
+    std::exception_ptr failure;
+    try {
+        co_await send();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return !failure;
+    if (failure) {
+        emit(state().withFormStatus(BannerStatus::failure, errorMessage(failure)));
+        co_return false;
+    }
+    emit(state().withFormStatus(BannerStatus::success));
+    co_await loadBanners();
+    co_return true;
+}
+
+QCoro::Task<bool> BannerCubit::createBanner(BannerCreateRequest request)
+{
+    auto repository = m_repository;
+    auto send = [repository, request]() -> QCoro::Task<> { (void)co_await repository->createBanner(request); };
+    co_return co_await save(send);
+}
+
+QCoro::Task<bool> BannerCubit::updateBanner(QString id, BannerUpdateRequest request)
+{
+    auto repository = m_repository;
+    auto send = [repository, id, request]() -> QCoro::Task<> { (void)co_await repository->updateBanner(id, request); };
+    co_return co_await save(send);
+}
+
+QCoro::Task<> BannerCubit::deleteBanner(QString id)
+{
+    QPointer<BannerCubit> self(this);
+    auto repository = m_repository;
+    emit(state().withStatus(BannerStatus::loading, std::nullopt));
+    std::exception_ptr failure;
+    try {
+        co_await repository->deleteBanner(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        emit(state().withStatus(BannerStatus::failure, errorMessage(failure)));
+        co_return;
+    }
+    co_await loadBanners();
+}
+
+} // namespace zv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "feature/banner/data/models/banner_requests.h"
+#include "feature/banner/presentation/cubit/banner_state.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class BannerRepository;
+
+// What the banner screens show. No call lets a failure out; saves answer true or false. A
+// save reloads the list without a filter before it answers. Overlapping calls are not
+// ordered: the answer that arrives last is what the state shows.
+class BannerCubit final : public Cubit<BannerState> {
+    Q_OBJECT
+public:
+    explicit BannerCubit(std::shared_ptr<BannerRepository> repository, QObject *parent = nullptr);
+
+    QCoro::Task<> loadBanners(std::optional<BannerListQuery> query = std::nullopt);
+    QCoro::Task<bool> createBanner(BannerCreateRequest request);
+    QCoro::Task<bool> updateBanner(QString id, BannerUpdateRequest request);
+    QCoro::Task<> deleteBanner(QString id);
+
+private:
+    QCoro::Task<bool> save(std::function<QCoro::Task<>()> send);
+
+    std::shared_ptr<BannerRepository> m_repository;
+};
+
+} // namespace zv
