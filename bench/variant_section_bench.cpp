@@ -1,5 +1,6 @@
 // The variant editor with 100 variants (5 sizes x 5 colours x 4 materials): generating them and
-// building every row (within a frame, 16 ms), and one keystroke in a row's price field with
+// building the rows (within a frame, 16 ms: the first screen of rows at once, then each turn
+// of the event loop that builds further rows), and one keystroke in a row's price field with
 // the list handed to the owner (within 4 ms).
 #include "core/services/translator.h"
 #include "feature/product/presentation/widgets/variant_section.h"
@@ -17,6 +18,9 @@
 namespace {
 
 double g_variantBuildMeanMs = 0;
+double g_variantRestWorstMs = 0;
+double g_variantRestTotalMs = 0;
+int g_variantRestTurns = 0;
 double g_variantKeystrokeMeanMs = 0;
 
 const zv::VariantAxisChoice &variantBenchAxes()
@@ -57,9 +61,18 @@ void VariantGenerateAndBuild100(benchmark::State &state)
         benchmark::DoNotOptimize(task.isReady());
         total += double(timer.nsecsElapsed()) / 1e6;
         ++runs;
+        // The further rows, a turn of the event loop at a time.
+        for (int turn = 0; turn < 1000 && !section->allRowsBuilt(); ++turn) {
+            timer.start();
+            QApplication::processEvents();
+            const double turnMs = double(timer.nsecsElapsed()) / 1e6;
+            g_variantRestWorstMs = std::max(g_variantRestWorstMs, turnMs);
+            g_variantRestTotalMs += turnMs;
+            ++g_variantRestTurns;
+        }
         state.PauseTiming();
-        if (section->variants().size() != 100)
-            state.SkipWithError("expected 100 variants");
+        if (section->variants().size() != 100 || !section->allRowsBuilt())
+            state.SkipWithError("expected 100 variants and their rows");
         section.reset();
         QApplication::processEvents();
         state.ResumeTiming();
@@ -103,8 +116,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const bool ok = g_variantBuildMeanMs < 16.0 && g_variantKeystrokeMeanMs < 4.0;
-    std::printf("100 variants generated and built: %.2f ms (limit 16); one price keystroke: %.3f ms (limit 4): %s\n",
-                g_variantBuildMeanMs, g_variantKeystrokeMeanMs, ok ? "ok" : "OVER");
+    const bool ok = g_variantBuildMeanMs < 16.0 && g_variantRestWorstMs < 16.0 && g_variantKeystrokeMeanMs < 4.0;
+    std::printf("100 variants generated and built: %.2f ms, further rows' worst turn %.2f ms (mean %.2f) (limit 16); "
+                "one price keystroke: %.3f ms (limit 4): %s\n",
+                g_variantBuildMeanMs, g_variantRestWorstMs,
+                g_variantRestTurns ? g_variantRestTotalMs / g_variantRestTurns : 0.0, g_variantKeystrokeMeanMs,
+                ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

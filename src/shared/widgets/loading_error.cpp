@@ -8,8 +8,10 @@
 #include "shared/widgets/lottie_view.h"
 #include "shared/widgets/svg_icon.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -156,7 +158,14 @@ void NoImage::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), QColor(0xEE, 0xEE, 0xEE));
     const int icon = int(std::lround(m_iconSize));
-    const QPixmap glyph = SvgIcon::pixmap(QStringLiteral("picture"), QColor(0x9E, 0x9E, 0x9E), icon, devicePixelRatioF());
+    // Drawn from its SVG once per size: a grid of empty pictures repaints many each frame.
+    static QHash<QString, QPixmap> glyphs;
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QString::number(icon) + u'@' + QString::number(ratio);
+    auto found = glyphs.constFind(key);
+    if (found == glyphs.constEnd())
+        found = glyphs.insert(key, SvgIcon::pixmap(QStringLiteral("picture"), QColor(0x9E, 0x9E, 0x9E), icon, ratio));
+    const QPixmap &glyph = *found;
     p.drawPixmap(QPoint((width() - icon) / 2, (height() - icon) / 2), glyph);
 }
 

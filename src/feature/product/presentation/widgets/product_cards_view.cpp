@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace zv {
 
@@ -40,10 +41,25 @@ void ProductCardsView::setProducts(QList<Product> products, QStringList selected
         m_mode = mode;
         verticalScrollBar()->setValue(0);
     }
-    m_products = std::move(products);
-    m_selected = std::move(selectedIds);
-    // Bound again: the same index may now hold another product.
-    recycleAll();
+    const QList<Product> previous = std::exchange(m_products, std::move(products));
+    const QStringList previousSelected = std::exchange(m_selected, std::move(selectedIds));
+    // Cards in view keep their place and are bound again where their index now holds another
+    // product: hiding and showing them would lay every card out again.
+    for (auto it = m_active.begin(); it != m_active.end();) {
+        const int index = it.key();
+        if (index >= m_products.size()) {
+            it.value()->hide();
+            (qobject_cast<ProductListCard *>(it.value()) ? m_spareList : m_spareGrid).append(it.value());
+            it = m_active.erase(it);
+            continue;
+        }
+        const Product &now = m_products.at(index);
+        const bool same = index < previous.size() && previous.at(index) == now
+                          && previousSelected.contains(now.id) == m_selected.contains(now.id);
+        if (!same)
+            bind(it.value(), index);
+        ++it;
+    }
     relayout();
 }
 

@@ -114,15 +114,19 @@ void ProductGridCard::setProduct(const Product &product)
     setProperty("productId", product.id);
     const ColorScheme &scheme = AppTheme::current().scheme();
 
-    delete m_image;
+    // A tile bound again to the same picture keeps it: a new one would load and fade in again.
     const QString url = product.thumbnail && !product.thumbnail->isEmpty() ? *product.thumbnail : product.imageUrl();
-    if (url.isEmpty())
-        m_image = new NoImage(80, 28, m_imageHost);
-    else
-        m_image = new AppNetworkImage(url, std::nullopt, std::nullopt, ImageFit::cover, nullptr, nullptr, m_imageHost);
-    m_image->setObjectName(QStringLiteral("productCardThumb"));
-    m_image->show();
-    m_image->lower();
+    if (!m_image || url != m_imageUrl) {
+        delete m_image;
+        m_imageUrl = url;
+        if (url.isEmpty())
+            m_image = new NoImage(80, 28, m_imageHost);
+        else
+            m_image = new AppNetworkImage(url, std::nullopt, std::nullopt, ImageFit::cover, nullptr, nullptr, m_imageHost);
+        m_image->setObjectName(QStringLiteral("productCardThumb"));
+        m_image->show();
+        m_image->lower();
+    }
 
     const std::optional<qint64> coin = productCardCoinPrice(product);
     m_coin->setVisible(coin.has_value());
@@ -149,7 +153,10 @@ void ProductGridCard::setProduct(const Product &product)
     m_rating->setText(QStringLiteral("★ ") + productCardRatingText(product));
     const qint64 stock = productCardStockTotal(product);
     m_stock->setText(QStringLiteral("Stock: ") + QString::number(stock));
-    m_stock->setStyleSheet(QStringLiteral("color: %1;").arg((stock > 0 ? scheme.onSurface : scheme.error).name()));
+    // Setting a style sheet polishes the label again: only when the colour changes.
+    const QString stockStyle = QStringLiteral("color: %1;").arg((stock > 0 ? scheme.onSurface : scheme.error).name());
+    if (m_stock->styleSheet() != stockStyle)
+        m_stock->setStyleSheet(stockStyle);
     placeOverlays();
 }
 

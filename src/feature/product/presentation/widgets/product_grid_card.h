@@ -3,6 +3,7 @@
 #include "feature/product/domain/entities/product.h"
 
 #include <QFrame>
+#include <QString>
 
 class QFont;
 class QLabel;
@@ -35,6 +36,7 @@ private:
     Product m_product;
     QWidget *m_imageHost = nullptr;
     QWidget *m_image = nullptr;
+    QString m_imageUrl;
     QLabel *m_coin = nullptr;
     QLabel *m_discount = nullptr;
     QToolButton *m_label = nullptr;

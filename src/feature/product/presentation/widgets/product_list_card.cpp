@@ -27,6 +27,12 @@ QLabel *listCardLabel(const QString &name, QWidget *parent)
     return label;
 }
 
+void listCardSetStyle(QWidget *widget, const QString &style)
+{
+    if (widget->styleSheet() != style)
+        widget->setStyleSheet(style);
+}
+
 QColor listCardPale(QColor color)
 {
     color.setAlphaF(0.12);
@@ -119,11 +125,14 @@ void ProductListCard::setProduct(const Product &product, bool selected)
     m_product = product;
     const ColorScheme &scheme = AppTheme::current().scheme();
     setProperty("productId", product.id);
+    // A style sheet set again polishes the whole card again: only when its look changes.
+    const QString cardStyle = QStringLiteral("#productListCard { background: %1; border: %2px solid %3; border-radius: 12px; }")
+                                  .arg(scheme.surface.name())
+                                  .arg(selected ? 2 : 1)
+                                  .arg(selected ? scheme.primary.name() : scheme.outlineVariant.name());
+    if (styleSheet() != cardStyle)
+        setStyleSheet(cardStyle);
     setProperty("selected", selected);
-    setStyleSheet(QStringLiteral("#productListCard { background: %1; border: %2px solid %3; border-radius: 12px; }")
-                      .arg(scheme.surface.name())
-                      .arg(selected ? 2 : 1)
-                      .arg(selected ? scheme.primary.name() : scheme.outlineVariant.name()));
 
     delete m_thumb;
     const QString thumbUrl = product.thumbnail.value_or(QString());
@@ -150,13 +159,13 @@ void ProductListCard::setProduct(const Product &product, bool selected)
     m_name->setToolTip(product.name);
     const QColor statusColor = productCardStatusColor(product.status);
     m_status->setText(t(productCardStatusKey(product.status)));
-    m_status->setStyleSheet(productCardPillStyle(listCardPale(statusColor), statusColor));
+    listCardSetStyle(m_status, productCardPillStyle(listCardPale(statusColor), statusColor));
     const bool showEcommerce = product.ecommerceStatus && product.status != ProductStatus::draft;
     m_ecommerce->setVisible(showEcommerce);
     if (showEcommerce) {
         const QColor color = productCardEcommerceColor(*product.ecommerceStatus);
         m_ecommerce->setText(t(productCardEcommerceKey(*product.ecommerceStatus)));
-        m_ecommerce->setStyleSheet(productCardPillStyle(listCardPale(color), color));
+        listCardSetStyle(m_ecommerce, productCardPillStyle(listCardPale(color), color));
     }
 
     const bool hasCode = product.hsCode && !product.hsCode->isEmpty();

@@ -21,13 +21,16 @@
 #include <QJsonValue>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
-#include <QSet>
 #include <QPushButton>
+#include <QSet>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +55,11 @@ public:
     QLabel *thumbVeil = nullptr;
     QWidget *details = nullptr;
     QVBoxLayout *detailsColumn = nullptr;
+    QLabel *attributes = nullptr;
+    QLabel *sku = nullptr;
+    QLabel *barcode = nullptr;
+    QLabel *failed = nullptr;
+    QProgressBar *progress = nullptr;
     QToolButton *edit = nullptr;
     QToolButton *remove = nullptr;
     QLineEdit *price = nullptr;
@@ -69,12 +77,47 @@ bool variantSectionIsFile(const QVariant &value)
     return value.metaType() == QMetaType::fromType<PickedFile>();
 }
 
+// Drawing an icon parses its SVG twice (two pixel ratios): every row would pay it again.
+QIcon variantSectionIcon(const QString &name, const QColor &color, int size)
+{
+    static QHash<QString, QIcon> icons;
+    const QString key = name + u'|' + color.name(QColor::HexArgb) + u'|' + QString::number(size);
+    auto it = icons.constFind(key);
+    if (it == icons.constEnd())
+        it = icons.insert(key, SvgIcon::icon(name, color, size));
+    return *it;
+}
+
+// A look named by a property, drawn by the section's style sheet; a widget already polished
+// is polished again only when its look changes.
+void variantSectionSetLook(QWidget *widget, const char *property, const QString &look)
+{
+    if (widget->property(property).toString() == look && widget->property(property).isValid())
+        return;
+    widget->setProperty(property, look);
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+        widget->update();
+    }
+}
+
+QLabel *variantSectionDetailLine(const QString &name, QWidget *parent, QVBoxLayout *column)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->hide();
+    column->addWidget(label);
+    return label;
+}
+
 QToolButton *variantSectionIconButton(const QString &name, const QString &icon, const QColor &color,
                                       const QString &tooltip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(SvgIcon::icon(icon, color, 20));
+    button->setIcon(variantSectionIcon(icon, color, 20));
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
     return button;
@@ -123,6 +166,12 @@ VariantRow::VariantRow(VariantManagementSection *owner, const VariantEditModel &
     detailsColumn = new QVBoxLayout(details);
     detailsColumn->setContentsMargins(0, 0, 0, 0);
     detailsColumn->setSpacing(4);
+    attributes = variantSectionDetailLine(QStringLiteral("variantRowAttributes"), details, detailsColumn);
+    sku = variantSectionDetailLine(QStringLiteral("variantRowSku"), details, detailsColumn);
+    barcode = variantSectionDetailLine(QStringLiteral("variantRowBarcode"), details, detailsColumn);
+    variantSectionSetLook(barcode, "look", QStringLiteral("code"));
+    failed = variantSectionDetailLine(QStringLiteral("variantRowFailed"), details, detailsColumn);
+    failed->setText(QStringLiteral("Image upload failed — tap image to retry"));
     upper->addWidget(details, 1);
 
     auto *actions = new QVBoxLayout;
@@ -150,7 +199,6 @@ VariantRow::VariantRow(VariantManagementSection *owner, const VariantEditModel &
     priceLine->addWidget(currency);
     coins = new QLabel(this);
     coins->setObjectName(QStringLiteral("variantRowCoins"));
-    coins->setStyleSheet(QStringLiteral("QLabel { background: #FFF8E1; color: #B26A00; border-radius: 6px; padding: 1px 6px; }"));
     priceColumn->addWidget(priceLabel);
     priceColumn->addLayout(priceLine);
     priceColumn->addWidget(coins, 0, Qt::AlignLeft);
@@ -244,6 +292,18 @@ VariantManagementSection::VariantManagementSection(QList<VariantEditModel> varia
 
     const AppTheme &theme = AppTheme::current();
     const ColorScheme &scheme = theme.scheme();
+    // One sheet for every row: a sheet of its own per row and label would be parsed and
+    // polished again for each of them.
+    setStyleSheet(QStringLiteral("#variantRow { border: 1px solid %1; border-radius: 10px; }"
+                                 "#variantRow[selected=\"true\"] { border: 2px solid %2; }"
+                                 "#variantRowCoins { background: #FFF8E1; color: #B26A00; border-radius: 6px; padding: 1px 6px; }"
+                                 "#variantRowFailed { color: %3; }"
+                                 "#variantRowVeil[mark=\"uploading\"] { background: rgba(0,0,0,120); color: white; }"
+                                 "#variantRowVeil[mark=\"failed\"] { background: rgba(0,0,0,120); }"
+                                 "QLabel[look=\"plain\"] { font-style: italic; }"
+                                 "QLabel[look=\"strong\"] { font-weight: 600; }"
+                                 "QLabel[look=\"code\"] { font-family: monospace; }")
+                      .arg(scheme.outlineVariant.name(), scheme.primary.name(), scheme.error.name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -327,6 +387,11 @@ VariantManagementSection::VariantManagementSection(QList<VariantEditModel> varia
     m_rowsColumn = new QVBoxLayout;
     m_rowsColumn->setSpacing(8);
     column->addLayout(m_rowsColumn);
+
+    m_rowTimer = new QTimer(this);
+    m_rowTimer->setSingleShot(true);
+    m_rowTimer->setInterval(0);
+    connect(m_rowTimer, &QTimer::timeout, this, [this] { placeRows(false); });
 
     QPointer<VariantManagementSection> self(this);
     connect(m_generate, &QPushButton::clicked, this, [self] {
@@ -421,14 +486,18 @@ bool VariantManagementSection::uploadFailed(const QString &localId) const
     return (m_ownerFailed ? *m_ownerFailed : m_failed).value(localId, false);
 }
 
-QLineEdit *VariantManagementSection::priceField(const QString &localId) const
+QLineEdit *VariantManagementSection::priceField(const QString &localId)
 {
+    if (!m_rows.contains(localId))
+        buildAllRows();
     VariantRow *row = m_rows.value(localId);
     return row ? row->price : nullptr;
 }
 
-QLineEdit *VariantManagementSection::stockField(const QString &localId) const
+QLineEdit *VariantManagementSection::stockField(const QString &localId)
 {
+    if (!m_rows.contains(localId))
+        buildAllRows();
     VariantRow *row = m_rows.value(localId);
     return row ? row->stock : nullptr;
 }
@@ -517,27 +586,60 @@ void VariantManagementSection::render()
             ++it;
         }
     }
-    for (qsizetype i = 0; i < m_variants.size(); ++i) {
-        const VariantEditModel &variant = m_variants[i];
+    placeRows(true);
+}
+
+void VariantManagementSection::placeRows(bool renderExisting)
+{
+    // A screen of new rows at a time: a long generated list gets its further rows over the
+    // next turns of the event loop instead of stalling one frame.
+    int made = 0;
+    int placed = 0;
+    for (const VariantEditModel &variant : std::as_const(m_variants)) {
         VariantRow *row = m_rows.value(variant.localId);
-        if (!row) {
+        const bool fresh = !row;
+        if (fresh) {
+            if (!m_buildAllRows && made >= rowsPerTurn)
+                continue;
             row = new VariantRow(this, variant);
             m_rows.insert(variant.localId, row);
+            ++made;
         }
-        if (m_rowsColumn->indexOf(row) != i) {
+        if (m_rowsColumn->indexOf(row) != placed) {
             m_rowsColumn->removeWidget(row);
-            m_rowsColumn->insertWidget(int(i), row);
+            m_rowsColumn->insertWidget(placed, row);
         }
-        renderRow(row, variant);
+        ++placed;
+        if (fresh || renderExisting)
+            renderRow(row, variant);
     }
+    // A timer, not a queued call: the event loop takes one turn (and paints) between batches.
+    if (placed < m_variants.size() && !m_rowTimer->isActive())
+        m_rowTimer->start();
+}
+
+void VariantManagementSection::buildAllRows()
+{
+    if (m_rows.size() >= m_variants.size())
+        return;
+    m_buildAllRows = true;
+    placeRows(false);
+    m_buildAllRows = false;
+}
+
+bool VariantManagementSection::allRowsBuilt() const
+{
+    for (const VariantEditModel &variant : m_variants)
+        if (!m_rows.contains(variant.localId))
+            return false;
+    return true;
 }
 
 void VariantManagementSection::renderRow(VariantRow *row, const VariantEditModel &variant)
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
     const bool selected = m_selected.contains(variant.localId);
-    row->setStyleSheet(selected ? QStringLiteral("#variantRow { border: 2px solid %1; border-radius: 10px; }").arg(scheme.primary.name())
-                                : QStringLiteral("#variantRow { border: 1px solid %1; border-radius: 10px; }").arg(scheme.outlineVariant.name()));
+    variantSectionSetLook(row, "selected", selected ? QStringLiteral("true") : QStringLiteral("false"));
     row->check->setChecked(selected);
     row->check->setEnabled(!variant.localId.trimmed().isEmpty());
 
@@ -576,66 +678,60 @@ void VariantManagementSection::renderRow(VariantRow *row, const VariantEditModel
             image->show();
             row->thumbImage = image;
         } else {
-            row->thumb->setIcon(SvgIcon::icon(QStringLiteral("picture"), scheme.outline, 28));
+            row->thumb->setIcon(variantSectionIcon(QStringLiteral("picture"), scheme.outline, 28));
         }
         row->thumbVeil->raise();
     }
+    const QString mark = isUploading ? QStringLiteral("uploading") : failed ? QStringLiteral("failed") : QString();
     if (isUploading) {
-        row->thumbVeil->setStyleSheet(QStringLiteral("background: rgba(0,0,0,120); color: white;"));
         row->thumbVeil->setText(progress > 0 ? QStringLiteral("%1%").arg(qRound(progress * 100)) : QStringLiteral("…"));
     } else if (failed) {
-        row->thumbVeil->setStyleSheet(QStringLiteral("background: rgba(0,0,0,120);"));
         row->thumbVeil->setText(QString());
-        row->thumbVeil->setPixmap(SvgIcon::icon(QStringLiteral("refresh"), Qt::white, 22).pixmap(22, 22));
-    } else {
-        row->thumbVeil->setStyleSheet(QString());
+        row->thumbVeil->setPixmap(variantSectionIcon(QStringLiteral("refresh"), Qt::white, 22).pixmap(22, 22));
+    } else if (!row->thumbVeil->text().isEmpty() || !row->thumbVeil->pixmap().isNull()) {
         row->thumbVeil->setPixmap(QPixmap());
         row->thumbVeil->setText(QString());
     }
+    variantSectionSetLook(row->thumbVeil, "mark", mark);
 
-    // Details: attribute chips, SKU, barcode, upload state.
-    while (QLayoutItem *item = row->detailsColumn->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    auto addLine = [row](const QString &name, const QString &text, const QString &style) {
-        auto *label = new QLabel(text, row->details);
-        label->setObjectName(name);
-        label->setStyleSheet(style);
-        label->setWordWrap(true);
-        row->detailsColumn->addWidget(label);
-        return label;
-    };
+    // Details: attributes, SKU, barcode, upload state.
     if (!variant.attributes || variant.attributes->isEmpty()) {
-        addLine(QStringLiteral("variantRowAttributes"), QStringLiteral("No attributes"), QStringLiteral("font-style: italic;"));
+        row->attributes->setText(QStringLiteral("No attributes"));
+        variantSectionSetLook(row->attributes, "look", QStringLiteral("plain"));
     } else {
         QStringList chips;
         for (const auto &[name, value] : variant.attributes->entries())
             chips.append(name + QStringLiteral(": ") + value.toString());
-        addLine(QStringLiteral("variantRowAttributes"), chips.join(QStringLiteral("   ")),
-                QStringLiteral("font-weight: 600;"));
+        row->attributes->setText(chips.join(QStringLiteral("   ")));
+        variantSectionSetLook(row->attributes, "look", QStringLiteral("strong"));
     }
+    row->attributes->show();
     const QString sku = variant.sku.value_or(QString());
     const bool stored = !variant.id.value_or(QString()).isEmpty();
-    if (!sku.isEmpty())
-        addLine(QStringLiteral("variantRowSku"), sku + QStringLiteral("  AUTO"), QStringLiteral("font-family: monospace;"));
-    else if (!stored)
-        addLine(QStringLiteral("variantRowSku"), QStringLiteral("SKU auto-generated on save"), QStringLiteral("font-style: italic;"));
-    if (!variant.barcode.value_or(QString()).isEmpty())
-        addLine(QStringLiteral("variantRowBarcode"), *variant.barcode, QStringLiteral("font-family: monospace;"));
-    if (isUploading) {
-        auto *bar = new QProgressBar(row->details);
-        bar->setObjectName(QStringLiteral("variantRowProgress"));
-        bar->setRange(0, 1000);
-        bar->setValue(int(progress * 1000));
-        bar->setTextVisible(false);
-        bar->setFixedHeight(4);
-        row->detailsColumn->addWidget(bar);
-    } else if (failed) {
-        addLine(QStringLiteral("variantRowFailed"), QStringLiteral("Image upload failed — tap image to retry"),
-                QStringLiteral("color: %1;").arg(scheme.error.name()));
+    if (!sku.isEmpty()) {
+        row->sku->setText(sku + QStringLiteral("  AUTO"));
+        variantSectionSetLook(row->sku, "look", QStringLiteral("code"));
+    } else if (!stored) {
+        row->sku->setText(QStringLiteral("SKU auto-generated on save"));
+        variantSectionSetLook(row->sku, "look", QStringLiteral("plain"));
     }
+    row->sku->setVisible(!sku.isEmpty() || !stored);
+    const QString barcode = variant.barcode.value_or(QString());
+    row->barcode->setText(barcode);
+    row->barcode->setVisible(!barcode.isEmpty());
+    if (isUploading && !row->progress) {
+        row->progress = new QProgressBar(row->details);
+        row->progress->setObjectName(QStringLiteral("variantRowProgress"));
+        row->progress->setRange(0, 1000);
+        row->progress->setTextVisible(false);
+        row->progress->setFixedHeight(4);
+        row->detailsColumn->insertWidget(3, row->progress);
+    }
+    if (row->progress) {
+        row->progress->setValue(int(progress * 1000));
+        row->progress->setVisible(isUploading);
+    }
+    row->failed->setVisible(!isUploading && failed);
 
     row->edit->setEnabled(!isUploading && !m_bulkBusy);
     const bool locked = apiEnabled() && stored;
@@ -644,7 +740,7 @@ void VariantManagementSection::renderRow(VariantRow *row, const VariantEditModel
                            && (variantInputIsRiel(m_settings) || variantRielUsable(m_settings));
     row->currency->setEnabled(canSwitch);
     row->currency->setText(variantCurrencySign(m_settings));
-    row->currency->setIcon(SvgIcon::icon(QStringLiteral("refresh"), canSwitch ? scheme.primary : scheme.outline, 14));
+    row->currency->setIcon(variantSectionIcon(QStringLiteral("refresh"), canSwitch ? scheme.primary : scheme.outline, 14));
     const ProductCoinConfig *config = m_product && m_product->coinConfig ? m_product->coinConfig.get() : nullptr;
     const qint64 coins = variantCoinCount(variant, config);
     row->coins->setVisible(coins > 0);

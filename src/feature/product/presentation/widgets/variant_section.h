@@ -24,6 +24,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -106,8 +107,11 @@ public:
     double uploadProgress(const QString &localId) const;
     bool uploading(const QString &localId) const;
     bool uploadFailed(const QString &localId) const;
-    QLineEdit *priceField(const QString &localId) const;
-    QLineEdit *stockField(const QString &localId) const;
+    // Rows are made a screen at a time (see rowsPerTurn); asking for a field makes the rest.
+    static constexpr int rowsPerTurn = 8;
+    bool allRowsBuilt() const;
+    QLineEdit *priceField(const QString &localId);
+    QLineEdit *stockField(const QString &localId);
     QString priceText(double usd) const;
     std::optional<double> priceToUsd(const QString &text) const;
 
@@ -142,6 +146,8 @@ private:
     qsizetype indexOf(const QString &localId) const;
     void propagate();
     void render();
+    void placeRows(bool renderExisting);
+    void buildAllRows();
     void renderRow(VariantRow *row, const VariantEditModel &variant);
     void applyCurrencyToPriceFields();
     void dropRow(const QString &localId);
@@ -176,6 +182,8 @@ private:
     bool m_currencyLoaded = false;
     bool m_savingCurrency = false;
     qint64 m_lastLocalId = 0;
+    bool m_buildAllRows = false;
+    QTimer *m_rowTimer = nullptr;
 
     QLabel *m_title = nullptr;
     QPushButton *m_generate = nullptr;
