@@ -51,6 +51,8 @@ protected:
         auth = std::make_shared<AuthService>();
         testing::await(auth->saveAuthResponse(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("t")},
                                                           {QStringLiteral("refresh_token"), QStringLiteral("r")}}));
+        // The session's queued notice must not reach the permission holders made later.
+        QCoreApplication::processEvents();
         repo->all = {testing::sampleReview(QStringLiteral("r1"), 5),
                      testing::sampleReview(QStringLiteral("r2"), 3, QStringLiteral("Thank you!")),
                      testing::sampleReview(QStringLiteral("r3"), 1)};
@@ -114,7 +116,7 @@ protected:
 
 TEST_F(ProductReviewsPageTest, ReplyControlsNeedTheManagePermission)
 {
-    for (const bool manage : {false, true}) {
+    for (const bool manage : {true, false}) {
         open(manage);
         auto *button = card(QStringLiteral("r1"))->findChild<PermissionGuard *>(QStringLiteral("reviewCardReplyButtonGuard"));
         auto *menu = card(QStringLiteral("r2"))->findChild<PermissionGuard *>(QStringLiteral("reviewCardReplyMenuGuard"));
@@ -122,6 +124,8 @@ TEST_F(ProductReviewsPageTest, ReplyControlsNeedTheManagePermission)
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(button->isAllowed(), manage);
         EXPECT_EQ(menu->isAllowed(), manage);
+        EXPECT_EQ(button->child()->isVisible(), manage);
+        EXPECT_EQ(menu->child()->isVisible(), manage);
         EXPECT_EQ(card(QStringLiteral("r2"))->findChild<QLabel *>(QStringLiteral("reviewCardReplyText"))->text(),
                   QStringLiteral("Thank you!"));
         page.reset();
