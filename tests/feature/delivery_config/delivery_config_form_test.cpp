@@ -107,6 +107,7 @@ TEST_F(DeliveryConfigPageTest, AnEmptyDocumentOpensWithTheDefaultsAndSavesThem)
     EXPECT_EQ(field("deliveryBaseFee")->label(), QStringLiteral("Base Delivery Fee ($)"));
     page->findChild<QPushButton *>(QStringLiteral("deliveryModeArea"))->click();
     EXPECT_EQ(field("deliveryBaseFee")->label(), QStringLiteral("Base / Fallback Fee ($)"));
+    testing::spinFor(50);
     testing::saveScreenshot(page.get(), QStringLiteral("delivery_form_area_empty"));
 
     testing::ToastRecorder toasts(page.get());
@@ -163,10 +164,12 @@ TEST_F(DeliveryConfigPageTest, RulesAreFilledKeptAndSentInEitherMode)
     EXPECT_EQ(count->text(), QStringLiteral("25 / 25 provinces configured"));
     EXPECT_EQ(page->form()->rules().size(), 25);
     EXPECT_EQ(page->form()->rules()[1].fee, 2.0);
+    testing::spinFor(50);
     testing::saveScreenshot(page.get(), QStringLiteral("delivery_form_area_rules"));
 
     page->findChild<QPushButton *>(QStringLiteral("deliveryModeBase"))->click();
     EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("deliveryAreaCard"))->isVisible());
+    testing::spinFor(50);
     testing::saveScreenshot(page.get(), QStringLiteral("delivery_form_base"));
     save();
     const QJsonObject sent = lastSaved();

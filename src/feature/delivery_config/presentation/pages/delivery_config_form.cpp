@@ -75,6 +75,8 @@ CustomTextField *deliveryNumberField(const QString &label, const QString &hint, 
     field->setHint(hint);
     field->setKeyboardType(Qt::ImhFormattedNumbersOnly);
     field->setValidator(std::move(validator));
+    // In the scrolling form a field keeps its own height instead of being squeezed.
+    field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (auto *line = qobject_cast<QLineEdit *>(field->editor()))
         line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*\\.?\\d*$")), line));
     return field;
