@@ -99,7 +99,7 @@ public:
     {
         if (failLoad)
             throw std::runtime_error("load failed");
-        co_return config;
+        co_return QJsonObject(config); // a copy: a named member would be moved out
     }
     QCoro::Task<QJsonObject> upsertConfig(json::OrderedObject document) override
     {

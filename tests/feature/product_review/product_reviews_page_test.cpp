@@ -126,6 +126,7 @@ TEST_F(ProductReviewsPageTest, ReplyControlsNeedTheManagePermission)
         EXPECT_EQ(menu->isAllowed(), manage);
         EXPECT_EQ(button->child()->isVisible(), manage);
         EXPECT_EQ(menu->child()->isVisible(), manage);
+        EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("reviewSummaryBreakdown5"))->text(), QStringLiteral("5 ★  2"));
         EXPECT_EQ(card(QStringLiteral("r2"))->findChild<QLabel *>(QStringLiteral("reviewCardReplyText"))->text(),
                   QStringLiteral("Thank you!"));
         page.reset();

@@ -111,14 +111,14 @@ public:
             co_await passReviewGate(call->gate);
         if (call->fail)
             throw std::runtime_error("list failed");
-        co_return call->answer;
+        co_return ProductReviewListResult(call->answer);
     }
     QCoro::Task<ProductReviewSummary> getSummary() override
     {
         ++summaryCalls;
         if (failSummary)
             throw std::runtime_error("summary failed");
-        co_return summary;
+        co_return ProductReviewSummary(summary); // a copy: a named member would be moved out
     }
     QCoro::Task<ProductReview> reply(QString reviewId, QString text) override
     {
