@@ -185,6 +185,22 @@ TEST_F(DeliveryConfigPageTest, RulesAreFilledKeptAndSentInEitherMode)
     EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("deliveryNoRules")), nullptr);
 }
 
+TEST_F(DeliveryConfigPageTest, ASaveKeepsTheCodProvincesAndTilesShowTheDistance)
+{
+    const QJsonArray rules{QJsonObject{{QStringLiteral("area_id"), QStringLiteral("08")}, {QStringLiteral("fee"), 2}},
+                           QJsonObject{{QStringLiteral("area_id"), QStringLiteral("12")}, {QStringLiteral("fee"), 1}}};
+    open(QJsonObject{{QStringLiteral("delivery_mode"), QStringLiteral("area")},
+                     {QStringLiteral("cod_available_provinces"), QJsonArray{QStringLiteral("01"), QStringLiteral("12")}},
+                     {QStringLiteral("area_price_rules"), rules}});
+    QStringList details;
+    for (QLabel *label : page->findChildren<QLabel *>(QStringLiteral("deliveryRuleDetail")))
+        details.append(label->text());
+    EXPECT_EQ(details, QStringList({QStringLiteral("province · $2.00 · 18 km"), QStringLiteral("province · $1.00")}));
+    save();
+    EXPECT_EQ(lastSaved().value(QStringLiteral("cod_available_provinces")),
+              QJsonArray({QStringLiteral("01"), QStringLiteral("12")}));
+}
+
 TEST_F(DeliveryConfigPageTest, TheRuleDialogAddsAndReplacesRules)
 {
     open(QJsonObject{{QStringLiteral("delivery_mode"), QStringLiteral("area")}});

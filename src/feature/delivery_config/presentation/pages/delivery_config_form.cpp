@@ -290,6 +290,7 @@ void DeliveryConfigForm::setDocument(const QJsonObject &document)
     m_codFee->setText(values.codFee);
     m_codMin->setText(values.codMinOrder);
     m_codMax->setText(values.codMaxOrder);
+    m_codProvinces = values.codAvailableProvinces;
     m_rules = values.rules;
     m_preview->setText(deliveryPreviewText(m_baseFee->text(), m_threshold->text()));
     renderRules();
@@ -308,6 +309,7 @@ DeliveryFormValues DeliveryConfigForm::values() const
     values.codFee = m_codFee->text();
     values.codMinOrder = m_codMin->text();
     values.codMaxOrder = m_codMax->text();
+    values.codAvailableProvinces = m_codProvinces;
     values.rules = m_rules;
     return values;
 }
@@ -426,6 +428,11 @@ void DeliveryConfigForm::renderRules()
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(10, 6, 6, 6);
         QString detail = rule.areaType + QStringLiteral(" · ") + deliveryDollars(rule.fee);
+        if (rule.areaType == u"province") {
+            const std::optional<KhProvinceItem> province = findProvinceById(rule.areaId);
+            if (province && province->distanceKm > 0)
+                detail += QStringLiteral(" · ") + QString::number(province->distanceKm) + QStringLiteral(" km");
+        }
         if (rule.estimatedDays)
             detail += QStringLiteral(" · ") + *rule.estimatedDays + QStringLiteral(" days");
         if (rule.codEnabled)

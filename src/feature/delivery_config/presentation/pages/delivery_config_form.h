@@ -62,6 +62,7 @@ private:
     QString m_country = QStringLiteral("KH");
     QString m_mode = QStringLiteral("base");
     bool m_codEnabled = true;
+    QStringList m_codProvinces;
     QList<AreaRule> m_rules;
 
     QButtonGroup *m_platformGroup = nullptr;

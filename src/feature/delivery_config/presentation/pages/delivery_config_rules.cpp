@@ -60,6 +60,9 @@ DeliveryFormValues DeliveryFormValues::fromDocument(const QJsonObject &document)
     values.codMaxOrder = deliveryAmountText(document, "cod_max_order", "200");
     const QJsonValue cod = document.value(QLatin1String("cod_enabled"));
     values.codEnabled = cod.isUndefined() ? true : cod.toBool();
+    for (const QJsonValue &code : document.value(QLatin1String("cod_available_provinces")).toArray())
+        if (code.isString())
+            values.codAvailableProvinces.append(code.toString());
     const QJsonValue rules = document.value(QLatin1String("area_price_rules"));
     if (rules.isArray()) {
         for (const QJsonValue &rule : rules.toArray())
@@ -111,7 +114,7 @@ json::OrderedObject buildDeliveryDocument(const DeliveryFormValues &values)
     doc.insertDecimal(QStringLiteral("cod_fee"), deliveryParseDouble(values.codFee, 0));
     doc.insertDecimal(QStringLiteral("cod_min_order"), deliveryParseDouble(values.codMinOrder, 5));
     doc.insertDecimal(QStringLiteral("cod_max_order"), deliveryParseDouble(values.codMaxOrder, 200));
-    doc.insert(QStringLiteral("cod_available_provinces"), QJsonArray());
+    doc.insert(QStringLiteral("cod_available_provinces"), QJsonArray::fromStringList(values.codAvailableProvinces));
     std::vector<json::OrderedObject> rules;
     rules.reserve(std::size_t(values.rules.size()));
     for (const AreaRule &rule : values.rules)

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,6 +41,8 @@ struct DeliveryFormValues {
     QString codFee;
     QString codMinOrder;
     QString codMaxOrder;
+    // No screen edits them; a save sends back what was loaded.
+    QStringList codAvailableProvinces;
     QList<AreaRule> rules;
 
     // The fields of a loaded document, with the defaults for absent keys ("1", "25", "0",
