@@ -41,6 +41,8 @@
 #include "feature/seller/presentation/seller_routes.h"
 #include "feature/uom/presentation/pages/unit_routes.h"
 #include "feature/warehouse/presentation/pages/warehouse_routes.h"
+#include "feature/delivery_config/presentation/pages/delivery_config_routes.h"
+#include "feature/product_review/presentation/pages/product_review_routes.h"
 #include "shared/widgets/custom_loader.h"
 
 #include <QApplication>
@@ -207,6 +209,8 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerOrderRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
         zv::registerStoreOverviewRoutes();
         zv::registerWarehouseRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerDeliveryConfigRoutes();
+        zv::registerProductReviewRoutes([&root] { return root.permissionCubit.get(); });
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());

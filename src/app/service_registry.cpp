@@ -48,6 +48,9 @@
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/uom/data/repositories/uom_repository_impl.h"
+#include "feature/delivery_config/data/repositories/delivery_config_repository_impl.h"
+#include "feature/delivery_config/presentation/cubit/delivery_config_cubit.h"
+#include "feature/product_review/data/repositories/product_review_repository_impl.h"
 #include "feature/warehouse/data/repositories/warehouse_repository_impl.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
@@ -195,6 +198,12 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<OrderRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<UomRepository>(
         [&locator] { return std::make_shared<UomRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<DeliveryConfigRepository>(
+        [&locator] { return std::make_shared<DeliveryConfigRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerFactory<DeliveryConfigCubit>(
+        [&locator] { return std::make_shared<DeliveryConfigCubit>(locator.get<DeliveryConfigRepository>()); });
+    locator.registerLazySingleton<ProductReviewRepository>(
+        [&locator] { return std::make_shared<ProductReviewRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<NotificationRepository>(
         [&locator] { return std::make_shared<NotificationRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<WarehouseRepository>(

@@ -57,6 +57,7 @@ const Grant kStoreOwnerGrants[] = {
     {"staff", "user", "manage", "Manage staff · គ្រប់គ្រងបុគ្គលិក"},
     {"store", "store", "update", "Change the store"},
     {"store", "settings", "manage", "Manage store settings"},
+    {"orders", "review", "manage", "Answer product reviews · ឆ្លើយតបការវាយតម្លៃ"},
 };
 
 // The platform administrator's own entries need no pair; the overview and the inbox do.

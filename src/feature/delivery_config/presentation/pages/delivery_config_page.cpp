@@ -1,0 +1,103 @@
+#include "feature/delivery_config/presentation/pages/delivery_config_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/network/api_client.h"
+#include "core/utils/async.h"
+#include "feature/delivery_config/data/repositories/delivery_config_repository_impl.h"
+#include "feature/delivery_config/presentation/cubit/delivery_config_cubit.h"
+#include "feature/delivery_config/presentation/pages/delivery_config_form.h"
+#include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/loading_error.h"
+
+#include <QDebug>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace zv {
+
+namespace {
+const QString kDeliveryPageTag = QStringLiteral("[DeliveryConfigPage]");
+}
+
+DeliveryConfigPage::DeliveryConfigPage(std::shared_ptr<DeliveryConfigRepository> repository, QWidget *parent)
+    : QWidget(parent), m_cubit(std::make_shared<DeliveryConfigCubit>(repository))
+{
+    setObjectName(QStringLiteral("deliveryConfigPage"));
+    auto *bar = new CustomAppBar(QStringLiteral("Delivery & COD Configuration"), this);
+    bar->setObjectName(QStringLiteral("deliveryConfigAppBar"));
+
+    m_stack = new QStackedWidget(this);
+    m_loading = new LoadingWidget(std::nullopt, m_stack);
+    m_loading->setObjectName(QStringLiteral("deliveryConfigLoading"));
+    m_stack->addWidget(m_loading);
+    m_form = new DeliveryConfigForm(m_cubit.get(), std::move(repository));
+    auto *scroll = new QScrollArea(m_stack);
+    scroll->setObjectName(QStringLiteral("deliveryConfigScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_form);
+    m_stack->addWidget(scroll);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_stack, 1);
+
+    connect(m_cubit.get(), &StateHolder::stateChanged, this, [this] { onState(); });
+    onState();
+    detach(m_cubit->load(), kDeliveryPageTag);
+}
+
+DeliveryConfigPage::~DeliveryConfigPage()
+{
+    m_cubit->close();
+}
+
+void DeliveryConfigPage::onState()
+{
+    const DeliveryConfigState &state = m_cubit->state();
+    const bool empty = state.config.isEmpty();
+    auto showError = [this](const QString &text) {
+        if (m_error) {
+            m_stack->removeWidget(m_error);
+            m_error->deleteLater();
+        }
+        m_error = new ErrorView(text, [this] { detach(m_cubit->load(), kDeliveryPageTag); }, m_stack);
+        m_error->setObjectName(QStringLiteral("deliveryConfigError"));
+        m_stack->addWidget(m_error);
+        m_stack->setCurrentWidget(m_error);
+    };
+    if ((state.status == DeliveryConfigStatus::loading || state.status == DeliveryConfigStatus::initial) && empty) {
+        m_stack->setCurrentWidget(m_loading);
+        return;
+    }
+    if (state.status == DeliveryConfigStatus::error && empty) {
+        showError(state.error.value_or(QStringLiteral("Failed to load delivery configuration")));
+        return;
+    }
+    try {
+        m_form->setDocument(state.config);
+    } catch (const std::exception &e) {
+        // A rule of the wrong shape cannot be edited safely; the page says so instead.
+        qWarning().noquote() << kDeliveryPageTag << "unreadable document:" << QString::fromUtf8(e.what());
+        showError(QStringLiteral("Failed to load delivery configuration"));
+        return;
+    }
+    m_stack->setCurrentIndex(1);
+}
+
+DeliveryConfigPage *DeliveryConfigPage::fromRegistry(QWidget *parent)
+{
+    ServiceLocator &locator = sl();
+    if (!locator.isRegistered<DeliveryConfigRepository>()) {
+        locator.registerLazySingleton<DeliveryConfigRepository>(
+            [&locator] { return std::make_shared<DeliveryConfigRepositoryImpl>(locator.get<ApiClient>()); });
+    }
+    return new DeliveryConfigPage(locator.get<DeliveryConfigRepository>(), parent);
+}
+
+} // namespace zv

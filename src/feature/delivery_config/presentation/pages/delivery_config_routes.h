@@ -1,0 +1,18 @@
+#pragma once
+
+#include "feature/delivery_config/presentation/pages/delivery_config_page.h"
+#include "feature/seller/presentation/seller_routes.h"
+
+namespace zv {
+
+// Registers the administrators' "/delivery-config" page with the shell. Inline, so that the
+// delivery settings do not depend on the shell that opens them.
+inline void registerDeliveryConfigRoutes()
+{
+    SellerRoutes::shared().registerPage(QStringLiteral("/delivery-config"),
+                                        [](Navigator *, const QVariant &) -> QWidget * {
+                                            return DeliveryConfigPage::fromRegistry();
+                                        });
+}
+
+} // namespace zv

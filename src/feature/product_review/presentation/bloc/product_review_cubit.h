@@ -1,0 +1,80 @@
+#pragma once
+
+#include "feature/product_review/domain/entities/product_review.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class ProductReviewRepository;
+
+enum class ReviewFilterStatus { all, replied, unreplied };
+
+// Filters are compared by identity: a new filter object is a change even when its fields
+// equal the current ones, and clearFilters on the shared default does nothing.
+struct ProductReviewFilter {
+    std::optional<int> rating;
+    ReviewFilterStatus status = ReviewFilterStatus::all;
+    bool hasImagesOnly = false;
+    QString query;
+
+    bool hasActiveFilters() const;
+    bool operator==(const ProductReviewFilter &) const = default;
+};
+using ReviewFilterPtr = std::shared_ptr<const ProductReviewFilter>;
+
+// The one shared default filter.
+const ReviewFilterPtr &defaultReviewFilter();
+// A new filter object from `base` with `change` applied.
+template <class Change> ReviewFilterPtr withReviewFilter(const ProductReviewFilter &base, Change change)
+{
+    auto next = std::make_shared<ProductReviewFilter>(base);
+    change(*next);
+    return next;
+}
+
+struct ProductReviewState {
+    bool initialLoading = true;
+    bool refreshing = false;
+    bool loadingMore = false;
+    std::optional<QString> error;
+    QList<ProductReview> items;
+    std::optional<ProductReviewSummary> summary;
+    int page = 1;
+    int totalPages = 0;
+    int total = 0;
+    ReviewFilterPtr filter = defaultReviewFilter();
+
+    bool hasMorePages() const { return page < totalPages; }
+    bool operator==(const ProductReviewState &) const = default;
+};
+
+// The reviews page's list: page 1 with the summary, further pages, filters and replies.
+// Loads never fail towards the caller; reply operations do, leaving the state as it was.
+class ProductReviewCubit final : public Cubit<ProductReviewState> {
+    Q_OBJECT
+public:
+    explicit ProductReviewCubit(std::shared_ptr<ProductReviewRepository> repository, QObject *parent = nullptr);
+    ~ProductReviewCubit() override;
+
+    QCoro::Task<void> load(bool refresh = false);
+    QCoro::Task<void> loadMore();
+    QCoro::Task<ProductReview> replyToReview(QString reviewId, QString text);
+    QCoro::Task<ProductReview> updateReply(QString reviewId, QString text);
+    QCoro::Task<void> deleteReply(QString reviewId);
+    // Sets the filter and reloads from page 1; the current filter object itself does nothing.
+    void updateFilter(ReviewFilterPtr filter);
+    void clearFilters();
+
+private:
+    void patch(const ProductReview &review);
+    QCoro::Task<void> refreshSummary();
+
+    std::shared_ptr<ProductReviewRepository> m_repository;
+};
+
+} // namespace zv

@@ -1,0 +1,641 @@
+#include "feature/product_review/presentation/pages/product_reviews_page.h"
+
+#include "core/errors/error_message.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/color_scheme.h"
+#include "core/utils/async.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/product_review/presentation/bloc/product_review_cubit.h"
+#include "feature/product_review/presentation/widgets/reply_dialog.h"
+#include "feature/product_review/presentation/widgets/review_card.h"
+#include "feature/product_review/presentation/widgets/review_filter_sheet.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/app_network_image.h"
+#include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <exception>
+
+namespace zv {
+
+namespace {
+
+const QString kReviewsPageTag = QStringLiteral("[ProductReviewsPage]");
+
+QLabel *reviewsLabel(const QString &text, TextRole role, QWidget *parent, const char *objectName = nullptr)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(AppTheme::current().font(role));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    if (objectName)
+        label->setObjectName(QLatin1String(objectName));
+    return label;
+}
+
+// The outline of a review card while the first page loads; every bar pulses together between
+// 5 % and 12 % of the on-surface colour, 1100 ms each way.
+class ReviewSkeletonCard final : public QWidget {
+public:
+    explicit ReviewSkeletonCard(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("reviewSkeletonCard"));
+        setFixedHeight(132);
+        m_pulse = new QVariantAnimation(this);
+        m_pulse->setDuration(2 * 1100);
+        m_pulse->setStartValue(0.0);
+        m_pulse->setKeyValueAt(0.5, 1.0);
+        m_pulse->setEndValue(0.0);
+        m_pulse->setLoopCount(-1);
+        connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_value = v.toReal();
+            update();
+        });
+        m_pulse->start();
+    }
+    qreal opacity() const { return 0.05 + 0.07 * m_value; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(AppTheme::current().scheme().onSurface, opacity()));
+        const QRectF card = QRectF(rect()).adjusted(0, 6, 0, -6);
+        const qreal left = card.left() + 14;
+        painter.drawEllipse(QPointF(left + 16, card.top() + 26), 16, 16);
+        painter.drawRoundedRect(QRectF(left + 42, card.top() + 14, 120, 9), 4, 4);
+        painter.drawRoundedRect(QRectF(left + 42, card.top() + 30, 80, 9), 4, 4);
+        const qreal width = card.width() - 28;
+        painter.drawRoundedRect(QRectF(left, card.top() + 56, width, 9), 4, 4);
+        painter.drawRoundedRect(QRectF(left, card.top() + 72, width, 9), 4, 4);
+        painter.drawRoundedRect(QRectF(left, card.top() + 88, width * 0.6, 9), 4, 4);
+        painter.drawRoundedRect(QRectF(card.right() - 14 - 110, card.bottom() - 22, 110, 14), 6, 6);
+    }
+
+private:
+    QVariantAnimation *m_pulse;
+    qreal m_value = 0;
+};
+
+// The photo over black: wheel or pinch to zoom between 1 and 4, drag to pan.
+class ReviewImageViewer final : public QWidget {
+public:
+    ReviewImageViewer(const QString &url, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("reviewImageViewer"));
+        m_image = new AppNetworkImage(url, std::nullopt, std::nullopt, ImageFit::contain, nullptr, nullptr, this);
+        m_image->setObjectName(QStringLiteral("reviewImage"));
+        m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    qreal scale() const { return m_scale; }
+    void setScale(qreal scale)
+    {
+        m_scale = std::clamp(scale, 1.0, 4.0);
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        setScale(m_scale * (event->angleDelta().y() > 0 ? 1.25 : 0.8));
+        event->accept();
+    }
+    void mousePressEvent(QMouseEvent *event) override { m_drag = event->position(); }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        m_offset += event->position() - m_drag;
+        m_drag = event->position();
+        place();
+    }
+
+private:
+    void place()
+    {
+        const QSizeF shown = QSizeF(size()) * m_scale;
+        const qreal spareX = (shown.width() - width()) / 2, spareY = (shown.height() - height()) / 2;
+        m_offset.setX(std::clamp(m_offset.x(), -spareX, spareX));
+        m_offset.setY(std::clamp(m_offset.y(), -spareY, spareY));
+        m_image->setGeometry(QRectF(QPointF(-spareX + m_offset.x(), -spareY + m_offset.y()), shown).toRect());
+    }
+
+    AppNetworkImage *m_image;
+    qreal m_scale = 1;
+    QPointF m_offset;
+    QPointF m_drag;
+};
+
+// A press outside the photo closes the dialog.
+class ReviewImageDialog final : public QDialog {
+public:
+    ReviewImageDialog(const QString &url, QWidget *parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("reviewImageDialog"));
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        setPalette(palette);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(20, 20, 20, 20);
+        m_viewer = new ReviewImageViewer(url, this);
+        layout->addWidget(m_viewer);
+        if (parent && parent->window())
+            resize(parent->window()->size() * 0.9);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (!m_viewer->geometry().contains(event->position().toPoint()))
+            reject();
+    }
+
+private:
+    ReviewImageViewer *m_viewer;
+};
+
+} // namespace
+
+ReviewsLayout reviewsLayoutFor(const QSize &size)
+{
+    if (size.width() >= 950)
+        return ReviewsLayout::desktop;
+    if (size.width() >= 600)
+        return size.width() > size.height() ? ReviewsLayout::tabletLandscape : ReviewsLayout::tabletPortrait;
+    return ReviewsLayout::mobile;
+}
+
+int reviewsSideMargin(ReviewsLayout layout)
+{
+    switch (layout) {
+    case ReviewsLayout::mobile:
+        return 12;
+    case ReviewsLayout::tabletPortrait:
+        return 20;
+    case ReviewsLayout::tabletLandscape:
+        return 28;
+    case ReviewsLayout::desktop:
+        return 32;
+    }
+    return 12;
+}
+
+int reviewsColumnCount(ReviewsLayout layout)
+{
+    switch (layout) {
+    case ReviewsLayout::tabletLandscape:
+        return 2;
+    case ReviewsLayout::desktop:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+struct ProductReviewsPage::Parts {
+    ProductReviewsPage *page = nullptr;
+    std::shared_ptr<ProductReviewCubit> cubit;
+    QPointer<PermissionCubit> permissions;
+    std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
+    ReviewsLayout layout = ReviewsLayout::desktop;
+
+    QStackedWidget *stack = nullptr;
+    QWidget *loadingView = nullptr;
+    QWidget *errorView = nullptr;
+    QLabel *errorText = nullptr;
+    EasyRefresher *refresher = nullptr;
+    QScrollArea *scroll = nullptr;
+    QWidget *content = nullptr;
+    QVBoxLayout *contentColumn = nullptr;
+    QWidget *header = nullptr;
+    ReviewSummaryCard *summary = nullptr;
+    QLineEdit *search = nullptr;
+    QPushButton *filterButton = nullptr;
+    QList<QPushButton *> statusChips;
+    QWidget *results = nullptr;
+    QWidget *bottomSpace = nullptr;
+    QTimer *searchTimer = nullptr;
+
+    std::optional<ProductReviewState> shown;
+    ReviewsLayout shownLayout = ReviewsLayout::desktop;
+    ProductReviewState previous;
+
+    void onState();
+    void applyMargins();
+    void renderResults(const ProductReviewState &state);
+    void onSearchChanged(const QString &text);
+    QCoro::Task<> openFilterSheet();
+    void openImage(const QString &url);
+    QCoro::Task<> onReply(ProductReview review);
+    QCoro::Task<> onDeleteReply(ProductReview review);
+    QCoro::Task<> onRefresh();
+    QCoro::Task<> onLoading();
+};
+
+ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> repository,
+                                       PermissionCubit *permissions, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("productReviewsPage"));
+    m_d->page = this;
+    m_d->cubit = std::make_shared<ProductReviewCubit>(std::move(repository));
+    m_d->permissions = permissions;
+    m_d->layout = reviewsLayoutFor(size());
+
+    auto *bar = new CustomAppBar(QStringLiteral("Product Reviews"), this);
+    bar->setObjectName(QStringLiteral("productReviewsAppBar"));
+
+    m_d->stack = new QStackedWidget(this);
+    m_d->loadingView = new QWidget(m_d->stack);
+    m_d->loadingView->setObjectName(QStringLiteral("reviewsLoading"));
+    auto *loadingColumn = new QVBoxLayout(m_d->loadingView);
+    loadingColumn->setContentsMargins(16, 12, 16, 12);
+    for (int i = 0; i < 5; ++i)
+        loadingColumn->addWidget(new ReviewSkeletonCard(m_d->loadingView));
+    loadingColumn->addStretch(1);
+    m_d->stack->addWidget(m_d->loadingView);
+
+    m_d->errorView = new QWidget(m_d->stack);
+    m_d->errorView->setObjectName(QStringLiteral("reviewsError"));
+    auto *errorColumn = new QVBoxLayout(m_d->errorView);
+    errorColumn->setContentsMargins(32, 64, 32, 32);
+    errorColumn->setSpacing(10);
+    errorColumn->addWidget(reviewsLabel(QStringLiteral("Couldn't load reviews"), TextRole::titleMedium,
+                                        m_d->errorView, "reviewsErrorTitle"));
+    m_d->errorText = reviewsLabel(QString(), TextRole::bodyMedium, m_d->errorView, "reviewsErrorText");
+    errorColumn->addWidget(m_d->errorText);
+    auto *retry = new QPushButton(QStringLiteral("Try again"), m_d->errorView);
+    retry->setObjectName(QStringLiteral("reviewsRetry"));
+    retry->setProperty("variant", QStringLiteral("filled"));
+    connect(retry, &QPushButton::clicked, this, [this] { detach(m_d->cubit->load(), kReviewsPageTag); });
+    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
+    m_d->stack->addWidget(m_d->errorView);
+
+    m_d->scroll = new QScrollArea;
+    m_d->scroll->setObjectName(QStringLiteral("reviewsList"));
+    m_d->scroll->setWidgetResizable(true);
+    m_d->scroll->setFrameShape(QFrame::NoFrame);
+    m_d->content = new QWidget;
+    m_d->content->setObjectName(QStringLiteral("reviewsListContent"));
+    m_d->contentColumn = new QVBoxLayout(m_d->content);
+    m_d->contentColumn->setSpacing(0);
+
+    m_d->header = new QWidget(m_d->content);
+    m_d->header->setObjectName(QStringLiteral("reviewsHeader"));
+    auto *headerColumn = new QVBoxLayout(m_d->header);
+    headerColumn->setContentsMargins(0, 12, 0, 8);
+    headerColumn->setSpacing(10);
+    m_d->summary = new ReviewSummaryCard(m_d->header);
+    headerColumn->addWidget(m_d->summary);
+    auto *controls = new QHBoxLayout;
+    m_d->search = new QLineEdit(m_d->header);
+    m_d->search->setObjectName(QStringLiteral("reviewsSearch"));
+    m_d->search->setPlaceholderText(QStringLiteral("Search reviews"));
+    m_d->search->setClearButtonEnabled(true);
+    connect(m_d->search, &QLineEdit::textEdited, this, [this](const QString &text) { m_d->onSearchChanged(text); });
+    connect(m_d->search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // The clear button changes the text without an edit.
+        if (text.isEmpty())
+            m_d->onSearchChanged(text);
+    });
+    controls->addWidget(m_d->search, 1);
+    m_d->filterButton = new QPushButton(QStringLiteral("Filters"), m_d->header);
+    m_d->filterButton->setObjectName(QStringLiteral("reviewsFilterButton"));
+    connect(m_d->filterButton, &QPushButton::clicked, this, [this] { detach(m_d->openFilterSheet(), kReviewsPageTag); });
+    controls->addWidget(m_d->filterButton);
+    headerColumn->addLayout(controls);
+    auto *chips = new QHBoxLayout;
+    const char *chipTexts[] = {"All", "Replied", "Needs reply"};
+    const char *chipNames[] = {"reviewsStatusAll", "reviewsStatusReplied", "reviewsStatusUnreplied"};
+    const ReviewFilterStatus chipStatuses[] = {ReviewFilterStatus::all, ReviewFilterStatus::replied,
+                                               ReviewFilterStatus::unreplied};
+    for (int i = 0; i < 3; ++i) {
+        auto *chip = new QPushButton(QLatin1String(chipTexts[i]), m_d->header);
+        chip->setObjectName(QLatin1String(chipNames[i]));
+        chip->setCheckable(true);
+        chip->setProperty("chip", true);
+        const ReviewFilterStatus status = chipStatuses[i];
+        connect(chip, &QPushButton::clicked, this, [this, status] {
+            m_d->cubit->updateFilter(withReviewFilter(*m_d->cubit->state().filter,
+                                                      [status](ProductReviewFilter &f) { f.status = status; }));
+            m_d->onState();
+        });
+        chips->addWidget(chip);
+        m_d->statusChips.append(chip);
+    }
+    chips->addStretch(1);
+    headerColumn->addLayout(chips);
+    m_d->contentColumn->addWidget(m_d->header);
+
+    m_d->results = new QWidget(m_d->content);
+    m_d->results->setObjectName(QStringLiteral("reviewsResults"));
+    new QVBoxLayout(m_d->results);
+    m_d->results->layout()->setContentsMargins(0, 0, 0, 0);
+    m_d->contentColumn->addWidget(m_d->results, 1);
+    m_d->bottomSpace = new QWidget(m_d->content);
+    m_d->contentColumn->addWidget(m_d->bottomSpace);
+    m_d->scroll->setWidget(m_d->content);
+
+    m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, m_d->stack);
+    m_d->refresher->setObjectName(QStringLiteral("reviewsRefresher"));
+    m_d->refresher->setOnRefresh([this] { detach(m_d->onRefresh(), kReviewsPageTag); });
+    m_d->refresher->setOnLoadMore([this] { detach(m_d->onLoading(), kReviewsPageTag); });
+    m_d->refresher->setOnRetryLoadMore([this] { detach(m_d->onLoading(), kReviewsPageTag); });
+    m_d->stack->addWidget(m_d->refresher);
+
+    m_d->searchTimer = new QTimer(this);
+    m_d->searchTimer->setObjectName(QStringLiteral("reviewsSearchTimer"));
+    m_d->searchTimer->setSingleShot(true);
+    m_d->searchTimer->setInterval(350);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_d->stack, 1);
+
+    connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
+    m_d->previous = m_d->cubit->state();
+    m_d->applyMargins();
+    m_d->onState();
+    detach(m_d->cubit->load(), kReviewsPageTag);
+}
+
+ProductReviewsPage::~ProductReviewsPage()
+{
+    m_d->searchTimer->stop();
+    m_d->cubit->close();
+    m_d->controller->dispose();
+}
+
+ProductReviewCubit &ProductReviewsPage::cubit() const
+{
+    return *m_d->cubit;
+}
+
+ReviewsLayout ProductReviewsPage::layoutMode() const
+{
+    return m_d->layout;
+}
+
+void ProductReviewsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const ReviewsLayout next = reviewsLayoutFor(event->size());
+    if (next == m_d->layout)
+        return;
+    m_d->layout = next;
+    m_d->applyMargins();
+    m_d->onState();
+}
+
+void ProductReviewsPage::Parts::applyMargins()
+{
+    const int side = reviewsSideMargin(layout);
+    contentColumn->setContentsMargins(side, 0, side, 0);
+    bottomSpace->setFixedHeight(layout == ReviewsLayout::desktop ? 64 : 56);
+}
+
+void ProductReviewsPage::Parts::onState()
+{
+    const ProductReviewState &state = cubit->state();
+    if (state.initialLoading)
+        stack->setCurrentWidget(loadingView);
+    else if (state.error && state.items.isEmpty()) {
+        errorText->setText(*state.error);
+        stack->setCurrentWidget(errorView);
+    } else
+        stack->setCurrentWidget(refresher);
+
+    summary->setSummary(state.summary);
+    for (int i = 0; i < statusChips.size(); ++i)
+        statusChips[i]->setChecked(int(state.filter->status) == i);
+    refresher->setHasMore(!state.items.isEmpty());
+
+    const bool changed = !shown || shown->items != state.items || shown->initialLoading != state.initialLoading
+        || shown->filter != state.filter || shownLayout != layout;
+    if (changed) {
+        renderResults(state);
+        shown = state;
+        shownLayout = layout;
+    }
+
+    const bool ended = (previous.initialLoading && !state.initialLoading) || (previous.refreshing && !state.refreshing)
+        || (previous.loadingMore && !state.loadingMore);
+    previous = state;
+    if (ended && !state.error && !state.hasMorePages() && !state.items.isEmpty())
+        controller->loadNoData();
+}
+
+void ProductReviewsPage::Parts::renderResults(const ProductReviewState &state)
+{
+    QLayout *old = results->layout();
+    while (QLayoutItem *item = old->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    delete old;
+    if (state.items.isEmpty()) {
+        auto *column = new QVBoxLayout(results);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *empty = new QWidget(results);
+        empty->setObjectName(QStringLiteral("reviewsEmpty"));
+        auto *emptyColumn = new QVBoxLayout(empty);
+        emptyColumn->setContentsMargins(24, 48, 24, 24);
+        emptyColumn->setSpacing(8);
+        const bool filtered = state.filter->hasActiveFilters();
+        emptyColumn->addWidget(reviewsLabel(filtered ? QStringLiteral("No reviews match these filters")
+                                                     : QStringLiteral("No reviews yet"),
+                                            TextRole::titleMedium, empty, "reviewsEmptyTitle"));
+        emptyColumn->addWidget(
+            reviewsLabel(filtered ? QStringLiteral("Try clearing or adjusting your filters.")
+                                  : QStringLiteral("Once customers leave reviews, you can respond to them here."),
+                         TextRole::bodyMedium, empty, "reviewsEmptyText"));
+        if (filtered) {
+            auto *clear = new QPushButton(QStringLiteral("Clear filters"), empty);
+            clear->setObjectName(QStringLiteral("reviewsClearFilters"));
+            QObject::connect(clear, &QPushButton::clicked, page, [this] {
+                search->clear();
+                searchTimer->stop();
+                cubit->clearFilters();
+            });
+            emptyColumn->addWidget(clear, 0, Qt::AlignHCenter);
+        }
+        column->addWidget(empty);
+        column->addStretch(1);
+        return;
+    }
+    const int columns = reviewsColumnCount(layout);
+    auto *grid = new QGridLayout(results);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(8);
+    ReviewCard::Actions actions;
+    actions.reply = [this](const ProductReview &review) { detach(onReply(review), kReviewsPageTag); };
+    actions.deleteReply = [this](const ProductReview &review) { detach(onDeleteReply(review), kReviewsPageTag); };
+    actions.openImage = [this](const QString &url) { openImage(url); };
+    for (int i = 0; i < state.items.size(); ++i) {
+        auto *card = new ReviewCard(state.items.at(i), permissions, actions, results);
+        grid->addWidget(card, i / columns, i % columns, Qt::AlignTop);
+    }
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnStretch(c, 1);
+    grid->setRowStretch(int((state.items.size() + columns - 1) / columns), 1);
+}
+
+void ProductReviewsPage::Parts::onSearchChanged(const QString &text)
+{
+    searchTimer->stop();
+    QObject::disconnect(searchTimer, &QTimer::timeout, nullptr, nullptr);
+    QObject::connect(searchTimer, &QTimer::timeout, page, [this, text] {
+        cubit->updateFilter(withReviewFilter(*cubit->state().filter, [text](ProductReviewFilter &f) { f.query = text; }));
+    });
+    searchTimer->start();
+}
+
+QCoro::Task<> ProductReviewsPage::Parts::openFilterSheet()
+{
+    QPointer<ProductReviewsPage> self(page);
+    const auto holder = cubit;
+    const std::optional<ReviewFilterPtr> chosen = co_await ReviewFilterSheet::show(page, holder->state().filter);
+    if (self && chosen)
+        holder->updateFilter(*chosen);
+}
+
+void ProductReviewsPage::Parts::openImage(const QString &url)
+{
+    auto *dialog = new ReviewImageDialog(url, page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+QCoro::Task<> ProductReviewsPage::Parts::onReply(ProductReview review)
+{
+    QPointer<ProductReviewsPage> self(page);
+    const auto holder = cubit;
+    const bool hadReply = review.hasReply();
+    const QString id = review.id;
+    ReplyDialog::Submit submit = [self, holder, hadReply, id](QString text) -> QCoro::Task<void> {
+        if (hadReply)
+            co_await holder->updateReply(id, text);
+        else
+            co_await holder->replyToReview(id, text);
+        if (self)
+            AppMessage::success(self, hadReply ? QStringLiteral("Reply updated") : QStringLiteral("Reply sent"));
+    };
+    co_await ReplyDialog::show(page, review, submit);
+}
+
+QCoro::Task<> ProductReviewsPage::Parts::onDeleteReply(ProductReview review)
+{
+    QPointer<ProductReviewsPage> self(page);
+    const auto holder = cubit;
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    auto *dialog = new QDialog(page);
+    dialog->setObjectName(QStringLiteral("reviewsDeleteReplyDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Delete reply?"));
+    dialog->setModal(true);
+    auto *title = new QLabel(QStringLiteral("Delete reply?"), dialog);
+    title->setFont(AppTheme::current().font(TextRole::titleLarge));
+    auto *text = new QLabel(QStringLiteral("Customers will no longer see your response to this review."), dialog);
+    text->setWordWrap(true);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("reviewsDeleteReplyCancel"));
+    auto *confirm = new QPushButton(QStringLiteral("Delete"), dialog);
+    confirm->setObjectName(QStringLiteral("reviewsDeleteReplyConfirm"));
+    QPalette danger = confirm->palette();
+    danger.setColor(QPalette::Button, scheme.error);
+    danger.setColor(QPalette::ButtonText, scheme.onError);
+    confirm->setPalette(danger);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->addWidget(title);
+    column->addWidget(text);
+    column->addLayout(buttons);
+    const int answer = co_await openDialog(dialog);
+    if (answer != QDialog::Accepted || !self)
+        co_return;
+    try {
+        co_await holder->deleteReply(review.id);
+        if (self)
+            AppMessage::success(self, QStringLiteral("Reply deleted"));
+    } catch (const std::exception &e) {
+        if (self)
+            AppMessage::error(self, QStringLiteral("Failed to delete reply: ") + errorMessage(e));
+    }
+}
+
+QCoro::Task<> ProductReviewsPage::Parts::onRefresh()
+{
+    QPointer<ProductReviewsPage> self(page);
+    const auto holder = cubit;
+    const auto refreshController = controller;
+    co_await holder->load(true);
+    if (!self)
+        co_return;
+    const ProductReviewState &state = holder->state();
+    if (state.error) {
+        refreshController->refreshFailed();
+        co_return;
+    }
+    refreshController->refreshCompleted(true);
+    if (!state.hasMorePages())
+        refreshController->loadNoData();
+}
+
+QCoro::Task<> ProductReviewsPage::Parts::onLoading()
+{
+    const auto holder = cubit;
+    const auto loadController = controller;
+    if (!holder->state().hasMorePages()) {
+        loadController->loadNoData();
+        co_return;
+    }
+    QPointer<ProductReviewsPage> self(page);
+    co_await holder->loadMore();
+    if (!self)
+        co_return;
+    const ProductReviewState &state = holder->state();
+    if (state.error)
+        loadController->loadFailed();
+    else if (state.hasMorePages())
+        loadController->loadComplete();
+    else
+        loadController->loadNoData();
+}
+
+} // namespace zv

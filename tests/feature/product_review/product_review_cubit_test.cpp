@@ -1,0 +1,176 @@
+#include "feature/product_review/presentation/bloc/product_review_cubit.h"
+#include "review_fixture_test.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::GatedReviewRepository;
+
+QList<ProductReview> reviewRange(int count)
+{
+    QList<ProductReview> out;
+    for (int i = 1; i <= count; ++i)
+        out.append(testing::sampleReview(QStringLiteral("r%1").arg(i), 1 + i % 5));
+    return out;
+}
+
+class ProductReviewCubitTest : public ::testing::Test {
+protected:
+    std::shared_ptr<GatedReviewRepository> repo = std::make_shared<GatedReviewRepository>();
+    ProductReviewCubit cubit{repo};
+};
+
+TEST_F(ProductReviewCubitTest, LoadAsksListAndSummaryTogetherAndAFailedSummaryIsEmpty)
+{
+    repo->all = reviewRange(3);
+    repo->holdLists = true;
+    repo->failSummary = true;
+    auto loading = cubit.load();
+    // The summary went out while the list is still held.
+    EXPECT_EQ(repo->summaryCalls, 1);
+    ASSERT_EQ(repo->lists.size(), 1);
+    EXPECT_TRUE(cubit.state().initialLoading);
+    repo->lists[0]->gate->open();
+    testing::await(std::move(loading));
+    EXPECT_FALSE(cubit.state().initialLoading);
+    EXPECT_EQ(cubit.state().items.size(), 3);
+    EXPECT_EQ(cubit.state().summary, ProductReviewSummary{});
+}
+
+TEST_F(ProductReviewCubitTest, TwentyThreeReviewsTakeTwoLoadMoresThenStop)
+{
+    repo->all = reviewRange(23);
+    testing::await(cubit.load());
+    EXPECT_EQ(cubit.state().totalPages, 3);
+    testing::await(cubit.loadMore());
+    testing::await(cubit.loadMore());
+    EXPECT_EQ(cubit.state().items.size(), 23);
+    EXPECT_FALSE(cubit.state().hasMorePages());
+    testing::await(cubit.loadMore());
+    EXPECT_EQ(repo->lists.size(), 3);
+    EXPECT_EQ(repo->lists.last()->query.page, 3);
+}
+
+TEST_F(ProductReviewCubitTest, AFailedFurtherPageKeepsTheItemsAndTheNextOneSucceeds)
+{
+    repo->all = reviewRange(23);
+    testing::await(cubit.load());
+    repo->holdLists = true;
+    auto failing = cubit.loadMore();
+    repo->lists.last()->fail = true;
+    repo->lists.last()->gate->open();
+    testing::await(std::move(failing));
+    EXPECT_EQ(cubit.state().items.size(), 10);
+    EXPECT_TRUE(cubit.state().error);
+    repo->holdLists = false;
+    testing::await(cubit.loadMore());
+    EXPECT_EQ(cubit.state().items.size(), 20);
+    EXPECT_FALSE(cubit.state().error);
+}
+
+TEST_F(ProductReviewCubitTest, FiltersAreComparedByIdentity)
+{
+    repo->all = reviewRange(3);
+    testing::await(cubit.load());
+    cubit.clearFilters();
+    EXPECT_EQ(repo->lists.size(), 1) << "the initial state holds the shared default";
+
+    // Equal fields, another object: a change, and page 1 again.
+    cubit.updateFilter(withReviewFilter(*cubit.state().filter, [](ProductReviewFilter &) {}));
+    ASSERT_TRUE(testing::waitUntil([this] { return repo->lists.size() == 2 && !cubit.state().initialLoading; }));
+    EXPECT_EQ(repo->lists.last()->query.page, 1);
+    cubit.clearFilters();
+    ASSERT_TRUE(testing::waitUntil([this] { return repo->lists.size() == 3; }));
+    cubit.updateFilter(cubit.state().filter);
+    testing::spinFor(20);
+    EXPECT_EQ(repo->lists.size(), 3);
+}
+
+TEST_F(ProductReviewCubitTest, FilterFieldsBecomeTheQuery)
+{
+    testing::await(cubit.load());
+    struct Case {
+        std::function<void(ProductReviewFilter &)> change;
+        std::optional<bool> replied;
+        std::optional<bool> images;
+        std::optional<int> rating;
+    };
+    const Case cases[] = {
+        {[](ProductReviewFilter &f) { f.status = ReviewFilterStatus::unreplied; }, false, std::nullopt, std::nullopt},
+        {[](ProductReviewFilter &f) { f.status = ReviewFilterStatus::replied; }, true, std::nullopt, std::nullopt},
+        {[](ProductReviewFilter &f) { f.status = ReviewFilterStatus::all; }, std::nullopt, std::nullopt, std::nullopt},
+        {[](ProductReviewFilter &f) { f.hasImagesOnly = true; f.rating = 4; }, std::nullopt, true, 4},
+        {[](ProductReviewFilter &f) { f.hasImagesOnly = false; f.rating.reset(); }, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const qsizetype before = repo->lists.size();
+        cubit.updateFilter(withReviewFilter(*cubit.state().filter, c.change));
+        ASSERT_TRUE(testing::waitUntil([&] { return repo->lists.size() == before + 1; }));
+        const ProductReviewQuery &query = repo->lists.last()->query;
+        EXPECT_EQ(query.replied, c.replied);
+        EXPECT_EQ(query.withImages, c.images);
+        EXPECT_EQ(query.rating, c.rating);
+    }
+}
+
+TEST_F(ProductReviewCubitTest, AnOlderFiltersLateAnswerIsNotShown)
+{
+    repo->holdLists = true;
+    repo->all = reviewRange(5);
+    auto first = cubit.load();
+    cubit.updateFilter(withReviewFilter(*cubit.state().filter, [](ProductReviewFilter &f) { f.rating = 5; }));
+    ASSERT_EQ(repo->lists.size(), 2);
+    repo->lists[1]->answer.items = {testing::sampleReview(QStringLiteral("five"))};
+    repo->lists[1]->gate->open();
+    ASSERT_TRUE(testing::waitUntil([this] { return !cubit.state().initialLoading; }));
+    repo->lists[0]->gate->open();
+    testing::await(std::move(first));
+    ASSERT_EQ(cubit.state().items.size(), 1);
+    EXPECT_EQ(cubit.state().items[0].id, QStringLiteral("five"));
+}
+
+TEST_F(ProductReviewCubitTest, RepliesPatchInPlaceAndOnlyNewOnesAndDeletesAskTheSummary)
+{
+    repo->all = reviewRange(3);
+    testing::await(cubit.load());
+    const int summaries = repo->summaryCalls;
+
+    testing::await(cubit.replyToReview(QStringLiteral("r2"), QStringLiteral("Thanks")));
+    EXPECT_EQ(cubit.state().items[1].reply, QStringLiteral("Thanks"));
+    EXPECT_EQ(cubit.state().items[1].id, QStringLiteral("r2"));
+    EXPECT_EQ(repo->summaryCalls, summaries + 1);
+
+    testing::await(cubit.updateReply(QStringLiteral("r2"), QStringLiteral("Thank you")));
+    EXPECT_EQ(cubit.state().items[1].reply, QStringLiteral("Thank you"));
+    EXPECT_EQ(repo->summaryCalls, summaries + 1);
+
+    ProductReviewState withDate = cubit.state();
+    withDate.items[1].repliedAt = QDateTime::currentDateTimeUtc();
+    cubit.emit(withDate);
+    testing::await(cubit.deleteReply(QStringLiteral("r2")));
+    EXPECT_FALSE(cubit.state().items[1].reply);
+    EXPECT_FALSE(cubit.state().items[1].repliedAt);
+    EXPECT_EQ(cubit.state().items.size(), 3);
+    EXPECT_EQ(repo->summaryCalls, summaries + 2);
+
+    repo->failReplies = true;
+    const ProductReviewState before = cubit.state();
+    EXPECT_THROW(testing::await(cubit.replyToReview(QStringLiteral("r1"), QStringLiteral("x"))), std::runtime_error);
+    EXPECT_THROW(testing::await(cubit.deleteReply(QStringLiteral("r1"))), std::runtime_error);
+    EXPECT_EQ(cubit.state(), before);
+}
+
+TEST(ProductReviewFilterTest, ActiveFiltersIgnoreABlankQuery)
+{
+    const ProductReviewFilter none;
+    EXPECT_FALSE(none.hasActiveFilters());
+    EXPECT_FALSE(withReviewFilter(none, [](ProductReviewFilter &f) { f.query = QStringLiteral("  "); })->hasActiveFilters());
+    EXPECT_TRUE(withReviewFilter(none, [](ProductReviewFilter &f) { f.query = QStringLiteral(" a "); })->hasActiveFilters());
+    EXPECT_TRUE(withReviewFilter(none, [](ProductReviewFilter &f) { f.rating = 1; })->hasActiveFilters());
+}
+
+} // namespace
+} // namespace zv
