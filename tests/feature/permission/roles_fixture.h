@@ -98,6 +98,9 @@ protected:
     {
         await(auth->saveAuthResponse(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("t")},
                                                  {QStringLiteral("refresh_token"), QStringLiteral("r")}}));
+        // The session store announces the (absent) user later; a holder made before that
+        // would be cleared by it.
+        spinFor(30);
         auto repository = std::make_shared<GrantingPermissionRepository>();
         repository->pairs = std::move(pairs);
         holder = std::make_unique<PermissionCubit>(repository, auth);

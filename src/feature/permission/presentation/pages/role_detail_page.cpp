@@ -271,6 +271,9 @@ public:
     {
         m_grid = new QGridLayout(this);
         m_grid->setContentsMargins(16, 12, 16, 12);
+        // The one-row head would otherwise hold the card at its own width, never narrow
+        // enough to switch to two rows.
+        setMinimumWidth(1);
         arrange(true);
     }
     bool isWide() const { return m_wide; }
