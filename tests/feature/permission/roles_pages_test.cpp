@@ -2,12 +2,15 @@
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/color_scheme.h"
 #include "feature/permission/presentation/bloc/permission_catalog_cubit.h"
 #include "feature/permission/presentation/bloc/role_detail_cubit.h"
 #include "feature/permission/presentation/bloc/roles_cubit.h"
 #include "feature/permission/presentation/pages/role_detail_page.h"
 #include "feature/permission/presentation/pages/roles_page.h"
 #include "feature/permission/presentation/widgets/assign_permissions_sheet.h"
+#include "feature/permission/presentation/widgets/status_badges.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 
@@ -28,6 +31,36 @@ namespace {
 
 using testing::FakeResponse;
 using testing::hexId;
+
+TEST(StatusBadgesTest, EachStatusHasItsLabelAndColourPair)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    struct Case {
+        StoreUserStatus status;
+        const char *key;
+        QColor background;
+        QColor foreground;
+    };
+    const Case cases[] = {
+        {StoreUserStatus::active, "store_users.status.active", scheme.secondaryContainer, scheme.onSecondaryContainer},
+        {StoreUserStatus::inactive, "store_users.status.inactive", scheme.surfaceContainerHighest, scheme.onSurfaceVariant},
+        {StoreUserStatus::invited, "store_users.status.invited", scheme.tertiaryContainer, scheme.onTertiaryContainer},
+        {StoreUserStatus::suspended, "store_users.status.suspended", scheme.errorContainer, scheme.onErrorContainer},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        UserStatusBadge badge(c.status);
+        EXPECT_EQ(badge.text(), t(c.key));
+        EXPECT_EQ(badge.colours(), (BadgeColours{c.background, c.foreground}));
+    }
+    EXPECT_EQ(storeUserStatusFromString(QStringLiteral("INVITED")), StoreUserStatus::invited);
+    EXPECT_EQ(storeUserStatusFromString(QStringLiteral("gone")), StoreUserStatus::inactive);
+    // The compact badge of the list is smaller than the detail's full one.
+    RoleStatusBadge compact(RoleStatus::active, true);
+    RoleStatusBadge full(RoleStatus::active, false);
+    EXPECT_LT(compact.sizeHint().height(), full.sizeHint().height());
+    EXPECT_EQ(RoleStatusBadge(RoleStatus::inactive, true).colours().background, scheme.surfaceContainerHighest);
+}
 
 template <class W> W *pagesFind(const QString &name)
 {
@@ -419,6 +452,44 @@ TEST_F(RolesPageTest, TheChosenChipTappedAgainFetchesAgain)
     QTest::mouseClick(active, Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return gets() == before + 2; }));
     EXPECT_EQ(service.requests().last().queryValue(QStringLiteral("status")), QStringLiteral("active"));
+}
+
+TEST_F(RolesPageTest, ADeletedRoleRefreshesTheListAndGoingBackDoesNot)
+{
+    QStackedWidget host;
+    host.resize(1366, 768);
+    Navigator navigator(&host, [](const RouteSettings &) -> QWidget * { return new QWidget; }, QStringLiteral("/"));
+    navigator.push(QStringLiteral("/"));
+    host.show();
+    auto *list = new RolesPage(&navigator, manager(), roles, 20);
+    auto listTask = navigator.pushPage(list, RouteSettings{QStringLiteral("/roles"), {}});
+    ASSERT_TRUE(testing::waitUntil([&] { return list->findChildren<QWidget *>(QStringLiteral("roleTile")).size() == 5; }));
+    const QString id = hexId(0);
+    service.on(QStringLiteral("GET"), QStringLiteral("roles/*"), FakeResponse::ok(testing::roleJson(id, QStringLiteral("Role 0"))));
+    service.on(QStringLiteral("GET"), QStringLiteral("roles/*/permissions"), FakeResponse::ok(QJsonArray{}));
+    service.on(QStringLiteral("DELETE"), QStringLiteral("roles/*"), FakeResponse::ok(QJsonValue()));
+    auto openDetail = [&]() -> RoleDetailPage * {
+        QTest::mouseClick(list->findChildren<QWidget *>(QStringLiteral("roleTile")).value(0), Qt::LeftButton);
+        RoleDetailPage *detail = nullptr;
+        testing::waitUntil([&] {
+            detail = qobject_cast<RoleDetailPage *>(navigator.currentPage());
+            return detail && roleDetailDataOf(detail->cubit()->state());
+        });
+        return detail;
+    };
+
+    RoleDetailPage *detail = openDetail();
+    ASSERT_TRUE(detail);
+    const int before = gets();
+    navigator.pop();
+    testing::spinFor(100);
+    EXPECT_EQ(gets(), before);
+
+    detail = openDetail();
+    ASSERT_TRUE(detail);
+    auto deleting = detail->cubit()->deleteRole(id);
+    ASSERT_TRUE(testing::waitUntil([&] { return navigator.currentPage() == list && gets() == before + 1; }));
+    testing::await(std::move(deleting));
 }
 
 } // namespace
