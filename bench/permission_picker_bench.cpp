@@ -24,7 +24,12 @@ double g_pickerSelectAllMeanMs = 0;
 
 class PickerBenchCatalog final : public zv::PermissionCatalogRepository {
 public:
-    QCoro::Task<QList<zv::PermissionGroup>> getPermissionCatalog() override { co_return m_groups; }
+    QCoro::Task<QList<zv::PermissionGroup>> getPermissionCatalog() override
+    {
+        // A copy: the task's promise moves from what it is handed.
+        QList<zv::PermissionGroup> groups = m_groups;
+        co_return groups;
+    }
 
     PickerBenchCatalog()
     {
@@ -76,10 +81,13 @@ void PickerOpenUntilFirstPaint600(benchmark::State &state)
         total += pickerBenchMs(timer);
         ++runs;
         state.PauseTiming();
-        if (!std::holds_alternative<zv::PermissionCatalogLoaded>(sheet->cubit()->state())
-            || sheet->findChildren<QCheckBox *>(QStringLiteral("permissionCheck")).size() != 600)
-            state.SkipWithError("the catalog did not show");
+        const bool shown = std::holds_alternative<zv::PermissionCatalogLoaded>(sheet->cubit()->state())
+                           && sheet->findChildren<QCheckBox *>(QStringLiteral("permissionCheck")).size() == 600;
         delete sheet;
+        if (!shown) {
+            state.SkipWithError("the catalog did not show");
+            break;
+        }
         QApplication::processEvents();
         state.ResumeTiming();
     }
