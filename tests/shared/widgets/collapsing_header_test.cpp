@@ -43,7 +43,7 @@ TEST(CollapsingHeaderTest, ShrinksWithTheListOffsetDownToTheToolbar)
     for (int contentHeight : {40, 5000}) {
         CollapsingHeaderPage p(contentHeight);
         for (const auto &[offset, height] : cases) {
-            SCOPED_TRACE(testing::Message() << "content " << contentHeight << " offset " << offset);
+            SCOPED_TRACE(::testing::Message() << "content " << contentHeight << " offset " << offset);
             p.area->verticalScrollBar()->setValue(offset);
             // A short list is kept tall enough to close the header: within the collapsing
             // range the offset is never clamped.
