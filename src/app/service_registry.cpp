@@ -23,6 +23,7 @@
 #include "feature/onboarding/data/onboarding_service.h"
 #include "feature/order/data/repositories/order_repository_impl.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
+#include "feature/permission/data/repositories/roles_repository_impl.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/data/repositories/currency_repository_impl.h"
 #include "feature/pos/data/repositories/pos_repository_impl.h"
@@ -121,6 +122,10 @@ void registerFeatures(ServiceLocator &locator)
 {
     locator.registerLazySingleton<PermissionRepository>(
         [&locator] { return std::make_shared<PermissionRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<RolesRepository>(
+        [&locator] { return std::make_shared<RolesRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<PermissionCatalogRepository>(
+        [&locator] { return std::make_shared<PermissionCatalogRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PosRepository>(
         [&locator] { return std::make_shared<PosRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<ProductRepository>(

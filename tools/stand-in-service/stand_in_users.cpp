@@ -53,6 +53,8 @@ const Grant kStoreOwnerGrants[] = {
     {"finance", "wallet", "view", "See the store wallet"},
     {"reports", "report", "view", "See reports"},
     {"staff", "role", "view", "See roles"},
+    {"staff", "role", "manage", "Manage roles · គ្រប់គ្រងតួនាទី"},
+    {"staff", "user", "assign", "Give staff roles and permissions"},
     {"staff", "user", "view", "See staff"},
     {"staff", "user", "manage", "Manage staff · គ្រប់គ្រងបុគ្គលិក"},
     {"store", "store", "update", "Change the store"},

@@ -1,0 +1,131 @@
+#include "feature/permission/data/repositories/roles_repository_impl.h"
+
+#include "core/network/api_client.h"
+#include "core/utils/ordered_json.h"
+#include "feature/permission/data/models/role_models.h"
+
+#include <QJsonArray>
+
+#include <stdexcept>
+
+namespace zv {
+
+namespace {
+
+Role rolesRepoReadRole(const QJsonValue &data)
+{
+    if (!data.isObject())
+        throw json::JsonReadError("a role answer must be an object");
+    return RoleModel::fromJson(data.toObject()).toEntity();
+}
+
+Role rolesRepoRequireRole(const ApiResponse<Role> &response)
+{
+    if (!response.data)
+        throw std::runtime_error("the role answer carried no data");
+    return *response.data;
+}
+
+QString rolesRepoPath(const QString &id, const char *tail = nullptr)
+{
+    QString path = QStringLiteral("roles/") + ApiClient::segment(id);
+    if (tail)
+        path += QLatin1String(tail);
+    return path;
+}
+
+} // namespace
+
+RolesRepositoryImpl::RolesRepositoryImpl(std::shared_ptr<ApiClient> client) : m_client(std::move(client)) {}
+
+QCoro::Task<RoleListPage> RolesRepositoryImpl::listRoles(RoleListQuery query)
+{
+    QueryItems items{{QStringLiteral("page"), QString::number(query.page)},
+                     {QStringLiteral("limit"), QString::number(query.limit)}};
+    if (query.search && !query.search->isEmpty())
+        items.append({QStringLiteral("q"), *query.search});
+    if (query.status && !query.status->isEmpty())
+        items.append({QStringLiteral("status"), *query.status});
+    const int page = query.page;
+    const int limit = query.limit;
+    const auto response = co_await m_client->getOrdered<RoleListPage>(
+        QStringLiteral("roles"), items,
+        [page, limit](const QJsonValue &data) { return role_wire::readRoleListPage(data, page, limit); });
+    if (!response.data) {
+        RoleListPage empty;
+        empty.page = page;
+        empty.limit = limit;
+        co_return empty;
+    }
+    co_return *response.data;
+}
+
+QCoro::Task<Role> RolesRepositoryImpl::getRole(QString id)
+{
+    const QString path = rolesRepoPath(id);
+    co_return rolesRepoRequireRole(co_await m_client->get<Role>(path, rolesRepoReadRole));
+}
+
+QCoro::Task<Role> RolesRepositoryImpl::createRole(RoleCreateInput input)
+{
+    json::OrderedObject body;
+    body.insert(QStringLiteral("name"), input.name);
+    if (!input.code.isEmpty())
+        body.insert(QStringLiteral("code"), input.code);
+    if (input.description && !input.description->isEmpty())
+        body.insert(QStringLiteral("description"), *input.description);
+    if (!input.status.isEmpty())
+        body.insert(QStringLiteral("status"), input.status);
+    co_return rolesRepoRequireRole(co_await m_client->post<Role>(QStringLiteral("roles"), body, rolesRepoReadRole));
+}
+
+QCoro::Task<Role> RolesRepositoryImpl::updateRole(QString id, RoleUpdateInput input)
+{
+    const QString path = rolesRepoPath(id);
+    json::OrderedObject body;
+    if (input.name)
+        body.insert(QStringLiteral("name"), *input.name);
+    if (input.code)
+        body.insert(QStringLiteral("code"), *input.code);
+    if (input.description)
+        body.insert(QStringLiteral("description"), *input.description);
+    if (input.status)
+        body.insert(QStringLiteral("status"), *input.status);
+    co_return rolesRepoRequireRole(co_await m_client->patch<Role>(path, body, rolesRepoReadRole));
+}
+
+QCoro::Task<> RolesRepositoryImpl::deleteRole(QString id)
+{
+    const QString path = rolesRepoPath(id);
+    co_await m_client->del(path);
+}
+
+QCoro::Task<QList<Permission>> RolesRepositoryImpl::getRolePermissions(QString id)
+{
+    const QString path = rolesRepoPath(id, "/permissions");
+    const auto response = co_await m_client->get<QList<Permission>>(path, role_wire::readPermissionList);
+    co_return response.data.value_or(QList<Permission>{});
+}
+
+QCoro::Task<QList<Permission>> RolesRepositoryImpl::assignRolePermissions(QString id, QStringList permissionIds)
+{
+    const QString path = rolesRepoPath(id, "/permissions");
+    json::OrderedObject body;
+    body.insert(QStringLiteral("permission_ids"), QJsonArray::fromStringList(permissionIds));
+    const auto response = co_await m_client->put<QList<Permission>>(path, body, role_wire::readPermissionList);
+    co_return response.data.value_or(QList<Permission>{});
+}
+
+PermissionCatalogRepositoryImpl::PermissionCatalogRepositoryImpl(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<QList<PermissionGroup>> PermissionCatalogRepositoryImpl::getPermissionCatalog()
+{
+    const auto response =
+        co_await m_client->get<QList<PermissionGroup>>(QStringLiteral("permissions/catalog"), role_wire::readCatalog);
+    co_return response.data.value_or(QList<PermissionGroup>{});
+}
+
+} // namespace zv

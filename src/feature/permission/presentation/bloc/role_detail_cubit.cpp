@@ -1,0 +1,126 @@
+#include "feature/permission/presentation/bloc/role_detail_cubit.h"
+
+#include "core/errors/error_message.h"
+#include "feature/permission/domain/permission_grouping.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace zv {
+
+const RoleDetailData *roleDetailDataOf(const RoleDetailState &state)
+{
+    if (const auto *s = std::get_if<RoleDetailLoaded>(&state))
+        return &s->data;
+    if (const auto *s = std::get_if<RoleDetailActionLoading>(&state))
+        return &s->data;
+    if (const auto *s = std::get_if<RoleDetailActionSuccess>(&state))
+        return &s->data;
+    if (const auto *s = std::get_if<RoleDetailActionError>(&state))
+        return &s->data;
+    return nullptr;
+}
+
+RoleDetailCubit::RoleDetailCubit(std::shared_ptr<RolesRepository> repository, QObject *parent)
+    : Cubit(RoleDetailInitial{}, parent), m_repository(std::move(repository))
+{
+}
+
+QList<RolePermissionResourceGroup> RoleDetailCubit::buildPermissionGroups(const QList<Permission> &permissions)
+{
+    return permission_groups::groupByResource<RolePermissionResourceGroup>(permissions);
+}
+
+QCoro::Task<> RoleDetailCubit::load(QString id)
+{
+    if (isClosed())
+        co_return;
+    emit(RoleDetailLoading{});
+    QPointer<RoleDetailCubit> self(this);
+    std::shared_ptr<RolesRepository> repository = m_repository;
+    // Both requests go out before either is awaited.
+    QCoro::Task<Role> roleTask = repository->getRole(id);
+    QCoro::Task<QList<Permission>> permissionsTask = repository->getRolePermissions(id);
+    std::exception_ptr failure;
+    Role role;
+    QList<Permission> permissions;
+    try {
+        role = co_await std::move(roleTask);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        permissions = co_await std::move(permissionsTask);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        emit(RoleDetailError{errorMessage(failure)});
+        co_return;
+    }
+    emit(RoleDetailLoaded{RoleDetailData{role, permissions, buildPermissionGroups(permissions)}});
+}
+
+QCoro::Task<> RoleDetailCubit::runAction(std::function<QCoro::Task<RoleDetailData>(RoleDetailData)> work,
+                                         QString successKey)
+{
+    if (isClosed())
+        co_return;
+    const RoleDetailData *shown = roleDetailDataOf(state());
+    if (!shown)
+        co_return;
+    const RoleDetailData before = *shown;
+    emit(RoleDetailActionLoading{before});
+    QPointer<RoleDetailCubit> self(this);
+    try {
+        RoleDetailData after = co_await work(before);
+        if (self)
+            emit(RoleDetailActionSuccess{std::move(after), successKey});
+    } catch (...) {
+        if (self)
+            emit(RoleDetailActionError{before, errorMessage(std::current_exception())});
+    }
+}
+
+QCoro::Task<> RoleDetailCubit::updateRole(QString id, RoleUpdateInput input)
+{
+    std::shared_ptr<RolesRepository> repository = m_repository;
+    auto work = [repository, id, input](RoleDetailData before) -> QCoro::Task<RoleDetailData> {
+        const Role updated = co_await repository->updateRole(id, input);
+        // The service took the change; a failed re-read keeps the permissions from before.
+        try {
+            const QList<Permission> permissions = co_await repository->getRolePermissions(id);
+            co_return RoleDetailData{updated, permissions, buildPermissionGroups(permissions)};
+        } catch (...) {
+            co_return RoleDetailData{updated, before.permissions, before.groups};
+        }
+    };
+    co_await runAction(work, QStringLiteral("roles.detail.success.updated"));
+}
+
+QCoro::Task<> RoleDetailCubit::deleteRole(QString id)
+{
+    std::shared_ptr<RolesRepository> repository = m_repository;
+    auto work = [repository, id](RoleDetailData before) -> QCoro::Task<RoleDetailData> {
+        co_await repository->deleteRole(id);
+        co_return before;
+    };
+    co_await runAction(work, QStringLiteral("roles.detail.delete.success"));
+}
+
+QCoro::Task<> RoleDetailCubit::assignPermissions(QString id, QStringList ids)
+{
+    const QStringList kept = permission_groups::assignableIds(ids);
+    std::shared_ptr<RolesRepository> repository = m_repository;
+    auto work = [repository, id, kept](RoleDetailData before) -> QCoro::Task<RoleDetailData> {
+        const QList<Permission> permissions = co_await repository->assignRolePermissions(id, kept);
+        co_return RoleDetailData{before.role, permissions, buildPermissionGroups(permissions)};
+    };
+    co_await runAction(work, QStringLiteral("roles.detail.success.permissions_assigned"));
+}
+
+} // namespace zv

@@ -1,0 +1,636 @@
+#include "feature/permission/presentation/pages/role_detail_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/routing/navigator.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/permission/domain/permission_grouping.h"
+#include "feature/permission/domain/repositories/roles_repository.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/permission/presentation/bloc/role_detail_cubit.h"
+#include "feature/permission/presentation/widgets/assign_permissions_sheet.h"
+#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "feature/permission/presentation/widgets/status_badges.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/collapsing_header.h"
+#include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/loading_error.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace zv {
+
+namespace {
+
+const QString kRoleDetailTag = QStringLiteral("[RoleDetail]");
+
+QFont roleDetailMonospace(int pointSize, bool bold = false)
+{
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSize(pointSize);
+    mono.setBold(bold);
+    return mono;
+}
+
+QFrame *roleDetailCard(const QString &name)
+{
+    auto *card = new QFrame;
+    card->setObjectName(name);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
+                            .arg(name, AppTheme::current().scheme().outlineVariant.name()));
+    return card;
+}
+
+QFrame *roleDetailDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::current().scheme().outlineVariant.name()));
+    return line;
+}
+
+class RoleDetailClickRow final : public QFrame {
+public:
+    explicit RoleDetailClickRow(QWidget *parent) : QFrame(parent) {}
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+        QFrame::mouseReleaseEvent(event);
+    }
+};
+
+// One resource of the role's permissions, folded at first.
+QWidget *roleDetailGroupTile(const RolePermissionResourceGroup &group, QWidget *parent)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    auto *tile = new QWidget(parent);
+    tile->setObjectName(QStringLiteral("rolePermissionGroup"));
+    tile->setProperty("resource", group.resource);
+    auto *column = new QVBoxLayout(tile);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *head = new RoleDetailClickRow(tile);
+    head->setObjectName(QStringLiteral("rolePermissionGroupHead"));
+    head->setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(head);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto *lock = new QLabel(head);
+    lock->setFixedSize(32, 32);
+    lock->setAlignment(Qt::AlignCenter);
+    lock->setPixmap(SvgIcon::pixmap(QStringLiteral("home_admin_panel"), scheme.onPrimaryContainer, 18));
+    lock->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(scheme.primaryContainer.name()));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto *title = new QLabel(permission_groups::groupTitle(group.resource), head);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    texts->addWidget(title);
+    if (!group.modules.isEmpty()) {
+        auto *modules = new QLabel(group.modules.join(QStringLiteral(", ")), head);
+        modules->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+        texts->addWidget(modules);
+    }
+    auto *count = new PillBadge(QString::number(group.permissions.size()),
+                                {scheme.surfaceContainerHighest, scheme.onSurfaceVariant}, true, head);
+    auto *expand = new QLabel(head);
+    expand->setPixmap(SvgIcon::pixmap(QStringLiteral("arrow_down"), scheme.onSurfaceVariant, 18));
+    row->addWidget(lock);
+    row->addLayout(texts, 1);
+    row->addWidget(count);
+    row->addWidget(expand);
+    column->addWidget(head);
+    auto *lines = new QWidget(tile);
+    lines->setObjectName(QStringLiteral("rolePermissionGroupLines"));
+    auto *linesColumn = new QVBoxLayout(lines);
+    linesColumn->setContentsMargins(56, 0, 12, 8);
+    for (const Permission &p : group.permissions) {
+        auto *line = new QHBoxLayout;
+        auto *dot = new QLabel(QStringLiteral("•"), lines);
+        auto *code = new QLabel(p.permission, lines);
+        code->setObjectName(QStringLiteral("rolePermissionCode"));
+        code->setFont(roleDetailMonospace(9));
+        line->addWidget(dot);
+        line->addWidget(code, 1);
+        line->addWidget(new ActionLabel(p.action, lines));
+        linesColumn->addLayout(line);
+    }
+    lines->hide();
+    column->addWidget(lines);
+    column->addWidget(roleDetailDivider(tile));
+    head->onTap = [lines] { lines->setVisible(!lines->isVisible()); };
+    return tile;
+}
+
+// The role's edit form; it sends what it holds without waiting and closes at once.
+class EditRoleDialog final : public QDialog {
+public:
+    EditRoleDialog(QWidget *parent, const Role &role, std::function<void(RoleUpdateInput)> onSubmit)
+        : QDialog(parent), m_role(role), m_onSubmit(std::move(onSubmit))
+    {
+        setObjectName(QStringLiteral("editRoleDialog"));
+        setWindowTitle(t("roles.detail.edit.title"));
+        setMinimumWidth(420);
+        auto *column = new QVBoxLayout(this);
+        auto *title = new QLabel(t("roles.detail.edit.title"), this);
+        title->setFont(AppTheme::current().font(TextRole::titleLarge));
+        column->addWidget(title);
+        auto *form = new QFormLayout;
+        m_name = new QLineEdit(role.name, this);
+        m_name->setObjectName(QStringLiteral("editRoleName"));
+        m_nameError = new QLabel(t("common.required"), this);
+        m_nameError->setObjectName(QStringLiteral("editRoleNameError"));
+        m_nameError->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme().error.name()));
+        m_nameError->hide();
+        m_code = new QLineEdit(role.code, this);
+        m_code->setObjectName(QStringLiteral("editRoleCode"));
+        m_description = new QPlainTextEdit(role.description.value_or(QString()), this);
+        m_description->setObjectName(QStringLiteral("editRoleDescription"));
+        m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 2 + 16);
+        m_status = new QComboBox(this);
+        m_status->setObjectName(QStringLiteral("editRoleStatus"));
+        m_status->addItem(t("roles.status.active"), QStringLiteral("active"));
+        m_status->addItem(t("roles.status.inactive"), QStringLiteral("inactive"));
+        m_status->setCurrentIndex(role.status == RoleStatus::active ? 0 : 1);
+        form->addRow(t("roles.fields.name"), m_name);
+        form->addRow(QString(), m_nameError);
+        form->addRow(t("roles.fields.code"), m_code);
+        form->addRow(t("roles.fields.description"), m_description);
+        form->addRow(t("roles.fields.status"), m_status);
+        column->addLayout(form);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        auto *cancel = new QPushButton(t("common.cancel"), this);
+        cancel->setObjectName(QStringLiteral("editRoleCancel"));
+        auto *submit = new QPushButton(t("roles.detail.edit.submit"), this);
+        submit->setObjectName(QStringLiteral("editRoleSubmit"));
+        submit->setProperty("variant", QStringLiteral("filled"));
+        submit->setDefault(true);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(submit, &QPushButton::clicked, this, [this] { submitForm(); });
+        buttons->addWidget(cancel);
+        buttons->addWidget(submit);
+        column->addLayout(buttons);
+    }
+
+private:
+    void submitForm()
+    {
+        const QString name = m_name->text().trimmed();
+        m_nameError->setVisible(name.isEmpty());
+        if (name.isEmpty())
+            return;
+        // A field the user emptied is sent empty, so that the stored value is cleared too.
+        auto edited = [](const QString &now, const QString &before) -> std::optional<QString> {
+            if (!now.isEmpty() || !before.isEmpty())
+                return now;
+            return std::nullopt;
+        };
+        RoleUpdateInput input;
+        input.name = name;
+        input.code = edited(m_code->text().trimmed(), m_role.code);
+        input.description = edited(m_description->toPlainText().trimmed(), m_role.description.value_or(QString()));
+        input.status = m_status->currentData().toString();
+        const auto onSubmit = m_onSubmit;
+        accept();
+        onSubmit(input);
+    }
+
+    Role m_role;
+    std::function<void(RoleUpdateInput)> m_onSubmit;
+    QLineEdit *m_name;
+    QLabel *m_nameError;
+    QLineEdit *m_code;
+    QPlainTextEdit *m_description;
+    QComboBox *m_status;
+};
+
+class DeleteRoleDialog final : public QDialog {
+public:
+    explicit DeleteRoleDialog(QWidget *parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("deleteRoleDialog"));
+        setWindowTitle(t("roles.detail.delete.title"));
+        auto *column = new QVBoxLayout(this);
+        auto *title = new QLabel(t("roles.detail.delete.title"), this);
+        title->setFont(AppTheme::current().font(TextRole::titleLarge));
+        auto *message = new QLabel(t("roles.detail.delete.message"), this);
+        message->setWordWrap(true);
+        column->addWidget(title);
+        column->addWidget(message);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        auto *cancel = new QPushButton(t("common.cancel"), this);
+        cancel->setObjectName(QStringLiteral("deleteRoleCancel"));
+        auto *confirm = new QPushButton(t("roles.detail.delete.confirm"), this);
+        confirm->setObjectName(QStringLiteral("deleteRoleConfirm"));
+        const ColorScheme &scheme = AppTheme::current().scheme();
+        confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 8px 16px; }")
+                                   .arg(scheme.error.name(), scheme.onError.name()));
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+        buttons->addWidget(cancel);
+        buttons->addWidget(confirm);
+        column->addLayout(buttons);
+    }
+};
+
+// The permissions card's head: one row from wideCardFrom up, else the button below.
+class RolePermissionsHead final : public QWidget {
+public:
+    RolePermissionsHead(QWidget *title, QWidget *chip, QWidget *button, QWidget *parent)
+        : QWidget(parent), m_title(title), m_chip(chip), m_button(button)
+    {
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(16, 12, 16, 12);
+        // The one-row head would otherwise hold the card at its own width, never narrow
+        // enough to switch to two rows.
+        setMinimumWidth(1);
+        arrange(true);
+    }
+    bool isWide() const { return m_wide; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(event->size().width() >= RoleDetailPage::wideCardFrom);
+    }
+
+private:
+    void arrange(bool wide)
+    {
+        if (wide == m_wide && m_arranged)
+            return;
+        m_wide = wide;
+        m_arranged = true;
+        for (QWidget *w : {m_title, m_chip, m_button})
+            m_grid->removeWidget(w);
+        if (wide) {
+            m_grid->addWidget(m_title, 0, 0);
+            m_grid->addWidget(m_button, 0, 1);
+            m_grid->addWidget(m_chip, 0, 2);
+            m_grid->setColumnStretch(0, 1);
+        } else {
+            m_grid->addWidget(m_title, 0, 0);
+            m_grid->addWidget(m_chip, 0, 2);
+            m_grid->addWidget(m_button, 1, 0, 1, 3);
+            m_grid->setColumnStretch(0, 1);
+        }
+    }
+
+    QWidget *m_title;
+    QWidget *m_chip;
+    QWidget *m_button;
+    QGridLayout *m_grid = nullptr;
+    bool m_wide = true;
+    bool m_arranged = false;
+};
+
+} // namespace
+
+struct RoleDetailPage::Parts {
+    RoleDetailPage *page = nullptr;
+    QString roleId;
+    QPointer<PermissionCubit> permissions;
+    std::shared_ptr<PermissionCatalogRepository> catalog;
+    std::unique_ptr<RoleDetailCubit> cubit;
+
+    CollapsingHeader *header = nullptr;
+    QLabel *avatar = nullptr;
+    QLabel *name = nullptr;
+    QLabel *code = nullptr;
+    ArcSpinner *busy = nullptr;
+    PermissionGuard *menuGuard = nullptr;
+    QScrollArea *scroll = nullptr;
+
+    void onState();
+    void render();
+    QWidget *buildInfoCard(const Role &role);
+    QWidget *buildPermissionsCard(const RoleDetailData &data);
+    void openMenu(QToolButton *anchor);
+    QCoro::Task<> showEditDialog();
+    QCoro::Task<> showDeleteDialog();
+    QCoro::Task<> showAssignPermissionsSheet();
+};
+
+RoleDetailPage::RoleDetailPage(QString roleId, PermissionCubit *permissions, std::shared_ptr<RolesRepository> roles,
+                               std::shared_ptr<PermissionCatalogRepository> catalog, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("roleDetailPage"));
+    m_d->page = this;
+    m_d->roleId = std::move(roleId);
+    m_d->permissions = permissions;
+    m_d->catalog = std::move(catalog);
+    m_d->cubit = std::make_unique<RoleDetailCubit>(roles ? std::move(roles) : sl().get<RolesRepository>());
+    const AppTheme &theme = AppTheme::current();
+    const ColorScheme &scheme = theme.scheme();
+
+    m_d->header = new CollapsingHeader(160, 56, this);
+    m_d->header->setBackground(scheme.primary);
+    m_d->header->setBackVisible(true);
+    auto *identity = new QHBoxLayout;
+    m_d->avatar = new QLabel;
+    m_d->avatar->setObjectName(QStringLiteral("roleDetailAvatar"));
+    m_d->avatar->setFixedSize(52, 52);
+    m_d->avatar->setAlignment(Qt::AlignCenter);
+    m_d->avatar->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,56); border-radius: 26px; font-size: 20px; font-weight: 700; }"));
+    auto *texts = new QVBoxLayout;
+    m_d->name = new QLabel;
+    m_d->name->setObjectName(QStringLiteral("roleDetailName"));
+    m_d->name->setWordWrap(true);
+    m_d->name->setFont(theme.font(TextRole::titleLarge));
+    m_d->code = new QLabel;
+    m_d->code->setObjectName(QStringLiteral("roleDetailCode"));
+    m_d->code->setFont(roleDetailMonospace(10));
+    texts->addWidget(m_d->name);
+    texts->addWidget(m_d->code);
+    identity->addWidget(m_d->avatar);
+    identity->addLayout(texts, 1);
+    m_d->header->expandedLayout()->addStretch();
+    m_d->header->expandedLayout()->addLayout(identity);
+
+    m_d->busy = new ArcSpinner(20, 2, 270, 900);
+    m_d->busy->setObjectName(QStringLiteral("roleDetailBusy"));
+    m_d->busy->setColor(Qt::white);
+    m_d->busy->setFixedSize(24, 24);
+    auto *menu = new QToolButton;
+    menu->setObjectName(QStringLiteral("roleDetailMenu"));
+    menu->setAutoRaise(true);
+    menu->setIcon(SvgIcon::icon(QStringLiteral("more_vert"), Qt::white, 22));
+    connect(menu, &QToolButton::clicked, this, [this, menu] { m_d->openMenu(menu); });
+    m_d->menuGuard = new PermissionGuard(menu, PermissionGuardMode::hide, QStringLiteral("role"), QStringLiteral("manage"),
+                                         permissions);
+    m_d->menuGuard->setObjectName(QStringLiteral("roleDetailMenuGuard"));
+    m_d->header->setActions({m_d->busy, m_d->menuGuard});
+
+    m_d->scroll = new QScrollArea;
+    m_d->scroll->setObjectName(QStringLiteral("roleDetailScroll"));
+    m_d->scroll->setWidgetResizable(true);
+    m_d->scroll->setFrameShape(QFrame::NoFrame);
+    m_d->scroll->setWidget(new QWidget);
+    m_d->header->follow(m_d->scroll);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_d->header);
+    layout->addWidget(m_d->scroll, 1);
+
+    connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
+    m_d->render();
+    detach(m_d->cubit->load(m_d->roleId), kRoleDetailTag);
+}
+
+RoleDetailPage::~RoleDetailPage()
+{
+    m_d->cubit->close();
+}
+
+RoleDetailCubit *RoleDetailPage::cubit() const
+{
+    return m_d->cubit.get();
+}
+
+void RoleDetailPage::Parts::onState()
+{
+    const RoleDetailState &state = cubit->state();
+    if (const auto *success = std::get_if<RoleDetailActionSuccess>(&state)) {
+        AppMessage::success(page, t(success->message));
+        if (success->message.contains(QLatin1String("delete"))) {
+            if (Navigator *nav = Navigator::holding(page))
+                nav->removePage(page, QVariant(true));
+            return;
+        }
+    } else if (const auto *failure = std::get_if<RoleDetailActionError>(&state)) {
+        AppMessage::error(page, failure->message);
+    }
+    render();
+}
+
+void RoleDetailPage::Parts::render()
+{
+    const RoleDetailState &state = cubit->state();
+    const RoleDetailData *data = roleDetailDataOf(state);
+    const bool busyNow = std::holds_alternative<RoleDetailActionLoading>(state);
+    if (data) {
+        avatar->setText(data->role.initial());
+        name->setText(data->role.name);
+        code->setText(data->role.code);
+        header->setTitle(data->role.name);
+    } else {
+        header->setTitle(t("roles.detail.title"));
+        name->setText(t("roles.detail.title"));
+        code->clear();
+        avatar->clear();
+    }
+    avatar->setVisible(data != nullptr);
+    busy->setVisible(busyNow);
+    menuGuard->setVisible(!busyNow && data != nullptr);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("roleDetailContent"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 32);
+    column->setSpacing(16);
+    if (std::holds_alternative<RoleDetailLoading>(state)) {
+        column->addWidget(new LoadingWidget(std::nullopt, content));
+    } else if (const auto *error = std::get_if<RoleDetailError>(&state)) {
+        auto *box = new QWidget(content);
+        box->setObjectName(QStringLiteral("roleDetailError"));
+        auto *v = new QVBoxLayout(box);
+        auto *icon = new QLabel(box);
+        icon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), AppTheme::current().scheme().error, 56));
+        icon->setAlignment(Qt::AlignCenter);
+        auto *message = new QLabel(error->message, box);
+        message->setObjectName(QStringLiteral("roleDetailErrorMessage"));
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), AppTheme::current().scheme().primary, 18),
+                                      t("common.retry"), box);
+        retry->setObjectName(QStringLiteral("roleDetailRetry"));
+        QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(cubit->load(roleId), kRoleDetailTag); });
+        v->addWidget(icon);
+        v->addWidget(message);
+        v->addWidget(retry, 0, Qt::AlignHCenter);
+        column->addWidget(box);
+    } else if (data) {
+        column->addWidget(buildInfoCard(data->role));
+        column->addWidget(buildPermissionsCard(*data));
+    }
+    column->addStretch();
+    const int offset = scroll->verticalScrollBar()->value();
+    scroll->setWidget(content);
+    header->refit();
+    scroll->verticalScrollBar()->setValue(offset);
+}
+
+QWidget *RoleDetailPage::Parts::buildInfoCard(const Role &role)
+{
+    QFrame *card = roleDetailCard(QStringLiteral("roleInfoCard"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 12, 0, 12);
+    auto *title = new QLabel(t("roles.detail.info_card"), card);
+    title->setFont(AppTheme::current().font(TextRole::titleMedium));
+    title->setContentsMargins(16, 0, 16, 4);
+    column->addWidget(title);
+    column->addWidget(roleDetailDivider(card));
+    auto addRow = [&](const QString &label, QWidget *value, const char *objectName) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(16, 6, 16, 6);
+        auto *l = new QLabel(label, card);
+        l->setFixedWidth(110);
+        value->setObjectName(QLatin1String(objectName));
+        row->addWidget(l);
+        row->addWidget(value, 1);
+        column->addLayout(row);
+    };
+    auto valueLabel = [&](const QString &text) {
+        auto *v = new QLabel(text, card);
+        v->setWordWrap(true);
+        QFont f = v->font();
+        f.setWeight(QFont::DemiBold);
+        v->setFont(f);
+        return v;
+    };
+    addRow(t("roles.fields.name"), valueLabel(role.name), "roleInfoName");
+    auto *codeValue = valueLabel(role.code);
+    codeValue->setFont(roleDetailMonospace(10, true));
+    addRow(t("roles.fields.code"), codeValue, "roleInfoCode");
+    if (role.description && !role.description->isEmpty())
+        addRow(t("roles.fields.description"), valueLabel(*role.description), "roleInfoDescription");
+    auto *badgeBox = new QWidget(card);
+    auto *badgeRow = new QHBoxLayout(badgeBox);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    badgeRow->addWidget(new RoleStatusBadge(role.status, false, badgeBox));
+    badgeRow->addStretch();
+    addRow(t("roles.fields.status"), badgeBox, "roleInfoStatus");
+    if (role.createdAt)
+        addRow(t("store_users.detail.contact.joined"),
+               valueLabel(QLocale().toString(role.createdAt->toLocalTime().date(), QStringLiteral("dd MMM yyyy"))),
+               "roleInfoJoined");
+    return card;
+}
+
+QWidget *RoleDetailPage::Parts::buildPermissionsCard(const RoleDetailData &data)
+{
+    QFrame *card = roleDetailCard(QStringLiteral("rolePermissionsCard"));
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+    auto *title = new QLabel(t("roles.detail.permissions_card"));
+    title->setFont(AppTheme::current().font(TextRole::titleMedium));
+    auto *chip = new PillBadge(t("roles.detail.permission_count", {{"count", QString::number(data.permissions.size())}}),
+                               {scheme.secondaryContainer, scheme.onSecondaryContainer}, false);
+    chip->setObjectName(QStringLiteral("rolePermissionCount"));
+    auto *button = new QPushButton(SvgIcon::icon(QStringLiteral("edit"), scheme.primary, 18),
+                                   t("roles.detail.menu.assign_permissions"));
+    button->setObjectName(QStringLiteral("roleDetailAssignButton"));
+    button->setProperty("variant", QStringLiteral("outlined"));
+    connect(button, &QPushButton::clicked, page, [this] { detach(showAssignPermissionsSheet(), kRoleDetailTag); });
+    auto *guard = new PermissionGuard(button, PermissionGuardMode::hide, QStringLiteral("role"), QStringLiteral("manage"),
+                                      permissions);
+    guard->setObjectName(QStringLiteral("roleDetailAssignGuard"));
+    auto *head = new RolePermissionsHead(title, chip, guard, card);
+    head->setObjectName(QStringLiteral("rolePermissionsHead"));
+    column->addWidget(head);
+    column->addWidget(roleDetailDivider(card));
+    if (data.groups.isEmpty()) {
+        auto *none = new QLabel(t("roles.detail.no_permissions"), card);
+        none->setObjectName(QStringLiteral("roleNoPermissions"));
+        none->setContentsMargins(16, 16, 16, 16);
+        column->addWidget(none);
+    } else {
+        for (const RolePermissionResourceGroup &group : data.groups)
+            column->addWidget(roleDetailGroupTile(group, card));
+    }
+    return card;
+}
+
+void RoleDetailPage::Parts::openMenu(QToolButton *anchor)
+{
+    auto *menu = new QMenu(page);
+    menu->setObjectName(QStringLiteral("roleDetailActions"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    QAction *edit = menu->addAction(SvgIcon::icon(QStringLiteral("edit"), scheme.onSurface, 18), t("roles.detail.menu.edit"));
+    edit->setObjectName(QStringLiteral("roleMenuEdit"));
+    QAction *assign = menu->addAction(SvgIcon::icon(QStringLiteral("home_admin_panel"), scheme.onSurface, 18),
+                                      t("roles.detail.menu.assign_permissions"));
+    assign->setObjectName(QStringLiteral("roleMenuAssign"));
+    menu->addSeparator();
+    QAction *remove = menu->addAction(SvgIcon::icon(QStringLiteral("delete"), scheme.error, 18), t("roles.detail.menu.delete"));
+    remove->setObjectName(QStringLiteral("roleMenuDelete"));
+    QObject::connect(edit, &QAction::triggered, page, [this] { detach(showEditDialog(), kRoleDetailTag); });
+    QObject::connect(assign, &QAction::triggered, page, [this] { detach(showAssignPermissionsSheet(), kRoleDetailTag); });
+    QObject::connect(remove, &QAction::triggered, page, [this] { detach(showDeleteDialog(), kRoleDetailTag); });
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+QCoro::Task<> RoleDetailPage::Parts::showEditDialog()
+{
+    const RoleDetailData *data = roleDetailDataOf(cubit->state());
+    if (!data)
+        co_return;
+    RoleDetailCubit *holder = cubit.get();
+    const QString id = roleId;
+    auto *dialog = new EditRoleDialog(page, data->role, [holder, id](RoleUpdateInput input) {
+        detach(holder->updateRole(id, std::move(input)), kRoleDetailTag);
+    });
+    co_await openDialog(dialog);
+}
+
+QCoro::Task<> RoleDetailPage::Parts::showDeleteDialog()
+{
+    QPointer<RoleDetailPage> self(page);
+    const int answer = co_await openDialog(new DeleteRoleDialog(page));
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    co_await cubit->deleteRole(roleId);
+}
+
+QCoro::Task<> RoleDetailPage::Parts::showAssignPermissionsSheet()
+{
+    QStringList initial;
+    if (const RoleDetailData *data = roleDetailDataOf(cubit->state()))
+        for (const Permission &p : data->permissions)
+            if (!initial.contains(p.id))
+                initial.append(p.id);
+    QPointer<RoleDetailPage> self(page);
+    const std::optional<QStringList> chosen = co_await AssignPermissionsSheet::show(page, initial, catalog);
+    if (!self || !chosen)
+        co_return;
+    co_await cubit->assignPermissions(roleId, *chosen);
+}
+
+} // namespace zv

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "shared/widgets/bottom_sheet.h"
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class PermissionCatalogCubit;
+class PermissionCatalogRepository;
+
+// The permission picker: the whole catalog grouped by resource, the caller's set ticked
+// once the catalog has loaded (again after a retry). Saving answers the chosen ids; the
+// close button answers none. Rows are built once per catalog; a selection change only
+// updates the check boxes.
+class AssignPermissionsSheet final : public BottomSheet {
+    Q_OBJECT
+public:
+    // With no repository the registry's is used.
+    static QCoro::Task<std::optional<QStringList>>
+    show(QWidget *context, QStringList initialIds, std::shared_ptr<PermissionCatalogRepository> repository = {});
+
+    AssignPermissionsSheet(QWidget *anchor, std::shared_ptr<PermissionCatalogRepository> repository,
+                           QStringList initialIds);
+    ~AssignPermissionsSheet() override;
+
+    PermissionCatalogCubit *cubit() const;
+    const std::optional<QStringList> &answer() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_d;
+};
+
+} // namespace zv

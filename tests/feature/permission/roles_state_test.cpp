@@ -1,0 +1,207 @@
+#include "roles_fixture.h"
+
+#include "feature/permission/domain/repositories/roles_repository.h"
+#include "feature/permission/presentation/bloc/role_detail_cubit.h"
+#include "feature/permission/presentation/bloc/roles_cubit.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <stdexcept>
+
+namespace zv {
+namespace {
+
+using testing::hexId;
+
+Role stateRole(int n)
+{
+    return Role{hexId(n), QStringLiteral("Role %1").arg(n), QStringLiteral("r%1").arg(n), std::nullopt, RoleStatus::active, {}};
+}
+
+// Roles in memory; a list answer can be held back until the test lets it go.
+class GatedRolesRepository final : public RolesRepository {
+public:
+    struct Call {
+        RoleListQuery query;
+        std::shared_ptr<QObject> gate;
+    };
+    QList<Call> calls;
+    QList<int> rowsPerAnswer; // rows of each answer in turn; the last repeats
+    QList<int> failingCalls;  // 0-based calls that fail
+    bool hold = false;
+
+    void release(int call) { calls[call].gate->setObjectName(QStringLiteral("go")); }
+
+    QCoro::Task<RoleListPage> listRoles(RoleListQuery query) override
+    {
+        const int n = int(calls.size());
+        auto gate = std::make_shared<QObject>();
+        calls.append({query, gate});
+        if (hold)
+            co_await qCoro(gate.get(), &QObject::objectNameChanged);
+        if (failingCalls.contains(n))
+            throw std::runtime_error("no roles");
+        RoleListPage page;
+        const int rows = rowsPerAnswer.isEmpty() ? 0 : rowsPerAnswer.value(n, rowsPerAnswer.last());
+        for (int i = 0; i < rows; ++i)
+            page.data.append(stateRole(n * 100 + i));
+        co_return page;
+    }
+    QCoro::Task<Role> getRole(QString) override { co_return Role{}; }
+    QCoro::Task<Role> createRole(RoleCreateInput) override { co_return Role{}; }
+    QCoro::Task<Role> updateRole(QString, RoleUpdateInput) override { co_return Role{}; }
+    QCoro::Task<> deleteRole(QString) override { co_return; }
+    QCoro::Task<QList<Permission>> getRolePermissions(QString) override { co_return QList<Permission>{}; }
+    QCoro::Task<QList<Permission>> assignRolePermissions(QString, QStringList) override { co_return QList<Permission>{}; }
+};
+
+class RolesCubitTest : public ::testing::Test {
+protected:
+    std::shared_ptr<GatedRolesRepository> repository = std::make_shared<GatedRolesRepository>();
+    // A short wait: the test types both texts before the event loop runs at all.
+    RolesCubit cubit{repository, 20};
+
+    const RolesLoaded *loaded() const { return std::get_if<RolesLoaded>(&cubit.state()); }
+};
+
+TEST_F(RolesCubitTest, TypingWithinTheWaitSendsOneSearchAndTheShownTextNothing)
+{
+    testing::await(cubit.load());
+    testing::await(cubit.search(QStringLiteral("man")));
+    testing::await(cubit.search(QStringLiteral("mana")));
+    ASSERT_TRUE(testing::waitUntil([&] { return repository->calls.size() == 2 && loaded(); }));
+    testing::spinFor(60);
+    ASSERT_EQ(repository->calls.size(), 2);
+    EXPECT_EQ(repository->calls[1].query.search, QStringLiteral("mana"));
+
+    testing::await(cubit.search(QStringLiteral("  mana ")));
+    EXPECT_FALSE(cubit.searchPending());
+    testing::await(cubit.search(QStringLiteral("   "), true));
+    ASSERT_EQ(repository->calls.size(), 3);
+    EXPECT_EQ(repository->calls[2].query.search, std::nullopt);
+}
+
+TEST_F(RolesCubitTest, PagesUntilAShortPageAndKeepsTheRowsSoFar)
+{
+    repository->rowsPerAnswer = {20, 0};
+    testing::await(cubit.load());
+    ASSERT_TRUE(loaded() && loaded()->hasMore);
+    testing::await(cubit.loadMore());
+    ASSERT_TRUE(loaded());
+    EXPECT_FALSE(loaded()->hasMore);
+    EXPECT_EQ(loaded()->roles.size(), 20);
+    EXPECT_EQ(loaded()->page, 2);
+    EXPECT_EQ(repository->calls[1].query.page, 2);
+    testing::await(cubit.loadMore());
+    EXPECT_EQ(repository->calls.size(), 2);
+}
+
+TEST_F(RolesCubitTest, AFailedLoadMoreShowsTheErrorAndRefreshThenDropsTheFilters)
+{
+    repository->rowsPerAnswer = {20};
+    repository->failingCalls = {2};
+    testing::await(cubit.filterByStatus(QStringLiteral("inactive")));
+    testing::await(cubit.refresh());
+    EXPECT_EQ(repository->calls[1].query.status, QStringLiteral("inactive"));
+    testing::await(cubit.loadMore());
+    ASSERT_TRUE(std::holds_alternative<RolesError>(cubit.state()));
+    testing::await(cubit.refresh());
+    EXPECT_EQ(repository->calls[3].query.status, std::nullopt);
+    EXPECT_EQ(repository->calls[3].query.page, 1);
+}
+
+TEST_F(RolesCubitTest, AnOvertakenAnswerChangesNothing)
+{
+    repository->hold = true;
+    repository->rowsPerAnswer = {5, 2};
+    auto first = cubit.load();
+    auto second = cubit.filterByStatus(QStringLiteral("active"));
+    repository->release(1);
+    testing::await(std::move(second));
+    ASSERT_TRUE(loaded());
+    const RolesLoaded shown = *loaded();
+    repository->release(0);
+    testing::await(std::move(first));
+    EXPECT_EQ(*loaded(), shown);
+    EXPECT_EQ(shown.roles.size(), 2);
+}
+
+TEST_F(RolesCubitTest, TheSameStatusAgainFetchesAgainAndAClosedHolderFetchesNothing)
+{
+    testing::await(cubit.filterByStatus(QStringLiteral("active")));
+    testing::await(cubit.filterByStatus(QStringLiteral("active")));
+    EXPECT_EQ(repository->calls.size(), 2);
+    testing::await(cubit.search(QStringLiteral("x")));
+    cubit.close();
+    testing::spinFor(60);
+    testing::await(cubit.load());
+    EXPECT_EQ(repository->calls.size(), 2);
+}
+
+class RoleDetailCubitTest : public testing::RolesServiceFixture {
+protected:
+    void SetUp() override
+    {
+        RolesServiceFixture::SetUp();
+        service.on(QStringLiteral("GET"), QStringLiteral("roles/r1"), testing::FakeResponse::ok(testing::roleJson(QStringLiteral("r1"), QStringLiteral("Cashier"))));
+        service.on(QStringLiteral("GET"), QStringLiteral("roles/r1/permissions"),
+                   testing::FakeResponse::ok(QJsonArray{testing::permissionJson(hexId(1), QStringLiteral("sale"), QStringLiteral("view"))}));
+        cubit = std::make_unique<RoleDetailCubit>(roles);
+    }
+    const RoleDetailData *data() const { return roleDetailDataOf(cubit->state()); }
+    std::unique_ptr<RoleDetailCubit> cubit;
+};
+
+TEST_F(RoleDetailCubitTest, LoadsTheRoleAndItsPermissionsTogether)
+{
+    // The role's answer waits; its permissions are asked before it arrives.
+    auto slow = testing::FakeResponse::ok(testing::roleJson(QStringLiteral("r1"), QStringLiteral("Cashier")));
+    slow.delayMs = 200;
+    service.on(QStringLiteral("GET"), QStringLiteral("roles/r1"), slow);
+    auto loading = cubit->load(QStringLiteral("r1"));
+    ASSERT_TRUE(testing::waitUntil([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("roles/r1/permissions")) == 1; }));
+    EXPECT_TRUE(std::holds_alternative<RoleDetailLoading>(cubit->state()));
+    testing::await(std::move(loading));
+    ASSERT_TRUE(data());
+    EXPECT_EQ(data()->groups.size(), 1);
+
+    service.on(QStringLiteral("GET"), QStringLiteral("roles/r1/permissions"), testing::FakeResponse::failure(500, QStringLiteral("down")));
+    testing::await(cubit->load(QStringLiteral("r1")));
+    EXPECT_TRUE(std::holds_alternative<RoleDetailError>(cubit->state()));
+}
+
+TEST_F(RoleDetailCubitTest, AnAcceptedUpdateIsDoneEvenWhenTheReReadFails)
+{
+    testing::await(cubit->load(QStringLiteral("r1")));
+    service.on(QStringLiteral("PATCH"), QStringLiteral("roles/r1"), testing::FakeResponse::ok(testing::roleJson(QStringLiteral("r1"), QStringLiteral("Head cashier"))));
+    service.on(QStringLiteral("GET"), QStringLiteral("roles/r1/permissions"), testing::FakeResponse::failure(500, QStringLiteral("down")));
+    testing::await(cubit->updateRole(QStringLiteral("r1"), RoleUpdateInput{.name = QStringLiteral("Head cashier")}));
+    const auto *success = std::get_if<RoleDetailActionSuccess>(&cubit->state());
+    ASSERT_TRUE(success);
+    EXPECT_EQ(success->message, QStringLiteral("roles.detail.success.updated"));
+    EXPECT_EQ(success->data.role.name, QStringLiteral("Head cashier"));
+    EXPECT_EQ(success->data.permissions.size(), 1);
+
+    service.on(QStringLiteral("PATCH"), QStringLiteral("roles/r1"), testing::FakeResponse::failure(409, QStringLiteral("Taken")));
+    testing::await(cubit->updateRole(QStringLiteral("r1"), RoleUpdateInput{.name = QStringLiteral("Other")}));
+    const auto *failure = std::get_if<RoleDetailActionError>(&cubit->state());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->data.role.name, QStringLiteral("Head cashier"));
+}
+
+TEST_F(RoleDetailCubitTest, APermissionSetSendsOnlyTrimmedBackendIds)
+{
+    testing::await(cubit->load(QStringLiteral("r1")));
+    service.on(QStringLiteral("PUT"), QStringLiteral("roles/r1/permissions"), testing::FakeResponse::ok(QJsonArray{}));
+    testing::await(cubit->assignPermissions(QStringLiteral("r1"), {QStringLiteral(" %1 ").arg(hexId(2)), QStringLiteral("order.view"),
+                                                                   hexId(3).left(23)}));
+    const auto puts = service.requestsTo(QStringLiteral("PUT"), QStringLiteral("roles/r1/permissions"));
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts[0].body, QByteArray(R"({"permission_ids":["000000000000000000000002"]})"));
+    const auto *success = std::get_if<RoleDetailActionSuccess>(&cubit->state());
+    ASSERT_TRUE(success);
+    EXPECT_TRUE(success->data.groups.isEmpty());
+}
+
+} // namespace
+} // namespace zv
