@@ -4,6 +4,7 @@
 #include "core/services/translator.h"
 #include "feature/order/data/services/order_invoice_pdf_service.h"
 #include "feature/order/presentation/bloc/order_detail/order_detail_cubit.h"
+#include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 #include "feature/order/presentation/pages/order_detail_page.h"
 #include "feature/order/presentation/pages/order_list_page.h"
 #include "feature/order/presentation/widgets/cancel_order_dialog.h"
