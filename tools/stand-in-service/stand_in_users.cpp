@@ -55,6 +55,7 @@ const Grant kStoreOwnerGrants[] = {
     {"staff", "user", "manage", "Manage staff · គ្រប់គ្រងបុគ្គលិក"},
     {"store", "store", "update", "Change the store"},
     {"store", "settings", "manage", "Manage store settings"},
+    {"reports", "analytics", "export", "Export reports · នាំចេញរបាយការណ៍"},
 };
 
 // The platform administrator's own entries need no pair; the overview and the inbox do.
