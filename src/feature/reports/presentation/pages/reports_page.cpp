@@ -106,11 +106,10 @@ void ReportsPage::showTab(ReportTab tab)
         auto &held = m_holders[int(tab)];
         if (!held)
             held = entry->makeHolder();
-        m_view = entry->makeView(held.get(), m_context);
+        m_view = entry->makeView(held.get(), m_context, this);
     } else {
-        m_view = new EmptyView(t("reports.common.coming_soon"));
+        m_view = new EmptyView(t("reports.common.coming_soon"), this);
     }
-    m_view->setParent(this);
     m_body->addWidget(m_view, 1);
     m_view->show();
 }

@@ -36,7 +36,8 @@ struct ReportTabContext {
 // nobody registered shows an empty view.
 struct ReportTabEntry {
     std::function<std::shared_ptr<StateHolder>()> makeHolder;
-    std::function<QWidget *(StateHolder *holder, const ReportTabContext &context)> makeView;
+    // The view is made inside `parent`, so that its first toasts find their window.
+    std::function<QWidget *(StateHolder *holder, const ReportTabContext &context, QWidget *parent)> makeView;
 };
 
 class ReportTabRegistry {

@@ -782,8 +782,8 @@ void registerSalesReportTab(ReportTabRegistry &registry)
 {
     registry.registerTab(ReportTab::sales,
                          {[] { return std::static_pointer_cast<StateHolder>(sl().get<SalesReportCubit>()); },
-                          [](StateHolder *holder, const ReportTabContext &context) -> QWidget * {
-                              return new SalesReportTab(static_cast<SalesReportCubit *>(holder), context);
+                          [](StateHolder *holder, const ReportTabContext &context, QWidget *parent) -> QWidget * {
+                              return new SalesReportTab(static_cast<SalesReportCubit *>(holder), context, parent);
                           }});
 }
 

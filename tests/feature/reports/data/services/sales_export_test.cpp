@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -204,7 +205,8 @@ TEST_F(SalesExportTest, EveryFormatIsWrittenAndPdfCardsSignTheirDeductions)
     const QString text = salesPdfText(dir.filePath(sx("sales.pdf")));
     if (text.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
-    EXPECT_TRUE(text.contains(sx("Period: 2024-01-01 to 2024-01-31  |  Generated: 01/02/2024 16:30  |  2 transactions")))
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        sx("Period: 2024-01-01 to 2024-01-31\\s+\\|\\s+Generated: 01/02/2024 16:30\\s+\\|\\s+2 transactions"))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(sx("Discounts\\s+-\\$10\\.00")))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(sx("Refunds\\s+-\\$12\\.00"))));

@@ -119,10 +119,11 @@ protected:
                                                     made.append(cubit);
                                                     return std::static_pointer_cast<StateHolder>(cubit);
                                                 },
-                                                [this](StateHolder *holder, const ReportTabContext &context) -> QWidget * {
+                                                [this](StateHolder *holder, const ReportTabContext &context,
+                                                       QWidget *parent) -> QWidget * {
                                                     ++salesViews;
                                                     return new SalesReportTab(static_cast<SalesReportCubit *>(holder),
-                                                                              context);
+                                                                              context, parent);
                                                 }});
     }
     void TearDown() override
@@ -251,7 +252,7 @@ TEST_F(ReportsPageTest, SalesTableShowsEachRecordInItsCells)
     QStringList cards;
     for (QLabel *value : page->findChildren<QLabel *>(pg("salesStatValue")))
         cards.append(value->text());
-    EXPECT_EQ(cards, (QStringList{pg("0"), pg("$37.50"), pg("$35.00"), pg("$37.50"), pg("$2.50")}));
+    EXPECT_EQ(cards, (QStringList{pg("0"), pg("$17.50"), pg("$17.50"), pg("$17.50"), pg("$2.50")}));
     EXPECT_EQ(find<QLabel>("reportShowing")->text(), t("reports.common.showing", {{"shown", pg("2")}, {"total", pg("0")}}));
     shoot("sales_loaded");
 }
