@@ -2,9 +2,9 @@
 
 #include "core/utils/json_read.h"
 
-#include <QHash>
 #include <QLatin1StringView>
 
+#include <iterator>
 #include <string>
 
 namespace zv {
@@ -30,33 +30,35 @@ enum class SalesRecordField {
     extraNumber,
 };
 
-const QHash<QString, SalesRecordField> &salesRecordFields()
-{
-    static const QHash<QString, SalesRecordField> fields{
-        {QStringLiteral("transaction_id"), SalesRecordField::transactionId},
-        {QStringLiteral("reference_number"), SalesRecordField::referenceNumber},
-        {QStringLiteral("channel"), SalesRecordField::channel},
-        {QStringLiteral("date"), SalesRecordField::date},
-        {QStringLiteral("subtotal"), SalesRecordField::subtotal},
-        {QStringLiteral("discount_amount"), SalesRecordField::discountAmount},
-        {QStringLiteral("tax_amount"), SalesRecordField::taxAmount},
-        {QStringLiteral("total_amount"), SalesRecordField::totalAmount},
-        {QStringLiteral("payment_mode"), SalesRecordField::paymentMode},
-        {QStringLiteral("payment_method"), SalesRecordField::paymentMethod},
-        {QStringLiteral("order_status"), SalesRecordField::orderStatus},
-        {QStringLiteral("payment_status"), SalesRecordField::paymentStatus},
-        {QStringLiteral("platform_fee"), SalesRecordField::platformFee},
-        {QStringLiteral("seller_payout"), SalesRecordField::sellerPayout},
-        {QStringLiteral("customer_id"), SalesRecordField::extraText},
-        {QStringLiteral("fulfillment_status"), SalesRecordField::extraText},
-        {QStringLiteral("cashier_id"), SalesRecordField::extraText},
-        {QStringLiteral("terminal_id"), SalesRecordField::extraText},
-        {QStringLiteral("store_id"), SalesRecordField::extraText},
-        {QStringLiteral("exchange_rate"), SalesRecordField::extraNumber},
-        {QStringLiteral("coins_earned"), SalesRecordField::extraNumber},
-    };
-    return fields;
-}
+struct SalesRecordKey {
+    QLatin1StringView name;
+    SalesRecordField field;
+};
+
+// In the order QJsonObject walks its members (sorted keys), so one pass matches them.
+constexpr SalesRecordKey salesRecordKeys[] = {
+    {QLatin1StringView("cashier_id"), SalesRecordField::extraText},
+    {QLatin1StringView("channel"), SalesRecordField::channel},
+    {QLatin1StringView("coins_earned"), SalesRecordField::extraNumber},
+    {QLatin1StringView("customer_id"), SalesRecordField::extraText},
+    {QLatin1StringView("date"), SalesRecordField::date},
+    {QLatin1StringView("discount_amount"), SalesRecordField::discountAmount},
+    {QLatin1StringView("exchange_rate"), SalesRecordField::extraNumber},
+    {QLatin1StringView("fulfillment_status"), SalesRecordField::extraText},
+    {QLatin1StringView("order_status"), SalesRecordField::orderStatus},
+    {QLatin1StringView("payment_method"), SalesRecordField::paymentMethod},
+    {QLatin1StringView("payment_mode"), SalesRecordField::paymentMode},
+    {QLatin1StringView("payment_status"), SalesRecordField::paymentStatus},
+    {QLatin1StringView("platform_fee"), SalesRecordField::platformFee},
+    {QLatin1StringView("reference_number"), SalesRecordField::referenceNumber},
+    {QLatin1StringView("seller_payout"), SalesRecordField::sellerPayout},
+    {QLatin1StringView("store_id"), SalesRecordField::extraText},
+    {QLatin1StringView("subtotal"), SalesRecordField::subtotal},
+    {QLatin1StringView("tax_amount"), SalesRecordField::taxAmount},
+    {QLatin1StringView("terminal_id"), SalesRecordField::extraText},
+    {QLatin1StringView("total_amount"), SalesRecordField::totalAmount},
+    {QLatin1StringView("transaction_id"), SalesRecordField::transactionId},
+};
 
 [[noreturn]] void salesRecordWrongType(const QString &key, const char *kind)
 {
@@ -82,16 +84,22 @@ std::optional<double> salesRecordNumber(const QString &key, const QJsonValue &va
 SalesReportRecord SalesReportRecord::fromJson(const QJsonObject &json)
 {
     SalesReportRecord r;
-    const auto &fields = salesRecordFields();
+    constexpr qsizetype keyCount = qsizetype(std::size(salesRecordKeys));
+    qsizetype next = 0;
     for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
-        const auto field = fields.constFind(it.key());
-        if (field == fields.constEnd())
+        const QString key = it.key();
+        int order = 1;
+        while (next < keyCount && (order = key.compare(salesRecordKeys[next].name)) > 0)
+            ++next;
+        if (next == keyCount)
+            break;
+        if (order != 0)
             continue;
+        const SalesRecordField field = salesRecordKeys[next++].field;
         const QJsonValue value = it.value();
         if (value.isNull())
             continue;
-        const QString key = it.key();
-        switch (*field) {
+        switch (field) {
         case SalesRecordField::transactionId: r.transactionId = *salesRecordText(key, value); break;
         case SalesRecordField::referenceNumber: r.referenceNumber = *salesRecordText(key, value); break;
         case SalesRecordField::channel: r.channel = *salesRecordText(key, value); break;

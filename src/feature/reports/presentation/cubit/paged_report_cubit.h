@@ -185,9 +185,11 @@ public:
         m_pendingHolds.append(promise);
         m_hold->start(exportHoldMs, [promise] { promise->finish(); });
         co_await promise->future();
-        if (!alive || this->isClosed() || id != m_generation)
+        if (!alive)
             co_return;
         m_pendingHolds.removeOne(promise);
+        if (this->isClosed() || id != m_generation)
+            co_return;
         State back = this->state();
         back.status = ReportStatus::loaded;
         back.exportedFilePath.reset();

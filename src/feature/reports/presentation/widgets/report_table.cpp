@@ -60,9 +60,20 @@ ReportTableModel::ReportTableModel(QList<ReportColumn> columns, QObject *parent)
 {
 }
 
+ReportCell ReportTableModel::cell(int row, int column) const
+{
+    if (row != m_cachedRow || column != m_cachedColumn) {
+        m_cached = m_cellOf(row, column);
+        m_cachedRow = row;
+        m_cachedColumn = column;
+    }
+    return m_cached;
+}
+
 void ReportTableModel::setRows(int rowCount, CellOf cellOf)
 {
     beginResetModel();
+    m_cachedRow = m_cachedColumn = -1;
     m_rows = rowCount;
     m_cellOf = std::move(cellOf);
     endResetModel();
@@ -81,25 +92,25 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: return m_cellOf(index.row(), index.column()).text;
+    case Qt::ToolTipRole: return cell(index.row(), index.column()).text;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignVCenter) |
                                    (m_columns.at(index.column()).numeric ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::ForegroundRole: {
-        const ReportCell c = m_cellOf(index.row(), index.column());
+        const ReportCell c = cell(index.row(), index.column());
         return c.color ? QVariant(*c.color) : QVariant();
     }
     case Qt::FontRole: {
-        const ReportCell c = m_cellOf(index.row(), index.column());
+        const ReportCell c = cell(index.row(), index.column());
         if (!c.bold && !c.medium)
             return {};
         QFont f;
         f.setWeight(c.bold ? QFont::Bold : QFont::Medium);
         return f;
     }
-    case kindRole: return int(m_cellOf(index.row(), index.column()).kind);
+    case kindRole: return int(cell(index.row(), index.column()).kind);
     case toneRole: {
-        const ReportCell c = m_cellOf(index.row(), index.column());
+        const ReportCell c = cell(index.row(), index.column());
         if (c.kind == ReportCellKind::statusBadge)
             return int(reportStatusBadge(c.text).tone);
         if (c.kind == ReportCellKind::channelBadge)

@@ -48,7 +48,7 @@ public:
 
     explicit ReportTableModel(QList<ReportColumn> columns, QObject *parent = nullptr);
     void setRows(int rowCount, CellOf cellOf);
-    ReportCell cell(int row, int column) const { return m_cellOf(row, column); }
+    ReportCell cell(int row, int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -59,6 +59,10 @@ private:
     QList<ReportColumn> m_columns;
     int m_rows = 0;
     CellOf m_cellOf;
+    // The view asks for several roles of one cell in a row; the cell is made once for them.
+    mutable int m_cachedRow = -1;
+    mutable int m_cachedColumn = -1;
+    mutable ReportCell m_cached;
 };
 
 // The one table of every report tab: at least as wide as the view, scrolling sideways when

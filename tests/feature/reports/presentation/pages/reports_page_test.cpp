@@ -16,9 +16,11 @@
 #include "support/wait.h"
 
 #include <QApplication>
+#include <QCoro/QCoroFuture>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPromise>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -39,6 +41,10 @@ public:
     QCoro::Task<ReportPage<SalesReportRecord>> getSalesReport(SalesReportFilter filter) override
     {
         filters.append(filter);
+        if (gate) {
+            const std::shared_ptr<QPromise<void>> held = gate;
+            co_await held->future();
+        }
         if (failure)
             std::rethrow_exception(failure);
         co_return ReportPage<SalesReportRecord>{records, 1, 1, total};
@@ -47,6 +53,7 @@ public:
     QList<SalesReportRecord> records;
     int total = 0;
     std::exception_ptr failure;
+    std::shared_ptr<QPromise<void>> gate;
 };
 
 class PageHold final : public ReportHoldTimer {
@@ -343,6 +350,26 @@ TEST_F(ReportsPageTest, ThePanelAppliesItsChannelStatusesAndPeriod)
     QTest::mouseClick(find<QPushButton>("salesFilterHeader"), Qt::LeftButton);
     EXPECT_EQ(find<QLabel>("salesFilterCount")->text(), pg("2"));
     EXPECT_TRUE(find<QLabel>("salesFilterCount")->isVisible());
+}
+
+TEST_F(ReportsPageTest, WhileLoadingApplyWaitsButClearStartsAnotherLoad)
+{
+    repository->gate = std::make_shared<QPromise<void>>();
+    repository->gate->start();
+    repository->records = {pageRow("A", "pos", 0, "completed", nullptr, "cash")};
+    open();
+    page->selectTab(ReportTab::sales);
+    ASSERT_TRUE(testing::waitUntil([this] { return repository->filters.size() == 1; }));
+    EXPECT_TRUE(find<QWidget>("salesLoading")->isVisible());
+    EXPECT_FALSE(find<QPushButton>("salesApply")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("salesClear")->isEnabled());
+    shoot("sales_loading");
+    QTest::mouseClick(find<QPushButton>("salesClear"), Qt::LeftButton);
+    EXPECT_EQ(repository->filters.size(), 2);
+    repository->gate->finish();
+    ASSERT_TRUE(testing::waitUntil([this] { return made.constLast()->state().status == ReportStatus::loaded; }));
+    EXPECT_TRUE(find<QPushButton>("salesApply")->isEnabled());
+    EXPECT_EQ(find<ReportTableView>("reportTable")->model()->rowCount(), 1);
 }
 
 TEST_F(ReportsPageTest, TheOwnerExportsXlsxAndTheNextExportOffersThatFolder)
