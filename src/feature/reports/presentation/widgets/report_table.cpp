@@ -1,10 +1,12 @@
 #include "feature/reports/presentation/widgets/report_table.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -28,9 +30,14 @@ public:
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
         plain.text.clear();
-        QStyledItemDelegate::paint(painter, plain, index); // background and selection only
-        const auto tone = ReportTone(index.data(ReportTableModel::toneRole).toInt());
-        const QString text = index.data(Qt::DisplayRole).toString();
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &plain, painter, widget); // background only
+        const QString raw = index.data(Qt::DisplayRole).toString();
+        const ReportBadgeLook look =
+            kind == ReportCellKind::statusBadge ? reportStatusBadge(raw) : reportChannelBadge(raw);
+        const ReportTone tone = look.tone;
+        const QString text = look.text;
         QFont small = option.font;
         small.setPointSizeF(small.pointSizeF() * 0.8);
         small.setBold(true);
