@@ -59,6 +59,9 @@
 #include "feature/product/data/repositories/product_repository_impl.h"
 #include "feature/product/presentation/bloc/label/product_label_cubit.h"
 #include "feature/promotion/data/repositories/promotion_repository_impl.h"
+#include "feature/reports/data/repositories/reports_repository_impl.h"
+#include "feature/reports/data/services/data_export_service.h"
+#include "feature/reports/presentation/cubit/sales_report_cubit.h"
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
 #include "shared/bloc/refresh_bloc.h"
@@ -237,6 +240,12 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<PosShiftReportCubit>(locator.get<PosRepository>()); });
     locator.registerFactory<BakongCubit>([&locator] {
         return std::make_shared<BakongCubit>(locator.get<ApiClient>(), locator.get<CustomerDisplayController>());
+    });
+    locator.registerLazySingleton<ReportsRepository>(
+        [&locator] { return std::make_shared<ReportsRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<DataExportService>([] { return std::make_shared<DataExportService>(); });
+    locator.registerFactory<SalesReportCubit>([&locator] {
+        return std::make_shared<SalesReportCubit>(locator.get<ReportsRepository>(), locator.get<DataExportService>());
     });
 }
 

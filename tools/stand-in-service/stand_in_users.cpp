@@ -60,6 +60,7 @@ const Grant kStoreOwnerGrants[] = {
     {"store", "store", "update", "Change the store"},
     {"store", "settings", "manage", "Manage store settings"},
     {"orders", "review", "manage", "Answer product reviews · ឆ្លើយតបការវាយតម្លៃ"},
+    {"reports", "analytics", "export", "Export reports · នាំចេញរបាយការណ៍"},
 };
 
 // The platform administrator's own entries need no pair; the overview and the inbox do.

@@ -68,15 +68,15 @@ public:
 
 class DashboardRange final : public DateRangePicker {
 public:
-    void pick(QWidget *, QDate first, QDate last, std::optional<StockDateRange>,
-              std::function<void(StockDateRange)> picked) override
+    void pick(QWidget *, QDate first, QDate last, std::optional<DateRange>,
+              std::function<void(DateRange)> picked) override
     {
         earliest = first;
         latest = last;
         onPicked = std::move(picked);
     }
     QDate earliest, latest;
-    std::function<void(StockDateRange)> onPicked;
+    std::function<void(DateRange)> onPicked;
 };
 
 QJsonObject dashboardRow(const QString &id, const QString &productId, const QString &name, const QString &warehouse)
@@ -593,7 +593,7 @@ TEST_F(StockDashboardTest, HistoryFiltersSendOnlyChangesAndARetryKeepsTheChosenT
     chip("historyChipDate")->click();
     EXPECT_EQ(range->earliest, QDate(2020, 1, 1));
     EXPECT_EQ(range->latest, QDate(2026, 5, 11));
-    range->onPicked(StockDateRange{QDate(2026, 5, 1), QDate(2026, 5, 3)});
+    range->onPicked(DateRange{QDate(2026, 5, 1), QDate(2026, 5, 3)});
     ASSERT_TRUE(waitUntil([&] { return calls().size() == 5; }));
     EXPECT_FALSE(field(calls().last(), "from_date").isEmpty());
     EXPECT_FALSE(calls().last().query.hasQueryItem(QStringLiteral("tz")));

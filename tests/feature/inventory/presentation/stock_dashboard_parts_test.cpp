@@ -195,7 +195,7 @@ TEST(TransactionHistoryQuery, WholeLocalDaysInUtcWithoutAZoneAndTheSummarySuffix
     qputenv("TZ", "Asia/Phnom_Penh");
     tzset();
     const TransactionListQuery query = transactionHistoryQuery(QStringLiteral("w1"), QStringLiteral("IN"),
-                                                               StockDateRange{QDate(2026, 5, 1), QDate(2026, 5, 3)});
+                                                               DateRange{QDate(2026, 5, 1), QDate(2026, 5, 3)});
     EXPECT_EQ(query.fromDate, QStringLiteral("2026-04-30T17:00:00.000Z"));
     EXPECT_EQ(query.toDate, QStringLiteral("2026-05-03T16:59:59.000Z"));
     EXPECT_EQ(query.warehouseId, QStringLiteral("w1"));

@@ -11,12 +11,8 @@
 #include "shared/widgets/frame_source.h"
 #include "shared/widgets/image_picker.h"
 
-#include <QCalendarWidget>
 #include <QDesktopServices>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryFile>
@@ -25,7 +21,6 @@
 #include <QUuid>
 
 #include <utility>
-#include <QVBoxLayout>
 
 namespace zv {
 
@@ -76,49 +71,6 @@ public:
 #else
         qInfo() << "[StockDashboard] this system has no camera settings page to open";
 #endif
-    }
-};
-
-class StockDashboardRangePicker final : public DateRangePicker {
-public:
-    void pick(QWidget *parent, QDate earliest, QDate latest, std::optional<StockDateRange> initial,
-              std::function<void(StockDateRange)> picked) override
-    {
-        auto *dialog = new QDialog(parent);
-        dialog->setObjectName(QStringLiteral("stockDateRangeDialog"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowTitle(t("inventory_page.history.filters.date_range"));
-        auto *from = new QCalendarWidget(dialog);
-        auto *to = new QCalendarWidget(dialog);
-        from->setObjectName(QStringLiteral("stockRangeFrom"));
-        to->setObjectName(QStringLiteral("stockRangeTo"));
-        for (QCalendarWidget *calendar : {from, to})
-            calendar->setDateRange(earliest, latest);
-        const QDate today = QDate::currentDate();
-        from->setSelectedDate(initial ? initial->first : today);
-        to->setSelectedDate(initial ? initial->last : today);
-        QObject::connect(from, &QCalendarWidget::selectionChanged, to, [from, to] {
-            if (to->selectedDate() < from->selectedDate())
-                to->setSelectedDate(from->selectedDate());
-        });
-        QObject::connect(to, &QCalendarWidget::selectionChanged, from, [from, to] {
-            if (from->selectedDate() > to->selectedDate())
-                from->setSelectedDate(to->selectedDate());
-        });
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-        auto *calendars = new QHBoxLayout;
-        calendars->addWidget(from);
-        calendars->addWidget(to);
-        auto *column = new QVBoxLayout(dialog);
-        column->addLayout(calendars);
-        column->addWidget(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, from, to, picked] {
-            const StockDateRange range{from->selectedDate(), to->selectedDate()};
-            dialog->accept();
-            picked(range);
-        });
-        dialog->open();
     }
 };
 
@@ -173,7 +125,7 @@ StockDashboardServices StockDashboardServices::fromRegistry(
     services.permissions = permissions;
     services.images = std::make_shared<StockDashboardImageSource>();
     services.camera = std::make_shared<StockDashboardCameraPermission>();
-    services.dateRange = std::make_shared<StockDashboardRangePicker>();
+    services.dateRange = std::make_shared<CalendarDateRangePicker>(t("inventory_page.history.filters.date_range"));
     services.makeDebounce = [] { return std::make_unique<StockDashboardTimerDebounce>(); };
     services.scanBarcode = stockDashboardScan;
     services.actionPage = std::move(actionPage);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/inventory/domain/entities/inventory_item.h"
+#include "shared/widgets/date_range_picker.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -36,21 +37,6 @@ public:
     virtual ~CameraPermission() = default;
     virtual void request(std::function<void(bool granted)> done) = 0;
     virtual void openSettings() = 0;
-};
-
-struct StockDateRange {
-    QDate first;
-    QDate last;
-    bool operator==(const StockDateRange &) const = default;
-};
-
-// Asks for a range of calendar days between `earliest` and `latest`; `picked` runs only when
-// the user confirms one. Returns at once.
-class DateRangePicker {
-public:
-    virtual ~DateRangePicker() = default;
-    virtual void pick(QWidget *parent, QDate earliest, QDate latest, std::optional<StockDateRange> initial,
-                      std::function<void(StockDateRange)> picked) = 0;
 };
 
 // The debounce of the name search, so that tests fire it themselves.

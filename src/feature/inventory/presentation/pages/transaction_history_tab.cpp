@@ -434,7 +434,7 @@ QList<QPair<QString, QString>> transactionDetailRows(const InventoryTransaction 
 
 TransactionListQuery transactionHistoryQuery(const std::optional<QString> &warehouseId,
                                              const std::optional<QString> &type,
-                                             const std::optional<StockDateRange> &range)
+                                             const std::optional<DateRange> &range)
 {
     TransactionListQuery query;
     query.page = 1;
@@ -596,7 +596,7 @@ void TransactionHistoryTab::pickDateRange()
     const QDateTime now = m_services.now ? m_services.now() : QDateTime::currentDateTime();
     QPointer<TransactionHistoryTab> self(this);
     m_services.dateRange->pick(this, QDate(2020, 1, 1), now.addSecs(24 * 3600).date(), m_range,
-                               [self](StockDateRange range) {
+                               [self](DateRange range) {
                                    if (!self || !self->isVisible())
                                        return;
                                    self->m_range = range;

@@ -36,7 +36,7 @@ QList<QPair<QString, QString>> transactionDetailRows(const InventoryTransaction 
 // The tab's request: whole local days, both bounds inclusive, written in UTC.
 TransactionListQuery transactionHistoryQuery(const std::optional<QString> &warehouseId,
                                              const std::optional<QString> &type,
-                                             const std::optional<StockDateRange> &range);
+                                             const std::optional<DateRange> &range);
 QString transactionHistorySummary(int total);
 
 // The movement history with its type and date filters, the paged list and the detail sheet.
@@ -48,7 +48,7 @@ public:
     ~TransactionHistoryTab() override;
 
     const std::optional<QString> &chosenType() const { return m_type; }
-    const std::optional<StockDateRange> &chosenRange() const { return m_range; }
+    const std::optional<DateRange> &chosenRange() const { return m_range; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -66,7 +66,7 @@ private:
     std::optional<QString> m_warehouseId;
     StockDashboardServices m_services;
     std::optional<QString> m_type;
-    std::optional<StockDateRange> m_range;
+    std::optional<DateRange> m_range;
     bool m_started = false;
     QHBoxLayout *m_filterRow;
     QStackedLayout *m_stack;

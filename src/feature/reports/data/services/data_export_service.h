@@ -17,6 +17,10 @@ template <typename T> class Task;
 
 namespace zv {
 
+struct SalesFinancialSummary;
+struct SalesReportFilter;
+struct SalesReportRecord;
+
 // The fonts of the report PDFs, as families registered with the font database.
 struct ReportPdfFonts {
     QString base;
@@ -47,6 +51,23 @@ public:
 
     // The process-wide font slots, filled at the first PDF from this service's asset root.
     ReportPdfFonts fonts() const;
+
+    // The sales report: a financial summary over the records (overall and per channel), then
+    // the transaction detail; "xlsx" adds a sheet per day. Other formats get the generic table.
+    QCoro::Task<void> exportSales(SalesReportFilter filter, QString format, QString path,
+                                  QList<SalesReportRecord> records);
+
+    // The parts of the sales documents, for tests.
+    static QString salesPeriodLabel(const SalesReportFilter &filter);
+    static QStringList salesDetailHeaders();
+    static QList<QStringList> salesTextRows(const QList<SalesReportRecord> &records);
+    static QString buildSalesCsv(const QList<QStringList> &rows, const QString &period,
+                                 const SalesFinancialSummary &summary, const QDateTime &now);
+    static QList<XlsxSheet> salesWorkbook(std::shared_ptr<const QList<SalesReportRecord>> records,
+                                          const QString &period, const QDateTime &now);
+    static QByteArray buildSalesPdf(const QList<QStringList> &rows, const QString &period,
+                                    const SalesFinancialSummary &summary, const ReportPdfFonts &fonts,
+                                    const QDateTime &now);
 
     static QString shortDate(const QString &dateText);
     static QString dayKey(const QString &dateText);

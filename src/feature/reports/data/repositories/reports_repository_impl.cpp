@@ -1,0 +1,60 @@
+#include "feature/reports/data/repositories/reports_repository_impl.h"
+
+#include "core/network/api_client.h"
+#include "core/utils/api_date_time.h"
+#include "core/utils/json_read.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+
+#include <utility>
+
+namespace zv {
+
+namespace {
+
+// The answer's data must be a list of objects; each becomes a record, in the answer's order.
+template <class Record> QList<Record> reportRecordsOf(const QJsonValue &data)
+{
+    if (!data.isArray())
+        throw json::JsonReadError("field \"data\" must be a list");
+    const QJsonArray list = data.toArray();
+    QList<Record> records;
+    records.reserve(list.size());
+    for (const QJsonValue &element : list) {
+        if (!element.isObject())
+            throw json::JsonReadError("every element of \"data\" must be an object");
+        records.append(Record::fromJson(element.toObject()));
+    }
+    return records;
+}
+
+template <class Record> ReportPage<Record> reportPageOf(ApiResponse<QList<Record>> response, int askedPage)
+{
+    ReportPage<Record> page;
+    page.records = response.data ? std::move(*response.data) : QList<Record>();
+    if (response.meta) {
+        page.page = response.meta->page;
+        page.totalPages = response.meta->totalPages;
+        page.total = response.meta->total;
+    } else {
+        page.page = askedPage;
+    }
+    return page;
+}
+
+} // namespace
+
+ReportsRepositoryImpl::ReportsRepositoryImpl(std::shared_ptr<ApiClient> client, TzOffset tzOffset)
+    : m_client(std::move(client)), m_tzOffset(tzOffset ? std::move(tzOffset) : TzOffset(&currentTzOffset))
+{
+}
+
+QCoro::Task<ReportPage<SalesReportRecord>> ReportsRepositoryImpl::getSalesReport(SalesReportFilter filter)
+{
+    auto response = co_await m_client->getOrdered<QList<SalesReportRecord>>(
+        QStringLiteral("reports/sales"), filter.toQueryParams(m_tzOffset()), &reportRecordsOf<SalesReportRecord>);
+    co_return reportPageOf(std::move(response), filter.page);
+}
+
+} // namespace zv

@@ -1,0 +1,28 @@
+#include "feature/reports/presentation/pages/report_routes.h"
+
+#include "core/services/translator.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/reports/data/services/report_export_location_service.h"
+#include "feature/reports/presentation/pages/reports_page.h"
+#include "feature/reports/presentation/pages/sales_report_tab.h"
+#include "shared/widgets/date_range_picker.h"
+
+#include <QDate>
+
+#include <memory>
+
+namespace zv {
+
+void registerReportTabs() { registerSalesReportTab(ReportTabRegistry::shared()); }
+
+QWidget *buildReportsRoutePage(PermissionCubit *permissions)
+{
+    ReportTabContext context;
+    context.permissions = permissions;
+    context.exportLocation = std::make_shared<ReportExportLocationService>(std::make_shared<QtSaveFileDialog>());
+    context.rangePicker = std::make_shared<CalendarDateRangePicker>(t("reports.sales.period_label"));
+    context.today = [] { return QDate::currentDate(); };
+    return new ReportsPage(std::move(context));
+}
+
+} // namespace zv

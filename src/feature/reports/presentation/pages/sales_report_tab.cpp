@@ -1,0 +1,790 @@
+#include "feature/reports/presentation/pages/sales_report_tab.h"
+
+#include "core/di/service_locator.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/reports/data/services/report_export_location_service.h"
+#include "feature/reports/domain/entities/sales_financial_summary.h"
+#include "feature/reports/presentation/cubit/sales_report_cubit.h"
+#include "feature/reports/presentation/widgets/export_options_dialog.h"
+#include "feature/reports/presentation/widgets/report_widgets.h"
+#include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace zv {
+
+namespace {
+
+const char *const salesOrderStatuses[] = {"draft", "approved", "posted", "partially_shipped", "completed", "cancelled"};
+const char *const salesPaymentStatuses[] = {"pending", "partially_paid", "paid", "refunded", "cancelled"};
+const char *const salesPosStatuses[] = {"completed", "voided", "refunded"};
+
+const QString salesDash = QString(QChar(0x2014));
+
+bool salesIsMonthKey(const QString &key, int *year = nullptr, int *month = nullptr)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)-(\\d+)$"));
+    const auto match = pattern.match(key);
+    if (!match.hasMatch())
+        return false;
+    const int y = match.captured(1).toInt();
+    const int m = match.captured(2).toInt();
+    if (m < 1 || m > 12)
+        return false;
+    if (year)
+        *year = y;
+    if (month)
+        *month = m;
+    return true;
+}
+
+// A bordered card: the label with its tinted icon above the value.
+class SalesStatCard final : public QFrame {
+public:
+    SalesStatCard(const QString &icon, const QString &label, const QString &value, const QColor &colour,
+                  QWidget *parent)
+        : QFrame(parent), m_value(value)
+    {
+        setObjectName(QStringLiteral("salesStatCard"));
+        setProperty("card", true);
+        setFrameShape(QFrame::StyledPanel);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 10, 12, 10);
+        column->setSpacing(6);
+        auto *top = new QHBoxLayout;
+        auto *badge = new QLabel(this);
+        badge->setFixedSize(28, 28);
+        badge->setAlignment(Qt::AlignCenter);
+        QColor tint = colour;
+        tint.setAlphaF(0.12);
+        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(tint.name(QColor::HexArgb)));
+        badge->setPixmap(SvgIcon::pixmap(icon, colour, 18, devicePixelRatioF()));
+        auto *name = new QLabel(label, this);
+        name->setObjectName(QStringLiteral("salesStatLabel"));
+        QPalette muted = name->palette();
+        muted.setColor(QPalette::WindowText, AppTheme::current().scheme().onSurfaceVariant);
+        name->setPalette(muted);
+        name->setMinimumWidth(40);
+        m_name = name;
+        top->addWidget(badge);
+        top->addWidget(name, 1);
+        column->addLayout(top);
+        m_label = new QLabel(value, this);
+        m_label->setObjectName(QStringLiteral("salesStatValue"));
+        QFont bold = m_label->font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.35);
+        m_label->setFont(bold);
+        m_base = bold;
+        QPalette tone = m_label->palette();
+        tone.setColor(QPalette::WindowText, colour);
+        m_label->setPalette(tone);
+        column->addWidget(m_label);
+    }
+    QString value() const { return m_value; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFrame::resizeEvent(event);
+        // Shrunk to fit the card, never grown past its own size.
+        QFont f = m_base;
+        const int room = std::max(10, contentsRect().width() - 24);
+        while (f.pointSizeF() > 7 && QFontMetrics(f).horizontalAdvance(m_value) > room)
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        m_label->setFont(f);
+        m_name->setText(m_name->fontMetrics().elidedText(m_name->property("full").toString().isEmpty()
+                                                             ? m_name->text()
+                                                             : m_name->property("full").toString(),
+                                                         Qt::ElideRight, std::max(10, m_name->width())));
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        if (m_name->property("full").toString().isEmpty())
+            m_name->setProperty("full", m_name->text());
+        QFrame::showEvent(event);
+    }
+
+private:
+    QString m_value;
+    QLabel *m_name;
+    QLabel *m_label;
+    QFont m_base;
+};
+
+// The five cards share the width from 720 up; narrower they keep their size and scroll.
+class SalesSummaryStrip final : public QScrollArea {
+public:
+    static constexpr int shareFrom = 720;
+
+    explicit SalesSummaryStrip(QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("salesSummaryStrip"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_inner = new QWidget;
+        m_row = new QHBoxLayout(m_inner);
+        m_row->setContentsMargins(16, 8, 16, 8);
+        m_row->setSpacing(10);
+        setWidget(m_inner);
+    }
+
+    void setCards(const QList<SalesStatCard *> &cards)
+    {
+        while (QLayoutItem *item = m_row->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        m_cards = cards;
+        for (SalesStatCard *card : cards)
+            m_row->addWidget(card, 1);
+        arrange();
+    }
+    bool sharesWidth() const { return viewport()->width() >= shareFrom; }
+    QSize sizeHint() const override
+    {
+        return {QScrollArea::sizeHint().width(), m_inner->sizeHint().height() + horizontalScrollBar()->sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        arrange();
+    }
+
+private:
+    void arrange()
+    {
+        const bool share = width() >= shareFrom;
+        int natural = 32 + 10 * std::max<qsizetype>(0, m_cards.size() - 1);
+        for (SalesStatCard *card : m_cards) {
+            card->setMinimumWidth(share ? 0 : std::max(150, card->sizeHint().width()));
+            natural += std::max(150, card->sizeHint().width());
+        }
+        m_inner->setMinimumWidth(share ? 0 : natural);
+        setHorizontalScrollBarPolicy(share ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        setFixedHeight(m_inner->sizeHint().height() + (share ? 0 : horizontalScrollBar()->sizeHint().height()));
+    }
+
+    QWidget *m_inner;
+    QHBoxLayout *m_row;
+    QList<SalesStatCard *> m_cards;
+};
+
+// A drop-down whose first entry means no status; the options read with spaces for "_".
+QComboBox *salesStatusDropdown(const char *objectName, const char *const *options, int count, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(objectName));
+    combo->addItem(t("reports.sales.status_any"), QVariant());
+    for (int i = 0; i < count; ++i)
+        combo->addItem(QString::fromLatin1(options[i]).replace(QLatin1Char('_'), QLatin1Char(' ')),
+                       QString::fromLatin1(options[i]));
+    return combo;
+}
+
+QWidget *salesLabelled(const QString &label, QWidget *field, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *name = new QLabel(label, box);
+    QFont small = name->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    name->setFont(small);
+    column->addWidget(name);
+    column->addWidget(field);
+    return box;
+}
+
+} // namespace
+
+SalesPanelChoice SalesPanelChoice::initial(QDate today)
+{
+    SalesPanelChoice c;
+    c.periodKey = reportMonthKey(today.year(), today.month());
+    return c;
+}
+
+SalesPanelChoice SalesPanelChoice::withChannel(SalesChannelFilter next) const
+{
+    SalesPanelChoice c = *this;
+    c.channel = next;
+    if (next != SalesChannelFilter::online) {
+        c.orderStatus.reset();
+        c.paymentStatus.reset();
+    }
+    if (next != SalesChannelFilter::pos)
+        c.posStatus.reset();
+    return c;
+}
+
+DateRange SalesPanelChoice::effectiveRange(QDate today) const
+{
+    if (periodKey == QLatin1String("custom") && customRange)
+        return *customRange;
+    int year = 0, month = 0;
+    if (salesIsMonthKey(periodKey, &year, &month))
+        return reportRangeForMonth(year, month);
+    return reportRangeForMonth(today.year(), today.month());
+}
+
+int SalesPanelChoice::activeFilterCount(QDate today) const
+{
+    int count = periodKey != reportMonthKey(today.year(), today.month()) ? 1 : 0;
+    if (channel != SalesChannelFilter::all)
+        ++count;
+    if (channel == SalesChannelFilter::online)
+        count += (orderStatus ? 1 : 0) + (paymentStatus ? 1 : 0);
+    if (channel == SalesChannelFilter::pos && posStatus)
+        ++count;
+    return count;
+}
+
+SalesReportFilter SalesPanelChoice::toFilter(QDate today) const
+{
+    const DateRange range = effectiveRange(today);
+    SalesReportFilter filter;
+    filter.channel = channel;
+    filter.dateFrom = range.first.toString(QStringLiteral("yyyy-MM-dd"));
+    filter.dateTo = range.last.toString(QStringLiteral("yyyy-MM-dd"));
+    if (channel == SalesChannelFilter::online) {
+        filter.orderStatus = orderStatus;
+        filter.paymentStatus = paymentStatus;
+    }
+    if (channel == SalesChannelFilter::pos)
+        filter.posStatus = posStatus;
+    filter.page = 1;
+    return filter;
+}
+
+DateRange SalesPanelChoice::pickerInitial(QDate today) const
+{
+    DateRange range = customRange ? *customRange : effectiveRange(today);
+    range.last = std::min(range.last, today);
+    range.first = std::min(range.first, range.last);
+    return range;
+}
+
+QString salesDateText(const QString &date)
+{
+    QDateTime moment = QDateTime::fromString(date, Qt::ISODateWithMs);
+    if (!moment.isValid())
+        moment = QDateTime::fromString(date, Qt::ISODate);
+    if (!moment.isValid())
+        return date;
+    return QLocale(QLocale::English).toString(moment.toLocalTime(), QString::fromUtf8("dd MMM yyyy \u2022 HH:mm"));
+}
+
+QList<ReportColumn> salesTableColumns()
+{
+    return {{t("reports.sales.col_reference")}, {t("reports.sales.col_channel")},
+            {t("reports.sales.col_date")},      {t("reports.sales.col_subtotal"), true},
+            {t("reports.sales.col_discount"), true}, {t("reports.sales.col_tax"), true},
+            {t("reports.sales.col_total"), true},    {t("reports.sales.col_payment")},
+            {t("reports.sales.col_status")}};
+}
+
+ReportCell salesTableCell(const SalesReportRecord &r, int column)
+{
+    switch (column) {
+    case 0: {
+        ReportCell c{r.referenceNumber.isEmpty() ? r.transactionId : r.referenceNumber};
+        c.medium = true;
+        return c;
+    }
+    case 1: return {r.channel, ReportCellKind::channelBadge};
+    case 2: return {salesDateText(r.date)};
+    case 3: return {reportMoney(r.subtotal)};
+    case 4:
+        if (r.discountAmount > 0)
+            return {QLatin1Char('-') + reportMoney(r.discountAmount), ReportCellKind::text, QColor(0xE6, 0x51, 0x00)};
+        return {reportMoney(0)};
+    case 5: return {reportMoney(r.taxAmount)};
+    case 6: {
+        ReportCell c{reportMoney(r.totalAmount)};
+        c.bold = true;
+        return c;
+    }
+    case 7: return {r.paymentMethod ? *r.paymentMethod : r.paymentMode.value_or(salesDash)};
+    case 8:
+        if (r.orderStatus)
+            return {*r.orderStatus, ReportCellKind::statusBadge};
+        if (r.paymentStatus)
+            return {*r.paymentStatus, ReportCellKind::statusBadge};
+        return {salesDash};
+    default: return {};
+    }
+}
+
+struct SalesReportTab::Parts {
+    SalesReportTab *self = nullptr;
+    SalesReportCubit *cubit = nullptr;
+    ReportTabContext context;
+    SalesPanelChoice choice;
+    bool expanded = true;
+    std::shared_ptr<EasyRefreshController> refresh = std::make_shared<EasyRefreshController>();
+    bool exportOpen = false;
+
+    QPushButton *header = nullptr;
+    QLabel *dot = nullptr;
+    QLabel *arrow = nullptr;
+    QWidget *panel = nullptr;
+    QButtonGroup *channels = nullptr;
+    QComboBox *period = nullptr;
+    QWidget *customLine = nullptr;
+    QLabel *customText = nullptr;
+    QWidget *onlineRow = nullptr;
+    QComboBox *orderStatus = nullptr;
+    QComboBox *paymentStatus = nullptr;
+    QWidget *posRow = nullptr;
+    QComboBox *posStatus = nullptr;
+    QWidget *allHint = nullptr;
+    QPushButton *apply = nullptr;
+    SalesSummaryStrip *strip = nullptr;
+    QStackedWidget *content = nullptr;
+    QWidget *loading = nullptr;
+    QWidget *errorView = nullptr;
+    QLabel *errorText = nullptr;
+    QWidget *emptyView = nullptr;
+    EasyRefresher *refresher = nullptr;
+    ReportTableModel *model = nullptr;
+    ReportTableView *table = nullptr;
+    ReportBottomBar *bottom = nullptr;
+    const SalesReportRecord *shownRecords = nullptr;
+
+    QDate today() const { return context.today ? context.today() : QDate::currentDate(); }
+    void build();
+    void renderPanel();
+    void render();
+    void onState();
+    void pickRange();
+    void openExport();
+};
+
+void SalesReportTab::Parts::build()
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    auto *column = new QVBoxLayout(self);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *panelBox = new QFrame(self);
+    panelBox->setObjectName(QStringLiteral("salesFilterPanel"));
+    auto *panelColumn = new QVBoxLayout(panelBox);
+    panelColumn->setContentsMargins(16, 8, 16, 8);
+    header = new QPushButton(panelBox);
+    header->setObjectName(QStringLiteral("salesFilterHeader"));
+    header->setFlat(true);
+    header->setCursor(Qt::PointingHandCursor);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(4, 0, 4, 0);
+    auto *icon = new QLabel(header);
+    icon->setPixmap(SvgIcon::pixmap(QStringLiteral("order_filter"), scheme.onSurfaceVariant, 18, self->devicePixelRatioF()));
+    headerRow->addWidget(icon);
+    headerRow->addWidget(new QLabel(t("reports.common.filters"), header));
+    dot = new QLabel(header);
+    dot->setObjectName(QStringLiteral("salesFilterCount"));
+    QFont dotFont = dot->font();
+    dotFont.setBold(true);
+    dotFont.setPointSizeF(dotFont.pointSizeF() * 0.8);
+    dot->setFont(dotFont);
+    dot->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 0 6px;")
+                           .arg(scheme.primary.name(), scheme.onPrimary.name()));
+    headerRow->addWidget(dot);
+    headerRow->addStretch(1);
+    arrow = new QLabel(header);
+    headerRow->addWidget(arrow);
+    header->setMinimumHeight(32);
+    panelColumn->addWidget(header);
+    QObject::connect(header, &QPushButton::clicked, self, [this] {
+        expanded = !expanded;
+        renderPanel();
+    });
+
+    panel = new QWidget(panelBox);
+    panel->setObjectName(QStringLiteral("salesFilterBody"));
+    auto *body = new QVBoxLayout(panel);
+    body->setContentsMargins(0, 4, 0, 0);
+    body->setSpacing(8);
+    body->addWidget(new QLabel(t("reports.sales.channel_label"), panel));
+    auto *segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    channels = new QButtonGroup(panel);
+    channels->setExclusive(true);
+    const std::pair<SalesChannelFilter, const char *> channelKeys[] = {
+        {SalesChannelFilter::all, "reports.sales.channel_all"},
+        {SalesChannelFilter::online, "reports.sales.channel_online"},
+        {SalesChannelFilter::pos, "reports.sales.channel_pos"}};
+    for (const auto &[channel, key] : channelKeys) {
+        auto *segment = new QPushButton(t(key), panel);
+        segment->setObjectName(QStringLiteral("salesChannel_") + salesChannelName(channel));
+        segment->setCheckable(true);
+        segment->setProperty("variant", QStringLiteral("outlined"));
+        channels->addButton(segment, int(channel));
+        segments->addWidget(segment);
+    }
+    segments->addStretch(1);
+    body->addLayout(segments);
+    QObject::connect(channels, &QButtonGroup::idClicked, self, [this](int id) {
+        choice = choice.withChannel(SalesChannelFilter(id));
+        renderPanel();
+    });
+
+    period = new QComboBox(panel);
+    period->setObjectName(QStringLiteral("salesPeriod"));
+    for (const QString &key : reportMonthPeriodKeys(today()))
+        period->addItem(reportPeriodLabel(key), key);
+    body->addWidget(salesLabelled(t("reports.sales.period_label"), period, panel));
+    QObject::connect(period, &QComboBox::activated, self, [this](int index) {
+        const QString key = period->itemData(index).toString();
+        if (key == QLatin1String("custom"))
+            pickRange();
+        else
+            choice.periodKey = key;
+        renderPanel();
+    });
+
+    customLine = new QWidget(panel);
+    auto *customRow = new QHBoxLayout(customLine);
+    customRow->setContentsMargins(0, 0, 0, 0);
+    customText = new QLabel(customLine);
+    customText->setObjectName(QStringLiteral("salesCustomRange"));
+    auto *edit = new QPushButton(SvgIcon::icon(QStringLiteral("home_calendar_week"), scheme.primary, 16),
+                                 t("reports.sales.edit_range"), customLine);
+    edit->setObjectName(QStringLiteral("salesEditRange"));
+    edit->setProperty("variant", QStringLiteral("text"));
+    QObject::connect(edit, &QPushButton::clicked, self, [this] { pickRange(); });
+    customRow->addWidget(customText);
+    customRow->addWidget(edit);
+    customRow->addStretch(1);
+    body->addWidget(customLine);
+
+    onlineRow = new QWidget(panel);
+    auto *onlineLayout = new QHBoxLayout(onlineRow);
+    onlineLayout->setContentsMargins(0, 0, 0, 0);
+    orderStatus = salesStatusDropdown("salesOrderStatus", salesOrderStatuses, int(std::size(salesOrderStatuses)), onlineRow);
+    paymentStatus =
+        salesStatusDropdown("salesPaymentStatus", salesPaymentStatuses, int(std::size(salesPaymentStatuses)), onlineRow);
+    onlineLayout->addWidget(salesLabelled(t("reports.sales.order_status"), orderStatus, onlineRow), 1);
+    onlineLayout->addWidget(salesLabelled(t("reports.sales.payment_status"), paymentStatus, onlineRow), 1);
+    body->addWidget(onlineRow);
+    posRow = new QWidget(panel);
+    auto *posLayout = new QHBoxLayout(posRow);
+    posLayout->setContentsMargins(0, 0, 0, 0);
+    posStatus = salesStatusDropdown("salesPosStatus", salesPosStatuses, int(std::size(salesPosStatuses)), posRow);
+    posLayout->addWidget(salesLabelled(t("reports.sales.pos_status"), posStatus, posRow), 1);
+    posLayout->addStretch(1);
+    body->addWidget(posRow);
+    const auto bindStatus = [this](QComboBox *combo, std::optional<QString> SalesPanelChoice::*field) {
+        QObject::connect(combo, &QComboBox::activated, self, [this, combo, field](int index) {
+            const QVariant value = combo->itemData(index);
+            choice.*field = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+            renderPanel();
+        });
+    };
+    bindStatus(orderStatus, &SalesPanelChoice::orderStatus);
+    bindStatus(paymentStatus, &SalesPanelChoice::paymentStatus);
+    bindStatus(posStatus, &SalesPanelChoice::posStatus);
+
+    allHint = new QWidget(panel);
+    auto *hintRow = new QHBoxLayout(allHint);
+    hintRow->setContentsMargins(0, 0, 0, 0);
+    auto *info = new QLabel(allHint);
+    info->setPixmap(SvgIcon::pixmap(QStringLiteral("info"), scheme.onSurfaceVariant, 16, self->devicePixelRatioF()));
+    auto *hint = new QLabel(t("reports.sales.status_channel_hint"), allHint);
+    hint->setWordWrap(true);
+    hintRow->addWidget(info);
+    hintRow->addWidget(hint, 1);
+    body->addWidget(allHint);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *clear = new QPushButton(t("common.clear"), panel);
+    clear->setObjectName(QStringLiteral("salesClear"));
+    clear->setProperty("variant", QStringLiteral("text"));
+    apply = new QPushButton(t("common.apply"), panel);
+    apply->setObjectName(QStringLiteral("salesApply"));
+    apply->setProperty("variant", QStringLiteral("filled"));
+    actions->addWidget(clear);
+    actions->addWidget(apply);
+    body->addLayout(actions);
+    QObject::connect(apply, &QPushButton::clicked, self, [this] {
+        detach(cubit->applyFilter(choice.toFilter(today())), QStringLiteral("SalesReport"));
+    });
+    QObject::connect(clear, &QPushButton::clicked, self, [this] {
+        choice = SalesPanelChoice::initial(today());
+        renderPanel();
+        detach(cubit->load(SalesReportFilter::currentMonth(today())), QStringLiteral("SalesReport"));
+    });
+    panelColumn->addWidget(panel);
+    column->addWidget(panelBox);
+
+    strip = new SalesSummaryStrip(self);
+    column->addWidget(strip);
+
+    content = new QStackedWidget(self);
+    content->setObjectName(QStringLiteral("salesContent"));
+    loading = new QWidget(content);
+    loading->setObjectName(QStringLiteral("salesLoading"));
+    auto *loadingColumn = new QVBoxLayout(loading);
+    auto *bar = new QProgressBar(loading);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(120, 6);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(bar, 0, Qt::AlignCenter);
+    loadingColumn->addStretch(1);
+    content->addWidget(loading);
+
+    errorView = new QWidget(content);
+    errorView->setObjectName(QStringLiteral("salesError"));
+    auto *errorColumn = new QVBoxLayout(errorView);
+    auto *errorIcon = new QLabel(errorView);
+    errorIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), scheme.error, 48, self->devicePixelRatioF()));
+    errorText = new QLabel(errorView);
+    errorText->setObjectName(QStringLiteral("salesErrorText"));
+    errorText->setWordWrap(true);
+    errorText->setAlignment(Qt::AlignCenter);
+    auto *retry = new QPushButton(t("common.retry"), errorView);
+    retry->setObjectName(QStringLiteral("salesRetry"));
+    retry->setProperty("variant", QStringLiteral("text"));
+    QObject::connect(retry, &QPushButton::clicked, self,
+                     [this] { detach(cubit->load(cubit->state().filter), QStringLiteral("SalesReport")); });
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(errorIcon, 0, Qt::AlignCenter);
+    errorColumn->addWidget(errorText);
+    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
+    errorColumn->addStretch(1);
+    content->addWidget(errorView);
+
+    emptyView = new QWidget(content);
+    emptyView->setObjectName(QStringLiteral("salesEmpty"));
+    auto *emptyColumn = new QVBoxLayout(emptyView);
+    auto *receipt = new QLabel(emptyView);
+    receipt->setPixmap(SvgIcon::pixmap(QStringLiteral("inbox"), scheme.onSurfaceVariant, 48, self->devicePixelRatioF()));
+    auto *emptyTitle = new QLabel(t("reports.sales.empty_title"), emptyView);
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    QFont titleFont = emptyTitle->font();
+    titleFont.setBold(true);
+    emptyTitle->setFont(titleFont);
+    auto *emptySub = new QLabel(t("reports.sales.empty_subtitle"), emptyView);
+    emptySub->setAlignment(Qt::AlignCenter);
+    emptySub->setWordWrap(true);
+    QPalette muted = emptySub->palette();
+    muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
+    emptySub->setPalette(muted);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(receipt, 0, Qt::AlignCenter);
+    emptyColumn->addWidget(emptyTitle);
+    emptyColumn->addWidget(emptySub);
+    emptyColumn->addStretch(1);
+    content->addWidget(emptyView);
+
+    model = new ReportTableModel(salesTableColumns(), self);
+    table = new ReportTableView(model);
+    refresher = new EasyRefresher(refresh, table, content);
+    refresher->setObjectName(QStringLiteral("salesRefresher"));
+    refresher->setEnableRefresh(true);
+    refresher->setHasMore(false);
+    refresher->setOnRefresh([this] {
+        auto run = [](QPointer<SalesReportCubit> holder,
+                      std::shared_ptr<EasyRefreshController> controller) -> QCoro::Task<> {
+            try {
+                co_await holder->load(holder->state().filter);
+            } catch (...) {
+                controller->refreshFailed();
+                co_return;
+            }
+            if (!holder || holder->state().status == ReportStatus::error)
+                controller->refreshFailed();
+            else
+                controller->refreshCompleted(true);
+        };
+        detach(run(QPointer<SalesReportCubit>(cubit), refresh), QStringLiteral("SalesReport"));
+    });
+    content->addWidget(refresher);
+    column->addWidget(content, 1);
+
+    bottom = new ReportBottomBar(context.permissions, {}, [this] { openExport(); }, self);
+    column->addWidget(bottom);
+}
+
+void SalesReportTab::Parts::renderPanel()
+{
+    const int count = choice.activeFilterCount(today());
+    panel->setVisible(expanded);
+    dot->setText(QString::number(count));
+    dot->setVisible(!expanded && count > 0);
+    arrow->setText(expanded ? QString(QChar(0x25B2)) : QString(QChar(0x25BC)));
+    if (QAbstractButton *segment = channels->button(int(choice.channel)))
+        segment->setChecked(true);
+    const int periodIndex = period->findData(choice.periodKey);
+    if (periodIndex >= 0)
+        period->setCurrentIndex(periodIndex);
+    const bool custom = choice.periodKey == QLatin1String("custom");
+    customLine->setVisible(custom);
+    if (custom) {
+        const DateRange range = choice.effectiveRange(today());
+        const QLocale english(QLocale::English);
+        customText->setText(english.toString(range.first, QStringLiteral("dd MMM yyyy")) + QString::fromUtf8(" \u2013 ") +
+                            english.toString(range.last, QStringLiteral("dd MMM yyyy")));
+    }
+    onlineRow->setVisible(choice.channel == SalesChannelFilter::online);
+    posRow->setVisible(choice.channel == SalesChannelFilter::pos);
+    allHint->setVisible(choice.channel == SalesChannelFilter::all);
+    const auto select = [](QComboBox *combo, const std::optional<QString> &value) {
+        const int index = value ? combo->findData(*value) : 0;
+        combo->setCurrentIndex(std::max(0, index));
+    };
+    select(orderStatus, choice.orderStatus);
+    select(paymentStatus, choice.paymentStatus);
+    select(posStatus, choice.posStatus);
+}
+
+void SalesReportTab::Parts::render()
+{
+    const SalesReportState &s = cubit->state();
+    apply->setEnabled(s.status != ReportStatus::loading);
+    const bool withRecords = !s.records.isEmpty();
+    const bool summary = withRecords && (s.status == ReportStatus::loaded || s.status == ReportStatus::exporting ||
+                                         s.status == ReportStatus::exported);
+    if (summary) {
+        const SalesFinancialSummary totals = SalesFinancialSummary::fromRecords(s.records);
+        const AppTheme &theme = AppTheme::current();
+        const double income = double(totals.recognizedIncome) / 100.0;
+        strip->setCards({new SalesStatCard(QStringLiteral("label"), t("reports.sales.summary_records"),
+                                           QString::number(s.total), theme.scheme().primary, nullptr),
+                         new SalesStatCard(QStringLiteral("home_monetization"), t("reports.sales.summary_revenue"),
+                                           reportMoney(income), QColor(0x2E, 0x7D, 0x32), nullptr),
+                         new SalesStatCard(QStringLiteral("home_bar_chart"), t("reports.sales.summary_net"),
+                                           reportMoney(double(totals.netRevenue) / 100.0), QColor(0x00, 0x79, 0x6B),
+                                           nullptr),
+                         new SalesStatCard(QStringLiteral("home_shopping_bag"), t("reports.sales.summary_avg"),
+                                           reportMoney(totals.averageOrderValue()), QColor(0x39, 0x49, 0xAB), nullptr),
+                         new SalesStatCard(QStringLiteral("home_local_offer"), t("reports.sales.summary_discounts"),
+                                           reportMoney(double(totals.discounts) / 100.0), QColor(0xE6, 0x51, 0x00),
+                                           nullptr)});
+    }
+    strip->setVisible(summary);
+    bottom->setVisible(summary);
+    bottom->setInputs({int(s.records.size()), s.total, false, false, s.status == ReportStatus::exporting,
+                       !withRecords || s.status == ReportStatus::exporting});
+    if (s.status == ReportStatus::loading) {
+        content->setCurrentWidget(loading);
+    } else if (s.status == ReportStatus::error && !withRecords) {
+        errorText->setText(s.errorMessage.value_or(t("reports.common.error_loading")));
+        content->setCurrentWidget(errorView);
+    } else if (s.status == ReportStatus::loaded && !withRecords) {
+        content->setCurrentWidget(emptyView);
+    } else {
+        // The table is rebuilt only when another list of records arrives.
+        if (shownRecords != s.records.constData() || model->rowCount() != s.records.size()) {
+            const QList<SalesReportRecord> records = s.records;
+            shownRecords = records.constData();
+            model->setRows(int(records.size()),
+                           [records](int row, int column) { return salesTableCell(records.at(row), column); });
+        }
+        content->setCurrentWidget(refresher);
+    }
+}
+
+void SalesReportTab::Parts::onState()
+{
+    const SalesReportState &s = cubit->state();
+    showReportMessage(self, s.status, s.errorMessage, s.exportedFilePath);
+    render();
+}
+
+void SalesReportTab::Parts::pickRange()
+{
+    if (!context.rangePicker)
+        return;
+    const QDate now = today();
+    QPointer<SalesReportTab> tab(self);
+    context.rangePicker->pick(self, QDate(2020, 1, 1), now, choice.pickerInitial(now), [this, tab](DateRange range) {
+        if (!tab)
+            return;
+        choice.customRange = range;
+        choice.periodKey = QStringLiteral("custom");
+        renderPanel();
+    });
+}
+
+void SalesReportTab::Parts::openExport()
+{
+    if (exportOpen || !context.exportLocation)
+        return;
+    exportOpen = true;
+    SalesReportCubit *holder = cubit;
+    auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
+        co_await holder->exportData(path, exportFormatName(format));
+    };
+    auto *dialog = new ExportOptionsDialog(QStringLiteral("sales_report"), action, context.exportLocation, self);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto run = [](QPointer<SalesReportTab> tab, QDialog *shown, bool *open) -> QCoro::Task<> {
+        co_await openDialog(shown);
+        if (tab)
+            *open = false;
+    };
+    detach(run(QPointer<SalesReportTab>(self), dialog, &exportOpen), QStringLiteral("SalesReport"));
+}
+
+SalesReportTab::SalesReportTab(SalesReportCubit *cubit, ReportTabContext context, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("salesReportTab"));
+    m_d->self = this;
+    m_d->cubit = cubit;
+    m_d->context = std::move(context);
+    m_d->choice = SalesPanelChoice::initial(m_d->today());
+    m_d->build();
+    m_d->renderPanel();
+    connect(cubit, &StateHolder::stateChanged, this, [this] { m_d->onState(); });
+    m_d->render();
+    detach(cubit->load(SalesReportFilter::currentMonth(m_d->today())), QStringLiteral("SalesReport"));
+}
+
+SalesReportTab::~SalesReportTab() { m_d->refresh->dispose(); }
+
+const SalesPanelChoice &SalesReportTab::choice() const { return m_d->choice; }
+
+void registerSalesReportTab(ReportTabRegistry &registry)
+{
+    registry.registerTab(ReportTab::sales,
+                         {[] { return std::static_pointer_cast<StateHolder>(sl().get<SalesReportCubit>()); },
+                          [](StateHolder *holder, const ReportTabContext &context, QWidget *parent) -> QWidget * {
+                              return new SalesReportTab(static_cast<SalesReportCubit *>(holder), context, parent);
+                          }});
+}
+
+} // namespace zv

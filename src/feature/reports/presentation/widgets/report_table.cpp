@@ -1,0 +1,204 @@
+#include "feature/reports/presentation/widgets/report_table.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <utility>
+
+namespace zv {
+
+namespace {
+
+class ReportBadgeDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto kind = ReportCellKind(index.data(ReportTableModel::kindRole).toInt());
+        if (kind == ReportCellKind::text) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &plain, painter, widget); // background only
+        const QString raw = index.data(Qt::DisplayRole).toString();
+        const ReportBadgeLook look =
+            kind == ReportCellKind::statusBadge ? reportStatusBadge(raw) : reportChannelBadge(raw);
+        const ReportTone tone = look.tone;
+        const QString text = look.text;
+        QFont small = option.font;
+        small.setPointSizeF(small.pointSizeF() * 0.8);
+        small.setBold(true);
+        const QFontMetrics metrics(small);
+        const int w = std::min(metrics.horizontalAdvance(text) + 16, option.rect.width() - 8);
+        const int h = metrics.height() + 6;
+        const QRect pill(option.rect.left() + 8, option.rect.center().y() - h / 2, w, h);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(reportToneBackground(tone));
+        painter->drawRoundedRect(pill, h / 2.0, h / 2.0);
+        painter->setFont(small);
+        painter->setPen(reportToneText(tone));
+        painter->drawText(pill, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, pill.width() - 8));
+        painter->restore();
+    }
+};
+
+constexpr int reportTableSampleRows = 200;
+constexpr int reportTableMaxColumn = 320;
+
+} // namespace
+
+ReportTableModel::ReportTableModel(QList<ReportColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent), m_columns(std::move(columns)), m_cellOf([](int, int) { return ReportCell{}; })
+{
+}
+
+ReportCell ReportTableModel::cell(int row, int column) const
+{
+    if (row != m_cachedRow || column != m_cachedColumn) {
+        m_cached = m_cellOf(row, column);
+        m_cachedRow = row;
+        m_cachedColumn = column;
+    }
+    return m_cached;
+}
+
+void ReportTableModel::setRows(int rowCount, CellOf cellOf)
+{
+    beginResetModel();
+    m_cachedRow = m_cachedColumn = -1;
+    m_rows = rowCount;
+    m_cellOf = std::move(cellOf);
+    endResetModel();
+}
+
+int ReportTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
+
+int ReportTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant ReportTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: return cell(index.row(), index.column()).text;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignVCenter) |
+                                   (m_columns.at(index.column()).numeric ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::ForegroundRole: {
+        const ReportCell c = cell(index.row(), index.column());
+        return c.color ? QVariant(*c.color) : QVariant();
+    }
+    case Qt::FontRole: {
+        const ReportCell c = cell(index.row(), index.column());
+        if (!c.bold && !c.medium)
+            return {};
+        QFont f;
+        f.setWeight(c.bold ? QFont::Bold : QFont::Medium);
+        return f;
+    }
+    case kindRole: return int(cell(index.row(), index.column()).kind);
+    case toneRole: {
+        const ReportCell c = cell(index.row(), index.column());
+        if (c.kind == ReportCellKind::statusBadge)
+            return int(reportStatusBadge(c.text).tone);
+        if (c.kind == ReportCellKind::channelBadge)
+            return int(reportChannelBadge(c.text).tone);
+        return {};
+    }
+    default: return {};
+    }
+}
+
+QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columns.at(section).heading;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignVCenter) |
+                                   (m_columns.at(section).numeric ? Qt::AlignRight : Qt::AlignLeft));
+    return {};
+}
+
+ReportTableView::ReportTableView(ReportTableModel *model, QWidget *parent) : QTableView(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("reportTable"));
+    setModel(model);
+    setItemDelegate(new ReportBadgeDelegate(this));
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideRight);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setAlternatingRowColors(true);
+    setShowGrid(false);
+    verticalHeader()->hide();
+    // Fixed heights: a row is never measured, so ten thousand rows cost what the visible ones do.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() * 2 + 12);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    connect(model, &QAbstractItemModel::modelReset, this, &ReportTableView::fitColumns);
+    fitColumns();
+}
+
+void ReportTableView::fitColumns()
+{
+    const QFontMetrics metrics(font());
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    m_natural.clear();
+    const int rows = std::min(m_model->rowCount(), reportTableSampleRows);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        int w = bold.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 24;
+        for (int r = 0; r < rows; ++r) {
+            const ReportCell cell = m_model->cell(r, c);
+            const int extra = cell.kind == ReportCellKind::text ? 20 : 36;
+            w = std::max(w, (cell.bold ? bold : metrics).horizontalAdvance(cell.text) + extra);
+        }
+        m_natural.append(std::min(w, reportTableMaxColumn));
+    }
+    const int available = viewport()->width();
+    int sum = 0;
+    for (int w : m_natural)
+        sum += w;
+    const int spare = sum > 0 && sum < available ? available - sum : 0;
+    int given = 0;
+    for (int c = 0; c < m_natural.size(); ++c) {
+        int w = m_natural.at(c) + (sum > 0 ? int(qint64(spare) * m_natural.at(c) / sum) : 0);
+        if (c + 1 == m_natural.size() && spare > 0)
+            w = std::max(m_natural.at(c), available - given);
+        setColumnWidth(c, w);
+        given += w;
+    }
+}
+
+void ReportTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+} // namespace zv

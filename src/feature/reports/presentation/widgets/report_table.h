@@ -1,0 +1,85 @@
+#pragma once
+
+#include "feature/reports/presentation/widgets/report_widgets.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace zv {
+
+enum class ReportCellKind { text, statusBadge, channelBadge };
+
+struct ReportCell {
+    ReportCell() = default;
+    ReportCell(QString cellText, ReportCellKind cellKind = ReportCellKind::text, std::optional<QColor> cellColor = {})
+        : text(std::move(cellText)), kind(cellKind), color(std::move(cellColor))
+    {
+    }
+
+    QString text;
+    ReportCellKind kind = ReportCellKind::text;
+    std::optional<QColor> color;
+    bool bold = false;
+    bool medium = false;
+};
+
+struct ReportColumn {
+    ReportColumn(QString columnHeading, bool isNumeric = false) : heading(std::move(columnHeading)), numeric(isNumeric) {}
+
+    QString heading;
+    bool numeric = false;
+};
+
+// The rows of a report table, each cell asked for when it is shown, so a long report costs
+// nothing until scrolled to.
+class ReportTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using CellOf = std::function<ReportCell(int row, int column)>;
+    static constexpr int kindRole = Qt::UserRole + 1;
+    static constexpr int toneRole = Qt::UserRole + 2;
+
+    explicit ReportTableModel(QList<ReportColumn> columns, QObject *parent = nullptr);
+    void setRows(int rowCount, CellOf cellOf);
+    ReportCell cell(int row, int column) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<ReportColumn> m_columns;
+    int m_rows = 0;
+    CellOf m_cellOf;
+    // The view asks for several roles of one cell in a row; the cell is made once for them.
+    mutable int m_cachedRow = -1;
+    mutable int m_cachedColumn = -1;
+    mutable ReportCell m_cached;
+};
+
+// The one table of every report tab: at least as wide as the view, scrolling sideways when
+// wider, numbers right-aligned, badges painted by its delegate (no widget per cell).
+class ReportTableView final : public QTableView {
+    Q_OBJECT
+public:
+    explicit ReportTableView(ReportTableModel *model, QWidget *parent = nullptr);
+    // Column widths from the headings and the first rows, then spread over the view.
+    void fitColumns();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    ReportTableModel *m_model;
+    QList<int> m_natural;
+};
+
+} // namespace zv

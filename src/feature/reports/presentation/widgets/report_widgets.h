@@ -1,0 +1,103 @@
+#pragma once
+
+#include "feature/reports/domain/entities/report_page.h"
+#include "shared/widgets/date_range_picker.h"
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace zv {
+
+class PermissionCubit;
+
+// "$1,234.50", "-$1,234,567.89": the sales and financial tabs' amounts, grouped after rounding.
+QString reportMoney(double amount);
+
+// Month periods of the period choices, in local days.
+QString reportMonthKey(int year, int month);
+// Every month of `today`'s year up to its month, oldest first, then "custom".
+QStringList reportMonthPeriodKeys(QDate today);
+// "custom" as the custom-range text, "2025-03" as "March 2025", anything else as it is.
+QString reportPeriodLabel(const QString &key);
+// The first and last day of the month.
+DateRange reportRangeForMonth(int year, int month);
+
+enum class ReportTone { green, red, orange, blue, grey };
+
+struct ReportBadgeLook {
+    QString text;
+    ReportTone tone = ReportTone::grey;
+    bool operator==(const ReportBadgeLook &) const = default;
+};
+
+// The status pill: "partially_paid" reads "PARTIALLY PAID" in blue.
+ReportBadgeLook reportStatusBadge(const QString &status);
+// The channel pill: online in blue, any other channel in green.
+ReportBadgeLook reportChannelBadge(const QString &channel);
+QColor reportToneBackground(ReportTone tone);
+QColor reportToneText(ReportTone tone);
+
+// A pill painted from its look; the table's delegate paints the same pill.
+class ReportBadge final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportBadge(ReportBadgeLook look, QWidget *parent = nullptr);
+    const ReportBadgeLook &look() const { return m_look; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ReportBadgeLook m_look;
+};
+
+// A small muted label above a small bold value.
+class ReportSummaryChip final : public QWidget {
+    Q_OBJECT
+public:
+    ReportSummaryChip(const QString &label, const QString &value, QWidget *parent = nullptr);
+};
+
+struct ReportBottomBarInputs {
+    int shown = 0;
+    int total = 0;
+    bool hasMore = false;
+    bool isLoadingMore = false;
+    bool isExporting = false;
+    bool exportDisabled = false;
+};
+
+// The line under a report: how many records show, load more, and the export button, which a
+// user without ("analytics", "export") does not see.
+class ReportBottomBar final : public QWidget {
+    Q_OBJECT
+public:
+    ReportBottomBar(PermissionCubit *permissions, std::function<void()> onLoadMore, std::function<void()> onExport,
+                    QWidget *parent = nullptr);
+    void setInputs(const ReportBottomBarInputs &inputs);
+
+private:
+    std::function<void()> m_onLoadMore;
+    std::function<void()> m_onExport;
+    QLabel *m_showing;
+    QPushButton *m_loadMore;
+    QWidget *m_loadMoreSpinner;
+    QPushButton *m_export;
+    QWidget *m_exportSpinner;
+};
+
+// The toasts of a paged report: the exported path, or the failure.
+void showReportMessage(QWidget *context, ReportStatus status, const std::optional<QString> &errorMessage,
+                       const std::optional<QString> &exportedFilePath);
+
+} // namespace zv

@@ -1,0 +1,61 @@
+#include "shared/widgets/date_range_picker.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace zv {
+
+void CalendarDateRangePicker::pick(QWidget *parent, QDate earliest, QDate latest, std::optional<DateRange> initial,
+                                   std::function<void(DateRange)> picked)
+{
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(m_title);
+    auto *from = new QCalendarWidget(dialog);
+    auto *to = new QCalendarWidget(dialog);
+    from->setObjectName(QStringLiteral("dateRangeFrom"));
+    to->setObjectName(QStringLiteral("dateRangeTo"));
+    for (QCalendarWidget *calendar : {from, to})
+        calendar->setDateRange(earliest, latest);
+    const auto inside = [earliest, latest](QDate day) {
+        if (earliest.isValid() && day < earliest)
+            return earliest;
+        if (latest.isValid() && day > latest)
+            return latest;
+        return day;
+    };
+    const QDate today = QDate::currentDate();
+    from->setSelectedDate(inside(initial ? initial->first : today));
+    to->setSelectedDate(inside(initial ? std::max(initial->first, initial->last) : today));
+    QObject::connect(from, &QCalendarWidget::selectionChanged, to, [from, to] {
+        if (to->selectedDate() < from->selectedDate())
+            to->setSelectedDate(from->selectedDate());
+    });
+    QObject::connect(to, &QCalendarWidget::selectionChanged, from, [from, to] {
+        if (from->selectedDate() > to->selectedDate())
+            from->setSelectedDate(to->selectedDate());
+    });
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *calendars = new QHBoxLayout;
+    calendars->addWidget(from);
+    calendars->addWidget(to);
+    auto *column = new QVBoxLayout(dialog);
+    column->addLayout(calendars);
+    column->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, from, to, picked = std::move(picked)] {
+        const DateRange range{from->selectedDate(), to->selectedDate()};
+        dialog->accept();
+        picked(range);
+    });
+    dialog->open();
+}
+
+} // namespace zv
