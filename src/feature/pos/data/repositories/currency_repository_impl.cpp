@@ -64,8 +64,10 @@ QCoro::Task<CurrencySettingsEntity> CurrencyRepositoryImpl::getSettings()
 {
     const QDateTime t = now();
     SettingsCache &c = cache();
+    // A copy: co_return of a non-const lvalue moves from it (QCoro's promise), which would
+    // empty the cached settings for the next reader.
     if (c.settings && c.cachedAt.secsTo(t) <= cacheSeconds)
-        co_return *c.settings;
+        co_return CurrencySettingsEntity(*c.settings);
     CurrencySettingsEntity settings;
     try {
         if (kSettingsPref.isSet(preferences())) {

@@ -6,6 +6,7 @@
 #include "support/wait.h"
 
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,17 @@ TEST_F(CurrencyRepositoryTest, SavedSettingsAreCachedForFiveMinutes)
     CurrencyRepositoryImpl other(audit, rates, &prefs, [this] { return now; });
     prefs.setValue(QStringLiteral("currency_settings_v1"), QStringLiteral(R"({"usdToKhrRate": 1})"));
     EXPECT_EQ(testing::await(other.getSettings()).usdToKhrRate, 4300.0);
+}
+
+TEST_F(CurrencyRepositoryTest, ReadingTheCacheLeavesItWhole)
+{
+    CurrencySettingsEntity s;
+    s.usdToKhrRate = 4150;
+    s.lastRateUpdateAt = QDateTime(QDate(2026, 12, 1), QTime(8, 30), QTimeZone::utc());
+    testing::await(repo->saveSettings(s));
+    const CurrencySettingsEntity first = testing::await(repo->getSettings());
+    EXPECT_EQ(first.lastRateUpdateAt, s.lastRateUpdateAt);
+    EXPECT_EQ(testing::await(repo->getSettings()), first) << "a second read from the cache";
 }
 
 TEST_F(CurrencyRepositoryTest, RateChangeWritesOneAuditEntryAndOneHistoryRecord)
