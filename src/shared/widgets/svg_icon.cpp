@@ -1,5 +1,6 @@
 #include "shared/widgets/svg_icon.h"
 
+#include <QCache>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -22,6 +23,13 @@ QByteArray source(const QString &name)
     return data;
 }
 
+// The icons drawn lately, by cost in bytes (about 1 MB).
+QCache<QString, QPixmap> &drawnIcons()
+{
+    static QCache<QString, QPixmap> cache(1 << 20);
+    return cache;
+}
+
 } // namespace
 
 bool SvgIcon::exists(const QString &name)
@@ -31,12 +39,17 @@ bool SvgIcon::exists(const QString &name)
 
 QPixmap SvgIcon::pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
 {
+    const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    // Drawn once per name, colour, size and ratio: a list's cards ask for the same few icons
+    // hundreds of times, and parsing and drawing the SVG each time cost more than the card.
+    const QString key = QStringLiteral("zv-svg:%1:%2:%3:%4").arg(name).arg(color.rgba(), 8, 16).arg(size).arg(dpr);
+    if (const QPixmap *cached = drawnIcons().object(key))
+        return *cached;
     QByteArray svg = source(name);
     if (svg.isEmpty() || size <= 0)
         return {};
     svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
     QSvgRenderer renderer(svg);
-    const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     QPixmap pm(QSize(size, size) * dpr);
     pm.fill(Qt::transparent);
     {
@@ -46,14 +59,19 @@ QPixmap SvgIcon::pixmap(const QString &name, const QColor &color, int size, qrea
         renderer.render(&painter);
     }
     pm.setDevicePixelRatio(dpr);
+    // Small and bounded: a console at rest should not keep every icon it ever drew.
+    const qsizetype bytes = qsizetype(pm.width()) * pm.height() * 4;
+    drawnIcons().insert(key, new QPixmap(pm), bytes);
     return pm;
 }
 
 QIcon SvgIcon::icon(const QString &name, const QColor &color, int size)
 {
     QIcon icon;
-    for (qreal dpr : {1.0, 2.0})
-        icon.addPixmap(pixmap(name, color, size, dpr));
+    icon.addPixmap(pixmap(name, color, size, 1.0));
+    // The sharper copy only where a screen can show it.
+    if (qApp && qApp->devicePixelRatio() > 1.0)
+        icon.addPixmap(pixmap(name, color, size, 2.0));
     return icon;
 }
 
