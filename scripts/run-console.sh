@@ -21,6 +21,7 @@ if [ -z "${ZV_API_BASE_URL:-}" ] && ! grep -qs '^base_url=' "$settings"; then
   stand_in_log="build/release/stand-in-service.log"
   # It also takes printer jobs on 127.0.0.1:9100 and logs them; receipts go there.
   build/release/bin/zv-stand-in-service --port "$port" --printer-port "${ZV_STAND_IN_PRINTER_PORT:-9100}" \
+    --demo-photos build/release/demo-photos \
     >"$stand_in_log" 2>&1 &
   stand_in_pid=$!
   trap 'kill "$stand_in_pid" 2>/dev/null || true' EXIT
