@@ -2,8 +2,10 @@
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/widgets/variant_section.h"
 #include "feature/product/data/product_repository_fixture.h"
+#include "support/screenshot.h"
 #include "support/wait.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTest>
@@ -451,6 +453,43 @@ TEST_F(VariantUploadTest, SendsThePictureInMebibyteChunksWithProgress)
     EXPECT_EQ(section->variants()[0].imageIds, QStringList({QStringLiteral("f9")}));
     EXPECT_EQ(section->variants()[0].image, QVariant(QStringLiteral("f9")));
     EXPECT_EQ(owner.last().imageIds, QStringList({QStringLiteral("f9")}));
+}
+
+TEST_F(VariantUploadTest, PicturesOfRowsSelectedUploadingAndFailed)
+{
+    for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        host->resize(size);
+        make({variantSectionStored(QStringLiteral("v1"), QStringLiteral("S")),
+              variantSectionStored(QStringLiteral("v2"), QStringLiteral("M")),
+              variantSectionStored(QStringLiteral("v3"), QStringLiteral("L"))},
+             QStringLiteral("p1"));
+        section->resize(size);
+        section->setSelected(QStringLiteral("v2"), true);
+        section->setSelected(QStringLiteral("v3"), true);
+        // Taken while the second chunk is on its way.
+        service.onHandler(QStringLiteral("POST"), QStringLiteral("products/p1/variants/v1/uploads/chunk"),
+                          [this, tag](const FakeRequest &) {
+                              progressSeen.append(section->uploadProgress(QStringLiteral("v1")));
+                              if (progressSeen.size() == 2)
+                                  testing::saveScreenshot(section, QStringLiteral("variant_rows_uploading_") + tag);
+                              return FakeResponse::ok(QJsonObject{});
+                          });
+        // The completion names no file, so the upload ends failed.
+        fileId.reset();
+        picked = PickedFile{writeFile(QStringLiteral("photo.png"), QByteArray(1024 * 1024 * 5 / 2, 'x')),
+                            QStringLiteral("photo.png")};
+        finish(section->pickAndUploadImage(QStringLiteral("v1")));
+        ASSERT_EQ(progressSeen.size(), 3);
+        ASSERT_TRUE(section->uploadFailed(QStringLiteral("v1")));
+        QApplication::processEvents();
+        testing::saveScreenshot(section, QStringLiteral("variant_rows_selected_failed_") + tag);
+        delete section;
+        section = nullptr;
+        progressSeen.clear();
+        fileId = QStringLiteral("f9");
+        service.clearRequests();
+    }
 }
 
 TEST_F(VariantUploadTest, ChecksTheFileBeforeSending)

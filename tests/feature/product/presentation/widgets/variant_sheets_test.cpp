@@ -3,6 +3,7 @@
 #include "feature/product/presentation/widgets/variant_axis_sheet.h"
 #include "feature/product/presentation/widgets/variant_edit_sheet.h"
 #include "feature/product/data/product_repository_fixture.h"
+#include "support/screenshot.h"
 #include "support/wait.h"
 
 #include <QCheckBox>
@@ -82,6 +83,33 @@ protected:
     std::shared_ptr<VariantSheetsCurrency> currency;
     std::unique_ptr<QWidget> host;
 };
+
+TEST_F(VariantSheetsTest, PicturesOfBothSheets)
+{
+    for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        host->resize(size);
+        host->show();
+        {
+            std::unique_ptr<VariantAxisSheet> sheet(axisSheet());
+            sheet->addAxis(QStringLiteral("Size"));
+            sheet->axisValues(0)->setText(QStringLiteral("S, M, L"));
+            sheet->addAxis(QStringLiteral("ពណ៌ Colour"));
+            sheet->axisValues(1)->setText(QStringLiteral("Red, Blue"));
+            EXPECT_EQ(sheet->comboCount(), 6);
+            testing::saveScreenshot(sheet.get(), QStringLiteral("variant_axis_sheet_") + tag);
+        }
+        VariantEditModel stored{QStringLiteral("v1")};
+        stored.id = QStringLiteral("v1");
+        stored.sku = QStringLiteral("TS-M-RED");
+        stored.barcode = QStringLiteral("8851235003418");
+        stored.price = 12.5;
+        stored.stock = 8;
+        stored.attributes = OrderedVariantMap{{QStringLiteral("Size"), QStringLiteral("M")}};
+        std::unique_ptr<VariantEditSheet> sheet(editSheet(stored, QStringLiteral("p1")));
+        testing::saveScreenshot(sheet.get(), QStringLiteral("variant_edit_sheet_") + tag);
+    }
+}
 
 TEST_F(VariantSheetsTest, AxisSheetCountsCombinationsAndHandsOverTrimmedAxes)
 {
