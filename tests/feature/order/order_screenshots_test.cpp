@@ -60,7 +60,7 @@ TEST_F(OrderScreenshots, ListGridSheetAndDialogs)
     QStackedWidget host;
     Navigator navigator(&host, [](const RouteSettings &) { return new QWidget; }, QStringLiteral("/"));
     OrderListPage page(&navigator, repo);
-    for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+    for (const QSize size : {QSize(1366, 768), QSize(899, 800), QSize(480, 860)}) {
         page.resize(size);
         page.show();
         // Only the cards in view are made.
