@@ -8,6 +8,7 @@
 #include "core/storage/secure_storage.h"
 #include "feature/banner/data/repositories/banner_repository_impl.h"
 #include "feature/banner/presentation/cubit/banner_cubit.h"
+#include "bench_process_memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,23 +30,6 @@ namespace zv {
 namespace {
 
 constexpr qint64 kBannerFileSize = 25LL * 1024 * 1024;
-
-long bannerBenchStatusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-bool bannerBenchResetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 
 // Reads each request's body in small pieces and drops it, then answers with one banner (the
 // list after the save answers with none).
@@ -170,8 +154,8 @@ void CreateBannerWithA25MiBImage(benchmark::State &state)
         BannerCreateRequest request;
         request.image = path;
         request.title = QStringLiteral("Khmer New Year · ចូលឆ្នាំខ្មែរ");
-        bannerBenchResetPeak();
-        const long before = bannerBenchStatusKb("VmRSS:");
+        zv::bench::resetPeak();
+        const long before = zv::bench::statusKb("VmRSS:");
         // A tick every 5 ms on the interface thread; the longest gap between two is the stall.
         QElapsedTimer sinceTick;
         sinceTick.start();
@@ -192,7 +176,7 @@ void CreateBannerWithA25MiBImage(benchmark::State &state)
         g_bannerResult.seconds = clock.nsecsElapsed() / 1e9;
         ticker.stop();
         longest = std::max(longest, sinceTick.elapsed());
-        g_bannerResult.growthKb = bannerBenchStatusKb("VmHWM:") - before;
+        g_bannerResult.growthKb = zv::bench::statusKb("VmHWM:") - before;
         g_bannerResult.longestStallMs = longest;
         g_bannerResult.ok = *saved;
         state.SetIterationTime(g_bannerResult.seconds);

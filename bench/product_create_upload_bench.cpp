@@ -12,6 +12,7 @@
 #include "feature/product/data/services/chunked_upload.h"
 #include "feature/product/presentation/bloc/product_create/product_create_bloc.h"
 #include "shared/widgets/image_picker.h"
+#include "bench_process_memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,24 +44,6 @@ constexpr qint64 kCreateBenchPhotoBytes = 5LL * 1024 * 1024;
 constexpr int kCreateBenchPhotos = 5;
 constexpr int kCreateBenchUploads = kCreateBenchPhotos + 1;
 constexpr double kCreateBenchEmissionLimitMs = 2.0;
-
-long createBenchStatusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-// Resets the peak resident figure where the kernel allows it.
-bool createBenchResetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 
 qint64 createBenchThreadCpuNs()
 {
@@ -345,9 +328,9 @@ void CreateHolderUploadsVideoAndPhotos(benchmark::State &state)
         const PickedFile video{videoPath, QStringLiteral("video.mp4"), kCreateBenchVideoBytes};
         QStringList paths = photoPaths;
         paths.append(videoPath);
-        const bool reset = createBenchResetPeak();
-        const long before = createBenchStatusKb("VmRSS:");
-        const long peakBefore = createBenchStatusKb("VmHWM:");
+        const bool reset = zv::bench::resetPeak();
+        const long before = zv::bench::statusKb("VmRSS:");
+        const long peakBefore = zv::bench::statusKb("VmHWM:");
         g_createBenchEmissions.emitted = 0;
         g_createBenchEmissions.recording = true;
         QElapsedTimer timer;
@@ -377,7 +360,7 @@ void CreateHolderUploadsVideoAndPhotos(benchmark::State &state)
         }
         g_createBenchEmissions.recording = false;
         g_createBenchResult.seconds = double(timer.nsecsElapsed()) / 1e9;
-        g_createBenchResult.growthKb = createBenchStatusKb("VmHWM:") - (reset ? before : peakBefore);
+        g_createBenchResult.growthKb = zv::bench::statusKb("VmHWM:") - (reset ? before : peakBefore);
         state.SetIterationTime(g_createBenchResult.seconds);
         bloc.close();
     }

@@ -7,6 +7,7 @@
 #include "core/storage/secure_storage.h"
 #include "feature/product/data/repositories/product_repository_impl.h"
 #include "feature/product/data/services/chunked_upload.h"
+#include "bench_process_memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,24 +29,6 @@ namespace zv {
 namespace {
 
 constexpr qint64 kFileSize = 500LL * 1000 * 1000;
-
-// Resident and peak resident memory in KiB, from /proc (peak reset where the kernel allows it).
-long statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-bool resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 
 // An HTTP/1.1 listener on its own thread that reads each request's body and drops it, then
 // answers what the upload calls expect.
@@ -178,9 +161,9 @@ void UploadFiveHundredMegabytes(benchmark::State &state)
     for (auto _ : state) {
         ChunkedUpload upload(repo, PickedFile{path, QStringLiteral("video.mp4")}, "video/mp4",
                              UploadTarget{QStringLiteral("d1"), {}, QStringLiteral("video")});
-        const bool reset = resetPeak();
-        const long before = statusKb("VmRSS:");
-        const long peakBefore = statusKb("VmHWM:");
+        const bool reset = zv::bench::resetPeak();
+        const long before = zv::bench::statusKb("VmRSS:");
+        const long peakBefore = zv::bench::statusKb("VmHWM:");
         bool done = false;
         QEventLoop loop;
         QElapsedTimer timer;
@@ -200,7 +183,7 @@ void UploadFiveHundredMegabytes(benchmark::State &state)
         if (!done)
             loop.exec();
         g_result.seconds = double(timer.nsecsElapsed()) / 1e9;
-        g_result.growthKb = statusKb("VmHWM:") - (reset ? before : peakBefore);
+        g_result.growthKb = zv::bench::statusKb("VmHWM:") - (reset ? before : peakBefore);
         state.SetIterationTime(g_result.seconds);
     }
     state.counters["MB_per_s"] = double(kFileSize) / 1e6 / g_result.seconds;
