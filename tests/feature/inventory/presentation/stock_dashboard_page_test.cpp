@@ -242,6 +242,9 @@ TEST_F(StockDashboardTest, TheWidthChoosesTheLayoutAndTheHistoryTabLoadsNoStockU
             EXPECT_EQ(page->currentTab(), c.shownTab) << c.tab;
         if (c.sideBySide)
             EXPECT_TRUE(waitUntil([&] { return stockLoaded(); })) << "the stock list loads beside the history";
+        else if (c.shownTab == 0)
+            // Settled before the page goes, so that its stock request does not land in the next case.
+            EXPECT_TRUE(waitUntil([&] { return stockLoaded(); }));
         navigator.reset();
         page = nullptr;
         delete stack;
