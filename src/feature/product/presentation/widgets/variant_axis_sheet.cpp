@@ -7,6 +7,7 @@
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,7 +82,11 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Chips wrap and fields stack instead of pushing the sheet sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget(scroll);
+    body->setAutoFillBackground(false);
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 8, 0, 8);
     bodyColumn->setSpacing(10);
@@ -88,7 +94,8 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
     column()->addWidget(scroll, 1);
 
     bodyColumn->addWidget(variantAxisSectionLabel(t("product.edit.variants.axis_sheet.quick_add"), body));
-    auto *chips = new QHBoxLayout;
+    auto *chipRow = new QWidget(body);
+    auto *chips = new FlowLayout(chipRow);
     for (const QString &preset : presets) {
         auto *chip = new QPushButton(preset, body);
         chip->setObjectName(QStringLiteral("variantAxisPreset"));
@@ -104,11 +111,11 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
     custom->setProperty("chip", true);
     connect(custom, &QPushButton::clicked, this, [this] { addAxis(QString()); });
     chips->addWidget(custom);
-    chips->addStretch(1);
-    bodyColumn->addLayout(chips);
+    bodyColumn->addWidget(chipRow);
 
     bodyColumn->addWidget(variantAxisSectionLabel(t("product.edit.variants.axis_sheet.defaults"), body));
-    auto *defaults = new QHBoxLayout;
+    auto *defaults = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_defaults = defaults;
     auto *priceColumn = new QVBoxLayout;
     priceColumn->addWidget(new QLabel(t("product.edit.variants.axis_sheet.default_price_label"), body));
     auto *priceLine = new QHBoxLayout;
@@ -128,6 +135,7 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
     m_priceError->hide();
     priceColumn->addLayout(priceLine);
     priceColumn->addWidget(m_priceError);
+    priceColumn->addStretch(1);
     auto *stockColumn = new QVBoxLayout;
     stockColumn->addWidget(new QLabel(t("product.edit.variants.field_stock"), body));
     m_stock = new QLineEdit(body);
@@ -136,6 +144,7 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
     stockColumn->addWidget(m_stock);
     stockColumn->addStretch(1);
     defaults->addLayout(priceColumn, 1);
+    defaults->addSpacing(12);
     defaults->addLayout(stockColumn, 1);
     bodyColumn->addLayout(defaults);
 
@@ -174,6 +183,13 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
     });
     refresh();
     detach(loadCurrencySettings(), QStringLiteral("[VariantAxis]"));
+}
+
+void VariantAxisSheet::resizeEvent(QResizeEvent *event)
+{
+    BottomSheet::resizeEvent(event);
+    if (m_defaults)
+        m_defaults->setDirection(event->size().width() < 520 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 QStringList VariantAxisSheet::valuesOf(const QString &text)
@@ -237,8 +253,7 @@ void VariantAxisSheet::addAxis(const QString &name)
     auto *helper = new QLabel(t("product.edit.variants.axis_sheet.values_helper"), card);
     helper->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     axis.chips = new QWidget(card);
-    new QHBoxLayout(axis.chips);
-    axis.chips->layout()->setContentsMargins(0, 0, 0, 0);
+    new FlowLayout(axis.chips, 6, 6);
     cardColumn->addLayout(nameLine);
     cardColumn->addLayout(valuesLine);
     cardColumn->addWidget(helper);
@@ -306,7 +321,6 @@ void VariantAxisSheet::refreshChips(const Axis &axis, int position)
         });
         row->addWidget(chip);
     }
-    static_cast<QHBoxLayout *>(row)->addStretch(1);
     Q_UNUSED(position);
 }
 

@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QResizeEvent;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -61,6 +63,9 @@ public:
 
     static QStringList valuesOf(const QString &text);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     struct Axis {
         QLineEdit *name = nullptr;
@@ -88,6 +93,8 @@ private:
     QToolButton *m_switch = nullptr;
     QLabel *m_priceError = nullptr;
     QLineEdit *m_stock = nullptr;
+    // Price beside stock, or above it on a narrow sheet.
+    QBoxLayout *m_defaults = nullptr;
     QLabel *m_axesLabel = nullptr;
     QWidget *m_help = nullptr;
     QVBoxLayout *m_axesColumn = nullptr;

@@ -6,11 +6,14 @@
 #include "support/screenshot.h"
 #include "support/wait.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -141,6 +144,33 @@ TEST_F(VariantSheetsTest, AxisSheetCountsCombinationsAndHandsOverTrimmedAxes)
     EXPECT_EQ(choice.axes[0].second, QStringList({QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")}));
     EXPECT_EQ(choice.defaultPrice, 1250.5);
     EXPECT_EQ(choice.defaultStock, 0);
+}
+
+TEST_F(VariantSheetsTest, AxisSheetFitsANarrowWindow)
+{
+    // At 480 px the quick-add chips, the value chips and the stock field stay inside the sheet:
+    // they wrap and stack instead of widening it past the window.
+    host->resize(480, 860);
+    std::unique_ptr<VariantAxisSheet> sheet(axisSheet());
+    sheet->addAxis(QStringLiteral("Size"));
+    sheet->axisValues(0)->setText(QStringLiteral("XS, S, M, L, XL, XXL, 3XL, 4XL"));
+    sheet->resize(480, sheet->height());
+    ASSERT_TRUE(waitUntil([&] {
+        QApplication::processEvents();
+        return sheet->stockField()->isVisible() && sheet->stockField()->width() > 0;
+    }));
+    QList<QWidget *> parts{sheet->stockField(), sheet->priceField()};
+    for (auto *w : sheet->findChildren<QPushButton *>(QStringLiteral("variantAxisPreset")))
+        parts.append(w);
+    for (auto *w : sheet->findChildren<QPushButton *>(QStringLiteral("variantAxisValueChip")))
+        parts.append(w);
+    ASSERT_GT(parts.size(), 8);
+    for (QWidget *w : parts) {
+        const QRect inSheet(w->mapTo(sheet.get(), QPoint(0, 0)), w->size());
+        EXPECT_LE(inSheet.right(), sheet->width()) << qPrintable(w->objectName() + u' ' + w->property("text").toString());
+    }
+    for (auto *scroll : sheet->findChildren<QScrollArea *>())
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(VariantSheetsTest, AxisSheetValidatesThePrice)
