@@ -195,6 +195,29 @@ TEST_F(OrderDetailPageTest, TheMenuOffersMarkingPrintedOnlyToProcessorsOfUnprint
     EXPECT_FALSE(failing.findChild<QToolButton *>(QStringLiteral("orderDetailMenu"))->isVisible());
 }
 
+TEST(ShippingImageViewerTest, ThePhotoFillsTheWindowTheViewerIsLaidOver)
+{
+    // The thumbnail makes the viewer first and lays it over the window after: the photo must
+    // follow that size, not the unshown viewer's.
+    QWidget window;
+    window.resize(1366, 768);
+    window.show();
+    auto *viewer = new ShippingImageViewer({QStringLiteral("http://127.0.0.1:9/a.png"), QStringLiteral("http://127.0.0.1:9/b.png")}, 0, &window);
+    viewer->setGeometry(window.rect());
+    viewer->show();
+    auto photo = [&] { return viewer->findChild<QWidget *>(QStringLiteral("shippingImageViewerImage")); };
+    ASSERT_TRUE(testing::waitUntil([&] { return photo() && photo()->width() >= 1300; }));
+    EXPECT_GE(photo()->height(), 650);
+    viewer->setZoom(2);
+    viewer->resize(1000, 700);
+    testing::spinFor(50);
+    EXPECT_EQ(viewer->zoom(), 2) << "a zoomed photo keeps its zoom";
+    viewer->showIndex(1);
+    EXPECT_GE(photo()->width(), 950);
+    EXPECT_LE(photo()->width(), 1000);
+    delete viewer;
+}
+
 TEST(OrderDetailSectionsTest, DerivedTextsAndRows)
 {
     EXPECT_EQ(formatOrderSource(QStringLiteral("web_store")), QStringLiteral("Web Store"));

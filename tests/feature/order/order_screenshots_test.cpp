@@ -8,6 +8,7 @@
 #include "feature/order/presentation/pages/order_detail_page.h"
 #include "feature/order/presentation/pages/order_list_page.h"
 #include "feature/order/presentation/widgets/cancel_order_dialog.h"
+#include "feature/order/presentation/widgets/order_detail_sections.h"
 #include "feature/order/presentation/widgets/order_status_actions.h"
 #include "feature/order/presentation/widgets/shipping_image_upload_sheet.h"
 #include "order_permissions.h"
@@ -19,6 +20,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -100,6 +105,61 @@ TEST_F(OrderScreenshots, ListGridSheetAndDialogs)
     shoot(orderShotDialog(QStringLiteral("shippingImageSheet")), QStringLiteral("order_shipping_image_sheet"));
     orderShotDialog(QStringLiteral("shippingImageSheet"))->reject();
     testing::await(std::move(upload));
+}
+
+// The processing layer while a confirmation is on its way, the photo sheet while its upload runs,
+// and the photo viewer over two uploaded photos.
+TEST_F(OrderScreenshots, ProcessingUploadingAndViewer)
+{
+    QStringList photos;
+    for (const QColor colour : {QColor(0xC6, 0x28, 0x28), QColor(0x15, 0x65, 0xC0)}) {
+        QImage picture(800, 600, QImage::Format_RGB32);
+        picture.fill(colour);
+        QPainter painter(&picture);
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QString(), 48));
+        painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Parcel %1").arg(photos.size() + 1));
+        painter.end();
+        const QString path = dir.path() + QStringLiteral("/parcel-%1.jpg").arg(photos.size() + 1);
+        ASSERT_TRUE(picture.save(path, "JPG", 85));
+        photos << path;
+    }
+    QStringList uploaded;
+    for (const QString &path : photos)
+        uploaded << service.origin() + QStringLiteral("/media/") + testing::await(repo->uploadShippingImage(path));
+
+    PermissionCubit permissions{nullptr, nullptr};
+    testing::grantOrderActions(permissions, {QStringLiteral("process"), QStringLiteral("manage"), QStringLiteral("cancel")});
+    testing::FakeResponse slow = testing::FakeResponse::ok(QJsonObject{});
+    slow.delayMs = 1500;
+    service.on(QStringLiteral("PATCH"), QStringLiteral("sale-orders/*/confirm"), slow);
+    OrderDetailPage page(QStringLiteral("so-0001"), &permissions, repo);
+    page.resize(1366, 768);
+    page.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return page.holder()->state().phase == OrderDetailPhase::loaded; }));
+    page.findChild<QPushButton *>(QStringLiteral("orderActionConfirm"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return page.holder()->state().isProcessing; }));
+    shoot(&page, QStringLiteral("order_detail_processing"));
+    ASSERT_TRUE(testing::waitUntil([&] { return !page.holder()->state().isProcessing; }));
+
+    testing::FakeResponse slowUpload = testing::FakeResponse::ok(QJsonObject{{QStringLiteral("key"), QStringLiteral("orders/parcel.jpg")}});
+    slowUpload.delayMs = 1500;
+    service.on(QStringLiteral("POST"), QStringLiteral("upload/single"), slowUpload);
+    QPointer<ShippingImageUploadSheet> sheet = new ShippingImageUploadSheet(&page, repo, nullptr);
+    sheet->open();
+    sheet->setPickedImage(photos.first());
+    auto confirming = sheet->confirm();
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet && sheet->isBusy(); }));
+    shoot(sheet, QStringLiteral("order_shipping_image_uploading"));
+    testing::await(std::move(confirming));
+
+    auto *viewer = new ShippingImageViewer(uploaded, 1, &page);
+    viewer->setGeometry(page.rect());
+    viewer->show();
+    viewer->raise();
+    shoot(&page, QStringLiteral("order_shipping_image_viewer"));
+    viewer->close();
+    delete viewer;
 }
 
 // The invoice of a seeded order with a Khmer customer, rendered by poppler.

@@ -1,6 +1,7 @@
 #include "feature/order/presentation/pages/order_detail_page.h"
 
 #include "core/di/service_locator.h"
+#include "core/theme/app_theme.h"
 #include "core/services/translator.h"
 #include "core/utils/async.h"
 #include "feature/order/domain/repositories/order_repository.h"
@@ -12,6 +13,7 @@
 #include "feature/order/presentation/widgets/shipping_image_upload_sheet.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/image_picker.h"
@@ -28,7 +30,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -223,10 +224,9 @@ void OrderDetailPage::render()
             m_d->overlay->setObjectName(QStringLiteral("orderDetailProcessing"));
             m_d->overlay->setAttribute(Qt::WA_StyledBackground);
             m_d->overlay->setStyleSheet(QStringLiteral("#orderDetailProcessing { background: rgba(0,0,0,0.2); }"));
-            auto *spin = new QProgressBar(m_d->overlay);
-            spin->setRange(0, 0);
-            spin->setTextVisible(false);
-            spin->setFixedWidth(120);
+            auto *spin = new ArcSpinner(40, 4, 280, 1000, m_d->overlay);
+            spin->setFixedSize(56, 56);
+            spin->setColor(AppTheme::current().scheme().primary);
             auto *centre = new QVBoxLayout(m_d->overlay);
             centre->addWidget(spin, 0, Qt::AlignCenter);
         }

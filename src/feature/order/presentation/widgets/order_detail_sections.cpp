@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -553,6 +554,7 @@ ShippingImageViewer::ShippingImageViewer(QStringList images, int start, QWidget 
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(bar);
     column->addWidget(m_scroll, 1);
+    m_scroll->viewport()->installEventFilter(this);
     showIndex(start);
 }
 
@@ -570,6 +572,7 @@ void ShippingImageViewer::setZoom(qreal zoom)
 {
     m_zoom = std::clamp(zoom, 1.0, 4.0);
     const QSize fitted = m_scroll->viewport()->size().isEmpty() ? QSize(600, 600) : m_scroll->viewport()->size();
+    m_fittedTo = m_scroll->viewport()->size();
     const QSize shown(int(fitted.width() * m_zoom), int(fitted.height() * m_zoom));
     auto *image = new AppNetworkImage(m_images[m_index], shown.width(), shown.height(), ImageFit::contain);
     image->setObjectName(QStringLiteral("shippingImageViewerImage"));
@@ -587,6 +590,16 @@ void ShippingImageViewer::keyPressEvent(QKeyEvent *event)
         close();
     else
         QWidget::keyPressEvent(event);
+}
+
+bool ShippingImageViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    // The viewer is made before it is laid over the window: fit the photo again once the
+    // viewport has its real size (at zoom 1 no scroll bars change that size).
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && !m_images.isEmpty() && m_zoom == 1
+        && m_scroll->viewport()->size() != m_fittedTo)
+        QMetaObject::invokeMethod(this, [this] { if (m_zoom == 1) setZoom(1); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShippingImageViewer::wheelEvent(QWheelEvent *event)

@@ -15,6 +15,8 @@ class QKeyEvent;
 class QScrollArea;
 class QWheelEvent;
 
+class QEvent;
+
 namespace zv {
 
 // "$1,234.50" of whole cents, as order views write money.
@@ -73,9 +75,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QStringList m_images;
+    // The viewport size the shown photo was fitted to.
+    QSize m_fittedTo;
     int m_index = 0;
     qreal m_zoom = 1;
     QScrollArea *m_scroll = nullptr;
