@@ -188,6 +188,7 @@ TEST_F(BakongCardTest, ANewDefaultAsksForThePasswordAndAFailedCreateKeepsTheShee
     QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("bakongAdd")), Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([] { return visibleTopLevel<QDialog>("bakongEditorSheet") != nullptr; }));
     QDialog *sheet = visibleTopLevel<QDialog>("bakongEditorSheet");
+    testing::ToastRecorder sheetToasts(sheet);
     sheet->findChild<CustomTextField *>(QStringLiteral("bakongEditorAccountId"))->setText(QStringLiteral(" ab "));
     sheet->findChild<CustomTextField *>(QStringLiteral("bakongEditorEmail"))->setText(QStringLiteral("no-at"));
     QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("bakongEditorSubmit")), Qt::LeftButton);
@@ -204,7 +205,7 @@ TEST_F(BakongCardTest, ANewDefaultAsksForThePasswordAndAFailedCreateKeepsTheShee
     auto *field = passwordDialog()->findChild<QLineEdit *>(QStringLiteral("bakongPasswordField"));
     QTest::keyClicks(field, QStringLiteral("Demo1234!"));
     QTest::keyClick(field, Qt::Key_Return);
-    ASSERT_TRUE(testing::waitUntil([&] { return repo->creates == 1 && !toasts.texts().isEmpty(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->creates == 1 && !sheetToasts.texts().isEmpty(); }));
     testing::spinFor(30);
     EXPECT_TRUE(visibleTopLevel<QDialog>("bakongEditorSheet"));
     EXPECT_FALSE(toasts.texts().contains(QStringLiteral("Bakong account created")));

@@ -238,6 +238,7 @@ TEST_F(BakongHolderTest, PasswordWindowRules)
     EXPECT_THROW(testing::await(cubit.updateAccount(QStringLiteral("a1"), StoreBakongAccountUpdateBody{})), BakongRefusal);
 
     now = now.addSecs(-600);
+    auth->expiresAt = now.addSecs(300);
     testing::await(cubit.verifyPasswordForSensitiveOps(QStringLiteral("secret1")));
     now = now.addSecs(301);
     EXPECT_FALSE(cubit.canRevealAccountIds());

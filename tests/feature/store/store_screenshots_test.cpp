@@ -114,7 +114,8 @@ TEST_F(StoreScreenshotsTest, BakongCardStatesEditorAndPasswordDialog)
         scriptAccounts(60000);
         open({{QStringLiteral("store"), QStringLiteral("update")}}, size.size);
         ASSERT_TRUE(formShown());
-        ASSERT_TRUE(testing::waitUntil([&] { return service.countOf(QStringLiteral("POST"), QStringLiteral("bakong/verify")) == 1; }));
+        ASSERT_TRUE(testing::waitUntil([&] { return page->bakongCubit()->state().accounts.size() == 3; }));
+        testing::spinFor(50);
         scrollToAccounts();
         shot(size, "bakong_verifying");
         navigator->pop();

@@ -334,10 +334,13 @@ void StoreSettingsPage::Parts::render()
 {
     const StoreState &state = store->state();
     if (std::holds_alternative<StoreInitial>(state) || std::holds_alternative<StoreLoading>(state)) {
-        if (!saveRunning || !form) {
-            form.reset();
-            showLoading();
+        if (saveRunning && form) {
+            // A save after a failed one starts from the error state, so it passes through loading.
+            setFormStore(form->store, true);
+            return;
         }
+        form.reset();
+        showLoading();
         return;
     }
     if (const auto *loaded = std::get_if<StoreLoaded>(&state)) {
