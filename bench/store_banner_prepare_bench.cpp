@@ -5,8 +5,8 @@
 #include "feature/store/data/services/store_image_preparation.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -75,16 +75,20 @@ void PrepareAPhonePhotoAsTheBanner(benchmark::State &state)
         clock.start();
         std::optional<PreparedStoreImage> prepared;
         bool failed = false;
+        // The interface thread sleeps in its event loop, as the console's does, so the ticks
+        // measure what the preparation takes from it and not a spinning wait.
+        QEventLoop loop;
         auto run = [&]() -> QCoro::Task<> {
             try {
                 prepared = co_await prepareStoreImageOffThread(path, kStoreBannerMaxWidth, dir.path());
             } catch (...) {
                 failed = true;
             }
+            loop.quit();
         };
         auto task = run();
-        while (!prepared && !failed)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (!prepared && !failed)
+            loop.exec();
         g_storeBannerResult.prepareMs = clock.nsecsElapsed() / 1e6;
         ticker.stop();
         g_storeBannerResult.longestStallMs = std::max(longest, sinceTick.elapsed());
@@ -101,7 +105,7 @@ BENCHMARK(PrepareAPhonePhotoAsTheBanner)->UseManualTime()->Iterations(1)->Unit(b
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -397,6 +397,10 @@ void StoreSettingsPage::Parts::buildForm(const StoreModel &storeModel)
     f.header->setBackground(theme.scheme().primary);
     f.header->setTitle(t("store.settings_title"));
     f.header->setBackVisible(navigator && navigator->canPop());
+    // Keeps the back arrow at the start while the title waits for the header to collapse.
+    auto *barSpacer = new QWidget;
+    barSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    f.header->setActions({barSpacer});
     f.header->expandedLayout()->setContentsMargins(0, 0, 0, 0);
     f.header->expandedLayout()->addWidget(buildHeaderContent(), 1);
 
@@ -476,7 +480,8 @@ QWidget *StoreSettingsPage::Parts::buildHeaderContent()
     auto *over = new QWidget(area);
     over->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     auto *overColumn = new QVBoxLayout(over);
-    overColumn->setContentsMargins(16, 64, 16, 16);
+    overColumn->setContentsMargins(16, 8, 16, 10);
+    overColumn->setSpacing(4);
     auto *chipRow = new QHBoxLayout;
     chipRow->addStretch();
     f.headerChip = storeImageEditChip(QStringLiteral("camera"), QString(), over);
@@ -565,7 +570,7 @@ QWidget *StoreSettingsPage::Parts::buildBannerCard()
         using QWidget::QWidget;
         bool hasHeightForWidth() const override { return true; }
         int heightForWidth(int w) const override { return w * 9 / 16; }
-        QSize sizeHint() const override { return {640, 360}; }
+        QSize sizeHint() const override { return {520, 292}; }
 
     protected:
         void resizeEvent(QResizeEvent *event) override
@@ -580,14 +585,14 @@ QWidget *StoreSettingsPage::Parts::buildBannerCard()
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     host->setSizePolicy(policy);
-    host->setMaximumHeight(420);
+    host->setMaximumWidth(520);
     f.bannerFrame = new StoreImageArea(empty, false, host);
     f.bannerFrame->setObjectName(QStringLiteral("storeBannerFrame"));
     f.bannerFrame->setOnClick([this] { pick(false); });
     f.bannerChip = storeImageEditChip(QStringLiteral("edit"), t("store.banner_change"), f.bannerFrame);
     f.bannerChip->setObjectName(QStringLiteral("storeBannerChip"));
     f.bannerFrame->keepAbove(f.bannerChip);
-    column->addWidget(host);
+    column->addWidget(host, 0, Qt::AlignLeft);
     return card;
 }
 

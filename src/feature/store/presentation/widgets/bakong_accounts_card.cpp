@@ -15,11 +15,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -70,6 +72,19 @@ QIcon bakongBadgeIcon(BakongAccountVerificationStatus status)
         break;
     }
     return SvgIcon::icon(QStringLiteral("warning"), QColor(0xEF, 0x6C, 0x00), 20);
+}
+
+// A badge whose status just changed fades in over 180 ms.
+void bakongFadeIn(QWidget *badge)
+{
+    auto *effect = new QGraphicsOpacityEffect(badge);
+    effect->setOpacity(0.0);
+    badge->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setDuration(180);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 // The password check behind the dialog's Verify; a holder gone with its page refuses.
@@ -634,6 +649,8 @@ QWidget *BakongAccountsCard::buildRow(int index)
 
     const QString badgeText = bakongBadgeText(item);
     const QString id = account.id;
+    const bool badgeChanged = m_badges.contains(id) && m_badges.value(id) != int(item.verificationStatus);
+    m_badges.insert(id, int(item.verificationStatus));
     QPointer<BakongAccountsCard> self(this);
     if (m_wide) {
         auto *badge = new QToolButton(row);
@@ -644,6 +661,8 @@ QWidget *BakongAccountsCard::buildRow(int index)
         badge->setIcon(bakongBadgeIcon(item.verificationStatus));
         badge->setEnabled(mayReverify);
         connect(badge, &QToolButton::clicked, this, [this, id] { reverify(id); });
+        if (badgeChanged)
+            bakongFadeIn(badge);
         auto *toggle = new QToolButton(row);
         toggle->setObjectName(QStringLiteral("bakongToggleId"));
         toggle->setToolTip(revealed ? QStringLiteral("Hide ID") : QStringLiteral("Reveal ID"));
@@ -676,6 +695,8 @@ QWidget *BakongAccountsCard::buildRow(int index)
         badge->setAlignment(Qt::AlignCenter);
         badge->setToolTip(badgeText);
         badge->setPixmap(bakongBadgeIcon(item.verificationStatus).pixmap(20, 20));
+        if (badgeChanged)
+            bakongFadeIn(badge);
         auto *more = new QToolButton(row);
         more->setObjectName(QStringLiteral("bakongMore"));
         more->setToolTip(QStringLiteral("More"));

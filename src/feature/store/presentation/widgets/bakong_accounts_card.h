@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -57,6 +58,8 @@ private:
     QLabel *m_message;
     QProgressBar *m_busy;
     bool m_wide = true;
+    // The badge each row showed last, so that a change fades in.
+    QHash<QString, int> m_badges;
 };
 
 } // namespace zv
