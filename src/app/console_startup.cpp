@@ -18,6 +18,7 @@
 #include "feature/app_config/presentation/pages/app_config_routes.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/analytics/presentation/pages/store_overview_routes.h"
+#include "feature/store/presentation/pages/store_routes.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/auth/presentation/pages/auth_routes.h"
 #include "feature/banner/presentation/pages/banner_routes.h"
@@ -215,6 +216,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerDeliveryConfigRoutes();
         zv::registerProductReviewRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerReportRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerStoreRoutes([&root] { return root.permissionCubit.get(); });
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());

@@ -38,6 +38,9 @@
 #include "feature/pos/data/services/window_host_display_host.h"
 #include "feature/pos/domain/services/customer_display_clock.h"
 #include "feature/printing/domain/services/default_printer_profiles.h"
+#include "feature/store/data/repositories/store_bakong_repository_impl.h"
+#include "feature/store/data/repositories/store_repository_impl.h"
+#include "feature/store/presentation/cubit/bakong_accounts_cubit.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
@@ -135,6 +138,13 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<ProductRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<StoreAnalyticsRepository>([&locator] {
         return std::make_shared<StoreAnalyticsRepositoryImpl>(locator.get<ApiClient>(), locator.get<AuthService>());
+    });
+    locator.registerLazySingleton<StoreRepository>(
+        [&locator] { return std::make_shared<StoreRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<StoreBakongRepository>(
+        [&locator] { return std::make_shared<StoreBakongRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerFactory<BakongAccountsCubit>([&locator] {
+        return std::make_shared<BakongAccountsCubit>(locator.get<StoreBakongRepository>(), locator.get<AuthRepository>());
     });
     locator.registerLazySingleton<SellerRepository>(
         [&locator] { return std::make_shared<SellerRepositoryImpl>(locator.get<ApiClient>()); });

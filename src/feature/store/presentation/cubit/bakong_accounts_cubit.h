@@ -1,0 +1,66 @@
+#pragma once
+
+#include "feature/store/presentation/cubit/bakong_accounts_state.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace zv {
+
+class AuthRepository;
+class StoreBakongRepository;
+
+// A refusal of the holder itself (a short password, a closed window): its text is for the user.
+class BakongRefusal final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// The store's Bakong accounts: the list, its changes, the account checks one at a time and the
+// password window that sensitive changes need. Failures of the changes and of the password
+// check reach the caller after the state shows them.
+class BakongAccountsCubit final : public Cubit<BakongAccountsState> {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    BakongAccountsCubit(std::shared_ptr<StoreBakongRepository> repository, std::shared_ptr<AuthRepository> auth,
+                        Clock clock = {}, QObject *parent = nullptr);
+
+    QCoro::Task<void> load();
+    // A new default account redirects the store's payments: it needs the window too.
+    QCoro::Task<void> createAccount(StoreBakongAccountCreateBody body);
+    QCoro::Task<void> updateAccount(QString id, StoreBakongAccountUpdateBody body);
+    QCoro::Task<void> deleteAccount(QString id);
+    QCoro::Task<void> verifyAccount(QString id);
+    QCoro::Task<void> verifyPasswordForSensitiveOps(QString password);
+    void hideAccountIds();
+
+    bool canRevealAccountIds() const;
+    bool isWindowOpen() const;
+    QDateTime now() const;
+
+protected:
+    void onClose() override;
+
+private:
+    void startAutoVerification();
+    QCoro::Task<void> verifyAllAccounts(int generation);
+    QCoro::Task<void> verifyOne(BakongAccountListItem item, int generation);
+    void setVerificationState(const QString &id, BakongAccountVerificationStatus status,
+                              const std::optional<QString> &message);
+    void requirePasswordVerified() const;
+
+    std::shared_ptr<StoreBakongRepository> m_repository;
+    std::shared_ptr<AuthRepository> m_auth;
+    Clock m_clock;
+    int m_generation = 0;
+};
+
+} // namespace zv

@@ -1,0 +1,182 @@
+#include "core/storage/preferences.h"
+#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "feature/store/data/services/pos_terminal_settings.h"
+#include "shared/widgets/custom_buttons.h"
+#include "store_page_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+
+namespace zv {
+namespace {
+
+using testing::FakeResponse;
+using testing::storeJson;
+
+class StoreSettingsPageTest : public testing::StorePageFixture {
+protected:
+    int patches() const { return service.countOf(QStringLiteral("PATCH"), QStringLiteral("stores/s1")); }
+    void save() { QTest::mouseClick(find<QPushButton>("storeSaveButton"), Qt::LeftButton); }
+    bool saved(int count)
+    {
+        return testing::waitUntil([&] {
+            return patches() >= count && !std::holds_alternative<StoreUpdating>(page->storeCubit()->state());
+        });
+    }
+};
+
+TEST_F(StoreSettingsPageTest, ABlankNameIsRefusedAndNothingIsSent)
+{
+    signIn();
+    open();
+    ASSERT_TRUE(formShown());
+    EXPECT_EQ(fieldText("storeNameField"), QStringLiteral("Psar Thmei Corner"));
+    type("storeNameField", QStringLiteral("   "));
+    save();
+    testing::spinFor(50);
+    EXPECT_EQ(find<CustomTextField>("storeNameField")->errorText(), t("common.required"));
+    EXPECT_EQ(patches(), 0);
+}
+
+TEST_F(StoreSettingsPageTest, SaveWritesThePointOfSaleValuesFirstAndClearsAnEmptiedField)
+{
+    signIn();
+    open();
+    ASSERT_TRUE(formShown());
+    ASSERT_TRUE(testing::waitUntil([&] { return !find<QWidget>("storePosBusy")->isVisible(); }));
+    EXPECT_FALSE(Preferences::shared().contains(QStringLiteral("pos_idle_timeout_minutes")));
+    QJsonObject answer = storeJson();
+    answer.remove(QStringLiteral("description"));
+    service.on(QStringLiteral("PATCH"), QStringLiteral("stores/s1"), FakeResponse::ok(answer));
+    type("storeDescriptionField", QStringLiteral("  "));
+    type("storeNameField", QStringLiteral(" Corner Two "));
+    save();
+    ASSERT_TRUE(saved(1));
+    const QJsonObject body = service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("stores/s1")).last().jsonObject();
+    EXPECT_EQ(body.value(QStringLiteral("name")).toString(), QStringLiteral("Corner Two"));
+    EXPECT_EQ(body.value(QStringLiteral("description")), QJsonValue(QString()));
+    EXPECT_FALSE(body.contains(QStringLiteral("logo")));
+    EXPECT_EQ(Preferences::shared().integer(QStringLiteral("pos_idle_timeout_minutes")), 10);
+    EXPECT_TRUE(Preferences::shared().contains(QStringLiteral("pos_terminal_id")));
+}
+
+TEST_F(StoreSettingsPageTest, AFailedSaveKeepsWhatWasTypedAndChosenForTheNextTry)
+{
+    signIn();
+    picker->path = writeJpeg(QStringLiteral("banner-source.jpg"), {2400, 1200});
+    open();
+    ASSERT_TRUE(formShown());
+    testing::ToastRecorder toasts(page);
+    QTest::mouseClick(find<QWidget>("storeBannerFrame"), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return find<QWidget>("storeBannerFrame")->property("showsChosen").toBool(); }));
+    EXPECT_EQ(picker->qualities, QList<int>{85});
+    service.on(QStringLiteral("PATCH"), QStringLiteral("stores/s1"), FakeResponse::failure(500, QStringLiteral("Storage is down")));
+    type("storeNameField", QStringLiteral("Corner Two"));
+    save();
+    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<StoreError>(page->storeCubit()->state()); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return !toasts.texts().isEmpty(); }));
+    EXPECT_EQ(fieldText("storeNameField"), QStringLiteral("Corner Two"));
+    EXPECT_TRUE(find<QWidget>("storeBannerFrame")->property("showsChosen").toBool());
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("storeSettingsErrorView")));
+
+    QJsonObject answer = storeJson();
+    answer.insert(QStringLiteral("name"), QStringLiteral("Corner Two"));
+    answer.insert(QStringLiteral("banner_url"), QString(service.origin() + QStringLiteral("/media/b-2.jpg")));
+    service.on(QStringLiteral("PATCH"), QStringLiteral("stores/s1"), FakeResponse::ok(answer));
+    save();
+    ASSERT_TRUE(saved(2));
+    const testing::FakeRequest second = service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("stores/s1")).last();
+    QStringList parts;
+    for (const auto &part : second.parts)
+        parts.append(part.name);
+    EXPECT_TRUE(parts.contains(QStringLiteral("banner")));
+    EXPECT_FALSE(parts.contains(QStringLiteral("logo")));
+    EXPECT_EQ(QString::fromUtf8(second.parts.first().data), QStringLiteral("Corner Two"));
+    // The upload was made smaller before it left.
+    QImage sent;
+    ASSERT_TRUE(sent.loadFromData(second.parts.last().data));
+    EXPECT_EQ(sent.width(), 1920);
+    ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("store.update_success")); }));
+    QWidget *frame = find<QWidget>("storeBannerFrame");
+    EXPECT_FALSE(frame->property("showsChosen").toBool());
+    EXPECT_EQ(frame->property("shownUrl").toString(), answer.value(QStringLiteral("banner_url")).toString());
+}
+
+TEST_F(StoreSettingsPageTest, TheHeaderChipKeepsTheSavedStatusUntilASave)
+{
+    signIn();
+    open();
+    ASSERT_TRUE(formShown());
+    auto chipStatus = [&] { return find<QLabel>("storeStatusChip")->property("status").toString(); };
+    EXPECT_EQ(chipStatus(), QStringLiteral("active"));
+    find<QCheckBox>("storeStatusSwitch")->setChecked(false);
+    EXPECT_EQ(chipStatus(), QStringLiteral("active"));
+    QJsonObject answer = storeJson();
+    answer.insert(QStringLiteral("status"), QStringLiteral("inactive"));
+    service.on(QStringLiteral("PATCH"), QStringLiteral("stores/s1"), FakeResponse::ok(answer));
+    save();
+    ASSERT_TRUE(saved(1));
+    EXPECT_EQ(service.requests().last().jsonObject().value(QStringLiteral("status")).toString(), QStringLiteral("inactive"));
+    ASSERT_TRUE(testing::waitUntil([&] { return chipStatus() == QStringLiteral("inactive"); }));
+}
+
+TEST_F(StoreSettingsPageTest, WithoutTheUpdatePermissionThereIsNoSaveButton)
+{
+    signIn();
+    open({{QStringLiteral("store"), QStringLiteral("view")}});
+    ASSERT_TRUE(formShown());
+    EXPECT_FALSE(find<PermissionGuard>("storeSaveGuard")->isVisible());
+    EXPECT_TRUE(find<QWidget>("storeNameField")->isVisible());
+}
+
+TEST_F(StoreSettingsPageTest, NoStoreIdShowsItsMessageWhileTheAccountsStillLoad)
+{
+    signIn(nullptr);
+    open();
+    ASSERT_TRUE(testing::waitUntil([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("store/bakong/accounts")) == 1; }));
+    auto *error = find<QWidget>("storeSettingsErrorView");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->property("message").toString(), t("store.no_store"));
+    EXPECT_FALSE(error->findChild<QPushButton *>());
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("stores/s1")), 0);
+}
+
+TEST_F(StoreSettingsPageTest, AFailedLoadOffersARetryThatLoadsAgain)
+{
+    signIn();
+    service.on(QStringLiteral("GET"), QStringLiteral("stores/s1"), FakeResponse::failure(500, QStringLiteral("Down")));
+    open();
+    ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("storeSettingsErrorView")); }));
+    service.on(QStringLiteral("GET"), QStringLiteral("stores/s1"), FakeResponse::ok(storeJson()));
+    auto *retry = find<QWidget>("storeSettingsErrorView")->findChild<QPushButton *>();
+    ASSERT_TRUE(retry);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(formShown());
+    EXPECT_EQ(fieldText("storeNameField"), QStringLiteral("Psar Thmei Corner"));
+}
+
+TEST(StoreSettingsLabelTest, ThePreviewUsesTheFixedSampleAndDesign)
+{
+    const ProductLabelData data = storeSettingsSampleLabel(QStringLiteral("Corner"));
+    EXPECT_EQ(data.name, QStringLiteral("Sample Product"));
+    EXPECT_EQ(data.price, 12.5);
+    EXPECT_EQ(data.barcode, QStringLiteral("123456789012"));
+    EXPECT_EQ(data.sku, QStringLiteral("SKU-001"));
+    EXPECT_EQ(data.storeName, QStringLiteral("Corner"));
+    EXPECT_FALSE(data.weight.has_value());
+    const ProductLabelConfig config = storeSettingsPreviewConfig();
+    EXPECT_EQ(config.size, LabelSize::size50x80);
+    EXPECT_EQ(config.barcodeType, BarcodeLabelType::qrCode);
+    EXPECT_TRUE(config.showStoreName);
+    EXPECT_FALSE(config.showSku);
+    EXPECT_FALSE(config.showBarcodeText);
+    EXPECT_EQ(config.usdToKhrRate, 4100.0);
+    EXPECT_EQ(config.marginMm, 2.0);
+    EXPECT_EQ(config.nameMaxLines, 2);
+    EXPECT_EQ(config.priceTextAlign, LabelTextAlign::right);
+    EXPECT_EQ(config.nameTextAlign, LabelTextAlign::left);
+}
+
+} // namespace
+} // namespace zv
