@@ -4,6 +4,7 @@
 #include "feature/promotion/presentation/pages/promotions_page.h"
 #include "feature/promotion/presentation/widgets/coupon_cards_view.h"
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
+#include "feature/promotion/presentation/widgets/flash_sale_tab.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "promotion_page_fixture.h"
 
@@ -120,7 +121,7 @@ TEST_F(PromotionsPageTest, SwitchingSectionsKeepsBothAliveAndLoadsNothing)
     const qsizetype before = repo->calls.size();
     QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("promotionsSegment_1")), Qt::LeftButton);
     EXPECT_EQ(page->section(), 1);
-    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("flashSaleSectionPlaceholder"))->isVisible());
+    EXPECT_TRUE(page->flashSaleTab()->isVisible());
     QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("promotionsSegment_0")), Qt::LeftButton);
     EXPECT_EQ(page->section(), 0);
     EXPECT_EQ(repo->calls.size(), before);

@@ -11,11 +11,12 @@
 #include "feature/promotion/presentation/pages/coupon_wizard_page.h"
 #include "feature/promotion/presentation/widgets/coupon_cards_view.h"
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
+#include "feature/promotion/presentation/widgets/flash_sale_tab.h"
 #include "shared/widgets/collapsing_header.h"
-#include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -163,11 +164,19 @@ struct PromotionsPage::Parts {
     QWidget *contentHolder = nullptr;
     QStackedWidget *sectionsStack = nullptr;
     CouponTab *couponTab = nullptr;
+    FlashSaleTab *flashSaleTab = nullptr;
     PermissionGuard *addGuards[2] = {};
 
     void recount();
     void applyExpansion(double t);
     void followList();
+    int listOffset() const
+    {
+        return (section == 0 ? static_cast<QAbstractScrollArea *>(couponTab->cardsView())
+                             : static_cast<QAbstractScrollArea *>(flashSaleTab->cardsView()))
+            ->verticalScrollBar()
+            ->value();
+    }
     void placeOverlays();
     void setSection(int index);
     QCoro::Task<> openWizard();
@@ -304,9 +313,8 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
     centre->addWidget(m_d->sectionsStack, 1);
     m_d->couponTab = new CouponTab(m_d->coupons, m_d->services, m_d->sectionsStack);
     m_d->sectionsStack->addWidget(m_d->couponTab);
-    auto *flashSales = new EmptyView(std::nullopt, m_d->sectionsStack);
-    flashSales->setObjectName(QStringLiteral("flashSaleSectionPlaceholder"));
-    m_d->sectionsStack->addWidget(flashSales);
+    m_d->flashSaleTab = new FlashSaleTab(m_d->sales, m_d->services, m_d->sectionsStack);
+    m_d->sectionsStack->addWidget(m_d->flashSaleTab);
     layout->addWidget(m_d->contentHolder, 1);
 
     const char *resources[] = {"coupon", "flash_sale"};
@@ -325,7 +333,7 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
         m_d->addGuards[i]->setObjectName(QStringLiteral("promotionsAddGuard_%1").arg(QString::fromLatin1(resources[i])));
         connect(add, &QPushButton::clicked, this, [this] { detach(m_d->openWizard(), kPromotionsTag); });
     }
-    // The flash sales come with their own section; until then that section offers no add.
+    // Flash sales are not added from here yet: their wizard is still to come.
     m_d->addGuards[1]->setVisible(false);
 
     if (QToolButton *back = m_d->header->findChild<QToolButton *>(QStringLiteral("collapsingHeaderBack")))
@@ -333,7 +341,9 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
     connect(m_d->coupons.get(), &StateHolder::stateChanged, this, [this] { m_d->recount(); });
     connect(m_d->sales.get(), &StateHolder::stateChanged, this, [this] { m_d->recount(); });
     connect(m_d->couponTab->cardsView()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_d->followList(); });
+    connect(m_d->flashSaleTab->cardsView()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_d->followList(); });
     m_d->couponTab->cardsView()->setScrollReserve(2 * (expandedHeight - toolbarHeight));
+    m_d->flashSaleTab->cardsView()->setScrollReserve(2 * (expandedHeight - toolbarHeight));
     m_d->segments[0]->setSelected(true);
     m_d->recount();
     m_d->applyExpansion(1);
@@ -361,6 +371,11 @@ std::shared_ptr<FlashSaleCubit> PromotionsPage::flashSaleCubit() const
 CouponTab *PromotionsPage::couponTab() const
 {
     return m_d->couponTab;
+}
+
+FlashSaleTab *PromotionsPage::flashSaleTab() const
+{
+    return m_d->flashSaleTab;
 }
 
 int PromotionsPage::section() const
@@ -442,9 +457,7 @@ void PromotionsPage::Parts::applyExpansion(double t)
 
 void PromotionsPage::Parts::followList()
 {
-    if (section != 0)
-        return;
-    header->setOffset(couponTab->cardsView()->verticalScrollBar()->value());
+    header->setOffset(listOffset());
     applyExpansion(1 - header->collapse());
 }
 
@@ -470,7 +483,7 @@ void PromotionsPage::Parts::setSection(int index)
     for (int i = 0; i < 2; ++i)
         segments[i]->setSelected(i == index);
     addGuards[0]->setVisible(index == 0);
-    header->setOffset(index == 0 ? couponTab->cardsView()->verticalScrollBar()->value() : 0);
+    header->setOffset(listOffset());
     applyExpansion(1 - header->collapse());
 }
 

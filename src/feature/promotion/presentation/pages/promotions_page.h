@@ -12,6 +12,7 @@ namespace zv {
 class CouponCubit;
 class CouponTab;
 class FlashSaleCubit;
+class FlashSaleTab;
 
 // The seller's promotions: a collapsing header with the statistics, the coupons and flash
 // sales sections behind a two-way selector, and the add button of the selected kind. The page
@@ -31,6 +32,7 @@ public:
     std::shared_ptr<CouponCubit> couponCubit() const;
     std::shared_ptr<FlashSaleCubit> flashSaleCubit() const;
     CouponTab *couponTab() const;
+    FlashSaleTab *flashSaleTab() const;
     int section() const;
     void setSection(int section);
     // The header at expansion `t` (1 open, 0 closed), as a scroll would leave it.

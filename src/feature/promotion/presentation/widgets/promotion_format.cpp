@@ -132,4 +132,89 @@ PromotionHeaderOpacity promotionHeaderOpacity(double t)
     return {std::clamp((t - 0.15) / 0.65, 0.0, 1.0), std::clamp((t - 0.05) / 0.75, 0.0, 1.0)};
 }
 
+QString flashSaleTruncateId(const QString &text)
+{
+    if (text.size() <= 16)
+        return text;
+    return text.left(8) + QChar(0x2026) + text.right(6);
+}
+
+QString flashSaleDuration(qint64 seconds)
+{
+    seconds = std::max<qint64>(0, seconds);
+    const qint64 days = seconds / 86400, hours = seconds / 3600, minutes = seconds / 60;
+    if (days >= 1)
+        return QStringLiteral("%1d %2h").arg(days).arg(hours % 24);
+    if (hours >= 1)
+        return QStringLiteral("%1h %2m").arg(hours).arg(minutes % 60);
+    return QStringLiteral("%1m %2s").arg(minutes).arg(seconds % 60);
+}
+
+FlashSaleProgress flashSaleProgress(qint64 sold, qint64 limit)
+{
+    FlashSaleProgress progress;
+    progress.colour = QColor(0xFF43A047);
+    if (limit < 1)
+        return progress;
+    sold = std::max<qint64>(0, sold);
+    // Integers, so that a sale exactly at a threshold takes its colour.
+    if (4 * sold >= 3 * limit)
+        progress.colour = QColor(0xFFE53935);
+    else if (5 * sold >= 2 * limit)
+        progress.colour = QColor(0xFFFB8C00);
+    progress.percent = int(std::clamp<qint64>((sold * 200 + limit) / (2 * limit), 0, 100));
+    progress.fraction = std::clamp(double(sold) / double(limit), 0.0, 1.0);
+    return progress;
+}
+
+FlashSaleTimeLine flashSaleTimeLine(const FlashSale &sale, const QDateTime &now)
+{
+    if (sale.status == FlashSaleStatus::active) {
+        const qint64 remaining = now.secsTo(sale.endAt);
+        if (remaining < 0)
+            return {QStringLiteral("timer_off"), t("promotion.flash_sale.card.time.ended"), QColor(0xFF9E9E9E), false};
+        return {QStringLiteral("timer"), t("promotion.flash_sale.card.time.ends_in", {{"duration", flashSaleDuration(remaining)}}),
+                remaining >= 3600 ? QColor(0xFF388E3C) : QColor(0xFFE53935), true};
+    }
+    if (sale.status == FlashSaleStatus::scheduled && sale.startAt >= now)
+        return {QStringLiteral("schedule"),
+                t("promotion.flash_sale.card.time.starts_in", {{"duration", flashSaleDuration(now.secsTo(sale.startAt))}}),
+                QColor(0xFF1976D2), false};
+    const QString pattern = QStringLiteral("MMM d, HH:mm");
+    const QLocale locale;
+    return {QStringLiteral("home_calendar_week"),
+            locale.toString(sale.startAt.toLocalTime(), pattern) + QStringLiteral(" \u2192 ") + locale.toString(sale.endAt.toLocalTime(), pattern),
+            QColor(), false};
+}
+
+FlashSaleColours flashSaleColours(FlashSaleStatus status)
+{
+    switch (status) {
+    case FlashSaleStatus::scheduled:
+        return {QColor(0xFF2563EB), QColor(0xFF60A5FA), QColor(0xFF1976D2)};
+    case FlashSaleStatus::active:
+        return {QColor(0xFF16A34A), QColor(0xFF22C55E), QColor(0xFF388E3C)};
+    case FlashSaleStatus::ended:
+        return {QColor(0xFF6B7280), QColor(0xFF9CA3AF), QColor(0xFF757575)};
+    case FlashSaleStatus::cancelled:
+        break;
+    }
+    return {QColor(0xFFDC2626), QColor(0xFFF87171), QColor(0xFFD32F2F)};
+}
+
+int flashSaleGridColumns(int available, int windowWidth)
+{
+    const bool wide = windowWidth >= 900;
+    if (!wide && promotionScreenFor(windowWidth) != PromotionScreen::tablet)
+        return 1;
+    const int cell = wide ? 560 : 460;
+    const int columns = (std::max(0, available) + 12) / (cell + 12);
+    return std::clamp(columns, 2, wide ? 6 : 4);
+}
+
+double flashSaleTileRatio(int windowWidth)
+{
+    return windowWidth >= 900 ? 1.55 : 1.45;
+}
+
 } // namespace zv

@@ -65,4 +65,36 @@ struct PromotionHeaderOpacity {
 };
 PromotionHeaderOpacity promotionHeaderOpacity(double t);
 
+// A flash sale card's product line: 16 characters whole, a longer text as its first 8,
+// "…" and its last 6.
+QString flashSaleTruncateId(const QString &text);
+// "2d 5h", "3h 7m" or "0m 42s" of a span in seconds.
+QString flashSaleDuration(qint64 seconds);
+
+struct FlashSaleProgress {
+    int percent = 0; // sold * 100 / limit, halves up, 0..100; 0 without a limit
+    double fraction = 0;
+    QColor colour;   // red from three quarters, orange from two fifths, else green
+};
+FlashSaleProgress flashSaleProgress(qint64 sold, qint64 limit);
+
+// The card's time line at `now`.
+struct FlashSaleTimeLine {
+    QString icon;
+    QString text;
+    QColor colour; // invalid: the muted text colour
+    bool highlight = false;
+};
+FlashSaleTimeLine flashSaleTimeLine(const FlashSale &sale, const QDateTime &now);
+
+// The header's gradient ends and the sale price's colour by status.
+struct FlashSaleColours {
+    QColor from, to, price;
+};
+FlashSaleColours flashSaleColours(FlashSaleStatus status);
+
+// Grid columns of a flash sale list `available` wide; 1 means a single-column list.
+int flashSaleGridColumns(int available, int windowWidth);
+double flashSaleTileRatio(int windowWidth);
+
 } // namespace zv
