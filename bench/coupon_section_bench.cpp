@@ -91,16 +91,28 @@ void couponBenchRun()
     QElapsedTimer timer;
     timer.start();
     cubit->emit(zv::coupon_state::Submitting{});
+    const double emitted = couponBenchMs(timer);
     view->viewport()->repaint();
     g_couponKeepMs = std::max(g_couponKeepMs, couponBenchMs(timer));
+    if (qEnvironmentVariableIsSet("ZV_BENCH_PARTS"))
+        std::printf("kept list: state %.2f ms, paint %.2f ms\n", emitted, couponBenchMs(timer) - emitted);
     cubit->emit(zv::coupon_state::Loaded{cubit->coupons(), cubit->page(), true, false});
 
+    // Wheel steps of 120 through the start, the middle and the end of the list.
     QScrollBar *bar = view->verticalScrollBar();
-    for (int y = 0; y <= bar->maximum(); y += std::max(40, bar->maximum() / 400)) {
+    QList<int> offsets;
+    for (int from : {0, bar->maximum() / 2, std::max(0, bar->maximum() - 6000)})
+        for (int y = from; y <= std::min(bar->maximum(), from + 6000); y += 120)
+            offsets.append(y);
+    for (int y : offsets) {
         timer.start();
         bar->setValue(y);
+        const double scrolled = couponBenchMs(timer);
         view->viewport()->repaint();
-        g_couponFrameMs = std::max(g_couponFrameMs, couponBenchMs(timer));
+        const double frame = couponBenchMs(timer);
+        if (frame > 16 && qEnvironmentVariableIsSet("ZV_BENCH_PARTS"))
+            std::printf("frame at %d: scroll %.2f ms, paint %.2f ms\n", y, scrolled, frame - scrolled);
+        g_couponFrameMs = std::max(g_couponFrameMs, frame);
     }
     const qsizetype held = cubit->coupons().size();
     timer.start();

@@ -6,6 +6,7 @@
 #include "feature/promotion/presentation/widgets/coupon_card.h"
 #include "feature/promotion/presentation/widgets/coupon_cards_view.h"
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
+#include "feature/promotion/presentation/widgets/flash_sale_tab.h"
 #include "promotion_page_fixture.h"
 #include "stand_in_routes.h"
 #include "support/fake_service.h"
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -99,6 +101,14 @@ TEST_F(PromotionScreenshots, PageSheetsDialogsAndWizard)
         ASSERT_TRUE(testing::waitUntil([&] { return (dialog = promotionShotDialog(QStringLiteral("couponPauseDialog"))); }));
         shoot(dialog, QStringLiteral("coupon_pause_dialog") + suffix);
         closeDialogs();
+
+        page->setSection(1);
+        ASSERT_TRUE(testing::waitUntil([&] { return page->flashSaleTab()->shownView() == u"list"; }));
+        for (int tab = 0; tab < 3; ++tab) {
+            page->flashSaleTab()->findChild<QTabBar *>(QStringLiteral("flashSaleTabs"))->setCurrentIndex(tab);
+            shoot(&host, QStringLiteral("flash_sales_tab%1").arg(tab) + suffix);
+        }
+        page->setSection(0);
 
         auto *wizard = push(new CouponWizardPage(page->couponCubit(), page->couponTab()->cachedCoupons().first(), standInServices()));
         (void)wizard;

@@ -199,7 +199,6 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_d->header = new CollapsingHeader(expandedHeight, toolbarHeight, this);
-    m_d->header->setObjectName(QStringLiteral("promotionsHeader"));
     m_d->header->setBackground(s.primary);
     m_d->header->setTitle(QString());
     layout->addWidget(m_d->header);

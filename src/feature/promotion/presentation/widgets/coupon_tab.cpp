@@ -25,6 +25,7 @@
 
 #include <QButtonGroup>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,6 +50,11 @@ namespace {
 
 const QString kCouponTabTag = QStringLiteral("[CouponTab]");
 const QColor kCouponBulkAmber(0xFFFBA205);
+
+QCoro::Task<> couponTabLoad(std::shared_ptr<CouponCubit> cubit)
+{
+    co_await cubit->loadCoupons(false);
+}
 
 QLabel *couponBulkCaption(const QString &text, QWidget *parent)
 {
@@ -491,17 +497,19 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, PromotionPageServices s
     m_d->empty = new QWidget(body);
     m_d->empty->setObjectName(QStringLiteral("couponEmptyBox"));
     m_d->listArea = new QWidget(body);
-    auto *listLayout = new QVBoxLayout(m_d->listArea);
+    // The busy bar lies over the top edge of the list, in the same cell.
+    auto *listLayout = new QGridLayout(m_d->listArea);
     listLayout->setContentsMargins(0, 0, 0, 0);
     m_d->cards = new CouponCardsView;
     m_d->refresher = new EasyRefresher(m_d->refreshController, m_d->cards, m_d->listArea);
     m_d->refresher->setObjectName(QStringLiteral("couponRefresher"));
     m_d->refresher->setConfig(RefreshConfig{true, true, 72, 68, 160});
-    listLayout->addWidget(m_d->refresher);
+    listLayout->addWidget(m_d->refresher, 0, 0);
     m_d->busyLine = busyBar(QStringLiteral("couponBusyBar"), m_d->listArea);
     m_d->busyLine->setMinimumSize(0, 3);
     m_d->busyLine->setMaximumSize(QWIDGETSIZE_MAX, 3);
     m_d->busyLine->hide();
+    listLayout->addWidget(m_d->busyLine, 0, 0, Qt::AlignTop);
     for (QWidget *w : {m_d->spinner, m_d->errorSlot, m_d->empty, m_d->listArea})
         m_d->stack->addWidget(w);
     column->addWidget(body, 1);
@@ -569,7 +577,6 @@ void CouponTab::Parts::showList(bool hasMore, bool isBusy)
     shown = QStringLiteral("list");
     stack->setCurrentWidget(listArea);
     busy = isBusy;
-    busyLine->setGeometry(0, 0, listArea->width(), 3);
     busyLine->setVisible(isBusy);
     busyLine->raise();
 }
@@ -597,8 +604,7 @@ void CouponTab::Parts::render(const CouponState &state)
         QPointer<CouponTab> self(tab);
         errorView = new ErrorView(error->message, [self, this] {
             if (self)
-                detach([](std::shared_ptr<CouponCubit> c) -> QCoro::Task<> { co_await c->loadCoupons(false); }(cubit),
-                       kCouponTabTag);
+                detach(couponTabLoad(cubit), kCouponTabTag);
         });
         errorView->setObjectName(QStringLiteral("couponErrorView"));
         errorSlot->layout()->addWidget(errorView);
