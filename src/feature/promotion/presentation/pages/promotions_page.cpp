@@ -262,7 +262,7 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
         badges->setSpacing(8);
         badges->addWidget(promotionsBadge(name + QStringLiteral("_active"), QColor(0xFF4ADE80), QStringLiteral("promotion.stats.active"),
                                           &m_d->counters[i * 2], card));
-        badges->addWidget(promotionsBadge(name + QStringLiteral("_upcoming"), QColor(0xFFFBBF24),
+        badges->addWidget(promotionsBadge(name + QStringLiteral("_upcoming"), QColor(0xFF93C5FD),
                                           QStringLiteral("promotion.stats.upcoming"), &m_d->counters[i * 2 + 1], card));
         badges->addStretch();
         cardColumn->addLayout(badges);
