@@ -64,6 +64,26 @@ const CouponSeed kCouponSeeds[] = {
     {"ការលក់ពិសេស · Flash Friday", "FRIDAY", "percent", 35, -1, 1, 100, 94, 1, 20, true},
     {"ទឹកដូង · Coconut Days", "COCO", "fixed", 0.25, -9, 21, 500, 120, 4, 0, false},
     {"បាយសាច់ជ្រូក · Breakfast Set", "BAISACH", "fixed", 0.75, -11, 19, 400, 201, 0, 2, true},
+    {"ស្ទើរអស់ · Almost Gone", "LAST10", "percent", 10, -3, 9, 10, 9, 1, 0, true},
+    {"អស់ហើយ · All Claimed", "FULL10", "fixed", 1, -6, 3, 10, 10, 1, 0, true},
+    {"លើសកំណត់ · Over Claimed", "OVER12", "percent", 12.5, -9, 1, 10, 12, 1, 5, true},
+    {"ផ្កាយមាស · Gold Stars", "GOLD", "percent", 7, 0, 0, 0, 48, 0, 0, true},
+    {"ទិញពីរ · Buy Two", "BUYTWO", "fixed", 1.25, 5, 35, 300, 0, 2, 6, false},
+    {"ស្រាបៀរ · Cold Beer Night", "BEER", "fixed", 0.5, -14, -2, 150, 97, 3, 4, false},
+    {"ខែប្រាំ · May Days", "MAY24", "percent", 9, -300, -270, 400, 222, 2, 0, false},
+    {"ពិសេសព្រឹក · Dawn Market", "DAWN", "percent", 6, 1, 31, 0, 0, 1, 0, true},
+    {"កូនក្មេង · Kids Corner", "KIDS", "fixed", 2, -20, 40, 90, 44, 1, 10, true},
+    {"គ្រូបង្រៀន · Teachers", "TEACH", "percent", 15, -45, 75, 0, 61, 1, 0, true},
+    {"ភេសជ្ជៈក្តៅ · Hot Drinks", "HOTCUP", "fixed", 0.3, -5, 25, 800, 312, 6, 1.5, true},
+    {"ពេលល្ងាច · Happy Hour", "HAPPY", "percent", 20, -2, 28, 500, 451, 5, 0, true},
+    {"ផ្លែឈើ · Fresh Fruit", "FRUIT", "fixed", 1.75, 7, 21, 200, 0, 1, 9, true},
+    {"ម្ហូបខ្មែរ · Khmer Kitchen", "AMOK", "percent", 11, -60, -30, 300, 187, 2, 0, false},
+    {"អ្នកជិតខាង · Neighbours", "NEAR", "fixed", 3.5, -1, 60, 0, 5, 1, 25, true},
+    {"រដូវវស្សា · Rainy Season", "RAIN", "percent", 13, -100, -10, 600, 598, 3, 0, false},
+    {"ថ្ងៃសុក្រ · Friday Lunch", "LUNCHFRI", "fixed", 1, 2, 9, 100, 0, 1, 4, false},
+    {"ដំណើរកម្សាន្ត · Travel Snacks", "TRAVEL", "percent", 8, -18, 12, 250, 131, 2, 7, true},
+    {"អាហារពេលល្ងាច · Dinner Set", "DINNER", "fixed", 2.25, -4, 16, 220, 76, 0, 11, true},
+    {"អរគុណ · Thank You", "THANKYOU", "percent", 5, 0, 0, 0, 19, 1, 0, false},
 };
 
 struct FlashSaleSeed {
@@ -74,7 +94,7 @@ struct FlashSaleSeed {
     const char *status;
     int limit;
     int sold;
-    int boostDays; // 0: not boosted
+    int boostDays; // 0: not boosted; below 0: boosted until that many days ago
     int priority;
 };
 
@@ -87,6 +107,23 @@ const FlashSaleSeed kFlashSaleSeeds[] = {
     {6, 10, -30, 6, "cancelled", 60, 14, 0, 0},
     {7, 18, -1, 23, "active", 45, 5, 1, 80},
     {12, 22, -200, -150, "ended", 20, 17, 0, 0},
+    {1, 12, -4, 20, "active", 200, 151, 1, 60},
+    {3, 35, -12, 2, "active", 25, 24, 0, 0},
+    {4, 8, 6, 30, "scheduled", 120, 0, 0, 0},
+    {5, 50, 48, 50, "scheduled", 10, 0, 1, 200},
+    {9, 17, -72, -24, "ended", 60, 41, 0, 0},
+    {13, 28, -30, -6, "cancelled", 35, 3, 0, 0},
+    {14, 14, -3, 45, "active", 90, 30, -7, 40},
+    {15, 45, 100, 124, "scheduled", 15, 0, 0, 0},
+    {16, 19, -500, -480, "ended", 70, 70, 0, 0},
+    {17, 23, -8, 16, "active", 40, 16, 0, 0},
+    {18, 30, 12, 36, "scheduled", 64, 0, -7, 30},
+    {19, 11, -120, -96, "cancelled", 80, 0, 0, 0},
+    {0, 26, -1, 1, "active", 12, 4, 0, 0},
+    {2, 9, -300, -280, "ended", 100, 88, 0, 0},
+    {6, 33, 30, 34, "scheduled", 30, 0, 0, 0},
+    {7, 21, -50, -20, "ended", 45, 19, 0, 0},
+    {8, 16, -10, 14, "active", 75, 60, 2, 90},
 };
 
 struct PromotionStore {
@@ -210,7 +247,8 @@ QJsonObject flashSaleFromSeed(const FlashSaleSeed &seed, int n, const QDateTime 
                   {QStringLiteral("quantity_sold"), seed.sold},
                   {QStringLiteral("created_at"), promoUtcText(now.addDays(-10))},
                   {QStringLiteral("updated_at"), promoUtcText(now.addDays(-1))}};
-    if (seed.boostDays > 0) {
+    // A negative boost ended that many days ago.
+    if (seed.boostDays != 0) {
         s.insert(QStringLiteral("boost_priority"), seed.priority);
         s.insert(QStringLiteral("boosted_until"), promoUtcText(now.addDays(seed.boostDays)));
     }
@@ -259,8 +297,8 @@ QJsonObject couponAnalyticsOf(const QJsonObject &coupon, const QDateTime &now)
     const double perOrder = percent ? averageOrder * amount / 100.0 : amount;
     QJsonArray usage;
     int left = used;
-    for (int day = 6; day >= 0; --day) {
-        const int count = day == 0 ? left : std::min(left, (used / 7) + (day % 3));
+    for (int day = 13; day >= 0; --day) {
+        const int count = day == 0 ? left : std::min(left, (used / 14) + (day % 3));
         left -= count;
         usage.append(QJsonObject{{QStringLiteral("date"), now.addDays(-day).date().toString(Qt::ISODate)},
                                  {QStringLiteral("count"), count}});
@@ -371,7 +409,7 @@ void installPromotionRoutes(zv::testing::FakeService &service)
         if (code.isEmpty())
             return FakeResponse::failure(422, QStringLiteral("A coupon needs a code"));
         if (couponCodeTaken(*store, code))
-            return FakeResponse::failure(409, QStringLiteral("The code %1 is already used").arg(code));
+            return FakeResponse::failure(422, QStringLiteral("Coupon code already exists"));
         const QString stamp = promoUtcText(QDateTime::currentDateTimeUtc());
         QJsonObject coupon{{QStringLiteral("_id"), promoCouponId(store->nextCoupon++)},
                            {QStringLiteral("used_count"), 0},
@@ -396,8 +434,12 @@ void installPromotionRoutes(zv::testing::FakeService &service)
             return FakeResponse::failure(422, QStringLiteral("count must be from 1 to 5000"));
         QJsonArray codes;
         const QString stamp = promoUtcText(QDateTime::currentDateTimeUtc());
-        for (int serial = store->nextCoupon * 37; codes.size() < count; serial += 7919) {
-            const QString code = prefix + u'-' + QString::number(100000 + serial % 900000, 36).toUpper();
+        // The prefix and six characters that cannot be misread (no I, O, 0 or 1).
+        static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+        for (quint64 serial = quint64(store->nextCoupon) * 7919; codes.size() < count; serial += 104729) {
+            QString code = prefix;
+            for (quint64 rest = serial, i = 0; i < 6; ++i, rest /= 32)
+                code += alphabet.at(int(rest % 32));
             if (couponCodeTaken(*store, code))
                 continue;
             QJsonObject coupon{{QStringLiteral("_id"), promoCouponId(store->nextCoupon++)},
@@ -422,7 +464,7 @@ void installPromotionRoutes(zv::testing::FakeService &service)
         if (const QString problem = couponProblem(merged); !problem.isEmpty())
             return FakeResponse::failure(422, problem);
         if (couponCodeTaken(*store, merged.value(QStringLiteral("code")).toString(), promoPathId(r)))
-            return FakeResponse::failure(409, QStringLiteral("The code is already used"));
+            return FakeResponse::failure(422, QStringLiteral("Coupon code already exists"));
         merged.insert(QStringLiteral("updated_at"), promoUtcText(QDateTime::currentDateTimeUtc()));
         *it = merged;
         return FakeResponse::ok(merged);

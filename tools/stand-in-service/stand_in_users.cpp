@@ -61,6 +61,8 @@ const Grant kStoreOwnerGrants[] = {
     {"store", "settings", "manage", "Manage store settings"},
     {"orders", "review", "manage", "Answer product reviews · ឆ្លើយតបការវាយតម្លៃ"},
     {"reports", "analytics", "export", "Export reports · នាំចេញរបាយការណ៍"},
+    {"marketing", "coupon", "manage", "Manage coupons · គ្រប់គ្រងគូប៉ុង"},
+    {"marketing", "flash_sale", "manage", "Manage flash sales · គ្រប់គ្រងការលក់បន្ទាន់"},
 };
 
 // The platform administrator's own entries need no pair; the overview and the inbox do.

@@ -105,6 +105,11 @@ void CollapsingHeader::refit()
     apply(m_area->verticalScrollBar()->value());
 }
 
+void CollapsingHeader::setOffset(int offset)
+{
+    apply(offset);
+}
+
 qreal CollapsingHeader::collapse() const
 {
     if (m_expanded == m_toolbar)

@@ -32,6 +32,9 @@ public:
     void setBackVisible(bool visible);
 
     void follow(QScrollArea *area);
+    // Drives the header from a list that is not a QScrollArea: the list's own scroll offset.
+    // Such a list keeps room to scroll the header closed itself.
+    void setOffset(int offset);
     // Call after replacing the followed area's widget.
     void refit();
 

@@ -56,11 +56,11 @@ TEST_F(PromotionStandIn, CouponsPageAndAnswerTheirWrites)
     bulk.insertDecimal(QStringLiteral("amount"), 1);
     const QStringList codes = testing::await(repo->bulkGenerateCoupons(bulk));
     EXPECT_EQ(codes.size(), 3);
-    EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](const QString &c) { return c.startsWith(u"ZV-"); }));
+    EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](const QString &c) { return c.startsWith(u"ZV") && c.size() == 8; }));
 
     const CouponAnalytics analytics = testing::await(repo->getCouponAnalytics(coupons.coupons().last().id));
     EXPECT_EQ(analytics.couponId, coupons.coupons().last().id);
-    EXPECT_EQ(analytics.usageOverTime.size(), 7);
+    EXPECT_EQ(analytics.usageOverTime.size(), 14);
     EXPECT_EQ(analytics.customerSegments.size(), 3);
 }
 

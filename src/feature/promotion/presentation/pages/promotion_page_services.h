@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+class DatePicker;
+class PermissionCubit;
+class PromotionRepository;
+
+// What the promotion pages reach besides their state holders.
+struct PromotionPageServices {
+    std::shared_ptr<PromotionRepository> repository;
+    PermissionCubit *permissions = nullptr;
+    std::shared_ptr<DatePicker> datePicker;
+    std::function<QDateTime()> now;                  // local time
+    std::function<quint32(quint32 bound)> randomIndex; // the coupon code source
+};
+
+} // namespace zv

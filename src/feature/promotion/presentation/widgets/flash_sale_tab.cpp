@@ -1,0 +1,451 @@
+#include "feature/promotion/presentation/widgets/flash_sale_tab.h"
+
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
+#include "feature/promotion/presentation/widgets/promotion_format.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/loading_error.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace zv {
+
+namespace {
+
+const QString kFlashSaleTabTag = QStringLiteral("[FlashSaleTab]");
+constexpr int kFlashSaleSpacing = 12;
+
+QCoro::Task<> flashSaleTabDrop(QCoro::Task<bool> task)
+{
+    co_await std::move(task);
+}
+
+} // namespace
+
+FlashSaleCardsView::FlashSaleCardsView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setObjectName(QStringLiteral("flashSaleCardsView"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(40);
+    m_empty = new EmptyView(t("promotion.flash_sale.empty"), viewport());
+    m_empty->setObjectName(QStringLiteral("flashSaleEmpty"));
+    m_empty->hide();
+    FlashSale probe;
+    probe.productName = QStringLiteral("Probe");
+    probe.status = FlashSaleStatus::active;
+    FlashSaleCard sizing;
+    sizing.setSale(probe, {}, QDateTime::currentDateTime());
+    m_cardFloor = sizing.sizeHint().height();
+}
+
+void FlashSaleCardsView::setActionsFor(ActionsFor actionsFor)
+{
+    m_actionsFor = std::move(actionsFor);
+    for (auto it = m_active.begin(); it != m_active.end(); ++it)
+        bind(it.value(), it.key());
+}
+
+void FlashSaleCardsView::setTabs(QList<FlashSale> scheduled, QList<FlashSale> active, QList<FlashSale> ended, const QDateTime &now)
+{
+    m_tabs[0] = std::move(scheduled);
+    m_tabs[1] = std::move(active);
+    m_tabs[2] = std::move(ended);
+    m_now = now;
+    // The time lines follow the state's moment, so every card in view is bound again.
+    for (auto it = m_active.begin(); it != m_active.end();) {
+        if (it.key() >= m_tabs[m_tab].size()) {
+            it.value()->hide();
+            m_spare.append(it.value());
+            it = m_active.erase(it);
+            continue;
+        }
+        bind(it.value(), it.key());
+        ++it;
+    }
+    relayout();
+}
+
+void FlashSaleCardsView::setCurrentTab(int tab)
+{
+    tab = std::clamp(tab, 0, 2);
+    if (tab == m_tab)
+        return;
+    m_offsets[m_tab] = verticalScrollBar()->value();
+    recycleAll();
+    m_tab = tab;
+    relayout();
+    verticalScrollBar()->setValue(m_offsets[m_tab]);
+    updateVisible();
+}
+
+void FlashSaleCardsView::setScrollReserve(int reserve)
+{
+    m_reserve = reserve;
+    relayout();
+}
+
+QList<FlashSaleCard *> FlashSaleCardsView::cards() const
+{
+    QList<int> indices = m_active.keys();
+    std::sort(indices.begin(), indices.end());
+    QList<FlashSaleCard *> out;
+    for (int index : indices)
+        out.append(m_active.value(index));
+    return out;
+}
+
+void FlashSaleCardsView::recycleAll()
+{
+    for (FlashSaleCard *card : std::as_const(m_active)) {
+        card->hide();
+        m_spare.append(card);
+    }
+    m_active.clear();
+}
+
+void FlashSaleCardsView::bind(FlashSaleCard *card, int index)
+{
+    const FlashSale &sale = m_tabs[m_tab].at(index);
+    card->setSale(sale, m_actionsFor ? m_actionsFor(sale) : FlashSaleCardActions{}, m_now);
+}
+
+void FlashSaleCardsView::relayout()
+{
+    const QList<FlashSale> &sales = m_tabs[m_tab];
+    const int width = viewport()->width();
+    const int windowWidth = window()->width();
+    m_columns = flashSaleGridColumns(width - 2 * kFlashSaleSpacing, windowWidth);
+    m_rects.clear();
+    m_rects.reserve(sales.size());
+    if (m_columns > 1) {
+        const int cellWidth = std::max(1, (width - kFlashSaleSpacing * (m_columns + 1)) / m_columns);
+        const int cellHeight = std::max(m_cardFloor, int(std::floor(cellWidth / flashSaleTileRatio(windowWidth))));
+        for (qsizetype i = 0; i < sales.size(); ++i) {
+            const int row = int(i / m_columns), column = int(i % m_columns);
+            m_rects.append(QRect(kFlashSaleSpacing + column * (cellWidth + kFlashSaleSpacing),
+                                 kFlashSaleSpacing + row * (cellHeight + kFlashSaleSpacing), cellWidth, cellHeight));
+        }
+        m_contentHeight = kFlashSaleSpacing + int((sales.size() + m_columns - 1) / m_columns) * (cellHeight + kFlashSaleSpacing);
+    } else {
+        int y = 8 + 6;
+        for (qsizetype i = 0; i < sales.size(); ++i) {
+            m_rects.append(QRect(12, y, std::max(1, width - 24), m_cardFloor));
+            y += m_cardFloor + 12;
+        }
+        m_contentHeight = y + 8;
+    }
+    m_empty->setVisible(sales.isEmpty());
+    m_empty->setGeometry(viewport()->rect().adjusted(0, 0, 0, -m_reserve));
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, std::max(m_contentHeight, viewport()->height() + m_reserve) - viewport()->height()));
+    updateVisible();
+}
+
+void FlashSaleCardsView::updateVisible()
+{
+    const int top = verticalScrollBar()->value();
+    const int extra = viewport()->height() / 2;
+    const QRect visible(0, top - extra, viewport()->width(), viewport()->height() + 2 * extra);
+    for (auto it = m_active.begin(); it != m_active.end();) {
+        if (it.key() >= m_rects.size() || !m_rects.at(it.key()).intersects(visible)) {
+            it.value()->hide();
+            m_spare.append(it.value());
+            it = m_active.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto first = std::lower_bound(m_rects.begin(), m_rects.end(), visible.top(),
+                                  [](const QRect &r, int y) { return r.bottom() < y; });
+    for (auto it = first; it != m_rects.end() && it->top() <= visible.bottom(); ++it) {
+        const int i = int(it - m_rects.begin());
+        FlashSaleCard *card = m_active.value(i);
+        if (!card) {
+            card = m_spare.isEmpty() ? new FlashSaleCard(viewport()) : m_spare.takeLast();
+            m_active.insert(i, card);
+            bind(card, i);
+        }
+        card->setGeometry(it->translated(0, -top));
+        card->show();
+    }
+}
+
+void FlashSaleCardsView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void FlashSaleCardsView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    relayout();
+}
+
+void FlashSaleCardsView::scrollContentsBy(int, int)
+{
+    updateVisible();
+}
+
+struct FlashSaleTab::Parts {
+    FlashSaleTab *tab = nullptr;
+    std::shared_ptr<FlashSaleCubit> cubit;
+    PromotionPageServices services;
+    std::shared_ptr<EasyRefreshController> refreshController = std::make_shared<EasyRefreshController>();
+    QString shown;
+    QTabBar *tabs = nullptr;
+    QStackedLayout *stack = nullptr;
+    QWidget *spinner = nullptr;
+    QWidget *errorSlot = nullptr;
+    QWidget *errorView = nullptr;
+    QWidget *empty = nullptr;
+    EasyRefresher *refresher = nullptr;
+    FlashSaleCardsView *cards = nullptr;
+
+    bool canManage() const
+    {
+        return services.permissions && services.permissions->hasPermission(QStringLiteral("flash_sale"), QStringLiteral("manage"));
+    }
+    void show(QWidget *view, const QString &name)
+    {
+        shown = name;
+        stack->setCurrentWidget(view);
+    }
+    void render(const FlashSaleState &state);
+    void listen(const FlashSaleState &state);
+    FlashSaleCardActions actionsFor(const FlashSale &sale);
+    QCoro::Task<> confirm(FlashSale sale, bool stop);
+    QCoro::Task<> refresh();
+    QCoro::Task<> loadMore();
+};
+
+FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, PromotionPageServices services, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("flashSaleTab"));
+    m_d->tab = this;
+    m_d->cubit = std::move(cubit);
+    m_d->services = std::move(services);
+    if (!m_d->services.now)
+        m_d->services.now = [] { return QDateTime::currentDateTime(); };
+    const ColorScheme &s = AppTheme::current().scheme();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *strip = new QFrame(this);
+    strip->setObjectName(QStringLiteral("flashSaleTabStrip"));
+    strip->setStyleSheet(QStringLiteral("#flashSaleTabStrip { background: %1; }").arg(s.primary.name()));
+    auto *stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(8, 0, 8, 0);
+    m_d->tabs = new QTabBar(strip);
+    m_d->tabs->setObjectName(QStringLiteral("flashSaleTabs"));
+    for (const char *key : {"promotion.flash_sale.tabs.scheduled", "promotion.flash_sale.tabs.active", "promotion.flash_sale.tabs.ended"})
+        m_d->tabs->addTab(t(key));
+    m_d->tabs->setExpanding(false);
+    m_d->tabs->setUsesScrollButtons(true);
+    m_d->tabs->setDrawBase(false);
+    m_d->tabs->setStyleSheet(QStringLiteral("QTabBar::tab { color: rgba(255,255,255,179); background: transparent; padding: 12px 18px;"
+                                            " border: none; border-bottom: 3px solid transparent; }"
+                                            " QTabBar::tab:selected { color: white; border-bottom: 3px solid white; font-weight: 700; }"));
+    stripRow->addWidget(m_d->tabs, 1);
+    column->addWidget(strip);
+
+    auto *body = new QWidget(this);
+    m_d->stack = new QStackedLayout(body);
+    m_d->spinner = new QWidget(body);
+    m_d->spinner->setObjectName(QStringLiteral("flashSaleSpinner"));
+    auto *spinnerLayout = new QVBoxLayout(m_d->spinner);
+    auto *spinner = new ArcSpinner(36, 3, 270, 1000, m_d->spinner);
+    spinner->setColor(s.primary);
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_d->errorSlot = new QWidget(body);
+    new QVBoxLayout(m_d->errorSlot);
+    m_d->empty = new QWidget(body);
+    m_d->empty->setObjectName(QStringLiteral("flashSaleEmptyBox"));
+    m_d->cards = new FlashSaleCardsView;
+    m_d->refresher = new EasyRefresher(m_d->refreshController, m_d->cards, body);
+    m_d->refresher->setObjectName(QStringLiteral("flashSaleRefresher"));
+    m_d->refresher->setConfig(RefreshConfig{true, true, 72, 68, 160});
+    for (QWidget *w : {m_d->spinner, m_d->errorSlot, m_d->empty, static_cast<QWidget *>(m_d->refresher)})
+        m_d->stack->addWidget(w);
+    column->addWidget(body, 1);
+
+    connect(m_d->tabs, &QTabBar::currentChanged, this, [this](int index) { m_d->cards->setCurrentTab(index); });
+    m_d->cards->setActionsFor([this](const FlashSale &sale) { return m_d->actionsFor(sale); });
+    m_d->refresher->setOnRefresh([this] { detach(m_d->refresh(), kFlashSaleTabTag); });
+    m_d->refresher->setOnLoadMore([this] { detach(m_d->loadMore(), kFlashSaleTabTag); });
+    connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] {
+        const FlashSaleState state = m_d->cubit->state();
+        m_d->render(state);
+        m_d->listen(state);
+    });
+    if (m_d->services.permissions)
+        connect(m_d->services.permissions, &StateHolder::stateChanged, this,
+                [this] { m_d->cards->setActionsFor([this](const FlashSale &sale) { return m_d->actionsFor(sale); }); });
+    m_d->render(m_d->cubit->state());
+}
+
+FlashSaleTab::~FlashSaleTab()
+{
+    m_d->refreshController->dispose();
+}
+
+FlashSaleCardsView *FlashSaleTab::cardsView() const
+{
+    return m_d->cards;
+}
+
+EasyRefresher *FlashSaleTab::refresher() const
+{
+    return m_d->refresher;
+}
+
+QString FlashSaleTab::shownView() const
+{
+    return m_d->shown;
+}
+
+void FlashSaleTab::Parts::render(const FlashSaleState &state)
+{
+    if (std::holds_alternative<flash_sale_state::Loading>(state)) {
+        show(spinner, QStringLiteral("spinner"));
+    } else if (const auto *error = std::get_if<flash_sale_state::Error>(&state)) {
+        if (errorView)
+            errorView->deleteLater();
+        const auto holder = cubit;
+        // From page 1: the tabs would otherwise hold the page loaded last alone.
+        errorView = new ErrorView(error->message, [holder] { detach(flashSaleTabDrop(holder->loadFlashSales(true)), kFlashSaleTabTag); });
+        errorView->setObjectName(QStringLiteral("flashSaleErrorView"));
+        errorSlot->layout()->addWidget(errorView);
+        show(errorSlot, QStringLiteral("error"));
+    } else if (const auto *loaded = std::get_if<flash_sale_state::Loaded>(&state)) {
+        const auto groups = FlashSaleCubit::getSalesByStatus(loaded->sales);
+        cards->setTabs(groups.value(0).second, groups.value(1).second, groups.value(2).second, services.now());
+        refresher->setHasMore(loaded->hasMore);
+        show(refresher, QStringLiteral("list"));
+    } else {
+        show(empty, QStringLiteral("empty"));
+    }
+}
+
+void FlashSaleTab::Parts::listen(const FlashSaleState &state)
+{
+    if (std::holds_alternative<flash_sale_state::Stopped>(state))
+        AppMessage::warning(tab, t("promotion.flash_sale.snackbar.stopped"));
+    else if (std::holds_alternative<flash_sale_state::Boosted>(state))
+        AppMessage::success(tab, t("promotion.flash_sale.snackbar.boosted"));
+    else if (std::holds_alternative<flash_sale_state::Deleted>(state))
+        AppMessage::success(tab, t("promotion.flash_sale.snackbar.deleted"));
+    else if (const auto *error = std::get_if<flash_sale_state::Error>(&state))
+        AppMessage::error(tab, error->message);
+}
+
+FlashSaleCardActions FlashSaleTab::Parts::actionsFor(const FlashSale &sale)
+{
+    FlashSaleCardActions actions;
+    // Writes are offered only with the pair that allows them.
+    if (!canManage())
+        return actions;
+    if (sale.status == FlashSaleStatus::scheduled)
+        actions.onDelete = [this, sale] { detach(confirm(sale, false), kFlashSaleTabTag); };
+    else if (sale.status == FlashSaleStatus::active)
+        actions.onStop = [this, sale] { detach(confirm(sale, true), kFlashSaleTabTag); };
+    return actions;
+}
+
+QCoro::Task<> FlashSaleTab::Parts::confirm(FlashSale sale, bool stop)
+{
+    QPointer<FlashSaleTab> self(tab);
+    const auto holder = cubit;
+    auto *dialog = new QDialog(tab->window());
+    dialog->setObjectName(stop ? QStringLiteral("flashSaleStopDialog") : QStringLiteral("flashSaleDeleteDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString title = t(stop ? "promotion.flash_sale.stop.title" : "promotion.flash_sale.delete.title");
+    dialog->setWindowTitle(title);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(16);
+    auto *heading = new QLabel(title, dialog);
+    heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
+    column->addWidget(heading);
+    auto *text = new QLabel(t(stop ? "promotion.flash_sale.stop.message" : "promotion.flash_sale.delete.message"), dialog);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(t("common.cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("flashSaleConfirmCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto *ok = new QPushButton(t(stop ? "promotion.flash_sale.stop.action" : "common.delete"), dialog);
+    ok->setObjectName(QStringLiteral("flashSaleConfirmOk"));
+    ok->setStyleSheet(QStringLiteral("QPushButton { background: #E53935; color: white; border-radius: 18px; padding: 8px 18px; border: none; }"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+    const int answer = co_await openDialog(dialog);
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    if (stop)
+        detach(holder->stopFlashSale(sale.id), kFlashSaleTabTag);
+    else
+        detach(holder->deleteFlashSale(sale.id), kFlashSaleTabTag);
+}
+
+QCoro::Task<> FlashSaleTab::Parts::refresh()
+{
+    QPointer<FlashSaleTab> self(tab);
+    const auto holder = cubit;
+    const auto controller = refreshController;
+    const bool ok = co_await holder->refreshFlashSales();
+    if (!self)
+        co_return;
+    if (ok)
+        controller->refreshCompleted(true);
+    else
+        controller->refreshFailed();
+}
+
+QCoro::Task<> FlashSaleTab::Parts::loadMore()
+{
+    QPointer<FlashSaleTab> self(tab);
+    const auto holder = cubit;
+    const auto controller = refreshController;
+    const bool ok = co_await holder->loadMoreFlashSales();
+    if (!self)
+        co_return;
+    if (!ok) {
+        controller->loadFailed();
+        co_return;
+    }
+    const auto *loaded = std::get_if<flash_sale_state::Loaded>(&holder->state());
+    if (loaded && !loaded->hasMore)
+        controller->loadNoData();
+    else
+        controller->loadComplete();
+}
+
+} // namespace zv

@@ -1,0 +1,132 @@
+#include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
+#include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
+#include "feature/promotion/presentation/pages/coupon_wizard_page.h"
+#include "feature/promotion/presentation/pages/promotions_page.h"
+#include "feature/promotion/presentation/widgets/coupon_cards_view.h"
+#include "feature/promotion/presentation/widgets/coupon_tab.h"
+#include "feature/promotion/presentation/widgets/flash_sale_tab.h"
+#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "promotion_page_fixture.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace zv {
+namespace {
+
+class PromotionsPageTest : public testing::PromotionPageFixture {
+protected:
+    PromotionsPage *open()
+    {
+        return page = push(new PromotionsPage(services()));
+    }
+    bool addShown(const char *resource)
+    {
+        auto *guard = page->findChild<PermissionGuard *>(QStringLiteral("promotionsAddGuard_") + QLatin1String(resource));
+        return guard && guard->isVisible();
+    }
+    QString badge(const char *name) { return page->findChild<QLabel *>(QLatin1String(name) + QStringLiteral("_count"))->text(); }
+
+    PromotionsPage *page = nullptr;
+};
+
+TEST_F(PromotionsPageTest, OpeningLoadsBothListsAndAnUnsavedWizardReloadsTheCoupons)
+{
+    signInManager();
+    repo->onCoupons = [](int) { return testing::promotionCoupons(3, 1); };
+    open();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->calls.contains(u"getFlashSales 1"); }));
+    EXPECT_EQ(repo->calls.mid(0, 2), (QStringList{QStringLiteral("getCoupons 1"), QStringLiteral("getFlashSales 1")}));
+    ASSERT_TRUE(testing::waitUntil([&] { return page->couponTab()->shownView() == u"list"; }));
+    EXPECT_EQ(page->section(), 0);
+
+    const qsizetype before = repo->calls.size();
+    page->findChild<QPushButton *>(QStringLiteral("promotionsAddButton"))->click();
+    CouponWizardPage *wizard = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (wizard = host.findChild<CouponWizardPage *>()) && wizard->isVisible(); }));
+    EXPECT_EQ(wizard->cubit(), page->couponCubit().get()) << "the page's holder goes with the wizard";
+    EXPECT_FALSE(wizard->isEditMode());
+    QPointer<CouponWizardPage> alive(wizard);
+    navigator->pop();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->calls.size() > before; }));
+    EXPECT_EQ(repo->calls.mid(before), QStringList{QStringLiteral("getCoupons 1")});
+}
+
+TEST_F(PromotionsPageTest, TheHeaderFadesItsPartsAsItCloses)
+{
+    signInManager();
+    open();
+    const struct {
+        double t, title, stats;
+    } cases[] = {{1, 1, 1}, {0.5, 0.538, 0.6}, {0.15, 0, 0.133}, {0, 0, 0}};
+    for (const auto &c : cases) {
+        page->setHeaderExpansion(c.t);
+        EXPECT_NEAR(page->headerOpacity().title, c.title, 0.001) << c.t;
+        EXPECT_NEAR(page->headerOpacity().stats, c.stats, 0.001) << c.t;
+    }
+}
+
+TEST_F(PromotionsPageTest, TheAddButtonFollowsTheSectionAndItsPair)
+{
+    signIn({{QStringLiteral("coupon"), QStringLiteral("manage")}});
+    open();
+    ASSERT_TRUE(testing::waitUntil([&] { return addShown("coupon"); }));
+    page->setSection(1);
+    EXPECT_FALSE(addShown("coupon"));
+    EXPECT_FALSE(addShown("flash_sale"));
+    page->setSection(0);
+    EXPECT_TRUE(addShown("coupon"));
+}
+
+TEST_F(PromotionsPageTest, WithoutThePairThereIsNoAddButton)
+{
+    signIn({{QStringLiteral("flash_sale"), QStringLiteral("manage")}});
+    open();
+    testing::spinFor(50);
+    EXPECT_FALSE(addShown("coupon"));
+}
+
+TEST_F(PromotionsPageTest, BadgesCountTheLoadedPagesAndRebuildOnlyOnAChange)
+{
+    signInManager();
+    repo->onCoupons = [this](int page) {
+        QList<Coupon> out = testing::promotionCoupons(20, 0);
+        for (qsizetype i = 0; i < out.size(); ++i)
+            if (i % 4 == 0)
+                out[i].startAt = now.addDays(3);
+        return page == 1 ? out : QList<Coupon>();
+    };
+    repo->onFlashSales = [](int) {
+        return QList<FlashSale>{testing::flashSaleNamed(QStringLiteral("f1")),
+                                testing::flashSaleNamed(QStringLiteral("f2"), FlashSaleStatus::scheduled)};
+    };
+    open();
+    ASSERT_TRUE(testing::waitUntil([&] { return badge("promotion_stats_flash_sales_upcoming") == u"1"; }));
+    EXPECT_EQ(badge("promotion_stats_coupons_active"), u"15");
+    EXPECT_EQ(badge("promotion_stats_coupons_upcoming"), u"5");
+    EXPECT_EQ(badge("promotion_stats_flash_sales_active"), u"1");
+    const int rebuilds = page->statsRebuilds();
+    testing::await(page->couponCubit()->resumeCoupon(QStringLiteral("c1")));
+    EXPECT_EQ(page->statsRebuilds(), rebuilds) << "the same pairs rebuild nothing";
+}
+
+TEST_F(PromotionsPageTest, SwitchingSectionsKeepsBothAliveAndLoadsNothing)
+{
+    signInManager();
+    repo->onCoupons = [](int) { return testing::promotionCoupons(6, 0); };
+    open();
+    ASSERT_TRUE(testing::waitUntil([&] { return page->couponTab()->shownView() == u"list"; }));
+    const qsizetype before = repo->calls.size();
+    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("promotionsSegment_1")), Qt::LeftButton);
+    EXPECT_EQ(page->section(), 1);
+    EXPECT_TRUE(page->flashSaleTab()->isVisible());
+    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("promotionsSegment_0")), Qt::LeftButton);
+    EXPECT_EQ(page->section(), 0);
+    EXPECT_EQ(repo->calls.size(), before);
+    EXPECT_EQ(page->couponTab()->cachedCoupons().size(), 6);
+}
+
+} // namespace
+} // namespace zv
