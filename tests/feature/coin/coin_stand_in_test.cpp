@@ -30,15 +30,19 @@ TEST_F(CoinStandIn, SellerSideLoadsAndRewards)
 
     const QJsonObject answer =
         testing::await(cubit.awardReward(25, QStringLiteral("65c000000000000000000001"), QStringLiteral("Thanks · អរគុណ")));
-    EXPECT_EQ(answer.value(QStringLiteral("remaining_today")).toInt(), 475);
-    EXPECT_EQ(cubit.state().rewards.size(), rewards + 1);
+    EXPECT_EQ(answer.value(QStringLiteral("remaining_today")).toInt(), 4975);
+    EXPECT_EQ(answer.value(QStringLiteral("remaining_week")).toInt(), 19975);
+    // The newest reward comes first and the list keeps its page of fifty.
+    EXPECT_EQ(cubit.state().rewards.size(), rewards);
+    EXPECT_EQ(cubit.state().rewards.value(0).reason, QStringLiteral("Thanks · អរគុណ"));
 
     const CoinPromotion shown = cubit.state().promotions[0];
     testing::await(cubit.toggleActive(shown));
     EXPECT_EQ(cubit.state().promotions[0].isActive, !shown.isActive);
 
     const CustomerCoinView customer = testing::await(repo->viewCustomerCoins(QStringLiteral("65c000000000000000000001")));
-    EXPECT_EQ(customer.recent.size(), 2);
+    EXPECT_EQ(customer.recent.size(), 3);
+    EXPECT_EQ(customer.coins, 2475);
 
     deviceId.clear();
     EXPECT_ANY_THROW(testing::await(repo->getSellerBalance()));

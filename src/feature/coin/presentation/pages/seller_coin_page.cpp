@@ -73,61 +73,6 @@ QWidget *sellerCoinTabBody(QWidget *content, int windowWidth, const QMargins &ma
     return outer;
 }
 
-// Small facts that wrap onto further rows when the card is narrow.
-class SellerCoinFactFlow final : public QWidget {
-public:
-    explicit SellerCoinFactFlow(QWidget *parent) : QWidget(parent)
-    {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    void add(QWidget *fact)
-    {
-        fact->setParent(this);
-        m_facts.append(fact);
-        updateGeometry();
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(width, false); }
-    QSize sizeHint() const override
-    {
-        int w = 0;
-        for (QWidget *f : m_facts)
-            w += f->sizeHint().width() + kGap;
-        return QSize(w, arrange(width() > 0 ? width() : w, false));
-    }
-    QSize minimumSizeHint() const override { return QSize(0, arrange(width(), false)); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        arrange(width(), true);
-    }
-
-private:
-    static constexpr int kGap = 12;
-    int arrange(int width, bool place) const
-    {
-        int x = 0, y = 0, line = 0;
-        for (QWidget *f : m_facts) {
-            const QSize s = f->sizeHint();
-            if (x > 0 && x + s.width() > width) {
-                x = 0;
-                y += line + 6;
-                line = 0;
-            }
-            if (place)
-                f->setGeometry(x, y, std::min(s.width(), std::max(0, width)), s.height());
-            x += s.width() + kGap;
-            line = std::max(line, s.height());
-        }
-        return m_facts.isEmpty() ? 0 : y + line;
-    }
-    QList<QWidget *> m_facts;
-};
-
 QWidget *sellerCoinFact(const char *kind, QWidget *icon, const QString &text)
 {
     auto *fact = new QWidget;
@@ -239,8 +184,7 @@ public:
         m_customer = field("coinRewardCustomer", "coin.seller.rewards.customer_id", &m_customerError);
         m_coins = field("coinRewardCoins", "coin.seller.rewards.coins", &m_coinsError);
         m_coins->setInputMethodHints(Qt::ImhDigitsOnly);
-        auto *chips = new QHBoxLayout;
-        chips->setSpacing(6);
+        auto *chips = new CoinFlowRow(this, 6);
         QLineEdit **reason = &m_reason;
         for (const char *key : {"coin.seller.rewards.preset_birthday", "coin.seller.rewards.preset_review",
                                 "coin.seller.rewards.preset_loyal"}) {
@@ -251,10 +195,9 @@ public:
             chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px; padding: 4px 10px; }")
                                     .arg(s.outlineVariant.name()));
             QObject::connect(chip, &QPushButton::clicked, this, [reason, key] { (*reason)->setText(t(key)); });
-            chips->addWidget(chip);
+            chips->add(chip);
         }
-        chips->addStretch();
-        column->addLayout(chips);
+        column->addWidget(chips);
         m_reason = field("coinRewardReason", "coin.seller.rewards.reason", &m_reasonError);
         m_send = new QPushButton(t("coin.seller.rewards.send"), this);
         m_send->setObjectName(QStringLiteral("coinRewardSend"));
@@ -309,6 +252,15 @@ struct SellerCoinTabView {
         refresher->setEnableRefresh(refreshable);
     }
 };
+
+// A pull's refresh, then the header's outcome. The arguments live in the coroutine's frame.
+QCoro::Task<> sellerCoinRefresh(QPointer<QWidget> page, std::shared_ptr<EasyRefreshController> controller,
+                                std::function<QCoro::Task<>()> refresh)
+{
+    co_await refresh();
+    if (page)
+        controller->refreshCompleted();
+}
 
 } // namespace
 
@@ -367,15 +319,8 @@ SellerCoinTabView SellerCoinPage::Parts::makeTab(const char *name, std::function
     view.refresher->setObjectName(QLatin1String(name) + QStringLiteral("Refresher"));
     view.refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
     const auto controller = view.controller;
-    QPointer<SellerCoinPage> self(page);
-    view.refresher->setOnRefresh([self, controller, refresh] {
-        auto run = [self, controller, refresh]() -> QCoro::Task<> {
-            co_await refresh();
-            if (self)
-                controller->refreshCompleted();
-        };
-        detach(run(), kSellerCoinTag);
-    });
+    QPointer<QWidget> self(page);
+    view.refresher->setOnRefresh([self, controller, refresh] { detach(sellerCoinRefresh(self, controller, refresh), kSellerCoinTag); });
     view.page = view.refresher;
     tabPages->addWidget(view.refresher);
     return view;
@@ -659,7 +604,7 @@ QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
         km->setStyleSheet(QStringLiteral("color: %1;").arg(sellerCoinMuted()));
         column->addWidget(km);
     }
-    auto *facts = new SellerCoinFactFlow(card);
+    auto *facts = new CoinFlowRow(card);
     facts->setObjectName(QStringLiteral("coinPromoFacts"));
     const QColor muted = s.onSurfaceVariant;
     facts->add(sellerCoinFact("coins", new CoinIcon(14), t("coin.seller.promotions.coins_meta", {{"count", QString::number(amount)}})));

@@ -74,4 +74,64 @@ void CoinCellGrid::place()
     }
 }
 
+CoinFlowRow::CoinFlowRow(QWidget *parent, int gap) : QWidget(parent), m_gap(gap)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void CoinFlowRow::add(QWidget *item)
+{
+    item->setParent(this);
+    m_items.append(item);
+    item->show();
+    updateGeometry();
+}
+
+int CoinFlowRow::heightForWidth(int width) const
+{
+    return arrange(width, false);
+}
+
+QSize CoinFlowRow::sizeHint() const
+{
+    int w = 0;
+    for (QWidget *item : m_items)
+        w += item->sizeHint().width() + m_gap;
+    return QSize(w, arrange(width() > 0 ? width() : w, false));
+}
+
+QSize CoinFlowRow::minimumSizeHint() const
+{
+    int widest = 0;
+    for (QWidget *item : m_items)
+        widest = std::max(widest, item->minimumSizeHint().width());
+    return QSize(std::min(widest, 120), arrange(width(), false));
+}
+
+void CoinFlowRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width(), true);
+}
+
+int CoinFlowRow::arrange(int width, bool place) const
+{
+    int x = 0, y = 0, line = 0;
+    for (QWidget *item : m_items) {
+        const QSize s = item->sizeHint();
+        if (x > 0 && x + s.width() > width) {
+            x = 0;
+            y += line + 6;
+            line = 0;
+        }
+        if (place)
+            item->setGeometry(x, y, std::min(s.width(), std::max(0, width)), s.height());
+        x += s.width() + m_gap;
+        line = std::max(line, s.height());
+    }
+    return m_items.isEmpty() ? 0 : y + line;
+}
+
 } // namespace zv

@@ -41,4 +41,27 @@ private:
     QList<QWidget *> m_cells;
 };
 
+// Small widgets in a row that wraps onto further rows when the room runs out.
+class CoinFlowRow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit CoinFlowRow(QWidget *parent = nullptr, int gap = 12);
+
+    void add(QWidget *item);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int arrange(int width, bool place) const;
+
+    int m_gap;
+    QList<QWidget *> m_items;
+};
+
 } // namespace zv

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "feature/coin/domain/repositories/coin_repository.h"
+#include "feature/coin/presentation/widgets/coin_cell_grid.h"
 #include "feature/coin/presentation/widgets/coin_icon.h"
 #include "feature/coin/presentation/widgets/coin_seller_rules.h"
 #include "shared/widgets/dialog_answer.h"
@@ -99,8 +100,7 @@ RewardCoinsSheet::RewardCoinsSheet(QWidget *anchor, std::shared_ptr<CoinReposito
     column->addWidget(m_coinsError);
 
     m_reason = new QLineEdit(m_form);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    auto *chips = new CoinFlowRow(m_form, 6);
     for (const char *key : {"coin.seller.rewards.preset_birthday", "coin.seller.rewards.preset_review",
                             "coin.seller.rewards.preset_loyal"}) {
         auto *chip = new QPushButton(t(key), m_form);
@@ -110,10 +110,9 @@ RewardCoinsSheet::RewardCoinsSheet(QWidget *anchor, std::shared_ptr<CoinReposito
         chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px; padding: 4px 10px; }")
                                 .arg(s.outlineVariant.name()));
         connect(chip, &QPushButton::clicked, this, [this, key] { m_reason->setText(t(key)); });
-        chips->addWidget(chip);
+        chips->add(chip);
     }
-    chips->addStretch();
-    column->addLayout(chips);
+    column->addWidget(chips);
     m_reason->setObjectName(QStringLiteral("rewardCoinsReason"));
     m_reason->setPlaceholderText(t("coin.seller.rewards.reason"));
     m_reason->setMinimumHeight(40);
