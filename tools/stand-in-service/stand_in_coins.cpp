@@ -43,6 +43,8 @@ struct CoinStandInStore {
     QHash<QString, QJsonObject> sellerPolicies;
     // The customers the store may see, by id: the online orders' customers and a few typed ids.
     QHash<QString, QJsonObject> customers;
+    // Wallets touched by issue and burn; a user not yet touched holds 2,500 coins.
+    QHash<QString, qint64> userBalances;
     int nextId = 1;
 };
 
@@ -88,29 +90,38 @@ bool coinTyped24(const QString &id)
 void seedCoinStandIn(CoinStandInStore &s, const QDateTime &now)
 {
     s.config = QJsonObject{
-        {QStringLiteral("economy"), QJsonObject{{QStringLiteral("earn_rate_per_dollar"), 10},
+        {QStringLiteral("economy"), QJsonObject{{QStringLiteral("earn_rate_per_dollar"), 1},
                                                 {QStringLiteral("redeem_rate"), 100},
                                                 {QStringLiteral("first_purchase_bonus"), 50},
                                                 {QStringLiteral("referral_bonus"), 100},
-                                                {QStringLiteral("min_order_value_to_earn"), 1}}},
-        {QStringLiteral("fraud"), QJsonObject{{QStringLiteral("daily_earn_cap"), 2000}}},
-        {QStringLiteral("seller"), QJsonObject{{QStringLiteral("withdrawal_fee_pct"), 0.05},
-                                               {QStringLiteral("sale_earn_rate_per_dollar"), 5}}}};
+                                                {QStringLiteral("min_order_value_to_earn"), 5}}},
+        {QStringLiteral("fraud"), QJsonObject{{QStringLiteral("daily_earn_cap"), 1000}}},
+        {QStringLiteral("seller"), QJsonObject{{QStringLiteral("withdrawal_fee_pct"), 0.07},
+                                               {QStringLiteral("sale_earn_rate_per_dollar"), 0.5}}}};
     const struct {
         qint64 coins;
-        const char *account;
+        const char *method;
+        const char *account; // empty: none on record
         int hoursAgo;
-    } cashouts[] = {{12000, "dara_sok@aclb", 3}, {5400, "srey.pov@wing", 9}, {30000, "vanna_kim@abaa", 26}};
+    } cashouts[] = {{12000, "bakong", "dara_sok@aclb", 3},     {5400, "bakong", "srey.pov@wing", 9},
+                    {30000, "bakong", "vanna_kim@abaa", 26},   {8000, "bank", "", 30},
+                    {2500, "bakong", "sophea_long@aclb", 31},  {15000, "bank", "", 40},
+                    {4200, "bakong", "chantha.lim@wing", 44},  {60000, "bakong", "mealea_tep@abaa", 50},
+                    {1000, "bakong", "", 52},                  {7600, "bank", "", 60},
+                    {22000, "bakong", "rithy_heng@aclb", 70},  {3300, "bakong", "pisey.nhem@wing", 75},
+                    {9900, "bank", "", 90},                    {45000, "bakong", "bopha_ouk@abaa", 100}};
     for (const auto &c : cashouts) {
-        const qint64 fee = c.coins * 5 / 100;
-        s.cashouts.append(QJsonObject{{QStringLiteral("_id"), coinStandInId(s, 1)},
-                                      {QStringLiteral("coins"), c.coins},
-                                      {QStringLiteral("fee_coins"), fee},
-                                      {QStringLiteral("cash_amount"), double(c.coins - fee) / 100.0},
-                                      {QStringLiteral("method"), QStringLiteral("bakong")},
-                                      {QStringLiteral("status"), QStringLiteral("pending")},
-                                      {QStringLiteral("bakong_account"), QString::fromLatin1(c.account)},
-                                      {QStringLiteral("created_at"), coinStandInUtc(now.addSecs(-3600LL * c.hoursAgo))}});
+        const qint64 fee = c.coins * 7 / 100;
+        QJsonObject cashout{{QStringLiteral("_id"), coinStandInId(s, 1)},
+                            {QStringLiteral("coins"), c.coins},
+                            {QStringLiteral("fee_coins"), fee},
+                            {QStringLiteral("cash_amount"), double(c.coins - fee) / 100.0},
+                            {QStringLiteral("method"), QString::fromLatin1(c.method)},
+                            {QStringLiteral("status"), QStringLiteral("pending")},
+                            {QStringLiteral("created_at"), coinStandInUtc(now.addSecs(-3600LL * c.hoursAgo))}};
+        if (*c.account)
+            cashout.insert(QStringLiteral("bakong_account"), QString::fromLatin1(c.account));
+        s.cashouts.append(cashout);
     }
     const struct {
         const char *action;
@@ -301,9 +312,15 @@ void installCoinRoutes(zv::testing::FakeService &service)
                               const qint64 coins = body.value(QStringLiteral("coins")).toInteger();
                               if (!coinTyped24(body.value(QStringLiteral("user_id")).toString()) || coins <= 0)
                                   return FakeResponse::failure(422, QStringLiteral("A user id of 24 characters and a positive number of coins"));
+                              const QString user = body.value(QStringLiteral("user_id")).toString().trimmed();
+                              const qint64 before = s->userBalances.value(user, 2500);
+                              if (!issuing && coins > before)
+                                  return FakeResponse::failure(422, QStringLiteral("The burn is larger than the user's balance"));
+                              const qint64 after = before + (issuing ? coins : -coins);
+                              s->userBalances.insert(user, after);
                               s->inCirculation += issuing ? coins : -coins;
                               (issuing ? s->credited30d : s->debited30d) += coins;
-                              return FakeResponse::ok(QJsonObject{{QStringLiteral("new_balance"), 2500 + (issuing ? coins : -coins)}});
+                              return FakeResponse::ok(QJsonObject{{QStringLiteral("new_balance"), after}});
                           }));
     }
     service.onHandler(get, QStringLiteral("admin/coins/cashouts"), coinGuard(true, [s](const FakeRequest &r) {
@@ -325,6 +342,8 @@ void installCoinRoutes(zv::testing::FakeService &service)
                               return FakeResponse::failure(422, QStringLiteral("action must be approve, reject or paid"));
                           for (QJsonObject &c : s->cashouts)
                               if (c.value(QStringLiteral("_id")).toString() == id) {
+                                  if (c.value(QStringLiteral("status")).toString() != u"pending")
+                                      return FakeResponse::failure(422, QStringLiteral("This cash-out was processed already"));
                                   c.insert(QStringLiteral("status"), status);
                                   return FakeResponse::ok(c);
                               }

@@ -63,14 +63,52 @@ public:
     QList<CoinReward> rewards;
     QJsonObject awardAnswer{{QStringLiteral("remaining_today"), 4950}};
     CustomerCoinView customer;
+    CoinEconomyStats economy;
+    CoinConfig config;
+    QList<CoinCashout> cashouts;
+    QJsonObject mintAnswer{{QStringLiteral("new_balance"), 1500}};
 
-    QCoro::Task<CoinConfig> getConfig() override { co_return CoinConfig{}; }
-    QCoro::Task<CoinConfig> updateConfig(json::OrderedObject) override { co_return CoinConfig{}; }
-    QCoro::Task<CoinEconomyStats> getEconomy() override { co_return CoinEconomyStats{}; }
-    QCoro::Task<QJsonObject> issueCoins(QString, qint64, QString) override { co_return QJsonObject{}; }
-    QCoro::Task<QJsonObject> burnCoins(QString, qint64, QString) override { co_return QJsonObject{}; }
-    QCoro::Task<QList<CoinCashout>> getCashouts(QString) override { co_return QList<CoinCashout>{}; }
-    QCoro::Task<CoinCashout> processCashout(QString, QString) override { co_return CoinCashout{}; }
+    QCoro::Task<CoinConfig> getConfig() override
+    {
+        co_await step(QStringLiteral("getConfig"));
+        const auto answer = config;
+        co_return answer;
+    }
+    QCoro::Task<CoinConfig> updateConfig(json::OrderedObject body) override
+    {
+        co_await step(QStringLiteral("updateConfig ") + QString::fromUtf8(body.toJson()));
+        const auto answer = config;
+        co_return answer;
+    }
+    QCoro::Task<CoinEconomyStats> getEconomy() override
+    {
+        co_await step(QStringLiteral("getEconomy"));
+        const auto answer = economy;
+        co_return answer;
+    }
+    QCoro::Task<QJsonObject> issueCoins(QString userId, qint64 coins, QString reason) override
+    {
+        co_await step(QStringLiteral("issueCoins ") + userId + u' ' + QString::number(coins) + u' ' + reason);
+        const auto answer = mintAnswer;
+        co_return answer;
+    }
+    QCoro::Task<QJsonObject> burnCoins(QString userId, qint64 coins, QString reason) override
+    {
+        co_await step(QStringLiteral("burnCoins ") + userId + u' ' + QString::number(coins) + u' ' + reason);
+        const auto answer = mintAnswer;
+        co_return answer;
+    }
+    QCoro::Task<QList<CoinCashout>> getCashouts(QString status) override
+    {
+        co_await step(QStringLiteral("getCashouts ") + status);
+        const auto answer = cashouts;
+        co_return answer;
+    }
+    QCoro::Task<CoinCashout> processCashout(QString id, QString action) override
+    {
+        co_await step(QStringLiteral("processCashout ") + id + u' ' + action);
+        co_return CoinCashout{};
+    }
     QCoro::Task<CoinFraudDashboard> getFraudDashboard() override { co_return CoinFraudDashboard{}; }
     QCoro::Task<QList<CoinRiskEvent>> getRiskEvents(std::optional<QString>, int) override { co_return QList<CoinRiskEvent>{}; }
     QCoro::Task<void> resolveRiskEvent(QString, QString, std::optional<QString>, bool) override { co_return; }
