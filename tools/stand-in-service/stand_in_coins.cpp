@@ -82,6 +82,12 @@ FakeResponse coinItems(const QList<QJsonObject> &items)
     return FakeResponse::ok(QJsonObject{{QStringLiteral("items"), list}, {QStringLiteral("total"), list.size()}});
 }
 
+// The two demo stores.
+bool coinKnownStore(const QString &id)
+{
+    return id == u"65a000000000000000000001" || id == u"65a000000000000000000002";
+}
+
 bool coinTyped24(const QString &id)
 {
     return id.trimmed().size() == 24;
@@ -123,33 +129,42 @@ void seedCoinStandIn(CoinStandInStore &s, const QDateTime &now)
             cashout.insert(QStringLiteral("bakong_account"), QString::fromLatin1(c.account));
         s.cashouts.append(cashout);
     }
-    const struct {
-        const char *action;
-        qint64 amount;
-        int score;
-        const char *band;
-        const char *signal;
-        const char *user;
-    } events[] = {{"earn", 1800, 72, "review", "velocity", "65b000000000000000000011"},
-                  {"redeem", 4000, 91, "block", "device_shared", "65b000000000000000000012"},
-                  {"earn", 120, 18, "normal", "new_account", "65b000000000000000000013"},
-                  {"transfer", 2500, 64, "review", "ip_mismatch", "65b000000000000000000011"}};
-    int n = 0;
-    for (const auto &e : events) {
-        s.riskEvents.append(QJsonObject{{QStringLiteral("_id"), coinStandInId(s, 2)},
-                                        {QStringLiteral("user_id"), QString::fromLatin1(e.user)},
-                                        {QStringLiteral("action"), QString::fromLatin1(e.action)},
-                                        {QStringLiteral("amount"), e.amount},
-                                        {QStringLiteral("score"), e.score},
-                                        {QStringLiteral("band"), QString::fromLatin1(e.band)},
-                                        {QStringLiteral("status"), QStringLiteral("open")},
-                                        {QStringLiteral("signals"), QJsonArray{QJsonObject{{QStringLiteral("code"), QString::fromLatin1(e.signal)},
-                                                                                            {QStringLiteral("weight"), e.score / 2}}}},
-                                        {QStringLiteral("ip_address"), QStringLiteral("203.144.75.%1").arg(20 + n)},
-                                        {QStringLiteral("device_id"), QStringLiteral("android-7f3a%1").arg(n)},
-                                        {QStringLiteral("reversed"), false},
-                                        {QStringLiteral("created_at"), coinStandInUtc(now.addSecs(-5400LL * ++n))}});
+    // Risk events of every band; a few were reversed already, some came without a device or an IP.
+    const char *const actions[] = {"earn", "redeem", "transfer", "reward", "cashout"};
+    const char *const signalCodes[] = {"velocity", "device_shared", "ip_mismatch", "new_account", "round_amounts", "night_activity"};
+    const char *const users[] = {"65b000000000000000000011", "65b000000000000000000012", "65b000000000000000000013",
+                                 "65b000000000000000000014", "65b000000000000000000015"};
+    for (int n = 0; n < 25; ++n) {
+        const int score = (n * 37 + 11) % 100;
+        const QString band = score >= 71 ? QStringLiteral("block") : score >= 31 ? QStringLiteral("review") : QStringLiteral("normal");
+        QJsonArray signalList;
+        for (int k = 0; k < 1 + n % 3; ++k)
+            signalList.append(QJsonObject{{QStringLiteral("code"), QString::fromLatin1(signalCodes[(n + k) % 6])},
+                                          {QStringLiteral("weight"), 5 + (score / (k + 2))}});
+        QJsonObject event{{QStringLiteral("_id"), coinStandInId(s, 2)},
+                          {QStringLiteral("user_id"), QString::fromLatin1(users[n % 5])},
+                          {QStringLiteral("action"), QString::fromLatin1(actions[n % 5])},
+                          {QStringLiteral("amount"), 100 * (1 + (n * 13) % 40)},
+                          {QStringLiteral("score"), score},
+                          {QStringLiteral("band"), band},
+                          {QStringLiteral("status"), n % 6 == 5 ? QStringLiteral("confirmed_fraud") : n % 7 == 6 ? QStringLiteral("cleared") : QStringLiteral("open")},
+                          {QStringLiteral("signals"), signalList},
+                          {QStringLiteral("reversed"), n % 6 == 5},
+                          {QStringLiteral("created_at"), coinStandInUtc(now.addSecs(-2700LL * (n + 1)))}};
+        if (n % 4 != 3)
+            event.insert(QStringLiteral("ip_address"), QStringLiteral("203.144.75.%1").arg(20 + n));
+        if (n % 5 != 4)
+            event.insert(QStringLiteral("device_id"), QStringLiteral("android-7f3a%1").arg(n, 2, 10, QLatin1Char('0')));
+        s.riskEvents.append(event);
     }
+    // The second demo store is flagged with its own limits; the first one runs on the defaults.
+    s.sellerPolicies.insert(QStringLiteral("65a000000000000000000002"),
+                            QJsonObject{{QStringLiteral("daily_reward_limit"), 1000},
+                                        {QStringLiteral("weekly_reward_limit"), 4000},
+                                        {QStringLiteral("max_active_promotions"), 3},
+                                        {QStringLiteral("withdrawal_enabled"), false},
+                                        {QStringLiteral("flagged"), true},
+                                        {QStringLiteral("flag_reason"), QStringLiteral("Many rewards to one customer · រង្វាន់ច្រើនពេកដល់អតិថិជនម្នាក់")}});
     const QJsonArray &catalogue = seededPosProducts();
     const struct {
         int product; // -1: the whole store
@@ -392,8 +407,10 @@ void installCoinRoutes(zv::testing::FakeService &service)
                           return FakeResponse::failure(404, QStringLiteral("Risk event not found"));
                       }));
     service.onHandler(get, QStringLiteral("admin/coins/sellers/*/activity"), coinGuard(true, [s](const FakeRequest &r) {
-                          if (!coinTyped24(coinPathId(r, 1)))
+                          const QString store = coinPathId(r, 1);
+                          if (!coinKnownStore(store))
                               return FakeResponse::failure(404, QStringLiteral("Store not found"));
+                          const bool flagged = s->sellerPolicies.value(store).value(QStringLiteral("flagged")).toBool();
                           return FakeResponse::ok(QJsonObject{
                               {QStringLiteral("rewards_today"), QJsonObject{{QStringLiteral("coins"), 200 + s->rewardedToday},
                                                                             {QStringLiteral("count"), 4}}},
@@ -402,11 +419,11 @@ void installCoinRoutes(zv::testing::FakeService &service)
                                QJsonObject{{QStringLiteral("pending"), QJsonObject{{QStringLiteral("count"), 1}}},
                                            {QStringLiteral("paid"), QJsonObject{{QStringLiteral("count"), 6}}}}},
                               {QStringLiteral("active_promotions"), 2},
-                              {QStringLiteral("flagged"), false}});
+                              {QStringLiteral("flagged"), flagged}});
                       }));
     service.onHandler(get, QStringLiteral("admin/coins/sellers/*/policy"), coinGuard(true, [s](const FakeRequest &r) {
                           const QString id = coinPathId(r, 1);
-                          if (!coinTyped24(id))
+                          if (!coinKnownStore(id))
                               return FakeResponse::failure(404, QStringLiteral("Store not found"));
                           QJsonObject out{{QStringLiteral("defaults"), QJsonObject{{QStringLiteral("daily_reward_limit"), kCoinDailyRewardLimit},
                                                                                    {QStringLiteral("weekly_reward_limit"), 2500},
@@ -418,7 +435,7 @@ void installCoinRoutes(zv::testing::FakeService &service)
                       }));
     service.onHandler(put, QStringLiteral("admin/coins/sellers/*/policy"), coinGuard(true, [s](const FakeRequest &r) {
                           const QString id = coinPathId(r, 1);
-                          if (!coinTyped24(id))
+                          if (!coinKnownStore(id))
                               return FakeResponse::failure(404, QStringLiteral("Store not found"));
                           s->sellerPolicies.insert(id, r.jsonObject());
                           return FakeResponse::ok(r.jsonObject());

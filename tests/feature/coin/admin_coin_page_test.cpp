@@ -8,7 +8,9 @@
 #include "shared/widgets/admin_only_page.h"
 #include "support/toast_texts.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +47,12 @@ protected:
     {
         QLocale::setDefault(saved);
         CoinPageFixture::TearDown();
+    }
+    AdminCoinPage *open_(QSize size = QSize(1366, 768))
+    {
+        open(size);
+        waitTabs();
+        return page;
     }
     AdminCoinPage *open(QSize size = QSize(1366, 768))
     {
@@ -91,8 +99,8 @@ TEST_F(AdminCoinPageTest, SpinnerRetryThenTheTabsAndALaterFailureKeepsThem)
     QStringList labels;
     for (int i = 0; i < tabs->count(); ++i)
         labels << tabs->tabText(i);
-    EXPECT_EQ(labels, (QStringList{t("coin.admin.tabs.economy"), t("coin.admin.tabs.cashouts"), t("coin.admin.tabs.config"),
-                                   t("coin.admin.tabs.mint_burn")}));
+    EXPECT_EQ(labels, (QStringList{t("coin.admin.tabs.economy"), t("coin.admin.tabs.fraud"), t("coin.admin.tabs.sellers"),
+                                   t("coin.admin.tabs.cashouts"), t("coin.admin.tabs.config"), t("coin.admin.tabs.mint_burn")}));
     fake->failing = {QStringLiteral("getEconomy")};
     testing::await(page->cubit()->loadAll());
     EXPECT_TRUE(page->cubit()->state().error);
@@ -224,6 +232,127 @@ TEST_F(AdminCoinPageTest, CashoutCardsShowTheirMethodStatusAndOnePressSendsOneRe
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("coin.admin.cashouts.processed", {{"action", t("coin.admin.cashouts.mark_paid")}})); }));
     EXPECT_EQ(fake->calls.filter(QStringLiteral("processCashout")), QStringList{QStringLiteral("processCashout c1 paid")});
     ASSERT_TRUE(testing::waitUntil([this] { return page->findChildren<QWidget *>(QStringLiteral("coinCashoutCard")).size() == 2; }));
+}
+
+CoinRiskEvent adminRiskEvent(const QString &id, qint64 score, const QString &band, const QString &status)
+{
+    CoinRiskEvent e;
+    e.id = id;
+    e.action = QStringLiteral("earn");
+    e.amount = 1800;
+    e.score = score;
+    e.band = band;
+    e.status = status;
+    return e;
+}
+
+TEST_F(AdminCoinPageTest, RiskEventsLoadOnFirstSightFilterByBandAndResolve)
+{
+    fake->dashboard.bandReview = 3;
+    fake->dashboard.topRiskyUsers = {TopRiskyUser{QStringLiteral("65b000000000000000000011"), 2, 72}};
+    CoinRiskEvent open = adminRiskEvent(QStringLiteral("e1"), 71, QStringLiteral("odd"), QStringLiteral("open"));
+    open.signals = {CoinRiskSignal{QStringLiteral("velocity"), 36}};
+    CoinRiskEvent closed = adminRiskEvent(QStringLiteral("e2"), 30, QStringLiteral("normal"), QStringLiteral("closed"));
+    closed.deviceId = QStringLiteral("android-1");
+    closed.ipAddress = QStringLiteral("203.144.75.20");
+    fake->riskEvents = {open, closed};
+    open_();
+    EXPECT_EQ(fake->count(QStringLiteral("getRiskEvents")), 0);
+    selectTab("coin.admin.tabs.fraud");
+    ASSERT_TRUE(testing::waitUntil([this] { return page->findChildren<QWidget *>(QStringLiteral("coinRiskCard")).size() == 2; }));
+    EXPECT_EQ(fake->calls.filter(QStringLiteral("getRiskEvents")), QStringList{QStringLiteral("getRiskEvents - 50")});
+    QList<QWidget *> cards = page->findChildren<QWidget *>(QStringLiteral("coinRiskCard"));
+    EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("coinScoreBadge"))->property("band"), QStringLiteral("block"));
+    EXPECT_EQ(cards[1]->findChild<QLabel *>(QStringLiteral("coinScoreBadge"))->property("band"), QStringLiteral("normal"));
+    EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("coinBandLabel"))->property("colour"), QStringLiteral("#ff2e9e5b"));
+    EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("coinRiskDevice"))->text(), QStringLiteral("—  ·  —"));
+    EXPECT_EQ(cards[1]->findChild<QLabel *>(QStringLiteral("coinRiskDevice"))->text(), QStringLiteral("android-1  ·  203.144.75.20"));
+    EXPECT_FALSE(cards[1]->findChild<QPushButton *>(QStringLiteral("coinRiskReview")));
+    ASSERT_TRUE(page->findChild<QWidget *>(QStringLiteral("coinTopRisky")));
+
+    // A band chip reloads that band; a top risky row goes back to all.
+    for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("coinBandChip")))
+        if (chip->property("band") == QStringLiteral("block")) {
+            chip->click();
+            break;
+        }
+    ASSERT_TRUE(testing::waitUntil([this] { return fake->count(QStringLiteral("getRiskEvents block 50")) == 1 && !page->cubit()->state().fraudLoading; }));
+    page->findChildren<QPushButton *>(QStringLiteral("coinTopRiskyRow")).first()->click();
+    ASSERT_TRUE(testing::waitUntil([this] { return fake->count(QStringLiteral("getRiskEvents - 50")) == 2 && !page->cubit()->state().fraudLoading; }));
+
+    auto dialog = [this] { return host.findChild<QDialog *>(QStringLiteral("coinResolveDialog")); };
+    auto review = [this] {
+        for (QWidget *card : page->findChildren<QWidget *>(QStringLiteral("coinRiskCard")))
+            if (auto *b = card->findChild<QPushButton *>(QStringLiteral("coinRiskReview")))
+                b->click();
+    };
+    review();
+    ASSERT_TRUE(testing::waitUntil([&] { return dialog() != nullptr; }));
+    dialog()->findChild<QCheckBox *>(QStringLiteral("coinResolveReverse"))->setChecked(true);
+    dialog()->findChild<QPlainTextEdit *>(QStringLiteral("coinResolveNote"))->setPlainText(QStringLiteral("x"));
+    dialog()->findChild<QPushButton *>(QStringLiteral("coinResolveCancel"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return dialog() == nullptr; }));
+    EXPECT_EQ(fake->count(QStringLiteral("resolveRiskEvent")), 0);
+    review();
+    ASSERT_TRUE(testing::waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_FALSE(dialog()->findChild<QCheckBox *>(QStringLiteral("coinResolveReverse"))->isChecked());
+    EXPECT_TRUE(dialog()->findChild<QPlainTextEdit *>(QStringLiteral("coinResolveNote"))->toPlainText().isEmpty());
+    dialog()->findChild<QCheckBox *>(QStringLiteral("coinResolveReverse"))->setChecked(true);
+    dialog()->findChild<QPlainTextEdit *>(QStringLiteral("coinResolveNote"))->setPlainText(QStringLiteral("   "));
+    testing::ToastRecorder toasts(page);
+    dialog()->findChild<QPushButton *>(QStringLiteral("coinResolveClear"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("coin.admin.fraud.resolved")); }));
+    EXPECT_EQ(fake->calls.filter(QStringLiteral("resolveRiskEvent")), QStringList{QStringLiteral("resolveRiskEvent e1 cleared - keep")});
+}
+
+TEST_F(AdminCoinPageTest, SellerPoliciesLoadByIdSaveTheLoadedStoreAndRefuseFractionalLimits)
+{
+    fake->policy.defaults = QJsonObject{{QStringLiteral("daily_reward_limit"), 5000}, {QStringLiteral("weekly_reward_limit"), 20000},
+                                        {QStringLiteral("max_active_promotions"), 5}};
+    fake->policy.policy = QJsonObject{{QStringLiteral("daily_reward_limit"), 1000}, {QStringLiteral("flagged"), true},
+                                      {QStringLiteral("flag_reason"), QStringLiteral("Many rewards")}};
+    fake->activity.flagged = true;
+    open_();
+    selectTab("coin.admin.tabs.sellers");
+    testing::ToastRecorder toasts(page);
+    auto *field = page->findChild<QLineEdit *>(QStringLiteral("coinSellerStoreId"));
+    auto *load = page->findChild<QPushButton *>(QStringLiteral("coinSellerLoad"));
+    for (const int length : {23, 25}) {
+        field->setText(QString(length, u'a'));
+        load->click();
+    }
+    ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().count(t("coin.admin.sellers.invalid_id")) == 2; }));
+    EXPECT_EQ(fake->count(QStringLiteral("getSellerPolicy")), 0);
+
+    const QString first(24, u'a'), second(24, u'b');
+    field->setText(QStringLiteral(" ") + first + QStringLiteral(" "));
+    load->click();
+    ASSERT_TRUE(testing::waitUntil([this] { return page->findChild<QLineEdit *>(QStringLiteral("coinSellerDaily")); }));
+    EXPECT_EQ(page->findChild<QLineEdit *>(QStringLiteral("coinSellerDaily"))->text(), QStringLiteral("1000"));
+    EXPECT_EQ(page->findChild<QLineEdit *>(QStringLiteral("coinSellerWeekly"))->text(), QStringLiteral("20000"));
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("coinSellerActivity"))->property("flagged").toBool());
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("coinSellerFlaggedChip")));
+    EXPECT_EQ(page->findChildren<QLabel *>(QStringLiteral("coinMiniStatValue")).value(3)->text(), QStringLiteral("0"));
+
+    // Limits must be whole numbers: nothing is sent for a fraction, letters or a blank.
+    for (const char *bad : {"1.5", "x", ""}) {
+        page->findChild<QLineEdit *>(QStringLiteral("coinSellerDaily"))->setText(QLatin1String(bad));
+        page->findChild<QPushButton *>(QStringLiteral("coinSellerSave"))->click();
+        testing::spinFor(20);
+        EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("coinSellerLimitError"))->isVisible()) << bad;
+    }
+    EXPECT_EQ(fake->count(QStringLiteral("setSellerPolicy")), 0);
+
+    page->findChild<QLineEdit *>(QStringLiteral("coinSellerDaily"))->setText(QStringLiteral("1200"));
+    page->findChild<QCheckBox *>(QStringLiteral("coinSellerFlag"))->setChecked(false);
+    field->setText(second);
+    page->findChild<QPushButton *>(QStringLiteral("coinSellerSave"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return fake->count(QStringLiteral("getSellerPolicy ") + second) == 1; }));
+    EXPECT_EQ(fake->calls.filter(QStringLiteral("setSellerPolicy")),
+              QStringList{QStringLiteral("setSellerPolicy ") + first
+                          + QStringLiteral(R"( {"daily_reward_limit":1200,"weekly_reward_limit":20000,"max_active_promotions":5,)"
+                                           R"("withdrawal_enabled":true,"flagged":false,"flag_reason":"Many rewards"})")});
+    EXPECT_TRUE(toasts.texts().contains(t("coin.admin.sellers.saved")));
 }
 
 TEST_F(AdminCoinPageTest, AStoreAccountSeesTheAdministratorsOnlyViewAndNothingIsSent)

@@ -67,6 +67,10 @@ public:
     CoinConfig config;
     QList<CoinCashout> cashouts;
     QJsonObject mintAnswer{{QStringLiteral("new_balance"), 1500}};
+    CoinFraudDashboard dashboard;
+    QList<CoinRiskEvent> riskEvents;
+    CoinSellerActivity activity;
+    CoinSellerPolicyView policy;
 
     QCoro::Task<CoinConfig> getConfig() override
     {
@@ -109,12 +113,39 @@ public:
         co_await step(QStringLiteral("processCashout ") + id + u' ' + action);
         co_return CoinCashout{};
     }
-    QCoro::Task<CoinFraudDashboard> getFraudDashboard() override { co_return CoinFraudDashboard{}; }
-    QCoro::Task<QList<CoinRiskEvent>> getRiskEvents(std::optional<QString>, int) override { co_return QList<CoinRiskEvent>{}; }
-    QCoro::Task<void> resolveRiskEvent(QString, QString, std::optional<QString>, bool) override { co_return; }
-    QCoro::Task<CoinSellerActivity> getSellerActivity(QString) override { co_return CoinSellerActivity{}; }
-    QCoro::Task<CoinSellerPolicyView> getSellerPolicy(QString) override { co_return CoinSellerPolicyView{}; }
-    QCoro::Task<void> setSellerPolicy(QString, json::OrderedObject) override { co_return; }
+    QCoro::Task<CoinFraudDashboard> getFraudDashboard() override
+    {
+        co_await step(QStringLiteral("getFraudDashboard"));
+        const auto answer = dashboard;
+        co_return answer;
+    }
+    QCoro::Task<QList<CoinRiskEvent>> getRiskEvents(std::optional<QString> band, int limit) override
+    {
+        co_await step(QStringLiteral("getRiskEvents %1 %2").arg(band.value_or(QStringLiteral("-"))).arg(limit));
+        const auto answer = riskEvents;
+        co_return answer;
+    }
+    QCoro::Task<void> resolveRiskEvent(QString id, QString decision, std::optional<QString> note, bool reverse) override
+    {
+        co_await step(QStringLiteral("resolveRiskEvent %1 %2 %3 %4").arg(id, decision, note.value_or(QStringLiteral("-")),
+                                                                           reverse ? QStringLiteral("reverse") : QStringLiteral("keep")));
+    }
+    QCoro::Task<CoinSellerActivity> getSellerActivity(QString storeId) override
+    {
+        co_await step(QStringLiteral("getSellerActivity ") + storeId);
+        const auto answer = activity;
+        co_return answer;
+    }
+    QCoro::Task<CoinSellerPolicyView> getSellerPolicy(QString storeId) override
+    {
+        co_await step(QStringLiteral("getSellerPolicy ") + storeId);
+        const auto answer = policy;
+        co_return answer;
+    }
+    QCoro::Task<void> setSellerPolicy(QString storeId, json::OrderedObject body) override
+    {
+        co_await step(QStringLiteral("setSellerPolicy ") + storeId + u' ' + QString::fromUtf8(body.toJson()));
+    }
 
     QCoro::Task<CoinBalance> getSellerBalance() override
     {

@@ -20,6 +20,10 @@
 #include "shared/widgets/svg_icon.h"
 
 #include <QBoxLayout>
+#include <QTimer>
+#include <QShowEvent>
+#include <QPlainTextEdit>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFrame>
 #include <QJsonObject>
@@ -182,6 +186,657 @@ private:
     QColor m_colour;
 };
 
+
+QLabel *adminCoinPill(const QString &text, const QColor &colour, double alpha, int size, const char *name)
+{
+    auto *pill = new QLabel(text);
+    pill->setObjectName(QLatin1String(name));
+    pill->setProperty("colour", colour.name(QColor::HexArgb));
+    pill->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); color: %5; border-radius: 8px; padding: 1px 8px;"
+                                       " font-size: %6px; font-weight: 700;")
+                            .arg(colour.red())
+                            .arg(colour.green())
+                            .arg(colour.blue())
+                            .arg(int(alpha * 255))
+                            .arg(colour.name())
+                            .arg(size));
+    return pill;
+}
+
+QLabel *adminCoinStatusChip(const QString &status)
+{
+    const QColor colour = coinCashoutStatusColour(status);
+    QLabel *chip = adminCoinPill(t(coinCashoutStatusKey(status)), colour, 0.15, 12, "coinStatusChip");
+    chip->setStyleSheet(chip->styleSheet().replace(QStringLiteral("font-weight: 700"), QStringLiteral("font-weight: 600")));
+    return chip;
+}
+
+// The score in a ring of its band's colour.
+QLabel *adminCoinScoreBadge(qint64 score)
+{
+    const QString band = coinScoreBand(score);
+    const QColor colour = coinBandColour(band);
+    auto *badge = new QLabel(QString::number(score));
+    badge->setObjectName(QStringLiteral("coinScoreBadge"));
+    badge->setProperty("band", band);
+    badge->setFixedSize(38, 38);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,38); border: 1.5px solid rgba(%1,%2,%3,128); border-radius: 19px;"
+                                        " color: %4; font-size: 13px; font-weight: 800;")
+                             .arg(colour.red())
+                             .arg(colour.green())
+                             .arg(colour.blue())
+                             .arg(colour.name()));
+    return badge;
+}
+
+// What the administrator chose in the resolve dialog.
+struct AdminCoinResolution {
+    QString decision;
+    std::optional<QString> note;
+    bool reverse = false;
+};
+
+// Clears an open risk event or confirms it as fraud, optionally reversing its coins.
+class AdminCoinResolveDialog final : public QDialog {
+public:
+    AdminCoinResolveDialog(const CoinRiskEvent &event, QWidget *parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("coinResolveDialog"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle(t("coin.admin.fraud.resolve_title"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 20, 24, 16);
+        column->setSpacing(12);
+        auto *heading = new QLabel(t("coin.admin.fraud.resolve_title"), this);
+        heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
+        column->addWidget(heading);
+        auto *body = new QLabel(t("coin.admin.fraud.resolve_body", {{"score", QString::number(event.score)},
+                                                                     {"coins", QString::number(event.amount)}}),
+                                this);
+        body->setWordWrap(true);
+        body->setStyleSheet(QStringLiteral("font-size: 13px;"));
+        column->addWidget(body);
+        m_reverse = new QCheckBox(t("coin.admin.fraud.reverse_coins"), this);
+        m_reverse->setObjectName(QStringLiteral("coinResolveReverse"));
+        column->addWidget(m_reverse);
+        auto *hint = new QLabel(t("coin.admin.fraud.reverse_hint"), this);
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
+        column->addWidget(hint);
+        column->addWidget(new QLabel(t("coin.admin.fraud.note"), this));
+        m_note = new QPlainTextEdit(this);
+        m_note->setObjectName(QStringLiteral("coinResolveNote"));
+        m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 2 + 16);
+        column->addWidget(m_note);
+        auto *row = new QHBoxLayout;
+        row->addStretch();
+        auto button = [this, row](const QString &text, const char *name) {
+            auto *b = new QPushButton(text, this);
+            b->setObjectName(QLatin1String(name));
+            b->setAutoDefault(false);
+            row->addWidget(b);
+            return b;
+        };
+        auto *cancel = button(t("common.cancel"), "coinResolveCancel");
+        cancel->setFlat(true);
+        auto *clear = button(t("coin.admin.fraud.clear"), "coinResolveClear");
+        auto *confirm = button(t("coin.admin.fraud.confirm_fraud"), "coinResolveConfirm");
+        confirm->setStyleSheet(QStringLiteral("QPushButton { background: #D64545; color: white; border-radius: 10px; padding: 6px 14px; }"));
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(clear, &QPushButton::clicked, this, [this] { finishWith(QStringLiteral("cleared"), false); });
+        connect(confirm, &QPushButton::clicked, this, [this] { finishWith(QStringLiteral("confirmed_fraud"), m_reverse->isChecked()); });
+        column->addLayout(row);
+    }
+    const std::optional<AdminCoinResolution> &result() const { return m_result; }
+
+private:
+    void finishWith(const QString &decision, bool reverse)
+    {
+        const QString note = m_note->toPlainText().trimmed();
+        m_result = AdminCoinResolution{decision, note.isEmpty() ? std::nullopt : std::optional<QString>(note), reverse};
+        accept();
+    }
+    QCheckBox *m_reverse;
+    QPlainTextEdit *m_note;
+    std::optional<AdminCoinResolution> m_result;
+};
+
+// The risk summary, the riskiest users and the review queue, over the console's state.
+class AdminCoinFraudTab final : public QWidget {
+public:
+    AdminCoinFraudTab(AdminCoinCubit *cubit, QWidget *page) : m_cubit(cubit), m_page(page)
+    {
+        setObjectName(QStringLiteral("coinFraudTab"));
+        m_scroll = adminCoinScroll("coinFraudScroll");
+        m_controller = std::make_shared<EasyRefreshController>();
+        auto *refresher = new EasyRefresher(m_controller, m_scroll, this);
+        refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
+        QPointer<QWidget> self(this);
+        AdminCoinCubit *holder = cubit;
+        const auto controller = m_controller;
+        refresher->setOnRefresh([self, controller, holder] {
+            const std::optional<QString> band = holder->state().riskBandFilter;
+            detach(adminCoinRefresh(self, controller, [holder, band] { return holder->loadFraud(band); }), kAdminCoinTag);
+        });
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(refresher);
+    }
+    void render(const AdminCoinState &state, int windowWidth);
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (m_started)
+            return;
+        m_started = true;
+        // The first load waits for the first frame of the tab.
+        QPointer<AdminCoinFraudTab> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && !self->m_cubit->state().dashboard)
+                detach(self->m_cubit->loadFraud(), kAdminCoinTag);
+        });
+    }
+
+private:
+    QWidget *eventCard(const CoinRiskEvent &event);
+    QCoro::Task<> resolve(CoinRiskEvent event);
+
+    AdminCoinCubit *m_cubit;
+    QWidget *m_page;
+    QScrollArea *m_scroll;
+    std::shared_ptr<EasyRefreshController> m_controller;
+    bool m_started = false;
+};
+
+void AdminCoinFraudTab::render(const AdminCoinState &state, int windowWidth)
+{
+    const ColorScheme &s = AppTheme::current().scheme();
+    const int at = m_scroll->verticalScrollBar()->value();
+    if (state.fraudLoading && !state.dashboard) {
+        auto *box = new QWidget;
+        auto *column = new QVBoxLayout(box);
+        auto *spinner = new ArcSpinner(32, 3, 270, 1000, box);
+        spinner->setObjectName(QStringLiteral("coinFraudLoading"));
+        spinner->setColor(s.primary);
+        column->addStretch();
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+        column->addStretch();
+        m_scroll->setWidget(box);
+        return;
+    }
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    if (const std::optional<CoinFraudDashboard> &d = state.dashboard) {
+        column->addWidget(adminCoinSection(t("coin.admin.fraud.summary_24h")));
+        const CoinLayoutClass layout = CoinResponsive::layoutClass(windowWidth);
+        const int columns = layout == CoinLayoutClass::desktop ? 5 : layout == CoinLayoutClass::tablet ? 3 : 2;
+        auto *grid = new CoinCellGrid(columns, [](double) { return 1.5; }, 10);
+        grid->setObjectName(QStringLiteral("coinFraudSummary"));
+        const QColor amber(0xFFE69900), red(0xFFD64545), green(0xFF2E9E5B);
+        grid->addCell(adminCoinMetric(t("coin.admin.fraud.band_review"), coinGrouped(d->bandReview), QStringLiteral("warning"), amber));
+        grid->addCell(adminCoinMetric(t("coin.admin.fraud.band_block"), coinGrouped(d->bandBlock), QStringLiteral("cancel"), red));
+        grid->addCell(adminCoinMetric(t("coin.admin.fraud.open_queue"), coinGrouped(d->openReviewQueue), QStringLiteral("inbox"), amber));
+        grid->addCell(adminCoinMetric(t("coin.admin.fraud.blocks_24h"), coinGrouped(d->blocks24h), QStringLiteral("error_outline"), red));
+        grid->addCell(adminCoinMetric(t("coin.admin.fraud.band_normal"), coinGrouped(d->bandNormal), QStringLiteral("check_circle"), green));
+        column->addWidget(grid);
+        if (!d->topRiskyUsers.isEmpty()) {
+            column->addWidget(adminCoinSection(t("coin.admin.fraud.top_risky")));
+            auto *table = new QFrame;
+            table->setObjectName(QStringLiteral("coinTopRisky"));
+            table->setStyleSheet(QStringLiteral("#coinTopRisky { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                                     .arg(s.surface.name(), s.outlineVariant.name()));
+            auto *rows = new QVBoxLayout(table);
+            rows->setContentsMargins(8, 4, 8, 4);
+            rows->setSpacing(0);
+            for (int i = 0; i < d->topRiskyUsers.size(); ++i) {
+                const TopRiskyUser &u = d->topRiskyUsers[i];
+                auto *row = new QPushButton(table);
+                row->setObjectName(QStringLiteral("coinTopRiskyRow"));
+                row->setFlat(true);
+                row->setCursor(Qt::PointingHandCursor);
+                row->setMinimumHeight(52);
+                auto *rowLayout = new QHBoxLayout(row);
+                rowLayout->setContentsMargins(4, 4, 4, 4);
+                rowLayout->addWidget(adminCoinScoreBadge(u.maxScore));
+                auto *texts = new QVBoxLayout;
+                texts->setSpacing(0);
+                auto *id = new QLabel(u.userId, row);
+                id->setStyleSheet(QStringLiteral("font-size: 12.5px;"));
+                texts->addWidget(id);
+                auto *count = new QLabel(t("coin.admin.fraud.events_count", {{"count", QString::number(u.events)}}), row);
+                count->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(adminCoinMuted()));
+                texts->addWidget(count);
+                rowLayout->addLayout(texts, 1);
+                auto *chevron = new QLabel(row);
+                chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), s.onSurfaceVariant, 16));
+                rowLayout->addWidget(chevron);
+                AdminCoinCubit *holder = m_cubit;
+                connect(row, &QPushButton::clicked, this, [holder] { detach(holder->loadFraud(), kAdminCoinTag); });
+                rows->addWidget(row);
+            }
+            column->addWidget(table);
+        }
+    }
+    column->addWidget(adminCoinSection(t("coin.admin.fraud.review_queue")));
+    auto *chips = new CoinFlowRow(content, 8);
+    chips->setObjectName(QStringLiteral("coinBandChips"));
+    const std::pair<std::optional<QString>, const char *> bands[] = {{std::nullopt, "coin.admin.fraud.filter_all"},
+                                                                     {QStringLiteral("review"), "coin.admin.fraud.band_review"},
+                                                                     {QStringLiteral("block"), "coin.admin.fraud.band_block"},
+                                                                     {QStringLiteral("normal"), "coin.admin.fraud.band_normal"}};
+    for (const auto &[band, key] : bands) {
+        const bool selected = band == state.riskBandFilter;
+        const QColor colour = band ? coinBandColour(*band) : s.primary;
+        auto *chip = new QPushButton(t(key));
+        chip->setObjectName(QStringLiteral("coinBandChip"));
+        chip->setProperty("band", band.value_or(QString()));
+        chip->setProperty("selected", selected);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: rgba(%1,%2,%3,46); color: %4; font-weight: 700;"
+                                                      " border: 1px solid %4; border-radius: 14px; padding: 4px 12px; }")
+                                           .arg(colour.red())
+                                           .arg(colour.green())
+                                           .arg(colour.blue())
+                                           .arg(colour.name())
+                                     : QStringLiteral("QPushButton { font-weight: 500; border: 1px solid %1; border-radius: 14px;"
+                                                      " padding: 4px 12px; }")
+                                           .arg(s.outlineVariant.name()));
+        AdminCoinCubit *holder = m_cubit;
+        const std::optional<QString> chosen = band;
+        connect(chip, &QPushButton::clicked, this, [holder, chosen] { detach(holder->loadFraud(chosen), kAdminCoinTag); });
+        chips->add(chip);
+    }
+    column->addWidget(chips);
+    if (state.fraudLoading) {
+        auto *spinner = new ArcSpinner(24, 3, 270, 1000);
+        spinner->setObjectName(QStringLiteral("coinFraudEventsLoading"));
+        spinner->setColor(s.primary);
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+    } else if (state.riskEvents.isEmpty()) {
+        auto *none = new QLabel(t("coin.admin.fraud.no_events"));
+        none->setObjectName(QStringLiteral("coinFraudNoEvents"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setStyleSheet(QStringLiteral("color: %1;").arg(adminCoinMuted()));
+        column->addWidget(none);
+    } else {
+        for (const CoinRiskEvent &event : state.riskEvents)
+            column->addWidget(eventCard(event));
+    }
+    m_scroll->setWidget(adminCoinTabBody(content, windowWidth, CoinResponsive::listPadding(windowWidth)));
+    m_scroll->verticalScrollBar()->setValue(at);
+}
+
+QWidget *AdminCoinFraudTab::eventCard(const CoinRiskEvent &event)
+{
+    const ColorScheme &s = AppTheme::current().scheme();
+    const QColor bandColour = coinBandColour(event.band);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("coinRiskCard"));
+    card->setProperty("eventId", event.id);
+    card->setStyleSheet(QStringLiteral("#coinRiskCard { background: %1; border: 1px solid rgba(%2,%3,%4,102); border-radius: 16px; }")
+                            .arg(s.surface.name())
+                            .arg(bandColour.red())
+                            .arg(bandColour.green())
+                            .arg(bandColour.blue()));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 10);
+    column->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    top->addWidget(adminCoinScoreBadge(event.score));
+    auto *middle = new QVBoxLayout;
+    middle->setSpacing(4);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    auto *action = new QLabel(event.action.toUpper(), card);
+    action->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 800;"));
+    titleRow->addWidget(action);
+    // The band the service sent, which may differ from the score's own.
+    const QString bandKey = QStringLiteral("coin.admin.fraud.band_") + event.band;
+    titleRow->addWidget(adminCoinPill(t(bandKey), bandColour, 0.15, 11, "coinBandLabel"));
+    if (event.reversed)
+        titleRow->addWidget(adminCoinPill(t("coin.admin.fraud.reversed"), QColor(0xFF9C27B0), 0.12, 10, "coinReversedChip"));
+    titleRow->addStretch();
+    middle->addLayout(titleRow);
+    auto *amount = new CoinLabel(t("coin.admin.fraud.amount", {{"coins", QString::number(event.amount)}}), 14, card);
+    QFont small = amount->font();
+    small.setPixelSize(12);
+    amount->setFont(small);
+    middle->addWidget(amount);
+    top->addLayout(middle, 1);
+    top->addWidget(adminCoinStatusChip(event.status), 0, Qt::AlignTop);
+    column->addLayout(top);
+    if (!event.signals.isEmpty()) {
+        auto *signalRow = new CoinFlowRow(card, 6);
+        for (const CoinRiskSignal &signal : event.signals) {
+            auto *chip = new QLabel(signal.code + QStringLiteral(" +") + QString::number(signal.weight));
+            chip->setObjectName(QStringLiteral("coinSignalChip"));
+            chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px; font-size: 10.5px; font-weight: 600; color: %2;")
+                                    .arg(s.surfaceContainerHighest.name(), adminCoinMuted()));
+            signalRow->add(chip);
+        }
+        column->addWidget(signalRow);
+    }
+    auto *device = new QLabel(coinDeviceLine(event.deviceId, event.ipAddress), card);
+    device->setObjectName(QStringLiteral("coinRiskDevice"));
+    device->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(adminCoinMuted()));
+    column->addWidget(device);
+    if (event.isOpen()) {
+        auto *divider = new QFrame(card);
+        divider->setFixedHeight(1);
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(s.outlineVariant.name()));
+        column->addWidget(divider);
+        auto *review = new QPushButton(t("coin.admin.fraud.review"), card);
+        review->setObjectName(QStringLiteral("coinRiskReview"));
+        connect(review, &QPushButton::clicked, this, [this, event] { detach(resolve(event), kAdminCoinTag); });
+        column->addWidget(review, 0, Qt::AlignRight);
+    }
+    return card;
+}
+
+QCoro::Task<> AdminCoinFraudTab::resolve(CoinRiskEvent event)
+{
+    QPointer<AdminCoinFraudTab> self(this);
+    auto *dialog = new AdminCoinResolveDialog(event, m_page);
+    const std::optional<AdminCoinResolution> chosen =
+        co_await openForAnswer(dialog, [](AdminCoinResolveDialog &d, int) { return d.result(); });
+    if (!self || !chosen)
+        co_return;
+    QPointer<AdminCoinCubit> holder(m_cubit);
+    try {
+        co_await holder->resolveRiskEvent(event.id, chosen->decision, chosen->note, chosen->reverse);
+        if (self)
+            AppMessage::success(self, t("coin.admin.fraud.resolved"));
+    } catch (const std::exception &e) {
+        if (self)
+            AppMessage::error(self, errorMessage(e));
+    }
+}
+
+// One store's coin policy and activity, loaded by the store's id; the tab keeps its own
+// state and talks to the repository itself.
+class AdminCoinSellersTab final : public QWidget {
+public:
+    AdminCoinSellersTab(std::shared_ptr<CoinRepository> repository, int windowWidth)
+        : m_repository(std::move(repository))
+    {
+        setObjectName(QStringLiteral("coinSellersTab"));
+        m_scroll = adminCoinScroll("coinSellersScroll");
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_scroll);
+        auto *content = new QWidget;
+        m_column = new QVBoxLayout(content);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->setSpacing(12);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        m_storeId = adminCoinField("coinSellerStoreId", content);
+        m_storeId->setPlaceholderText(t("coin.admin.sellers.store_id"));
+        m_storeId->addAction(SvgIcon::icon(QStringLiteral("home_store"), AppTheme::current().scheme().onSurfaceVariant, 18),
+                             QLineEdit::LeadingPosition);
+        row->addWidget(m_storeId, 1);
+        m_loadButton = new QPushButton(t("coin.admin.sellers.load"), content);
+        m_loadButton->setObjectName(QStringLiteral("coinSellerLoad"));
+        m_loadButton->setProperty("variant", QStringLiteral("filled"));
+        m_loadButton->setMinimumHeight(40);
+        row->addWidget(m_loadButton);
+        m_column->addLayout(row);
+        connect(m_loadButton, &QPushButton::clicked, this, [this] { detach(load(), kAdminCoinTag); });
+        connect(m_storeId, &QLineEdit::returnPressed, this, [this] { detach(load(), kAdminCoinTag); });
+        m_body = new QWidget(content);
+        m_bodyLayout = new QVBoxLayout(m_body);
+        m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+        m_column->addWidget(m_body);
+        m_scroll->setWidget(adminCoinTabBody(content, windowWidth, CoinResponsive::listPadding(windowWidth)));
+        renderBody();
+    }
+    const std::optional<QString> &loadedStore() const { return m_loaded; }
+
+private:
+    QCoro::Task<> load();
+    QCoro::Task<> save();
+    void renderBody();
+
+    std::shared_ptr<CoinRepository> m_repository;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_column;
+    QLineEdit *m_storeId;
+    QPushButton *m_loadButton;
+    QWidget *m_body;
+    QVBoxLayout *m_bodyLayout;
+    QWidget *m_shown = nullptr;
+    bool m_loading = false;
+    std::optional<QString> m_loaded;
+    std::optional<CoinSellerActivity> m_activity;
+    QString m_daily, m_weekly, m_maxPromos, m_reason;
+    bool m_withdrawal = true;
+    bool m_flagged = false;
+    QLineEdit *m_dailyField = nullptr;
+    QLineEdit *m_weeklyField = nullptr;
+    QLineEdit *m_maxField = nullptr;
+    QLineEdit *m_reasonField = nullptr;
+    QCheckBox *m_withdrawalBox = nullptr;
+    QCheckBox *m_flagBox = nullptr;
+    QList<QLabel *> m_limitErrors;
+};
+
+QCoro::Task<> AdminCoinSellersTab::load()
+{
+    const QString id = m_storeId->text().trimmed();
+    if (id.size() != 24) {
+        AppMessage::error(this, t("coin.admin.sellers.invalid_id"));
+        co_return;
+    }
+    m_loading = true;
+    m_loadButton->setEnabled(false);
+    m_loadButton->setText(QStringLiteral("…"));
+    QPointer<AdminCoinSellersTab> self(this);
+    const auto repository = m_repository;
+    auto policyTask = repository->getSellerPolicy(id);
+    auto activityTask = repository->getSellerActivity(id);
+    std::optional<CoinSellerPolicyView> policy;
+    std::optional<CoinSellerActivity> activity;
+    std::optional<QString> failure;
+    try {
+        policy = co_await std::move(policyTask);
+    } catch (const std::exception &e) {
+        failure = errorMessage(e);
+    }
+    try {
+        activity = co_await std::move(activityTask);
+    } catch (const std::exception &e) {
+        if (!failure)
+            failure = errorMessage(e);
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    m_loadButton->setEnabled(true);
+    m_loadButton->setText(t("coin.admin.sellers.load"));
+    if (!failure) {
+        try {
+            const QString daily = QString::number(policy->dailyRewardLimit());
+            const QString weekly = QString::number(policy->weeklyRewardLimit());
+            const QString maxPromos = QString::number(policy->maxActivePromotions());
+            const bool withdrawal = policy->withdrawalEnabled();
+            const bool flagged = policy->flagged();
+            const QString reason = policy->flagReason();
+            m_daily = daily;
+            m_weekly = weekly;
+            m_maxPromos = maxPromos;
+            m_withdrawal = withdrawal;
+            m_flagged = flagged;
+            m_reason = reason;
+            m_loaded = id;
+            m_activity = activity;
+        } catch (const std::exception &e) {
+            failure = errorMessage(e);
+        }
+    }
+    if (failure) {
+        AppMessage::error(this, *failure);
+        co_return;
+    }
+    renderBody();
+}
+
+void AdminCoinSellersTab::renderBody()
+{
+    if (m_shown) {
+        m_bodyLayout->removeWidget(m_shown);
+        m_shown->deleteLater();
+    }
+    const ColorScheme &s = AppTheme::current().scheme();
+    auto *box = new QWidget(m_body);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_limitErrors.clear();
+    if (!m_loaded || !m_activity) {
+        auto *empty = new QLabel(t("coin.admin.sellers.empty"), box);
+        empty->setObjectName(QStringLiteral("coinSellersEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setWordWrap(true);
+        empty->setStyleSheet(QStringLiteral("color: %1; padding: 40px;").arg(adminCoinMuted()));
+        column->addWidget(empty);
+    } else {
+        const CoinSellerActivity &a = *m_activity;
+        auto *panel = new QFrame(box);
+        panel->setObjectName(QStringLiteral("coinSellerActivity"));
+        panel->setProperty("flagged", a.flagged);
+        panel->setStyleSheet(QStringLiteral("#coinSellerActivity { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                                 .arg(s.surface.name(), a.flagged ? QStringLiteral("rgba(214,69,69,128)") : s.outlineVariant.name()));
+        auto *panelColumn = new QVBoxLayout(panel);
+        panelColumn->setContentsMargins(14, 12, 14, 12);
+        auto *header = new QHBoxLayout;
+        auto *title = new QLabel(t("coin.admin.sellers.activity"), panel);
+        title->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        header->addWidget(title);
+        header->addStretch();
+        if (a.flagged)
+            header->addWidget(adminCoinPill(t("coin.admin.sellers.flagged"), QColor(0xFFD64545), 0.15, 11, "coinSellerFlaggedChip"));
+        panelColumn->addLayout(header);
+        auto *stats = new CoinFlowRow(panel, 10);
+        auto mini = [&](const char *label, qint64 value, const QString &below) {
+            auto *tile = new QFrame;
+            tile->setObjectName(QStringLiteral("coinMiniStat"));
+            tile->setFixedWidth(150);
+            tile->setStyleSheet(QStringLiteral("#coinMiniStat { background: %1; border-radius: 12px; }").arg(s.surfaceContainerHigh.name()));
+            auto *l = new QVBoxLayout(tile);
+            l->setContentsMargins(10, 8, 10, 8);
+            l->setSpacing(1);
+            auto *figure = new QLabel(QString::number(value), tile);
+            figure->setObjectName(QStringLiteral("coinMiniStatValue"));
+            figure->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 800;"));
+            l->addWidget(figure);
+            auto *caption = new QLabel(t(label), tile);
+            caption->setWordWrap(true);
+            caption->setStyleSheet(QStringLiteral("font-size: 11.5px; color: %1;").arg(adminCoinMuted()));
+            l->addWidget(caption);
+            if (!below.isEmpty()) {
+                auto *line = new QLabel(below, tile);
+                line->setStyleSheet(QStringLiteral("font-size: 10.5px; color: %1;").arg(adminCoinMuted()));
+                l->addWidget(line);
+            }
+            stats->add(tile);
+        };
+        mini("coin.admin.sellers.rewards_today", a.rewardsTodayCoins, t("coin.admin.sellers.tx_count", {{"count", QString::number(a.rewardsTodayCount)}}));
+        mini("coin.admin.sellers.rewards_week", a.rewardsWeekCoins, t("coin.admin.sellers.tx_count", {{"count", QString::number(a.rewardsWeekCount)}}));
+        mini("coin.admin.sellers.active_promos", a.activePromotions, QString());
+        mini("coin.admin.sellers.pending_cashouts", a.cashouts(QStringLiteral("pending")), QString());
+        panelColumn->addWidget(stats);
+        column->addWidget(panel);
+
+        column->addWidget(adminCoinSection(t("coin.admin.sellers.policy")));
+        auto field = [&](const char *name, const char *label, const QString &value) {
+            auto *edit = adminCoinField(name, box);
+            edit->setText(value);
+            edit->setInputMethodHints(Qt::ImhDigitsOnly);
+            column->addWidget(adminCoinLabelled(t(label), edit));
+            auto *error = new QLabel(t("coin.admin.sellers.limit_invalid"), box);
+            error->setObjectName(QStringLiteral("coinSellerLimitError"));
+            error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(s.error.name()));
+            error->hide();
+            column->addWidget(error);
+            m_limitErrors.append(error);
+            return edit;
+        };
+        m_dailyField = field("coinSellerDaily", "coin.admin.sellers.daily_limit", m_daily);
+        m_weeklyField = field("coinSellerWeekly", "coin.admin.sellers.weekly_limit", m_weekly);
+        m_maxField = field("coinSellerMaxPromos", "coin.admin.sellers.max_promos", m_maxPromos);
+        m_withdrawalBox = new QCheckBox(t("coin.admin.sellers.withdrawal_enabled"), box);
+        m_withdrawalBox->setObjectName(QStringLiteral("coinSellerWithdrawal"));
+        m_withdrawalBox->setChecked(m_withdrawal);
+        column->addWidget(m_withdrawalBox);
+        m_flagBox = new QCheckBox(t("coin.admin.sellers.flag_store"), box);
+        m_flagBox->setObjectName(QStringLiteral("coinSellerFlag"));
+        m_flagBox->setChecked(m_flagged);
+        column->addWidget(m_flagBox);
+        auto *hint = new QLabel(t("coin.admin.sellers.flag_hint"), box);
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
+        column->addWidget(hint);
+        m_reasonField = adminCoinField("coinSellerReason", box);
+        m_reasonField->setText(m_reason);
+        m_reasonField->setPlaceholderText(t("coin.admin.sellers.flag_reason"));
+        m_reasonField->setVisible(m_flagged);
+        column->addWidget(m_reasonField);
+        connect(m_flagBox, &QCheckBox::toggled, m_reasonField, &QWidget::setVisible);
+        auto *saveButton = new QPushButton(SvgIcon::icon(QStringLiteral("save"), s.onPrimary, 18), t("coin.admin.sellers.save"), box);
+        saveButton->setObjectName(QStringLiteral("coinSellerSave"));
+        saveButton->setProperty("variant", QStringLiteral("filled"));
+        saveButton->setMinimumHeight(44);
+        connect(saveButton, &QPushButton::clicked, this, [this] { detach(save(), kAdminCoinTag); });
+        column->addWidget(saveButton);
+    }
+    m_shown = box;
+    m_bodyLayout->addWidget(box);
+}
+
+QCoro::Task<> AdminCoinSellersTab::save()
+{
+    if (!m_loaded || !m_dailyField)
+        co_return;
+    const QLineEdit *fields[] = {m_dailyField, m_weeklyField, m_maxField};
+    std::optional<qint64> limits[3];
+    bool refused = false;
+    for (int i = 0; i < 3; ++i) {
+        limits[i] = coinStoreLimit(fields[i]->text());
+        m_limitErrors.value(i)->setVisible(!limits[i]);
+        refused = refused || !limits[i];
+    }
+    // A limit must be a whole number: a blank or a fraction is refused, never saved as 0.
+    if (refused)
+        co_return;
+    json::OrderedObject body;
+    body.insert(QStringLiteral("daily_reward_limit"), *limits[0]);
+    body.insert(QStringLiteral("weekly_reward_limit"), *limits[1]);
+    body.insert(QStringLiteral("max_active_promotions"), *limits[2]);
+    body.insert(QStringLiteral("withdrawal_enabled"), m_withdrawalBox->isChecked());
+    body.insert(QStringLiteral("flagged"), m_flagBox->isChecked());
+    body.insert(QStringLiteral("flag_reason"), m_reasonField->text().trimmed());
+    const QString store = *m_loaded;
+    QPointer<AdminCoinSellersTab> self(this);
+    const auto repository = m_repository;
+    try {
+        co_await repository->setSellerPolicy(store, body);
+    } catch (const std::exception &e) {
+        if (self)
+            AppMessage::error(self, errorMessage(e));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    AppMessage::success(this, t("coin.admin.sellers.saved"));
+    co_await load();
+}
+
 } // namespace
 
 struct AdminCoinPage::Parts {
@@ -213,6 +868,8 @@ struct AdminCoinPage::Parts {
     QPushButton *issueButton = nullptr;
     QPushButton *burnButton = nullptr;
     QStringList runningCashouts;
+    AdminCoinFraudTab *fraudTab = nullptr;
+    AdminCoinSellersTab *sellersTab = nullptr;
 
     int windowWidth() const { return CoinResponsive::windowWidthOf(page); }
     bool phone() const { return layoutClass == CoinLayoutClass::phone; }
@@ -246,7 +903,7 @@ AdminCoinPage::AdminCoinPage(std::shared_ptr<CoinRepository> repository, QWidget
 {
     setObjectName(QStringLiteral("adminCoinPage"));
     m_d->page = this;
-    m_d->cubit = new AdminCoinCubit(std::move(repository), this);
+    m_d->cubit = new AdminCoinCubit(repository, this);
     const ColorScheme &s = AppTheme::current().scheme();
 
     auto *bar = new QWidget(this);
@@ -265,7 +922,8 @@ AdminCoinPage::AdminCoinPage(std::shared_ptr<CoinRepository> repository, QWidget
 
     m_d->tabs = new QTabBar(this);
     m_d->tabs->setObjectName(QStringLiteral("adminCoinTabs"));
-    for (const char *key : {"coin.admin.tabs.economy", "coin.admin.tabs.cashouts", "coin.admin.tabs.config", "coin.admin.tabs.mint_burn"})
+    for (const char *key : {"coin.admin.tabs.economy", "coin.admin.tabs.fraud", "coin.admin.tabs.sellers", "coin.admin.tabs.cashouts",
+                            "coin.admin.tabs.config", "coin.admin.tabs.mint_burn"})
         m_d->tabs->addTab(t(key));
     m_d->tabs->setUsesScrollButtons(true);
     m_d->tabs->setExpanding(false);
@@ -306,6 +964,10 @@ AdminCoinPage::AdminCoinPage(std::shared_ptr<CoinRepository> repository, QWidget
     m_d->economyScroll = adminCoinScroll("adminCoinEconomy");
     m_d->tabPages->addWidget(m_d->refresherFor(m_d->economyScroll, std::make_shared<EasyRefreshController>(),
                                                [cubit] { return cubit->loadAll(); }));
+    m_d->fraudTab = new AdminCoinFraudTab(cubit, this);
+    m_d->tabPages->addWidget(m_d->fraudTab);
+    m_d->sellersTab = new AdminCoinSellersTab(repository, m_d->windowWidth());
+    m_d->tabPages->addWidget(m_d->sellersTab);
     m_d->cashoutScroll = adminCoinScroll("adminCoinCashouts");
     m_d->cashoutController = std::make_shared<EasyRefreshController>();
     m_d->cashoutRefresher = m_d->refresherFor(m_d->cashoutScroll, m_d->cashoutController, [cubit] { return cubit->refreshCashouts(); });
@@ -365,6 +1027,7 @@ void AdminCoinPage::Parts::render()
     }
     renderEconomy(state);
     renderCashouts(state);
+    fraudTab->render(state, windowWidth());
     hydrateConfig(state);
     body->setCurrentWidget(tabPages);
 }

@@ -181,6 +181,39 @@ QString coinCashoutActionLabel(const QString &action)
     return action;
 }
 
+QString coinScoreBand(qint64 score)
+{
+    if (score >= 71)
+        return QStringLiteral("block");
+    if (score >= 31)
+        return QStringLiteral("review");
+    return QStringLiteral("normal");
+}
+
+QColor coinBandColour(const QString &band)
+{
+    if (band == u"block")
+        return QColor(0xFFD64545);
+    if (band == u"review")
+        return QColor(0xFFE69900);
+    return QColor(0xFF2E9E5B);
+}
+
+QString coinDeviceLine(const std::optional<QString> &deviceId, const std::optional<QString> &ipAddress)
+{
+    const QString dash = QStringLiteral("—");
+    return deviceId.value_or(dash) + QStringLiteral("  ·  ") + ipAddress.value_or(dash);
+}
+
+std::optional<qint64> coinStoreLimit(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    for (const QChar c : text)
+        if (!c.isDigit() && c != u'-' && c != u'+')
+            return std::nullopt;
+    return parseCoinInteger(text);
+}
+
 std::optional<CoinMintInput> coinMintInput(const QString &userId, const QString &coins, const QString &reason)
 {
     const std::optional<qint64> count = parseCoinInteger(coins);

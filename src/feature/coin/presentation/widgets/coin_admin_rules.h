@@ -48,6 +48,17 @@ QColor coinCashoutStatusColour(const QString &status);
 // The label of an action; any other text is given back unchanged.
 QString coinCashoutActionLabel(const QString &action);
 
+// The band a score falls in: "block" from 71, "review" from 31, else "normal".
+QString coinScoreBand(qint64 score);
+// Red for "block", amber for "review", green for "normal" and any other band.
+QColor coinBandColour(const QString &band);
+// "device  ·  ip", a dash for either that is missing.
+QString coinDeviceLine(const std::optional<QString> &deviceId, const std::optional<QString> &ipAddress);
+
+// A store's limit as typed: a whole number, blanks around it allowed; none for a blank, a
+// decimal or letters.
+std::optional<qint64> coinStoreLimit(const QString &typed);
+
 // The mint-and-burn form's input, trimmed, when a 24-character user, a whole number of at
 // least one coin and a reason are given.
 struct CoinMintInput {
