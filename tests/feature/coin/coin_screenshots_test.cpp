@@ -1,6 +1,8 @@
 #include "coin_page_fixture.h"
+#include "feature/coin/presentation/pages/admin_coin_page.h"
 #include "feature/coin/presentation/widgets/customer_coins_card.h"
 #include "feature/coin/presentation/widgets/reward_coins_sheet.h"
+#include "stand_in_accounts.h"
 #include "stand_in_routes.h"
 #include "support/screenshot.h"
 
@@ -100,6 +102,68 @@ TEST_F(CoinScreenshots, TabsFormRewardSheetsAndTheCard)
     ASSERT_TRUE(testing::waitUntil([&] { return card->loads() == 1; }));
     shoot(frame, QStringLiteral("coins_customer_card"));
     delete frame;
+}
+
+TEST_F(CoinScreenshots, TheAdministratorsConsoleTabsRetryAndDialogs)
+{
+    const QJsonObject admin{{QStringLiteral("_id"), QStringLiteral("67b000000000000000000002")},
+                            {QStringLiteral("user_name"), QStringLiteral("admin")},
+                            {QStringLiteral("first_name"), QStringLiteral("Sophea")},
+                            {QStringLiteral("last_name"), QStringLiteral("Chan")},
+                            {QStringLiteral("user_type"), QStringLiteral("admin")}};
+    standin::recordIssuedToken(QStringLiteral("coin-admin-shots"), QStringLiteral("admin"), admin);
+    testing::await(auth->saveAuthResponse(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("coin-admin-shots")},
+                                                       {QStringLiteral("refresh_token"), QStringLiteral("r")},
+                                                       {QStringLiteral("user"), admin}}));
+    const char *tabs[] = {"economy", "fraud", "sellers", "cashouts", "config", "mint_burn"};
+    for (const QSize size : {QSize(1366, 768), QSize(800, 900), QSize(480, 860)}) {
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        host.resize(size);
+        auto *page = pushPage(new AdminCoinPage(repo));
+        ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("adminCoinTabPages"))->isVisible(); }));
+        auto *bar = page->findChild<QTabBar *>(QStringLiteral("adminCoinTabs"));
+        for (int i = 0; i < bar->count(); ++i) {
+            bar->setCurrentIndex(i);
+            if (i == 1)
+                ASSERT_TRUE(testing::waitUntil([&] { return !page->findChildren<QWidget *>(QStringLiteral("coinRiskCard")).isEmpty(); }));
+            if (i == 2) {
+                page->findChild<QLineEdit *>(QStringLiteral("coinSellerStoreId"))->setText(QStringLiteral("65a000000000000000000002"));
+                page->findChild<QPushButton *>(QStringLiteral("coinSellerLoad"))->click();
+                ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("coinSellerActivity")); }));
+            }
+            shoot(&host, QStringLiteral("coin_admin_") + QLatin1String(tabs[i]) + suffix);
+        }
+        bar->setCurrentIndex(1);
+        for (QWidget *card : page->findChildren<QWidget *>(QStringLiteral("coinRiskCard")))
+            if (auto *review = card->findChild<QPushButton *>(QStringLiteral("coinRiskReview"))) {
+                review->click();
+                break;
+            }
+        QDialog *resolve = waitDialog("coinResolveDialog");
+        ASSERT_TRUE(resolve);
+        shoot(resolve, QStringLiteral("coin_admin_resolve_dialog") + suffix);
+        resolve->reject();
+        bar->setCurrentIndex(5);
+        page->findChild<QLineEdit *>(QStringLiteral("coinMintUser"))->setText(QStringLiteral("65b000000000000000000011"));
+        page->findChild<QLineEdit *>(QStringLiteral("coinMintCoins"))->setText(QStringLiteral("500"));
+        page->findChild<QLineEdit *>(QStringLiteral("coinMintReason"))->setText(QStringLiteral("Khmer New Year gift · អំណោយចូលឆ្នាំ"));
+        page->findChild<QPushButton *>(QStringLiteral("coinMintIssue"))->click();
+        ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QDialog *>(QStringLiteral("coinMintConfirm")); }));
+        auto *confirm = page->findChild<QDialog *>(QStringLiteral("coinMintConfirm"));
+        shoot(confirm, QStringLiteral("coin_admin_mint_confirm") + suffix);
+        confirm->reject();
+        QPointer<QWidget> gone(page);
+        navigator->pop();
+        ASSERT_TRUE(testing::waitUntil([&] { return !gone; }));
+    }
+    // The retry view: the economy refused.
+    testing::await(auth->saveAuthResponse(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("t")},
+                                                       {QStringLiteral("refresh_token"), QStringLiteral("r")},
+                                                       {QStringLiteral("user"), admin}}));
+    host.resize(1366, 768);
+    auto *refused = pushPage(new AdminCoinPage(repo));
+    ASSERT_TRUE(testing::waitUntil([&] { return refused->findChild<QWidget *>(QStringLiteral("adminCoinRetry"))->isVisible(); }));
+    shoot(&host, QStringLiteral("coin_admin_retry_1366x768"));
 }
 
 } // namespace
