@@ -1368,7 +1368,6 @@ QCoro::Task<> AdminCoinPage::Parts::runMint(bool issue)
     // One press, one money movement: neither button answers until this one is done.
     issueButton->setEnabled(false);
     burnButton->setEnabled(false);
-    const ColorScheme &s = AppTheme::current().scheme();
     auto *dialog = new QDialog(page);
     dialog->setObjectName(QStringLiteral("coinMintConfirm"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -1397,7 +1396,6 @@ QCoro::Task<> AdminCoinPage::Parts::runMint(bool issue)
     confirm->setObjectName(QStringLiteral("coinMintConfirmButton"));
     confirm->setProperty("variant", QStringLiteral("filled"));
     confirm->setDefault(true);
-    Q_UNUSED(s);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     row->addWidget(cancel);
