@@ -24,6 +24,7 @@
 #include "feature/banner/presentation/pages/banner_routes.h"
 #include "feature/promotion/presentation/pages/promotion_routes.h"
 #include "feature/brand/presentation/pages/brand_routes.h"
+#include "feature/coin/presentation/pages/coin_routes.h"
 #include "feature/permission/presentation/pages/role_routes.h"
 #include "feature/category/presentation/pages/category_routes.h"
 #include "feature/category/presentation/pages/platform_category_routes.h"
@@ -205,6 +206,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerBrandRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerBannerRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerPromotionRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerCoinRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerRoleRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerCategoryRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerPlatformCategoryRoutes();

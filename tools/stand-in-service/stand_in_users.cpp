@@ -50,6 +50,7 @@ const Grant kStoreOwnerGrants[] = {
     {"orders", "review", "view", "See product reviews"},
     {"marketing", "promotion", "view", "See promotions"},
     {"marketing", "coin", "view", "See loyalty coins"},
+    {"marketing", "coin", "manage", "Run coin promotions and reward coins · ផ្ដល់កាក់"},
     {"finance", "wallet", "view", "See the store wallet"},
     {"reports", "report", "view", "See reports"},
     {"staff", "role", "view", "See roles"},

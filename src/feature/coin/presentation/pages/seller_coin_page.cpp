@@ -1,0 +1,854 @@
+#include "feature/coin/presentation/pages/seller_coin_page.h"
+
+#include "core/errors/error_message.h"
+#include "core/routing/back_navigation.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/coin/domain/repositories/coin_repository.h"
+#include "feature/coin/presentation/cubit/seller_coin_cubit.h"
+#include "feature/coin/presentation/widgets/coin_cell_grid.h"
+#include "feature/coin/presentation/widgets/coin_icon.h"
+#include "feature/coin/presentation/widgets/coin_promotion_form.h"
+#include "feature/coin/presentation/widgets/coin_responsive_layout.h"
+#include "feature/coin/presentation/widgets/coin_seller_rules.h"
+#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/bottom_sheet.h"
+#include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace zv {
+
+namespace {
+
+const QString kSellerCoinTag = QStringLiteral("[SellerCoins]");
+
+QString sellerCoinMuted()
+{
+    return AppTheme::current().scheme().onSurfaceVariant.name();
+}
+
+// The tab's content no wider than the coin pages allow, centred, with the list's margins.
+QWidget *sellerCoinTabBody(QWidget *content, int windowWidth, const QMargins &margins)
+{
+    auto *outer = new QWidget;
+    outer->setObjectName(QStringLiteral("coinTabBody"));
+    auto *row = new QHBoxLayout(outer);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *centre = new QWidget(outer);
+    if (const std::optional<int> limit = CoinResponsive::maxContentWidth(windowWidth))
+        centre->setMaximumWidth(*limit);
+    auto *column = new QVBoxLayout(centre);
+    column->setContentsMargins(margins);
+    column->setSpacing(0);
+    content->setParent(centre);
+    column->addWidget(content);
+    column->addStretch();
+    row->addWidget(centre, 1, Qt::AlignTop);
+    return outer;
+}
+
+QWidget *sellerCoinFact(const char *kind, QWidget *icon, const QString &text)
+{
+    auto *fact = new QWidget;
+    fact->setObjectName(QStringLiteral("coinPromoFact"));
+    fact->setProperty("fact", QLatin1String(kind));
+    auto *row = new QHBoxLayout(fact);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    icon->setParent(fact);
+    row->addWidget(icon);
+    auto *label = new QLabel(text, fact);
+    label->setObjectName(QStringLiteral("coinPromoFactText"));
+    label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(sellerCoinMuted()));
+    row->addWidget(label);
+    return fact;
+}
+
+QLabel *sellerCoinIconLabel(const QString &name, const QColor &colour, int size)
+{
+    auto *icon = new QLabel;
+    icon->setPixmap(SvgIcon::pixmap(name, colour, size));
+    icon->setFixedSize(size, size);
+    return icon;
+}
+
+QWidget *sellerCoinEmpty(const QString &icon, const QString &text)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("coinEmpty"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 64, 24, 64);
+    column->setSpacing(12);
+    column->addStretch();
+    auto *glyph = sellerCoinIconLabel(icon, AppTheme::current().scheme().outline, 64);
+    column->addWidget(glyph, 0, Qt::AlignHCenter);
+    auto *label = new QLabel(text, box);
+    label->setObjectName(QStringLiteral("coinEmptyText"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(sellerCoinMuted()));
+    column->addWidget(label);
+    column->addStretch();
+    return box;
+}
+
+QWidget *sellerCoinStatCard(const QString &label, const QString &value)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("coinStatCard"));
+    card->setStyleSheet(QStringLiteral("#coinStatCard { background: %1; border-radius: 14px; }")
+                            .arg(AppTheme::current().scheme().surfaceContainerHigh.name()));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 8, 14, 8);
+    column->setSpacing(4);
+    column->addStretch();
+    auto *caption = new QLabel(label, card);
+    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(sellerCoinMuted()));
+    caption->setWordWrap(true);
+    auto *figure = new QLabel(value, card);
+    figure->setObjectName(QStringLiteral("coinStatValue"));
+    figure->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    column->addWidget(caption);
+    column->addWidget(figure);
+    column->addStretch();
+    return card;
+}
+
+// The floating buttons of the promotions and rewards tabs.
+QPushButton *sellerCoinFab(const QString &icon, const QString &label, const char *name)
+{
+    const ColorScheme &s = AppTheme::current().scheme();
+    auto *fab = new QPushButton(SvgIcon::icon(icon, s.onPrimary, 20), label);
+    fab->setObjectName(QLatin1String(name));
+    fab->setCursor(Qt::PointingHandCursor);
+    fab->setFixedHeight(52);
+    fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px; padding: 0 20px; font-weight: 600; }")
+                           .arg(s.primary.name(), s.onPrimary.name()));
+    return fab;
+}
+
+// The rewards tab's own form: a customer typed in by id, the coins and the reason.
+class SellerCoinRewardForm final : public QWidget {
+public:
+    explicit SellerCoinRewardForm(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("coinRewardForm"));
+        const ColorScheme &s = AppTheme::current().scheme();
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        auto *title = new QLabel(t("coin.seller.rewards.sheet_title"), this);
+        title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+        column->addWidget(title);
+        auto field = [this, column](const char *name, const char *label, QLabel **error) {
+            auto *caption = new QLabel(t(label), this);
+            caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(sellerCoinMuted()));
+            column->addWidget(caption);
+            auto *edit = new QLineEdit(this);
+            edit->setObjectName(QLatin1String(name));
+            edit->setMinimumHeight(40);
+            column->addWidget(edit);
+            *error = new QLabel(this);
+            (*error)->setObjectName(QLatin1String(name) + QStringLiteral("Error"));
+            (*error)->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::current().scheme().error.name()));
+            (*error)->hide();
+            column->addWidget(*error);
+            return edit;
+        };
+        m_customer = field("coinRewardCustomer", "coin.seller.rewards.customer_id", &m_customerError);
+        m_coins = field("coinRewardCoins", "coin.seller.rewards.coins", &m_coinsError);
+        m_coins->setInputMethodHints(Qt::ImhDigitsOnly);
+        auto *chips = new CoinFlowRow(this, 6);
+        QLineEdit **reason = &m_reason;
+        for (const char *key : {"coin.seller.rewards.preset_birthday", "coin.seller.rewards.preset_review",
+                                "coin.seller.rewards.preset_loyal"}) {
+            auto *chip = new QPushButton(t(key), this);
+            chip->setObjectName(QStringLiteral("coinRewardPreset"));
+            chip->setAutoDefault(false);
+            chip->setCursor(Qt::PointingHandCursor);
+            chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px; padding: 4px 10px; }")
+                                    .arg(s.outlineVariant.name()));
+            QObject::connect(chip, &QPushButton::clicked, this, [reason, key] { (*reason)->setText(t(key)); });
+            chips->add(chip);
+        }
+        column->addWidget(chips);
+        m_reason = field("coinRewardReason", "coin.seller.rewards.reason", &m_reasonError);
+        m_send = new QPushButton(t("coin.seller.rewards.send"), this);
+        m_send->setObjectName(QStringLiteral("coinRewardSend"));
+        m_send->setProperty("variant", QStringLiteral("filled"));
+        m_send->setMinimumHeight(46);
+        m_send->setDefault(true);
+        column->addSpacing(4);
+        column->addWidget(m_send);
+    }
+    QPushButton *sendButton() const { return m_send; }
+    // Checks the three fields; the map to send when all pass.
+    std::optional<QJsonObject> validate()
+    {
+        const auto show = [](QLabel *label, std::optional<const char *> error) {
+            label->setText(error ? t(*error) : QString());
+            label->setVisible(error.has_value());
+            return !error;
+        };
+        const bool customer = show(m_customerError, coinRewardCustomerError(m_customer->text()));
+        const bool coins = show(m_coinsError, coinRewardCoinsError(m_coins->text()));
+        const bool reason = show(m_reasonError, coinRewardReasonError(m_reason->text()));
+        if (!customer || !coins || !reason)
+            return std::nullopt;
+        return QJsonObject{{QStringLiteral("customer_id"), m_customer->text().trimmed()},
+                           {QStringLiteral("coins"), *parseCoinInteger(m_coins->text())},
+                           {QStringLiteral("reason"), m_reason->text().trimmed()}};
+    }
+
+private:
+    QLineEdit *m_customer = nullptr;
+    QLineEdit *m_coins = nullptr;
+    QLineEdit *m_reason = nullptr;
+    QLabel *m_customerError = nullptr;
+    QLabel *m_coinsError = nullptr;
+    QLabel *m_reasonError = nullptr;
+    QPushButton *m_send = nullptr;
+};
+
+// One tab's scrolling view with pull-to-refresh; its content is replaced on each state and
+// keeps its scroll position.
+struct SellerCoinTabView {
+    QWidget *page = nullptr;
+    QScrollArea *scroll = nullptr;
+    std::shared_ptr<EasyRefreshController> controller;
+    EasyRefresher *refresher = nullptr;
+
+    void setContent(QWidget *content, bool refreshable)
+    {
+        const int at = scroll->verticalScrollBar()->value();
+        scroll->setWidget(content);
+        scroll->verticalScrollBar()->setValue(at);
+        refresher->setEnableRefresh(refreshable);
+    }
+};
+
+// A pull's refresh, then the header's outcome. The arguments live in the coroutine's frame.
+QCoro::Task<> sellerCoinRefresh(QPointer<QWidget> page, std::shared_ptr<EasyRefreshController> controller,
+                                std::function<QCoro::Task<>()> refresh)
+{
+    co_await refresh();
+    if (page)
+        controller->refreshCompleted();
+}
+
+} // namespace
+
+struct SellerCoinPage::Parts {
+    SellerCoinPage *page = nullptr;
+    SellerCoinPageServices services;
+    SellerCoinCubit *cubit = nullptr;
+    CoinLayoutClass layoutClass = CoinLayoutClass::desktop;
+
+    QTabBar *tabs = nullptr;
+    QStackedWidget *body = nullptr;
+    QWidget *spinner = nullptr;
+    QWidget *errorView = nullptr;
+    QLabel *errorText = nullptr;
+    QStackedWidget *tabPages = nullptr;
+    SellerCoinTabView balance;
+    SellerCoinTabView promotions;
+    SellerCoinTabView rewards;
+    PermissionGuard *promotionFab = nullptr;
+    PermissionGuard *rewardFab = nullptr;
+
+    int windowWidth() const { return CoinResponsive::windowWidthOf(page); }
+    SellerCoinTabView makeTab(const char *name, std::function<QCoro::Task<>()> refresh);
+    void render();
+    void renderBalance(const SellerCoinState &state);
+    void renderPromotions(const SellerCoinState &state);
+    void renderRewards(const SellerCoinState &state);
+    QWidget *promotionCard(const CoinPromotion &promotion);
+    void placeFabs();
+    PermissionGuard *guard(QWidget *child, const char *name, QWidget *parent) const
+    {
+        auto *g = new PermissionGuard(child, PermissionGuardMode::hide, QStringLiteral("coin"), QStringLiteral("manage"),
+                                      services.permissions, parent);
+        g->setObjectName(QLatin1String(name));
+        return g;
+    }
+    QCoro::Task<> create();
+    QCoro::Task<> edit(CoinPromotion promotion);
+    QCoro::Task<> remove(CoinPromotion promotion);
+    QCoro::Task<> toggle(CoinPromotion promotion);
+    QCoro::Task<> giveReward();
+    CoinFormServices formServices() const { return CoinFormServices{services.datePicker, services.now}; }
+};
+
+SellerCoinTabView SellerCoinPage::Parts::makeTab(const char *name, std::function<QCoro::Task<>()> refresh)
+{
+    SellerCoinTabView view;
+    view.scroll = new QScrollArea;
+    view.scroll->setObjectName(QLatin1String(name) + QStringLiteral("Scroll"));
+    view.scroll->setWidgetResizable(true);
+    view.scroll->setFrameShape(QFrame::NoFrame);
+    view.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.scroll->setWidget(new QWidget);
+    view.controller = std::make_shared<EasyRefreshController>();
+    view.refresher = new EasyRefresher(view.controller, view.scroll, tabPages);
+    view.refresher->setObjectName(QLatin1String(name) + QStringLiteral("Refresher"));
+    view.refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
+    const auto controller = view.controller;
+    QPointer<QWidget> self(page);
+    view.refresher->setOnRefresh([self, controller, refresh] { detach(sellerCoinRefresh(self, controller, refresh), kSellerCoinTag); });
+    view.page = view.refresher;
+    tabPages->addWidget(view.refresher);
+    return view;
+}
+
+SellerCoinPage::SellerCoinPage(SellerCoinPageServices services, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("sellerCoinPage"));
+    m_d->page = this;
+    m_d->services = std::move(services);
+    m_d->cubit = new SellerCoinCubit(m_d->services.repository, this);
+    const ColorScheme &s = AppTheme::current().scheme();
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("coinAppBar"));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 6, 16, 0);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("coinBack"));
+    back->setAutoRaise(true);
+    back->setIcon(SvgIcon::icon(QStringLiteral("arrow_back"), s.onSurface, 22));
+    connect(back, &QToolButton::clicked, this, [this] { goBack(this); });
+    bindEscapeToBack(back);
+    barRow->addWidget(back);
+    auto *title = new QLabel(t("coin.seller.title"), bar);
+    title->setObjectName(QStringLiteral("coinTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    barRow->addWidget(title, 1);
+
+    m_d->tabs = new QTabBar(this);
+    m_d->tabs->setObjectName(QStringLiteral("coinTabs"));
+    m_d->tabs->addTab(t("coin.seller.tabs.balance"));
+    m_d->tabs->addTab(t("coin.seller.tabs.promotions"));
+    m_d->tabs->addTab(t("coin.seller.tabs.rewards"));
+    m_d->tabs->setDrawBase(false);
+
+    m_d->body = new QStackedWidget(this);
+    m_d->body->setObjectName(QStringLiteral("coinBody"));
+    auto *spinnerBox = new QWidget;
+    auto *spinnerRow = new QVBoxLayout(spinnerBox);
+    auto *spinner = new ArcSpinner(36, 3, 270, 1000, spinnerBox);
+    spinner->setObjectName(QStringLiteral("coinLoading"));
+    spinner->setColor(s.primary);
+    spinnerRow->addStretch();
+    spinnerRow->addWidget(spinner, 0, Qt::AlignHCenter);
+    spinnerRow->addStretch();
+    m_d->spinner = spinnerBox;
+    m_d->body->addWidget(spinnerBox);
+
+    m_d->errorView = new QWidget;
+    m_d->errorView->setObjectName(QStringLiteral("coinErrorRetry"));
+    auto *errorColumn = new QVBoxLayout(m_d->errorView);
+    errorColumn->setContentsMargins(24, 48, 24, 48);
+    errorColumn->setSpacing(12);
+    errorColumn->addStretch();
+    errorColumn->addWidget(sellerCoinIconLabel(QStringLiteral("error_outline"), s.error, 48), 0, Qt::AlignHCenter);
+    m_d->errorText = new QLabel(m_d->errorView);
+    m_d->errorText->setObjectName(QStringLiteral("coinErrorText"));
+    m_d->errorText->setAlignment(Qt::AlignCenter);
+    m_d->errorText->setWordWrap(true);
+    errorColumn->addWidget(m_d->errorText);
+    auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), s.onPrimary, 18), t("common.retry"), m_d->errorView);
+    retry->setObjectName(QStringLiteral("coinRetry"));
+    retry->setProperty("variant", QStringLiteral("filled"));
+    connect(retry, &QPushButton::clicked, this, [this] { detach(m_d->cubit->loadAll(), kSellerCoinTag); });
+    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch();
+    m_d->body->addWidget(m_d->errorView);
+
+    m_d->tabPages = new QStackedWidget;
+    m_d->tabPages->setObjectName(QStringLiteral("coinTabPages"));
+    SellerCoinCubit *cubit = m_d->cubit;
+    m_d->balance = m_d->makeTab("coinBalance", [cubit] { return cubit->loadAll(); });
+    m_d->promotions = m_d->makeTab("coinPromotions", [cubit] { return cubit->refreshPromotions(); });
+    m_d->rewards = m_d->makeTab("coinRewards", [cubit] { return cubit->refreshRewards(); });
+    m_d->body->addWidget(m_d->tabPages);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_d->tabs);
+    layout->addWidget(m_d->body, 1);
+
+    auto *newPromotion = sellerCoinFab(QStringLiteral("add"), t("coin.seller.promotions.new"), "coinPromotionNew");
+    connect(newPromotion, &QPushButton::clicked, this, [this] { detach(m_d->create(), kSellerCoinTag); });
+    m_d->promotionFab = m_d->guard(newPromotion, "coinPromotionNewGuard", this);
+    auto *give = sellerCoinFab(QStringLiteral("coin_gift"), t("coin.seller.rewards.give"), "coinRewardGive");
+    connect(give, &QPushButton::clicked, this, [this] { detach(m_d->giveReward(), kSellerCoinTag); });
+    m_d->rewardFab = m_d->guard(give, "coinRewardGiveGuard", this);
+
+    connect(m_d->tabs, &QTabBar::currentChanged, this, [this](int index) {
+        m_d->tabPages->setCurrentIndex(index);
+        m_d->placeFabs();
+    });
+    connect(m_d->cubit, &StateHolder::stateChanged, this, [this] { m_d->render(); });
+    m_d->layoutClass = CoinResponsive::layoutClass(m_d->windowWidth());
+    m_d->render();
+    detach(m_d->cubit->loadAll(), kSellerCoinTag);
+}
+
+SellerCoinPage::~SellerCoinPage()
+{
+    m_d->cubit->close();
+}
+
+SellerCoinCubit *SellerCoinPage::cubit() const
+{
+    return m_d->cubit;
+}
+
+void SellerCoinPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const CoinLayoutClass now = CoinResponsive::layoutClass(m_d->windowWidth());
+    if (now != m_d->layoutClass) {
+        m_d->layoutClass = now;
+        m_d->render();
+    }
+    m_d->placeFabs();
+}
+
+void SellerCoinPage::Parts::placeFabs()
+{
+    const bool tabsShown = body->currentWidget() == tabPages;
+    const int tab = tabs->currentIndex();
+    promotionFab->setVisible(tabsShown && tab == 1);
+    rewardFab->setVisible(tabsShown && tab == 2);
+    for (PermissionGuard *fab : {promotionFab, rewardFab}) {
+        fab->adjustSize();
+        fab->move(page->width() - fab->width() - 24, page->height() - fab->height() - 24);
+        fab->raise();
+    }
+}
+
+void SellerCoinPage::Parts::render()
+{
+    const SellerCoinState &state = cubit->state();
+    const bool phone = layoutClass == CoinLayoutClass::phone || layoutClass == CoinLayoutClass::watch;
+    // The tab bar scrolls sideways only in the phone classes.
+    tabs->setUsesScrollButtons(phone);
+    tabs->setExpanding(!phone);
+    if (state.loading && !state.balance) {
+        body->setCurrentWidget(spinner);
+    } else if (state.error && !state.balance) {
+        errorText->setText(*state.error);
+        body->setCurrentWidget(errorView);
+    } else {
+        renderBalance(state);
+        renderPromotions(state);
+        renderRewards(state);
+        body->setCurrentWidget(tabPages);
+    }
+    placeFabs();
+}
+
+void SellerCoinPage::Parts::renderBalance(const SellerCoinState &state)
+{
+    const CoinBalance b = state.balance.value_or(CoinBalance{});
+    const int ww = windowWidth();
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+
+    auto *card = new QFrame(column);
+    card->setObjectName(QStringLiteral("coinBalanceCard"));
+    card->setStyleSheet(QStringLiteral("#coinBalanceCard { border-radius: 20px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+                                       " stop:0 #FFC940, stop:1 #FF9F1C); } #coinBalanceCard QLabel { color: #3E2A00; }"));
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(22, 18, 22, 18);
+    cardColumn->setSpacing(8);
+    auto *label = new QLabel(t("coin.seller.balance.store_balance"), card);
+    label->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
+    cardColumn->addWidget(label);
+    auto *figureRow = new QHBoxLayout;
+    figureRow->setSpacing(12);
+    figureRow->addWidget(new CoinIcon(60, card));
+    auto *available = new QLabel(coinGrouped(b.available), card);
+    available->setObjectName(QStringLiteral("coinBalanceAvailable"));
+    available->setStyleSheet(QStringLiteral("font-size: 34px; font-weight: 800;"));
+    figureRow->addWidget(available, 1);
+    cardColumn->addLayout(figureRow);
+    auto *usd = new QLabel(t("coin.seller.balance.usd_approx", {{"amount", QString::number(b.coinValueUsd, 'f', 2)}}), card);
+    usd->setObjectName(QStringLiteral("coinBalanceUsd"));
+    cardColumn->addWidget(usd);
+    layout->addWidget(card);
+
+    auto *grid = new CoinCellGrid(CoinResponsive::statGridColumns(ww), &coinBalanceCellRatio, 12, column);
+    grid->setObjectName(QStringLiteral("coinBalanceStats"));
+    grid->addCell(sellerCoinStatCard(t("coin.seller.balance.reserved"), QString::number(b.reserved)));
+    grid->addCell(sellerCoinStatCard(t("coin.seller.balance.lifetime_earned"), coinGrouped(b.lifetimeEarned)));
+    grid->addCell(sellerCoinStatCard(t("coin.seller.balance.lifetime_spent"), coinGrouped(b.lifetimeSpent)));
+    grid->addCell(sellerCoinStatCard(t("coin.seller.balance.rate_label"),
+                                     t("coin.seller.balance.rate", {{"rate", QString::number(b.redeemRate)}})));
+    layout->addWidget(grid);
+    balance.setContent(sellerCoinTabBody(column, ww, CoinResponsive::listPadding(ww)), true);
+}
+
+void SellerCoinPage::Parts::renderPromotions(const SellerCoinState &state)
+{
+    const int ww = windowWidth();
+    if (state.promotions.isEmpty()) {
+        promotions.setContent(sellerCoinEmpty(QStringLiteral("home_local_offer"), t("coin.seller.promotions.empty")), false);
+        return;
+    }
+    const int columns = CoinResponsive::listGridColumns(ww);
+    QWidget *content = nullptr;
+    if (columns == 1) {
+        content = new QWidget;
+        content->setObjectName(QStringLiteral("coinPromotionList"));
+        auto *list = new QVBoxLayout(content);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(12);
+        for (const CoinPromotion &p : state.promotions)
+            list->addWidget(promotionCard(p));
+    } else {
+        const double ratio = CoinResponsive::layoutClass(ww) == CoinLayoutClass::desktop ? 0.72 : 0.78;
+        auto *grid = new CoinCellGrid(columns, [ratio](double) { return ratio; }, 12);
+        grid->setObjectName(QStringLiteral("coinPromotionGrid"));
+        for (const CoinPromotion &p : state.promotions)
+            grid->addCell(promotionCard(p));
+        content = grid;
+    }
+    promotions.setContent(sellerCoinTabBody(content, ww, CoinResponsive::listPadding(ww, 88)), true);
+}
+
+QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
+{
+    const ColorScheme &s = AppTheme::current().scheme();
+    const qint64 amount = coinPromotionAmount(promotion);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("coinPromotionCard"));
+    card->setProperty("promotionId", promotion.id);
+    card->setStyleSheet(QStringLiteral("#coinPromotionCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                            .arg(s.surface.name(), s.outlineVariant.name()));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 8);
+    column->setSpacing(8);
+
+    auto *top = new QHBoxLayout;
+    auto *chip = new QLabel(t(coinPromotionTypeKey(promotion.type)), card);
+    chip->setObjectName(QStringLiteral("coinPromoType"));
+    chip->setStyleSheet(QStringLiteral("background: #FFF3D6; color: #8A5A00; border-radius: 10px; padding: 3px 10px; font-size: 12px; font-weight: 600;"));
+    top->addWidget(chip);
+    top->addStretch();
+    auto *toggleBox = new QCheckBox(card);
+    toggleBox->setObjectName(QStringLiteral("coinPromoSwitch"));
+    toggleBox->setChecked(promotion.isActive);
+    toggleBox->setCursor(Qt::PointingHandCursor);
+    QPointer<QCheckBox> toggleGuard(toggleBox);
+    connect(toggleBox, &QCheckBox::clicked, page, [this, promotion, toggleGuard] {
+        // The switch keeps showing the list's value; the refreshed list moves it.
+        if (toggleGuard)
+            toggleGuard->setChecked(promotion.isActive);
+        detach(toggle(promotion), kSellerCoinTag);
+    });
+    top->addWidget(guard(toggleBox, "coinPromoSwitchGuard", card));
+    column->addLayout(top);
+
+    if (!promotion.titleEn.isEmpty()) {
+        auto *headline = new QLabel(promotion.titleEn, card);
+        headline->setObjectName(QStringLiteral("coinPromoHeadline"));
+        headline->setWordWrap(true);
+        headline->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+        column->addWidget(headline);
+    } else {
+        auto *headline = new CoinLabel(t("coin.seller.promotions.coins_headline", {{"count", QString::number(amount)}}), 18, card);
+        headline->setObjectName(QStringLiteral("coinPromoHeadlineCoins"));
+        QFont bold = headline->font();
+        bold.setBold(true);
+        bold.setPixelSize(16);
+        headline->setFont(bold);
+        column->addWidget(headline);
+    }
+    if (!promotion.titleKm.isEmpty()) {
+        auto *km = new QLabel(promotion.titleKm, card);
+        km->setObjectName(QStringLiteral("coinPromoKm"));
+        km->setWordWrap(true);
+        km->setStyleSheet(QStringLiteral("color: %1;").arg(sellerCoinMuted()));
+        column->addWidget(km);
+    }
+    auto *facts = new CoinFlowRow(card);
+    facts->setObjectName(QStringLiteral("coinPromoFacts"));
+    const QColor muted = s.onSurfaceVariant;
+    facts->add(sellerCoinFact("coins", new CoinIcon(14), t("coin.seller.promotions.coins_meta", {{"count", QString::number(amount)}})));
+    if (promotion.productId)
+        facts->add(sellerCoinFact("product", sellerCoinIconLabel(QStringLiteral("home_inventory"), muted, 14),
+                                  t("coin.seller.promotions.product")));
+    else
+        facts->add(sellerCoinFact("store", sellerCoinIconLabel(QStringLiteral("home_store"), muted, 14),
+                                  t("coin.seller.promotions.store_wide")));
+    if (promotion.stockLimit)
+        facts->add(sellerCoinFact("stock", sellerCoinIconLabel(QStringLiteral("home_layers"), muted, 14),
+                                  QStringLiteral("%1/%2").arg(promotion.stockUsed).arg(*promotion.stockLimit)));
+    if (promotion.endsAt)
+        facts->add(sellerCoinFact("ends", sellerCoinIconLabel(QStringLiteral("coin_clock"), muted, 14),
+                                  t("coin.seller.promotions.ends",
+                                    {{"date", QLocale().toString(promotion.endsAt->toLocalTime().date(), QStringLiteral("MMM d"))}})));
+    column->addWidget(facts);
+    column->addStretch();
+
+    auto *divider = new QFrame(card);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(s.outlineVariant.name()));
+    column->addWidget(divider);
+    auto *actions = new QWidget;
+    auto *actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    auto *editButton = new QPushButton(SvgIcon::icon(QStringLiteral("edit"), s.primary, 16), t("common.edit"), actions);
+    editButton->setObjectName(QStringLiteral("coinPromoEdit"));
+    editButton->setFlat(true);
+    editButton->setCursor(Qt::PointingHandCursor);
+    editButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }").arg(s.primary.name()));
+    auto *deleteButton = new QPushButton(SvgIcon::icon(QStringLiteral("delete"), s.error, 16), t("common.delete"), actions);
+    deleteButton->setObjectName(QStringLiteral("coinPromoDelete"));
+    deleteButton->setFlat(true);
+    deleteButton->setCursor(Qt::PointingHandCursor);
+    deleteButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }").arg(s.error.name()));
+    actionRow->addWidget(editButton);
+    actionRow->addStretch();
+    actionRow->addWidget(deleteButton);
+    connect(editButton, &QPushButton::clicked, page, [this, promotion] { detach(edit(promotion), kSellerCoinTag); });
+    connect(deleteButton, &QPushButton::clicked, page, [this, promotion] { detach(remove(promotion), kSellerCoinTag); });
+    column->addWidget(guard(actions, "coinPromoActionsGuard", card));
+    return card;
+}
+
+void SellerCoinPage::Parts::renderRewards(const SellerCoinState &state)
+{
+    const int ww = windowWidth();
+    if (state.rewards.isEmpty()) {
+        rewards.setContent(sellerCoinEmpty(QStringLiteral("coin_gift"), t("coin.seller.rewards.empty")), false);
+        return;
+    }
+    const ColorScheme &s = AppTheme::current().scheme();
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("coinRewardList"));
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (int i = 0; i < state.rewards.size(); ++i) {
+        const CoinReward &reward = state.rewards[i];
+        if (i > 0) {
+            auto *divider = new QFrame(list);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(s.outlineVariant.name()));
+            column->addWidget(divider);
+        }
+        auto *row = new QWidget(list);
+        row->setObjectName(QStringLiteral("coinRewardRow"));
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(4, 10, 4, 10);
+        rowLayout->setSpacing(12);
+        auto *badge = new QFrame(row);
+        badge->setFixedSize(40, 40);
+        badge->setStyleSheet(QStringLiteral("background: #FFF3D6; border-radius: 20px;"));
+        auto *coin = new CoinIcon(22, badge);
+        coin->move(9, 9);
+        rowLayout->addWidget(badge);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = new CoinLabel(t("coin.seller.rewards.coins_awarded", {{"count", QString::number(reward.coins)}}), 16, row);
+        title->setObjectName(QStringLiteral("coinRewardTitle"));
+        QFont medium = AppTheme::current().font(TextRole::titleMedium);
+        title->setFont(medium);
+        texts->addWidget(title);
+        auto *reason = new QLabel(reward.reason, row);
+        reason->setObjectName(QStringLiteral("coinRewardReasonText"));
+        reason->setWordWrap(true);
+        reason->setStyleSheet(QStringLiteral("color: %1;").arg(sellerCoinMuted()));
+        texts->addWidget(reason);
+        rowLayout->addLayout(texts, 1);
+        if (reward.createdAt) {
+            auto *date = new QLabel(QLocale().toString(reward.createdAt->toLocalTime().date(), QStringLiteral("MMM d")), row);
+            date->setObjectName(QStringLiteral("coinRewardDate"));
+            date->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(sellerCoinMuted()));
+            rowLayout->addWidget(date);
+        }
+        column->addWidget(row);
+    }
+    rewards.setContent(sellerCoinTabBody(list, ww, CoinResponsive::listPadding(ww, 88)), true);
+}
+
+QCoro::Task<> SellerCoinPage::Parts::create()
+{
+    QPointer<SellerCoinPage> self(page);
+    const std::optional<json::OrderedObject> request = co_await CoinPromotionForm::show(page, std::nullopt, formServices());
+    if (!self || !request)
+        co_return;
+    QPointer<SellerCoinCubit> holder(cubit);
+    try {
+        co_await holder->createPromotion(*request);
+        if (self)
+            AppMessage::success(self, t("coin.seller.promotions.created"));
+    } catch (const std::exception &e) {
+        if (self)
+            AppMessage::error(self, errorMessage(e));
+    }
+}
+
+QCoro::Task<> SellerCoinPage::Parts::edit(CoinPromotion promotion)
+{
+    QPointer<SellerCoinPage> self(page);
+    const std::optional<json::OrderedObject> request = co_await CoinPromotionForm::show(page, promotion, formServices());
+    if (!self || !request)
+        co_return;
+    QPointer<SellerCoinCubit> holder(cubit);
+    try {
+        co_await holder->updatePromotion(promotion.id, *request);
+        if (self)
+            AppMessage::success(self, t("coin.seller.promotions.updated"));
+    } catch (const std::exception &e) {
+        if (self)
+            AppMessage::error(self, errorMessage(e));
+    }
+}
+
+QCoro::Task<> SellerCoinPage::Parts::remove(CoinPromotion promotion)
+{
+    QPointer<SellerCoinPage> self(page);
+    const ColorScheme &s = AppTheme::current().scheme();
+    auto *dialog = new QDialog(page);
+    dialog->setObjectName(QStringLiteral("coinPromoDeleteDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(t("coin.seller.promotions.delete_title"));
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(16);
+    auto *heading = new QLabel(t("coin.seller.promotions.delete_title"), dialog);
+    heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
+    column->addWidget(heading);
+    auto *text = new QLabel(promotion.titleEn.isEmpty() ? t(coinPromotionTypeKey(promotion.type)) : promotion.titleEn, dialog);
+    text->setObjectName(QStringLiteral("coinPromoDeleteText"));
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(t("common.cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("coinPromoDeleteCancel"));
+    cancel->setFlat(true);
+    cancel->setAutoDefault(false);
+    auto *confirm = new QPushButton(t("common.delete"), dialog);
+    confirm->setObjectName(QStringLiteral("coinPromoDeleteConfirm"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 18px; padding: 8px 18px; }")
+                               .arg(s.error.name(), s.onError.name()));
+    confirm->setDefault(true);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    const int answer = co_await openDialog(dialog);
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    QPointer<SellerCoinCubit> holder(cubit);
+    try {
+        co_await holder->deletePromotion(promotion.id);
+        if (self)
+            AppMessage::success(self, t("coin.seller.promotions.deleted"));
+    } catch (const std::exception &e) {
+        if (self)
+            AppMessage::error(self, errorMessage(e));
+    }
+}
+
+QCoro::Task<> SellerCoinPage::Parts::toggle(CoinPromotion promotion)
+{
+    QPointer<SellerCoinCubit> holder(cubit);
+    try {
+        co_await holder->toggleActive(promotion);
+    } catch (const std::exception &) {
+        // A refused change shows nothing: the switch keeps the list's value.
+    }
+}
+
+QCoro::Task<> SellerCoinPage::Parts::giveReward()
+{
+    QPointer<SellerCoinPage> self(page);
+    const int ww = windowWidth();
+    QDialog *surface = nullptr;
+    auto *form = new SellerCoinRewardForm(nullptr);
+    if (CoinResponsive::useDialogSurface(ww)) {
+        auto *dialog = new QDialog(page->window());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle(t("coin.seller.rewards.sheet_title"));
+        auto *column = new QVBoxLayout(dialog);
+        column->setContentsMargins(24, 20, 24, 20);
+        form->setParent(dialog);
+        column->addWidget(form);
+        dialog->setMaximumWidth(480);
+        dialog->resize(480, form->sizeHint().height() + 40);
+        surface = dialog;
+    } else {
+        auto *sheet = new BottomSheet(page, true, 100000);
+        form->setParent(sheet);
+        sheet->column()->addWidget(form);
+        surface = sheet;
+    }
+    surface->setObjectName(QStringLiteral("coinRewardSurface"));
+    auto chosen = std::make_shared<std::optional<QJsonObject>>();
+    QPointer<QDialog> surfaceGuard(surface);
+    QObject::connect(form->sendButton(), &QPushButton::clicked, surface, [form, chosen, surfaceGuard] {
+        *chosen = form->validate();
+        if (!*chosen || !surfaceGuard)
+            return;
+        if (auto *sheet = qobject_cast<BottomSheet *>(surfaceGuard.data()))
+            sheet->finish();
+        else
+            surfaceGuard->accept();
+    });
+    const int code = co_await openDialog(surface);
+    if (!self || code != QDialog::Accepted || !*chosen)
+        co_return;
+    const QJsonObject fields = **chosen;
+    QPointer<SellerCoinCubit> holder(cubit);
+    try {
+        const QJsonObject answer = co_await holder->awardReward(fields.value(QStringLiteral("coins")).toInteger(),
+                                                                fields.value(QStringLiteral("customer_id")).toString(),
+                                                                fields.value(QStringLiteral("reason")).toString());
+        if (self)
+            AppMessage::success(self, t("coin.seller.rewards.sent",
+                                        {{"remaining", coinAnswerText(answer, QStringLiteral("remaining_today"))}}));
+    } catch (const std::exception &e) {
+        if (self)
+            AppMessage::error(self, errorMessage(e));
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,137 @@
+#include "feature/coin/presentation/widgets/coin_cell_grid.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv {
+
+CoinCellGrid::CoinCellGrid(int columns, Ratio ratio, int gap, QWidget *parent)
+    : QWidget(parent), m_columns(std::max(1, columns)), m_ratio(std::move(ratio)), m_gap(gap)
+{
+    setObjectName(QStringLiteral("coinCellGrid"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void CoinCellGrid::addCell(QWidget *cell)
+{
+    cell->setParent(this);
+    m_cells.append(cell);
+    cell->show();
+    updateGeometry();
+    place();
+}
+
+double CoinCellGrid::cellWidthFor(int width) const
+{
+    return double(width - m_gap * (m_columns - 1)) / m_columns;
+}
+
+double CoinCellGrid::ratioFor(int width) const
+{
+    const double r = m_ratio ? m_ratio(cellWidthFor(width)) : 1.0;
+    return r > 0 ? r : 1.0;
+}
+
+int CoinCellGrid::heightForWidth(int width) const
+{
+    if (m_cells.isEmpty())
+        return 0;
+    const int rows = int((m_cells.size() + m_columns - 1) / m_columns);
+    const int cell = int(std::lround(std::max(0.0, cellWidthFor(width)) / ratioFor(width)));
+    return rows * cell + (rows - 1) * m_gap;
+}
+
+QSize CoinCellGrid::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 600;
+    return QSize(w, heightForWidth(w));
+}
+
+QSize CoinCellGrid::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+void CoinCellGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void CoinCellGrid::place()
+{
+    const double w = std::max(0.0, cellWidthFor(width()));
+    const int h = int(std::lround(w / ratioFor(width())));
+    for (int i = 0; i < m_cells.size(); ++i) {
+        const int row = i / m_columns;
+        const int col = i % m_columns;
+        const int x = int(std::lround(col * (w + m_gap)));
+        m_cells[i]->setGeometry(x, row * (h + m_gap), int(std::lround(w)), h);
+    }
+}
+
+CoinFlowRow::CoinFlowRow(QWidget *parent, int gap) : QWidget(parent), m_gap(gap)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void CoinFlowRow::add(QWidget *item)
+{
+    item->setParent(this);
+    m_items.append(item);
+    item->show();
+    updateGeometry();
+}
+
+int CoinFlowRow::heightForWidth(int width) const
+{
+    return arrange(width, false);
+}
+
+QSize CoinFlowRow::sizeHint() const
+{
+    int w = 0;
+    for (QWidget *item : m_items)
+        w += item->sizeHint().width() + m_gap;
+    return QSize(w, arrange(width() > 0 ? width() : w, false));
+}
+
+QSize CoinFlowRow::minimumSizeHint() const
+{
+    int widest = 0;
+    for (QWidget *item : m_items)
+        widest = std::max(widest, item->minimumSizeHint().width());
+    return QSize(std::min(widest, 120), arrange(width(), false));
+}
+
+void CoinFlowRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width(), true);
+}
+
+int CoinFlowRow::arrange(int width, bool place) const
+{
+    int x = 0, y = 0, line = 0;
+    for (QWidget *item : m_items) {
+        const QSize s = item->sizeHint();
+        if (x > 0 && x + s.width() > width) {
+            x = 0;
+            y += line + 6;
+            line = 0;
+        }
+        if (place)
+            item->setGeometry(x, y, std::min(s.width(), std::max(0, width)), s.height());
+        x += s.width() + m_gap;
+        line = std::max(line, s.height());
+    }
+    return m_items.isEmpty() ? 0 : y + line;
+}
+
+} // namespace zv
