@@ -189,9 +189,9 @@ StoreUserDetail StoreUserDetailModel::toEntity() const
     return d;
 }
 
-RoleWithPermissionsModel RoleWithPermissionsModel::fromJson(const QJsonObject &json)
+StaffRoleWithPermissionsModel StaffRoleWithPermissionsModel::fromJson(const QJsonObject &json)
 {
-    RoleWithPermissionsModel m;
+    StaffRoleWithPermissionsModel m;
     m.id = staffWireText(json, {"_id", "id"});
     m.name = staffWireText(json, "name");
     m.code = staffWireText(json, "code");
@@ -200,7 +200,7 @@ RoleWithPermissionsModel RoleWithPermissionsModel::fromJson(const QJsonObject &j
     return m;
 }
 
-StoreRoleWithPermissions RoleWithPermissionsModel::toEntity() const
+StoreRoleWithPermissions StaffRoleWithPermissionsModel::toEntity() const
 {
     return StoreRoleWithPermissions{id, name, code, description};
 }
@@ -252,7 +252,7 @@ RolePermissionCatalog readCatalog(const QJsonValue &data)
     if (roles.isArray())
         for (const QJsonValue &role : roles.toArray())
             if (role.isObject())
-                catalog.roles.append(RoleWithPermissionsModel::fromJson(role.toObject()).toEntity());
+                catalog.roles.append(StaffRoleWithPermissionsModel::fromJson(role.toObject()).toEntity());
     return catalog;
 }
 

@@ -79,14 +79,14 @@ struct StoreUserDetailModel {
     StoreUserDetail toEntity() const;
 };
 
-struct RoleWithPermissionsModel {
+struct StaffRoleWithPermissionsModel {
     QString id;
     QString name;
     QString code;
     std::optional<QString> description;
     QList<StoreUserPermissionModel> permissions;
 
-    static RoleWithPermissionsModel fromJson(const QJsonObject &json);
+    static StaffRoleWithPermissionsModel fromJson(const QJsonObject &json);
     StoreRoleWithPermissions toEntity() const;
 };
 
