@@ -21,6 +21,7 @@
 #include "shared/widgets/svg_icon.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
@@ -457,18 +458,34 @@ StoreUsersPage::StoreUsersPage(Navigator *navigator, PermissionCubit *permission
     filterBar->setObjectName(QStringLiteral("staffStatusBar"));
     filterBar->setFixedHeight(50);
     filterBar->setStyleSheet(QStringLiteral("#staffStatusBar { background: %1; }").arg(scheme.primary.name()));
-    auto *chipRow = new QHBoxLayout(filterBar);
+    auto *filterRow = new QHBoxLayout(filterBar);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    // The chips scroll sideways rather than hold the page wider than a narrow window.
+    auto *chipScroll = new QScrollArea(filterBar);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *chipStrip = new QWidget;
+    auto *chipRow = new QHBoxLayout(chipStrip);
     chipRow->setContentsMargins(16, 6, 16, 6);
+    chipScroll->setWidget(chipStrip);
+    filterRow->addWidget(chipScroll);
     const std::pair<std::optional<QString>, QString> choices[] = {
         {std::nullopt, t("common.status.all")},
         {QStringLiteral("active"), t("store_users.status.active")},
         {QStringLiteral("inactive"), t("store_users.status.inactive")},
         {QStringLiteral("suspended"), t("store_users.status.suspended")}};
     for (const auto &[value, label] : choices) {
-        auto *chip = new QPushButton(label, filterBar);
+        auto *chip = new QPushButton(label, chipStrip);
         chip->setObjectName(QStringLiteral("staffStatusChip"));
         chip->setProperty("status", value.value_or(QString()));
         chip->setCursor(Qt::PointingHandCursor);
+        // As wide as its text in bold (the chosen look), so choosing one moves none.
+        QFont bold = chip->font();
+        bold.setBold(true);
+        chip->setFixedSize(QFontMetrics(bold).horizontalAdvance(label) + 36, 34);
         const std::optional<QString> chosen = value;
         connect(chip, &QPushButton::clicked, this, [this, chosen] {
             m_d->chosenStatus = chosen;

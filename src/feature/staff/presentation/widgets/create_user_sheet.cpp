@@ -421,7 +421,6 @@ public:
         setObjectName(QStringLiteral("createStaffDialog"));
         setWindowTitle(t("store_users.create.title"));
         setModal(true);
-        setWindowFlag(Qt::Popup, false);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
     }
