@@ -214,6 +214,37 @@ TEST_F(StaffListPageTest, TheChosenChipAgainReloadsPageOneAndAFailureShowsItsRet
     testing::saveScreenshot(page.get(), QStringLiteral("staff_list_error_1366"));
 }
 
+TEST_F(StaffListPageTest, ADeletedAccountLeavesTheListWhenItsPageCloses)
+{
+    QStackedWidget host;
+    host.resize(1366, 768);
+    Navigator navigator(&host, [](const RouteSettings &) -> QWidget * { return new QWidget; }, QStringLiteral("/"));
+    navigator.push(QStringLiteral("/"));
+    host.show();
+    auto *list = new StoreUsersPage(&navigator, staffManager(), fake, roleStore, 40);
+    auto listTask = navigator.pushPage(list, RouteSettings{QStringLiteral("/users"), {}});
+    QWidget *tile = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        for (QWidget *w : list->findChildren<QWidget *>(QStringLiteral("staffGridCard")))
+            if (w->isVisible())
+                tile = w;
+        return tile != nullptr;
+    }));
+    const int lists = fake->count(QStringLiteral("list"));
+    fake->detail.user = testing::fakeStaffUser(1);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
+    StoreUserDetailPage *detail = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        detail = host.findChild<StoreUserDetailPage *>();
+        return detail && detail->cubit()->data();
+    }));
+    testing::await(detail->cubit()->deleteUser(QStringLiteral("u1")));
+    ASSERT_TRUE(testing::waitUntil([&] { return fake->count(QStringLiteral("list")) == lists + 1; }));
+    EXPECT_EQ(fake->calls.last(), QStringLiteral("list:1||"));
+    navigator.removePage(list);
+    testing::await(std::move(listTask));
+}
+
 // The creation form over accounts in memory, opened from a window of the test's width.
 class CreateStaffFormTest : public ::testing::Test {
 protected:
@@ -253,7 +284,7 @@ TEST_F(CreateStaffFormTest, WideWindowsGetTheDialogAndNoRoleOnlyWarns)
     open(1366, {});
     ASSERT_TRUE(staffFind<QDialog>(QStringLiteral("createStaffDialog")));
     testing::ToastRecorder toasts(staffFind<QDialog>(QStringLiteral("createStaffDialog")));
-    EXPECT_LE(staffFind<QDialog>(QStringLiteral("createStaffDialog"))->width(), 620);
+    EXPECT_LE(staffFind<QWidget>(QStringLiteral("createStaffCard"))->width(), 620);
     EXPECT_TRUE(staffFind<QLabel>(QStringLiteral("createStaffNoRoles")));
     testing::saveScreenshot(staffFind<QDialog>(QStringLiteral("createStaffDialog")), QStringLiteral("staff_create_dialog_1366"));
     fill();
@@ -262,6 +293,12 @@ TEST_F(CreateStaffFormTest, WideWindowsGetTheDialogAndNoRoleOnlyWarns)
     EXPECT_EQ(fake->count(QStringLiteral("create")), 0);
     EXPECT_TRUE(staffFind<QDialog>(QStringLiteral("createStaffDialog")));
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("store_users.create.select_role")); }));
+    // A press beside the card closes the form.
+    QTest::mouseClick(staffFind<QDialog>(QStringLiteral("createStaffDialog")), Qt::LeftButton, {}, QPoint(5, 5));
+    auto task = std::move(*running);
+    running.reset();
+    testing::await(std::move(task));
+    EXPECT_EQ(created, 0);
 }
 
 TEST_F(CreateStaffFormTest, NarrowWindowsGetTheSheetAndASuccessClosesItAfterTheReload)

@@ -338,8 +338,11 @@ public:
         column->addWidget(new QLabel(t("store_users.detail.change_status.new_status"), this));
         status = new QComboBox(this);
         status->setObjectName(QStringLiteral("staffStatusChoice"));
-        for (const char *wire : {"active", "inactive", "suspended"})
-            status->addItem(t(QStringLiteral("store_users.status.") + QLatin1String(wire)), QLatin1String(wire));
+        const std::pair<const char *, const char *> offered[] = {{"active", "store_users.status.active"},
+                                                                 {"inactive", "store_users.status.inactive"},
+                                                                 {"suspended", "store_users.status.suspended"}};
+        for (const auto &[wire, key] : offered)
+            status->addItem(t(key), QLatin1String(wire));
         // An invited account starts on a status that is not offered: no choice shows.
         status->setCurrentIndex(status->findData(current));
         column->addWidget(status);
@@ -795,12 +798,17 @@ void StoreUserDetailPage::Parts::render()
     const int offset = scroll->verticalScrollBar()->value();
     header->setTitle(data->detail.user.fullName());
     renderHeader(data->detail.user);
-    if (contactCard)
+    // The old cards go at once, so that no paint shows both.
+    if (contactCard) {
+        contactCard->hide();
         contactCard->deleteLater();
+    }
     contactCard = buildContactCard(data->detail.user);
     leftColumn->insertWidget(0, contactCard);
-    if (permissionsCard)
+    if (permissionsCard) {
+        permissionsCard->hide();
         permissionsCard->deleteLater();
+    }
     permissionsCard = buildPermissionsCard(*data);
     rightColumn->addWidget(permissionsCard);
     fillRoles();
@@ -827,8 +835,10 @@ void StoreUserDetailPage::Parts::renderHeader(const StoreUser &user)
     const ColorScheme &scheme = AppTheme::current().scheme();
     const AppTheme &theme = AppTheme::current();
     delete headerContent->layout();
-    for (QWidget *child : headerContent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    for (QWidget *child : headerContent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        child->hide();
         child->deleteLater();
+    }
     headerContent->setProperty("oneRow", look.oneRow);
     headerContent->setProperty("avatarRadius", look.avatarRadius);
     headerContent->setProperty("badges", look.badges);
@@ -855,8 +865,12 @@ void StoreUserDetailPage::Parts::renderHeader(const StoreUser &user)
             flow->addWidget(role);
         }
         if (user.mustChangePassword.value_or(false)) {
-            auto *lock = staffDetailPill(QStringLiteral("🔒"), badges);
+            auto *lock = new QLabel(badges);
             lock->setObjectName(QStringLiteral("staffDetailLockPill"));
+            lock->setFixedSize(30, 20);
+            lock->setAlignment(Qt::AlignCenter);
+            lock->setPixmap(SvgIcon::pixmap(QStringLiteral("warning"), Qt::white, 14));
+            lock->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,56); border-radius: 10px; }"));
             lock->setToolTip(t("store_users.detail.contact.must_change_password"));
             flow->addWidget(lock);
         }

@@ -16,10 +16,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +32,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zv {
 
@@ -149,11 +153,12 @@ public:
         auto *reveal = new QToolButton(m_password.box);
         reveal->setObjectName(QStringLiteral("createStaffReveal"));
         reveal->setAutoRaise(true);
-        reveal->setText(QStringLiteral("👁"));
+        // "abc" shows the characters, the dots hide them again.
+        reveal->setText(QStringLiteral("abc"));
         connect(reveal, &QToolButton::clicked, this, [this, reveal] {
             const bool hidden = m_password.input->echoMode() == QLineEdit::Password;
             m_password.input->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-            reveal->setText(hidden ? QStringLiteral("🚫") : QStringLiteral("👁"));
+            reveal->setText(hidden ? QStringLiteral("•••") : QStringLiteral("abc"));
         });
         m_password.row->addWidget(reveal);
 
@@ -412,26 +417,31 @@ private:
     QPushButton *m_submit = nullptr;
 };
 
-// The wide frame: centred over the window, at most 620 wide and 92 % of its height; a click
-// outside closes it.
+// The wide frame: a clear layer over the whole window with the form's card in its middle, at
+// most 620 wide and 92 % of the window's height, 20 clear on every side; a press on the
+// clear part closes it.
 class CreateStaffDialog final : public QDialog {
 public:
-    explicit CreateStaffDialog(QWidget *parent) : QDialog(parent)
+    explicit CreateStaffDialog(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
     {
         setObjectName(QStringLiteral("createStaffDialog"));
         setWindowTitle(t("store_users.create.title"));
-        setModal(true);
-        auto *column = new QVBoxLayout(this);
+        setAttribute(Qt::WA_TranslucentBackground);
+        m_card = new QFrame(this);
+        m_card->setObjectName(QStringLiteral("createStaffCard"));
+        m_card->setStyleSheet(QStringLiteral("#createStaffCard { background: white; border-radius: 20px; }"));
+        auto *column = new QVBoxLayout(m_card);
         column->setContentsMargins(0, 0, 0, 0);
     }
+    QFrame *card() const { return m_card; }
     void place()
     {
         QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
         const QRect area = host ? host->geometry() : QRect(0, 0, 1024, 768);
+        setGeometry(area);
         const int w = std::min(620, area.width() - 40);
-        const int h = std::min(int(area.height() * 0.92), std::max(sizeHint().height(), 560));
-        setFixedSize(w, std::min(h, area.height() - 40));
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        const int h = std::min({int(area.height() * 0.92), area.height() - 40, std::max(m_card->sizeHint().height(), 560)});
+        m_card->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
     }
 
 protected:
@@ -440,6 +450,21 @@ protected:
         QDialog::showEvent(event);
         place();
     }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 80));
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (!m_card->geometry().contains(event->position().toPoint()))
+            reject();
+        else
+            QDialog::mousePressEvent(event);
+    }
+
+private:
+    QFrame *m_card;
 };
 
 } // namespace
@@ -494,7 +519,7 @@ QCoro::Task<> CreateUserSheet::show(QWidget *page, QList<StoreRoleWithPermission
     if (wide) {
         auto *dialog = new CreateStaffDialog(page);
         auto *form = new CreateStaffForm(dialog, true, std::move(roles), std::move(onCreated), repository, rolesRepository);
-        dialog->layout()->addWidget(form);
+        dialog->card()->layout()->addWidget(form);
         frame = dialog;
     } else {
         auto *sheet = new BottomSheet(page, true, 100000);

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QRegion>
 
+#include <algorithm>
+
 namespace zv {
 
 QWidget *staffAvatar(const StoreUser &user, int radius, const QColor &background, const QColor &foreground,
