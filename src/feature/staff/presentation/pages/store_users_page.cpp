@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -56,12 +58,30 @@ constexpr int kStaffGridSpacing = 12;
 constexpr int kStaffRowHeight = 92;
 constexpr int kStaffListBottom = 96; // room under the add button
 
+// A row or card that paints its own frame and divider: style sheets cost too much for cards
+// made while the list scrolls.
 class StaffClickFrame final : public QFrame {
 public:
     explicit StaffClickFrame(QWidget *parent) : QFrame(parent) {}
     std::function<void()> onTap;
+    bool boxed = false;
+    bool divided = false;
 
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        const ColorScheme &scheme = AppTheme::current().scheme();
+        QPainter painter(this);
+        if (boxed) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(scheme.outlineVariant, 1));
+            painter.setBrush(Qt::white);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        } else if (divided) {
+            painter.fillRect(QRect(72, height() - 1, width() - 72, 1), scheme.outlineVariant);
+        }
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
@@ -102,9 +122,10 @@ QWidget *staffUserCard(const StoreUser &user, bool grid, bool wideWindow, bool l
     card->setObjectName(grid ? QStringLiteral("staffGridCard") : QStringLiteral("staffUserTile"));
     card->setProperty("userId", user.id);
     card->setCursor(Qt::PointingHandCursor);
-    if (grid)
-        card->setStyleSheet(QStringLiteral("#staffGridCard { background: white; border: 1px solid %1; border-radius: 14px; }")
-                                .arg(scheme.outlineVariant.name()));
+    card->boxed = grid;
+    card->divided = !grid && !last;
+    QPalette muted = card->palette();
+    muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
     auto *outer = new QVBoxLayout(card);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -127,12 +148,12 @@ QWidget *staffUserCard(const StoreUser &user, bool grid, bool wideWindow, bool l
     texts->addLayout(top);
     auto *handle = new StaffElidedLabel(QString(u'@' + user.userName), card);
     handle->setObjectName(QStringLiteral("staffUserHandle"));
-    handle->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+    handle->setPalette(muted);
     texts->addWidget(handle);
     if (const QString email = user.email.value_or(QString()); !email.isEmpty()) {
         auto *mail = new StaffElidedLabel(email, card);
         mail->setObjectName(QStringLiteral("staffUserEmail"));
-        mail->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+        mail->setPalette(muted);
         texts->addWidget(mail);
     }
     if (user.role) {
@@ -149,12 +170,6 @@ QWidget *staffUserCard(const StoreUser &user, bool grid, bool wideWindow, bool l
     chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 20));
     row->addWidget(chevron);
     outer->addLayout(row, 1);
-    if (!grid && !last) {
-        auto *line = new QFrame(card);
-        line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background: %1; margin-left: 72px;").arg(scheme.outlineVariant.name()));
-        outer->addWidget(line);
-    }
     return card;
 }
 
