@@ -26,6 +26,7 @@
 #include "feature/brand/presentation/pages/brand_routes.h"
 #include "feature/coin/presentation/pages/coin_routes.h"
 #include "feature/permission/presentation/pages/role_routes.h"
+#include "feature/staff/presentation/pages/staff_routes.h"
 #include "feature/category/presentation/pages/category_routes.h"
 #include "feature/category/presentation/pages/platform_category_routes.h"
 #include "feature/inventory/presentation/pages/stock_routes.h"
@@ -208,6 +209,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerPromotionRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerCoinRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerRoleRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerStaffRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerCategoryRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerPlatformCategoryRoutes();
         zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });

@@ -25,6 +25,7 @@
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "feature/permission/data/repositories/roles_repository_impl.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/staff/data/repositories/store_users_repository_impl.h"
 #include "feature/pos/data/repositories/currency_repository_impl.h"
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
@@ -130,6 +131,8 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<PermissionRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<RolesRepository>(
         [&locator] { return std::make_shared<RolesRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<StoreUsersRepository>(
+        [&locator] { return std::make_shared<StoreUsersRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PermissionCatalogRepository>(
         [&locator] { return std::make_shared<PermissionCatalogRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PosRepository>(

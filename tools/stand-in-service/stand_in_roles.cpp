@@ -1,5 +1,6 @@
 // The store's roles and the permission catalog a role's set is picked from. The catalog
 // comes in module groups; three entries have no backend id yet and carry only their code.
+#include "stand_in_roles.h"
 #include "stand_in_routes.h"
 
 #include "support/fake_service.h"
@@ -205,9 +206,13 @@ FakeResponse roleNotFound()
     return FakeResponse::failure(404, QStringLiteral("Role not found"));
 }
 
+// The last seeded store, read by the staff area for role names and permission records.
+std::shared_ptr<RoleStandInStore> g_rolesStandInLatest;
+
 void installRoleRoutes(zv::testing::FakeService &service)
 {
     const auto store = seedRoleStore();
+    g_rolesStandInLatest = store;
 
     service.onHandler(QStringLiteral("GET"), QStringLiteral("roles"), [store](const FakeRequest &request) {
         const QString q = request.queryValue(QStringLiteral("q")).trimmed();
@@ -338,5 +343,28 @@ void installRoleRoutes(zv::testing::FakeService &service)
 const RouteArea rolesArea{"roles", installRoleRoutes};
 
 } // namespace
+
+std::optional<QJsonObject> standInRole(const QString &id)
+{
+    if (!g_rolesStandInLatest)
+        return std::nullopt;
+    const int i = g_rolesStandInLatest->indexOf(id);
+    return i < 0 ? std::nullopt : std::optional<QJsonObject>(g_rolesStandInLatest->roles[i]);
+}
+
+QList<QJsonObject> standInRoles()
+{
+    return g_rolesStandInLatest ? g_rolesStandInLatest->roles : QList<QJsonObject>{};
+}
+
+QList<QJsonObject> standInPermissionCatalog()
+{
+    return g_rolesStandInLatest ? g_rolesStandInLatest->catalog : QList<QJsonObject>{};
+}
+
+QStringList standInRolePermissionIds(const QString &roleId)
+{
+    return g_rolesStandInLatest ? g_rolesStandInLatest->permissionIds.value(roleId) : QStringList{};
+}
 
 } // namespace zv::standin

@@ -1,0 +1,38 @@
+#include "feature/staff/presentation/cubit/create_store_user_cubit.h"
+
+#include "core/errors/error_message.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace zv {
+
+CreateStoreUserCubit::CreateStoreUserCubit(std::shared_ptr<StoreUsersRepository> repository, QObject *parent)
+    : Cubit(CreateStoreUserInitial{}, parent), m_repository(std::move(repository))
+{
+}
+
+QCoro::Task<> CreateStoreUserCubit::create(StoreUserCreateInput input)
+{
+    if (isClosed())
+        co_return;
+    emit(CreateStoreUserLoading{});
+    QPointer<CreateStoreUserCubit> self(this);
+    std::shared_ptr<StoreUsersRepository> repository = m_repository;
+    StoreUser created;
+    std::exception_ptr failure;
+    try {
+        created = co_await repository->createStoreUser(std::move(input));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed())
+        co_return;
+    if (failure)
+        emit(CreateStoreUserError{errorMessage(failure)});
+    else
+        emit(CreateStoreUserSuccess{created});
+}
+
+} // namespace zv

@@ -1,0 +1,782 @@
+#include "feature/staff/presentation/pages/store_users_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/routing/navigator.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/permission/domain/repositories/roles_repository.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "feature/permission/presentation/widgets/status_badges.h"
+#include "feature/staff/domain/repositories/store_users_repository.h"
+#include "feature/staff/presentation/cubit/store_users_cubit.h"
+#include "feature/staff/presentation/pages/store_user_detail_page.h"
+#include "feature/staff/presentation/widgets/create_user_sheet.h"
+#include "feature/staff/presentation/widgets/staff_avatar.h"
+#include "shared/widgets/collapsing_header.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/loading_error.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace zv {
+
+using staff::StoreUsersCubit;
+using staff::StoreUsersError;
+using staff::StoreUsersInitial;
+using staff::StoreUsersLoaded;
+using staff::StoreUsersLoading;
+using staff::StoreUsersState;
+
+namespace {
+
+const QString kStaffListTag = QStringLiteral("[Staff]");
+constexpr int kStaffListMargin = 16;
+constexpr int kStaffGridSpacing = 12;
+constexpr int kStaffRowHeight = 92;
+constexpr int kStaffListBottom = 96; // room under the add button
+
+// A row or card that paints its own frame and divider: style sheets cost too much for cards
+// made while the list scrolls.
+class StaffClickFrame final : public QFrame {
+public:
+    explicit StaffClickFrame(QWidget *parent) : QFrame(parent) {}
+    std::function<void()> onTap;
+    bool boxed = false;
+    bool divided = false;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        const ColorScheme &scheme = AppTheme::current().scheme();
+        QPainter painter(this);
+        if (boxed) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(scheme.outlineVariant, 1));
+            painter.setBrush(Qt::white);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        } else if (divided) {
+            painter.fillRect(QRect(72, height() - 1, width() - 72, 1), scheme.outlineVariant);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+        QFrame::mouseReleaseEvent(event);
+    }
+};
+
+// Cuts its text with an ellipsis to the width it is given.
+class StaffElidedLabel final : public QLabel {
+public:
+    StaffElidedLabel(const QString &text, QWidget *parent) : QLabel(parent), m_full(text)
+    {
+        setMinimumWidth(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(text);
+        QLabel::setText(text);
+    }
+    QString fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(1, width())));
+    }
+
+private:
+    QString m_full;
+};
+
+// A row of the list or a card of the grid: picture, name with the status badge, "@" and the
+// user name, the e-mail, the role and a chevron.
+QWidget *staffUserCard(const StoreUser &user, bool grid, bool wideWindow, bool last, QWidget *parent)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    auto *card = new StaffClickFrame(parent);
+    card->setObjectName(grid ? QStringLiteral("staffGridCard") : QStringLiteral("staffUserTile"));
+    card->setProperty("userId", user.id);
+    card->setCursor(Qt::PointingHandCursor);
+    card->boxed = grid;
+    card->divided = !grid && !last;
+    QPalette muted = card->palette();
+    muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
+    auto *outer = new QVBoxLayout(card);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(16, 10, 12, 10);
+    row->setSpacing(12);
+    QWidget *avatar = staffAvatar(user, wideWindow ? 24 : 22, scheme.primaryContainer, scheme.onPrimaryContainer, card);
+    row->addWidget(avatar, 0, grid ? Qt::AlignTop : Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto *name = new StaffElidedLabel(user.fullName(), card);
+    name->setObjectName(QStringLiteral("staffUserName"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    top->addWidget(name, 1);
+    top->addWidget(new UserStatusBadge(user.status, card));
+    texts->addLayout(top);
+    auto *handle = new StaffElidedLabel(QString(u'@' + user.userName), card);
+    handle->setObjectName(QStringLiteral("staffUserHandle"));
+    handle->setPalette(muted);
+    texts->addWidget(handle);
+    if (const QString email = user.email.value_or(QString()); !email.isEmpty()) {
+        auto *mail = new StaffElidedLabel(email, card);
+        mail->setObjectName(QStringLiteral("staffUserEmail"));
+        mail->setPalette(muted);
+        texts->addWidget(mail);
+    }
+    if (user.role) {
+        auto *chipRow = new QHBoxLayout;
+        auto *chip = new PillBadge(user.role->name, {scheme.secondaryContainer, scheme.onSecondaryContainer}, true, card);
+        chip->setObjectName(QStringLiteral("staffUserRole"));
+        chipRow->addWidget(chip);
+        chipRow->addStretch();
+        texts->addLayout(chipRow);
+    }
+    texts->addStretch();
+    row->addLayout(texts, 1);
+    auto *chevron = new QLabel(card);
+    chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 20));
+    row->addWidget(chevron);
+    outer->addLayout(row, 1);
+    return card;
+}
+
+QWidget *staffSkeletonTile(QWidget *parent)
+{
+    const QColor bar = AppTheme::current().scheme().surfaceContainerHighest;
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("staffSkeleton"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 12, 16, 12);
+    auto box = [&](int w, int h, int radius) {
+        auto *b = new QLabel(row);
+        b->setFixedSize(w, h);
+        b->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(bar.name()).arg(radius));
+        return b;
+    };
+    line->addWidget(box(44, 44, 22));
+    auto *bars = new QVBoxLayout;
+    bars->addWidget(box(180, 12, 4));
+    bars->addWidget(box(110, 10, 4));
+    bars->addWidget(box(70, 10, 4));
+    line->addLayout(bars, 1);
+    return row;
+}
+
+// The scroll area's content: the accounts as rows or grid cards, made only for what is in
+// view (and half a screen beyond), or one message in their place. Every row of one layout has
+// the same height, so the place of each is known without making it.
+class StaffListBody final : public QWidget {
+public:
+    using Factory = std::function<QWidget *(int index, bool grid, bool last)>;
+
+    StaffListBody(Factory factory, QWidget *parent) : QWidget(parent), m_factory(std::move(factory))
+    {
+        setObjectName(QStringLiteral("staffListBody"));
+    }
+
+    // When the accounts only grew (a further page), the cards made stay.
+    void setRows(int count, bool grew, bool grid, int maxWidth)
+    {
+        if (!grew || grid != m_grid) {
+            dropCards();
+        } else if (!m_grid && m_count > 0 && m_active.contains(m_count - 1)) {
+            // The old last row gains its divider.
+            QWidget *old = m_active.take(m_count - 1);
+            old->hide();
+            old->deleteLater();
+        }
+        m_count = count;
+        m_grid = grid;
+        m_maxWidth = maxWidth;
+        setMessage(nullptr);
+    }
+    void setMessage(QWidget *message)
+    {
+        if (m_message) {
+            m_message->hide();
+            m_message->deleteLater();
+        }
+        m_message = message;
+        if (m_message) {
+            dropCards();
+            m_count = 0;
+            m_message->setParent(this);
+            m_message->show();
+        }
+    }
+    QWidget *message() const { return m_message; }
+    int count() const { return m_count; }
+    bool isGrid() const { return m_grid; }
+    int columns() const { return m_columns; }
+    int cellHeight() const { return m_cellHeight; }
+    int contentWidth() const { return m_contentWidth; }
+
+    void relayout(int viewportWidth, int viewportHeight, int top)
+    {
+        m_viewportHeight = viewportHeight;
+        const int available = std::max(1, viewportWidth - 2 * kStaffListMargin);
+        m_contentWidth = m_maxWidth > 0 ? std::min(available, m_maxWidth) : viewportWidth;
+        m_left = m_maxWidth > 0 ? (viewportWidth - m_contentWidth) / 2 : 0;
+        int height = 0;
+        if (m_message) {
+            m_message->setGeometry(0, 0, viewportWidth, std::max(viewportHeight, m_message->sizeHint().height()));
+            height = m_message->height();
+        } else if (m_grid) {
+            const StaffGridShape shape = staffGridShape(m_contentWidth);
+            if (shape.columns != m_columns)
+                dropCards();
+            m_columns = shape.columns;
+            m_cellWidth = std::max(1, (m_contentWidth - kStaffGridSpacing * (m_columns - 1)) / m_columns);
+            const int cell = int(m_cellWidth / shape.aspect);
+            if (cell != m_cellHeight)
+                m_cellHeight = cell;
+            const int rows = (m_count + m_columns - 1) / m_columns;
+            height = kStaffListMargin + rows * (m_cellHeight + kStaffGridSpacing) + kStaffListBottom;
+        } else {
+            height = m_count * kStaffRowHeight + kStaffListBottom;
+        }
+        resize(viewportWidth, std::max(height, minimumHeight()));
+        updateVisible(top);
+    }
+
+    QRect rectOf(int i) const
+    {
+        if (m_grid) {
+            const int row = i / m_columns;
+            const int column = i % m_columns;
+            return QRect(m_left + column * (m_cellWidth + kStaffGridSpacing),
+                         kStaffListMargin + row * (m_cellHeight + kStaffGridSpacing), m_cellWidth, m_cellHeight);
+        }
+        return QRect(m_left, i * kStaffRowHeight, m_contentWidth, kStaffRowHeight);
+    }
+
+    void updateVisible(int top)
+    {
+        if (m_message || m_count == 0)
+            return;
+        const int extra = m_viewportHeight / 2;
+        const int from = top - extra;
+        const int to = top + m_viewportHeight + extra;
+        const int stride = m_grid ? m_cellHeight + kStaffGridSpacing : kStaffRowHeight;
+        const int origin = m_grid ? kStaffListMargin : 0;
+        const int perRow = m_grid ? m_columns : 1;
+        const int firstRow = std::max(0, (from - origin) / std::max(1, stride));
+        const int lastRow = std::max(0, (to - origin) / std::max(1, stride));
+        const int first = firstRow * perRow;
+        const int last = std::min(m_count - 1, (lastRow + 1) * perRow - 1);
+        for (auto it = m_active.begin(); it != m_active.end();) {
+            if (it.key() < first || it.key() > last) {
+                it.value()->hide();
+                it.value()->deleteLater();
+                it = m_active.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (int i = first; i <= last; ++i) {
+            QWidget *card = m_active.value(i);
+            if (!card) {
+                card = m_factory(i, m_grid, !m_grid && i == m_count - 1);
+                card->setParent(this);
+                m_active.insert(i, card);
+            }
+            card->setGeometry(rectOf(i));
+            card->show();
+        }
+    }
+
+    void dropCards()
+    {
+        // Later, not now: the card may be the one whose press led here.
+        for (QWidget *card : std::as_const(m_active)) {
+            card->hide();
+            card->deleteLater();
+        }
+        m_active.clear();
+    }
+
+private:
+    Factory m_factory;
+    QHash<int, QWidget *> m_active;
+    QPointer<QWidget> m_message;
+    int m_count = 0;
+    bool m_grid = false;
+    int m_maxWidth = 0;
+    int m_columns = 1;
+    int m_cellWidth = 1;
+    int m_cellHeight = 1;
+    int m_contentWidth = 0;
+    int m_left = 0;
+    int m_viewportHeight = 0;
+};
+
+} // namespace
+
+StaffListArrangement staffListArrangement(int windowWidth)
+{
+    if (windowWidth >= 950)
+        return {true, 1200};
+    if (windowWidth >= 600)
+        return {true, 960};
+    return {false, 0};
+}
+
+StaffGridShape staffGridShape(int gridWidth)
+{
+    if (gridWidth >= 1100)
+        return {3, 2.6};
+    if (gridWidth >= 720)
+        return {2, 2.6};
+    return {1, 3.2};
+}
+
+struct StoreUsersPage::Parts {
+    StoreUsersPage *page = nullptr;
+    QPointer<Navigator> navigator;
+    QPointer<PermissionCubit> permissions;
+    std::shared_ptr<StoreUsersRepository> repository;
+    std::shared_ptr<RolesRepository> roles;
+    std::unique_ptr<StoreUsersCubit> cubit;
+    std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
+    std::optional<QString> chosenStatus;
+    QList<StoreUser> shown;
+    StaffListArrangement arrangement;
+
+    CollapsingHeader *header = nullptr;
+    QLineEdit *search = nullptr;
+    QToolButton *clear = nullptr;
+    QList<QPushButton *> chips;
+    EasyRefresher *refresher = nullptr;
+    QScrollArea *scroll = nullptr;
+    StaffListBody *body = nullptr;
+    PermissionGuard *fabGuard = nullptr;
+
+    void render();
+    void relayout();
+    void styleChips();
+    QWidget *buildMessage(const StoreUsersState &state);
+    void placeFab();
+    QCoro::Task<> onRefresh();
+    QCoro::Task<> onLoadMore();
+    QCoro::Task<> openDetail(QString id);
+    QCoro::Task<> openCreateSheet();
+    QList<StoreRoleWithPermissions> loadedRoles() const;
+};
+
+StoreUsersPage::StoreUsersPage(Navigator *navigator, PermissionCubit *permissions,
+                               std::shared_ptr<StoreUsersRepository> repository, std::shared_ptr<RolesRepository> roles,
+                               int searchDebounceMs, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("storeUsersPage"));
+    m_d->page = this;
+    m_d->navigator = navigator;
+    m_d->permissions = permissions;
+    m_d->repository = repository ? std::move(repository) : sl().get<StoreUsersRepository>();
+    m_d->roles = roles ? std::move(roles) : sl().get<RolesRepository>();
+    m_d->cubit = std::make_unique<StoreUsersCubit>(m_d->repository, searchDebounceMs);
+    const AppTheme &theme = AppTheme::current();
+    const ColorScheme &scheme = theme.scheme();
+
+    m_d->header = new CollapsingHeader(240 - 50, 56, this);
+    m_d->header->setBackground(scheme.primary);
+    m_d->header->setTitle(t("store_users.list.title"));
+    m_d->header->setBackVisible(navigator && navigator->canPop());
+    auto *intro = new QHBoxLayout;
+    auto *tile = new QLabel;
+    tile->setFixedSize(48, 48);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(SvgIcon::pixmap(QStringLiteral("home_manage_accounts"), Qt::white, 28));
+    tile->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,40); border-radius: 12px; }"));
+    auto *texts = new QVBoxLayout;
+    auto *title = new QLabel(t("store_users.list.title"));
+    title->setObjectName(QStringLiteral("staffListTitle"));
+    title->setFont(theme.font(TextRole::headlineSmall));
+    auto *subtitle = new QLabel(t("store_users.list.subtitle"));
+    subtitle->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    intro->addWidget(tile);
+    intro->addLayout(texts, 1);
+    m_d->header->expandedLayout()->addStretch();
+    m_d->header->expandedLayout()->addLayout(intro);
+
+    auto *searchBox = new QFrame;
+    searchBox->setObjectName(QStringLiteral("staffSearchBox"));
+    searchBox->setStyleSheet(QStringLiteral("#staffSearchBox { background: white; border-radius: 12px; } QLineEdit { border: none; color: %1; background: transparent; }")
+                                 .arg(scheme.onSurface.name()));
+    auto *searchRow = new QHBoxLayout(searchBox);
+    searchRow->setContentsMargins(10, 4, 4, 4);
+    auto *searchIcon = new QLabel(searchBox);
+    searchIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("search"), scheme.onSurfaceVariant, 20));
+    m_d->search = new QLineEdit(searchBox);
+    m_d->search->setObjectName(QStringLiteral("staffSearch"));
+    m_d->search->setPlaceholderText(t("store_users.list.search_hint"));
+    m_d->clear = new QToolButton(searchBox);
+    m_d->clear->setObjectName(QStringLiteral("staffSearchClear"));
+    m_d->clear->setAutoRaise(true);
+    m_d->clear->setIcon(SvgIcon::icon(QStringLiteral("close"), scheme.onSurfaceVariant, 18));
+    m_d->clear->hide();
+    searchRow->addWidget(searchIcon);
+    searchRow->addWidget(m_d->search, 1);
+    searchRow->addWidget(m_d->clear);
+    m_d->header->expandedLayout()->addWidget(searchBox);
+    connect(m_d->search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_d->clear->setVisible(!text.isEmpty());
+        detach(m_d->cubit->search(text), kStaffListTag);
+    });
+    connect(m_d->search, &QLineEdit::returnPressed, this,
+            [this] { detach(m_d->cubit->search(m_d->search->text(), true), kStaffListTag); });
+    connect(m_d->clear, &QToolButton::clicked, this, [this] {
+        {
+            const QSignalBlocker blocker(m_d->search);
+            m_d->search->clear();
+        }
+        m_d->clear->hide();
+        detach(m_d->cubit->search(QString(), true), kStaffListTag);
+    });
+
+    auto *filterBar = new QFrame(this);
+    filterBar->setObjectName(QStringLiteral("staffStatusBar"));
+    filterBar->setFixedHeight(50);
+    filterBar->setStyleSheet(QStringLiteral("#staffStatusBar { background: %1; }").arg(scheme.primary.name()));
+    auto *filterRow = new QHBoxLayout(filterBar);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    // The chips scroll sideways rather than hold the page wider than a narrow window.
+    auto *chipScroll = new QScrollArea(filterBar);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *chipStrip = new QWidget;
+    auto *chipRow = new QHBoxLayout(chipStrip);
+    chipRow->setContentsMargins(16, 6, 16, 6);
+    chipScroll->setWidget(chipStrip);
+    filterRow->addWidget(chipScroll);
+    const std::pair<std::optional<QString>, QString> choices[] = {
+        {std::nullopt, t("common.status.all")},
+        {QStringLiteral("active"), t("store_users.status.active")},
+        {QStringLiteral("inactive"), t("store_users.status.inactive")},
+        {QStringLiteral("suspended"), t("store_users.status.suspended")}};
+    for (const auto &[value, label] : choices) {
+        auto *chip = new QPushButton(label, chipStrip);
+        chip->setObjectName(QStringLiteral("staffStatusChip"));
+        chip->setProperty("status", value.value_or(QString()));
+        chip->setCursor(Qt::PointingHandCursor);
+        // As wide as its text in bold (the chosen look), so choosing one moves none.
+        QFont bold = chip->font();
+        bold.setBold(true);
+        chip->setFixedSize(QFontMetrics(bold).horizontalAdvance(label) + 36, 34);
+        const std::optional<QString> chosen = value;
+        connect(chip, &QPushButton::clicked, this, [this, chosen] {
+            m_d->chosenStatus = chosen;
+            m_d->styleChips();
+            detach(m_d->cubit->filterByStatus(chosen), kStaffListTag);
+        });
+        m_d->chips.append(chip);
+        chipRow->addWidget(chip);
+    }
+    chipRow->addStretch();
+    m_d->styleChips();
+
+    m_d->scroll = new QScrollArea;
+    m_d->scroll->setObjectName(QStringLiteral("staffList"));
+    m_d->scroll->setWidgetResizable(false);
+    m_d->scroll->setFrameShape(QFrame::NoFrame);
+    m_d->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_d->scroll->verticalScrollBar()->setSingleStep(40);
+    m_d->body = new StaffListBody(
+        [this](int index, bool grid, bool last) {
+            const StoreUser &user = m_d->shown.at(index);
+            auto *card = static_cast<StaffClickFrame *>(
+                staffUserCard(user, grid, window()->width() >= 600, last, nullptr));
+            const QString id = user.id;
+            card->onTap = [this, id] { detach(m_d->openDetail(id), kStaffListTag); };
+            return card;
+        },
+        nullptr);
+    m_d->scroll->setWidget(m_d->body);
+    m_d->scroll->viewport()->installEventFilter(this);
+    connect(m_d->scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { m_d->body->updateVisible(value); });
+    m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, this);
+    m_d->refresher->setObjectName(QStringLiteral("staffRefresher"));
+    m_d->refresher->setOnRefresh([this] { detach(m_d->onRefresh(), kStaffListTag); });
+    m_d->refresher->setOnLoadMore([this] { detach(m_d->onLoadMore(), kStaffListTag); });
+    m_d->header->follow(m_d->scroll);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_d->header);
+    layout->addWidget(filterBar);
+    layout->addWidget(m_d->refresher, 1);
+
+    auto *fab = new QPushButton(SvgIcon::icon(QStringLiteral("add"), Qt::white, 22), t("store_users.list.add_staff"));
+    fab->setObjectName(QStringLiteral("staffAdd"));
+    fab->setFixedHeight(52);
+    fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; padding: 0 18px; font-weight: 600; }")
+                           .arg(scheme.primary.name()));
+    connect(fab, &QPushButton::clicked, this, [this] { detach(m_d->openCreateSheet(), kStaffListTag); });
+    m_d->fabGuard = new PermissionGuard(fab, PermissionGuardMode::hide, QStringLiteral("user"), QStringLiteral("manage"),
+                                        permissions, this);
+    m_d->fabGuard->setObjectName(QStringLiteral("staffAddGuard"));
+
+    connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->render(); });
+    m_d->render();
+    detach(m_d->cubit->load(), kStaffListTag);
+}
+
+StoreUsersPage::~StoreUsersPage()
+{
+    m_d->cubit->close();
+    m_d->controller->dispose();
+}
+
+staff::StoreUsersCubit *StoreUsersPage::cubit() const
+{
+    return m_d->cubit.get();
+}
+
+void StoreUsersPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_d->relayout();
+    m_d->placeFab();
+}
+
+void StoreUsersPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_d->relayout();
+    m_d->placeFab();
+}
+
+bool StoreUsersPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_d->scroll->viewport() && event->type() == QEvent::Resize)
+        m_d->relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void StoreUsersPage::Parts::placeFab()
+{
+    fabGuard->adjustSize();
+    fabGuard->move(page->width() - fabGuard->width() - 24, page->height() - fabGuard->height() - 24);
+    fabGuard->raise();
+}
+
+void StoreUsersPage::Parts::styleChips()
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    for (QPushButton *chip : chips) {
+        const QString value = chip->property("status").toString();
+        const bool chosen = value == chosenStatus.value_or(QString());
+        chip->setProperty("chosen", chosen);
+        chip->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 700; border-radius: 16px; padding: 6px 14px; }")
+                                         .arg(scheme.surface.name(), scheme.primary.name())
+                                   : QStringLiteral("QPushButton { background: rgba(255,255,255,46); color: white; border-radius: 16px; padding: 6px 14px; }"));
+    }
+}
+
+QList<StoreRoleWithPermissions> StoreUsersPage::Parts::loadedRoles() const
+{
+    if (const auto *loaded = std::get_if<StoreUsersLoaded>(&cubit->state()))
+        return loaded->roles;
+    return {};
+}
+
+QCoro::Task<> StoreUsersPage::Parts::onRefresh()
+{
+    QPointer<StoreUsersPage> self(page);
+    co_await cubit->refresh();
+    if (!self)
+        co_return;
+    const StoreUsersState &state = cubit->state();
+    if (std::holds_alternative<StoreUsersError>(state))
+        controller->refreshFailed();
+    else
+        controller->refreshCompleted(true);
+    const auto *loaded = std::get_if<StoreUsersLoaded>(&state);
+    if (loaded && loaded->hasMore)
+        controller->loadComplete();
+    else
+        controller->loadNoData();
+}
+
+QCoro::Task<> StoreUsersPage::Parts::onLoadMore()
+{
+    const auto *before = std::get_if<StoreUsersLoaded>(&cubit->state());
+    if (!before || !before->hasMore)
+        co_return;
+    QPointer<StoreUsersPage> self(page);
+    co_await cubit->loadMore();
+    if (!self)
+        co_return;
+    const StoreUsersState &state = cubit->state();
+    const auto *loaded = std::get_if<StoreUsersLoaded>(&state);
+    if (std::holds_alternative<StoreUsersError>(state))
+        controller->loadFailed();
+    else if (loaded && loaded->hasMore)
+        controller->loadComplete();
+    else
+        controller->loadNoData();
+}
+
+QCoro::Task<> StoreUsersPage::Parts::openDetail(QString id)
+{
+    QPointer<StoreUsersPage> self(page);
+    QPointer<Navigator> nav = navigator ? navigator.data() : Navigator::holding(page);
+    if (!nav)
+        co_return;
+    auto *detail = new StoreUserDetailPage(id, loadedRoles(), permissions, repository, roles);
+    const QVariant result = co_await nav->pushPage(detail, RouteSettings{QStringLiteral("/users/detail"), id});
+    // A deleted account leaves the list.
+    if (self && result == QVariant(true))
+        co_await onRefresh();
+}
+
+QCoro::Task<> StoreUsersPage::Parts::openCreateSheet()
+{
+    QPointer<StoreUsersPage> self(page);
+    co_await CreateUserSheet::show(page, loadedRoles(), [self, this] {
+        if (self)
+            detach(onRefresh(), kStaffListTag);
+    }, repository, roles);
+}
+
+QWidget *StoreUsersPage::Parts::buildMessage(const StoreUsersState &state)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    auto *box = new QWidget;
+    auto *v = new QVBoxLayout(box);
+    if (std::holds_alternative<StoreUsersInitial>(state)) {
+        box->setObjectName(QStringLiteral("staffInitial"));
+        v->addWidget(new LoadingWidget(std::nullopt, box));
+    } else if (std::holds_alternative<StoreUsersLoading>(state)) {
+        box->setObjectName(QStringLiteral("staffLoading"));
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        for (int i = 0; i < 8; ++i) {
+            if (i > 0) {
+                auto *line = new QFrame(box);
+                line->setFixedHeight(1);
+                line->setStyleSheet(QStringLiteral("background: %1;").arg(scheme.outlineVariant.name()));
+                v->addWidget(line);
+            }
+            v->addWidget(staffSkeletonTile(box));
+        }
+        v->addStretch();
+    } else if (const auto *error = std::get_if<StoreUsersError>(&state)) {
+        box->setObjectName(QStringLiteral("staffError"));
+        v->setContentsMargins(24, 48, 24, 24);
+        auto *icon = new QLabel(box);
+        icon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), scheme.error, 56));
+        icon->setAlignment(Qt::AlignCenter);
+        auto *title = new QLabel(t("store_users.list.error_title"), box);
+        title->setAlignment(Qt::AlignCenter);
+        title->setFont(AppTheme::current().font(TextRole::titleMedium));
+        auto *message = new QLabel(error->message, box);
+        message->setObjectName(QStringLiteral("staffErrorMessage"));
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), scheme.primary, 18), t("common.retry"), box);
+        retry->setObjectName(QStringLiteral("staffRetry"));
+        QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(onRefresh(), kStaffListTag); });
+        v->addStretch();
+        v->addWidget(icon);
+        v->addWidget(title);
+        v->addWidget(message);
+        v->addWidget(retry, 0, Qt::AlignHCenter);
+        v->addStretch();
+    } else {
+        box->setObjectName(QStringLiteral("staffEmpty"));
+        v->setContentsMargins(24, 48, 24, 24);
+        auto *icon = new QLabel(box);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_manage_accounts"), scheme.primary, 56));
+        auto *title = new QLabel(t("store_users.list.empty_title"), box);
+        title->setAlignment(Qt::AlignCenter);
+        title->setFont(AppTheme::current().font(TextRole::titleMedium));
+        auto *subtitle = new QLabel(t("store_users.list.empty_subtitle"), box);
+        subtitle->setAlignment(Qt::AlignCenter);
+        subtitle->setWordWrap(true);
+        v->addWidget(icon);
+        v->addWidget(title);
+        v->addWidget(subtitle);
+        v->addStretch();
+    }
+    return box;
+}
+
+void StoreUsersPage::Parts::render()
+{
+    const StoreUsersState &state = cubit->state();
+    const auto *loaded = std::get_if<StoreUsersLoaded>(&state);
+    if (loaded && !loaded->users.isEmpty()) {
+        const bool grew = body->count() > 0 && loaded->users.size() >= shown.size()
+            && std::equal(shown.cbegin(), shown.cend(), loaded->users.cbegin());
+        const int offset = scroll->verticalScrollBar()->value();
+        shown = loaded->users;
+        body->setRows(int(shown.size()), grew, arrangement.grid, arrangement.maxContentWidth);
+        relayout();
+        if (grew)
+            scroll->verticalScrollBar()->setValue(offset);
+    } else {
+        shown.clear();
+        body->setMessage(buildMessage(state));
+        relayout();
+        scroll->verticalScrollBar()->setValue(0);
+    }
+    refresher->setHasMore(loaded && loaded->hasMore);
+    placeFab();
+}
+
+void StoreUsersPage::Parts::relayout()
+{
+    const StaffListArrangement now = staffListArrangement(page->window()->width());
+    if (now != arrangement) {
+        arrangement = now;
+        if (!shown.isEmpty())
+            body->setRows(int(shown.size()), false, arrangement.grid, arrangement.maxContentWidth);
+    }
+    QWidget *viewport = scroll->viewport();
+    body->relayout(viewport->width(), viewport->height(), scroll->verticalScrollBar()->value());
+    header->refit();
+}
+
+} // namespace zv

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "feature/staff/domain/entities/staff_entities.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace zv {
+
+class RolesRepository;
+class StoreUsersRepository;
+
+// The checks of the creation form, run when it is submitted. Each gives the message key
+// with its count, or none when the text passes.
+struct StaffFieldError {
+    QString key;
+    QString count; // empty: no count
+    bool operator==(const StaffFieldError &) const = default;
+};
+std::optional<StaffFieldError> staffRequiredError(const QString &text);
+std::optional<StaffFieldError> staffEmailError(const QString &text);
+std::optional<StaffFieldError> staffUserNameError(const QString &text);
+// Counted as typed: blanks are characters of a password.
+std::optional<StaffFieldError> staffPasswordError(const QString &text);
+
+// The staff creation form: a dialog from 600 wide (at most 620 wide and 92 % of the window's
+// height), a bottom sheet below. The roles to choose from are the caller's merged with every
+// role of the store, gathered once the form shows.
+class CreateUserSheet final {
+public:
+    static constexpr int dialogFrom = 600;
+
+    // Ends when the form closes; `onCreated` runs after a creation, before it closes. With no
+    // repositories the registry's are used.
+    static QCoro::Task<> show(QWidget *page, QList<StoreRoleWithPermissions> roles, std::function<void()> onCreated,
+                              std::shared_ptr<StoreUsersRepository> repository = {},
+                              std::shared_ptr<RolesRepository> rolesRepository = {});
+};
+
+} // namespace zv
