@@ -51,6 +51,7 @@ const Grant kStoreOwnerGrants[] = {
     {"marketing", "promotion", "view", "See promotions"},
     {"marketing", "coin", "view", "See loyalty coins"},
     {"finance", "wallet", "view", "See the store wallet"},
+    {"finance", "wallet", "manage", "Request withdrawals · ស្នើដកប្រាក់"},
     {"reports", "report", "view", "See reports"},
     {"staff", "role", "view", "See roles"},
     {"staff", "role", "manage", "Manage roles · គ្រប់គ្រងតួនាទី"},
