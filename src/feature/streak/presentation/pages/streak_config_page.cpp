@@ -369,8 +369,10 @@ void StreakConfigPage::rebuildDays()
 {
     m_keptRecord = m_cubit->state().config;
     while (QLayoutItem *item = m_dayRows->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     const QList<StreakDayAdmin> days = m_keptRecord->days;

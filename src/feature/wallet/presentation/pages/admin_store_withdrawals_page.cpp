@@ -234,8 +234,10 @@ void AdminStoreWithdrawalsPage::showItems()
     m_shownItems = m_cubit->state().items;
     m_actionButtons.clear();
     while (QLayoutItem *item = m_cards->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     for (const StoreWithdrawal &withdrawal : std::as_const(m_shownItems))

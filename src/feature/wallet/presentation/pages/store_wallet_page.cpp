@@ -396,8 +396,10 @@ void StoreWalletPage::showRequests()
     m_shownRequests = m_cubit->state().withdrawals;
     m_cancelButtons.clear();
     while (QLayoutItem *item = m_requests->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     for (const StoreWithdrawal &withdrawal : std::as_const(m_shownRequests))
