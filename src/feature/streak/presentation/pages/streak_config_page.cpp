@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -97,7 +98,8 @@ protected:
         const qreal knob = height() - 4;
         const qreal x = isChecked() ? width() - knob - 2 : 2;
         painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(x, 2, knob, knob));
+        painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
+        painter.drawEllipse(QRectF(x, 2, knob, knob).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 };
 

@@ -126,7 +126,8 @@ AdminStoreWithdrawalsPage::AdminStoreWithdrawalsPage(std::shared_ptr<WalletRepos
     for (const QString &status : {QStringLiteral("pending"), QStringLiteral("approved"), QStringLiteral("paid"),
                                   QStringLiteral("rejected"), QString()}) {
         const QString key = status.isEmpty() ? QStringLiteral("all") : status;
-        auto *chip = new QPushButton(t(QStringLiteral("wallet.admin.filter.") + key), chips);
+        const QString labelKey = QStringLiteral("wallet.admin.filter.") + key;
+        auto *chip = new QPushButton(t(labelKey), chips);
         chip->setObjectName(QStringLiteral("withdrawalFilter_") + key);
         chip->setProperty("chip", true);
         chip->setCheckable(true);
@@ -323,8 +324,7 @@ QWidget *AdminStoreWithdrawalsPage::buildCard(const StoreWithdrawal &withdrawal)
         actions->addWidget(paid, 1);
         m_actionButtons << paid;
     } else {
-        auto *status = adminWithdrawalLabel(t(QStringLiteral("wallet.withdraw.status.") + withdrawal.status),
-                                            TextRole::bodySmall, card);
+        auto *status = adminWithdrawalLabel(t(withdrawalStatusLook(withdrawal.status).labelKey), TextRole::bodySmall, card);
         status->setObjectName(QStringLiteral("adminWithdrawalStatusText"));
         adminWithdrawalColour(status, scheme.onSurfaceVariant);
         actions->addWidget(status);
