@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +39,7 @@ QList<zv::StoreWalletTransaction> walletBenchEntries(int first, int count)
         t.amount = (i % 2 ? 1 : -1) * (12.5 + i % 97);
         t.status = i % 7 == 0 ? QStringLiteral("pending") : QStringLiteral("completed");
         t.note = QString::fromUtf8(notes[i % 5]);
-        t.createdAt = QDateTime(QDate(2026, 12, 15), QTime(8, 0), QTimeZone::UTC).addSecs(-i * 600);
+        t.createdAt = QDateTime(QDate(2026, 12, 15), QTime(8, 0), QTimeZone::utc()).addSecs(-i * 600);
         out.append(t);
     }
     return out;

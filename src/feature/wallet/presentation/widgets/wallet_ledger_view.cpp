@@ -59,6 +59,7 @@ void WalletLedgerView::setEntries(const QList<StoreWalletTransaction> &entries)
         return;
     if (!appends) {
         m_entries = entries;
+        m_texts.clear();
         m_tops = {0};
         appendTops(0);
         update();
@@ -92,6 +93,7 @@ QRect WalletLedgerView::rowRect(int row) const
 void WalletLedgerView::setTimeZone(const QTimeZone &zone)
 {
     m_zone = zone;
+    m_texts.clear();
     update();
 }
 
@@ -143,17 +145,24 @@ void WalletLedgerView::paintRow(QPainter &painter, int row, const QRect &box) co
 
     const QFont small = theme.font(TextRole::bodySmall);
     const QFontMetrics smallMetrics(small);
+    if (m_texts.size() < m_entries.size())
+        m_texts.resize(m_entries.size());
+    RowText &text = m_texts[row];
+    if (text.width != textWidth) {
+        text.width = textWidth;
+        text.noteLines = entry.note.isEmpty() ? QStringList() : ledgerNoteLines(entry.note, small, textWidth);
+        text.date = entry.createdAt ? walletDateText(*entry.createdAt, m_zone) : QString();
+    }
     painter.setFont(small);
     painter.setPen(scheme.onSurfaceVariant);
     if (!entry.note.isEmpty()) {
-        for (const QString &line : ledgerNoteLines(entry.note, small, textWidth)) {
+        for (const QString &line : std::as_const(text.noteLines)) {
             painter.drawText(QRect(textLeft, y, textWidth, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += smallMetrics.height();
         }
     }
     if (entry.createdAt)
-        painter.drawText(QRect(textLeft, y, textWidth, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         walletDateText(*entry.createdAt, m_zone));
+        painter.drawText(QRect(textLeft, y, textWidth, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, text.date);
 
     QFont amount = theme.font(TextRole::titleSmall);
     amount.setBold(true);

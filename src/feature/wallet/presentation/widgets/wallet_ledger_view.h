@@ -3,6 +3,7 @@
 #include "feature/wallet/data/models/wallet_models.h"
 
 #include <QList>
+#include <QStringList>
 #include <QTimeZone>
 #include <QWidget>
 
@@ -38,6 +39,13 @@ private:
 
     QList<StoreWalletTransaction> m_entries;
     QList<int> m_tops; // m_tops[i] is row i's top; one more for the end
+    // What a row shows, worked out when it is first painted: a scroll repaints the same rows.
+    struct RowText {
+        int width = -1;
+        QStringList noteLines;
+        QString date;
+    };
+    mutable QList<RowText> m_texts;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
 };
 
