@@ -49,6 +49,8 @@
 #include "feature/warehouse/presentation/pages/warehouse_routes.h"
 #include "feature/delivery_config/presentation/pages/delivery_config_routes.h"
 #include "feature/product_review/presentation/pages/product_review_routes.h"
+#include "feature/streak/presentation/pages/streak_routes.h"
+#include "feature/wallet/presentation/pages/wallet_routes.h"
 #include "shared/widgets/custom_loader.h"
 
 #include <QApplication>
@@ -223,6 +225,8 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerProductReviewRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerReportRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerStoreRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerWalletRoutes([&root] { return root.permissionCubit.get(); });
+        zv::registerStreakRoutes();
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());

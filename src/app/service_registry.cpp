@@ -68,6 +68,8 @@
 #include "feature/reports/presentation/cubit/sales_report_cubit.h"
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
+#include "feature/streak/data/repositories/streak_admin_repository_impl.h"
+#include "feature/wallet/data/repositories/wallet_repository_impl.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/notification_toast_presenter.h"
 
@@ -223,6 +225,10 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<DeliveryConfigRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerFactory<DeliveryConfigCubit>(
         [&locator] { return std::make_shared<DeliveryConfigCubit>(locator.get<DeliveryConfigRepository>()); });
+    locator.registerLazySingleton<StreakAdminRepository>(
+        [&locator] { return std::make_shared<StreakAdminRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<WalletRepository>(
+        [&locator] { return std::make_shared<WalletRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<ProductReviewRepository>(
         [&locator] { return std::make_shared<ProductReviewRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<NotificationRepository>(

@@ -52,6 +52,7 @@ const Grant kStoreOwnerGrants[] = {
     {"marketing", "coin", "view", "See loyalty coins"},
     {"marketing", "coin", "manage", "Run coin promotions and reward coins · ផ្ដល់កាក់"},
     {"finance", "wallet", "view", "See the store wallet"},
+    {"finance", "wallet", "manage", "Request withdrawals · ស្នើដកប្រាក់"},
     {"reports", "report", "view", "See reports"},
     {"staff", "role", "view", "See roles"},
     {"staff", "role", "manage", "Manage roles · គ្រប់គ្រងតួនាទី"},

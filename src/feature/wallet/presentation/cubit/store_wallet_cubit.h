@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/utils/money.h"
+#include "feature/wallet/data/models/wallet_models.h"
+#include "shared/bloc/cubit.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class WalletRepository;
+
+struct StoreWalletState {
+    bool loading = false;
+    bool loadingMore = false;
+    std::optional<QString> error;
+    std::optional<StoreWallet> wallet;
+    QList<StoreWalletTransaction> transactions;
+    int page = 1;
+    int totalPages = 1;
+    bool submitting = false;
+    QList<StoreWithdrawal> withdrawals;
+
+    bool operator==(const StoreWalletState &) const = default;
+};
+
+// The text a wallet page shows for a failure: a client failure's own message, else the
+// error's description.
+QString walletFailureText(const std::exception &error);
+// Whether a failed send may still have reached the service (time-out, dropped connection).
+bool walletSendMayHaveArrived(const std::exception &error);
+
+// The store's wallet: balances, paged ledger and its own requests. A request or cancellation
+// goes out once: while one runs, another is refused without sending.
+class StoreWalletCubit final : public Cubit<StoreWalletState> {
+    Q_OBJECT
+public:
+    explicit StoreWalletCubit(std::shared_ptr<WalletRepository> repository, QObject *parent = nullptr);
+
+    // The first ledger page and the requests together; only the newest load's answer counts.
+    QCoro::Task<> load();
+    // The next ledger page, when there is one; a page asked before a newer full load is dropped.
+    QCoro::Task<> loadMore();
+    // None when refused because another action runs; failures are rethrown after the state is
+    // settled (and after a reload when the request may have arrived).
+    QCoro::Task<std::optional<StoreWithdrawal>> requestWithdrawal(money::Cents amount, std::optional<QString> note);
+    // False when refused because another action runs.
+    QCoro::Task<bool> cancelWithdrawal(QString id);
+
+private:
+    std::shared_ptr<WalletRepository> m_repository;
+    int m_loadGeneration = 0;
+};
+
+} // namespace zv

@@ -1,0 +1,546 @@
+#include "feature/wallet/presentation/pages/store_wallet_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/network/api_client.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "feature/wallet/data/repositories/wallet_repository_impl.h"
+#include "feature/wallet/domain/entities/wallet_money.h"
+#include "feature/wallet/presentation/cubit/store_wallet_cubit.h"
+#include "feature/wallet/presentation/widgets/wallet_ledger_view.h"
+#include "feature/wallet/presentation/widgets/withdrawal_qr_dialog.h"
+#include "feature/wallet/presentation/widgets/withdrawal_status_chip.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/loading_error.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace zv {
+
+namespace {
+
+const QString kStoreWalletTag = QStringLiteral("[StoreWalletPage]");
+constexpr int kStoreWalletMaxWidth = 760;
+constexpr int kStoreWalletPagingMargin = 200;
+
+QLabel *storeWalletLabel(const QString &text, TextRole role, QWidget *parent, bool bold = false)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = AppTheme::current().font(role);
+    if (bold)
+        font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+void storeWalletColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+QFrame *storeWalletCard(const QString &name, QWidget *parent, const QColor &fill)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(name);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 16px; }").arg(name, fill.name()));
+    return card;
+}
+
+// A scrolling column, centred and at most kStoreWalletMaxWidth wide, inside a pull-to-refresh.
+QScrollArea *storeWalletScroll(const QString &name, QVBoxLayout **column)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(16, 16, 16, 24);
+    auto *inner = new QWidget(content);
+    inner->setMaximumWidth(kStoreWalletMaxWidth);
+    *column = new QVBoxLayout(inner);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    (*column)->setSpacing(12);
+    outer->addWidget(inner, 1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QWidget *storeWalletStat(const QString &icon, const QString &label, QLabel **value, QWidget *parent, const QColor &colour)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto *glyph = new QLabel(box);
+    glyph->setPixmap(SvgIcon::pixmap(icon, colour, 20, box->devicePixelRatioF()));
+    row->addWidget(glyph, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *caption = storeWalletLabel(label, TextRole::bodySmall, box);
+    storeWalletColour(caption, colour);
+    texts->addWidget(caption);
+    *value = storeWalletLabel(QString(), TextRole::titleMedium, box, true);
+    storeWalletColour(*value, colour);
+    texts->addWidget(*value);
+    row->addLayout(texts, 1);
+    return box;
+}
+
+// Asks whether to cancel a request; closing the dialog otherwise counts as no.
+QCoro::Task<bool> storeWalletConfirmCancel(QWidget *parent)
+{
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("walletCancelDialog"));
+    dialog->setWindowTitle(t("wallet.withdraw.cancel_title"));
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    auto *title = storeWalletLabel(t("wallet.withdraw.cancel_title"), TextRole::titleLarge, dialog, true);
+    column->addWidget(title);
+    auto *body = storeWalletLabel(t("wallet.withdraw.cancel_body"), TextRole::bodyMedium, dialog);
+    body->setWordWrap(true);
+    column->addWidget(body);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *no = new QPushButton(t("common.no"), dialog);
+    no->setObjectName(QStringLiteral("walletCancelNo"));
+    no->setProperty("variant", QStringLiteral("text"));
+    auto *yes = new QPushButton(t("common.yes"), dialog);
+    yes->setObjectName(QStringLiteral("walletCancelYes"));
+    yes->setProperty("variant", QStringLiteral("text"));
+    storeWalletColour(yes, AppTheme::current().scheme().error);
+    buttons->addWidget(no);
+    buttons->addWidget(yes);
+    column->addLayout(buttons);
+    QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+    const int result = co_await openDialog(dialog);
+    co_return result == QDialog::Accepted;
+}
+
+} // namespace
+
+StoreWalletPage::StoreWalletPage(std::shared_ptr<WalletRepository> repository, PermissionCubit *permissions, QWidget *parent)
+    : QWidget(parent), m_cubit(std::make_shared<StoreWalletCubit>(std::move(repository))), m_permissions(permissions)
+{
+    setObjectName(QStringLiteral("storeWalletPage"));
+    auto *bar = new CustomAppBar(t("wallet.title"), this);
+    bar->setObjectName(QStringLiteral("storeWalletAppBar"));
+    m_tabBar = new QTabBar(bar);
+    m_tabBar->setObjectName(QStringLiteral("storeWalletTabs"));
+    m_tabBar->addTab(t("wallet.tabs.balance"));
+    m_tabBar->addTab(t("wallet.tabs.withdraw"));
+    m_tabBar->setExpanding(true);
+    m_tabBar->setDrawBase(false);
+    bar->setBottom(m_tabBar);
+
+    m_body = new QStackedWidget(this);
+    m_loading = new LoadingWidget(std::nullopt, m_body);
+    m_loading->setObjectName(QStringLiteral("storeWalletLoading"));
+    m_body->addWidget(m_loading);
+    m_blank = new QWidget(m_body);
+    m_body->addWidget(m_blank);
+    m_tabs = new QStackedWidget(m_body);
+    m_tabs->setObjectName(QStringLiteral("storeWalletTabPages"));
+    m_tabs->addWidget(buildBalanceTab());
+    m_tabs->addWidget(buildWithdrawTab(permissions));
+    m_body->addWidget(m_tabs);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_body, 1);
+
+    connect(m_tabBar, &QTabBar::currentChanged, m_tabs, &QStackedWidget::setCurrentIndex);
+    connect(m_cubit.get(), &StateHolder::stateChanged, this, [this] { onState(); });
+    onState();
+    detach(m_cubit->load(), kStoreWalletTag);
+}
+
+StoreWalletPage::~StoreWalletPage()
+{
+    m_balanceRefresh->dispose();
+    m_withdrawRefresh->dispose();
+    m_cubit->close();
+}
+
+QWidget *StoreWalletPage::buildBalanceTab()
+{
+    const AppTheme &theme = AppTheme::current();
+    const ColorScheme &scheme = theme.scheme();
+    QVBoxLayout *column = nullptr;
+    m_balanceScroll = storeWalletScroll(QStringLiteral("walletBalanceScroll"), &column);
+    QWidget *content = column->parentWidget();
+
+    QFrame *card = storeWalletCard(QStringLiteral("walletBalanceCard"), content, scheme.primaryContainer);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(20, 18, 20, 18);
+    cardColumn->setSpacing(6);
+    auto *availableLabel = storeWalletLabel(t("wallet.available"), TextRole::bodyMedium, card);
+    storeWalletColour(availableLabel, scheme.onPrimaryContainer);
+    cardColumn->addWidget(availableLabel);
+    m_available = storeWalletLabel(QString(), TextRole::headlineMedium, card, true);
+    m_available->setObjectName(QStringLiteral("walletAvailable"));
+    storeWalletColour(m_available, scheme.onPrimaryContainer);
+    cardColumn->addWidget(m_available);
+    auto *stats = new QHBoxLayout;
+    stats->setSpacing(16);
+    stats->addWidget(storeWalletStat(QStringLiteral("hourglass"), t("wallet.on_hold"), &m_onHold, card, scheme.onPrimaryContainer), 1);
+    stats->addWidget(storeWalletStat(QStringLiteral("nav/account_balance_wallet"), t("wallet.total"), &m_total, card,
+                                     scheme.onPrimaryContainer),
+                     1);
+    m_onHold->setObjectName(QStringLiteral("walletOnHold"));
+    m_total->setObjectName(QStringLiteral("walletTotal"));
+    cardColumn->addLayout(stats);
+    m_holdHint = storeWalletLabel(t("wallet.hold_hint"), TextRole::bodySmall, card);
+    m_holdHint->setObjectName(QStringLiteral("walletHoldHint"));
+    m_holdHint->setWordWrap(true);
+    storeWalletColour(m_holdHint, scheme.onPrimaryContainer);
+    cardColumn->addWidget(m_holdHint);
+    column->addWidget(card);
+
+    column->addWidget(storeWalletLabel(t("wallet.ledger"), TextRole::titleMedium, content, true));
+    m_ledger = new WalletLedgerView(content);
+    column->addWidget(m_ledger);
+    m_ledgerEmpty = storeWalletLabel(t("wallet.empty"), TextRole::bodyMedium, content);
+    m_ledgerEmpty->setObjectName(QStringLiteral("walletLedgerEmpty"));
+    m_ledgerEmpty->setAlignment(Qt::AlignCenter);
+    m_ledgerEmpty->setMinimumHeight(80);
+    column->addWidget(m_ledgerEmpty);
+    m_moreSpinner = new ArcSpinner(24, 3, 270, 900, content);
+    m_moreSpinner->setObjectName(QStringLiteral("walletLoadingMore"));
+    m_moreSpinner->setFixedHeight(40);
+    m_moreSpinner->setVisible(false);
+    column->addWidget(m_moreSpinner);
+    column->addStretch();
+
+    // Every scroll within 200 px of the end asks for the next page; the holder keeps it to one.
+    connect(m_balanceScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_balanceScroll->verticalScrollBar()->maximum() - kStoreWalletPagingMargin)
+            detach(m_cubit->loadMore(), kStoreWalletTag);
+    });
+
+    m_balanceRefresh = std::make_shared<EasyRefreshController>();
+    auto *refresher = new EasyRefresher(m_balanceRefresh, m_balanceScroll);
+    refresher->setObjectName(QStringLiteral("walletBalanceRefresher"));
+    refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
+    refresher->setOnRefresh([this] { detach(refresh(m_balanceRefresh), kStoreWalletTag); });
+    return refresher;
+}
+
+QWidget *StoreWalletPage::buildWithdrawTab(PermissionCubit *permissions)
+{
+    const AppTheme &theme = AppTheme::current();
+    const ColorScheme &scheme = theme.scheme();
+    QVBoxLayout *column = nullptr;
+    QScrollArea *scroll = storeWalletScroll(QStringLiteral("walletWithdrawScroll"), &column);
+    QWidget *content = column->parentWidget();
+
+    QFrame *card = storeWalletCard(QStringLiteral("walletWithdrawCard"), content, scheme.secondaryContainer);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(20, 16, 20, 16);
+    cardColumn->setSpacing(4);
+    auto *label = storeWalletLabel(t("wallet.withdraw.available"), TextRole::bodyMedium, card);
+    storeWalletColour(label, scheme.onSecondaryContainer);
+    cardColumn->addWidget(label);
+    m_withdrawAvailable = storeWalletLabel(QString(), TextRole::headlineSmall, card, true);
+    m_withdrawAvailable->setObjectName(QStringLiteral("walletWithdrawAvailable"));
+    storeWalletColour(m_withdrawAvailable, scheme.onSecondaryContainer);
+    cardColumn->addWidget(m_withdrawAvailable);
+    column->addWidget(card);
+
+    auto *form = new QWidget(content);
+    form->setObjectName(QStringLiteral("walletWithdrawForm"));
+    auto *formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(0, 4, 0, 4);
+    formColumn->setSpacing(6);
+    formColumn->addWidget(storeWalletLabel(t("wallet.withdraw.amount"), TextRole::labelLarge, form));
+    auto *amountRow = new QHBoxLayout;
+    amountRow->setSpacing(4);
+    amountRow->addWidget(storeWalletLabel(QStringLiteral("$ "), TextRole::bodyLarge, form));
+    m_amount = new QLineEdit(form);
+    m_amount->setObjectName(QStringLiteral("walletAmountField"));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // Digits, one point and at most two decimals: anything else cannot be typed.
+    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d{0,2}")), m_amount));
+    amountRow->addWidget(m_amount, 1);
+    formColumn->addLayout(amountRow);
+    formColumn->addWidget(storeWalletLabel(t("wallet.withdraw.note"), TextRole::labelLarge, form));
+    m_note = new QLineEdit(form);
+    m_note->setObjectName(QStringLiteral("walletNoteField"));
+    formColumn->addWidget(m_note);
+    auto *hint = storeWalletLabel(t("wallet.withdraw.hint"), TextRole::bodySmall, form);
+    hint->setWordWrap(true);
+    storeWalletColour(hint, scheme.onSurfaceVariant);
+    formColumn->addWidget(hint);
+    m_submit = new QPushButton(SvgIcon::icon(QStringLiteral("payments"), scheme.onPrimary, 20), t("wallet.withdraw.submit"), form);
+    m_submit->setObjectName(QStringLiteral("walletSubmitButton"));
+    m_submit->setProperty("variant", QStringLiteral("filled"));
+    m_submit->setMinimumHeight(44);
+    auto *submitRow = new QHBoxLayout(m_submit);
+    submitRow->setContentsMargins(16, 0, 0, 0);
+    m_submitSpinner = new ArcSpinner(18, 2, 270, 900, m_submit);
+    m_submitSpinner->setObjectName(QStringLiteral("walletSubmitSpinner"));
+    m_submitSpinner->setColor(scheme.onPrimary);
+    m_submitSpinner->setFixedSize(20, 20);
+    m_submitSpinner->setVisible(false);
+    submitRow->addWidget(m_submitSpinner);
+    submitRow->addStretch();
+    formColumn->addWidget(m_submit);
+    auto *guard = new PermissionGuard(form, PermissionGuardMode::hide, QStringLiteral("wallet"), QStringLiteral("manage"),
+                                      permissions, content);
+    guard->setObjectName(QStringLiteral("walletWithdrawFormGuard"));
+    column->addWidget(guard);
+
+    column->addWidget(storeWalletLabel(t("wallet.withdraw.my_requests"), TextRole::titleMedium, content, true));
+    auto *requests = new QWidget(content);
+    m_requests = new QVBoxLayout(requests);
+    m_requests->setContentsMargins(0, 0, 0, 0);
+    m_requests->setSpacing(10);
+    column->addWidget(requests);
+    m_noRequests = storeWalletLabel(t("wallet.withdraw.no_requests"), TextRole::bodyMedium, content);
+    m_noRequests->setObjectName(QStringLiteral("walletNoRequests"));
+    m_noRequests->setAlignment(Qt::AlignCenter);
+    m_noRequests->setMinimumHeight(80);
+    column->addWidget(m_noRequests);
+    column->addStretch();
+
+    connect(m_submit, &QPushButton::clicked, this, [this] { detach(submit(), kStoreWalletTag); });
+    connect(m_amount, &QLineEdit::returnPressed, this, [this] { detach(submit(), kStoreWalletTag); });
+    connect(m_note, &QLineEdit::returnPressed, this, [this] { detach(submit(), kStoreWalletTag); });
+
+    m_withdrawRefresh = std::make_shared<EasyRefreshController>();
+    auto *refresher = new EasyRefresher(m_withdrawRefresh, scroll);
+    refresher->setObjectName(QStringLiteral("walletWithdrawRefresher"));
+    refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
+    refresher->setOnRefresh([this] { detach(refresh(m_withdrawRefresh), kStoreWalletTag); });
+    return refresher;
+}
+
+void StoreWalletPage::onState()
+{
+    const StoreWalletState &state = m_cubit->state();
+    if (!state.wallet) {
+        if (state.loading) {
+            m_body->setCurrentWidget(m_loading);
+        } else if (state.error) {
+            if (m_error) {
+                m_body->removeWidget(m_error);
+                m_error->deleteLater();
+            }
+            m_error = new ErrorView(*state.error, [this] { detach(m_cubit->load(), kStoreWalletTag); }, m_body);
+            m_error->setObjectName(QStringLiteral("storeWalletError"));
+            m_body->addWidget(m_error);
+            m_body->setCurrentWidget(m_error);
+        } else {
+            m_body->setCurrentWidget(m_blank);
+        }
+        m_tabBar->setVisible(false);
+        return;
+    }
+    m_tabBar->setVisible(true);
+    m_body->setCurrentWidget(m_tabs);
+    const StoreWallet &wallet = *state.wallet;
+    m_available->setText(walletAmountText(wallet.available));
+    m_onHold->setText(walletAmountText(wallet.reserved));
+    m_total->setText(walletAmountText(wallet.balance));
+    m_holdHint->setVisible(wallet.reserved > 0);
+    m_withdrawAvailable->setText(walletAmountText(wallet.available));
+    m_ledger->setEntries(state.transactions);
+    m_ledgerEmpty->setVisible(state.transactions.isEmpty());
+    m_moreSpinner->setVisible(state.loadingMore);
+
+    m_submit->setEnabled(!state.submitting);
+    m_submitSpinner->setVisible(state.submitting);
+    m_submit->setIcon(state.submitting ? QIcon()
+                                       : SvgIcon::icon(QStringLiteral("payments"), AppTheme::current().scheme().onPrimary, 20));
+    if (!m_requestsBuilt || m_shownRequests != state.withdrawals)
+        showRequests();
+    for (QPushButton *button : std::as_const(m_cancelButtons))
+        button->setEnabled(!state.submitting);
+}
+
+void StoreWalletPage::showRequests()
+{
+    m_requestsBuilt = true;
+    m_shownRequests = m_cubit->state().withdrawals;
+    m_cancelButtons.clear();
+    while (QLayoutItem *item = m_requests->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (const StoreWithdrawal &withdrawal : std::as_const(m_shownRequests))
+        m_requests->addWidget(buildRequestCard(withdrawal));
+    m_noRequests->setVisible(m_shownRequests.isEmpty());
+}
+
+QWidget *StoreWalletPage::buildRequestCard(const StoreWithdrawal &withdrawal)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    QFrame *card = storeWalletCard(QStringLiteral("walletRequestCard"), nullptr, scheme.surfaceContainerLow);
+    card->setProperty("withdrawalId", withdrawal.id);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 14, 16, 10);
+    column->setSpacing(6);
+    auto *top = new QHBoxLayout;
+    auto *amount = storeWalletLabel(walletAmountText(withdrawal.amount), TextRole::titleMedium, card, true);
+    amount->setObjectName(QStringLiteral("walletRequestAmount"));
+    top->addWidget(amount, 1);
+    top->addWidget(new WithdrawalStatusChip(withdrawal.status, card), 0, Qt::AlignVCenter);
+    column->addLayout(top);
+    if (withdrawal.createdAt) {
+        auto *date = storeWalletLabel(walletDateText(*withdrawal.createdAt), TextRole::bodySmall, card);
+        date->setObjectName(QStringLiteral("walletRequestDate"));
+        storeWalletColour(date, scheme.onSurfaceVariant);
+        column->addWidget(date);
+    }
+    if (withdrawal.note && !withdrawal.note->isEmpty()) {
+        auto *note = storeWalletLabel(*withdrawal.note, TextRole::bodyMedium, card);
+        note->setObjectName(QStringLiteral("walletRequestNote"));
+        note->setWordWrap(true);
+        column->addWidget(note);
+    }
+    if (withdrawal.isApproved() && withdrawal.hasQr()) {
+        auto *qr = new QPushButton(SvgIcon::icon(QStringLiteral("qr_code"), scheme.primary, 18), t("wallet.withdraw.view_qr"), card);
+        qr->setObjectName(QStringLiteral("walletViewQr"));
+        qr->setProperty("variant", QStringLiteral("outlined"));
+        connect(qr, &QPushButton::clicked, this, [this, withdrawal] { detach(openQr(withdrawal), kStoreWalletTag); });
+        column->addWidget(qr, 0, Qt::AlignLeft);
+    }
+    if (withdrawal.isPaid() && withdrawal.payoutReference) {
+        auto *reference = storeWalletLabel(t("wallet.withdraw.payout_ref", {{"ref", *withdrawal.payoutReference}}),
+                                           TextRole::bodySmall, card);
+        reference->setObjectName(QStringLiteral("walletPayoutReference"));
+        reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(reference);
+    }
+    if (withdrawal.isPending()) {
+        auto *divider = new QFrame(card);
+        divider->setProperty("divider", true);
+        divider->setFrameShape(QFrame::HLine);
+        column->addWidget(divider);
+        auto *cancel = new QPushButton(SvgIcon::icon(QStringLiteral("close"), scheme.error, 18), t("common.cancel"));
+        cancel->setObjectName(QStringLiteral("walletCancelRequest"));
+        cancel->setProperty("variant", QStringLiteral("text"));
+        storeWalletColour(cancel, scheme.error);
+        const QString id = withdrawal.id;
+        connect(cancel, &QPushButton::clicked, this, [this, id] { detach(this->cancel(id), kStoreWalletTag); });
+        m_cancelButtons.append(cancel);
+        auto *guard = new PermissionGuard(cancel, PermissionGuardMode::hide, QStringLiteral("wallet"),
+                                          QStringLiteral("manage"), m_permissions, card);
+        guard->setObjectName(QStringLiteral("walletCancelGuard"));
+        column->addWidget(guard, 0, Qt::AlignRight);
+    }
+    return card;
+}
+
+QCoro::Task<> StoreWalletPage::submit()
+{
+    if (m_cubit->state().submitting || !m_permissions || !m_permissions->hasPermission(QStringLiteral("wallet"), QStringLiteral("manage")))
+        co_return;
+    const std::optional<StoreWallet> &wallet = m_cubit->state().wallet;
+    const money::Cents available = wallet ? walletAvailableCents(wallet->available) : 0;
+    const money::Cents amount = walletCentsFromText(m_amount->text());
+    if (amount < 100) {
+        AppMessage::error(this, t("wallet.withdraw.amount_invalid"));
+        co_return;
+    }
+    if (amount > available) {
+        AppMessage::error(this, t("wallet.withdraw.exceeds_available"));
+        co_return;
+    }
+    const QString trimmed = m_note->text().trimmed();
+    const std::optional<QString> note = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    QPointer<StoreWalletPage> self(this);
+    const auto cubit = m_cubit;
+    try {
+        const std::optional<StoreWithdrawal> created = co_await cubit->requestWithdrawal(amount, note);
+        if (!created || !self)
+            co_return;
+        self->m_amount->clear();
+        self->m_note->clear();
+        AppMessage::success(self, t("wallet.withdraw.requested"));
+    } catch (const std::exception &e) {
+        if (self)
+            AppMessage::error(self, walletFailureText(e));
+    }
+}
+
+QCoro::Task<> StoreWalletPage::cancel(QString id)
+{
+    if (m_cubit->state().submitting)
+        co_return;
+    QPointer<StoreWalletPage> self(this);
+    const bool yes = co_await storeWalletConfirmCancel(this);
+    if (!yes || !self)
+        co_return;
+    const auto cubit = self->m_cubit;
+    try {
+        const bool cancelled = co_await cubit->cancelWithdrawal(id);
+        if (cancelled && self)
+            AppMessage::success(self, t("wallet.withdraw.cancelled"));
+    } catch (const std::exception &e) {
+        if (self)
+            AppMessage::error(self, walletFailureText(e));
+    }
+}
+
+QCoro::Task<> StoreWalletPage::refresh(std::shared_ptr<EasyRefreshController> controller)
+{
+    const auto cubit = m_cubit;
+    co_await cubit->load();
+    if (cubit->state().error)
+        controller->refreshFailed();
+    else
+        controller->refreshCompleted();
+}
+
+QCoro::Task<> StoreWalletPage::openQr(StoreWithdrawal withdrawal)
+{
+    co_await openDialog(new WithdrawalQrDialog(withdrawal, this));
+}
+
+StoreWalletPage *StoreWalletPage::fromRegistry(PermissionCubit *permissions, QWidget *parent)
+{
+    ServiceLocator &locator = sl();
+    if (!locator.isRegistered<WalletRepository>()) {
+        locator.registerLazySingleton<WalletRepository>(
+            [&locator] { return std::make_shared<WalletRepositoryImpl>(locator.get<ApiClient>()); });
+    }
+    return new StoreWalletPage(locator.get<WalletRepository>(), permissions, parent);
+}
+
+} // namespace zv

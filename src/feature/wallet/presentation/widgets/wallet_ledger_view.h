@@ -1,0 +1,52 @@
+#pragma once
+
+#include "feature/wallet/data/models/wallet_models.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTimeZone>
+#include <QWidget>
+
+namespace zv {
+
+// The ledger's tiles, painted rather than built from widgets, so a long ledger of a busy
+// store scrolls without a widget per row: only the rows in the exposed band are drawn.
+class WalletLedgerView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int plainRowHeight = 64;
+    static constexpr int notedRowHeight = 84;
+
+    explicit WalletLedgerView(QWidget *parent = nullptr);
+
+    // Appends when `entries` starts with the rows shown, else replaces them.
+    void setEntries(const QList<StoreWalletTransaction> &entries);
+    const QList<StoreWalletTransaction> &entries() const { return m_entries; }
+    // The row whose band holds `y`, or -1.
+    int rowAt(int y) const;
+    QRect rowRect(int row) const;
+    // Dates are shown in this zone (the machine's own unless a test picks one).
+    void setTimeZone(const QTimeZone &zone);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void appendTops(qsizetype from);
+    void paintRow(QPainter &painter, int row, const QRect &box) const;
+
+    QList<StoreWalletTransaction> m_entries;
+    QList<int> m_tops; // m_tops[i] is row i's top; one more for the end
+    // What a row shows, worked out when it is first painted: a scroll repaints the same rows.
+    struct RowText {
+        int width = -1;
+        QStringList noteLines;
+        QString date;
+    };
+    mutable QList<RowText> m_texts;
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+};
+
+} // namespace zv
