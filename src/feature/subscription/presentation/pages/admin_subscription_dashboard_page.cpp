@@ -716,6 +716,11 @@ void AdminSubscriptionDashboardPage::Private::renderPending(const AdminSubscript
 
 void AdminSubscriptionDashboardPage::Private::snack(const QString &text)
 {
+    if (page->window() == page) {
+        // Not on a window yet (an answer that came at once): show it once the page is placed.
+        QTimer::singleShot(0, page, [this, text] { SnackBar::show(sheet ? static_cast<QWidget *>(sheet.data()) : page, text); });
+        return;
+    }
     SnackBar::show(sheet ? static_cast<QWidget *>(sheet.data()) : page, text);
 }
 
