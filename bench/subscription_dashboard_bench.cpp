@@ -58,6 +58,10 @@ public:
     QCoro::Task<zv::AdminSubscriptionDetail> resume(QString) override { co_return {}; }
     QCoro::Task<zv::AdminSubscriptionDetail> extend(QString, qint64, std::optional<QString>) override { co_return {}; }
     QCoro::Task<zv::AdminSubscriptionDetail> setTier(QString, QString, QString, std::optional<QString>) override { co_return {}; }
+    QCoro::Task<QList<zv::AdminPlanConfig>> listPlans() override { co_return {}; }
+    QCoro::Task<void> createPlan(zv::json::OrderedObject) override { co_return; }
+    QCoro::Task<void> updatePlan(QString, zv::json::OrderedObject) override { co_return; }
+    QCoro::Task<void> deletePlan(QString) override { co_return; }
 };
 
 void subscriptionBenchRun()

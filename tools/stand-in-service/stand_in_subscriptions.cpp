@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QUrl>
 
@@ -171,7 +172,25 @@ void seedSubscriptionPlans(SubscriptionStandIn &s)
     premium.sortOrder = 3;
     premium.system = true;
 
-    s.plans = {basic, pro, premium};
+    SubscriptionStandInPlan enterprise;
+    enterprise.id = QStringLiteral("6d1000000000000000000004");
+    enterprise.tier = QStringLiteral("enterprise");
+    enterprise.name = QStringLiteral("Enterprise");
+    enterprise.nameKm = QStringLiteral("សហគ្រាស");
+    enterprise.tagline = QStringLiteral("For chains with many branches");
+    enterprise.monthly = 199;
+    enterprise.yearly = 1990;
+    enterprise.productLimit = QJsonValue::Null;
+    enterprise.notificationLimit = 5000;
+    enterprise.bannerLimit = 20;
+    enterprise.analytics = QStringLiteral("full");
+    enterprise.analyticsExport = true;
+    enterprise.support = QStringLiteral("priority");
+    enterprise.featured = true;
+    enterprise.highlights = {QStringLiteral("Every branch in one account"), QStringLiteral("សាខាទាំងអស់ក្នុងគណនីតែមួយ")};
+    enterprise.sortOrder = 4;
+
+    s.plans = {basic, pro, premium, enterprise};
 }
 
 // The demo account's two stores first, then the marketplace's other shops.
@@ -701,6 +720,127 @@ void installSubscriptionAdminRoutes(zv::testing::FakeService &service, std::shar
                       }));
 }
 
+QJsonObject subscriptionStandInPlanJson(const SubscriptionStandIn &s, const SubscriptionStandInPlan &plan)
+{
+    QJsonObject out = plan.forSeller();
+    qint64 subscribers = 0;
+    for (const SubscriptionStandInStore &store : s.stores)
+        if (store.tier == plan.tier)
+            ++subscribers;
+    out.insert(QStringLiteral("_id"), plan.id);
+    out.insert(QStringLiteral("sort_order"), plan.sortOrder);
+    out.insert(QStringLiteral("is_active"), plan.active);
+    out.insert(QStringLiteral("is_system"), plan.system);
+    out.insert(QStringLiteral("subscriber_count"), subscribers);
+    return out;
+}
+
+// The plan form's body over a plan; false with the reason when a value is unusable.
+bool subscriptionStandInApplyPlan(SubscriptionStandInPlan &plan, const QJsonObject &body, QString *reason)
+{
+    const QJsonValue name = body.value(QStringLiteral("name"));
+    if (!name.isUndefined() && (!name.isString() || name.toString().trimmed().isEmpty())) {
+        *reason = QStringLiteral("name is required");
+        return false;
+    }
+    if (name.isString())
+        plan.name = name.toString();
+    plan.nameKm = body.value(QStringLiteral("name_km")).toString(plan.nameKm);
+    plan.tagline = body.value(QStringLiteral("tagline")).toString(plan.tagline);
+    for (const auto &[key, target] : {std::pair{"monthly_price", &plan.monthly}, std::pair{"yearly_price", &plan.yearly}}) {
+        const QJsonValue v = body.value(QLatin1String(key));
+        if (v.isUndefined())
+            continue;
+        if (!v.isDouble() || v.toDouble() < 0) {
+            *reason = QLatin1String(key) + QStringLiteral(" must be a number of at least 0");
+            return false;
+        }
+        *target = v.toDouble();
+    }
+    if (body.value(QStringLiteral("limits")).isObject()) {
+        const QJsonObject limits = body.value(QStringLiteral("limits")).toObject();
+        plan.productLimit = limits.value(QStringLiteral("product_limit"));
+        plan.notificationLimit = limits.value(QStringLiteral("follower_notifications_per_month"));
+        plan.bannerLimit = limits.value(QStringLiteral("banner_limit")).toInt();
+        plan.analytics = limits.value(QStringLiteral("analytics")).toString(plan.analytics);
+        plan.analyticsExport = limits.value(QStringLiteral("analytics_export")).toBool();
+        plan.support = limits.value(QStringLiteral("support")).toString(plan.support);
+        plan.featured = limits.value(QStringLiteral("featured_store")).toBool();
+    }
+    if (body.value(QStringLiteral("highlights")).isArray()) {
+        plan.highlights.clear();
+        for (const QJsonValue &h : body.value(QStringLiteral("highlights")).toArray())
+            plan.highlights.append(h.toString());
+    }
+    if (body.contains(QStringLiteral("sort_order")))
+        plan.sortOrder = body.value(QStringLiteral("sort_order")).toInt(99);
+    if (body.contains(QStringLiteral("is_active")))
+        plan.active = body.value(QStringLiteral("is_active")).toBool(true);
+    return true;
+}
+
+void installSubscriptionPlanRoutes(zv::testing::FakeService &service, std::shared_ptr<SubscriptionStandIn> s)
+{
+    const QString base = QStringLiteral("super-admin/store-plans/plans");
+    service.onHandler(QStringLiteral("GET"), base, subscriptionAdminRoute([s](const FakeRequest &) {
+                          QList<const SubscriptionStandInPlan *> ordered;
+                          for (const SubscriptionStandInPlan &p : s->plans)
+                              ordered.append(&p);
+                          std::stable_sort(ordered.begin(), ordered.end(), [](const auto *a, const auto *b) { return a->sortOrder < b->sortOrder; });
+                          QJsonArray list;
+                          for (const SubscriptionStandInPlan *p : ordered)
+                              list.append(subscriptionStandInPlanJson(*s, *p));
+                          return FakeResponse::ok(list);
+                      }));
+    service.onHandler(QStringLiteral("POST"), base, subscriptionAdminRoute([s](const FakeRequest &r) {
+                          const QJsonObject body = r.jsonObject();
+                          const QString tier = body.value(QStringLiteral("tier")).toString();
+                          static const QRegularExpression slug(QStringLiteral("^[a-z0-9_-]{2,32}$"));
+                          if (!slug.match(tier).hasMatch())
+                              return FakeResponse::failure(400, QStringLiteral("tier must be 2 to 32 lowercase letters, digits, - or _"));
+                          if (subscriptionStandInPlan(*s, tier))
+                              return FakeResponse::failure(400, QStringLiteral("A plan with the tier \"%1\" already exists").arg(tier));
+                          SubscriptionStandInPlan plan;
+                          plan.id = QStringLiteral("6d1000000000000000%1").arg(s->nextId++, 6, 10, QLatin1Char('0'));
+                          plan.tier = tier;
+                          QString reason;
+                          if (!body.contains(QStringLiteral("name")) || !subscriptionStandInApplyPlan(plan, body, &reason))
+                              return FakeResponse::failure(400, reason.isEmpty() ? QStringLiteral("name is required") : reason);
+                          s->plans.append(plan);
+                          return FakeResponse::ok(subscriptionStandInPlanJson(*s, s->plans.constLast()));
+                      }));
+    service.onHandler(QStringLiteral("PUT"), base + QStringLiteral("/*"), subscriptionAdminRoute([s](const FakeRequest &r) {
+                          const QString id = subscriptionStandInPathPart(r, 0);
+                          for (SubscriptionStandInPlan &plan : s->plans) {
+                              if (plan.id != id)
+                                  continue;
+                              SubscriptionStandInPlan changed = plan;
+                              QString reason;
+                              if (!subscriptionStandInApplyPlan(changed, r.jsonObject(), &reason))
+                                  return FakeResponse::failure(400, reason);
+                              plan = changed;
+                              return FakeResponse::ok(subscriptionStandInPlanJson(*s, plan));
+                          }
+                          return FakeResponse::failure(404, QStringLiteral("Plan not found"));
+                      }));
+    service.onHandler(QStringLiteral("DELETE"), base + QStringLiteral("/*"), subscriptionAdminRoute([s](const FakeRequest &r) {
+                          const QString id = subscriptionStandInPathPart(r, 0);
+                          for (qsizetype i = 0; i < s->plans.size(); ++i) {
+                              const SubscriptionStandInPlan &plan = s->plans[i];
+                              if (plan.id != id)
+                                  continue;
+                              if (plan.system)
+                                  return FakeResponse::failure(400, QStringLiteral("System tiers cannot be deleted"));
+                              for (const SubscriptionStandInStore &store : s->stores)
+                                  if (store.tier == plan.tier)
+                                      return FakeResponse::failure(400, QStringLiteral("This tier still has subscribers"));
+                              s->plans.removeAt(i);
+                              return FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), id}});
+                          }
+                          return FakeResponse::failure(404, QStringLiteral("Plan not found"));
+                      }));
+}
+
 void installSubscriptionRoutes(zv::testing::FakeService &service)
 {
     auto s = std::make_shared<SubscriptionStandIn>();
@@ -709,6 +849,7 @@ void installSubscriptionRoutes(zv::testing::FakeService &service)
     seedSubscriptionStores(*s, now);
     seedSubscriptionHistory(*s, now);
     installSubscriptionAdminRoutes(service, s);
+    installSubscriptionPlanRoutes(service, s);
     const QString get = QStringLiteral("GET"), post = QStringLiteral("POST");
 
     service.onHandler(get, QStringLiteral("seller/subscription/status"),

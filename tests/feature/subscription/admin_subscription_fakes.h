@@ -160,6 +160,35 @@ public:
     {
         return act({QStringLiteral("tier"), storeId, tier, interval, note.value_or(QStringLiteral("<none>"))});
     }
+
+    QList<AdminPlanConfig> plans;
+    QList<std::pair<QString, QByteArray>> planWrites; // "create", "update <id>", "delete <id>" with the body
+    bool failPlanWrite = false;
+    bool failPlanList = false;
+    bool holdPlanWrite = false;
+    int planLists = 0;
+    QCoro::Task<QList<AdminPlanConfig>> listPlans() override
+    {
+        ++planLists;
+        if (failPlanList)
+            throw std::runtime_error("plans down");
+        const QList<AdminPlanConfig> copy = plans;
+        co_return copy;
+    }
+    QCoro::Task<void> planWrite(QString what, QByteArray body)
+    {
+        planWrites.append({what, body});
+        while (holdPlanWrite)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (failPlanWrite)
+            throw std::runtime_error("plan write down");
+    }
+    QCoro::Task<void> createPlan(json::OrderedObject body) override { return planWrite(QStringLiteral("create"), body.toJson()); }
+    QCoro::Task<void> updatePlan(QString id, json::OrderedObject body) override
+    {
+        return planWrite(QStringLiteral("update ") + id, body.toJson());
+    }
+    QCoro::Task<void> deletePlan(QString id) override { return planWrite(QStringLiteral("delete ") + id, {}); }
 };
 
 // The search waits for the test to fire it.

@@ -166,6 +166,28 @@ TimelineEntry TimelineEntry::fromJson(const QJsonObject &json)
     return e;
 }
 
+AdminPlanConfig AdminPlanConfig::fromJson(const QJsonObject &json)
+{
+    AdminPlanConfig p;
+    p.id = text(json, "_id");
+    p.tier = text(json, "tier");
+    p.name = text(json, "name");
+    p.nameKm = text(json, "name_km");
+    p.tagline = text(json, "tagline");
+    p.monthlyPriceCents = subscription::centsOf(json, "monthly_price");
+    p.yearlyPriceCents = subscription::centsOf(json, "yearly_price");
+    p.limits = PlanLimits::fromJson(adminsub::objectOrEmpty(json, "limits"));
+    const QJsonValue highlights = json.value(QStringLiteral("highlights"));
+    if (highlights.isArray())
+        for (const QJsonValue &h : highlights.toArray())
+            p.highlights.append(json::valueText(h).value_or(QString()));
+    p.sortOrder = intOrZero(json, "sort_order");
+    p.isActive = flag(json, "is_active", true);
+    p.isSystem = flag(json, "is_system");
+    p.subscriberCount = intOrZero(json, "subscriber_count");
+    return p;
+}
+
 AdminSubscriptionDetail AdminSubscriptionDetail::fromJson(const QJsonObject &json)
 {
     AdminSubscriptionDetail d;

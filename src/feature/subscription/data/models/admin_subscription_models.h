@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -121,6 +122,25 @@ struct AdminSubscriptionDetail {
     QList<TimelineEntry> timeline;
 
     static AdminSubscriptionDetail fromJson(const QJsonObject &json);
+};
+
+// One plan as the administrators edit it. "limits" or "highlights" of another kind read as empty.
+struct AdminPlanConfig {
+    QString id;
+    QString tier;
+    QString name;
+    QString nameKm;
+    QString tagline;
+    money::Cents monthlyPriceCents = 0;
+    money::Cents yearlyPriceCents = 0;
+    PlanLimits limits;
+    QStringList highlights;
+    qint64 sortOrder = 0;
+    bool isActive = true;
+    bool isSystem = false;
+    qint64 subscriberCount = 0;
+
+    static AdminPlanConfig fromJson(const QJsonObject &json);
 };
 
 namespace adminsub {

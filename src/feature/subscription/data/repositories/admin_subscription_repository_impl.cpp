@@ -24,7 +24,7 @@ QJsonObject adminSubscriptionMapOf(const QJsonValue &value)
 QJsonObject adminSubscriptionRequiredData(const ApiResponse<QJsonValue> &response)
 {
     if (!response.data || response.data->isNull())
-        throw std::runtime_error("the answer holds no data");
+        throw AnswerWithoutData();
     return adminSubscriptionMapOf(*response.data);
 }
 
@@ -161,6 +161,34 @@ QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::setTier(QS
     if (note)
         body.insert(QStringLiteral("note"), *note);
     co_return co_await storeAction(true, storeId, QStringLiteral("tier"), body);
+}
+
+QCoro::Task<QList<AdminPlanConfig>> AdminSubscriptionRepositoryImpl::listPlans()
+{
+    const auto response = co_await m_client->get(kAdminPlansBase + QStringLiteral("/plans"));
+    QList<AdminPlanConfig> plans;
+    if (!response.data || response.data->isNull())
+        co_return plans;
+    if (!response.data->isArray())
+        throw json::JsonReadError("the plans must be a list");
+    for (const QJsonValue &element : response.data->toArray())
+        plans.append(AdminPlanConfig::fromJson(adminSubscriptionMapOf(element)));
+    co_return plans;
+}
+
+QCoro::Task<void> AdminSubscriptionRepositoryImpl::createPlan(json::OrderedObject body)
+{
+    co_await m_client->post(kAdminPlansBase + QStringLiteral("/plans"), body);
+}
+
+QCoro::Task<void> AdminSubscriptionRepositoryImpl::updatePlan(QString id, json::OrderedObject body)
+{
+    co_await m_client->put(kAdminPlansBase + QStringLiteral("/plans/") + ApiClient::segment(id), body);
+}
+
+QCoro::Task<void> AdminSubscriptionRepositoryImpl::deletePlan(QString id)
+{
+    co_await m_client->del(kAdminPlansBase + QStringLiteral("/plans/") + ApiClient::segment(id));
 }
 
 } // namespace zv

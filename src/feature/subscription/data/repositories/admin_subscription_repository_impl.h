@@ -32,6 +32,11 @@ public:
     QCoro::Task<AdminSubscriptionDetail> setTier(QString storeId, QString tier, QString interval,
                                                  std::optional<QString> note) override;
 
+    QCoro::Task<QList<AdminPlanConfig>> listPlans() override;
+    QCoro::Task<void> createPlan(json::OrderedObject body) override;
+    QCoro::Task<void> updatePlan(QString id, json::OrderedObject body) override;
+    QCoro::Task<void> deletePlan(QString id) override;
+
 private:
     // POST (or PUT) ".../subscriptions/<id>/<action>", with no body when none is given.
     QCoro::Task<AdminSubscriptionDetail> storeAction(bool put, QString storeId, QString action,

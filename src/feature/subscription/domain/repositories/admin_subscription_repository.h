@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/ordered_json.h"
 #include "feature/subscription/data/models/admin_subscription_models.h"
 
 #include <QCoro/QCoroTask>
@@ -7,8 +8,15 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 namespace zv {
+
+// An answer that should carry data and carries none: not a failure of the client's family.
+class AnswerWithoutData final : public std::runtime_error {
+public:
+    AnswerWithoutData() : std::runtime_error("the answer holds no data") {}
+};
 
 // The administrators' "super-admin/store-plans" endpoints. Stateless; every failure reaches the
 // caller. Ids go into a path as one encoded segment; an empty id fails before sending.
@@ -33,6 +41,11 @@ public:
     virtual QCoro::Task<AdminSubscriptionDetail> extend(QString storeId, qint64 days, std::optional<QString> note) = 0;
     virtual QCoro::Task<AdminSubscriptionDetail> setTier(QString storeId, QString tier, QString interval,
                                                          std::optional<QString> note) = 0;
+
+    virtual QCoro::Task<QList<AdminPlanConfig>> listPlans() = 0;
+    virtual QCoro::Task<void> createPlan(json::OrderedObject body) = 0;
+    virtual QCoro::Task<void> updatePlan(QString id, json::OrderedObject body) = 0;
+    virtual QCoro::Task<void> deletePlan(QString id) = 0;
 };
 
 } // namespace zv
