@@ -98,3 +98,54 @@ TEST_F(AdminSubscriptionStandIn, TheDashboardPagesThroughEveryStoreAndConfirmsTh
 
 } // namespace
 } // namespace zv
+
+namespace zv {
+namespace {
+
+TEST_F(AdminSubscriptionStandIn, ANewTierIsOfferedToStoresAndAStoreIsExtended)
+{
+    asAdmin();
+    const QList<AdminPlanConfig> before = testing::await(admin->listPlans());
+    ASSERT_GE(before.size(), 4);
+    for (const AdminPlanConfig &plan : before)
+        if (plan.tier == u"basic" || plan.tier == u"pro" || plan.tier == u"premium") {
+            EXPECT_TRUE(plan.isSystem);
+            EXPECT_GT(plan.subscriberCount, 0);
+        } else {
+            EXPECT_FALSE(plan.isSystem);
+            EXPECT_EQ(plan.subscriberCount, 0);
+        }
+    json::OrderedObject body;
+    body.insert(QStringLiteral("tier"), QStringLiteral("growth"));
+    body.insert(QStringLiteral("name"), QStringLiteral("Growth"));
+    body.insert(QStringLiteral("monthly_price"), QJsonValue(49.0));
+    body.insert(QStringLiteral("yearly_price"), QJsonValue(490.0));
+    body.insert(QStringLiteral("sort_order"), QJsonValue(3));
+    body.insert(QStringLiteral("is_active"), true);
+    testing::await(admin->createPlan(body));
+    EXPECT_THROW(testing::await(admin->createPlan(body)), AppException); // the slug is taken
+
+    const AdminSubscriptionDetail detail = testing::await(admin->getDetail(QStringLiteral("65a000000000000000000002")));
+    ASSERT_TRUE(detail.plan.currentPeriodEnd);
+    const AdminSubscriptionDetail extended =
+        testing::await(admin->extend(QStringLiteral("65a000000000000000000002"), 90, QStringLiteral("Goodwill")));
+    ASSERT_TRUE(extended.plan.currentPeriodEnd);
+    EXPECT_EQ(detail.plan.currentPeriodEnd->daysTo(*extended.plan.currentPeriodEnd), 90);
+    ASSERT_FALSE(extended.timeline.isEmpty());
+    EXPECT_EQ(extended.timeline[0].action, u"extend");
+    EXPECT_EQ(extended.timeline[0].adminName, u"Sophea Chan");
+    const AdminSubscriptionDetail suspended = testing::await(admin->suspend(QStringLiteral("65a000000000000000000002"), QString()));
+    EXPECT_TRUE(suspended.plan.suspended);
+    EXPECT_EQ(suspended.plan.effectiveTier, u"basic");
+    EXPECT_FALSE(testing::await(admin->resume(QStringLiteral("65a000000000000000000002"))).plan.suspended);
+
+    asStore();
+    EXPECT_THROW(testing::await(admin->listPlans()), AppException);
+    bool offered = false;
+    for (const StorePlanDef &plan : testing::await(repo->getPlans()))
+        offered = offered || (plan.tier == u"growth" && plan.monthlyPriceCents == 4900);
+    EXPECT_TRUE(offered);
+}
+
+} // namespace
+} // namespace zv
