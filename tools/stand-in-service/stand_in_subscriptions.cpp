@@ -252,8 +252,10 @@ void seedSubscriptionStores(SubscriptionStandIn &s, const QDateTime &now)
             store.periodEnd = now.addDays((n * 7) % 45 - 4);
             store.autoRenew = n % 4 != 0;
         }
-        if (store.status == u"past_due")
+        if (store.status == u"past_due") {
+            store.periodEnd = now.addDays(-2 - n % 3);
             store.graceUntil = now.addDays(3 + n % 5);
+        }
         store.products = 8 + (n * 13) % 180;
         store.notifications = (n * 29) % 400;
         if (store.status == u"suspended")
