@@ -34,34 +34,26 @@ std::optional<QDateTime> time(const QJsonObject &json, const char *key)
 
 } // namespace adminsub
 
-namespace {
-
-using subscription::flag;
-using subscription::intOrNull;
-using subscription::intOrZero;
-using subscription::optText;
-using subscription::text;
-
-} // namespace
+namespace sub = subscription;
 
 AdminSubscriptionRow AdminSubscriptionRow::fromJson(const QJsonObject &json)
 {
     AdminSubscriptionRow r;
-    r.storeId = text(json, "store_id");
-    r.name = text(json, "name");
-    r.code = text(json, "code");
+    r.storeId = sub::text(json, "store_id");
+    r.name = sub::text(json, "name");
+    r.code = sub::text(json, "code");
     const QJsonObject owner = adminsub::objectOrEmpty(json, "owner");
-    r.ownerName = text(owner, "name");
-    (void)optText(owner, "email");
-    (void)optText(owner, "phone");
-    r.tier = text(json, "tier", r.tier);
-    r.tierName = text(json, "tier_name");
-    r.status = text(json, "status", r.status);
+    r.ownerName = sub::text(owner, "name");
+    (void)sub::optText(owner, "email");
+    (void)sub::optText(owner, "phone");
+    r.tier = sub::text(json, "tier", r.tier);
+    r.tierName = sub::text(json, "tier_name");
+    r.status = sub::text(json, "status", r.status);
     r.currentPeriodEnd = adminsub::time(json, "current_period_end");
-    (void)optText(json, "logo");
-    (void)optText(json, "effective_tier");
-    (void)flag(json, "auto_renew");
-    (void)flag(json, "suspended");
+    (void)sub::optText(json, "logo");
+    (void)sub::optText(json, "effective_tier");
+    (void)sub::flag(json, "auto_renew");
+    (void)sub::flag(json, "suspended");
     return r;
 }
 
@@ -70,24 +62,24 @@ AdminSubscriptionPage AdminSubscriptionPage::fromJson(const QJsonObject &json)
     AdminSubscriptionPage p;
     for (const QJsonObject &row : adminsub::listOfObjects(json, "rows"))
         p.rows.append(AdminSubscriptionRow::fromJson(row));
-    p.page = intOrZero(json, "page");
-    p.total = intOrZero(json, "total");
+    p.page = sub::intOrZero(json, "page");
+    p.total = sub::intOrZero(json, "total");
     return p;
 }
 
 AdminPendingInvoice AdminPendingInvoice::fromJson(const QJsonObject &json)
 {
     AdminPendingInvoice i;
-    i.id = text(json, "_id");
+    i.id = sub::text(json, "_id");
     const QJsonObject store = adminsub::objectOrEmpty(json, "store");
-    i.storeName = text(store, "name", i.storeName);
-    i.tier = text(json, "tier");
-    i.interval = text(json, "interval", i.interval);
+    i.storeName = sub::text(store, "name", i.storeName);
+    i.tier = sub::text(json, "tier");
+    i.interval = sub::text(json, "interval", i.interval);
     i.amountCents = subscription::centsOf(json, "amount");
-    i.reference = text(json, "reference");
-    i.paymentMethod = text(json, "payment_method", i.paymentMethod);
+    i.reference = sub::text(json, "reference");
+    i.paymentMethod = sub::text(json, "payment_method", i.paymentMethod);
     i.createdAt = adminsub::time(json, "created_at");
-    (void)optText(json, "store_id");
+    (void)sub::optText(json, "store_id");
     return i;
 }
 
@@ -96,18 +88,18 @@ SubscriptionStats SubscriptionStats::fromJson(const QJsonObject &json)
     SubscriptionStats s;
     s.mrrCents = subscription::centsOf(json, "mrr");
     s.revenueThisMonthCents = subscription::centsOf(json, "revenue_this_month");
-    s.activePaid = intOrZero(json, "active_paid");
-    s.pastDue = intOrZero(json, "past_due");
-    s.suspended = intOrZero(json, "suspended");
-    s.expiring30d = intOrZero(json, "expiring_30d");
+    s.activePaid = sub::intOrZero(json, "active_paid");
+    s.pastDue = sub::intOrZero(json, "past_due");
+    s.suspended = sub::intOrZero(json, "suspended");
+    s.expiring30d = sub::intOrZero(json, "expiring_30d");
     const QJsonObject tiers = adminsub::objectOrEmpty(json, "tier_distribution");
-    s.basicCount = intOrZero(tiers, "basic");
-    s.proCount = intOrZero(tiers, "pro");
-    s.premiumCount = intOrZero(tiers, "premium");
+    s.basicCount = sub::intOrZero(tiers, "basic");
+    s.proCount = sub::intOrZero(tiers, "pro");
+    s.premiumCount = sub::intOrZero(tiers, "premium");
     for (const QJsonObject &expiry : adminsub::listOfObjects(json, "upcoming_expiries")) {
-        (void)optText(expiry, "store_id");
-        (void)optText(expiry, "name");
-        (void)text(expiry, "tier");
+        (void)sub::optText(expiry, "store_id");
+        (void)sub::optText(expiry, "name");
+        (void)sub::text(expiry, "tier");
         (void)adminsub::time(expiry, "current_period_end");
     }
     return s;
@@ -116,29 +108,29 @@ SubscriptionStats SubscriptionStats::fromJson(const QJsonObject &json)
 DetailStore DetailStore::fromJson(const QJsonObject &json)
 {
     DetailStore s;
-    s.name = text(json, "name");
-    s.code = text(json, "code");
+    s.name = sub::text(json, "name");
+    s.code = sub::text(json, "code");
     const QJsonObject owner = adminsub::objectOrEmpty(json, "owner");
-    s.ownerName = text(owner, "name");
-    s.email = optText(owner, "email");
-    s.phone = optText(owner, "phone");
-    (void)optText(json, "_id");
-    (void)optText(json, "logo");
+    s.ownerName = sub::text(owner, "name");
+    s.email = sub::optText(owner, "email");
+    s.phone = sub::optText(owner, "phone");
+    (void)sub::optText(json, "_id");
+    (void)sub::optText(json, "logo");
     return s;
 }
 
 DetailPlan DetailPlan::fromJson(const QJsonObject &json)
 {
     DetailPlan p;
-    p.tier = text(json, "tier", p.tier);
-    p.effectiveTier = text(json, "effective_tier", p.effectiveTier);
-    p.tierName = text(json, "tier_name");
-    p.status = text(json, "status", p.status);
+    p.tier = sub::text(json, "tier", p.tier);
+    p.effectiveTier = sub::text(json, "effective_tier", p.effectiveTier);
+    p.tierName = sub::text(json, "tier_name");
+    p.status = sub::text(json, "status", p.status);
     p.currentPeriodEnd = adminsub::time(json, "current_period_end");
     p.graceUntil = adminsub::time(json, "grace_until");
-    p.autoRenew = flag(json, "auto_renew");
-    p.suspended = flag(json, "suspended");
-    p.suspendedReason = optText(json, "suspended_reason");
+    p.autoRenew = sub::flag(json, "auto_renew");
+    p.suspended = sub::flag(json, "suspended");
+    p.suspendedReason = sub::optText(json, "suspended_reason");
     (void)adminsub::time(json, "activated_at");
     (void)PlanLimits::fromJson(adminsub::objectOrEmpty(json, "limits"));
     return p;
@@ -147,21 +139,21 @@ DetailPlan DetailPlan::fromJson(const QJsonObject &json)
 DetailUsage DetailUsage::fromJson(const QJsonObject &json)
 {
     DetailUsage u;
-    u.products = intOrZero(json, "products");
-    u.productLimit = intOrNull(json, "product_limit");
-    u.followerNotifications = intOrZero(json, "follower_notifications");
-    u.followerNotificationLimit = intOrNull(json, "follower_notification_limit");
+    u.products = sub::intOrZero(json, "products");
+    u.productLimit = sub::intOrNull(json, "product_limit");
+    u.followerNotifications = sub::intOrZero(json, "follower_notifications");
+    u.followerNotificationLimit = sub::intOrNull(json, "follower_notification_limit");
     return u;
 }
 
 TimelineEntry TimelineEntry::fromJson(const QJsonObject &json)
 {
     TimelineEntry e;
-    e.action = text(json, "action");
-    e.fromTier = optText(json, "from_tier");
-    e.toTier = optText(json, "to_tier");
-    e.note = optText(json, "note");
-    e.adminName = text(json, "admin_name", e.adminName);
+    e.action = sub::text(json, "action");
+    e.fromTier = sub::optText(json, "from_tier");
+    e.toTier = sub::optText(json, "to_tier");
+    e.note = sub::optText(json, "note");
+    e.adminName = sub::text(json, "admin_name", e.adminName);
     e.createdAt = adminsub::time(json, "created_at");
     return e;
 }
@@ -169,11 +161,11 @@ TimelineEntry TimelineEntry::fromJson(const QJsonObject &json)
 AdminPlanConfig AdminPlanConfig::fromJson(const QJsonObject &json)
 {
     AdminPlanConfig p;
-    p.id = text(json, "_id");
-    p.tier = text(json, "tier");
-    p.name = text(json, "name");
-    p.nameKm = text(json, "name_km");
-    p.tagline = text(json, "tagline");
+    p.id = sub::text(json, "_id");
+    p.tier = sub::text(json, "tier");
+    p.name = sub::text(json, "name");
+    p.nameKm = sub::text(json, "name_km");
+    p.tagline = sub::text(json, "tagline");
     p.monthlyPriceCents = subscription::centsOf(json, "monthly_price");
     p.yearlyPriceCents = subscription::centsOf(json, "yearly_price");
     p.limits = PlanLimits::fromJson(adminsub::objectOrEmpty(json, "limits"));
@@ -181,10 +173,10 @@ AdminPlanConfig AdminPlanConfig::fromJson(const QJsonObject &json)
     if (highlights.isArray())
         for (const QJsonValue &h : highlights.toArray())
             p.highlights.append(json::valueText(h).value_or(QString()));
-    p.sortOrder = intOrZero(json, "sort_order");
-    p.isActive = flag(json, "is_active", true);
-    p.isSystem = flag(json, "is_system");
-    p.subscriberCount = intOrZero(json, "subscriber_count");
+    p.sortOrder = sub::intOrZero(json, "sort_order");
+    p.isActive = sub::flag(json, "is_active", true);
+    p.isSystem = sub::flag(json, "is_system");
+    p.subscriberCount = sub::intOrZero(json, "subscriber_count");
     return p;
 }
 

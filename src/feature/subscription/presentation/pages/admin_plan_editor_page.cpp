@@ -148,6 +148,11 @@ struct AdminPlanEditorPage::Private {
     QList<QString> shownPlans;
 
     void render();
+    void placeFab()
+    {
+        fab->move(page->width() - fab->width() - 24, page->height() - fab->height() - 24);
+        fab->raise();
+    }
     QWidget *card(const AdminPlanConfig &plan, QWidget *parent);
     void openForm(const std::optional<AdminPlanConfig> &plan);
     void confirmDelete(const AdminPlanConfig &plan);
@@ -223,6 +228,12 @@ AdminPlanEditorCubit *AdminPlanEditorPage::cubit() const
     return m_d->cubit;
 }
 
+void AdminPlanEditorPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_d->placeFab();
+}
+
 void AdminPlanEditorPage::Private::render()
 {
     const AdminPlanEditorState &state = cubit->state();
@@ -233,8 +244,7 @@ void AdminPlanEditorPage::Private::render()
     const bool blank = state.isLoading && state.plans.isEmpty();
     loading->setVisible(blank);
     body->setVisible(!blank);
-    fab->move(page->width() - fab->width() - 24, page->height() - fab->height() - 24);
-    fab->raise();
+    placeFab();
     QList<QString> keys;
     for (const AdminPlanConfig &p : state.plans)
         keys.append(p.id + u'|' + p.name + u'|' + QString::number(p.monthlyPriceCents) + u'|' + QString::number(p.subscriberCount) +

@@ -19,6 +19,9 @@ public:
 
     AdminPlanEditorCubit *cubit() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     struct Private;
     std::unique_ptr<Private> m_d;
