@@ -31,6 +31,7 @@
 #include "feature/category/presentation/pages/platform_category_routes.h"
 #include "feature/inventory/presentation/pages/stock_routes.h"
 #include "feature/reports/presentation/pages/report_routes.h"
+#include "feature/subscription/presentation/pages/subscription_routes.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
 #include "feature/order/presentation/pages/order_routes.h"
 #include "feature/product/presentation/pages/product_routes.h"
@@ -227,6 +228,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerStoreRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerWalletRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerStreakRoutes();
+        zv::registerSubscriptionRoutes();
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());

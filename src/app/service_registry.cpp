@@ -15,6 +15,8 @@
 #include "feature/brand/data/repositories/brand_repository_impl.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "feature/coin/data/repositories/coin_repository_impl.h"
+#include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
+#include "feature/subscription/data/repositories/subscription_repository_impl.h"
 #include "feature/product/presentation/bloc/product_create/product_create_drafts.h"
 #include "feature/inventory/data/repositories/inventory_repository_impl.h"
 #include "feature/location/data/repositories/location_repository_impl.h"
@@ -159,6 +161,10 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<PromotionRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<CoinRepository>(
         [&locator] { return std::make_shared<CoinRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<SubscriptionRepository>(
+        [&locator] { return std::make_shared<SubscriptionRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<AdminSubscriptionRepository>(
+        [&locator] { return std::make_shared<AdminSubscriptionRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PosDraftSaleService>(
         [&locator] { return std::make_shared<PosDraftSaleService>(locator.get<StringBox>(boxes::posDrafts)); });
     // Each role has its own service, so receipts and labels never share a connection.

@@ -1,0 +1,836 @@
+#include "feature/subscription/presentation/pages/admin_subscription_dashboard_page.h"
+
+#include "core/routing/navigator.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/color_scheme.h"
+#include "core/utils/async.h"
+#include "feature/subscription/presentation/cubit/admin_subscription_dashboard_cubit.h"
+#include "feature/subscription/presentation/widgets/admin_subscription_rows_view.h"
+#include "feature/subscription/presentation/widgets/subscription_admin_views.h"
+#include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/bottom_sheet.h"
+#include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/snack_bar.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace zv {
+
+namespace {
+
+const QString kDashboardTag = QStringLiteral("[AdminSubscriptionDashboard]");
+const QColor kDashboardRed(0xC6, 0x28, 0x28);
+const QColor kDashboardGreen(0x2E, 0x7D, 0x32);
+
+QString dashboardCss(const QColor &c)
+{
+    return c.name(QColor::HexArgb);
+}
+
+class DashboardTimerDebounce final : public SubscriptionSearchDebounce {
+public:
+    DashboardTimerDebounce()
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_fire)
+                m_fire();
+        });
+    }
+    void restart(int ms, std::function<void()> fire) override
+    {
+        m_fire = std::move(fire);
+        m_timer.start(ms);
+    }
+    void cancel() override
+    {
+        m_timer.stop();
+        m_fire = {};
+    }
+
+private:
+    QTimer m_timer;
+    std::function<void()> m_fire;
+};
+
+QLabel *dashboardLabel(const QString &text, TextRole role, QWidget *parent, const char *objectName = nullptr, bool bold = false)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = AppTheme::current().font(role);
+    if (bold)
+        f.setBold(true);
+    label->setFont(f);
+    label->setTextFormat(Qt::PlainText);
+    if (objectName)
+        label->setObjectName(QLatin1String(objectName));
+    return label;
+}
+
+QWidget *dashboardSectionTitle(const QString &icon, const QString &text, const char *objectName, QLabel **label, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 8, 0, 4);
+    row->setSpacing(8);
+    auto *iconLabel = new QLabel(box);
+    iconLabel->setPixmap(SvgIcon::pixmap(icon, AppTheme::current().scheme().primary, 20, box->devicePixelRatioF()));
+    row->addWidget(iconLabel);
+    *label = dashboardLabel(text, TextRole::titleMedium, box, objectName, true);
+    row->addWidget(*label, 1);
+    return box;
+}
+
+// Four metric cards in 4 columns above 900 pixels of width, else 2; cells 1.55 times as wide as tall.
+class DashboardMetricsGrid final : public QWidget {
+public:
+    explicit DashboardMetricsGrid(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("adminMetricsGrid"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void setCards(const QList<QWidget *> &cards)
+    {
+        qDeleteAll(m_cards);
+        m_cards = cards;
+        for (QWidget *card : m_cards) {
+            card->setParent(this);
+            card->show();
+        }
+        relayout();
+    }
+    int columns() const { return width() > 900 ? 4 : 2; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        const int cols = w > 900 ? 4 : 2;
+        const int cellWidth = (w - (cols - 1) * 12) / cols;
+        const int rows = (int(m_cards.size()) + cols - 1) / cols;
+        return rows * int(cellWidth / 1.55) + std::max(0, rows - 1) * 12;
+    }
+    QSize sizeHint() const override { return QSize(600, heightForWidth(std::max(width(), 600))); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        relayout();
+    }
+
+private:
+    void relayout()
+    {
+        const int cols = columns();
+        const int cellWidth = (width() - (cols - 1) * 12) / cols;
+        const int cellHeight = int(cellWidth / 1.55);
+        for (int i = 0; i < m_cards.size(); ++i)
+            m_cards[i]->setGeometry((i % cols) * (cellWidth + 12), (i / cols) * (cellHeight + 12), cellWidth, cellHeight);
+        const int h = heightForWidth(width());
+        if (minimumHeight() != h)
+            setFixedHeight(h);
+    }
+
+    QList<QWidget *> m_cards;
+};
+
+QPushButton *dashboardChip(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *chip = new QPushButton(text, parent);
+    chip->setObjectName(objectName);
+    chip->setCheckable(true);
+    chip->setAutoDefault(false);
+    chip->setProperty("chip", true);
+    chip->setCursor(Qt::PointingHandCursor);
+    return chip;
+}
+
+QString dashboardStatusChipName(const std::optional<QString> &value)
+{
+    return QStringLiteral("adminStatusChip_") + value.value_or(QStringLiteral("all"));
+}
+
+QString dashboardTierChipName(const std::optional<QString> &value)
+{
+    return QStringLiteral("adminTierChip_") + value.value_or(QStringLiteral("all"));
+}
+
+// Asks for the reason a payment is rejected; none when cancelled.
+class DashboardRejectDialog final : public QDialog {
+public:
+    explicit DashboardRejectDialog(QWidget *parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("adminRejectDialog"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setModal(true);
+        setWindowTitle(QStringLiteral("Reject payment"));
+        setMinimumWidth(380);
+        auto *c = new QVBoxLayout(this);
+        c->setContentsMargins(24, 20, 24, 16);
+        c->setSpacing(12);
+        auto *title = dashboardLabel(QStringLiteral("Reject payment"), TextRole::titleLarge, this, "adminRejectTitle");
+        title->setProperty("role", QStringLiteral("dialogTitle"));
+        c->addWidget(title);
+        m_reason = new QPlainTextEdit(this);
+        m_reason->setObjectName(QStringLiteral("adminRejectReason"));
+        m_reason->setPlaceholderText(QStringLiteral("Reason (shown to the seller)"));
+        m_reason->setTabChangesFocus(true);
+        const int line = m_reason->fontMetrics().lineSpacing();
+        m_reason->setFixedHeight(2 * line + 18);
+        c->addWidget(m_reason);
+        auto *row = new QHBoxLayout;
+        row->addStretch();
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->setObjectName(QStringLiteral("adminRejectCancel"));
+        cancel->setProperty("variant", QStringLiteral("text"));
+        cancel->setAutoDefault(false);
+        auto *confirm = new QPushButton(QStringLiteral("Confirm"), this);
+        confirm->setObjectName(QStringLiteral("adminRejectConfirm"));
+        confirm->setProperty("variant", QStringLiteral("filled"));
+        confirm->setDefault(true);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+        row->addWidget(cancel);
+        row->addWidget(confirm);
+        c->addLayout(row);
+        m_reason->setFocus();
+    }
+    QString reason() const { return m_reason->toPlainText().trimmed(); }
+
+private:
+    QPlainTextEdit *m_reason;
+};
+
+// The announcement to the sellers of a tier.
+class DashboardBroadcastSheet final : public BottomSheet {
+public:
+    static constexpr int titleMax = 80;
+    static constexpr int messageMax = 300;
+
+    DashboardBroadcastSheet(QWidget *anchor, std::function<void(DashboardBroadcastSheet *)> onSend) : BottomSheet(anchor, true, 600)
+    {
+        setObjectName(QStringLiteral("adminBroadcastSheet"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        QVBoxLayout *c = column();
+        c->setSpacing(10);
+        c->addWidget(dashboardLabel(QStringLiteral("Send announcement"), TextRole::titleLarge, this, "adminBroadcastTitle", true));
+        auto *chips = new QHBoxLayout;
+        chips->setSpacing(8);
+        const std::pair<const char *, const char *> audiences[] = {
+            {"All sellers", "all"}, {"Basic", "basic"}, {"Pro", "pro"}, {"Premium", "premium"}};
+        for (const auto &[label, value] : audiences) {
+            auto *chip = dashboardChip(QLatin1String(label), QStringLiteral("adminAudience_") + QLatin1String(value), this);
+            const QString v = QLatin1String(value);
+            chip->setChecked(v == m_tier);
+            connect(chip, &QPushButton::clicked, this, [this, v] { choose(v); });
+            m_chips.append({v, chip});
+            chips->addWidget(chip);
+        }
+        chips->addStretch();
+        c->addLayout(chips);
+
+        c->addWidget(dashboardLabel(QStringLiteral("Title"), TextRole::labelLarge, this));
+        m_title = new QLineEdit(this);
+        m_title->setObjectName(QStringLiteral("adminBroadcastTitleField"));
+        m_title->setMaxLength(titleMax);
+        c->addWidget(m_title);
+        m_titleCount = dashboardLabel(QString(), TextRole::bodySmall, this, "adminBroadcastTitleCount");
+        m_titleCount->setAlignment(Qt::AlignRight);
+        c->addWidget(m_titleCount);
+
+        c->addWidget(dashboardLabel(QStringLiteral("Message"), TextRole::labelLarge, this));
+        m_message = new QPlainTextEdit(this);
+        m_message->setObjectName(QStringLiteral("adminBroadcastMessageField"));
+        m_message->setTabChangesFocus(true);
+        m_message->setFixedHeight(3 * m_message->fontMetrics().lineSpacing() + 18);
+        c->addWidget(m_message);
+        m_messageCount = dashboardLabel(QString(), TextRole::bodySmall, this, "adminBroadcastMessageCount");
+        m_messageCount->setAlignment(Qt::AlignRight);
+        c->addWidget(m_messageCount);
+        connect(m_title, &QLineEdit::textChanged, this, [this] { count(); });
+        connect(m_message, &QPlainTextEdit::textChanged, this, [this] {
+            const QString text = m_message->toPlainText();
+            if (text.size() > messageMax) {
+                // Typed or pasted past the limit: keep the first part, the cursor at its end.
+                m_message->setPlainText(text.left(messageMax));
+                QTextCursor cursor = m_message->textCursor();
+                cursor.movePosition(QTextCursor::End);
+                m_message->setTextCursor(cursor);
+            }
+            count();
+        });
+        count();
+
+        m_send = new QPushButton(QStringLiteral("Send announcement"), this);
+        m_send->setObjectName(QStringLiteral("adminBroadcastSend"));
+        m_send->setProperty("variant", QStringLiteral("filled"));
+        m_send->setMinimumHeight(44);
+        m_send->setIcon(SvgIcon::icon(QStringLiteral("upload"), AppTheme::current().scheme().onPrimary, 18));
+        m_send->setDefault(true);
+        m_spinner = new ArcSpinner(18, 2, 270, 900, m_send);
+        m_spinner->setColor(AppTheme::current().scheme().onPrimary);
+        m_spinner->setFixedSize(20, 20);
+        m_spinner->hide();
+        connect(m_send, &QPushButton::clicked, this, [this, onSend = std::move(onSend)] {
+            if (!m_sending)
+                onSend(this);
+        });
+        c->addSpacing(4);
+        c->addWidget(m_send);
+        m_title->setFocus();
+    }
+    QString tier() const { return m_tier; }
+    QString titleText() const { return m_title->text().trimmed(); }
+    QString messageText() const { return m_message->toPlainText().trimmed(); }
+    bool isSending() const { return m_sending; }
+    void setSending(bool sending)
+    {
+        m_sending = sending;
+        m_send->setEnabled(!sending);
+        m_send->setIcon(sending ? QIcon() : SvgIcon::icon(QStringLiteral("upload"), AppTheme::current().scheme().onPrimary, 18));
+        m_spinner->move(16, (m_send->height() - m_spinner->height()) / 2);
+        m_spinner->setVisible(sending);
+    }
+
+private:
+    void choose(const QString &tier)
+    {
+        m_tier = tier;
+        for (const auto &[value, chip] : m_chips)
+            chip->setChecked(value == tier);
+    }
+    void count()
+    {
+        m_titleCount->setText(QStringLiteral("%1/%2").arg(m_title->text().size()).arg(titleMax));
+        m_messageCount->setText(QStringLiteral("%1/%2").arg(m_message->toPlainText().size()).arg(messageMax));
+    }
+
+    QString m_tier = QStringLiteral("all");
+    QList<std::pair<QString, QPushButton *>> m_chips;
+    QLineEdit *m_title;
+    QPlainTextEdit *m_message;
+    QLabel *m_titleCount;
+    QLabel *m_messageCount;
+    QPushButton *m_send;
+    ArcSpinner *m_spinner;
+    bool m_sending = false;
+};
+
+} // namespace
+
+struct AdminSubscriptionDashboardPage::Private {
+    AdminSubscriptionDashboardPage *page = nullptr;
+    AdminSubscriptionDashboardServices services;
+    AdminSubscriptionDashboardCubit *cubit = nullptr;
+    std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
+    bool refreshing = false;
+
+    QWidget *loading = nullptr;
+    QWidget *body = nullptr;
+    QScrollArea *scroll = nullptr;
+    DashboardMetricsGrid *metrics = nullptr;
+    QWidget *distributionHost = nullptr;
+    QVBoxLayout *distributionLayout = nullptr;
+    QWidget *pendingSection = nullptr;
+    QLabel *pendingTitle = nullptr;
+    QVBoxLayout *pendingCards = nullptr;
+    QList<QPushButton *> billingButtons;
+    QStringList shownInvoices;
+    QLabel *allTitle = nullptr;
+    QLineEdit *search = nullptr;
+    QList<std::pair<std::optional<QString>, QPushButton *>> statusChips;
+    QList<std::pair<std::optional<QString>, QPushButton *>> tierChips;
+    QWidget *rowsSpinner = nullptr;
+    QLabel *emptyRows = nullptr;
+    AdminSubscriptionRowsView *rows = nullptr;
+    QWidget *moreSpinner = nullptr;
+    QPointer<DashboardBroadcastSheet> sheet;
+
+    std::optional<SubscriptionStats> shownStats;
+    bool statsShown = false;
+    std::optional<QString> lastError;
+
+    void render();
+    void renderStats(const AdminSubscriptionDashboardState &state);
+    void renderPending(const AdminSubscriptionDashboardState &state);
+    void snack(const QString &text);
+    void maybeLoadMore();
+    void openDetail(const AdminSubscriptionRow &row);
+    void openPlans();
+    void openBroadcast();
+    void confirm(const QString &id);
+    void reject(const QString &id);
+    Navigator *navigator() const
+    {
+        return services.navigator ? services.navigator : Navigator::holding(page);
+    }
+};
+
+AdminSubscriptionDashboardPage::AdminSubscriptionDashboardPage(AdminSubscriptionDashboardServices services, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Private>())
+{
+    setObjectName(QStringLiteral("adminSubscriptionDashboard"));
+    m_d->page = this;
+    m_d->services = std::move(services);
+    if (!m_d->services.debounce)
+        m_d->services.debounce = std::make_shared<DashboardTimerDebounce>();
+    m_d->cubit = new AdminSubscriptionDashboardCubit(m_d->services.repository, this);
+    Private *d = m_d.get();
+
+    auto *bar = new CustomAppBar(QStringLiteral("Store Subscriptions"), this);
+    const QColor onBar = AppTheme::current().scheme().onPrimary;
+    auto *plans = new QToolButton(bar);
+    plans->setObjectName(QStringLiteral("adminPlanEditorButton"));
+    plans->setToolTip(QStringLiteral("Plan editor"));
+    plans->setIcon(SvgIcon::icon(QStringLiteral("home_tune"), onBar, 22));
+    plans->setAutoRaise(true);
+    auto *announce = new QToolButton(bar);
+    announce->setObjectName(QStringLiteral("adminAnnouncementButton"));
+    announce->setToolTip(QStringLiteral("Announcement"));
+    announce->setIcon(SvgIcon::icon(QStringLiteral("campaign"), onBar, 22));
+    announce->setAutoRaise(true);
+    bar->setActions({plans, announce});
+    connect(plans, &QToolButton::clicked, this, [d] { d->openPlans(); });
+    connect(announce, &QToolButton::clicked, this, [d] { d->openBroadcast(); });
+
+    d->loading = new QWidget(this);
+    d->loading->setObjectName(QStringLiteral("adminDashboardLoading"));
+    auto *loadingLayout = new QVBoxLayout(d->loading);
+    loadingLayout->addWidget(new ArcSpinner(36, 3, 270, 900, d->loading), 0, Qt::AlignCenter);
+
+    d->scroll = new QScrollArea;
+    d->scroll->setObjectName(QStringLiteral("adminDashboardScroll"));
+    d->scroll->setWidgetResizable(true);
+    d->scroll->setFrameShape(QFrame::NoFrame);
+    d->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("adminDashboardContent"));
+    auto *c = new QVBoxLayout(content);
+    c->setContentsMargins(16, 16, 16, 24);
+    c->setSpacing(12);
+
+    d->metrics = new DashboardMetricsGrid(content);
+    c->addWidget(d->metrics);
+    d->distributionHost = new QWidget(content);
+    d->distributionLayout = new QVBoxLayout(d->distributionHost);
+    d->distributionLayout->setContentsMargins(0, 0, 0, 0);
+    c->addWidget(d->distributionHost);
+
+    d->pendingSection = new QWidget(content);
+    auto *pendingColumn = new QVBoxLayout(d->pendingSection);
+    pendingColumn->setContentsMargins(0, 0, 0, 0);
+    pendingColumn->setSpacing(10);
+    pendingColumn->addWidget(dashboardSectionTitle(QStringLiteral("inbox/payments"), QString(), "adminPendingTitle", &d->pendingTitle,
+                                                   d->pendingSection));
+    d->pendingCards = new QVBoxLayout;
+    d->pendingCards->setSpacing(10);
+    pendingColumn->addLayout(d->pendingCards);
+    c->addWidget(d->pendingSection);
+
+    c->addWidget(dashboardSectionTitle(QStringLiteral("home_storefront"), QString(), "adminAllTitle", &d->allTitle, content));
+    d->search = new QLineEdit(content);
+    d->search->setObjectName(QStringLiteral("adminSubscriptionSearch"));
+    d->search->setPlaceholderText(QStringLiteral("Search by store name, code, or owner"));
+    d->search->addAction(SvgIcon::icon(QStringLiteral("search"), AppTheme::current().scheme().onSurfaceVariant, 18),
+                         QLineEdit::LeadingPosition);
+    d->search->setClearButtonEnabled(true);
+    d->search->setMinimumHeight(40);
+    connect(d->search, &QLineEdit::textChanged, this, [d] {
+        QPointer<AdminSubscriptionDashboardPage> self(d->page);
+        d->services.debounce->restart(searchDebounceMs, [self, d] {
+            if (self)
+                detach(d->cubit->setSearch(d->search->text().trimmed()), kDashboardTag);
+        });
+    });
+    c->addWidget(d->search);
+
+    auto chipRow = [&](auto &chips, const auto &options, auto nameOf, auto setter) {
+        auto *rowScroll = new QScrollArea(content);
+        rowScroll->setFrameShape(QFrame::NoFrame);
+        rowScroll->setWidgetResizable(true);
+        rowScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        rowScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        rowScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        auto *strip = new QWidget;
+        auto *row = new QHBoxLayout(strip);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        for (const auto &[label, value] : options) {
+            const std::optional<QString> v = value ? std::optional<QString>(QLatin1String(value)) : std::nullopt;
+            auto *chip = dashboardChip(QLatin1String(label), nameOf(v), strip);
+            connect(chip, &QPushButton::clicked, d->page, [d, v, setter] { detach((d->cubit->*setter)(v), kDashboardTag); });
+            chips.append({v, chip});
+            row->addWidget(chip);
+        }
+        row->addStretch();
+        rowScroll->setWidget(strip);
+        rowScroll->setFixedHeight(strip->sizeHint().height() + 4);
+        c->addWidget(rowScroll);
+    };
+    const std::pair<const char *, const char *> statuses[] = {
+        {"All", nullptr}, {"Active", "active"}, {"Past due", "past_due"}, {"Expired", "expired"}, {"Suspended", "suspended"}};
+    const std::pair<const char *, const char *> tiers[] = {{"All tiers", nullptr}, {"Basic", "basic"}, {"Pro", "pro"}, {"Premium", "premium"}};
+    chipRow(d->statusChips, statuses, &dashboardStatusChipName, &AdminSubscriptionDashboardCubit::setStatusFilter);
+    chipRow(d->tierChips, tiers, &dashboardTierChipName, &AdminSubscriptionDashboardCubit::setTierFilter);
+
+    d->rowsSpinner = new QWidget(content);
+    auto *rowsSpinnerLayout = new QVBoxLayout(d->rowsSpinner);
+    rowsSpinnerLayout->addWidget(new ArcSpinner(28, 3, 270, 900, d->rowsSpinner), 0, Qt::AlignCenter);
+    d->rowsSpinner->setObjectName(QStringLiteral("adminRowsSpinner"));
+    c->addWidget(d->rowsSpinner);
+    d->emptyRows = dashboardLabel(QStringLiteral("No subscriptions match these filters"), TextRole::bodyMedium, content, "adminRowsEmpty");
+    d->emptyRows->setAlignment(Qt::AlignCenter);
+    d->emptyRows->setMinimumHeight(80);
+    c->addWidget(d->emptyRows);
+    d->rows = new AdminSubscriptionRowsView(content);
+    d->rows->setOnOpen([d](const AdminSubscriptionRow &row) { d->openDetail(row); });
+    c->addWidget(d->rows);
+    d->moreSpinner = new QWidget(content);
+    d->moreSpinner->setObjectName(QStringLiteral("adminMoreSpinner"));
+    auto *moreLayout = new QVBoxLayout(d->moreSpinner);
+    moreLayout->addWidget(new ArcSpinner(24, 3, 270, 900, d->moreSpinner), 0, Qt::AlignCenter);
+    c->addWidget(d->moreSpinner);
+    c->addStretch();
+    d->scroll->setWidget(content);
+
+    d->body = new QWidget(this);
+    auto *bodyLayout = new QVBoxLayout(d->body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto *refresher = new EasyRefresher(d->controller, d->scroll, d->body);
+    refresher->setHasMore(false);
+    refresher->setOnRefresh([d] {
+        d->refreshing = true;
+        detach(d->cubit->refresh(), kDashboardTag);
+    });
+    bodyLayout->addWidget(refresher);
+    connect(d->scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [d] { d->maybeLoadMore(); });
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(d->loading, 1);
+    column->addWidget(d->body, 1);
+
+    connect(d->cubit, &StateHolder::stateChanged, this, [d] { d->render(); });
+    d->render();
+    detach(d->cubit->load(), kDashboardTag);
+}
+
+AdminSubscriptionDashboardPage::~AdminSubscriptionDashboardPage()
+{
+    m_d->services.debounce->cancel();
+    m_d->controller->dispose();
+    m_d->cubit->close();
+}
+
+AdminSubscriptionDashboardCubit *AdminSubscriptionDashboardPage::cubit() const
+{
+    return m_d->cubit;
+}
+
+AdminSubscriptionRowsView *AdminSubscriptionDashboardPage::rowsView() const
+{
+    return m_d->rows;
+}
+
+void AdminSubscriptionDashboardPage::Private::render()
+{
+    const AdminSubscriptionDashboardState &state = cubit->state();
+    if (refreshing && !state.isLoading) {
+        refreshing = false;
+        controller->refreshCompleted(true);
+    }
+    const bool blank = state.isLoading && state.rows.isEmpty() && !state.stats;
+    loading->setVisible(blank);
+    body->setVisible(!blank);
+    renderStats(state);
+    renderPending(state);
+    allTitle->setText(QStringLiteral("All subscriptions (%1)").arg(state.total));
+    for (const auto &[value, chip] : statusChips)
+        chip->setChecked(value == state.statusFilter);
+    for (const auto &[value, chip] : tierChips)
+        chip->setChecked(value == state.tierFilter);
+    rowsSpinner->setVisible(state.isLoading);
+    emptyRows->setVisible(!state.isLoading && state.rows.isEmpty());
+    rows->setVisible(!state.isLoading && !state.rows.isEmpty());
+    if (rows->rowCount() != state.rows.size() || state.isLoading || rows->isVisible())
+        rows->setRows(state.rows);
+    moreSpinner->setVisible(state.isLoadingMore);
+    if (state.error && state.error != lastError)
+        snack(*state.error);
+    lastError = state.error;
+}
+
+void AdminSubscriptionDashboardPage::Private::renderStats(const AdminSubscriptionDashboardState &state)
+{
+    metrics->setVisible(state.stats.has_value());
+    distributionHost->setVisible(state.stats.has_value());
+    if (!state.stats || (statsShown && shownStats == state.stats))
+        return;
+    statsShown = true;
+    shownStats = state.stats;
+    const SubscriptionStats &s = *state.stats;
+    const std::optional<QString> hint =
+        s.pastDue >= 1 ? std::optional<QString>(QString::number(s.pastDue) + QStringLiteral(" past due")) : std::nullopt;
+    metrics->setCards({
+        new subadmin::MetricCard(QStringLiteral("home_bar_chart"), QStringLiteral("MRR (monthly recurring)"), subadmin::fmtMoney(s.mrrCents),
+                                 std::nullopt, kDashboardGreen),
+        new subadmin::MetricCard(QStringLiteral("home_calendar_week"), QStringLiteral("Revenue this month"),
+                                 subadmin::fmtMoney(s.revenueThisMonthCents), std::nullopt, QColor(0xFB, 0x8C, 0x00)),
+        new subadmin::MetricCard(QStringLiteral("home_premium"), QStringLiteral("Active paid subs"), subadmin::fmtInt(s.activePaid),
+                                 std::nullopt, QColor(0x21, 0x96, 0xF3)),
+        new subadmin::MetricCard(QStringLiteral("warning"), QStringLiteral("Expiring in 30 days"), subadmin::fmtInt(s.expiring30d), hint,
+                                 kDashboardRed),
+    });
+
+    while (QLayoutItem *item = distributionLayout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    auto *card = new subadmin::GlassCard(distributionHost);
+    card->setObjectName(QStringLiteral("adminTierDistribution"));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    const struct {
+        const char *tier;
+        const char *name;
+        qint64 count;
+    } columns[] = {{"basic", "Basic", s.basicCount}, {"pro", "Pro", s.proCount}, {"premium", "Premium", s.premiumCount},
+                   {nullptr, "Suspended", s.suspended}};
+    bool first = true;
+    for (const auto &col : columns) {
+        if (!first) {
+            auto *divider = new QFrame(card);
+            divider->setFixedWidth(1);
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(dashboardCss(AppTheme::current().scheme().outlineVariant)));
+            row->addWidget(divider);
+        }
+        first = false;
+        auto *cell = new QVBoxLayout;
+        cell->setSpacing(2);
+        const QColor color = col.tier ? subadmin::tierColor(QLatin1String(col.tier)) : kDashboardRed;
+        auto *count = dashboardLabel(subadmin::fmtInt(col.count), TextRole::headlineSmall, card, "adminTierCount", true);
+        count->setAlignment(Qt::AlignCenter);
+        count->setStyleSheet(QStringLiteral("color: %1;").arg(dashboardCss(color)));
+        count->setProperty("countColor", color);
+        count->setProperty("tier", col.tier ? QString::fromLatin1(col.tier) : QStringLiteral("suspended"));
+        auto *name = dashboardLabel(QLatin1String(col.name), TextRole::bodySmall, card);
+        name->setAlignment(Qt::AlignCenter);
+        cell->addWidget(count);
+        cell->addWidget(name);
+        row->addLayout(cell, 1);
+    }
+    card->column()->addLayout(row);
+    distributionLayout->addWidget(card);
+}
+
+void AdminSubscriptionDashboardPage::Private::renderPending(const AdminSubscriptionDashboardState &state)
+{
+    pendingSection->setVisible(!state.pendingInvoices.isEmpty());
+    pendingTitle->setText(QStringLiteral("Pending payments (%1)").arg(state.pendingInvoices.size()));
+    QStringList ids;
+    for (const AdminPendingInvoice &i : state.pendingInvoices)
+        ids.append(i.id + u'|' + i.reference);
+    if (ids != shownInvoices) {
+        shownInvoices = ids;
+        billingButtons.clear();
+        while (QLayoutItem *item = pendingCards->takeAt(0)) {
+            if (item->widget()) {
+                item->widget()->hide();
+                item->widget()->deleteLater();
+            }
+            delete item;
+        }
+        for (const AdminPendingInvoice &invoice : state.pendingInvoices) {
+            auto *card = new subadmin::GlassCard(pendingSection, 16, withOpacity(QColor(0xFF, 0xF3, 0xE0), 0.6));
+            card->setObjectName(QStringLiteral("adminPendingInvoiceCard"));
+            card->setProperty("invoiceId", invoice.id);
+            auto *head = new QHBoxLayout;
+            head->addWidget(dashboardLabel(invoice.storeName, TextRole::titleSmall, card, "adminPendingStore", true), 1);
+            auto *amount = dashboardLabel(subadmin::fmtMoney(invoice.amountCents), TextRole::titleSmall, card, "adminPendingAmount", true);
+            amount->setStyleSheet(QStringLiteral("color: %1;").arg(dashboardCss(kDashboardGreen)));
+            head->addWidget(amount);
+            card->column()->addLayout(head);
+            auto *chips = new QHBoxLayout;
+            chips->setSpacing(6);
+            chips->addWidget(new subadmin::TierBadge(invoice.tier, {}, card));
+            QString method = invoice.paymentMethod;
+            method.replace(u'_', u' ');
+            for (const QString &text : QStringList{invoice.interval + QStringLiteral("ly"), invoice.reference, method}) {
+                auto *chip = dashboardLabel(text, TextRole::labelSmall, card, "adminPendingChip");
+                chip->setStyleSheet(QStringLiteral("QLabel { color: #616161; background: rgba(0, 0, 0, 13); border-radius: 6px; padding: 2px 8px; }"));
+                chips->addWidget(chip);
+            }
+            chips->addStretch();
+            card->column()->addLayout(chips);
+            auto *buttons = new QHBoxLayout;
+            buttons->setSpacing(10);
+            auto *rejectButton = new QPushButton(QStringLiteral("Reject"), card);
+            rejectButton->setObjectName(QStringLiteral("adminRejectInvoice"));
+            rejectButton->setIcon(SvgIcon::icon(QStringLiteral("close"), kDashboardRed, 18));
+            rejectButton->setAutoDefault(false);
+            rejectButton->setMinimumHeight(38);
+            rejectButton->setStyleSheet(QStringLiteral("QPushButton { color: #C62828; border: 1px solid #C62828; border-radius: 10px; "
+                                                       "background: transparent; padding: 6px 12px; } QPushButton:disabled { color: #BDBDBD; "
+                                                       "border-color: #E0E0E0; }"));
+            auto *confirmButton = new QPushButton(QStringLiteral("Confirm"), card);
+            confirmButton->setObjectName(QStringLiteral("adminConfirmInvoice"));
+            confirmButton->setProperty("variant", QStringLiteral("filled"));
+            confirmButton->setIcon(SvgIcon::icon(QStringLiteral("check"), AppTheme::current().scheme().onPrimary, 18));
+            confirmButton->setAutoDefault(false);
+            confirmButton->setMinimumHeight(38);
+            const QString id = invoice.id;
+            connect(rejectButton, &QPushButton::clicked, page, [this, id] { reject(id); });
+            connect(confirmButton, &QPushButton::clicked, page, [this, id] { confirm(id); });
+            buttons->addWidget(rejectButton, 1);
+            buttons->addWidget(confirmButton, 1);
+            card->column()->addLayout(buttons);
+            billingButtons.append(rejectButton);
+            billingButtons.append(confirmButton);
+            pendingCards->addWidget(card);
+        }
+    }
+    for (QPushButton *button : billingButtons)
+        button->setEnabled(!state.isSubmitting);
+}
+
+void AdminSubscriptionDashboardPage::Private::snack(const QString &text)
+{
+    if (page->window() == page) {
+        // Not on a window yet (an answer that came at once): show it once the page is placed.
+        QTimer::singleShot(0, page, [this, text] { SnackBar::show(sheet ? static_cast<QWidget *>(sheet.data()) : page, text); });
+        return;
+    }
+    SnackBar::show(sheet ? static_cast<QWidget *>(sheet.data()) : page, text);
+}
+
+void AdminSubscriptionDashboardPage::Private::maybeLoadMore()
+{
+    QScrollBar *bar = scroll->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - loadMoreReach)
+        detach(cubit->loadMore(), kDashboardTag);
+}
+
+void AdminSubscriptionDashboardPage::Private::openDetail(const AdminSubscriptionRow &row)
+{
+    if (!services.buildRoute)
+        return;
+    const QVariantMap arguments{{QStringLiteral("storeId"), row.storeId}, {QStringLiteral("storeName"), row.name}};
+    QWidget *detail = services.buildRoute(QStringLiteral("/subscription-detail"), arguments);
+    Navigator *nav = navigator();
+    if (!detail || !nav) {
+        delete detail;
+        return;
+    }
+    QPointer<AdminSubscriptionDashboardPage> self(page);
+    auto run = [](Navigator *on, QWidget *pushed, QVariantMap args, QPointer<AdminSubscriptionDashboardPage> dashboard,
+                  AdminSubscriptionDashboardCubit *holder) -> QCoro::Task<> {
+        co_await on->pushPage(pushed, RouteSettings{QStringLiteral("/subscription-detail"), args});
+        if (dashboard)
+            co_await holder->load();
+    };
+    detach(run(nav, detail, arguments, self, cubit), kDashboardTag);
+}
+
+void AdminSubscriptionDashboardPage::Private::openPlans()
+{
+    if (!services.buildRoute)
+        return;
+    QWidget *plans = services.buildRoute(QStringLiteral("/subscription-plans"), {});
+    Navigator *nav = navigator();
+    if (!plans || !nav) {
+        delete plans;
+        return;
+    }
+    auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<> {
+        co_await on->pushPage(pushed, RouteSettings{QStringLiteral("/subscription-plans"), {}});
+    };
+    detach(run(nav, plans), kDashboardTag);
+}
+
+void AdminSubscriptionDashboardPage::Private::openBroadcast()
+{
+    if (sheet)
+        return;
+    QPointer<AdminSubscriptionDashboardPage> self(page);
+    auto send = [this, self](DashboardBroadcastSheet *s) {
+        if (s->titleText().size() < 2 || s->messageText().size() < 2) {
+            SnackBar::show(s, QStringLiteral("Enter a title and message"));
+            return;
+        }
+        s->setSending(true);
+        QPointer<DashboardBroadcastSheet> guard(s);
+        auto run = [](AdminSubscriptionDashboardCubit *holder, QPointer<DashboardBroadcastSheet> target,
+                      QPointer<AdminSubscriptionDashboardPage> dashboard, Private *d, QString tier, QString title,
+                      QString message) -> QCoro::Task<> {
+            const std::optional<qint64> sent = co_await holder->broadcast(tier, title, message);
+            if (!target)
+                co_return;
+            target->setSending(false);
+            if (sent) {
+                target->finish();
+                if (dashboard)
+                    SnackBar::show(dashboard, QStringLiteral("Announcement sent to %1 seller(s)").arg(*sent));
+            } else if (dashboard && d->cubit->state().error) {
+                SnackBar::show(target, *d->cubit->state().error);
+            }
+        };
+        detach(run(cubit, guard, self, this, s->tier(), s->titleText(), s->messageText()), kDashboardTag);
+    };
+    auto *created = new DashboardBroadcastSheet(page, send);
+    sheet = created;
+    auto run = [](QDialog *dialog) -> QCoro::Task<> { co_await openDialog(dialog); };
+    detach(run(created), kDashboardTag);
+}
+
+void AdminSubscriptionDashboardPage::Private::confirm(const QString &id)
+{
+    QPointer<AdminSubscriptionDashboardPage> self(page);
+    auto run = [](AdminSubscriptionDashboardCubit *holder, QPointer<AdminSubscriptionDashboardPage> dashboard,
+                  QString invoiceId) -> QCoro::Task<> {
+        const bool done = co_await holder->confirmInvoice(invoiceId);
+        if (done && dashboard)
+            SnackBar::show(dashboard, QStringLiteral("Payment confirmed — plan activated"));
+    };
+    detach(run(cubit, self, id), kDashboardTag);
+}
+
+void AdminSubscriptionDashboardPage::Private::reject(const QString &id)
+{
+    QPointer<AdminSubscriptionDashboardPage> self(page);
+    auto *dialog = new DashboardRejectDialog(page);
+    auto run = [](DashboardRejectDialog *asked, AdminSubscriptionDashboardCubit *holder,
+                  QPointer<AdminSubscriptionDashboardPage> dashboard, QString invoiceId) -> QCoro::Task<> {
+        const std::optional<QString> reason = co_await openForAnswer(asked, [](DashboardRejectDialog &d, int result) {
+            return result == QDialog::Accepted ? std::optional<QString>(d.reason()) : std::nullopt;
+        });
+        if (!reason || !dashboard)
+            co_return;
+        const bool done = co_await holder->rejectInvoice(invoiceId, *reason);
+        if (done && dashboard)
+            SnackBar::show(dashboard, QStringLiteral("Payment rejected"));
+    };
+    detach(run(dialog, cubit, self, id), kDashboardTag);
+}
+
+} // namespace zv
