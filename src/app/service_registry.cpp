@@ -61,6 +61,7 @@
 #include "feature/promotion/data/repositories/promotion_repository_impl.h"
 #include "feature/reports/data/repositories/reports_repository_impl.h"
 #include "feature/reports/data/services/data_export_service.h"
+#include "feature/reports/presentation/cubit/financial_report_cubit.h"
 #include "feature/reports/presentation/cubit/sales_report_cubit.h"
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
@@ -246,6 +247,9 @@ void registerFeatures(ServiceLocator &locator)
     locator.registerLazySingleton<DataExportService>([] { return std::make_shared<DataExportService>(); });
     locator.registerFactory<SalesReportCubit>([&locator] {
         return std::make_shared<SalesReportCubit>(locator.get<ReportsRepository>(), locator.get<DataExportService>());
+    });
+    locator.registerFactory<FinancialReportCubit>([&locator] {
+        return std::make_shared<FinancialReportCubit>(locator.get<ReportsRepository>(), locator.get<DataExportService>());
     });
 }
 

@@ -4,6 +4,7 @@
 #include "support/fake_service.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -155,9 +156,176 @@ bool reportMatches(const QJsonObject &row, const FakeRequest &request, int offse
     return statusIs("order_status", wanted("pos_status"));
 }
 
+// The income statement of a set of sales. Costs follow the catalogue's: goods cost 60 % of
+// their net price; a seasonal line sold in odd months has no cost price yet and is counted as
+// missing. Online orders pay the platform's 5 % commission; KHQR and QR payments 1 % processing.
+struct ReportStatement {
+    double grossSales = 0, discounts = 0, salesTax = 0, refunds = 0, cogs = 0, commission = 0, processing = 0;
+    qint64 missingCostLines = 0;
+
+    void add(const QJsonObject &row)
+    {
+        const QString status = row.value(QStringLiteral("order_status")).toString().toLower();
+        const QString payment = row.value(QStringLiteral("payment_status")).toString().toLower();
+        if (status == QLatin1String("cancelled") || status == QLatin1String("voided") || status == QLatin1String("draft"))
+            return;
+        const double subtotal = row.value(QStringLiteral("subtotal")).toDouble();
+        const double discount = row.value(QStringLiteral("discount_amount")).toDouble();
+        const double net = subtotal - discount;
+        grossSales += subtotal;
+        discounts += discount;
+        salesTax += row.value(QStringLiteral("tax_amount")).toDouble();
+        if (status == QLatin1String("refunded") || payment == QLatin1String("refunded")) {
+            refunds += net;
+            return;
+        }
+        const QDateTime at = QDateTime::fromString(row.value(QStringLiteral("date")).toString(), Qt::ISODate);
+        const size_t serial = qHash(row.value(QStringLiteral("transaction_id")).toString());
+        if (serial % 23 == 0 && at.date().month() % 2 == 1)
+            ++missingCostLines;
+        else
+            cogs += net * 0.6;
+        commission += row.value(QStringLiteral("platform_fee")).toDouble();
+        const QString method = row.value(QStringLiteral("payment_method")).toString(row.value(QStringLiteral("payment_mode")).toString());
+        if (method == QLatin1String("khqr") || method == QLatin1String("qr"))
+            processing += net * 0.01;
+    }
+    double netSales() const { return grossSales - discounts; }
+    double netRevenue() const { return netSales() - refunds; }
+    double grossProfit() const { return netRevenue() - cogs; }
+    double operatingExpenses() const { return commission + processing; }
+    double netProfit() const { return grossProfit() - operatingExpenses(); }
+
+    QJsonObject toJson() const
+    {
+        return {{QStringLiteral("gross_sales"), reportCents(grossSales)},
+                {QStringLiteral("discounts"), reportCents(discounts)},
+                {QStringLiteral("sales_tax"), reportCents(salesTax)},
+                {QStringLiteral("refunds"), reportCents(refunds)},
+                {QStringLiteral("net_sales"), reportCents(netSales())},
+                {QStringLiteral("net_revenue"), reportCents(netRevenue())},
+                {QStringLiteral("cogs"), reportCents(cogs)},
+                {QStringLiteral("gross_profit"), reportCents(grossProfit())},
+                {QStringLiteral("operating_expenses"), reportCents(operatingExpenses())},
+                {QStringLiteral("net_profit"), reportCents(netProfit())},
+                {QStringLiteral("missing_cost_lines"), missingCostLines}};
+    }
+};
+
+struct ReportChannels {
+    ReportStatement total, online, pos;
+    const ReportStatement &of(const QString &scope) const
+    {
+        return scope == QLatin1String("online") ? online : scope == QLatin1String("pos") ? pos : total;
+    }
+};
+
+// Every seeded and recorded sale of the days [from, to] (either open) in the zone's local days.
+ReportChannels reportChannelsOf(const QJsonArray &seeded, const QDate &from, const QDate &to, int offset)
+{
+    ReportChannels out;
+    const auto consider = [&](const QJsonObject &row) {
+        const QDate day =
+            QDateTime::fromString(row.value(QStringLiteral("date")).toString(), Qt::ISODate).toOffsetFromUtc(offset).date();
+        if ((from.isValid() && day < from) || (to.isValid() && day > to))
+            return;
+        out.total.add(row);
+        (row.value(QStringLiteral("channel")).toString() == QLatin1String("online") ? out.online : out.pos).add(row);
+    };
+    for (const QJsonValue &row : seeded)
+        consider(row.toObject());
+    for (const QJsonValue &sale : SalesStore::shared().sales())
+        consider(reportRowOfPosSale(sale.toObject()));
+    return out;
+}
+
+QString reportScopeOf(const FakeRequest &request)
+{
+    const QString type = request.queryValue(QStringLiteral("query_type"));
+    return type == QLatin1String("online") || type == QLatin1String("pos") ? type : QStringLiteral("all");
+}
+
+QJsonObject reportPeriodOf(const QDate &from, const QDate &to)
+{
+    const auto text = [](const QDate &d) { return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue(); };
+    return {{QStringLiteral("from"), text(from)}, {QStringLiteral("to"), text(to)}};
+}
+
+QJsonObject reportFinancialOf(const QJsonArray &seeded, const FakeRequest &request)
+{
+    const int offset = reportOffsetSeconds(request.queryValue(QStringLiteral("tz")));
+    const QDate from = QDate::fromString(request.queryValue(QStringLiteral("date_from")), Qt::ISODate);
+    const QDate to = QDate::fromString(request.queryValue(QStringLiteral("date_to")), Qt::ISODate);
+    const QString scope = reportScopeOf(request);
+    const ReportChannels channels = reportChannelsOf(seeded, from, to, offset);
+    const ReportStatement &summary = channels.of(scope);
+    const QJsonArray segments{
+        QJsonObject{{QStringLiteral("key"), QStringLiteral("cogs")}, {QStringLiteral("label"), QStringLiteral("COGS")},
+                    {QStringLiteral("amount"), reportCents(summary.cogs)}},
+        QJsonObject{{QStringLiteral("key"), QStringLiteral("operating_expenses")},
+                    {QStringLiteral("label"), QStringLiteral("Platform commission")},
+                    {QStringLiteral("amount"), reportCents(summary.commission)}},
+        QJsonObject{{QStringLiteral("key"), QStringLiteral("payment_processing")},
+                    {QStringLiteral("label"), QString::fromUtf8("ថ្លៃទូទាត់ KHQR · Payment processing")},
+                    {QStringLiteral("amount"), reportCents(summary.processing)}},
+        QJsonObject{{QStringLiteral("key"), QStringLiteral("net_profit")}, {QStringLiteral("label"), QStringLiteral("Net profit")},
+                    {QStringLiteral("amount"), reportCents(summary.netProfit())}}};
+    return {{QStringLiteral("query_type"), scope},
+            {QStringLiteral("period"), reportPeriodOf(from, to)},
+            {QStringLiteral("summary"), summary.toJson()},
+            {QStringLiteral("channels"), QJsonObject{{QStringLiteral("total"), channels.total.toJson()},
+                                                     {QStringLiteral("online"), channels.online.toJson()},
+                                                     {QStringLiteral("pos"), channels.pos.toJson()}}},
+            {QStringLiteral("expenses"), QJsonObject{{QStringLiteral("platform_commission"), reportCents(summary.commission)},
+                                                     {QStringLiteral("commission_rate"), 0.05}}},
+            {QStringLiteral("pie"), QJsonObject{{QStringLiteral("basis_amount"), reportCents(summary.netRevenue())},
+                                                {QStringLiteral("segments"), segments}}}};
+}
+
+// The period against the one before it of the same length; a change from nothing is null.
+QJsonObject reportComparisonOf(const QJsonArray &seeded, const FakeRequest &request)
+{
+    const int offset = reportOffsetSeconds(request.queryValue(QStringLiteral("tz")));
+    const QDate from = QDate::fromString(request.queryValue(QStringLiteral("date_from")), Qt::ISODate);
+    const QDate to = QDate::fromString(request.queryValue(QStringLiteral("date_to")), Qt::ISODate);
+    const QString scope = reportScopeOf(request);
+    const ReportStatement current = reportChannelsOf(seeded, from, to, offset).of(scope);
+    QDate previousFrom, previousTo;
+    ReportStatement previous;
+    if (from.isValid() && to.isValid() && from <= to) {
+        previousTo = from.addDays(-1);
+        previousFrom = previousTo.addDays(-from.daysTo(to));
+        previous = reportChannelsOf(seeded, previousFrom, previousTo, offset).of(scope);
+    }
+    const QJsonObject now = current.toJson();
+    const QJsonObject before = previous.toJson();
+    QJsonObject deltas;
+    for (const char *key : {"gross_sales", "discounts", "refunds", "net_sales", "net_revenue", "cogs", "gross_profit",
+                            "operating_expenses", "net_profit"}) {
+        const QString k = QString::fromLatin1(key);
+        const double was = before.value(k).toDouble();
+        deltas.insert(k, was == 0 ? QJsonValue() : QJsonValue(std::round((now.value(k).toDouble() - was) / std::fabs(was) * 10000.0) / 100.0));
+    }
+    return {{QStringLiteral("query_type"), scope},
+            {QStringLiteral("current"), QJsonObject{{QStringLiteral("period"), reportPeriodOf(from, to)},
+                                                    {QStringLiteral("summary"), now}}},
+            {QStringLiteral("previous"), QJsonObject{{QStringLiteral("period"), reportPeriodOf(previousFrom, previousTo)},
+                                                     {QStringLiteral("summary"), before}}},
+            {QStringLiteral("deltas"), deltas}};
+}
+
 void installReportRoutes(zv::testing::FakeService &service)
 {
     auto seeded = std::make_shared<QJsonArray>(seedReportSales(QDateTime::currentDateTime()));
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/financial"), [seeded](const FakeRequest &request) {
+        return FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true},
+                                                   {QStringLiteral("data"), reportFinancialOf(*seeded, request)}});
+    });
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/financial/comparison"),
+                      [seeded](const FakeRequest &request) {
+                          return FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true},
+                                                                     {QStringLiteral("data"), reportComparisonOf(*seeded, request)}});
+                      });
     service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/sales"), [seeded](const FakeRequest &request) {
         const int offset = reportOffsetSeconds(request.queryValue(QStringLiteral("tz")));
         QJsonArray rows;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace QCoro {
 template <typename T> class Task;
@@ -17,6 +18,8 @@ template <typename T> class Task;
 
 namespace zv {
 
+struct FinancialComparison;
+struct FinancialReport;
 struct SalesFinancialSummary;
 struct SalesReportFilter;
 struct SalesReportRecord;
@@ -68,6 +71,22 @@ public:
     static QByteArray buildSalesPdf(const QList<QStringList> &rows, const QString &period,
                                     const SalesFinancialSummary &summary, const ReportPdfFonts &fonts,
                                     const QDateTime &now);
+
+    // The financial report: heading, income statement, the channels side by side and, when
+    // one came with the report, the comparison with the previous period. Any format but
+    // "csv", "pdf" and "xlsx" fails with "Unsupported format: <format>" before anything is built.
+    QCoro::Task<void> exportFinancial(FinancialReport report, std::optional<FinancialComparison> comparison,
+                                      QString format, QString path, QString periodLabel);
+
+    // The parts of the financial documents, for tests.
+    static QString buildFinancialCsv(const FinancialReport &report, const std::optional<FinancialComparison> &comparison,
+                                     const QString &period, const QDateTime &now);
+    static QList<XlsxSheet> financialSheets(const FinancialReport &report,
+                                            const std::optional<FinancialComparison> &comparison,
+                                            const QString &period, const QDateTime &now);
+    static QByteArray buildFinancialPdf(const FinancialReport &report,
+                                        const std::optional<FinancialComparison> &comparison, const QString &period,
+                                        const ReportPdfFonts &fonts, const QDateTime &now);
 
     static QString shortDate(const QString &dateText);
     static QString dayKey(const QString &dateText);
