@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -206,6 +205,9 @@ QByteArray DataExportService::buildFinancialPdf(const FinancialReport &report,
         f.setFamilies({bold ? fonts.bold : fonts.base, fonts.base, fonts.bold});
         f.setPointSizeF(points);
         f.setBold(bold);
+        // No ligatures in Latin text, so that "fi" stays two letters for readers and search;
+        // scripts that need shaping (Khmer) are still shaped.
+        f.setStyleStrategy(QFont::PreferNoShaping);
         return f;
     };
     const QFont titleFont = style(true, 20);
@@ -220,8 +222,11 @@ QByteArray DataExportService::buildFinancialPdf(const FinancialReport &report,
     const qreal width = financialPdfWidth - 2 * financialPdfMargin;
     const qreal top = financialPdfMargin;
     const qreal bottom = financialPdfHeight - financialPdfMargin;
-    const qreal footerHeight = QFontMetricsF(footerFont, &pdf).height();
-    const qreal bodyBottom = bottom - footerHeight - 8;
+    // Lines are 1.15 of their size: the Khmer-capable faces report far taller boxes than
+    // their Latin glyphs need, which would push a month's statement onto a second page.
+    const auto lineHeight = [](const QFont &font) { return font.pointSizeF() * 1.15; };
+    const qreal footerHeight = lineHeight(footerFont);
+    const qreal bodyBottom = bottom - footerHeight - 4;
     const qreal padX = 6, padY = 4;
 
     FinancialPdfTable statement{{QStringLiteral("Metric"), QStringLiteral("Amount (USD)")}, {}, {0.65, 0.35}};
@@ -256,7 +261,8 @@ QByteArray DataExportService::buildFinancialPdf(const FinancialReport &report,
                 return;
             painter.setFont(footerFont);
             painter.setPen(Qt::black);
-            painter.drawText(QRectF(left, bottom - footerHeight, width, footerHeight), Qt::AlignRight | Qt::AlignVCenter,
+            painter.drawText(QRectF(left, bottom - footerHeight, width, footerHeight),
+                             Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip,
                              QStringLiteral("Page %1 / %2").arg(page).arg(pageCount));
         };
         const auto room = [&](qreal height) {
@@ -269,19 +275,19 @@ QByteArray DataExportService::buildFinancialPdf(const FinancialReport &report,
             y = top;
         };
         const auto text = [&](const QString &content, const QFont &font) {
-            const qreal h = QFontMetricsF(font, &pdf).height();
+            const qreal h = lineHeight(font);
             room(h);
             if (paint) {
                 painter.setFont(font);
                 painter.setPen(Qt::black);
-                painter.drawText(QRectF(left, y, width, h), Qt::AlignLeft | Qt::AlignVCenter, content);
+                painter.drawText(QRectF(left, y, width, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, content);
             }
             y += h;
         };
         const auto gap = [&](qreal points) { y += points; };
         const auto table = [&](const FinancialPdfTable &t) {
             const auto drawRow = [&](const QStringList &cells, const QFont &font) {
-                const qreal h = QFontMetricsF(font, &pdf).height() + 2 * padY;
+                const qreal h = lineHeight(font) + 2 * padY;
                 if (!paint) {
                     y += h;
                     return;
@@ -296,13 +302,14 @@ QByteArray DataExportService::buildFinancialPdf(const FinancialReport &report,
                     painter.drawRect(box);
                     painter.setPen(Qt::black);
                     const Qt::Alignment align = k == 0 ? Qt::AlignLeft : Qt::AlignRight;
-                    painter.drawText(box.adjusted(padX, padY, -padX, -padY), align | Qt::AlignVCenter, cells.at(k));
+                    painter.drawText(box.adjusted(padX, padY, -padX, -padY), align | Qt::AlignVCenter | Qt::TextDontClip,
+                                     cells.at(k));
                     x += w;
                 }
                 y += h;
             };
-            const qreal rowHeight = QFontMetricsF(cellFont, &pdf).height() + 2 * padY;
-            const qreal headerHeight = QFontMetricsF(headerFont, &pdf).height() + 2 * padY;
+            const qreal rowHeight = lineHeight(cellFont) + 2 * padY;
+            const qreal headerHeight = lineHeight(headerFont) + 2 * padY;
             room(headerHeight + rowHeight);
             drawRow(t.headers, headerFont);
             for (const QStringList &row : t.rows) {

@@ -4,6 +4,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/reports/presentation/cubit/financial_report_cubit.h"
 #include "feature/reports/presentation/widgets/export_options_dialog.h"
@@ -199,6 +200,8 @@ QWidget *financialChannelCard(const char *name, const QString &icon, const QStri
                               const FinancialTotals &totals, QWidget *parent)
 {
     QFrame *card = financialCard(name, parent);
+    // The two cards share the row equally, whatever their contents.
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(6);
@@ -225,8 +228,8 @@ QWidget *financialChannelCard(const char *name, const QString &icon, const QStri
         {"net_revenue", totals.netRevenue}, {"cogs", totals.cogs}, {"net_profit", totals.netProfit}};
     for (const auto &[key, value] : rows) {
         auto *line = new QHBoxLayout;
-        QLabel *name = financialMuted(t(QStringLiteral("reports.financial.") + QString::fromLatin1(key)), card, 0.85);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QLabel *metric = financialMuted(t(QStringLiteral("reports.financial.") + QString::fromLatin1(key)), card, 0.85);
+        metric->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *amount = new QLabel(reportMoney(value), card);
         amount->setObjectName(QStringLiteral("financialChannelAmount_") + QString::fromLatin1(key));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -235,7 +238,7 @@ QWidget *financialChannelCard(const char *name, const QString &icon, const QStri
             f.setBold(true);
             amount->setFont(f);
         }
-        line->addWidget(name, 1);
+        line->addWidget(metric, 1);
         line->addWidget(amount);
         column->addLayout(line);
     }
