@@ -62,6 +62,7 @@
 #include "feature/reports/data/repositories/reports_repository_impl.h"
 #include "feature/reports/data/services/data_export_service.h"
 #include "feature/reports/presentation/cubit/financial_report_cubit.h"
+#include "feature/reports/presentation/cubit/inventory_report_cubit.h"
 #include "feature/reports/presentation/cubit/sales_report_cubit.h"
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
@@ -250,6 +251,9 @@ void registerFeatures(ServiceLocator &locator)
     });
     locator.registerFactory<FinancialReportCubit>([&locator] {
         return std::make_shared<FinancialReportCubit>(locator.get<ReportsRepository>(), locator.get<DataExportService>());
+    });
+    locator.registerFactory<InventoryReportCubit>([&locator] {
+        return std::make_shared<InventoryReportCubit>(locator.get<ReportsRepository>(), locator.get<DataExportService>());
     });
 }
 

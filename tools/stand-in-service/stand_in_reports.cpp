@@ -1,5 +1,7 @@
 #include "stand_in_routes.h"
+#include "stand_in_catalogue.h"
 #include "stand_in_sales_store.h"
+#include "stand_in_stock.h"
 
 #include "support/fake_service.h"
 
@@ -10,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -314,8 +317,86 @@ QJsonObject reportComparisonOf(const QJsonArray &seeded, const FakeRequest &requ
             {QStringLiteral("deltas"), deltas}};
 }
 
+// About 65 stock lines over the catalogue's products and the warehouses: 12 low, weighed goods
+// in halves, one line whose product and warehouse lost their names.
+QJsonArray seedInventoryLines()
+{
+    const QJsonArray &products = seededPosProducts();
+    const QList<QJsonObject> warehouses = seededStockStore()->warehouses;
+    QJsonArray lines;
+    if (products.isEmpty() || warehouses.isEmpty())
+        return lines;
+    for (int i = 0; i < 65; ++i) {
+        const QJsonObject product = products.at(i % products.size()).toObject();
+        const QJsonObject warehouse = warehouses.at((i / products.size() + i) % warehouses.size());
+        const bool low = i % 5 == 0 && i < 60;
+        const double reorder = 5 + i % 4 * 5;
+        double onHand = low ? (i % 3) + 1 : 20 + (i * 37) % 180;
+        if (i % 4 == 1)
+            onHand += 0.5; // sold by weight
+        const double reserved = i % 6 == 0 ? std::min(onHand, 2.0) : 0.0;
+        const double cost = reportCents(product.value(QStringLiteral("price")).toDouble() * 0.6);
+        QJsonObject line{{QStringLiteral("inventory_id"), QStringLiteral("66b1%1").arg(i, 20, 10, QLatin1Char('0'))},
+                         {QStringLiteral("product_id"), product.value(QStringLiteral("_id"))},
+                         {QStringLiteral("product_slug"), product.value(QStringLiteral("sku")).toString().toLower()},
+                         {QStringLiteral("variant_id"), QJsonValue()},
+                         {QStringLiteral("store_id"), QStringLiteral("65a000000000000000000001")},
+                         {QStringLiteral("warehouse_id"), warehouse.value(QStringLiteral("_id"))},
+                         {QStringLiteral("quantity"), onHand},
+                         {QStringLiteral("quantity_reserved"), reserved},
+                         {QStringLiteral("quantity_incoming"), i % 7 == 0 ? 24 : 0},
+                         {QStringLiteral("quantity_available"), onHand - reserved},
+                         {QStringLiteral("unit_cost"), cost},
+                         {QStringLiteral("extended_value"), reportCents(cost * onHand)},
+                         {QStringLiteral("reorder_level"), reorder},
+                         {QStringLiteral("is_low_stock"), low},
+                         {QStringLiteral("batch_number"), i % 3 == 0 ? QJsonValue(QStringLiteral("B-%1").arg(2400 + i)) : QJsonValue()},
+                         {QStringLiteral("last_count_date"), QStringLiteral("2026-11-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))}};
+        if (i != 37) {
+            line.insert(QStringLiteral("product_name"), product.value(QStringLiteral("name")));
+            line.insert(QStringLiteral("warehouse_name"), warehouse.value(QStringLiteral("name")));
+        }
+        if (i % 2 == 0)
+            line.insert(QStringLiteral("hs_code"), QStringLiteral("2101.%1").arg(11 + i % 9));
+        if (!product.value(QStringLiteral("sku")).toString().isEmpty())
+            line.insert(QStringLiteral("variant_sku"), product.value(QStringLiteral("sku")));
+        if (i % 9 == 4)
+            line.insert(QStringLiteral("expiry_date"), QStringLiteral("2027-0%1-15").arg(1 + i % 9));
+        lines.append(line);
+    }
+    return lines;
+}
+
+// One page of `rows` with the meta block of page and limit.
+QJsonObject reportPageAnswer(const QJsonArray &rows, const FakeRequest &request)
+{
+    const int limit = std::max(1, request.queryValue(QStringLiteral("limit")).toInt() > 0
+                                      ? request.queryValue(QStringLiteral("limit")).toInt()
+                                      : 20);
+    const int page = std::max(1, request.queryValue(QStringLiteral("page")).toInt());
+    QJsonArray slice;
+    for (qsizetype i = qsizetype(page - 1) * limit; i < rows.size() && i < qsizetype(page) * limit; ++i)
+        slice.append(rows.at(i));
+    const qint64 total = rows.size();
+    return {{QStringLiteral("success"), true},
+            {QStringLiteral("data"), slice},
+            {QStringLiteral("meta"), QJsonObject{{QStringLiteral("page"), page},
+                                                 {QStringLiteral("limit"), limit},
+                                                 {QStringLiteral("total"), total},
+                                                 {QStringLiteral("total_pages"), qint64((total + limit - 1) / limit)}}}};
+}
+
 void installReportRoutes(zv::testing::FakeService &service)
 {
+    auto inventory = std::make_shared<QJsonArray>(seedInventoryLines());
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/inventory"), [inventory](const FakeRequest &request) {
+        const bool lowOnly = request.queryValue(QStringLiteral("low_stock_only")) == QLatin1String("true");
+        QJsonArray rows;
+        for (const QJsonValue &line : *inventory)
+            if (!lowOnly || line.toObject().value(QStringLiteral("is_low_stock")).toBool())
+                rows.append(line);
+        return FakeResponse::body(200, reportPageAnswer(rows, request));
+    });
     auto seeded = std::make_shared<QJsonArray>(seedReportSales(QDateTime::currentDateTime()));
     service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/financial"), [seeded](const FakeRequest &request) {
         return FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true},

@@ -80,4 +80,11 @@ QCoro::Task<FinancialComparison> ReportsRepositoryImpl::getFinancialComparison(F
     co_return response.data ? std::move(*response.data) : FinancialComparison{};
 }
 
+QCoro::Task<ReportPage<InventoryReportRecord>> ReportsRepositoryImpl::getInventoryReport(InventoryReportFilter filter)
+{
+    auto response = co_await m_client->getOrdered<QList<InventoryReportRecord>>(
+        QStringLiteral("reports/inventory"), filter.toQueryParams(), &reportRecordsOf<InventoryReportRecord>);
+    co_return reportPageOf(std::move(response), filter.page);
+}
+
 } // namespace zv

@@ -19,6 +19,7 @@ public:
     QCoro::Task<ReportPage<SalesReportRecord>> getSalesReport(SalesReportFilter filter) override;
     QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter filter) override;
     QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter filter) override;
+    QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter filter) override;
 
 private:
     std::shared_ptr<ApiClient> m_client;

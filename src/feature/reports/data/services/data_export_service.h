@@ -20,6 +20,7 @@ namespace zv {
 
 struct FinancialComparison;
 struct FinancialReport;
+struct InventoryReportRecord;
 struct SalesFinancialSummary;
 struct SalesReportFilter;
 struct SalesReportRecord;
@@ -87,6 +88,13 @@ public:
     static QByteArray buildFinancialPdf(const FinancialReport &report,
                                         const std::optional<FinancialComparison> &comparison, const QString &period,
                                         const ReportPdfFonts &fonts, const QDateTime &now);
+
+    // The loaded stock lines: "xlsx" one "Inventory" sheet with typed numbers; any other format
+    // the generic table titled "Inventory Report".
+    QCoro::Task<void> exportInventory(QString format, QString path, QList<InventoryReportRecord> records);
+    static QStringList inventoryHeaders();
+    static QList<QStringList> inventoryTextRows(const QList<InventoryReportRecord> &records);
+    static XlsxSheet inventorySheet(std::shared_ptr<const QList<InventoryReportRecord>> records);
 
     static QString shortDate(const QString &dateText);
     static QString dayKey(const QString &dateText);

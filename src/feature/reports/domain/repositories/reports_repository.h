@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/reports/domain/entities/financial_report.h"
+#include "feature/reports/domain/entities/inventory_report.h"
 #include "feature/reports/domain/entities/report_page.h"
 #include "feature/reports/domain/entities/sales_report_filter.h"
 #include "feature/reports/domain/entities/sales_report_record.h"
@@ -20,6 +21,8 @@ public:
     virtual QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter filter) = 0;
     // The same query against the previous period of the same length.
     virtual QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter filter) = 0;
+    // One page of stock lines; without "meta" the page asked for is the only one.
+    virtual QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter filter) = 0;
 };
 
 } // namespace zv

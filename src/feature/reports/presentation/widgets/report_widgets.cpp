@@ -98,6 +98,12 @@ ReportBadgeLook reportChannelBadge(const QString &channel)
     return {channel.toUpper(), channel.toLower() == QLatin1String("online") ? ReportTone::blue : ReportTone::green};
 }
 
+ReportBadgeLook reportLowStockBadge(bool isLowStock)
+{
+    return isLowStock ? ReportBadgeLook{t("reports.shared.status_low"), ReportTone::red}
+                      : ReportBadgeLook{t("reports.shared.status_ok"), ReportTone::green};
+}
+
 QColor reportToneBackground(ReportTone tone)
 {
     switch (tone) {

@@ -43,6 +43,8 @@ struct ReportBadgeLook {
 ReportBadgeLook reportStatusBadge(const QString &status);
 // The channel pill: online in blue, any other channel in green.
 ReportBadgeLook reportChannelBadge(const QString &channel);
+// The low-stock pill: "Low" in red, else "OK" in green.
+ReportBadgeLook reportLowStockBadge(bool isLowStock);
 QColor reportToneBackground(ReportTone tone);
 QColor reportToneText(ReportTone tone);
 

@@ -49,6 +49,10 @@ public:
         reports.append(promise);
         co_return co_await promise->future();
     }
+    QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter) override
+    {
+        co_return ReportPage<InventoryReportRecord>{};
+    }
     QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter filter) override
     {
         calls.append(QStringLiteral("comparison"));

@@ -60,6 +60,10 @@ public:
         co_return co_await promise->future(); // rethrows a failure set on the promise
     }
     QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter) override { co_return FinancialReport{}; }
+    QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter) override
+    {
+        co_return ReportPage<InventoryReportRecord>{};
+    }
     QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter) override
     {
         co_return FinancialComparison{};

@@ -9,12 +9,16 @@
 #include "feature/reports/presentation/cubit/financial_report_cubit.h"
 #include "feature/reports/presentation/pages/financial_report_tab.h"
 #include "feature/reports/presentation/pages/reports_page.h"
+#include "feature/reports/presentation/widgets/export_options_dialog.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroFuture>
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPromise>
@@ -51,6 +55,10 @@ public:
             std::rethrow_exception(failure);
         co_return report;
     }
+    QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter) override
+    {
+        co_return ReportPage<InventoryReportRecord>{};
+    }
     QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter) override
     {
         ++comparisons;
@@ -80,6 +88,23 @@ public:
     };
     QList<Ask> asked;
     std::function<void(DateRange)> onPicked;
+};
+
+class FinTabSaveAs final : public SaveFileDialog {
+public:
+    QCoro::Task<std::optional<QString>> ask(SaveFileRequest request) override
+    {
+        requests.append(request);
+        co_return answer;
+    }
+    QList<SaveFileRequest> requests;
+    std::optional<QString> answer;
+};
+
+class FinTabHold final : public ReportHoldTimer {
+public:
+    void start(int, std::function<void()> done) override { pending.append(std::move(done)); }
+    QList<std::function<void()>> pending;
 };
 
 FinancialReport finTabReport()
@@ -122,7 +147,8 @@ protected:
         registry.registerTab(ReportTab::financial,
                              {[this] {
                                   auto cubit = std::make_shared<FinancialReportCubit>(
-                                      repository, std::make_shared<DataExportService>(QString()));
+                                      repository, std::make_shared<DataExportService>(QString()),
+                                      std::unique_ptr<ReportHoldTimer>(hold = new FinTabHold));
                                   made.append(cubit);
                                   return std::static_pointer_cast<StateHolder>(cubit);
                               },
@@ -152,7 +178,7 @@ protected:
     {
         ReportTabContext context;
         context.permissions = &permissions;
-        context.exportLocation = std::make_shared<ReportExportLocationService>(nullptr, &prefs);
+        context.exportLocation = std::make_shared<ReportExportLocationService>(saveAs, &prefs);
         context.rangePicker = picker;
         context.today = [today] { return today; };
         page = std::make_unique<ReportsPage>(context, registry);
@@ -191,6 +217,8 @@ protected:
     PermissionCubit permissions{nullptr, nullptr};
     std::shared_ptr<FinTabRepository> repository = std::make_shared<FinTabRepository>();
     std::shared_ptr<FinTabPicker> picker = std::make_shared<FinTabPicker>();
+    std::shared_ptr<FinTabSaveAs> saveAs = std::make_shared<FinTabSaveAs>();
+    FinTabHold *hold = nullptr;
     ReportTabRegistry registry;
     QList<std::shared_ptr<FinancialReportCubit>> made;
     std::unique_ptr<ReportsPage> page;
@@ -358,6 +386,39 @@ TEST_F(FinancialReportTabTest, WithoutTheExportPermissionTheBarIsEmpty)
     ASSERT_TRUE(settled(1));
     EXPECT_TRUE(find<QWidget>("financialExportBar")->isVisible());
     EXPECT_FALSE(find<QPushButton>("financialExport")->isVisibleTo(page.get()));
+}
+
+TEST_F(FinancialReportTabTest, TheExportWritesTheReportAndTheDialogClosesAfterTheHold)
+{
+    grantExport();
+    open();
+    testing::ToastRecorder toasts(page.get());
+    ASSERT_TRUE(settled(1));
+    saveAs->answer = dir.filePath(fq("march"));
+    QTest::mouseClick(find<QPushButton>("financialExport"), Qt::LeftButton);
+    ExportOptionsDialog *dialog = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&dialog] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<ExportOptionsDialog *>(w); d && d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    EXPECT_TRUE(dialog->isModal());
+    QTest::mouseClick(dialog->findChild<QPushButton *>(fq("exportButton")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([this] { return hold && !hold->pending.isEmpty(); }));
+    ASSERT_EQ(saveAs->requests.size(), 1);
+    EXPECT_TRUE(saveAs->requests.at(0).suggestedName.startsWith(fq("financial_report"))) << saveAs->requests.at(0).suggestedName.toStdString();
+    const QString written = dir.filePath(fq("march.csv"));
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_EQ(made.constLast()->state().status, FinancialStatus::exported);
+    ASSERT_TRUE(testing::waitUntil([&toasts] { return !toasts.texts().isEmpty(); }));
+    EXPECT_EQ(toasts.texts(), QStringList{t("reports.common.exported_to", {{"path", written}})});
+    QPointer<ExportOptionsDialog> shown(dialog);
+    EXPECT_TRUE(shown && shown->isVisible());
+    for (auto &done : std::exchange(hold->pending, {}))
+        done();
+    ASSERT_TRUE(testing::waitUntil([&shown] { return !shown || !shown->isVisible(); }));
+    EXPECT_EQ(made.constLast()->state().status, FinancialStatus::loaded);
 }
 
 TEST(FinancialRing, SectionsSharesAndColours)

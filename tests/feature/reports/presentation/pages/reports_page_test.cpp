@@ -50,6 +50,10 @@ public:
         co_return ReportPage<SalesReportRecord>{records, 1, 1, total};
     }
     QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter) override { co_return FinancialReport{}; }
+    QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter) override
+    {
+        co_return ReportPage<InventoryReportRecord>{};
+    }
     QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter) override
     {
         co_return FinancialComparison{};
