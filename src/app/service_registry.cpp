@@ -63,6 +63,7 @@
 #include "feature/reports/data/services/data_export_service.h"
 #include "feature/reports/presentation/cubit/financial_report_cubit.h"
 #include "feature/reports/presentation/cubit/inventory_report_cubit.h"
+#include "feature/reports/presentation/cubit/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/cubit/sales_report_cubit.h"
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
@@ -254,6 +255,10 @@ void registerFeatures(ServiceLocator &locator)
     });
     locator.registerFactory<InventoryReportCubit>([&locator] {
         return std::make_shared<InventoryReportCubit>(locator.get<ReportsRepository>(), locator.get<DataExportService>());
+    });
+    locator.registerFactory<InventoryTransactionsCubit>([&locator] {
+        return std::make_shared<InventoryTransactionsCubit>(locator.get<ReportsRepository>(),
+                                                            locator.get<DataExportService>());
     });
 }
 

@@ -386,8 +386,85 @@ QJsonObject reportPageAnswer(const QJsonArray &rows, const FakeRequest &request)
                                                  {QStringLiteral("total_pages"), qint64((total + limit - 1) / limit)}}}};
 }
 
+// About 90 movements over the last three weeks, newest first: the four types (one "in" sent in
+// lower case), one "RETURN" the console does not know, some without costs, one without a date.
+QJsonArray seedTransactionLines(const QDateTime &now)
+{
+    const QJsonArray &products = seededPosProducts();
+    const QList<QJsonObject> warehouses = seededStockStore()->warehouses;
+    const char *const types[] = {"IN", "OUT", "OUT", "TRANSFER", "ADJUST", "OUT", "IN"};
+    const char *const people[] = {"សុខា ចាន់", "Dara Keo", "ស្រីពៅ លី", "Vanna Sok"};
+    QJsonArray lines;
+    if (products.isEmpty() || warehouses.isEmpty())
+        return lines;
+    for (int i = 0; i < 90; ++i) {
+        const QJsonObject product = products.at((i * 7) % products.size()).toObject();
+        const QJsonObject warehouse = warehouses.at(i % warehouses.size());
+        QString type = QString::fromLatin1(types[i % int(std::size(types))]);
+        if (i == 13)
+            type = QStringLiteral("in");
+        if (i == 41)
+            type = QStringLiteral("RETURN");
+        double quantity = 1 + (i * 5) % 24;
+        if (type == QLatin1String("OUT"))
+            quantity = -quantity;
+        if (type == QLatin1String("ADJUST") && i % 2 == 0)
+            quantity = -(1 + i % 3);
+        const QDateTime at = now.addSecs(-qint64(i) * 5 * 3600 - 600);
+        QJsonObject line{{QStringLiteral("transaction_id"), QStringLiteral("66c2%1").arg(i, 20, 10, QLatin1Char('0'))},
+                         {QStringLiteral("date"), i == 57 ? QJsonValue() : QJsonValue(at.toUTC().toString(Qt::ISODate))},
+                         {QStringLiteral("product_id"), product.value(QStringLiteral("_id"))},
+                         {QStringLiteral("product_name"), product.value(QStringLiteral("name"))},
+                         {QStringLiteral("variant_id"), QJsonValue()},
+                         {QStringLiteral("warehouse_id"), warehouse.value(QStringLiteral("_id"))},
+                         {QStringLiteral("warehouse_name"), warehouse.value(QStringLiteral("name"))},
+                         {QStringLiteral("transaction_type"), type},
+                         {QStringLiteral("quantity"), quantity},
+                         {QStringLiteral("performed_by"), QString::fromUtf8(people[i % int(std::size(people))])},
+                         {QStringLiteral("remarks"), i % 4 == 0 ? QJsonValue(QStringLiteral("Weekly count")) : QJsonValue()}};
+        if (!product.value(QStringLiteral("sku")).toString().isEmpty())
+            line.insert(QStringLiteral("variant_sku"), product.value(QStringLiteral("sku")));
+        if (i % 6 != 5) {
+            const double unit = reportCents(product.value(QStringLiteral("price")).toDouble() * 0.6);
+            line.insert(QStringLiteral("unit_cost"), unit);
+            if (i % 3 != 2)
+                line.insert(QStringLiteral("total_cost"), reportCents(unit * std::fabs(quantity)));
+        }
+        if (i % 2 == 0)
+            line.insert(QStringLiteral("reference_id"), QStringLiteral("PO-%1").arg(3100 + i));
+        lines.append(line);
+    }
+    return lines;
+}
+
 void installReportRoutes(zv::testing::FakeService &service)
 {
+    auto movements = std::make_shared<QJsonArray>(seedTransactionLines(QDateTime::currentDateTime()));
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/inventory/transactions"),
+                      [movements](const FakeRequest &request) {
+                          const int offset = reportOffsetSeconds(request.queryValue(QStringLiteral("tz")));
+                          const QString type = request.queryValue(QStringLiteral("transaction_type")).toUpper();
+                          const QString from = request.queryValue(QStringLiteral("date_from"));
+                          const QString to = request.queryValue(QStringLiteral("date_to"));
+                          QJsonArray rows;
+                          for (const QJsonValue &value : *movements) {
+                              const QJsonObject line = value.toObject();
+                              if (!type.isEmpty() &&
+                                  line.value(QStringLiteral("transaction_type")).toString().toUpper() != type)
+                                  continue;
+                              if (!from.isEmpty() || !to.isEmpty()) {
+                                  const QDateTime at = QDateTime::fromString(line.value(QStringLiteral("date")).toString(),
+                                                                             Qt::ISODate);
+                                  if (!at.isValid())
+                                      continue;
+                                  const QString day = at.toOffsetFromUtc(offset).date().toString(Qt::ISODate);
+                                  if ((!from.isEmpty() && day < from) || (!to.isEmpty() && day > to))
+                                      continue;
+                              }
+                              rows.append(line);
+                          }
+                          return FakeResponse::body(200, reportPageAnswer(rows, request));
+                      });
     auto inventory = std::make_shared<QJsonArray>(seedInventoryLines());
     service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/inventory"), [inventory](const FakeRequest &request) {
         const bool lowOnly = request.queryValue(QStringLiteral("low_stock_only")) == QLatin1String("true");

@@ -87,4 +87,14 @@ QCoro::Task<ReportPage<InventoryReportRecord>> ReportsRepositoryImpl::getInvento
     co_return reportPageOf(std::move(response), filter.page);
 }
 
+// The movement filter reads the local offset itself.
+QCoro::Task<ReportPage<InventoryTransactionRecord>>
+ReportsRepositoryImpl::getInventoryTransactionsReport(InventoryTransactionFilter filter)
+{
+    auto response = co_await m_client->getOrdered<QList<InventoryTransactionRecord>>(
+        QStringLiteral("reports/inventory/transactions"), filter.toQueryParams(),
+        &reportRecordsOf<InventoryTransactionRecord>);
+    co_return reportPageOf(std::move(response), filter.page);
+}
+
 } // namespace zv

@@ -20,6 +20,8 @@ public:
     QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter filter) override;
     QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter filter) override;
     QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter filter) override;
+    QCoro::Task<ReportPage<InventoryTransactionRecord>>
+    getInventoryTransactionsReport(InventoryTransactionFilter filter) override;
 
 private:
     std::shared_ptr<ApiClient> m_client;

@@ -21,6 +21,7 @@ namespace zv {
 struct FinancialComparison;
 struct FinancialReport;
 struct InventoryReportRecord;
+struct InventoryTransactionRecord;
 struct SalesFinancialSummary;
 struct SalesReportFilter;
 struct SalesReportRecord;
@@ -95,6 +96,13 @@ public:
     static QStringList inventoryHeaders();
     static QList<QStringList> inventoryTextRows(const QList<InventoryReportRecord> &records);
     static XlsxSheet inventorySheet(std::shared_ptr<const QList<InventoryReportRecord>> records);
+
+    // The loaded movements: "xlsx" a "Summary" sheet and one sheet per day of the date as
+    // sent; any other format the generic table titled "Inventory Transactions".
+    QCoro::Task<void> exportTransactions(QString format, QString path, QList<InventoryTransactionRecord> records);
+    static QStringList transactionHeaders();
+    static QList<QStringList> transactionTextRows(const QList<InventoryTransactionRecord> &records);
+    static QList<XlsxSheet> transactionSheets(std::shared_ptr<const QList<InventoryTransactionRecord>> records);
 
     static QString shortDate(const QString &dateText);
     static QString dayKey(const QString &dateText);

@@ -2,6 +2,7 @@
 
 #include "feature/reports/domain/entities/financial_report.h"
 #include "feature/reports/domain/entities/inventory_report.h"
+#include "feature/reports/domain/entities/inventory_transaction_record.h"
 #include "feature/reports/domain/entities/report_page.h"
 #include "feature/reports/domain/entities/sales_report_filter.h"
 #include "feature/reports/domain/entities/sales_report_record.h"
@@ -23,6 +24,8 @@ public:
     virtual QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter filter) = 0;
     // One page of stock lines; without "meta" the page asked for is the only one.
     virtual QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter filter) = 0;
+    virtual QCoro::Task<ReportPage<InventoryTransactionRecord>>
+    getInventoryTransactionsReport(InventoryTransactionFilter filter) = 0;
 };
 
 } // namespace zv

@@ -111,6 +111,7 @@ QColor reportToneBackground(ReportTone tone)
     case ReportTone::red: return QColor(0xFF, 0xEB, 0xEE);
     case ReportTone::orange: return QColor(0xFF, 0xF3, 0xE0);
     case ReportTone::blue: return QColor(0xE3, 0xF2, 0xFD);
+    case ReportTone::purple: return QColor(0xF3, 0xE5, 0xF5);
     case ReportTone::grey: break;
     }
     return QColor(0xEE, 0xEE, 0xEE);
@@ -123,6 +124,7 @@ QColor reportToneText(ReportTone tone)
     case ReportTone::red: return QColor(0xC6, 0x28, 0x28);
     case ReportTone::orange: return QColor(0xE6, 0x51, 0x00);
     case ReportTone::blue: return QColor(0x15, 0x65, 0xC0);
+    case ReportTone::purple: return QColor(0x6A, 0x1B, 0x9A);
     case ReportTone::grey: break;
     }
     return QColor(0x61, 0x61, 0x61);

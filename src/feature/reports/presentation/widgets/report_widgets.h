@@ -31,7 +31,7 @@ QString reportPeriodLabel(const QString &key);
 // The first and last day of the month.
 DateRange reportRangeForMonth(int year, int month);
 
-enum class ReportTone { green, red, orange, blue, grey };
+enum class ReportTone { green, red, orange, blue, grey, purple };
 
 struct ReportBadgeLook {
     QString text;

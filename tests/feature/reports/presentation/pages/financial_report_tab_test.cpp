@@ -59,6 +59,10 @@ public:
     {
         co_return ReportPage<InventoryReportRecord>{};
     }
+    QCoro::Task<ReportPage<InventoryTransactionRecord>> getInventoryTransactionsReport(InventoryTransactionFilter) override
+    {
+        co_return ReportPage<InventoryTransactionRecord>{};
+    }
     QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter) override
     {
         ++comparisons;

@@ -204,6 +204,10 @@ public:
         co_return ReportPage<SalesReportRecord>{};
     }
     QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter) override { co_return FinancialReport{}; }
+    QCoro::Task<ReportPage<InventoryTransactionRecord>> getInventoryTransactionsReport(InventoryTransactionFilter) override
+    {
+        co_return ReportPage<InventoryTransactionRecord>{};
+    }
     QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter) override
     {
         co_return FinancialComparison{};
