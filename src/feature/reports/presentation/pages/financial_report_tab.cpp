@@ -117,6 +117,30 @@ QWidget *financialHeading(const QString &icon, const QString &text, QWidget *par
     return row;
 }
 
+// The label of a metric by its wire key; every key is written out in full.
+QString financialMetricLabel(QStringView key)
+{
+    if (key == u"gross_sales")
+        return t("reports.financial.gross_sales");
+    if (key == u"discounts")
+        return t("reports.financial.discounts");
+    if (key == u"net_sales")
+        return t("reports.financial.net_sales");
+    if (key == u"refunds")
+        return t("reports.financial.refunds");
+    if (key == u"net_revenue")
+        return t("reports.financial.net_revenue");
+    if (key == u"cogs")
+        return t("reports.financial.cogs");
+    if (key == u"gross_profit")
+        return t("reports.financial.gross_profit");
+    if (key == u"operating_expenses")
+        return t("reports.financial.operating_expenses");
+    if (key == u"net_profit")
+        return t("reports.financial.net_profit");
+    return key.toString();
+}
+
 enum class FinancialRowKind { line, deduction, subtotal, result };
 
 // One row of the income statement: the label on the left, the amount on the right.
@@ -126,7 +150,7 @@ void financialStatementRow(QVBoxLayout *column, QWidget *parent, const char *key
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     const QString keyText = QString::fromLatin1(key);
-    QString labelText = t(QStringLiteral("reports.financial.") + keyText);
+    QString labelText = financialMetricLabel(keyText);
     QString amountText = reportMoney(value);
     if (kind == FinancialRowKind::deduction) {
         labelText = QLatin1Char('(') + labelText + QLatin1Char(')');
@@ -228,7 +252,7 @@ QWidget *financialChannelCard(const char *name, const QString &icon, const QStri
         {"net_revenue", totals.netRevenue}, {"cogs", totals.cogs}, {"net_profit", totals.netProfit}};
     for (const auto &[key, value] : rows) {
         auto *line = new QHBoxLayout;
-        QLabel *metric = financialMuted(t(QStringLiteral("reports.financial.") + QString::fromLatin1(key)), card, 0.85);
+        QLabel *metric = financialMuted(financialMetricLabel(QString::fromLatin1(key)), card, 0.85);
         metric->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *amount = new QLabel(reportMoney(value), card);
         amount->setObjectName(QStringLiteral("financialChannelAmount_") + QString::fromLatin1(key));
@@ -309,7 +333,7 @@ QWidget *financialDeltaChip(const char *key, double percent, QWidget *parent)
     chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 14px; padding: 4px 10px; }")
                             .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb)));
     chip->setTextFormat(Qt::RichText);
-    chip->setText(t(QStringLiteral("reports.financial.") + QString::fromLatin1(key)).toHtmlEscaped() +
+    chip->setText(financialMetricLabel(QString::fromLatin1(key)).toHtmlEscaped() +
                   QStringLiteral(" <span style=\"color:%1; font-weight:700\">%2</span>")
                       .arg(look.colour.name(), look.text.toHtmlEscaped()));
     return chip;
@@ -417,7 +441,7 @@ QString financialSegmentLabel(const FinancialPieSegment &segment)
 {
     if (segment.key == QLatin1String("cogs") || segment.key == QLatin1String("operating_expenses") ||
         segment.key == QLatin1String("net_profit"))
-        return t(QStringLiteral("reports.financial.") + segment.key);
+        return financialMetricLabel(segment.key);
     return segment.label;
 }
 
