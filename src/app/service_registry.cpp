@@ -67,6 +67,9 @@
 #include "feature/promotion/data/repositories/promotion_repository_impl.h"
 #include "feature/reports/data/repositories/reports_repository_impl.h"
 #include "feature/reports/data/services/data_export_service.h"
+#include "feature/reports/presentation/cubit/financial_report_cubit.h"
+#include "feature/reports/presentation/cubit/inventory_report_cubit.h"
+#include "feature/reports/presentation/cubit/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/cubit/sales_report_cubit.h"
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
@@ -271,6 +274,16 @@ void registerFeatures(ServiceLocator &locator)
     locator.registerLazySingleton<DataExportService>([] { return std::make_shared<DataExportService>(); });
     locator.registerFactory<SalesReportCubit>([&locator] {
         return std::make_shared<SalesReportCubit>(locator.get<ReportsRepository>(), locator.get<DataExportService>());
+    });
+    locator.registerFactory<FinancialReportCubit>([&locator] {
+        return std::make_shared<FinancialReportCubit>(locator.get<ReportsRepository>(), locator.get<DataExportService>());
+    });
+    locator.registerFactory<InventoryReportCubit>([&locator] {
+        return std::make_shared<InventoryReportCubit>(locator.get<ReportsRepository>(), locator.get<DataExportService>());
+    });
+    locator.registerFactory<InventoryTransactionsCubit>([&locator] {
+        return std::make_shared<InventoryTransactionsCubit>(locator.get<ReportsRepository>(),
+                                                            locator.get<DataExportService>());
     });
 }
 

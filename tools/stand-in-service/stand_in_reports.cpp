@@ -1,14 +1,18 @@
 #include "stand_in_routes.h"
+#include "stand_in_catalogue.h"
 #include "stand_in_sales_store.h"
+#include "stand_in_stock.h"
 
 #include "support/fake_service.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -155,9 +159,331 @@ bool reportMatches(const QJsonObject &row, const FakeRequest &request, int offse
     return statusIs("order_status", wanted("pos_status"));
 }
 
+// The income statement of a set of sales. Costs follow the catalogue's: goods cost 60 % of
+// their net price; a seasonal line sold in odd months has no cost price yet and is counted as
+// missing. Online orders pay the platform's 5 % commission; KHQR and QR payments 1 % processing.
+struct ReportStatement {
+    double grossSales = 0, discounts = 0, salesTax = 0, refunds = 0, cogs = 0, commission = 0, processing = 0;
+    qint64 missingCostLines = 0;
+
+    void add(const QJsonObject &row)
+    {
+        const QString status = row.value(QStringLiteral("order_status")).toString().toLower();
+        const QString payment = row.value(QStringLiteral("payment_status")).toString().toLower();
+        if (status == QLatin1String("cancelled") || status == QLatin1String("voided") || status == QLatin1String("draft"))
+            return;
+        const double subtotal = row.value(QStringLiteral("subtotal")).toDouble();
+        const double discount = row.value(QStringLiteral("discount_amount")).toDouble();
+        const double net = subtotal - discount;
+        grossSales += subtotal;
+        discounts += discount;
+        salesTax += row.value(QStringLiteral("tax_amount")).toDouble();
+        if (status == QLatin1String("refunded") || payment == QLatin1String("refunded")) {
+            refunds += net;
+            return;
+        }
+        const QDateTime at = QDateTime::fromString(row.value(QStringLiteral("date")).toString(), Qt::ISODate);
+        const size_t serial = qHash(row.value(QStringLiteral("transaction_id")).toString());
+        if (serial % 23 == 0 && at.date().month() % 2 == 1)
+            ++missingCostLines;
+        else
+            cogs += net * 0.6;
+        commission += row.value(QStringLiteral("platform_fee")).toDouble();
+        const QString method = row.value(QStringLiteral("payment_method")).toString(row.value(QStringLiteral("payment_mode")).toString());
+        if (method == QLatin1String("khqr") || method == QLatin1String("qr"))
+            processing += net * 0.01;
+    }
+    double netSales() const { return grossSales - discounts; }
+    double netRevenue() const { return netSales() - refunds; }
+    double grossProfit() const { return netRevenue() - cogs; }
+    double operatingExpenses() const { return commission + processing; }
+    double netProfit() const { return grossProfit() - operatingExpenses(); }
+
+    QJsonObject toJson() const
+    {
+        return {{QStringLiteral("gross_sales"), reportCents(grossSales)},
+                {QStringLiteral("discounts"), reportCents(discounts)},
+                {QStringLiteral("sales_tax"), reportCents(salesTax)},
+                {QStringLiteral("refunds"), reportCents(refunds)},
+                {QStringLiteral("net_sales"), reportCents(netSales())},
+                {QStringLiteral("net_revenue"), reportCents(netRevenue())},
+                {QStringLiteral("cogs"), reportCents(cogs)},
+                {QStringLiteral("gross_profit"), reportCents(grossProfit())},
+                {QStringLiteral("operating_expenses"), reportCents(operatingExpenses())},
+                {QStringLiteral("net_profit"), reportCents(netProfit())},
+                {QStringLiteral("missing_cost_lines"), missingCostLines}};
+    }
+};
+
+struct ReportChannels {
+    ReportStatement total, online, pos;
+    const ReportStatement &of(const QString &scope) const
+    {
+        return scope == QLatin1String("online") ? online : scope == QLatin1String("pos") ? pos : total;
+    }
+};
+
+// Every seeded and recorded sale of the days [from, to] (either open) in the zone's local days.
+ReportChannels reportChannelsOf(const QJsonArray &seeded, const QDate &from, const QDate &to, int offset)
+{
+    ReportChannels out;
+    const auto consider = [&](const QJsonObject &row) {
+        const QDate day =
+            QDateTime::fromString(row.value(QStringLiteral("date")).toString(), Qt::ISODate).toOffsetFromUtc(offset).date();
+        if ((from.isValid() && day < from) || (to.isValid() && day > to))
+            return;
+        out.total.add(row);
+        (row.value(QStringLiteral("channel")).toString() == QLatin1String("online") ? out.online : out.pos).add(row);
+    };
+    for (const QJsonValue &row : seeded)
+        consider(row.toObject());
+    for (const QJsonValue &sale : SalesStore::shared().sales())
+        consider(reportRowOfPosSale(sale.toObject()));
+    return out;
+}
+
+QString reportScopeOf(const FakeRequest &request)
+{
+    const QString type = request.queryValue(QStringLiteral("query_type"));
+    return type == QLatin1String("online") || type == QLatin1String("pos") ? type : QStringLiteral("all");
+}
+
+QJsonObject reportPeriodOf(const QDate &from, const QDate &to)
+{
+    const auto text = [](const QDate &d) { return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue(); };
+    return {{QStringLiteral("from"), text(from)}, {QStringLiteral("to"), text(to)}};
+}
+
+QJsonObject reportFinancialOf(const QJsonArray &seeded, const FakeRequest &request)
+{
+    const int offset = reportOffsetSeconds(request.queryValue(QStringLiteral("tz")));
+    const QDate from = QDate::fromString(request.queryValue(QStringLiteral("date_from")), Qt::ISODate);
+    const QDate to = QDate::fromString(request.queryValue(QStringLiteral("date_to")), Qt::ISODate);
+    const QString scope = reportScopeOf(request);
+    const ReportChannels channels = reportChannelsOf(seeded, from, to, offset);
+    const ReportStatement &summary = channels.of(scope);
+    const QJsonArray segments{
+        QJsonObject{{QStringLiteral("key"), QStringLiteral("cogs")}, {QStringLiteral("label"), QStringLiteral("COGS")},
+                    {QStringLiteral("amount"), reportCents(summary.cogs)}},
+        QJsonObject{{QStringLiteral("key"), QStringLiteral("operating_expenses")},
+                    {QStringLiteral("label"), QStringLiteral("Platform commission")},
+                    {QStringLiteral("amount"), reportCents(summary.commission)}},
+        QJsonObject{{QStringLiteral("key"), QStringLiteral("payment_processing")},
+                    {QStringLiteral("label"), QString::fromUtf8("ថ្លៃទូទាត់ KHQR · Payment processing")},
+                    {QStringLiteral("amount"), reportCents(summary.processing)}},
+        QJsonObject{{QStringLiteral("key"), QStringLiteral("net_profit")}, {QStringLiteral("label"), QStringLiteral("Net profit")},
+                    {QStringLiteral("amount"), reportCents(summary.netProfit())}}};
+    return {{QStringLiteral("query_type"), scope},
+            {QStringLiteral("period"), reportPeriodOf(from, to)},
+            {QStringLiteral("summary"), summary.toJson()},
+            {QStringLiteral("channels"), QJsonObject{{QStringLiteral("total"), channels.total.toJson()},
+                                                     {QStringLiteral("online"), channels.online.toJson()},
+                                                     {QStringLiteral("pos"), channels.pos.toJson()}}},
+            {QStringLiteral("expenses"), QJsonObject{{QStringLiteral("platform_commission"), reportCents(summary.commission)},
+                                                     {QStringLiteral("commission_rate"), 0.05}}},
+            {QStringLiteral("pie"), QJsonObject{{QStringLiteral("basis_amount"), reportCents(summary.netRevenue())},
+                                                {QStringLiteral("segments"), segments}}}};
+}
+
+// The period against the one before it of the same length; a change from nothing is null.
+QJsonObject reportComparisonOf(const QJsonArray &seeded, const FakeRequest &request)
+{
+    const int offset = reportOffsetSeconds(request.queryValue(QStringLiteral("tz")));
+    const QDate from = QDate::fromString(request.queryValue(QStringLiteral("date_from")), Qt::ISODate);
+    const QDate to = QDate::fromString(request.queryValue(QStringLiteral("date_to")), Qt::ISODate);
+    const QString scope = reportScopeOf(request);
+    const ReportStatement current = reportChannelsOf(seeded, from, to, offset).of(scope);
+    QDate previousFrom, previousTo;
+    ReportStatement previous;
+    if (from.isValid() && to.isValid() && from <= to) {
+        previousTo = from.addDays(-1);
+        previousFrom = previousTo.addDays(-from.daysTo(to));
+        previous = reportChannelsOf(seeded, previousFrom, previousTo, offset).of(scope);
+    }
+    const QJsonObject now = current.toJson();
+    const QJsonObject before = previous.toJson();
+    QJsonObject deltas;
+    for (const char *key : {"gross_sales", "discounts", "refunds", "net_sales", "net_revenue", "cogs", "gross_profit",
+                            "operating_expenses", "net_profit"}) {
+        const QString k = QString::fromLatin1(key);
+        const double was = before.value(k).toDouble();
+        deltas.insert(k, was == 0 ? QJsonValue() : QJsonValue(std::round((now.value(k).toDouble() - was) / std::fabs(was) * 10000.0) / 100.0));
+    }
+    return {{QStringLiteral("query_type"), scope},
+            {QStringLiteral("current"), QJsonObject{{QStringLiteral("period"), reportPeriodOf(from, to)},
+                                                    {QStringLiteral("summary"), now}}},
+            {QStringLiteral("previous"), QJsonObject{{QStringLiteral("period"), reportPeriodOf(previousFrom, previousTo)},
+                                                     {QStringLiteral("summary"), before}}},
+            {QStringLiteral("deltas"), deltas}};
+}
+
+// About 65 stock lines over the catalogue's products and the warehouses: 12 low, weighed goods
+// in halves, one line whose product and warehouse lost their names.
+QJsonArray seedInventoryLines()
+{
+    const QJsonArray &products = seededPosProducts();
+    const QList<QJsonObject> warehouses = seededStockStore()->warehouses;
+    QJsonArray lines;
+    if (products.isEmpty() || warehouses.isEmpty())
+        return lines;
+    for (int i = 0; i < 65; ++i) {
+        const QJsonObject product = products.at(i % products.size()).toObject();
+        const QJsonObject warehouse = warehouses.at((i / products.size() + i) % warehouses.size());
+        const bool low = i % 5 == 0 && i < 60;
+        const double reorder = 5 + i % 4 * 5;
+        double onHand = low ? (i % 3) + 1 : 20 + (i * 37) % 180;
+        if (i % 4 == 1)
+            onHand += 0.5; // sold by weight
+        const double reserved = i % 6 == 0 ? std::min(onHand, 2.0) : 0.0;
+        const double cost = reportCents(product.value(QStringLiteral("price")).toDouble() * 0.6);
+        QJsonObject line{{QStringLiteral("inventory_id"), QStringLiteral("66b1%1").arg(i, 20, 10, QLatin1Char('0'))},
+                         {QStringLiteral("product_id"), product.value(QStringLiteral("_id"))},
+                         {QStringLiteral("product_slug"), product.value(QStringLiteral("sku")).toString().toLower()},
+                         {QStringLiteral("variant_id"), QJsonValue()},
+                         {QStringLiteral("store_id"), QStringLiteral("65a000000000000000000001")},
+                         {QStringLiteral("warehouse_id"), warehouse.value(QStringLiteral("_id"))},
+                         {QStringLiteral("quantity"), onHand},
+                         {QStringLiteral("quantity_reserved"), reserved},
+                         {QStringLiteral("quantity_incoming"), i % 7 == 0 ? 24 : 0},
+                         {QStringLiteral("quantity_available"), onHand - reserved},
+                         {QStringLiteral("unit_cost"), cost},
+                         {QStringLiteral("extended_value"), reportCents(cost * onHand)},
+                         {QStringLiteral("reorder_level"), reorder},
+                         {QStringLiteral("is_low_stock"), low},
+                         {QStringLiteral("batch_number"), i % 3 == 0 ? QJsonValue(QStringLiteral("B-%1").arg(2400 + i)) : QJsonValue()},
+                         {QStringLiteral("last_count_date"), QStringLiteral("2026-11-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))}};
+        if (i != 37) {
+            line.insert(QStringLiteral("product_name"), product.value(QStringLiteral("name")));
+            line.insert(QStringLiteral("warehouse_name"), warehouse.value(QStringLiteral("name")));
+        }
+        if (i % 2 == 0)
+            line.insert(QStringLiteral("hs_code"), QStringLiteral("2101.%1").arg(11 + i % 9));
+        if (!product.value(QStringLiteral("sku")).toString().isEmpty())
+            line.insert(QStringLiteral("variant_sku"), product.value(QStringLiteral("sku")));
+        if (i % 9 == 4)
+            line.insert(QStringLiteral("expiry_date"), QStringLiteral("2027-0%1-15").arg(1 + i % 9));
+        lines.append(line);
+    }
+    return lines;
+}
+
+// One page of `rows` with the meta block of page and limit.
+QJsonObject reportPageAnswer(const QJsonArray &rows, const FakeRequest &request)
+{
+    const int limit = std::max(1, request.queryValue(QStringLiteral("limit")).toInt() > 0
+                                      ? request.queryValue(QStringLiteral("limit")).toInt()
+                                      : 20);
+    const int page = std::max(1, request.queryValue(QStringLiteral("page")).toInt());
+    QJsonArray slice;
+    for (qsizetype i = qsizetype(page - 1) * limit; i < rows.size() && i < qsizetype(page) * limit; ++i)
+        slice.append(rows.at(i));
+    const qint64 total = rows.size();
+    return {{QStringLiteral("success"), true},
+            {QStringLiteral("data"), slice},
+            {QStringLiteral("meta"), QJsonObject{{QStringLiteral("page"), page},
+                                                 {QStringLiteral("limit"), limit},
+                                                 {QStringLiteral("total"), total},
+                                                 {QStringLiteral("total_pages"), qint64((total + limit - 1) / limit)}}}};
+}
+
+// About 90 movements over the last three weeks, newest first: the four types (one "in" sent in
+// lower case), one "RETURN" the console does not know, some without costs, one without a date.
+QJsonArray seedTransactionLines(const QDateTime &now)
+{
+    const QJsonArray &products = seededPosProducts();
+    const QList<QJsonObject> warehouses = seededStockStore()->warehouses;
+    const char *const types[] = {"IN", "OUT", "OUT", "TRANSFER", "ADJUST", "OUT", "IN"};
+    const char *const people[] = {"សុខា ចាន់", "Dara Keo", "ស្រីពៅ លី", "Vanna Sok"};
+    QJsonArray lines;
+    if (products.isEmpty() || warehouses.isEmpty())
+        return lines;
+    for (int i = 0; i < 90; ++i) {
+        const QJsonObject product = products.at((i * 7) % products.size()).toObject();
+        const QJsonObject warehouse = warehouses.at(i % warehouses.size());
+        QString type = QString::fromLatin1(types[i % int(std::size(types))]);
+        if (i == 13)
+            type = QStringLiteral("in");
+        if (i == 41)
+            type = QStringLiteral("RETURN");
+        double quantity = 1 + (i * 5) % 24;
+        if (type == QLatin1String("OUT"))
+            quantity = -quantity;
+        if (type == QLatin1String("ADJUST") && i % 2 == 0)
+            quantity = -(1 + i % 3);
+        const QDateTime at = now.addSecs(-qint64(i) * 5 * 3600 - 600);
+        QJsonObject line{{QStringLiteral("transaction_id"), QStringLiteral("66c2%1").arg(i, 20, 10, QLatin1Char('0'))},
+                         {QStringLiteral("date"), i == 57 ? QJsonValue() : QJsonValue(at.toUTC().toString(Qt::ISODate))},
+                         {QStringLiteral("product_id"), product.value(QStringLiteral("_id"))},
+                         {QStringLiteral("product_name"), product.value(QStringLiteral("name"))},
+                         {QStringLiteral("variant_id"), QJsonValue()},
+                         {QStringLiteral("warehouse_id"), warehouse.value(QStringLiteral("_id"))},
+                         {QStringLiteral("warehouse_name"), warehouse.value(QStringLiteral("name"))},
+                         {QStringLiteral("transaction_type"), type},
+                         {QStringLiteral("quantity"), quantity},
+                         {QStringLiteral("performed_by"), QString::fromUtf8(people[i % int(std::size(people))])},
+                         {QStringLiteral("remarks"), i % 4 == 0 ? QJsonValue(QStringLiteral("Weekly count")) : QJsonValue()}};
+        if (!product.value(QStringLiteral("sku")).toString().isEmpty())
+            line.insert(QStringLiteral("variant_sku"), product.value(QStringLiteral("sku")));
+        if (i % 6 != 5) {
+            const double unit = reportCents(product.value(QStringLiteral("price")).toDouble() * 0.6);
+            line.insert(QStringLiteral("unit_cost"), unit);
+            if (i % 3 != 2)
+                line.insert(QStringLiteral("total_cost"), reportCents(unit * std::fabs(quantity)));
+        }
+        if (i % 2 == 0)
+            line.insert(QStringLiteral("reference_id"), QStringLiteral("PO-%1").arg(3100 + i));
+        lines.append(line);
+    }
+    return lines;
+}
+
 void installReportRoutes(zv::testing::FakeService &service)
 {
+    auto movements = std::make_shared<QJsonArray>(seedTransactionLines(QDateTime::currentDateTime()));
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/inventory/transactions"),
+                      [movements](const FakeRequest &request) {
+                          const int offset = reportOffsetSeconds(request.queryValue(QStringLiteral("tz")));
+                          const QString type = request.queryValue(QStringLiteral("transaction_type")).toUpper();
+                          const QString from = request.queryValue(QStringLiteral("date_from"));
+                          const QString to = request.queryValue(QStringLiteral("date_to"));
+                          QJsonArray rows;
+                          for (const QJsonValue &value : *movements) {
+                              const QJsonObject line = value.toObject();
+                              if (!type.isEmpty() &&
+                                  line.value(QStringLiteral("transaction_type")).toString().toUpper() != type)
+                                  continue;
+                              if (!from.isEmpty() || !to.isEmpty()) {
+                                  const QDateTime at = QDateTime::fromString(line.value(QStringLiteral("date")).toString(),
+                                                                             Qt::ISODate);
+                                  if (!at.isValid())
+                                      continue;
+                                  const QString day = at.toOffsetFromUtc(offset).date().toString(Qt::ISODate);
+                                  if ((!from.isEmpty() && day < from) || (!to.isEmpty() && day > to))
+                                      continue;
+                              }
+                              rows.append(line);
+                          }
+                          return FakeResponse::body(200, reportPageAnswer(rows, request));
+                      });
+    auto inventory = std::make_shared<QJsonArray>(seedInventoryLines());
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/inventory"), [inventory](const FakeRequest &request) {
+        const bool lowOnly = request.queryValue(QStringLiteral("low_stock_only")) == QLatin1String("true");
+        QJsonArray rows;
+        for (const QJsonValue &line : *inventory)
+            if (!lowOnly || line.toObject().value(QStringLiteral("is_low_stock")).toBool())
+                rows.append(line);
+        return FakeResponse::body(200, reportPageAnswer(rows, request));
+    });
     auto seeded = std::make_shared<QJsonArray>(seedReportSales(QDateTime::currentDateTime()));
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/financial"), [seeded](const FakeRequest &request) {
+        return FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true},
+                                                   {QStringLiteral("data"), reportFinancialOf(*seeded, request)}});
+    });
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/financial/comparison"),
+                      [seeded](const FakeRequest &request) {
+                          return FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true},
+                                                                     {QStringLiteral("data"), reportComparisonOf(*seeded, request)}});
+                      });
     service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/sales"), [seeded](const FakeRequest &request) {
         const int offset = reportOffsetSeconds(request.queryValue(QStringLiteral("tz")));
         QJsonArray rows;

@@ -43,6 +43,14 @@ template <class Record> ReportPage<Record> reportPageOf(ApiResponse<QList<Record
     return page;
 }
 
+// A data value that is not an object fails the read; no data at all gives the empty record.
+template <class Record> Record reportObjectOf(const QJsonValue &data)
+{
+    if (!data.isObject())
+        throw json::JsonReadError("field \"data\" must be an object");
+    return Record::fromJson(data.toObject());
+}
+
 } // namespace
 
 ReportsRepositoryImpl::ReportsRepositoryImpl(std::shared_ptr<ApiClient> client, TzOffset tzOffset)
@@ -54,6 +62,38 @@ QCoro::Task<ReportPage<SalesReportRecord>> ReportsRepositoryImpl::getSalesReport
 {
     auto response = co_await m_client->getOrdered<QList<SalesReportRecord>>(
         QStringLiteral("reports/sales"), filter.toQueryParams(m_tzOffset()), &reportRecordsOf<SalesReportRecord>);
+    co_return reportPageOf(std::move(response), filter.page);
+}
+
+QCoro::Task<FinancialReport> ReportsRepositoryImpl::getFinancialReport(FinancialReportFilter filter)
+{
+    auto response = co_await m_client->getOrdered<FinancialReport>(
+        QStringLiteral("reports/financial"), filter.toQueryParams(m_tzOffset()), &reportObjectOf<FinancialReport>);
+    co_return response.data ? std::move(*response.data) : FinancialReport{};
+}
+
+QCoro::Task<FinancialComparison> ReportsRepositoryImpl::getFinancialComparison(FinancialReportFilter filter)
+{
+    auto response = co_await m_client->getOrdered<FinancialComparison>(QStringLiteral("reports/financial/comparison"),
+                                                                       filter.toQueryParams(m_tzOffset()),
+                                                                       &reportObjectOf<FinancialComparison>);
+    co_return response.data ? std::move(*response.data) : FinancialComparison{};
+}
+
+QCoro::Task<ReportPage<InventoryReportRecord>> ReportsRepositoryImpl::getInventoryReport(InventoryReportFilter filter)
+{
+    auto response = co_await m_client->getOrdered<QList<InventoryReportRecord>>(
+        QStringLiteral("reports/inventory"), filter.toQueryParams(), &reportRecordsOf<InventoryReportRecord>);
+    co_return reportPageOf(std::move(response), filter.page);
+}
+
+// The movement filter reads the local offset itself.
+QCoro::Task<ReportPage<InventoryTransactionRecord>>
+ReportsRepositoryImpl::getInventoryTransactionsReport(InventoryTransactionFilter filter)
+{
+    auto response = co_await m_client->getOrdered<QList<InventoryTransactionRecord>>(
+        QStringLiteral("reports/inventory/transactions"), filter.toQueryParams(),
+        &reportRecordsOf<InventoryTransactionRecord>);
     co_return reportPageOf(std::move(response), filter.page);
 }
 

@@ -17,6 +17,11 @@ public:
     explicit ReportsRepositoryImpl(std::shared_ptr<ApiClient> client, TzOffset tzOffset = {});
 
     QCoro::Task<ReportPage<SalesReportRecord>> getSalesReport(SalesReportFilter filter) override;
+    QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter filter) override;
+    QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter filter) override;
+    QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter filter) override;
+    QCoro::Task<ReportPage<InventoryTransactionRecord>>
+    getInventoryTransactionsReport(InventoryTransactionFilter filter) override;
 
 private:
     std::shared_ptr<ApiClient> m_client;

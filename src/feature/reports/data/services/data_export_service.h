@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace QCoro {
 template <typename T> class Task;
@@ -17,6 +18,10 @@ template <typename T> class Task;
 
 namespace zv {
 
+struct FinancialComparison;
+struct FinancialReport;
+struct InventoryReportRecord;
+struct InventoryTransactionRecord;
 struct SalesFinancialSummary;
 struct SalesReportFilter;
 struct SalesReportRecord;
@@ -68,6 +73,36 @@ public:
     static QByteArray buildSalesPdf(const QList<QStringList> &rows, const QString &period,
                                     const SalesFinancialSummary &summary, const ReportPdfFonts &fonts,
                                     const QDateTime &now);
+
+    // The financial report: heading, income statement, the channels side by side and, when
+    // one came with the report, the comparison with the previous period. Any format but
+    // "csv", "pdf" and "xlsx" fails with "Unsupported format: <format>" before anything is built.
+    QCoro::Task<void> exportFinancial(FinancialReport report, std::optional<FinancialComparison> comparison,
+                                      QString format, QString path, QString periodLabel);
+
+    // The parts of the financial documents, for tests.
+    static QString buildFinancialCsv(const FinancialReport &report, const std::optional<FinancialComparison> &comparison,
+                                     const QString &period, const QDateTime &now);
+    static QList<XlsxSheet> financialSheets(const FinancialReport &report,
+                                            const std::optional<FinancialComparison> &comparison,
+                                            const QString &period, const QDateTime &now);
+    static QByteArray buildFinancialPdf(const FinancialReport &report,
+                                        const std::optional<FinancialComparison> &comparison, const QString &period,
+                                        const ReportPdfFonts &fonts, const QDateTime &now);
+
+    // The loaded stock lines: "xlsx" one "Inventory" sheet with typed numbers; any other format
+    // the generic table titled "Inventory Report".
+    QCoro::Task<void> exportInventory(QString format, QString path, QList<InventoryReportRecord> records);
+    static QStringList inventoryHeaders();
+    static QList<QStringList> inventoryTextRows(const QList<InventoryReportRecord> &records);
+    static XlsxSheet inventorySheet(std::shared_ptr<const QList<InventoryReportRecord>> records);
+
+    // The loaded movements: "xlsx" a "Summary" sheet and one sheet per day of the date as
+    // sent; any other format the generic table titled "Inventory Transactions".
+    QCoro::Task<void> exportTransactions(QString format, QString path, QList<InventoryTransactionRecord> records);
+    static QStringList transactionHeaders();
+    static QList<QStringList> transactionTextRows(const QList<InventoryTransactionRecord> &records);
+    static QList<XlsxSheet> transactionSheets(std::shared_ptr<const QList<InventoryTransactionRecord>> records);
 
     static QString shortDate(const QString &dateText);
     static QString dayKey(const QString &dateText);

@@ -21,6 +21,9 @@
 
 namespace zv {
 
+// A filter's copy for another page; a filter without `withPage` brings its own overload.
+template <class Filter> Filter reportFilterWithPage(const Filter &filter, int page) { return filter.withPage(page); }
+
 // The state of every paged report holder: one record with a status.
 template <class Record, class Filter> struct ReportState {
     ReportStatus status = ReportStatus::idle;
@@ -109,7 +112,7 @@ public:
         }
     }
 
-    QCoro::Task<void> applyFilter(Filter filter) { return load(filter.withPage(1)); }
+    QCoro::Task<void> applyFilter(Filter filter) { return load(reportFilterWithPage(filter, 1)); }
 
     QCoro::Task<void> loadMore()
     {
@@ -118,7 +121,7 @@ public:
             now.status == ReportStatus::loading)
             co_return;
         const quint64 id = m_generation;
-        const Filter advanced = now.filter.withPage(now.currentPage + 1);
+        const Filter advanced = reportFilterWithPage(now.filter, now.currentPage + 1);
         State busy = now;
         busy.status = ReportStatus::loadingMore;
         this->emit(std::move(busy));

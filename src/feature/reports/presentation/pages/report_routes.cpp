@@ -3,6 +3,9 @@
 #include "core/services/translator.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/reports/data/services/report_export_location_service.h"
+#include "feature/reports/presentation/pages/financial_report_tab.h"
+#include "feature/reports/presentation/pages/inventory_report_tab.h"
+#include "feature/reports/presentation/pages/inventory_transactions_tab.h"
 #include "feature/reports/presentation/pages/reports_page.h"
 #include "feature/reports/presentation/pages/sales_report_tab.h"
 #include "shared/widgets/date_range_picker.h"
@@ -13,7 +16,13 @@
 
 namespace zv {
 
-void registerReportTabs() { registerSalesReportTab(ReportTabRegistry::shared()); }
+void registerReportTabs()
+{
+    registerFinancialReportTab(ReportTabRegistry::shared());
+    registerSalesReportTab(ReportTabRegistry::shared());
+    registerInventoryReportTab(ReportTabRegistry::shared());
+    registerInventoryTransactionsTab(ReportTabRegistry::shared());
+}
 
 QWidget *buildReportsRoutePage(PermissionCubit *permissions)
 {

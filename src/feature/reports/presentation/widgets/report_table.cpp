@@ -35,7 +35,9 @@ public:
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &plain, painter, widget); // background only
         const QString raw = index.data(Qt::DisplayRole).toString();
         const ReportBadgeLook look =
-            kind == ReportCellKind::statusBadge ? reportStatusBadge(raw) : reportChannelBadge(raw);
+            kind == ReportCellKind::statusBadge    ? reportStatusBadge(raw)
+            : kind == ReportCellKind::channelBadge ? reportChannelBadge(raw)
+                                                   : ReportBadgeLook{raw, ReportTone(index.data(ReportTableModel::toneRole).toInt())};
         const ReportTone tone = look.tone;
         const QString text = look.text;
         QFont small = option.font;
@@ -122,6 +124,8 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
             return int(reportStatusBadge(c.text).tone);
         if (c.kind == ReportCellKind::channelBadge)
             return int(reportChannelBadge(c.text).tone);
+        if (c.kind == ReportCellKind::badge)
+            return int(c.tone);
         return {};
     }
     default: return {};

@@ -14,7 +14,8 @@
 
 namespace zv {
 
-enum class ReportCellKind { text, statusBadge, channelBadge };
+// `badge` paints the cell's text in a pill of the cell's tone.
+enum class ReportCellKind { text, statusBadge, channelBadge, badge };
 
 struct ReportCell {
     ReportCell() = default;
@@ -28,6 +29,14 @@ struct ReportCell {
     std::optional<QColor> color;
     bool bold = false;
     bool medium = false;
+    ReportTone tone = ReportTone::grey; // of a `badge` cell
+
+    static ReportCell ofBadge(const ReportBadgeLook &look)
+    {
+        ReportCell c{look.text, ReportCellKind::badge};
+        c.tone = look.tone;
+        return c;
+    }
 };
 
 struct ReportColumn {

@@ -98,6 +98,12 @@ ReportBadgeLook reportChannelBadge(const QString &channel)
     return {channel.toUpper(), channel.toLower() == QLatin1String("online") ? ReportTone::blue : ReportTone::green};
 }
 
+ReportBadgeLook reportLowStockBadge(bool isLowStock)
+{
+    return isLowStock ? ReportBadgeLook{t("reports.shared.status_low"), ReportTone::red}
+                      : ReportBadgeLook{t("reports.shared.status_ok"), ReportTone::green};
+}
+
 QColor reportToneBackground(ReportTone tone)
 {
     switch (tone) {
@@ -105,6 +111,7 @@ QColor reportToneBackground(ReportTone tone)
     case ReportTone::red: return QColor(0xFF, 0xEB, 0xEE);
     case ReportTone::orange: return QColor(0xFF, 0xF3, 0xE0);
     case ReportTone::blue: return QColor(0xE3, 0xF2, 0xFD);
+    case ReportTone::purple: return QColor(0xF3, 0xE5, 0xF5);
     case ReportTone::grey: break;
     }
     return QColor(0xEE, 0xEE, 0xEE);
@@ -117,6 +124,7 @@ QColor reportToneText(ReportTone tone)
     case ReportTone::red: return QColor(0xC6, 0x28, 0x28);
     case ReportTone::orange: return QColor(0xE6, 0x51, 0x00);
     case ReportTone::blue: return QColor(0x15, 0x65, 0xC0);
+    case ReportTone::purple: return QColor(0x6A, 0x1B, 0x9A);
     case ReportTone::grey: break;
     }
     return QColor(0x61, 0x61, 0x61);

@@ -31,7 +31,7 @@ QString reportPeriodLabel(const QString &key);
 // The first and last day of the month.
 DateRange reportRangeForMonth(int year, int month);
 
-enum class ReportTone { green, red, orange, blue, grey };
+enum class ReportTone { green, red, orange, blue, grey, purple };
 
 struct ReportBadgeLook {
     QString text;
@@ -43,6 +43,8 @@ struct ReportBadgeLook {
 ReportBadgeLook reportStatusBadge(const QString &status);
 // The channel pill: online in blue, any other channel in green.
 ReportBadgeLook reportChannelBadge(const QString &channel);
+// The low-stock pill: "Low" in red, else "OK" in green.
+ReportBadgeLook reportLowStockBadge(bool isLowStock);
 QColor reportToneBackground(ReportTone tone);
 QColor reportToneText(ReportTone tone);
 

@@ -76,6 +76,48 @@ TEST_F(StandInReportsTest, ThisMonthHoldsBothChannelsAndEveryStatus)
     EXPECT_GE(year.records.size(), month.records.size());
 }
 
+TEST_F(StandInReportsTest, TheFinancialStatementFollowsThePeriodAndTheChannel)
+{
+    const QDate today = QDate::currentDate();
+    const FinancialReportFilter month = FinancialReportFilter::currentMonth(today);
+    const FinancialReport all = testing::await(repo->getFinancialReport(month));
+    EXPECT_EQ(all.queryType, QStringLiteral("all"));
+    EXPECT_TRUE(all.hasData());
+    EXPECT_GT(all.online.netRevenue, 0);
+    EXPECT_GT(all.pos.netRevenue, 0);
+    EXPECT_NEAR(all.total.grossSales, all.online.grossSales + all.pos.grossSales, 0.02);
+    EXPECT_EQ(all.summary, all.total);
+    double parts = 0;
+    QStringList keys;
+    for (const FinancialPieSegment &segment : all.segments) {
+        parts += segment.amount;
+        keys.append(segment.key);
+    }
+    EXPECT_NEAR(parts, all.basisAmount, 0.05);
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("cogs"), QStringLiteral("operating_expenses"),
+                                 QStringLiteral("payment_processing"), QStringLiteral("net_profit")}));
+
+    FinancialReportFilter online = month;
+    online.channel = SalesChannelFilter::online;
+    const FinancialReport onlineOnly = testing::await(repo->getFinancialReport(online));
+    EXPECT_EQ(onlineOnly.queryType, QStringLiteral("online"));
+    EXPECT_EQ(onlineOnly.summary, all.online);
+    const FinancialComparison compared = testing::await(repo->getFinancialComparison(online));
+    EXPECT_EQ(compared.current.summary, all.online);
+    EXPECT_TRUE(compared.deltas.contains(QStringLiteral("net_revenue")));
+
+    // Some months of the year lack cost data, and a month without sales is all zeros.
+    bool missing = false;
+    for (int m = 1; m <= today.month(); ++m)
+        missing = missing ||
+                  testing::await(repo->getFinancialReport(FinancialReportFilter::currentMonth(QDate(today.year(), m, 1))))
+                          .summary.missingCostLines > 0;
+    EXPECT_TRUE(missing);
+    const FinancialReport empty = testing::await(repo->getFinancialReport(FinancialReportFilter::currentMonth(QDate(2019, 1, 1))));
+    EXPECT_EQ(empty.summary, FinancialTotals{});
+    EXPECT_FALSE(empty.hasData());
+}
+
 TEST_F(StandInReportsTest, TheDemoOwnerMayExportReports)
 {
     const auto answer = testing::await(client->get<QJsonValue>(QStringLiteral("users/meta")));

@@ -59,6 +59,19 @@ public:
         calls.append({filter, promise});
         co_return co_await promise->future(); // rethrows a failure set on the promise
     }
+    QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter) override { co_return FinancialReport{}; }
+    QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter) override
+    {
+        co_return ReportPage<InventoryReportRecord>{};
+    }
+    QCoro::Task<ReportPage<InventoryTransactionRecord>> getInventoryTransactionsReport(InventoryTransactionFilter) override
+    {
+        co_return ReportPage<InventoryTransactionRecord>{};
+    }
+    QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter) override
+    {
+        co_return FinancialComparison{};
+    }
     void answer(int i, QList<SalesReportRecord> records, int total)
     {
         calls[i].answer->addResult(ReportPage<SalesReportRecord>{std::move(records), 7, 9, total});

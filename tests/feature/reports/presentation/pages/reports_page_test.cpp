@@ -49,6 +49,19 @@ public:
             std::rethrow_exception(failure);
         co_return ReportPage<SalesReportRecord>{records, 1, 1, total};
     }
+    QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter) override { co_return FinancialReport{}; }
+    QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter) override
+    {
+        co_return ReportPage<InventoryReportRecord>{};
+    }
+    QCoro::Task<ReportPage<InventoryTransactionRecord>> getInventoryTransactionsReport(InventoryTransactionFilter) override
+    {
+        co_return ReportPage<InventoryTransactionRecord>{};
+    }
+    QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter) override
+    {
+        co_return FinancialComparison{};
+    }
     QList<SalesReportFilter> filters;
     QList<SalesReportRecord> records;
     int total = 0;

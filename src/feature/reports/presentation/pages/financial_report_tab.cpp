@@ -1,0 +1,951 @@
+#include "feature/reports/presentation/pages/financial_report_tab.h"
+
+#include "core/di/service_locator.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "feature/reports/presentation/cubit/financial_report_cubit.h"
+#include "feature/reports/presentation/widgets/export_options_dialog.h"
+#include "feature/reports/presentation/widgets/report_widgets.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace zv {
+
+namespace {
+
+const QColor financialOrange(0xEF, 0x6C, 0x00);
+const QColor financialGreen(0x38, 0x8E, 0x3C);
+const QColor financialRed(0xE5, 0x39, 0x35);
+const QColor financialIndigo(0x5C, 0x6B, 0xC0);
+const QColor financialTeal(0x26, 0xA6, 0x9A);
+const QColor financialPalette[] = {QColor(0xEF, 0x6C, 0x00), QColor(0x5C, 0x6B, 0xC0), QColor(0x26, 0xA6, 0x9A),
+                                   QColor(0x8D, 0x6E, 0x63)};
+
+bool financialIsMonthKey(const QString &key, int *year, int *month)
+{
+    const QStringList parts = key.split(QLatin1Char('-'));
+    if (parts.size() != 2)
+        return false;
+    bool yearOk = false, monthOk = false;
+    const int y = parts.at(0).toInt(&yearOk);
+    const int m = parts.at(1).toInt(&monthOk);
+    if (!yearOk || !monthOk || m < 1 || m > 12)
+        return false;
+    *year = y;
+    *month = m;
+    return true;
+}
+
+void financialSetColour(QLabel *label, const QColor &colour)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+QLabel *financialMuted(const QString &text, QWidget *parent, qreal scale = 1.0)
+{
+    auto *label = new QLabel(text, parent);
+    financialSetColour(label, AppTheme::current().scheme().onSurfaceVariant);
+    if (scale != 1.0) {
+        QFont f = label->font();
+        f.setPointSizeF(f.pointSizeF() * scale);
+        label->setFont(f);
+    }
+    return label;
+}
+
+QFrame *financialCard(const char *name, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(QString::fromLatin1(name));
+    card->setProperty("card", true);
+    card->setFrameShape(QFrame::StyledPanel);
+    return card;
+}
+
+QWidget *financialHeading(const QString &icon, const QString &text, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    if (!icon.isEmpty()) {
+        auto *mark = new QLabel(row);
+        mark->setPixmap(SvgIcon::pixmap(icon, AppTheme::current().scheme().primary, 20, row->devicePixelRatioF()));
+        layout->addWidget(mark);
+    }
+    auto *title = new QLabel(text, row);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    title->setFont(bold);
+    layout->addWidget(title, 1);
+    return row;
+}
+
+// The label of a metric by its wire key; every key is written out in full.
+QString financialMetricLabel(QStringView key)
+{
+    if (key == u"gross_sales")
+        return t("reports.financial.gross_sales");
+    if (key == u"discounts")
+        return t("reports.financial.discounts");
+    if (key == u"net_sales")
+        return t("reports.financial.net_sales");
+    if (key == u"refunds")
+        return t("reports.financial.refunds");
+    if (key == u"net_revenue")
+        return t("reports.financial.net_revenue");
+    if (key == u"cogs")
+        return t("reports.financial.cogs");
+    if (key == u"gross_profit")
+        return t("reports.financial.gross_profit");
+    if (key == u"operating_expenses")
+        return t("reports.financial.operating_expenses");
+    if (key == u"net_profit")
+        return t("reports.financial.net_profit");
+    return key.toString();
+}
+
+enum class FinancialRowKind { line, deduction, subtotal, result };
+
+// One row of the income statement: the label on the left, the amount on the right.
+void financialStatementRow(QVBoxLayout *column, QWidget *parent, const char *key, FinancialRowKind kind, double value)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    const QString keyText = QString::fromLatin1(key);
+    QString labelText = financialMetricLabel(keyText);
+    QString amountText = reportMoney(value);
+    if (kind == FinancialRowKind::deduction) {
+        labelText = QLatin1Char('(') + labelText + QLatin1Char(')');
+        amountText = QLatin1Char('-') + amountText;
+    }
+    auto *label = kind == FinancialRowKind::line || kind == FinancialRowKind::deduction ? financialMuted(labelText, row)
+                                                                                         : new QLabel(labelText, row);
+    label->setObjectName(QStringLiteral("financialLabel_") + keyText);
+    auto *amount = new QLabel(amountText, row);
+    amount->setObjectName(QStringLiteral("financialAmount_") + keyText);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (kind == FinancialRowKind::deduction)
+        financialSetColour(amount, financialOrange);
+    if (kind == FinancialRowKind::subtotal || kind == FinancialRowKind::result) {
+        QFont bold = label->font();
+        bold.setBold(true);
+        if (kind == FinancialRowKind::result)
+            bold.setPointSizeF(bold.pointSizeF() * 1.2);
+        label->setFont(bold);
+        QFont heavy = bold;
+        heavy.setWeight(QFont::ExtraBold);
+        amount->setFont(heavy);
+        auto *rule = new QFrame(parent);
+        rule->setProperty("divider", true);
+        rule->setFrameShape(QFrame::HLine);
+        column->addWidget(rule);
+    }
+    if (kind == FinancialRowKind::result)
+        financialSetColour(amount, value >= 0 ? financialGreen : financialRed);
+    layout->addWidget(label, 1);
+    layout->addWidget(amount);
+    column->addWidget(row);
+}
+
+QWidget *financialStatementCard(const FinancialTotals &s, QWidget *parent)
+{
+    QFrame *card = financialCard("financialIncomeStatement", parent);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(4);
+    column->addWidget(financialHeading(QStringLiteral("nav/account_balance"), t("reports.financial.income_statement"), card));
+    financialStatementRow(column, card, "gross_sales", FinancialRowKind::line, s.grossSales);
+    financialStatementRow(column, card, "discounts", FinancialRowKind::deduction, s.discounts);
+    financialStatementRow(column, card, "net_sales", FinancialRowKind::subtotal, s.netSales);
+    financialStatementRow(column, card, "refunds", FinancialRowKind::deduction, s.refunds);
+    financialStatementRow(column, card, "net_revenue", FinancialRowKind::subtotal, s.netRevenue);
+    financialStatementRow(column, card, "cogs", FinancialRowKind::deduction, s.cogs);
+    financialStatementRow(column, card, "gross_profit", FinancialRowKind::subtotal, s.grossProfit);
+    financialStatementRow(column, card, "operating_expenses", FinancialRowKind::deduction, s.operatingExpenses);
+    financialStatementRow(column, card, "net_profit", FinancialRowKind::result, s.netProfit);
+
+    auto *memo = new QWidget(card);
+    auto *memoRow = new QHBoxLayout(memo);
+    memoRow->setContentsMargins(0, 6, 0, 0);
+    memoRow->setSpacing(6);
+    auto *info = new QLabel(memo);
+    info->setPixmap(SvgIcon::pixmap(QStringLiteral("info"), AppTheme::current().scheme().onSurfaceVariant, 14,
+                                    memo->devicePixelRatioF()));
+    QLabel *memoText =
+        financialMuted(t("reports.financial.sales_tax_memo", {{QStringLiteral("amount"), reportMoney(s.salesTax)}}), memo,
+                       0.85);
+    memoText->setObjectName(QStringLiteral("financialSalesTaxMemo"));
+    memoText->setWordWrap(true);
+    memoRow->addWidget(info);
+    memoRow->addWidget(memoText, 1);
+    column->addWidget(memo);
+    return card;
+}
+
+QWidget *financialChannelCard(const char *name, const QString &icon, const QString &label, const QColor &colour,
+                              const FinancialTotals &totals, QWidget *parent)
+{
+    QFrame *card = financialCard(name, parent);
+    // The two cards share the row equally, whatever their contents.
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(6);
+    auto *top = new QHBoxLayout;
+    auto *badge = new QLabel(card);
+    badge->setFixedSize(28, 28);
+    badge->setAlignment(Qt::AlignCenter);
+    QColor tint = colour;
+    tint.setAlphaF(0.12);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(tint.name(QColor::HexArgb)));
+    badge->setPixmap(SvgIcon::pixmap(icon, colour, 18, card->devicePixelRatioF()));
+    auto *title = new QLabel(card);
+    title->setMinimumWidth(20);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setText(label);
+    title->setToolTip(label);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    top->addWidget(badge);
+    top->addWidget(title, 1);
+    column->addLayout(top);
+    const std::pair<const char *, double> rows[] = {
+        {"net_revenue", totals.netRevenue}, {"cogs", totals.cogs}, {"net_profit", totals.netProfit}};
+    for (const auto &[key, value] : rows) {
+        auto *line = new QHBoxLayout;
+        QLabel *metric = financialMuted(financialMetricLabel(QString::fromLatin1(key)), card, 0.85);
+        metric->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *amount = new QLabel(reportMoney(value), card);
+        amount->setObjectName(QStringLiteral("financialChannelAmount_") + QString::fromLatin1(key));
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (QLatin1StringView(key) == QLatin1StringView("net_profit")) {
+            QFont f = amount->font();
+            f.setBold(true);
+            amount->setFont(f);
+        }
+        line->addWidget(metric, 1);
+        line->addWidget(amount);
+        column->addLayout(line);
+    }
+    return card;
+}
+
+// Chips in rows that wrap when the width runs short.
+class FinancialChipFlow final : public QWidget {
+public:
+    explicit FinancialChipFlow(QWidget *parent) : QWidget(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void add(QWidget *chip)
+    {
+        chip->setParent(this);
+        m_chips.append(chip);
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(width, false); }
+    QSize sizeHint() const override { return {400, arrange(400, false)}; }
+    QSize minimumSizeHint() const override { return {80, arrange(std::max(80, width()), false)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(width(), true);
+    }
+
+private:
+    int arrange(int width, bool place) const
+    {
+        constexpr int space = 8;
+        int x = 0, y = 0, line = 0;
+        for (QWidget *chip : m_chips) {
+            const QSize size = chip->sizeHint().boundedTo(QSize(std::max(1, width), 1000));
+            if (x > 0 && x + size.width() > width) {
+                x = 0;
+                y += line + space;
+                line = 0;
+            }
+            if (place)
+                chip->setGeometry(x, y, size.width(), size.height());
+            x += size.width() + space;
+            line = std::max(line, size.height());
+        }
+        return y + line;
+    }
+
+    QList<QWidget *> m_chips;
+};
+
+QWidget *financialDeltaChip(const char *key, double percent, QWidget *parent)
+{
+    const FinancialDeltaLook look = financialDeltaLook(percent);
+    auto *chip = new QLabel(parent);
+    chip->setObjectName(QStringLiteral("financialDelta_") + QString::fromLatin1(key));
+    chip->setProperty("deltaText", look.text);
+    chip->setProperty("deltaColour", look.colour);
+    QColor fill = look.colour;
+    fill.setAlphaF(0.10);
+    QColor border = look.colour;
+    border.setAlphaF(0.35);
+    chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 14px; padding: 4px 10px; }")
+                            .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+    chip->setTextFormat(Qt::RichText);
+    chip->setText(financialMetricLabel(QString::fromLatin1(key)).toHtmlEscaped() +
+                  QStringLiteral(" <span style=\"color:%1; font-weight:700\">%2</span>")
+                      .arg(look.colour.name(), look.text.toHtmlEscaped()));
+    return chip;
+}
+
+QWidget *financialComparisonStrip(const FinancialComparison &comparison, QWidget *parent)
+{
+    QFrame *card = financialCard("financialComparisonStrip", parent);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(8);
+    column->addWidget(financialMuted(t("reports.financial.vs_previous"), card, 0.9));
+    auto *flow = new FinancialChipFlow(card);
+    for (const char *key : {"net_revenue", "gross_profit", "net_profit"})
+        flow->add(financialDeltaChip(key, comparison.delta(QString::fromLatin1(key)), flow));
+    column->addWidget(flow);
+    return card;
+}
+
+// The breakdown ring, painted by hand: a hole of 34, sections out to the 130 box's edge with
+// a gap of 2 between them, drawn in over 150 ms.
+class FinancialRing final : public QWidget {
+public:
+    static constexpr int side = 130;
+    static constexpr qreal holeRadius = 34;
+    static constexpr qreal gap = 2;
+
+    FinancialRing(QList<FinancialRingSection> sections, QWidget *parent)
+        : QWidget(parent), m_sections(std::move(sections))
+    {
+        setObjectName(QStringLiteral("financialRing"));
+        setFixedSize(side, side);
+        auto *grow = new QVariantAnimation(this);
+        grow->setStartValue(0.0);
+        grow->setEndValue(1.0);
+        grow->setDuration(150);
+        grow->setEasingCurve(QEasingCurve::Linear);
+        connect(grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_progress = value.toDouble();
+            update();
+        });
+        grow->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    const QList<FinancialRingSection> &sections() const { return m_sections; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        double sum = 0;
+        for (const FinancialRingSection &s : m_sections)
+            sum += s.size;
+        if (sum <= 0)
+            return;
+        const QPointF centre(width() / 2.0, height() / 2.0);
+        const qreal outer = side / 2.0;
+        const QRectF outerBox(centre.x() - outer, centre.y() - outer, 2 * outer, 2 * outer);
+        const QRectF innerBox(centre.x() - holeRadius, centre.y() - holeRadius, 2 * holeRadius, 2 * holeRadius);
+        const qreal total = 360.0 * m_progress;
+        qreal start = 90.0; // from the top, clockwise
+        QList<std::pair<qreal, qreal>> spans;
+        for (const FinancialRingSection &s : m_sections) {
+            const qreal sweep = total * s.size / sum;
+            QPainterPath path;
+            path.arcMoveTo(outerBox, start);
+            path.arcTo(outerBox, start, -sweep);
+            path.arcTo(innerBox, start - sweep, sweep);
+            path.closeSubpath();
+            painter.fillPath(path, s.colour);
+            spans.append({start, sweep});
+            start -= sweep;
+        }
+        if (m_sections.size() > 1) {
+            painter.setPen(QPen(palette().color(QPalette::Window), gap));
+            for (const auto &[from, sweep] : spans) {
+                const qreal a = qDegreesToRadians(from);
+                painter.drawLine(centre + QPointF(std::cos(a), -std::sin(a)) * (holeRadius - 1),
+                                 centre + QPointF(std::cos(a), -std::sin(a)) * (outer + 1));
+            }
+        }
+        if (m_progress < 1.0)
+            return;
+        QFont small = font();
+        small.setPointSizeF(small.pointSizeF() * 0.75);
+        small.setWeight(QFont::ExtraBold);
+        painter.setFont(small);
+        painter.setPen(Qt::white);
+        for (qsizetype i = 0; i < m_sections.size(); ++i) {
+            if (!m_sections.at(i).title)
+                continue;
+            const qreal mid = qDegreesToRadians(spans.at(i).first - spans.at(i).second / 2);
+            const qreal r = (holeRadius + outer) / 2;
+            const QPointF at = centre + QPointF(std::cos(mid), -std::sin(mid)) * r;
+            painter.drawText(QRectF(at.x() - 20, at.y() - 8, 40, 16), Qt::AlignCenter, *m_sections.at(i).title);
+        }
+    }
+
+private:
+    QList<FinancialRingSection> m_sections;
+    qreal m_progress = 0;
+};
+
+QString financialSegmentLabel(const FinancialPieSegment &segment)
+{
+    if (segment.key == QLatin1String("cogs") || segment.key == QLatin1String("operating_expenses") ||
+        segment.key == QLatin1String("net_profit"))
+        return financialMetricLabel(segment.key);
+    return segment.label;
+}
+
+QWidget *financialPieCard(const FinancialReport &report, QWidget *parent)
+{
+    QFrame *card = financialCard("financialPieCard", parent);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(10);
+    column->addWidget(financialHeading(QString(), t("reports.financial.net_revenue_breakdown"), card));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(16);
+    const QList<FinancialRingSection> sections = financialRingSections(report);
+    row->addWidget(new FinancialRing(sections, card), 0, Qt::AlignVCenter);
+    auto *legend = new QVBoxLayout;
+    legend->setSpacing(6);
+    for (qsizetype i = 0; i < report.segments.size(); ++i) {
+        const FinancialPieSegment &segment = report.segments.at(i);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+        auto *square = new QLabel(card);
+        square->setFixedSize(10, 10);
+        square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(sections.at(i).colour.name()));
+        auto *name = new QLabel(financialSegmentLabel(segment), card);
+        name->setObjectName(QStringLiteral("financialLegendLabel"));
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setMinimumWidth(40);
+        auto *amount = new QLabel(reportMoney(segment.amount), card);
+        amount->setObjectName(QStringLiteral("financialLegendAmount"));
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(square, 0, Qt::AlignVCenter);
+        line->addWidget(name, 1);
+        line->addWidget(amount);
+        legend->addLayout(line);
+    }
+    legend->addStretch(1);
+    row->addLayout(legend, 1);
+    column->addLayout(row);
+    return card;
+}
+
+QWidget *financialBanner(qint64 count, QWidget *parent)
+{
+    auto *banner = new QFrame(parent);
+    banner->setObjectName(QStringLiteral("financialDataQualityBanner"));
+    banner->setStyleSheet(QStringLiteral("#financialDataQualityBanner { background: #FFF8E1; border: 1px solid #FFCA28; "
+                                         "border-radius: 8px; }"));
+    auto *row = new QHBoxLayout(banner);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto *icon = new QLabel(banner);
+    icon->setPixmap(SvgIcon::pixmap(QStringLiteral("warning"), QColor(0xF5, 0x7F, 0x17), 20, banner->devicePixelRatioF()));
+    auto *text = new QLabel(t("reports.financial.missing_cost_lines", {{QStringLiteral("count"), QString::number(count)}}),
+                            banner);
+    text->setObjectName(QStringLiteral("financialDataQualityText"));
+    text->setWordWrap(true);
+    financialSetColour(text, QColor(0x6D, 0x4C, 0x00));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(text, 1);
+    return banner;
+}
+
+} // namespace
+
+FinancialDeltaLook financialDeltaLook(double percent)
+{
+    const bool rising = percent >= 0;
+    return {QString(rising ? QChar(0x2191) : QChar(0x2193)) + QLatin1Char(' ') +
+                QString::number(std::fabs(percent), 'f', 1) + QLatin1Char('%'),
+            rising ? financialGreen : financialRed};
+}
+
+QList<FinancialRingSection> financialRingSections(const FinancialReport &report)
+{
+    QList<FinancialRingSection> sections;
+    for (qsizetype i = 0; i < report.segments.size(); ++i) {
+        const FinancialPieSegment &segment = report.segments.at(i);
+        FinancialRingSection s;
+        // A zero or negative segment keeps a hairline section.
+        s.size = segment.amount > 0 ? segment.amount : 0.0001;
+        s.colour = financialPalette[i % 4];
+        const double share = report.basisAmount > 0 ? segment.amount / report.basisAmount : 0.0;
+        if (share >= 0.08)
+            s.title = QString::number(share * 100, 'f', 0) + QLatin1Char('%');
+        sections.append(s);
+    }
+    return sections;
+}
+
+FinancialPanelChoice FinancialPanelChoice::initial(QDate today)
+{
+    FinancialPanelChoice c;
+    c.periodKey = reportMonthKey(today.year(), today.month());
+    return c;
+}
+
+DateRange FinancialPanelChoice::effectiveRange(QDate today) const
+{
+    if (periodKey == QLatin1String("custom") && customRange)
+        return *customRange;
+    int year = 0, month = 0;
+    if (financialIsMonthKey(periodKey, &year, &month))
+        return reportRangeForMonth(year, month);
+    return reportRangeForMonth(today.year(), today.month());
+}
+
+FinancialReportFilter FinancialPanelChoice::toFilter(QDate today) const
+{
+    const DateRange range = effectiveRange(today);
+    return {channel, FinancialReportFilter::formatDate(range.first), FinancialReportFilter::formatDate(range.last)};
+}
+
+struct FinancialReportTab::Parts {
+    FinancialReportTab *self = nullptr;
+    FinancialReportCubit *cubit = nullptr;
+    ReportTabContext context;
+    FinancialPanelChoice choice;
+    std::shared_ptr<EasyRefreshController> refresh = std::make_shared<EasyRefreshController>();
+    bool exportOpen = false;
+
+    QButtonGroup *channels = nullptr;
+    QComboBox *period = nullptr;
+    QWidget *customLine = nullptr;
+    QLabel *customText = nullptr;
+    QStackedWidget *content = nullptr;
+    QWidget *loading = nullptr;
+    QWidget *errorView = nullptr;
+    QLabel *errorText = nullptr;
+    QWidget *noReport = nullptr;
+    EasyRefresher *refresher = nullptr;
+    QScrollArea *scroll = nullptr;
+    QWidget *list = nullptr;
+    QWidget *exportBar = nullptr;
+    QPushButton *exportButton = nullptr;
+    ArcSpinner *exportSpinner = nullptr;
+
+    // What the list shows, so that it is rebuilt only when that changes.
+    struct Shown {
+        std::optional<FinancialReport> report;
+        std::optional<FinancialComparison> comparison;
+        bool channelCards = false;
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> shown;
+
+    QDate today() const { return context.today ? context.today() : QDate::currentDate(); }
+    void build();
+    void renderPanel();
+    void render();
+    void rebuildList(const FinancialReport &report, const std::optional<FinancialComparison> &comparison);
+    void onState();
+    void applyFilter();
+    void pickRange();
+    void openExport();
+};
+
+void FinancialReportTab::Parts::build()
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    auto *column = new QVBoxLayout(self);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *panel = new QFrame(self);
+    panel->setObjectName(QStringLiteral("financialFilterPanel"));
+    panel->setAutoFillBackground(true);
+    QPalette tinted = panel->palette();
+    QColor tint = scheme.primary;
+    tint.setAlphaF(0.05);
+    tinted.setColor(QPalette::Window, tint);
+    panel->setPalette(tinted);
+    auto *body = new QVBoxLayout(panel);
+    body->setContentsMargins(16, 10, 16, 10);
+    body->setSpacing(8);
+    auto *segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    channels = new QButtonGroup(panel);
+    channels->setExclusive(true);
+    struct ChannelSegment {
+        SalesChannelFilter channel;
+        const char *key;
+        const char *icon;
+    };
+    const ChannelSegment channelSegments[] = {{SalesChannelFilter::all, "reports.sales.channel_all", "all_inclusive"},
+                                              {SalesChannelFilter::online, "reports.sales.channel_online",
+                                               "nav/shopping_bag"},
+                                              {SalesChannelFilter::pos, "reports.sales.channel_pos", "nav/point_of_sale"}};
+    for (const ChannelSegment &s : channelSegments) {
+        auto *segment = new QPushButton(SvgIcon::icon(QString::fromLatin1(s.icon), scheme.primary, 16), t(s.key), panel);
+        segment->setObjectName(QStringLiteral("financialChannel_") + salesChannelName(s.channel));
+        segment->setCheckable(true);
+        segment->setProperty("variant", QStringLiteral("outlined"));
+        channels->addButton(segment, int(s.channel));
+        segments->addWidget(segment);
+    }
+    segments->addStretch(1);
+    body->addLayout(segments);
+    QObject::connect(channels, &QButtonGroup::idClicked, self, [this](int id) {
+        if (SalesChannelFilter(id) == choice.channel)
+            return;
+        choice.channel = SalesChannelFilter(id);
+        renderPanel();
+        render();
+        applyFilter();
+    });
+
+    auto *periodRow = new QHBoxLayout;
+    periodRow->setSpacing(8);
+    periodRow->addWidget(new QLabel(t("reports.sales.period_label"), panel));
+    period = new QComboBox(panel);
+    period->setObjectName(QStringLiteral("financialPeriod"));
+    for (const QString &key : reportMonthPeriodKeys(today()))
+        period->addItem(reportPeriodLabel(key), key);
+    periodRow->addWidget(period);
+    periodRow->addStretch(1);
+    body->addLayout(periodRow);
+    QObject::connect(period, &QComboBox::activated, self, [this](int index) {
+        const QVariant data = period->itemData(index);
+        if (!data.isValid())
+            return;
+        const QString key = data.toString();
+        if (key == QLatin1String("custom")) {
+            // The dropdown keeps the period until a range is confirmed.
+            renderPanel();
+            pickRange();
+            return;
+        }
+        choice.periodKey = key;
+        renderPanel();
+        applyFilter();
+    });
+
+    customLine = new QWidget(panel);
+    auto *customRow = new QHBoxLayout(customLine);
+    customRow->setContentsMargins(0, 0, 0, 0);
+    customText = new QLabel(customLine);
+    customText->setObjectName(QStringLiteral("financialCustomRange"));
+    auto *edit = new QPushButton(SvgIcon::icon(QStringLiteral("home_calendar_week"), scheme.primary, 16),
+                                 t("reports.sales.edit_range"), customLine);
+    edit->setObjectName(QStringLiteral("financialEditRange"));
+    edit->setProperty("variant", QStringLiteral("text"));
+    QObject::connect(edit, &QPushButton::clicked, self, [this] { pickRange(); });
+    customRow->addWidget(customText);
+    customRow->addWidget(edit);
+    customRow->addStretch(1);
+    body->addWidget(customLine);
+    column->addWidget(panel);
+
+    content = new QStackedWidget(self);
+    content->setObjectName(QStringLiteral("financialContent"));
+    loading = new QWidget(content);
+    loading->setObjectName(QStringLiteral("financialLoading"));
+    auto *loadingColumn = new QVBoxLayout(loading);
+    auto *bar = new QProgressBar(loading);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(120, 6);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(bar, 0, Qt::AlignCenter);
+    loadingColumn->addStretch(1);
+    content->addWidget(loading);
+
+    errorView = new QWidget(content);
+    errorView->setObjectName(QStringLiteral("financialError"));
+    auto *errorColumn = new QVBoxLayout(errorView);
+    auto *errorIcon = new QLabel(errorView);
+    errorIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), scheme.error, 48, self->devicePixelRatioF()));
+    errorText = new QLabel(errorView);
+    errorText->setObjectName(QStringLiteral("financialErrorText"));
+    errorText->setWordWrap(true);
+    errorText->setAlignment(Qt::AlignCenter);
+    auto *retry = new QPushButton(t("common.retry"), errorView);
+    retry->setObjectName(QStringLiteral("financialRetry"));
+    retry->setProperty("variant", QStringLiteral("text"));
+    QObject::connect(retry, &QPushButton::clicked, self,
+                     [this] { detach(cubit->load(cubit->state().filter), QStringLiteral("FinancialReport")); });
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(errorIcon, 0, Qt::AlignCenter);
+    errorColumn->addWidget(errorText);
+    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
+    errorColumn->addStretch(1);
+    content->addWidget(errorView);
+
+    auto *none = new QLabel(t("reports.common.error_loading"), content);
+    none->setObjectName(QStringLiteral("financialNoReport"));
+    none->setAlignment(Qt::AlignCenter);
+    noReport = none;
+    content->addWidget(noReport);
+
+    scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("financialScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A short report is still pulled: the refresher also reads the wheel at the list's top.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    refresher = new EasyRefresher(refresh, scroll, content);
+    refresher->setObjectName(QStringLiteral("financialRefresher"));
+    refresher->setEnableRefresh(true);
+    refresher->setHasMore(false);
+    refresher->setOnRefresh([this] {
+        auto run = [](QPointer<FinancialReportCubit> holder,
+                      std::shared_ptr<EasyRefreshController> controller) -> QCoro::Task<> {
+            if (!holder) {
+                controller->refreshFailed();
+                co_return;
+            }
+            co_await holder->load(holder->state().filter);
+            if (!holder || holder->state().status == FinancialStatus::error)
+                controller->refreshFailed();
+            else
+                controller->refreshCompleted(true);
+        };
+        detach(run(QPointer<FinancialReportCubit>(cubit), refresh), QStringLiteral("FinancialReport"));
+    });
+    content->addWidget(refresher);
+    column->addWidget(content, 1);
+
+    exportBar = new QFrame(self);
+    exportBar->setObjectName(QStringLiteral("financialExportBar"));
+    exportBar->setProperty("card", true);
+    auto *barRow = new QHBoxLayout(exportBar);
+    barRow->setContentsMargins(16, 8, 16, 8);
+    barRow->addStretch(1);
+    exportButton = new QPushButton(SvgIcon::icon(QStringLiteral("save"), scheme.onPrimary, 18), t("reports.common.export"));
+    exportButton->setObjectName(QStringLiteral("financialExport"));
+    exportButton->setProperty("variant", QStringLiteral("filled"));
+    exportSpinner = new ArcSpinner(14, 2, 270, 900, exportButton);
+    exportSpinner->setFixedSize(16, 16);
+    exportSpinner->move(10, 8);
+    exportSpinner->hide();
+    QObject::connect(exportButton, &QPushButton::clicked, self, [this] { openExport(); });
+    auto *guard = new PermissionGuard(exportButton, PermissionGuardMode::hide, QStringLiteral("analytics"),
+                                      QStringLiteral("export"), context.permissions, exportBar);
+    guard->setObjectName(QStringLiteral("financialExportGuard"));
+    barRow->addWidget(guard);
+    exportBar->setMinimumHeight(52);
+    column->addWidget(exportBar);
+}
+
+void FinancialReportTab::Parts::renderPanel()
+{
+    if (QAbstractButton *segment = channels->button(int(choice.channel)))
+        segment->setChecked(true);
+    const int index = period->findData(choice.periodKey);
+    if (index >= 0)
+        period->setCurrentIndex(index);
+    const bool custom = choice.periodKey == QLatin1String("custom");
+    customLine->setVisible(custom);
+    if (custom) {
+        const DateRange range = choice.effectiveRange(today());
+        const QLocale english(QLocale::English);
+        customText->setText(english.toString(range.first, QStringLiteral("dd MMM yyyy")) + QString::fromUtf8(" \u2013 ") +
+                            english.toString(range.last, QStringLiteral("dd MMM yyyy")));
+    }
+}
+
+void FinancialReportTab::Parts::rebuildList(const FinancialReport &report,
+                                             const std::optional<FinancialComparison> &comparison)
+{
+    const int scrolled = scroll->verticalScrollBar()->value();
+    auto *next = new QWidget;
+    next->setObjectName(QStringLiteral("financialList"));
+    auto *column = new QVBoxLayout(next);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(12);
+    if (report.summary.missingCostLines > 0)
+        column->addWidget(financialBanner(report.summary.missingCostLines, next));
+    if (comparison)
+        column->addWidget(financialComparisonStrip(*comparison, next));
+    column->addWidget(financialStatementCard(report.summary, next));
+    if (report.hasData() && !report.segments.isEmpty())
+        column->addWidget(financialPieCard(report, next));
+    if (choice.channel == SalesChannelFilter::all) {
+        auto *pair = new QHBoxLayout;
+        pair->setSpacing(12);
+        pair->addWidget(financialChannelCard("financialChannelCard_online", QStringLiteral("nav/shopping_bag"),
+                                             t("reports.sales.channel_online"), financialIndigo, report.online, next),
+                        1);
+        pair->addWidget(financialChannelCard("financialChannelCard_pos", QStringLiteral("nav/point_of_sale"),
+                                             t("reports.sales.channel_pos"), financialTeal, report.pos, next),
+                        1);
+        column->addLayout(pair);
+    }
+    column->addStretch(1);
+    delete scroll->takeWidget();
+    scroll->setWidget(next);
+    list = next;
+    scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void FinancialReportTab::Parts::render()
+{
+    const FinancialReportState &s = cubit->state();
+    const bool exporting = s.status == FinancialStatus::exporting;
+    exportBar->setVisible(s.report.has_value());
+    exportButton->setEnabled(s.report && s.report->hasData() && !exporting);
+    exportButton->setIcon(exporting ? QIcon()
+                                    : SvgIcon::icon(QStringLiteral("save"), AppTheme::current().scheme().onPrimary, 18));
+    exportSpinner->setVisible(exporting);
+    if (!s.report) {
+        shown.reset();
+        if (s.status == FinancialStatus::loading) {
+            content->setCurrentWidget(loading);
+        } else if (s.status == FinancialStatus::error) {
+            errorText->setText(s.errorMessage.value_or(t("reports.common.error_loading")));
+            content->setCurrentWidget(errorView);
+        } else {
+            content->setCurrentWidget(noReport);
+        }
+        return;
+    }
+    const Shown now{s.report, s.comparison, choice.channel == SalesChannelFilter::all};
+    if (shown != now) {
+        rebuildList(*s.report, s.comparison);
+        shown = now;
+    }
+    content->setCurrentWidget(refresher);
+}
+
+void FinancialReportTab::Parts::onState()
+{
+    const FinancialReportState &s = cubit->state();
+    if (s.status == FinancialStatus::exported && s.exportedFilePath)
+        AppMessage::success(self, t("reports.common.exported_to", {{QStringLiteral("path"), *s.exportedFilePath}}));
+    else if (s.status == FinancialStatus::error)
+        AppMessage::error(self, s.errorMessage.value_or(t("common.error_occurred")));
+    render();
+}
+
+void FinancialReportTab::Parts::applyFilter()
+{
+    detach(cubit->load(choice.toFilter(today())), QStringLiteral("FinancialReport"));
+}
+
+void FinancialReportTab::Parts::pickRange()
+{
+    if (!context.rangePicker)
+        return;
+    const QDate now = today();
+    DateRange initial = choice.customRange ? *choice.customRange : choice.effectiveRange(now);
+    // The picker offers no day after today.
+    initial.last = std::min(initial.last, now);
+    initial.first = std::min(initial.first, initial.last);
+    QPointer<FinancialReportTab> tab(self);
+    context.rangePicker->pick(self, QDate(2020, 1, 1), now, initial, [this, tab](DateRange range) {
+        if (!tab)
+            return;
+        choice.customRange = range;
+        choice.periodKey = QStringLiteral("custom");
+        renderPanel();
+        applyFilter();
+    });
+}
+
+void FinancialReportTab::Parts::openExport()
+{
+    if (exportOpen || !context.exportLocation)
+        return;
+    exportOpen = true;
+    QPointer<FinancialReportCubit> holder(cubit);
+    auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
+        if (holder)
+            co_await holder->exportData(path, exportFormatName(format));
+    };
+    auto *dialog =
+        new ExportOptionsDialog(QStringLiteral("financial_report"), action, context.exportLocation, self);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto run = [](QPointer<FinancialReportTab> tab, QDialog *shownDialog, bool *open) -> QCoro::Task<> {
+        co_await openDialog(shownDialog);
+        if (tab)
+            *open = false;
+    };
+    detach(run(QPointer<FinancialReportTab>(self), dialog, &exportOpen), QStringLiteral("FinancialReport"));
+}
+
+FinancialReportTab::FinancialReportTab(FinancialReportCubit *cubit, ReportTabContext context, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("financialReportTab"));
+    m_d->self = this;
+    m_d->cubit = cubit;
+    m_d->context = std::move(context);
+    m_d->choice = FinancialPanelChoice::initial(m_d->today());
+    m_d->build();
+    m_d->renderPanel();
+    connect(cubit, &StateHolder::stateChanged, this, [this] { m_d->onState(); });
+    m_d->render();
+    // The first load asks for the current month of every channel as such.
+    detach(cubit->load(FinancialReportFilter::currentMonth(m_d->today())), QStringLiteral("FinancialReport"));
+}
+
+FinancialReportTab::~FinancialReportTab() { m_d->refresh->dispose(); }
+
+const FinancialPanelChoice &FinancialReportTab::choice() const { return m_d->choice; }
+
+void registerFinancialReportTab(ReportTabRegistry &registry)
+{
+    registry.registerTab(ReportTab::financial,
+                         {[] { return std::static_pointer_cast<StateHolder>(sl().get<FinancialReportCubit>()); },
+                          [](StateHolder *holder, const ReportTabContext &context, QWidget *parent) -> QWidget * {
+                              return new FinancialReportTab(static_cast<FinancialReportCubit *>(holder), context,
+                                                            parent);
+                          }});
+}
+
+} // namespace zv
