@@ -8,9 +8,12 @@
 #include "feature/brand/presentation/widgets/brand_selection_sheet.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/domain/repositories/product_repository.h"
+#include "feature/product/presentation/pages/edit/edit_additional_step.h"
+#include "feature/product/presentation/pages/edit/edit_inventory_step.h"
+#include "feature/product/presentation/pages/edit/edit_pricing_step.h"
 #include "feature/product/presentation/pages/edit/edit_review_step.h"
+#include "feature/product/presentation/pages/edit/edit_shipping_step.h"
 #include "feature/product/presentation/pages/edit/edit_texts.h"
-#include "feature/product/presentation/widgets/variant_section.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/barcode_scanner_page.h"
 #include "shared/widgets/svg_icon.h"
@@ -314,47 +317,14 @@ private:
 
 namespace {
 
-QList<VariantEditModel> wizardVariants(const OrderedVariantMap &editData)
-{
-    QList<VariantEditModel> variants;
-    const QVariant value = editData.value(QStringLiteral("variants"));
-    if (value.typeId() != QMetaType::QVariantList)
-        return variants;
-    for (const QVariant &item : value.toList()) {
-        if (item.metaType() == QMetaType::fromType<VariantEditModel>())
-            variants.append(item.value<VariantEditModel>());
-        else if (const std::optional<OrderedVariantMap> map = orderedMapFrom(item))
-            variants.append(VariantEditModel::fromLegacyMap(*map));
-    }
-    return variants;
-}
-
-// A step still to be built stands by its name; the stock step already edits the variants.
-QWidget *wizardPlaceholderStep(int step, const ProductDetailState &state, const EditWizardDeps &deps,
-                               const ProductEditorCallbacks &callbacks, QWidget *parent)
+// A step still to be built stands by its name.
+QWidget *wizardPlaceholderStep(int step, QWidget *parent)
 {
     auto *view = new EditStepScrollView(parent);
     auto *title = new QLabel(t(stepLabelKey(step)), view->column());
     title->setAlignment(Qt::AlignCenter);
     title->setFont(AppTheme::current().font(TextRole::titleMedium));
     view->addChild(title);
-    if (step == 3) {
-        VariantSectionDeps variantDeps;
-        variantDeps.repository = deps.repository;
-        variantDeps.currency = deps.currency;
-        const QString productId = deps.repository && state.product ? state.product->id : QString();
-        auto *section = new VariantManagementSection(wizardVariants(state.editData), productId, state.product,
-                                                     std::move(variantDeps), view->column());
-        section->setOnChanged([write = callbacks.onFieldWritten](const QList<VariantEditModel> &variants) {
-            if (!write)
-                return;
-            QVariantList list;
-            for (const VariantEditModel &variant : variants)
-                list.append(QVariant::fromValue(variant));
-            write(QStringLiteral("variants"), list);
-        });
-        view->addChild(section);
-    }
     return view;
 }
 
@@ -455,7 +425,7 @@ EditProductWizard::EditProductWizard(const ProductDetailState &state, ProductEdi
     auto *ring = new edit_wizard::WizardSavingRing(m_saving);
     ring->setObjectName(QStringLiteral("editSavingRing"));
     m_savingText = new QLabel(m_saving);
-    m_savingText->setObjectName(QStringLiteral("edit_wizard::editSavingText"));
+    m_savingText->setObjectName(QStringLiteral("editSavingText"));
     m_savingText->setStyleSheet(QStringLiteral("color: white;"));
     savingRow->addWidget(ring);
     savingRow->addWidget(m_savingText);
@@ -517,7 +487,10 @@ EditProductWizard::EditProductWizard(const ProductDetailState &state, ProductEdi
     nextRow->addStretch(1);
     navRow->addWidget(m_back);
     navRow->addWidget(m_next, 1);
-    navOuter->addWidget(m_navInner, 1, Qt::AlignHCenter);
+    // The buttons take the width up to its limit; the spacers share what is left.
+    navOuter->addStretch(0);
+    navOuter->addWidget(m_navInner, 1);
+    navOuter->addStretch(0);
     root->addWidget(nav);
     connect(m_back, &QPushButton::clicked, this, [this] { back(); });
     connect(m_next, &QPushButton::clicked, this, [this] { next(); });
@@ -561,8 +534,9 @@ void EditProductWizard::next()
 void EditProductWizard::keyPressEvent(QKeyEvent *event)
 {
     // Enter moves on (and saves on the last step) unless a text area takes it as a new line.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && !qobject_cast<QPlainTextEdit *>(QApplication::focusWidget())) {
+    QWidget *focused = QApplication::focusWidget();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit *>(focused)
+        && !(focused && focused->property("takesEnter").toBool())) {
         next();
         event->accept();
         return;
@@ -646,8 +620,17 @@ QWidget *EditProductWizard::buildStep(int step)
     QWidget *view = nullptr;
     if (step == 0) {
         view = new edit_wizard::EditBasicInfoStep(m_state.product, m_state.editData, m_callbacks.onFieldWritten, m_deps.basic, m_steps);
-    } else if (step >= 1 && step <= 5) {
-        view = edit_wizard::wizardPlaceholderStep(step, m_state, m_deps, m_callbacks, m_steps);
+    } else if (step == 2) {
+        view = new edit_wizard::EditPricingStep(m_state.editData, m_callbacks.onFieldWritten, m_deps.currency, m_steps);
+    } else if (step == 3) {
+        view = new edit_wizard::EditInventoryStep(m_state.editData, m_callbacks.onFieldWritten, m_state.product, m_deps.repository,
+                                                  m_deps.currency, m_steps);
+    } else if (step == 4) {
+        view = new edit_wizard::EditShippingStep(m_state.editData, m_callbacks.onFieldWritten, m_steps);
+    } else if (step == 5) {
+        view = new edit_wizard::EditAdditionalStep(m_state.editData, m_callbacks.onFieldWritten, m_steps);
+    } else if (step == 1) {
+        view = edit_wizard::wizardPlaceholderStep(step, m_steps);
     } else {
         view = new edit_wizard::EditReviewStep(m_state.editData, m_steps);
     }
@@ -683,6 +666,13 @@ void EditProductWizard::showStep(int step)
     // The effect goes once the view is in: it would slow every later paint.
     connect(fade, &QPropertyAnimation::finished, view, [view] { view->setGraphicsEffect(nullptr); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+    // The new view slides in from 8 % of its width to the right.
+    auto *slide = new QPropertyAnimation(view, "pos", view);
+    slide->setDuration(250);
+    slide->setStartValue(view->pos() + QPoint(view->width() * 8 / 100, 0));
+    slide->setEndValue(view->pos());
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void EditProductWizard::feedStep()
@@ -691,6 +681,14 @@ void EditProductWizard::feedStep()
         basic->setInputs(m_state.product, m_state.editData);
     else if (auto *review = qobject_cast<edit_wizard::EditReviewStep *>(m_stepView.data()))
         review->setEditData(m_state.editData);
+    else if (auto *pricing = qobject_cast<edit_wizard::EditPricingStep *>(m_stepView.data()))
+        pricing->setEditData(m_state.editData);
+    else if (auto *inventory = qobject_cast<edit_wizard::EditInventoryStep *>(m_stepView.data()))
+        inventory->setEditData(m_state.editData);
+    else if (auto *shipping = qobject_cast<edit_wizard::EditShippingStep *>(m_stepView.data()))
+        shipping->setEditData(m_state.editData);
+    else if (auto *additional = qobject_cast<edit_wizard::EditAdditionalStep *>(m_stepView.data()))
+        additional->setEditData(m_state.editData);
 }
 
 } // namespace zv

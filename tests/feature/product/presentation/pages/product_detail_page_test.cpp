@@ -577,6 +577,9 @@ protected:
         ProductDetailPageDeps deps;
         deps.repository = repo;
         deps.hasPermission = [](const QString &, const QString &) { return true; };
+        // The platform's player stays out of tests.
+        auto opened = std::make_shared<QList<VideoSource>>();
+        deps.video.playback = [opened] { return std::make_unique<DetailPagePlayback>(opened); };
         page = new ProductDetailPage(id, QString(), deps, navigator.get());
         auto pushed = navigator->pushPage(page, RouteSettings{QStringLiteral("/products/detail"), id});
         awaitOutcome(outcome, std::move(pushed));
@@ -597,26 +600,26 @@ protected:
 
 TEST_F(ProductDetailStandInTest, ANewNameIsSavedAndThePageClosesWithTheSuccessMessage)
 {
-    // Iced Milk Coffee: a drink with the seeded brand and category embedded.
-    openStandIn(QStringLiteral("660100000000000000000001"));
+    // Fresh Orange Juice: a drink with the seeded brand and category embedded.
+    openStandIn(QStringLiteral("660100000000000000000003"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("editBasicBrandName"))->text(), QStringLiteral("Bokor Coffee"));
     EXPECT_NE(find<QWidget>(QStringLiteral("editBasicBrandLogo")), nullptr);
     EXPECT_EQ(find<QLabel>(QStringLiteral("primaryCategoryName"))->toolTip(), QStringLiteral("Drinks · ភេសជ្ជៈ"));
-    typeName(QStringLiteral("កាហ្វេទឹកដោះគោ Iced Latte"));
+    typeName(QStringLiteral("Orange Juice 1L"));
     auto *save = find<QPushButton>(QStringLiteral("editSave"));
     ASSERT_TRUE(waitUntil([&] { return save->isVisible(); }));
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return popped; }));
     EXPECT_EQ(result, QVariant(true));
     EXPECT_EQ(toastTexts(&host).count(QStringLiteral("Product updated successfully")), 1);
-    const QList<FakeRequest> patches = service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000001"));
+    const QList<FakeRequest> patches = service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000003"));
     ASSERT_EQ(patches.size(), 1);
-    EXPECT_EQ(patches.first().jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("កាហ្វេទឹកដោះគោ Iced Latte"));
+    EXPECT_EQ(patches.first().jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("Orange Juice 1L"));
 }
 
 TEST_F(ProductDetailStandInTest, DiscardingChangesAsksFirst)
 {
-    openStandIn(QStringLiteral("660100000000000000000001"));
+    openStandIn(QStringLiteral("660100000000000000000003"));
     typeName(QStringLiteral("Iced Latte"));
     ASSERT_TRUE(waitUntil([&] { return page->bloc().state().hasUnsavedChanges; }));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("editNavBack")), Qt::LeftButton);
@@ -630,7 +633,7 @@ TEST_F(ProductDetailStandInTest, DiscardingChangesAsksFirst)
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("productDiscardConfirm")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !page->bloc().state().isEditing; }));
     EXPECT_FALSE(popped);
-    EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000001")), 0);
+    EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000003")), 0);
 }
 
 } // namespace

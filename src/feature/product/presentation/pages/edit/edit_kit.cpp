@@ -51,7 +51,10 @@ EditStepScrollView::EditStepScrollView(QWidget *parent) : QScrollArea(parent)
     m_columnLayout->setContentsMargins(16, 16, 16, 24);
     m_columnLayout->setSpacing(16);
     m_columnLayout->addStretch(1);
-    row->addWidget(m_column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    // The column takes the width up to its limit; the spacers share what is left, so it stays centred.
+    row->addStretch(0);
+    row->addWidget(m_column, 1);
+    row->addStretch(0);
     setWidget(host);
 }
 
@@ -120,11 +123,10 @@ EField::EField(const QString &label, const QString &text, std::function<void(con
         icon->setPixmap(SvgIcon::pixmap(m_options.icon, theme.iconColor(), 18, devicePixelRatioF()));
         row->addWidget(icon);
     }
-    if (!m_options.prefixText.isEmpty()) {
-        auto *prefix = new QLabel(m_options.prefixText, box);
-        prefix->setObjectName(QStringLiteral("editFieldPrefix"));
-        row->addWidget(prefix);
-    }
+    m_prefix = new QLabel(m_options.prefixText, box);
+    m_prefix->setObjectName(QStringLiteral("editFieldPrefix"));
+    m_prefix->setVisible(!m_options.prefixText.isEmpty());
+    row->addWidget(m_prefix);
     m_edit = new QLineEdit(box);
     m_edit->setObjectName(QStringLiteral("editFieldEdit"));
     m_edit->setFrame(false);
@@ -159,6 +161,22 @@ void EField::setText(const QString &text)
     if (m_edit->text() == text)
         return;
     m_edit->setText(text);
+    refreshMessage();
+}
+
+void EField::setPrefixText(const QString &prefix)
+{
+    if (m_prefix->text() == prefix)
+        return;
+    m_prefix->setText(prefix);
+    m_prefix->setVisible(!prefix.isEmpty());
+}
+
+void EField::setHelperText(const std::optional<QString> &helper)
+{
+    if (m_options.helperText == helper)
+        return;
+    m_options.helperText = helper;
     refreshMessage();
 }
 

@@ -73,12 +73,15 @@ public:
     QLineEdit *editor() const { return m_edit; }
     // Sets the text as the program, without reporting it.
     void setText(const QString &text);
+    void setPrefixText(const QString &prefix);
+    void setHelperText(const std::optional<QString> &helper);
     QString message() const;
 
 private:
     void refreshMessage();
 
     QLineEdit *m_edit;
+    QLabel *m_prefix;
     QLabel *m_message;
     std::function<void(const QString &)> m_onChanged;
     EFieldOptions m_options;

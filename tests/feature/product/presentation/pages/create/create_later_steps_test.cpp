@@ -171,7 +171,8 @@ TEST_F(CreateLaterStepsTest, ShippingRowsBreakOnTheWidthTheCardGivesThem)
         if (QString::fromLatin1(c.row) == u"createWeightRow") {
             QWidget *field = row->findChild<QWidget *>(QStringLiteral("createWeight"));
             QWidget *unit = row->findChild<QWidget *>(QStringLiteral("createWeightUnit"))->parentWidget();
-            EXPECT_EQ(unit->y() > field->y(), c.narrow) << c.width;
+            EXPECT_EQ(unit->x() > field->x(), !c.narrow) << c.width;
+            EXPECT_EQ(unit->y() >= field->y() + field->height(), c.narrow) << c.width;
         } else {
             QWidget *length = row->findChild<QWidget *>(QStringLiteral("createLength"));
             QWidget *height = row->findChild<QWidget *>(QStringLiteral("createHeight"));
