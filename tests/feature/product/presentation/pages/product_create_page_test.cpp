@@ -643,6 +643,8 @@ TEST_F(ProductCreatePageTest, TheLaterStepsStartFromTheDataEachTimeTheyAreEntere
         QWidget *view = find<QStackedWidget>(QStringLiteral("createSteps"))->currentWidget();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->objectName(), QStringLiteral("create_step_%1").arg(step));
+        // Pictured once the step has faded in.
+        ASSERT_TRUE(waitUntil([&] { return view->graphicsEffect() == nullptr; }));
         shoot(QStringLiteral("create_step_%1").arg(step));
     }
     EXPECT_NE(find<QWidget>(QStringLiteral("createReviewGroup_pricing")), nullptr);
