@@ -180,6 +180,50 @@ QStringList detailPicturePaths(int n, const QString &slug)
     return paths;
 }
 
+// The store categories of the shared seed that products sit in, as a detail answer embeds them.
+struct DetailCategorySeed {
+    const char *id;
+    const char *name;
+    const char *parent;
+    bool icon;
+    int brand; // the seeded brand (1-based) its products carry
+};
+
+const DetailCategorySeed kDetailCategories[] = {
+    {"c-drinks", "Drinks · ភេសជ្ជៈ", "pc-beverages", true, 11},  {"c-food", "Food · អាហារ", "pc-food-bev", true, 6},
+    {"c-clothing", "Clothing", "pc-clothing", true, 21},           {"c-grocery", "Grocery · គ្រឿងទេស", "pc-food-bev", false, 4},
+    {"c-home", "Home · ផ្ទះ", "pc-home-living", false, 22},          {"c-noodles", "Noodles · មី", "c-food", false, 1},
+};
+
+const DetailCategorySeed *detailCategoryOf(const QString &id)
+{
+    for (const DetailCategorySeed &c : kDetailCategories)
+        if (id == QLatin1String(c.id))
+            return &c;
+    return nullptr;
+}
+
+QString detailBrandId(int n)
+{
+    return QStringLiteral("67d0000000000000000%1").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+// The primary category as an embedded record, with its icon where the seed draws one.
+void embedDetailCategory(QJsonObject &p)
+{
+    const DetailCategorySeed *c = detailCategoryOf(p.value(QStringLiteral("primary_category_id")).toString());
+    if (!c || p.contains(QStringLiteral("primary_category")))
+        return;
+    const QString id = QString::fromLatin1(c->id);
+    QJsonObject embed{{QStringLiteral("_id"), id},
+                      {QStringLiteral("name"), QString::fromUtf8(c->name)},
+                      {QStringLiteral("slug"), id.mid(2)},
+                      {QStringLiteral("parent_id"), QString::fromLatin1(c->parent)}};
+    if (c->icon)
+        embed.insert(QStringLiteral("icon_url"), QString(QStringLiteral("/media/categories/") + id + QStringLiteral("/icon.svg")));
+    p.insert(QStringLiteral("primary_category"), embed);
+}
+
 void enrichForDetail(QJsonObject &p, int n, const QString &slug)
 {
     if (n >= 2 && n <= 6)
@@ -231,8 +275,18 @@ void enrichForDetail(QJsonObject &p, int n, const QString &slug)
                                                            {QStringLiteral("unit"), QStringLiteral("cm")}});
         p.insert(QStringLiteral("is_fragile"), n % 4 == 1);
         p.insert(QStringLiteral("hs_code"), QStringLiteral("2106.90"));
-        p.insert(QStringLiteral("brand"), QJsonObject{{QStringLiteral("_id"), QStringLiteral("b-zv")},
-                                                      {QStringLiteral("name"), QStringLiteral("ZV Kitchen · ផ្ទះបាយ ZV")}});
+        // A seeded brand with its logo, so the editor's brand box shows both.
+        const DetailCategorySeed *category = detailCategoryOf(p.value(QStringLiteral("primary_category_id")).toString());
+        const int brand = category ? category->brand : 1;
+        const QString brandId = detailBrandId(brand);
+        static const char *const brandNames[] = {"Mekong Mills", "", "", "Kampot Pepper Co.", "", "Tonle Sap Foods", "", "", "", "",
+                                                 "Bokor Coffee", "", "", "", "", "", "", "", "", "", "Preah Vihear Silk",
+                                                 "Takeo Pottery"};
+        p.insert(QStringLiteral("brand_id"), brandId);
+        p.insert(QStringLiteral("brand"), QJsonObject{{QStringLiteral("_id"), brandId},
+                                                      {QStringLiteral("name"), QString::fromUtf8(brandNames[brand - 1])},
+                                                      {QStringLiteral("logo"),
+                                                       QString(QStringLiteral("/media/brands/") + brandId + QStringLiteral("/logo.svg"))}});
         p.insert(QStringLiteral("unit"), QJsonObject{{QStringLiteral("_id"), QStringLiteral("u-piece")},
                                                      {QStringLiteral("name"), QStringLiteral("Piece · ដុំ")},
                                                      {QStringLiteral("symbol"), QStringLiteral("pc")}});
@@ -695,7 +749,8 @@ void installProductRoutes(zv::testing::FakeService &service)
         const QString id = r.queryValue(QStringLiteral("id")), barcode = r.queryValue(QStringLiteral("barcode"));
         const auto stock = stockStoreOf(service);
         for (const QJsonObject &stored : store->products) {
-            const QJsonObject p = withCatalogueStock(*stock, stored);
+            QJsonObject p = withCatalogueStock(*stock, stored);
+            embedDetailCategory(p);
             if ((!id.isEmpty() && p.value(QStringLiteral("_id")).toString() == id)
                 || (!barcode.isEmpty() && p.value(QStringLiteral("barcode")).toString() == barcode))
                 return detailAnswerWithOrigin(FakeResponse::ok(p), r);

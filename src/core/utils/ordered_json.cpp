@@ -37,6 +37,13 @@ QByteArray decimalJson(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest).toLatin1();
 }
 
+QString decimalText(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    return QString::fromLatin1(decimalJson(value));
+}
+
 OrderedObject::Field *OrderedObject::find(const QString &key)
 {
     for (Field &field : m_fields)

@@ -14,6 +14,8 @@ namespace zv::json {
 // A real as JSON text that keeps a fraction when the value is whole ("25.0", "0.5"); a value
 // JSON cannot carry (NaN, infinity) is written as null.
 QByteArray decimalJson(double value);
+// The same number as text for a person: "7.0", "2.5", "0.1"; empty for NaN or infinity.
+QString decimalText(double value);
 
 // A JSON object that keeps its keys in the order they were inserted. QJsonObject sorts its
 // keys, so records whose body layout is fixed build one of these and send toJson().

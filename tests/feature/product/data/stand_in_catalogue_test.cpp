@@ -120,7 +120,9 @@ TEST_F(StandInCatalogueTest, TheListHonoursTagsRatingAndBrand)
     const qsizetype all = count({});
     EXPECT_LT(count({.tags = QStringLiteral("local")}), all);
     EXPECT_GT(count({.tags = QStringLiteral("local")}), 0);
-    EXPECT_LT(count({.brandIds = QStringLiteral("b-zv")}), all);
+    // Bokor Coffee, the seeded brand the drinks carry.
+    EXPECT_LT(count({.brandIds = QStringLiteral("67d000000000000000000011")}), all);
+    EXPECT_GT(count({.brandIds = QStringLiteral("67d000000000000000000011")}), 0);
     EXPECT_EQ(count({.minRating = 9.0}), 0);
 }
 

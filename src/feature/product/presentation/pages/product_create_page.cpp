@@ -4,8 +4,12 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "feature/product/presentation/pages/create/create_additional_step.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
+#include "feature/product/presentation/pages/create/create_inventory_step.h"
+#include "feature/product/presentation/pages/create/create_review_step.h"
 #include "feature/product/presentation/pages/create/create_rules.h"
+#include "feature/product/presentation/pages/create/create_shipping_step.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
@@ -453,38 +457,62 @@ void ProductCreatePage::onState()
     }
 }
 
+QWidget *ProductCreatePage::buildLaterStep(int step)
+{
+    const ProductCreateState &s = m_bloc->state();
+    const auto update = [this](const QString &key, const QVariant &value) { onUpdate(key, value); };
+    switch (step) {
+    case 1:
+        return m_inventory = new create_page::CreateInventoryStep(s.productData, update, m_steps);
+    case 2:
+        return m_shipping = new create_page::CreateShippingStep(s.productData, update, m_steps);
+    case 3:
+        return m_additional = new create_page::CreateAdditionalStep({s.productData, s.analysisResult, s.aiFilledKeys()}, update,
+                                                                    m_steps);
+    default:
+        return m_review = new create_page::CreateReviewStep(s.productData, s.imagesRaw(), m_steps);
+    }
+}
+
 void ProductCreatePage::showStep(int step)
 {
     if (step == m_shownStep)
         return;
     const bool animate = m_shownStep >= 0;
+    const int left = m_shownStep;
     m_shownStep = step;
+    // A later step's view goes when it is left; its fields start from the data next time.
+    const auto retire = [this](int index) {
+        QWidget *old = m_stepViews.value(index);
+        if (index <= 0 || !old)
+            return;
+        m_stepViews[index] = nullptr;
+        m_steps->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+        if (index == 1)
+            m_inventory = nullptr;
+        else if (index == 2)
+            m_shipping = nullptr;
+        else if (index == 3)
+            m_additional = nullptr;
+        else
+            m_review = nullptr;
+    };
     if (step < 0 || step >= stepCount) {
         m_steps->setCurrentIndex(-1);
+        retire(left);
         return;
     }
     if (!m_stepViews[step]) {
-        QWidget *view = nullptr;
-        if (step == 0) {
-            m_basic = new create_page::CreateBasicInfoStep(m_deps.basic, stepCallbacks(), m_steps);
-            view = m_basic;
-        } else {
-            // The later steps stand here by name until they are built.
-            view = new QWidget(m_steps);
-            view->setObjectName(QStringLiteral("create_step_%1").arg(step));
-            auto *column = new QVBoxLayout(view);
-            auto *label = new QLabel(t(stepLabelKey(step)), view);
-            label->setAlignment(Qt::AlignCenter);
-            label->setFont(AppTheme::current().font(TextRole::titleMedium));
-            column->addStretch(1);
-            column->addWidget(label);
-            column->addStretch(1);
-        }
+        QWidget *view = step == 0 ? (m_basic = new create_page::CreateBasicInfoStep(m_deps.basic, stepCallbacks(), m_steps))
+                                  : buildLaterStep(step);
         m_stepViews[step] = view;
         m_steps->addWidget(view);
     }
     QWidget *view = m_stepViews[step];
     m_steps->setCurrentWidget(view);
+    retire(left);
     if (animate) {
         auto *effect = new QGraphicsOpacityEffect(view);
         view->setGraphicsEffect(effect);
@@ -546,6 +574,26 @@ void ProductCreatePage::render()
 void ProductCreatePage::renderStep()
 {
     const ProductCreateState &s = m_bloc->state();
+    switch (s.currentStep) {
+    case 1:
+        if (m_inventory)
+            m_inventory->setData(s.productData);
+        return;
+    case 2:
+        if (m_shipping)
+            m_shipping->setData(s.productData);
+        return;
+    case 3:
+        if (m_additional)
+            m_additional->setInputs({s.productData, s.analysisResult, s.aiFilledKeys()});
+        return;
+    case 4:
+        if (m_review)
+            m_review->setInputs(s.productData, s.imagesRaw());
+        return;
+    default:
+        break;
+    }
     if (s.currentStep != 0 || !m_basic)
         return;
     create_page::BasicInfoInputs in;

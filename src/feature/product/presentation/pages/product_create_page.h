@@ -25,6 +25,10 @@ namespace zv {
 class Navigator;
 
 namespace create_page {
+class CreateAdditionalStep;
+class CreateInventoryStep;
+class CreateReviewStep;
+class CreateShippingStep;
 class CreateStepProgressBar;
 }
 
@@ -72,6 +76,7 @@ private:
     void render();
     void renderStep();
     void showStep(int step);
+    QWidget *buildLaterStep(int step);
     void closeWith(const QVariant &result);
     void onUpdate(const QString &key, const QVariant &value);
     QCoro::Task<> pickThen(bool analysisPhoto);
@@ -99,6 +104,11 @@ private:
     QStackedWidget *m_steps;
     QList<QWidget *> m_stepViews;
     create_page::CreateBasicInfoStep *m_basic = nullptr;
+    // The later steps live while they are shown: each starts again from the data when entered.
+    create_page::CreateInventoryStep *m_inventory = nullptr;
+    create_page::CreateShippingStep *m_shipping = nullptr;
+    create_page::CreateAdditionalStep *m_additional = nullptr;
+    create_page::CreateReviewStep *m_review = nullptr;
     QPushButton *m_back;
     QPushButton *m_next;
 };

@@ -27,8 +27,8 @@ public:
     virtual void setState(const ProductDetailState &state) = 0;
 };
 
-// The editing wizard registers its factory here; until it does, the page edits through
-// EditWizardPlaceholder.
+// The editor the detail page shows in edit mode: EditProductWizard, or what a registered
+// factory builds (tests put their own editors here).
 class ProductEditorRegistry {
 public:
     using Factory = std::function<ProductEditorView *(const ProductDetailState &, ProductEditorCallbacks, QWidget *)>;

@@ -618,5 +618,47 @@ TEST_F(ProductCreatePageTest, AnalysisChecklistFollowsTheStagesAndTheDetailsShow
     shoot(QStringLiteral("create_checklist_and_details"), find<QWidget>(QStringLiteral("analysisProcessedIn")));
 }
 
+TEST_F(ProductCreatePageTest, TheLaterStepsStartFromTheDataEachTimeTheyAreEntered)
+{
+    build();
+    withData({{"name", QStringLiteral("កាហ្វេទឹកកក Iced Coffee")},
+              {"sku", QStringLiteral("IC-001")},
+              {"selling_price", 1.75},
+              {"cost_price", 0.9},
+              {"low_stock_threshold", 7.0},
+              {"weight", 0.45},
+              {"images", QVariantList{QStringLiteral("http://127.0.0.1:1/a.png"), QStringLiteral("http://127.0.0.1:1/b.png")}}});
+    ProductCreateState s = bloc()->state();
+    ProductAnalysisResult analysis;
+    analysis.seo.title = AiTextSuggestion{QStringLiteral("Iced Milk Coffee · កាហ្វេទឹកដោះគោទឹកកក"), 80};
+    analysis.seo.description = AiTextSuggestion{QStringLiteral("Strong Mondulkiri coffee over ice"), 45};
+    analysis.seo.altText = AiTextSuggestion{QStringLiteral("A tall glass of iced milk coffee"), 90};
+    analysis.seo.keywords = {AiTextSuggestion{QStringLiteral("coffee"), 70}, AiTextSuggestion{QStringLiteral("iced"), 30}};
+    s.analysisResult = analysis;
+    bloc()->emit(s);
+    for (int step = 1; step <= 4; ++step) {
+        s = bloc()->state();
+        s.currentStep = step;
+        bloc()->emit(s);
+        QWidget *view = find<QStackedWidget>(QStringLiteral("createSteps"))->currentWidget();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->objectName(), QStringLiteral("create_step_%1").arg(step));
+        // Pictured once the step has faded in.
+        ASSERT_TRUE(waitUntil([&] { return view->graphicsEffect() == nullptr; }));
+        shoot(QStringLiteral("create_step_%1").arg(step));
+    }
+    EXPECT_NE(find<QWidget>(QStringLiteral("createReviewGroup_pricing")), nullptr);
+
+    // Back on the stock step, a fresh view shows the stored threshold.
+    s = bloc()->state();
+    s.currentStep = 1;
+    bloc()->emit(s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("create_step_4")).size(), 0);
+    auto *threshold = find<QWidget>(QStringLiteral("createLowStockThreshold"));
+    ASSERT_NE(threshold, nullptr);
+    EXPECT_EQ(threshold->findChild<QLineEdit *>(QStringLiteral("createFieldEdit"))->text(), QStringLiteral("7.0"));
+}
+
 } // namespace
 } // namespace zv

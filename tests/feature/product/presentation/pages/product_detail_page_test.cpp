@@ -4,8 +4,10 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
-#include "feature/product/presentation/pages/edit_wizard_placeholder.h"
+#include "feature/product/presentation/pages/edit_product_wizard.h"
+#include "feature/product/presentation/pages/edit/edit_kit.h"
 #include "shared/widgets/video_playback.h"
+#include "stand_in_routes.h"
 #include "support/media_fakes.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
@@ -18,6 +20,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -256,7 +259,7 @@ TEST_F(ProductDetailPageTest, BackWithUnsavedEditsAsksAndDiscardPopsWithNoResult
 {
     open(1366);
     triggerMenu(QStringLiteral("edit"));
-    ASSERT_NE(find<EditWizardPlaceholder>(QStringLiteral("editWizardPlaceholder")), nullptr);
+    ASSERT_NE(find<EditProductWizard>(QStringLiteral("editProductWizard")), nullptr);
     EXPECT_EQ(page->crossFade()->duration(), 320);
     page->bloc().add(ProductDetailFieldUpdated{QStringLiteral("name"), QStringLiteral("Iced Mocha")});
     ASSERT_TRUE(page->bloc().state().hasUnsavedChanges);
@@ -408,7 +411,7 @@ TEST_F(ProductDetailPageTest, SwitchingToEditFadesTheViewOutWhileTheEditorFadesI
 {
     open(1366);
     triggerMenu(QStringLiteral("edit"));
-    auto *editor = find<EditWizardPlaceholder>(QStringLiteral("editWizardPlaceholder"));
+    auto *editor = find<EditProductWizard>(QStringLiteral("editProductWizard"));
     auto *outgoing = find<QLabel>(QStringLiteral("productDetailOutgoing"));
     ASSERT_TRUE(editor && outgoing);
     EXPECT_TRUE(outgoing->isVisible());
@@ -557,6 +560,80 @@ TEST_F(ProductDetailPageTest, ScreenshotsOfTheStatusSheetAtTheDeskWidth)
     EXPECT_LE(sheet->width(), 560);
     EXPECT_FALSE(saveScreenshot(sheet, QStringLiteral("product_detail_status_sheet_1366")).isEmpty());
     EXPECT_FALSE(saveScreenshot(&host, QStringLiteral("product_detail_status_sheet_page_1366")).isEmpty());
+}
+
+
+// The stand-in's catalogue, edited the way a seller does it.
+class ProductDetailStandInTest : public ProductDetailPageTest {
+protected:
+    void SetUp() override
+    {
+        ProductDetailPageTest::SetUp();
+        service.clearRoutes();
+        standin::installRoutes(service);
+    }
+    void openStandIn(const QString &id)
+    {
+        ProductDetailPageDeps deps;
+        deps.repository = repo;
+        deps.hasPermission = [](const QString &, const QString &) { return true; };
+        // The platform's player stays out of tests.
+        auto opened = std::make_shared<QList<VideoSource>>();
+        deps.video.playback = [opened] { return std::make_unique<DetailPagePlayback>(opened); };
+        page = new ProductDetailPage(id, QString(), deps, navigator.get());
+        auto pushed = navigator->pushPage(page, RouteSettings{QStringLiteral("/products/detail"), id});
+        awaitOutcome(outcome, std::move(pushed));
+        host.resize(1366, 768);
+        host.show();
+        ASSERT_TRUE(waitUntil([&] { return page->bloc().state().status == ProductDetailStatus::loaded; }));
+        triggerMenu(QStringLiteral("edit"));
+        ASSERT_NE(find<EditProductWizard>(QStringLiteral("editProductWizard")), nullptr);
+    }
+    void typeName(const QString &name)
+    {
+        QLineEdit *edit = find<edit_wizard::EField>(QStringLiteral("editBasicName"))->editor();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+    }
+};
+
+TEST_F(ProductDetailStandInTest, ANewNameIsSavedAndThePageClosesWithTheSuccessMessage)
+{
+    // Fresh Orange Juice: a drink with the seeded brand and category embedded.
+    openStandIn(QStringLiteral("660100000000000000000003"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("editBasicBrandName"))->text(), QStringLiteral("Bokor Coffee"));
+    EXPECT_NE(find<QWidget>(QStringLiteral("editBasicBrandLogo")), nullptr);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("primaryCategoryName"))->toolTip(), QStringLiteral("Drinks · ភេសជ្ជៈ"));
+    typeName(QStringLiteral("Orange Juice 1L"));
+    auto *save = find<QPushButton>(QStringLiteral("editSave"));
+    ASSERT_TRUE(waitUntil([&] { return save->isVisible(); }));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return popped; }));
+    EXPECT_EQ(result, QVariant(true));
+    EXPECT_EQ(toastTexts(&host).count(QStringLiteral("Product updated successfully")), 1);
+    const QList<FakeRequest> patches = service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000003"));
+    ASSERT_EQ(patches.size(), 1);
+    EXPECT_EQ(patches.first().jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("Orange Juice 1L"));
+}
+
+TEST_F(ProductDetailStandInTest, DiscardingChangesAsksFirst)
+{
+    openStandIn(QStringLiteral("660100000000000000000003"));
+    typeName(QStringLiteral("Iced Latte"));
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().hasUnsavedChanges; }));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("editNavBack")), Qt::LeftButton);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = dialogNamed(QStringLiteral("productDiscardDialog"))) != nullptr; }));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("productDiscardKeep")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(page->bloc().state().isEditing);
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("editNavBack")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return (dialog = dialogNamed(QStringLiteral("productDiscardDialog"))) != nullptr; }));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("productDiscardConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !page->bloc().state().isEditing; }));
+    EXPECT_FALSE(popped);
+    EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000003")), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "feature/product/presentation/pages/create/create_rules.h"
 #include "shared/widgets/svg_icon.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +178,12 @@ void CField::setValue(const QString &value)
     refreshMessage();
 }
 
+void CField::setLabel(const QString &label)
+{
+    if (m_label->text() != label)
+        m_label->setText(label);
+}
+
 void CField::setIcon(const QString &icon)
 {
     m_icon->setPixmap(SvgIcon::pixmap(icon, AppTheme::current().iconColor(), 18, devicePixelRatioF()));
@@ -294,10 +301,11 @@ CTextAreaField::CTextAreaField(const QString &label, const QString &hint, const 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *header = new QHBoxLayout;
-    auto *labelText = new QLabel(label, this);
-    labelText->setFont(theme.font(TextRole::labelMedium));
+    m_label = new QLabel(label, this);
+    m_label->setObjectName(QStringLiteral("createTextAreaLabel"));
+    m_label->setFont(theme.font(TextRole::labelMedium));
     m_mark = createFieldsMark(this);
-    header->addWidget(labelText, 1);
+    header->addWidget(m_label, 1);
     header->addWidget(m_mark);
     column->addLayout(header);
     m_edit = new QPlainTextEdit(this);
@@ -340,6 +348,12 @@ void CTextAreaField::setValue(const QString &value)
     m_edit->setPlainText(value.left(m_maxLength));
     m_applying = false;
     refreshCounter();
+}
+
+void CTextAreaField::setLabel(const QString &label)
+{
+    if (m_label->text() != label)
+        m_label->setText(label);
 }
 
 void CTextAreaField::setAiFilled(bool on)
@@ -425,6 +439,48 @@ QCoro::Task<> BarcodeField::runScan()
     m_edit->setText(*code);
     if (m_onChanged)
         m_onChanged(*code);
+}
+
+CSwitchRow::CSwitchRow(const QString &title, const QString &subtitle, const QString &switchName, bool on,
+                       std::function<void(bool)> onToggled, QWidget *parent)
+    : QFrame(parent)
+{
+    const AppTheme &theme = AppTheme::current();
+    setObjectName(QStringLiteral("createSwitchRow"));
+    setStyleSheet(QStringLiteral("QFrame#createSwitchRow { border: 1px solid %1; border-radius: 12px; }")
+                      .arg(createFieldsRgba(theme.scheme().outlineVariant)));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setFont(theme.text(TextRole::bodyMedium).withWeight(600).font());
+    titleLabel->setWordWrap(true);
+    auto *subtitleLabel = new QLabel(subtitle, this);
+    subtitleLabel->setFont(theme.font(TextRole::bodySmall));
+    subtitleLabel->setWordWrap(true);
+    texts->addWidget(titleLabel);
+    texts->addWidget(subtitleLabel);
+    m_switch = new QCheckBox(this);
+    m_switch->setObjectName(switchName);
+    m_switch->setChecked(on);
+    row->addLayout(texts, 1);
+    row->addWidget(m_switch);
+    connect(m_switch, &QCheckBox::clicked, this, [onToggled = std::move(onToggled)](bool checked) {
+        if (onToggled)
+            onToggled(checked);
+    });
+}
+
+void CSwitchRow::setOn(bool on)
+{
+    if (m_switch->isChecked() != on)
+        m_switch->setChecked(on);
+}
+
+bool CSwitchRow::isOn() const
+{
+    return m_switch->isChecked();
 }
 
 MediaTileOverlay::MediaTileOverlay(std::optional<double> progress, bool failed, std::function<void()> onRetry,

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,6 +19,9 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace zv::create_page {
+
+// A step's change callback: one key and its new value (none included).
+using StepUpdate = std::function<void(const QString &key, const QVariant &value)>;
 
 // The titled card every creation step lays its fields out in.
 class CreateCard final : public QFrame {
@@ -45,6 +50,7 @@ public:
            QWidget *parent = nullptr);
 
     void setValue(const QString &value);
+    void setLabel(const QString &label);
     void setIcon(const QString &icon);
     void setPrefixText(const QString &prefix);
     void setValidator(Validator validator);
@@ -89,6 +95,7 @@ public:
                    std::function<void(const QString &)> onChanged, QWidget *parent = nullptr);
 
     void setValue(const QString &value);
+    void setLabel(const QString &label);
     void setAiFilled(bool on);
     QPlainTextEdit *editor() const { return m_edit; }
     bool isAiFilled() const { return m_aiFilled; }
@@ -96,6 +103,7 @@ public:
 private:
     void refreshCounter();
 
+    QLabel *m_label;
     QPlainTextEdit *m_edit;
     QLabel *m_mark;
     QLabel *m_counter;
@@ -147,6 +155,20 @@ private:
     bool m_failed;
     qreal m_radius;
     QToolButton *m_retry;
+};
+
+// A bordered row with a title, a subtitle and a switch; it reports only the user's flips.
+class CSwitchRow final : public QFrame {
+    Q_OBJECT
+public:
+    CSwitchRow(const QString &title, const QString &subtitle, const QString &switchName, bool on,
+               std::function<void(bool)> onToggled, QWidget *parent = nullptr);
+    void setOn(bool on);
+    bool isOn() const;
+    QCheckBox *toggle() const { return m_switch; }
+
+private:
+    QCheckBox *m_switch;
 };
 
 // A small bold-looking button text with an icon from the console's icon set.

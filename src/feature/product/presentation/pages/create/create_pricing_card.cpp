@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/ordered_json.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/domain/entities/product.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
@@ -83,9 +84,7 @@ QString coinNumberText(const QVariant &value)
     const double d = value.toDouble(&ok);
     if (!ok)
         return {};
-    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
-        return QString::number(d, 'f', 1);
-    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    return json::decimalText(d);
 }
 
 CreatePricingCard::CreatePricingCard(CreatePricingDeps deps, OnUpdate onUpdate, OnVariantImage onVariantImage,

@@ -130,7 +130,10 @@ TEST_F(ProductLabelPageTest, AStockChoiceSetsItsMarginAndManualModeSwapsAlignmen
     ProductLabelConfig config = page->cubit().state().config;
     config.manualHorizontalOffsetMm = 25;
     page->cubit().updateConfig(config);
-    QTest::mouseClick(find<QCheckBox>("labelManualMode"), Qt::LeftButton);
+    // On the box itself: with the translations loaded the text is shorter than the row, and the
+    // row's centre may lie past it.
+    auto *manual = find<QCheckBox>("labelManualMode");
+    QTest::mouseClick(manual, Qt::LeftButton, {}, QPoint(8, manual->height() / 2));
     EXPECT_TRUE(page->cubit().state().config.useManualAlignment);
     EXPECT_FALSE(find<QWidget>("labelAlignBox")->isVisible());
     EXPECT_TRUE(find<QWidget>("labelOffsetBox")->isVisible());
