@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "feature/promotion/presentation/widgets/promotion_card_paint.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/svg_icon.h"
@@ -60,42 +61,6 @@ void couponCardPixelFont(QWidget *widget, int pixels, bool bold)
     widget->setFont(f);
 }
 
-// Antialiased outlines are rasterised span by span, and a card's worth of them cost a
-// scroll frame its budget; each look is drawn once and then only copied.
-template <typename Draw>
-QPixmap couponCardShape(const QString &key, QSize size, qreal dpr, Draw draw)
-{
-    QPixmap out;
-    if (size.isEmpty())
-        return out;
-    const QString full = key + QStringLiteral(":%1x%2@%3").arg(size.width()).arg(size.height()).arg(dpr);
-    if (QPixmapCache::find(full, &out))
-        return out;
-    out = QPixmap(size * dpr);
-    out.setDevicePixelRatio(dpr);
-    out.fill(Qt::transparent);
-    {
-        QPainter p(&out);
-        p.setRenderHint(QPainter::Antialiasing);
-        draw(p, QRectF(QPointF(0, 0), QSizeF(size)));
-    }
-    QPixmapCache::insert(full, out);
-    return out;
-}
-
-// A rounded box filled with `fill` and edged with `border` (none when transparent).
-QPixmap couponCardBox(QSize size, qreal dpr, const QColor &fill, const QColor &border, double radius)
-{
-    const QString key = QStringLiteral("zv-coupon-box:%1:%2:%3").arg(fill.rgba(), 8, 16).arg(border.rgba(), 8, 16).arg(radius);
-    return couponCardShape(key, size, dpr, [&](QPainter &p, const QRectF &area) {
-        const QRectF box = area.adjusted(0.5, 0.5, -0.5, -0.5);
-        const double r = std::min(radius, box.height() / 2);
-        p.setPen(border.alpha() ? QPen(border, 1) : QPen(Qt::NoPen));
-        p.setBrush(fill);
-        p.drawRoundedRect(box, r, r);
-    });
-}
-
 // A rounded box with a text, and a dot before it when asked; its colours follow the coupon.
 class CouponCardPill final : public QWidget {
 public:
@@ -126,7 +91,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.drawPixmap(0, 0, couponCardBox(size(), devicePixelRatioF(), m_fill, m_border, m_dot ? height() / 2.0 : 6));
+        p.drawPixmap(0, 0, promotionBoxPixmap(size(), devicePixelRatioF(), m_fill, m_border, m_dot ? height() / 2.0 : 6));
         int x = 8;
         if (m_dot) {
             p.setRenderHint(QPainter::Antialiasing);
@@ -201,7 +166,7 @@ protected:
     {
         QPainter p(this);
         const qreal dpr = devicePixelRatioF();
-        p.drawPixmap(0, 0, couponCardBox(size(), dpr, couponCardAlpha(m_accent, 0.05), couponCardAlpha(m_accent, 0.25), 8));
+        p.drawPixmap(0, 0, promotionBoxPixmap(size(), dpr, couponCardAlpha(m_accent, 0.05), couponCardAlpha(m_accent, 0.25), 8));
         p.drawPixmap(iconLeft, (height() - iconSize) / 2, SvgIcon::pixmap(QStringLiteral("confirmation_number"), m_accent, iconSize, dpr));
     }
 
@@ -237,7 +202,7 @@ protected:
     {
         QPainter p(this);
         const qreal dpr = devicePixelRatioF();
-        p.drawPixmap(0, 0, couponCardBox(size(), dpr, isDown() ? m_accent.darker(115) : m_accent, Qt::transparent, 6));
+        p.drawPixmap(0, 0, promotionBoxPixmap(size(), dpr, isDown() ? m_accent.darker(115) : m_accent, Qt::transparent, 6));
         p.drawPixmap(8, (height() - 14) / 2, SvgIcon::pixmap(QStringLiteral("content_copy"), Qt::white, 14, dpr));
         p.setPen(Qt::white);
         p.drawText(QRect(26, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -245,46 +210,6 @@ protected:
 
 private:
     QColor m_accent;
-};
-
-// A compact text button: a small icon before a small label, both in its colour, faded when
-// the action is not given.
-class CouponCardActionButton final : public QPushButton {
-public:
-    CouponCardActionButton(const QString &name, const QString &icon, const QString &label, const QColor &ink, QWidget *parent)
-        : QPushButton(label, parent), m_icon(icon), m_ink(ink)
-    {
-        setObjectName(name);
-        setCursor(Qt::PointingHandCursor);
-        setFlat(true);
-        setAttribute(Qt::WA_Hover);
-        couponCardPixelFont(this, 12, false);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(font());
-        return {8 + 16 + 6 + fm.horizontalAdvance(text()) + 8, std::max(fm.height(), 16) + 8};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const qreal dpr = devicePixelRatioF();
-        const bool enabled = isEnabled();
-        if (enabled && (underMouse() || isDown()))
-            p.drawPixmap(0, 0, couponCardBox(size(), dpr, couponCardAlpha(m_ink, 0.08), Qt::transparent, 6));
-        const QColor ink = enabled ? m_ink : couponCardAlpha(m_ink, 0.38);
-        p.drawPixmap(8, (height() - 16) / 2, SvgIcon::pixmap(m_icon, ink, 16, dpr));
-        p.setPen(ink);
-        p.drawText(QRect(30, 0, width() - 34, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    QString m_icon;
-    QColor m_ink;
 };
 
 // The usage line with its percentage and bar, or the unlimited line.
@@ -427,12 +352,12 @@ CouponCard::CouponCard(QWidget *parent) : QFrame(parent)
     column->addWidget(new CouponCardRule(this));
     auto *actions = new QHBoxLayout;
     actions->setSpacing(2);
-    m_edit = new CouponCardActionButton(QStringLiteral("couponEdit"), QStringLiteral("edit"), t("common.edit"), s.primary, this);
-    m_pause = new CouponCardActionButton(QStringLiteral("couponPause"), QStringLiteral("pause"), t("promotion.coupon.actions.pause"),
+    m_edit = new PromotionActionButton(QStringLiteral("couponEdit"), QStringLiteral("edit"), t("common.edit"), s.primary, this);
+    m_pause = new PromotionActionButton(QStringLiteral("couponPause"), QStringLiteral("pause"), t("promotion.coupon.actions.pause"),
                                kCouponCardOrange, this);
-    m_resume = new CouponCardActionButton(QStringLiteral("couponResume"), QStringLiteral("play"), t("promotion.coupon.actions.resume"),
+    m_resume = new PromotionActionButton(QStringLiteral("couponResume"), QStringLiteral("play"), t("promotion.coupon.actions.resume"),
                                 kCouponCardGreen, this);
-    m_delete = new CouponCardActionButton(QStringLiteral("couponDelete"), QStringLiteral("delete"), t("common.delete"), kCouponCardRed, this);
+    m_delete = new PromotionActionButton(QStringLiteral("couponDelete"), QStringLiteral("delete"), t("common.delete"), kCouponCardRed, this);
     actions->addWidget(m_edit);
     actions->addWidget(m_pause);
     actions->addWidget(m_resume);
@@ -518,7 +443,7 @@ void CouponCard::paintEvent(QPaintEvent *)
                             .arg(surface.rgba(), 8, 16)
                             .arg(edge.rgba(), 8, 16)
                             .arg(accent.rgba(), 8, 16);
-    const QPixmap frame = couponCardShape(key, size(), devicePixelRatioF(), [&](QPainter &p, const QRectF &area) {
+    const QPixmap frame = promotionCachedShape(key, size(), devicePixelRatioF(), [&](QPainter &p, const QRectF &area) {
         QPainterPath shape;
         shape.addRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
         p.fillPath(shape, surface);
