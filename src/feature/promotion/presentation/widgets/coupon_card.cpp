@@ -20,7 +20,6 @@
 #include <QPalette>
 #include <QPen>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QString>
 #include <QVBoxLayout>
