@@ -2,13 +2,13 @@
 
 #include "shared/widgets/svg_icon.h"
 
+#include <QCache>
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QPointF>
 #include <QPushButton>
 #include <QRect>
@@ -28,18 +28,25 @@ inline QColor promotionAlpha(QColor colour, double fraction)
     return colour;
 }
 
+// The shapes drawn lately, by cost in bytes: a list's two frames at a ratio of 2 take about
+// 11 MB, more than the shared pixmap cache holds, and would push out everything else in it.
+inline QCache<QString, QPixmap> &promotionShapeCache()
+{
+    static QCache<QString, QPixmap> cache(24 << 20);
+    return cache;
+}
+
 // Antialiased outlines are rasterised span by span, and a card's worth of them cost
 // a scroll frame its budget; each look is drawn once and then only copied.
 template <typename Draw>
 inline QPixmap promotionCachedShape(const QString &key, QSize size, qreal dpr, Draw draw)
 {
-    QPixmap out;
     if (size.isEmpty())
-        return out;
+        return {};
     const QString full = key + QStringLiteral(":%1x%2@%3").arg(size.width()).arg(size.height()).arg(dpr);
-    if (QPixmapCache::find(full, &out))
-        return out;
-    out = QPixmap(size * dpr);
+    if (const QPixmap *cached = promotionShapeCache().object(full))
+        return *cached;
+    QPixmap out(size * dpr);
     out.setDevicePixelRatio(dpr);
     out.fill(Qt::transparent);
     {
@@ -47,7 +54,7 @@ inline QPixmap promotionCachedShape(const QString &key, QSize size, qreal dpr, D
         p.setRenderHint(QPainter::Antialiasing);
         draw(p, QRectF(QPointF(0, 0), QSizeF(size)));
     }
-    QPixmapCache::insert(full, out);
+    promotionShapeCache().insert(full, new QPixmap(out), qsizetype(out.width()) * out.height() * 4);
     return out;
 }
 
