@@ -169,6 +169,36 @@ TEST_F(CouponTabTest, TheTabsSplitTheListAndAnEmptyTabSaysSo)
     EXPECT_EQ(tab->cardsView()->emptyLabel()->text(), t("promotion.coupon.empty"));
 }
 
+// Each tab holds the list's coupons of its status in list order, whether a page was appended
+// or a coupon before the end changed.
+TEST_F(CouponTabTest, TheTabsFollowAppendedPagesAndListsThatChangedBeforeTheirEnd)
+{
+    QList<Coupon> second;
+    for (int i = 0; i < 5; ++i)
+        second.append(testing::couponNamed(QStringLiteral("p%1").arg(i), i % 2 ? CouponStatus::inactive : CouponStatus::active));
+    repo->onCoupons = [second](int page) { return page == 1 ? promotionCoupons(12, 8) : second; };
+    open();
+    load();
+    const auto expectTabsOf = [this](const QList<Coupon> &list) {
+        const auto groups = CouponCubit::getCouponsByStatus(list);
+        for (int i : {0, 1}) {
+            tab->cardsView()->setCurrentTab(i);
+            EXPECT_EQ(tab->cardsView()->coupons(), groups.value(i).second) << "tab " << i;
+        }
+        tab->cardsView()->setCurrentTab(0);
+    };
+    ASSERT_TRUE(testing::await(cubit->loadMoreCoupons()));
+    ASSERT_EQ(cubit->coupons().size(), 25);
+    expectTabsOf(cubit->coupons());
+    EXPECT_EQ(tab->cardsView()->coupons().size(), 15);
+
+    QList<Coupon> changed = cubit->coupons();
+    changed[0].status = CouponStatus::inactive;
+    changed.append(testing::couponNamed(QStringLiteral("late")));
+    cubit->emit(coupon_state::Loaded{changed, 2, false, false});
+    expectTabsOf(changed);
+}
+
 TEST_F(CouponTabTest, GridOrListByTheWindow)
 {
     repo->onCoupons = [](int) { return promotionCoupons(20, 0); };

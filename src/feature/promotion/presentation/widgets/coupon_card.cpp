@@ -2,18 +2,26 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "feature/promotion/presentation/widgets/promotion_card_paint.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/svg_icon.h"
 
+#include <QBrush>
 #include <QClipboard>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
+#include <QPen>
+#include <QPixmap>
 #include <QPushButton>
+#include <QString>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,6 +42,24 @@ QColor couponCardAlpha(QColor colour, double fraction)
     return colour;
 }
 
+// Both text roles: a label inside a scroll area's viewport inherits its Base background and
+// so draws in Text.
+void couponCardTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+void couponCardPixelFont(QWidget *widget, int pixels, bool bold)
+{
+    QFont f = widget->font();
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    widget->setFont(f);
+}
+
 // A rounded box with a text, and a dot before it when asked; its colours follow the coupon.
 class CouponCardPill final : public QWidget {
 public:
@@ -47,10 +73,7 @@ public:
         m_fill = fill;
         m_border = border;
         m_ink = ink;
-        QFont f = font();
-        f.setBold(bold);
-        f.setPixelSize(bold ? 13 : 11);
-        setFont(f);
+        couponCardPixelFont(this, bold ? 13 : 11, bold);
         setProperty("text", text);
         setProperty("ink", ink);
         m_text = text;
@@ -67,14 +90,10 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(m_border, 1));
-        p.setBrush(m_fill);
-        const double radius = m_dot ? box.height() / 2 : 6;
-        p.drawRoundedRect(box, radius, radius);
+        p.drawPixmap(0, 0, promotionBoxPixmap(size(), devicePixelRatioF(), m_fill, m_border, m_dot ? height() / 2.0 : 6));
         int x = 8;
         if (m_dot) {
+            p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
             p.setBrush(m_ink);
             p.drawEllipse(QPointF(x + 3, height() / 2.0), 3, 3);
@@ -109,9 +128,31 @@ protected:
     }
 };
 
-// The box around the code; only its chip copies, a press elsewhere is a press on the card.
+// The thin solid line above the actions. Painted, not filled as a background: an opaque child
+// would cut the card's paint area into a region, and copying its frame into a region is slow.
+class CouponCardRule final : public QWidget {
+public:
+    explicit CouponCardRule(QWidget *parent) : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), AppTheme::current().scheme().outlineVariant);
+    }
+};
+
+// The box around the code with its ticket icon; only its chip copies, a press elsewhere is a
+// press on the card.
 class CouponCardCodeBox final : public QWidget {
 public:
+    static constexpr int iconLeft = 10;
+    static constexpr int iconSize = 16;
+
     explicit CouponCardCodeBox(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("couponCodeBox")); }
     void setAccent(const QColor &accent)
     {
@@ -123,10 +164,47 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(couponCardAlpha(m_accent, 0.25), 1));
-        p.setBrush(couponCardAlpha(m_accent, 0.05));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        const qreal dpr = devicePixelRatioF();
+        p.drawPixmap(0, 0, promotionBoxPixmap(size(), dpr, couponCardAlpha(m_accent, 0.05), couponCardAlpha(m_accent, 0.25), 8));
+        p.drawPixmap(iconLeft, (height() - iconSize) / 2, SvgIcon::pixmap(QStringLiteral("confirmation_number"), m_accent, iconSize, dpr));
+    }
+
+private:
+    QColor m_accent;
+};
+
+// The chip that copies the code: white on the accent.
+class CouponCardCopyChip final : public QPushButton {
+public:
+    explicit CouponCardCopyChip(QWidget *parent) : QPushButton(parent)
+    {
+        setObjectName(QStringLiteral("couponCopyChip"));
+        setCursor(Qt::PointingHandCursor);
+        setText(t("promotion.coupon.card.copy"));
+        couponCardPixelFont(this, 11, false);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void setAccent(const QColor &accent)
+    {
+        m_accent = accent;
+        update();
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return {8 + 14 + 4 + fm.horizontalAdvance(text()) + 8, std::max(fm.height(), 14) + 6};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const qreal dpr = devicePixelRatioF();
+        p.drawPixmap(0, 0, promotionBoxPixmap(size(), dpr, isDown() ? m_accent.darker(115) : m_accent, Qt::transparent, 6));
+        p.drawPixmap(8, (height() - 14) / 2, SvgIcon::pixmap(QStringLiteral("content_copy"), Qt::white, 14, dpr));
+        p.setPen(Qt::white);
+        p.drawText(QRect(26, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
 private:
@@ -193,22 +271,6 @@ private:
     QColor m_ink;
 };
 
-QPushButton *couponCardButton(const QString &name, const QString &icon, const QString &label, const QColor &ink, QWidget *parent)
-{
-    auto *button = new QPushButton(SvgIcon::icon(icon, ink, 16), label, parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFlat(true);
-    button->setIconSize(QSize(16, 16));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 8px;"
-                                         " font-size: 12px; }"
-                                         " QPushButton:hover { background: %2; border-radius: 6px; }"
-                                         " QPushButton:disabled { color: %3; }")
-                              .arg(ink.name(), couponCardAlpha(ink, 0.08).name(QColor::HexArgb),
-                                   couponCardAlpha(ink, 0.38).name(QColor::HexArgb)));
-    return button;
-}
-
 QLabel *couponCardIcon(const QString &name, const QColor &ink, QWidget *parent)
 {
     auto *icon = new QLabel(parent);
@@ -224,7 +286,6 @@ CouponCard::CouponCard(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("couponCard"));
     setCursor(Qt::PointingHandCursor);
     const ColorScheme &s = AppTheme::current().scheme();
-    const QString muted = QStringLiteral("color: %1; font-size: 12px;").arg(s.onSurfaceVariant.name());
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(18, 10, 12, 4);
@@ -243,24 +304,22 @@ CouponCard::CouponCard(QWidget *parent) : QFrame(parent)
 
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("couponName"));
-    m_name->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
+    couponCardPixelFont(m_name, 14, true);
     m_name->setMinimumWidth(40);
     column->addWidget(m_name);
     m_minOrder = new QLabel(this);
     m_minOrder->setObjectName(QStringLiteral("couponMinOrder"));
-    m_minOrder->setStyleSheet(muted);
+    couponCardPixelFont(m_minOrder, 12, false);
+    couponCardTextColour(m_minOrder, s.onSurfaceVariant);
     column->addWidget(m_minOrder);
 
     column->addWidget(new CouponCardDashes(this));
     auto *codeBox = new CouponCardCodeBox(this);
     m_codeBox = codeBox;
     auto *codeRow = new QHBoxLayout(codeBox);
-    codeRow->setContentsMargins(10, 4, 4, 4);
+    // The box paints its ticket icon in the room left of the code.
+    codeRow->setContentsMargins(CouponCardCodeBox::iconLeft + CouponCardCodeBox::iconSize + 8, 4, 4, 4);
     codeRow->setSpacing(8);
-    auto *ticket = new QLabel(codeBox);
-    ticket->setObjectName(QStringLiteral("couponTicketIcon"));
-    ticket->setFixedSize(16, 16);
-    codeRow->addWidget(ticket);
     m_code = new QLabel(codeBox);
     m_code->setObjectName(QStringLiteral("couponCode"));
     QFont mono(QStringLiteral("monospace"));
@@ -270,11 +329,7 @@ CouponCard::CouponCard(QWidget *parent) : QFrame(parent)
     mono.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     m_code->setFont(mono);
     codeRow->addWidget(m_code, 1);
-    m_copy = new QPushButton(codeBox);
-    m_copy->setObjectName(QStringLiteral("couponCopyChip"));
-    m_copy->setCursor(Qt::PointingHandCursor);
-    m_copy->setText(t("promotion.coupon.card.copy"));
-    m_copy->setIconSize(QSize(14, 14));
+    m_copy = new CouponCardCopyChip(codeBox);
     codeRow->addWidget(m_copy);
     connect(m_copy, &QPushButton::clicked, this, [this] { copyCode(); });
     column->addWidget(codeBox);
@@ -285,26 +340,23 @@ CouponCard::CouponCard(QWidget *parent) : QFrame(parent)
     validityRow->addWidget(couponCardIcon(QStringLiteral("home_calendar_week"), s.onSurfaceVariant, this));
     m_validity = new QLabel(this);
     m_validity->setObjectName(QStringLiteral("couponValidity"));
-    m_validity->setStyleSheet(muted);
+    couponCardPixelFont(m_validity, 12, false);
+    couponCardTextColour(m_validity, s.onSurfaceVariant);
     validityRow->addWidget(m_validity, 1);
     column->addLayout(validityRow);
     m_usage = new CouponCardUsage(this);
     column->addWidget(m_usage);
     column->addStretch(1);
 
-    auto *rule = new QFrame(this);
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(s.outlineVariant.name()));
-    rule->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(rule);
+    column->addWidget(new CouponCardRule(this));
     auto *actions = new QHBoxLayout;
     actions->setSpacing(2);
-    m_edit = couponCardButton(QStringLiteral("couponEdit"), QStringLiteral("edit"), t("common.edit"), s.primary, this);
-    m_pause = couponCardButton(QStringLiteral("couponPause"), QStringLiteral("pause"), t("promotion.coupon.actions.pause"),
+    m_edit = new PromotionActionButton(QStringLiteral("couponEdit"), QStringLiteral("edit"), t("common.edit"), s.primary, this);
+    m_pause = new PromotionActionButton(QStringLiteral("couponPause"), QStringLiteral("pause"), t("promotion.coupon.actions.pause"),
                                kCouponCardOrange, this);
-    m_resume = couponCardButton(QStringLiteral("couponResume"), QStringLiteral("play"), t("promotion.coupon.actions.resume"),
+    m_resume = new PromotionActionButton(QStringLiteral("couponResume"), QStringLiteral("play"), t("promotion.coupon.actions.resume"),
                                 kCouponCardGreen, this);
-    m_delete = couponCardButton(QStringLiteral("couponDelete"), QStringLiteral("delete"), t("common.delete"), kCouponCardRed, this);
+    m_delete = new PromotionActionButton(QStringLiteral("couponDelete"), QStringLiteral("delete"), t("common.delete"), kCouponCardRed, this);
     actions->addWidget(m_edit);
     actions->addWidget(m_pause);
     actions->addWidget(m_resume);
@@ -354,16 +406,8 @@ void CouponCard::setCoupon(const Coupon &coupon, CouponCardActions actions)
     m_code->setText(coupon.code);
     if (recolour) {
         static_cast<CouponCardCodeBox *>(m_codeBox)->setAccent(m_accent);
-        m_codeBox->findChild<QLabel *>(QStringLiteral("couponTicketIcon"))
-            ->setPixmap(SvgIcon::pixmap(QStringLiteral("confirmation_number"), m_accent, 16));
-        QPalette palette = m_code->palette();
-        palette.setColor(QPalette::WindowText, m_accent);
-        m_code->setPalette(palette);
-        m_code->setStyleSheet(QStringLiteral("color: %1;").arg(m_accent.name()));
-        m_copy->setIcon(SvgIcon::icon(QStringLiteral("content_copy"), Qt::white, 14));
-        m_copy->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                                             " padding: 3px 8px; font-size: 11px; }")
-                                  .arg(m_accent.name()));
+        couponCardTextColour(m_code, m_accent);
+        static_cast<CouponCardCopyChip *>(m_copy)->setAccent(m_accent);
     }
     m_validity->setText(couponValidityText(coupon));
     static_cast<CouponCardUsage *>(m_usage)->setUsage(couponUsage(coupon), m_accent);
@@ -391,23 +435,30 @@ void CouponCard::copyCode()
 
 void CouponCard::paintEvent(QPaintEvent *)
 {
+    // The cards of a list share a size, so the frame of each accent is drawn once.
     const ColorScheme &s = AppTheme::current().scheme();
+    const QColor surface = s.surface, edge = couponCardAlpha(s.outlineVariant, 0.5), accent = m_accent;
+    const QString key = QStringLiteral("zv-coupon-frame:%1:%2:%3")
+                            .arg(surface.rgba(), 8, 16)
+                            .arg(edge.rgba(), 8, 16)
+                            .arg(accent.rgba(), 8, 16);
+    const QPixmap frame = promotionCachedShape(key, size(), devicePixelRatioF(), [&](QPainter &p, const QRectF &area) {
+        QPainterPath shape;
+        shape.addRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        p.fillPath(shape, surface);
+        p.save();
+        p.setClipPath(shape);
+        QLinearGradient stripe(0, 0, 0, area.height());
+        stripe.setColorAt(0, accent);
+        stripe.setColorAt(1, couponCardAlpha(accent, 0.5));
+        p.fillRect(QRectF(0, 0, 6, area.height()), stripe);
+        p.restore();
+        p.setPen(QPen(edge, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(shape);
+    });
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 14, 14);
-    p.fillPath(shape, s.surface);
-    p.save();
-    p.setClipPath(shape);
-    QLinearGradient stripe(0, 0, 0, height());
-    stripe.setColorAt(0, m_accent);
-    stripe.setColorAt(1, couponCardAlpha(m_accent, 0.5));
-    p.fillRect(QRectF(0, 0, 6, height()), stripe);
-    p.restore();
-    p.setPen(QPen(couponCardAlpha(s.outlineVariant, 0.5), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
+    p.drawPixmap(0, 0, frame);
 }
 
 void CouponCard::mousePressEvent(QMouseEvent *event)

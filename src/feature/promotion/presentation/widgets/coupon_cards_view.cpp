@@ -75,6 +75,13 @@ void CouponCardsView::setTabs(QList<Coupon> active, QList<Coupon> inactive)
     relayout();
 }
 
+void CouponCardsView::appendToTabs(const QList<Coupon> &active, const QList<Coupon> &inactive)
+{
+    m_tabs[0].append(active);
+    m_tabs[1].append(inactive);
+    relayout();
+}
+
 void CouponCardsView::setCurrentTab(int tab)
 {
     tab = std::clamp(tab, 0, 1);

@@ -29,6 +29,8 @@ public:
 
     // The coupons of each tab; cards whose coupon is unchanged are not bound again.
     void setTabs(QList<Coupon> active, QList<Coupon> inactive);
+    // Coupons added after the end of each tab; the cards in view stay as they are.
+    void appendToTabs(const QList<Coupon> &active, const QList<Coupon> &inactive);
     void setCurrentTab(int tab);
     int currentTab() const { return m_tab; }
     void setActionsFor(ActionsFor actionsFor);

@@ -409,7 +409,8 @@ struct CouponTab::Parts {
     PromotionPageServices services;
     std::shared_ptr<EasyRefreshController> refreshController = std::make_shared<EasyRefreshController>();
     QList<Coupon> cached;
-    bool cacheShown = false;
+    // How many of `cached`, from the start, the cards view holds; -1 when it must be filled again.
+    qsizetype shownUpTo = -1;
     QString shown;
     bool busy = false;
 
@@ -568,10 +569,16 @@ void CouponTab::Parts::showOnly(QWidget *view, const QString &name)
 
 void CouponTab::Parts::showList(bool hasMore, bool isBusy)
 {
-    if (!cacheShown) {
+    if (shownUpTo < 0) {
         const auto groups = CouponCubit::getCouponsByStatus(cached);
         cards->setTabs(groups.value(0).second, groups.value(1).second);
-        cacheShown = true;
+        shownUpTo = cached.size();
+    } else if (shownUpTo < cached.size()) {
+        // A page appended to the list shown: only its coupons are split into the tabs, so a
+        // long list does not cost more per page.
+        const auto groups = CouponCubit::getCouponsByStatus(cached.mid(shownUpTo));
+        cards->appendToTabs(groups.value(0).second, groups.value(1).second);
+        shownUpTo = cached.size();
     }
     refresher->setHasMore(hasMore);
     shown = QStringLiteral("list");
@@ -585,8 +592,12 @@ void CouponTab::Parts::render(const CouponState &state)
 {
     if (const auto *loaded = std::get_if<coupon_state::Loaded>(&state)) {
         if (!(loaded->coupons == cached)) {
-            cached = loaded->coupons;
-            cacheShown = false;
+            const QList<Coupon> &next = loaded->coupons;
+            const bool appended = shownUpTo == cached.size() && next.size() > cached.size()
+                                  && std::equal(cached.cbegin(), cached.cend(), next.cbegin());
+            if (!appended)
+                shownUpTo = -1;
+            cached = next;
         }
         showList(loaded->hasMore, false);
         return;

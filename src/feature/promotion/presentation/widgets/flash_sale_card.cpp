@@ -2,18 +2,25 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "feature/promotion/presentation/widgets/promotion_card_paint.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "shared/widgets/svg_icon.h"
 
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zv {
@@ -25,6 +32,59 @@ QColor flashCardAlpha(QColor colour, double fraction)
     colour.setAlphaF(float(fraction));
     return colour;
 }
+
+// Both text roles: a label inside a scroll area's viewport inherits its Base background and
+// so draws in Text.
+void flashCardText(QWidget *widget, const QColor &colour, int pixels, QFont::Weight weight)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+    QFont f = widget->font();
+    if (pixels > 0)
+        f.setPixelSize(pixels);
+    f.setWeight(weight);
+    widget->setFont(f);
+}
+
+// A label on a painted rounded box, as a style sheet's background would be but without one.
+class FlashCardBadge final : public QLabel {
+public:
+    FlashCardBadge(const QColor &fill, const QColor &border, double radius, QWidget *parent)
+        : QLabel(parent), m_fill(fill), m_border(border), m_radius(radius)
+    {
+        setAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter p(this);
+            p.drawPixmap(0, 0, promotionBoxPixmap(size(), devicePixelRatioF(), m_fill, m_border, m_radius));
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor m_fill, m_border;
+    double m_radius;
+};
+
+// The thin line above the actions, painted: an opaque child would cut the card's paint area
+// into a region, and copying its frame into a region is slow.
+class FlashCardRule final : public QWidget {
+public:
+    explicit FlashCardRule(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), flashCardAlpha(AppTheme::current().scheme().outlineVariant, 0.5));
+    }
+};
 
 // The status gradient behind the header row.
 class FlashCardHeader final : public QWidget {
@@ -40,16 +100,24 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QLinearGradient g(0, 0, width(), 0);
-        g.setColorAt(0, m_colours.from);
-        g.setColorAt(1, m_colours.to);
-        // Only the top corners follow the card's rounding.
-        QPainterPath top;
-        top.addRoundedRect(QRectF(0, 0, width(), height() + 16), 15, 15);
+        const FlashSaleColours colours = m_colours;
+        const QString key = QStringLiteral("zv-flash-header:%1:%2").arg(colours.from.rgba(), 8, 16).arg(colours.to.rgba(), 8, 16);
+        const QPixmap drawn = promotionCachedShape(key, size(), devicePixelRatioF(), [&](QPainter &p, const QRectF &area) {
+            QLinearGradient g(0, 0, area.width(), 0);
+            g.setColorAt(0, colours.from);
+            g.setColorAt(1, colours.to);
+            // Only the top corners follow the card's rounding.
+            QPainterPath top;
+            top.addRoundedRect(QRectF(0, 0, area.width(), area.height() + 16), 15, 15);
+            p.setClipRect(area);
+            p.fillPath(top, g);
+        });
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setClipRect(rect());
-        p.fillPath(top, g);
+        p.drawPixmap(0, 0, drawn);
+        // The flash mark on its light square.
+        p.drawPixmap(12, (height() - 30) / 2, promotionBoxPixmap(QSize(30, 30), devicePixelRatioF(), QColor(255, 255, 255, 56),
+                                                                Qt::transparent, 8));
+        p.drawPixmap(18, (height() - 18) / 2, SvgIcon::pixmap(QStringLiteral("flash_on"), Qt::white, 18, devicePixelRatioF()));
     }
 
 private:
@@ -84,11 +152,9 @@ protected:
         f.setPixelSize(12);
         f.setWeight(m_line.highlight ? QFont::DemiBold : QFont::Normal);
         const int textWidth = QFontMetrics(f).horizontalAdvance(m_line.text);
-        if (m_line.highlight) {
-            p.setPen(QPen(flashCardAlpha(m_line.colour, 0.25), 1));
-            p.setBrush(flashCardAlpha(m_line.colour, 0.08));
-            p.drawRoundedRect(QRectF(0.5, 0.5, std::min(width() - 1, textWidth + 34), height() - 1), 8, 8);
-        }
+        if (m_line.highlight)
+            p.drawPixmap(0, 0, promotionBoxPixmap(QSize(std::min(width(), textWidth + 35), height()), devicePixelRatioF(),
+                                                  flashCardAlpha(m_line.colour, 0.08), flashCardAlpha(m_line.colour, 0.25), 8));
         p.drawPixmap(8, (height() - 14) / 2, SvgIcon::pixmap(m_line.icon, m_line.colour, 14, devicePixelRatioF()));
         p.setFont(f);
         p.setPen(m_line.colour);
@@ -131,20 +197,6 @@ private:
     QColor m_colour;
 };
 
-QPushButton *flashCardButton(const char *name, const QString &icon, const QString &label, const QColor &ink, QWidget *parent)
-{
-    auto *button = new QPushButton(SvgIcon::icon(icon, ink, 16), label, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 8px;"
-                                         " border-radius: 8px; font-size: 12px; }"
-                                         " QPushButton:hover { background: %2; }"
-                                         " QPushButton:disabled { color: %3; }")
-                              .arg(ink.name(), flashCardAlpha(ink, 0.08).name(QColor::HexArgb),
-                                   flashCardAlpha(ink, 0.38).name(QColor::HexArgb)));
-    return button;
-}
-
 } // namespace
 
 FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
@@ -160,34 +212,33 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 8, 12, 8);
     headerRow->setSpacing(8);
-    auto *flash = new QLabel(header);
-    flash->setFixedSize(30, 30);
-    flash->setAlignment(Qt::AlignCenter);
-    flash->setPixmap(SvgIcon::pixmap(QStringLiteral("flash_on"), Qt::white, 18));
-    flash->setStyleSheet(QStringLiteral("background: rgba(255,255,255,56); border-radius: 8px;"));
-    headerRow->addWidget(flash);
+    // The header paints the flash mark in this room.
+    headerRow->addSpacing(30);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto *title = new QLabel(t("promotion.flash_sale.card.title"), header);
-    title->setStyleSheet(QStringLiteral("color: rgba(255,255,255,204); font-size: 11px;"));
+    flashCardText(title, QColor(255, 255, 255, 204), 11, QFont::Normal);
     titles->addWidget(title);
     m_product = new QLabel(header);
     m_product->setObjectName(QStringLiteral("flashSaleProduct"));
-    m_product->setStyleSheet(QStringLiteral("color: white; font-family: monospace; font-weight: 700;"));
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    m_product->setFont(mono);
+    flashCardText(m_product, Qt::white, 0, QFont::Bold);
     m_product->setMinimumWidth(20);
     titles->addWidget(m_product);
     headerRow->addLayout(titles, 1);
-    auto *boost = new QLabel(header);
+    auto *boost = new FlashCardBadge(QColor(255, 193, 7, 230), Qt::transparent, 9, header);
     boost->setObjectName(QStringLiteral("flashSaleBoostBadge"));
     boost->setText(t("promotion.flash_sale.card.boosted"));
-    boost->setStyleSheet(QStringLiteral("background: rgba(255,193,7,230); color: white; font-weight: 700; font-size: 11px;"
-                                        " border-radius: 9px; padding: 2px 8px;"));
+    boost->setContentsMargins(8, 2, 8, 2);
+    flashCardText(boost, Qt::white, 11, QFont::Bold);
     m_boost = boost;
     headerRow->addWidget(boost);
-    m_status = new QLabel(header);
+    m_status = new FlashCardBadge(QColor(255, 255, 255, 56), QColor(255, 255, 255, 102), 9, header);
     m_status->setObjectName(QStringLiteral("flashSaleStatusBadge"));
-    m_status->setStyleSheet(QStringLiteral("background: rgba(255,255,255,56); border: 1px solid rgba(255,255,255,102); color: white;"
-                                           " font-weight: 600; font-size: 11px; border-radius: 9px; padding: 2px 8px;"));
+    m_status->setContentsMargins(8, 2, 8, 2);
+    flashCardText(m_status, Qt::white, 11, QFont::DemiBold);
     headerRow->addWidget(m_status);
     column->addWidget(header);
 
@@ -203,11 +254,11 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
     QFont struck = m_original->font();
     struck.setStrikeOut(true);
     m_original->setFont(struck);
-    m_original->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
-    m_discount = new QLabel(this);
+    flashCardText(m_original, s.onSurfaceVariant, 0, QFont::Normal);
+    m_discount = new FlashCardBadge(QColor(0xFFFFEBEE), QColor(0xFFEF9A9A), 6, this);
     m_discount->setObjectName(QStringLiteral("flashSaleDiscount"));
-    m_discount->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: 800; background: #FFEBEE; border: 1px solid #EF9A9A;"
-                                             " border-radius: 6px; padding: 1px 6px;"));
+    m_discount->setContentsMargins(6, 1, 6, 1);
+    flashCardText(m_discount, QColor(0xFFD32F2F), 0, QFont::ExtraBold);
     prices->addWidget(m_price, 0, Qt::AlignBottom);
     prices->addWidget(m_original, 0, Qt::AlignBottom);
     prices->addStretch();
@@ -221,7 +272,7 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
     soldRow->addWidget(box);
     m_sold = new QLabel(this);
     m_sold->setObjectName(QStringLiteral("flashSaleSold"));
-    m_sold->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(s.onSurfaceVariant.name()));
+    flashCardText(m_sold, s.onSurfaceVariant, 12, QFont::Normal);
     soldRow->addWidget(m_sold, 1);
     m_percent = new QLabel(this);
     m_percent->setObjectName(QStringLiteral("flashSalePercent"));
@@ -231,20 +282,17 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
     m_bar = bar;
     body->addWidget(bar);
     body->addStretch(1);
-    auto *rule = new QFrame(this);
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(flashCardAlpha(s.outlineVariant, 0.5).name(QColor::HexArgb)));
-    body->addWidget(rule);
+    body->addWidget(new FlashCardRule(this));
     auto *actions = new QHBoxLayout;
     actions->setSpacing(2);
-    m_buttons[0] = flashCardButton("flashSaleAnalytics", QStringLiteral("home_bar_chart"), t("promotion.flash_sale.actions.analytics"),
+    m_buttons[0] = new PromotionActionButton(QStringLiteral("flashSaleAnalytics"), QStringLiteral("home_bar_chart"), t("promotion.flash_sale.actions.analytics"),
                                    s.primary, this);
-    m_buttons[1] = flashCardButton("flashSaleBoost", QStringLiteral("rocket"), t("promotion.flash_sale.actions.boost"),
+    m_buttons[1] = new PromotionActionButton(QStringLiteral("flashSaleBoost"), QStringLiteral("rocket"), t("promotion.flash_sale.actions.boost"),
                                    QColor(0xFFFFA000), this);
-    m_buttons[2] = flashCardButton("flashSaleEdit", QStringLiteral("edit"), t("common.edit"), s.primary, this);
-    m_buttons[3] = flashCardButton("flashSaleStop", QStringLiteral("stop_circle"), t("promotion.flash_sale.actions.stop"),
+    m_buttons[2] = new PromotionActionButton(QStringLiteral("flashSaleEdit"), QStringLiteral("edit"), t("common.edit"), s.primary, this);
+    m_buttons[3] = new PromotionActionButton(QStringLiteral("flashSaleStop"), QStringLiteral("stop_circle"), t("promotion.flash_sale.actions.stop"),
                                    QColor(0xFFE53935), this);
-    m_buttons[4] = flashCardButton("flashSaleDelete", QStringLiteral("delete"), t("common.delete"), QColor(0xFFE53935), this);
+    m_buttons[4] = new PromotionActionButton(QStringLiteral("flashSaleDelete"), QStringLiteral("delete"), t("common.delete"), QColor(0xFFE53935), this);
     actions->addWidget(m_buttons[0]);
     actions->addWidget(m_buttons[1]);
     actions->addWidget(m_buttons[2]);
@@ -284,7 +332,7 @@ void FlashSaleCard::setSale(const FlashSale &sale, FlashSaleCardActions actions,
                                        "promotion.flash_sale.status.ended", "promotion.flash_sale.status.cancelled"};
     m_status->setText(t(statusKeys[int(sale.status)]));
     m_price->setText(promotionMoney(sale.salePrice));
-    m_price->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: 800;").arg(colours.price.name()));
+    flashCardText(m_price, colours.price, 22, QFont::ExtraBold);
     m_price->setProperty("ink", colours.price);
     m_original->setText(promotionMoney(sale.originalPrice));
     m_discount->setText(u'-' + QString::number(std::llround(sale.discountPercentage)) + u'%');
@@ -293,7 +341,7 @@ void FlashSaleCard::setSale(const FlashSale &sale, FlashSaleCardActions actions,
                       {{"sold", QString::number(sale.quantitySold)}, {"limit", QString::number(sale.quantityLimit)}}));
     const FlashSaleProgress progress = flashSaleProgress(sale.quantitySold, sale.quantityLimit);
     m_percent->setText(QString::number(progress.percent) + u'%');
-    m_percent->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(progress.colour.name()));
+    flashCardText(m_percent, progress.colour, 0, QFont::Bold);
     m_percent->setProperty("ink", progress.colour);
     static_cast<FlashCardBar *>(m_bar)->setProgress(progress.fraction, progress.colour);
 
@@ -311,14 +359,10 @@ void FlashSaleCard::setSale(const FlashSale &sale, FlashSaleCardActions actions,
 
 void FlashSaleCard::paintEvent(QPaintEvent *)
 {
+    // Drawn once per size and theme: the cards of a list share both.
     const ColorScheme &s = AppTheme::current().scheme();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    p.fillPath(shape, s.surface);
-    p.setPen(QPen(flashCardAlpha(s.outlineVariant, 0.5), 1));
-    p.drawPath(shape);
+    p.drawPixmap(0, 0, promotionBoxPixmap(size(), devicePixelRatioF(), s.surface, flashCardAlpha(s.outlineVariant, 0.5), 16));
 }
 
 } // namespace zv
