@@ -97,6 +97,18 @@ public:
     {
         co_return zv::ReportPage<zv::SalesReportRecord>{records, 1, 1, int(records.size())};
     }
+    // The sales tab asks for nothing else.
+    QCoro::Task<zv::FinancialReport> getFinancialReport(zv::FinancialReportFilter) override { co_return {}; }
+    QCoro::Task<zv::FinancialComparison> getFinancialComparison(zv::FinancialReportFilter) override { co_return {}; }
+    QCoro::Task<zv::ReportPage<zv::InventoryReportRecord>> getInventoryReport(zv::InventoryReportFilter) override
+    {
+        co_return {};
+    }
+    QCoro::Task<zv::ReportPage<zv::InventoryTransactionRecord>>
+    getInventoryTransactionsReport(zv::InventoryTransactionFilter) override
+    {
+        co_return {};
+    }
 };
 
 void ShowAndScrollTenThousandSales(benchmark::State &state)
