@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDebug>
 #include <QDir>
 #include <QImage>
@@ -67,7 +68,10 @@ void writeDemoPhotos(const QString &folder)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The demo pictures are drawn with text, which needs the font database of a GUI
+    // application; the service shows no window, so it never needs a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zv-stand-in-service"));
     QCommandLineParser parser;
     parser.addHelpOption();
