@@ -13,6 +13,7 @@
 #include "feature/staff/domain/repositories/store_users_repository.h"
 #include "feature/staff/presentation/cubit/store_user_detail_cubit.h"
 #include "feature/staff/presentation/widgets/staff_avatar.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/collapsing_header.h"
@@ -82,67 +83,6 @@ QColor staffActionDotColour(const QString &action, const ColorScheme &scheme)
         return scheme.error;
     return scheme.onSurfaceVariant;
 }
-
-// Children in rows, each row as wide as fits, wrapping onto the next.
-class StaffFlowLayout final : public QLayout {
-public:
-    explicit StaffFlowLayout(QWidget *parent, int spacing = 8) : QLayout(parent), m_gap(spacing)
-    {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~StaffFlowLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem *item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (QLayoutItem *item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    int arrange(const QRect &rect, bool apply) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int line = 0;
-        for (QLayoutItem *item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += line + m_gap;
-                line = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + m_gap;
-            line = std::max(line, hint.height());
-        }
-        return y + line - rect.y();
-    }
-
-    QList<QLayoutItem *> m_items;
-    int m_gap;
-};
 
 class StaffDetailClickRow final : public QFrame {
 public:
@@ -857,7 +797,7 @@ void StoreUserDetailPage::Parts::renderHeader(const StoreUser &user)
     if (look.badges) {
         badges = new QWidget(headerContent);
         badges->setObjectName(QStringLiteral("staffDetailBadges"));
-        auto *flow = new StaffFlowLayout(badges, 6);
+        auto *flow = new FlowLayout(badges, 6, 6);
         flow->addWidget(new UserStatusBadge(user.status, badges));
         if (user.role && !user.role->name.isEmpty()) {
             auto *role = staffDetailPill(user.role->name, badges);
@@ -998,7 +938,7 @@ QWidget *StoreUserDetailPage::Parts::buildRolesCard()
     card.body->addWidget(bulkRows);
     chipBox = new QWidget(card.frame);
     chipBox->setObjectName(QStringLiteral("staffRoleChips"));
-    new StaffFlowLayout(chipBox, 8);
+    new FlowLayout(chipBox, 8, 8);
     card.body->addWidget(chipBox);
     return card.frame;
 }

@@ -5,6 +5,7 @@
 #include "core/utils/async.h"
 #include "feature/subscription/presentation/cubit/admin_subscription_detail_cubit.h"
 #include "feature/subscription/presentation/widgets/subscription_admin_views.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -120,50 +121,6 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
-};
-
-// Buttons in rows that wrap to the width given, as tall as the rows they need.
-class DetailWrapRow final : public QWidget {
-public:
-    explicit DetailWrapRow(QWidget *parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); }
-    void add(QWidget *child)
-    {
-        child->setParent(this);
-        m_children.append(child);
-        updateGeometry();
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(width, false); }
-    QSize sizeHint() const override { return QSize(200, heightForWidth(std::max(width(), 200))); }
-    QSize minimumSizeHint() const override { return QSize(0, heightForWidth(std::max(width(), 200))); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        place(width(), true);
-    }
-
-private:
-    int place(int width, bool apply) const
-    {
-        int x = 0, y = 0, rowHeight = 0;
-        for (QWidget *child : m_children) {
-            const QSize hint = child->sizeHint();
-            if (x > 0 && x + hint.width() > width) {
-                x = 0;
-                y += rowHeight + 8;
-                rowHeight = 0;
-            }
-            if (apply)
-                child->setGeometry(x, y, std::min(hint.width(), width), hint.height());
-            x += hint.width() + 8;
-            rowHeight = std::max(rowHeight, hint.height());
-        }
-        return y + rowHeight + 4; // room for the buttons' focus frames
-    }
-
-    QList<QWidget *> m_children;
 };
 
 QPushButton *detailChip(const QString &text, const QString &objectName, QWidget *parent)
@@ -623,7 +580,9 @@ QWidget *AdminSubscriptionDetailPage::Private::tools(const DetailPlan &plan, QWi
     auto *card = new subadmin::GlassCard(parent);
     card->setObjectName(QStringLiteral("adminDetailTools"));
     card->column()->addWidget(detailCardTitle(QStringLiteral("Manual controls"), card));
-    auto *row = new DetailWrapRow(card);
+    auto *row = new QWidget(card);
+    auto *flow = new FlowLayout(row, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 4); // room for the buttons' focus frames
     const auto tool = [&](const QString &label, const QString &icon, std::optional<QColor> color, const char *objectName,
                           std::function<void()> action) {
         const QColor ink = color.value_or(AppTheme::current().scheme().primary);
@@ -637,7 +596,7 @@ QWidget *AdminSubscriptionDetailPage::Private::tools(const DetailPlan &plan, QWi
                                              "padding: 6px 12px; }")
                                   .arg(detailCss(ink), detailCss(withOpacity(ink, 0.5))));
         connect(button, &QPushButton::clicked, page, std::move(action));
-        row->add(button);
+        flow->addWidget(button);
     };
     const QString tier = plan.tier;
     tool(QStringLiteral("Change tier"), QStringLiteral("sort"), std::nullopt, "adminChangeTier", [this, tier] { openSetTier(tier); });
