@@ -8,6 +8,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
 #include "feature/category/data/repositories/category_repository_impl.h"
+#include "feature/category/presentation/bloc/category_bloc.h"
 #include "feature/product/data/repositories/product_repository_impl.h"
 #include "feature/product/presentation/bloc/product_list/product_list_bloc.h"
 #include "feature/product/presentation/pages/product_list_page.h"
@@ -188,7 +189,12 @@ struct ListPageRig {
         page = std::make_unique<zv::ProductListPage>(deps, nullptr);
         page->resize(1366, 768);
         page->show();
-        if (!benchSpinUntil([&] { return page->cardsView()->products().size() == 1000; }))
+        // The page's own first loads (its products and the filter's category row) settle
+        // before anything is measured.
+        if (!benchSpinUntil([&] {
+                return page->cardsView()->products().size() == 1000
+                       && page->categoryBloc().state().status == zv::CategoryStatus::success;
+            }))
             std::abort();
     }
     ~ListPageRig()
@@ -269,6 +275,12 @@ void SearchFromDebounce(benchmark::State &state)
     zv::ProductListBloc &bloc = r.page->bloc();
     zv::ProductCardsView *view = r.page->cardsView();
     QImage frame(r.page->size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        // The page as the cashier sees it before typing: painted once, unmeasured, as the
+        // scrolling figures do.
+        QPainter first(&frame);
+        r.page->render(&first);
+    }
     const QStringList searches{QStringLiteral("កាហ្វេ"), QStringLiteral("Rice"), QStringLiteral("8851234500017")};
     QElapsedTimer timer;
     double worst = 0;
