@@ -170,7 +170,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
 {
     startupLimitHeapArenas();
     try {
-        zv::Translator::instance().load();
+        zv::Translator::instance().loadOnDemand();
         zv::LocaleService::instance().init();
         root.boxes = std::make_unique<zv::BoxStore>(zv::BoxStore::defaultDirectory(),
                                                     zv::BoxStore::defaultFallbackDirectory());

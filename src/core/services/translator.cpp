@@ -35,36 +35,52 @@ QStringList Translator::supportedLanguages()
 
 void Translator::load()
 {
+    m_loaded.clear();
+    for (const QString &code : supportedLanguages())
+        loadLanguage(code);
+}
+
+void Translator::loadOnDemand()
+{
+    m_onDemand = true;
+    loadLanguage(QStringLiteral("en"));
+    loadLanguage(m_language);
+}
+
+void Translator::loadLanguage(const QString &code)
+{
+    if (m_loaded.contains(code) || !supportedLanguages().contains(code))
+        return;
+    m_loaded.insert(code);
     // Each language is "<code>.json" at the top of the folder plus one "<code>.json" per area
     // folder under it, merged; an area's keys live in its own files.
-    for (const QString &code : supportedLanguages()) {
-        QStringList files{u":/assets/translations/" % code % u".json"};
-        QDirIterator areas(QStringLiteral(":/assets/translations"), QDir::Dirs | QDir::NoDotAndDotDot);
-        QStringList areaFiles;
-        while (areas.hasNext()) {
-            const QString area = areas.next() % u'/' % code % u".json";
-            if (QFile::exists(area))
-                areaFiles << area;
-        }
-        areaFiles.sort();
-        files << areaFiles;
-        QHash<QString, QString> texts;
-        for (const QString &path : files) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                qWarning() << "[Translator] missing translation file" << path;
-                continue;
-            }
-            QJsonParseError error{};
-            const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-            if (!doc.isObject()) {
-                qWarning() << "[Translator] unreadable translation file" << path << error.errorString();
-                continue;
-            }
-            flatten(doc.object(), QString(), texts);
-        }
-        m_texts.insert(code, texts);
+    QStringList files{u":/assets/translations/" % code % u".json"};
+    QDirIterator areas(QStringLiteral(":/assets/translations"), QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList areaFiles;
+    while (areas.hasNext()) {
+        const QString area = areas.next() % u'/' % code % u".json";
+        if (QFile::exists(area))
+            areaFiles << area;
     }
+    areaFiles.sort();
+    files << areaFiles;
+    QHash<QString, QString> texts;
+    for (const QString &path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning() << "[Translator] missing translation file" << path;
+            continue;
+        }
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        if (!doc.isObject()) {
+            qWarning() << "[Translator] unreadable translation file" << path << error.errorString();
+            continue;
+        }
+        flatten(doc.object(), QString(), texts);
+    }
+    texts.squeeze();
+    m_texts.insert(code, texts);
 }
 
 void Translator::insert(const QString &language, const QHash<QString, QString> &texts)
@@ -76,7 +92,11 @@ void Translator::insert(const QString &language, const QHash<QString, QString> &
 
 void Translator::setLanguage(const QString &code)
 {
-    m_language = code.isEmpty() ? QStringLiteral("en") : code;
+    const QString next = code.isEmpty() ? QStringLiteral("en") : code;
+    // Read before the switch, so that a lookup never meets a half-filled language.
+    if (m_onDemand)
+        loadLanguage(next);
+    m_language = next;
 }
 
 bool Translator::hasInLanguage(const QString &language, const QString &key) const

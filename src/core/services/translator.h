@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -23,10 +24,17 @@ struct TrArg {
 // Placeholders are written "{name}" and filled from the named arguments.
 class Translator {
 public:
+    // The console's texts are instance(); tests may hold one of their own.
+    Translator() = default;
     static Translator &instance();
 
     // Reads the compiled-in files of every supported language. Cheap to call again.
     void load();
+    // Reads English and the current language now and each other language when it is chosen:
+    // the console holds the texts of the languages in use only.
+    void loadOnDemand();
+    // Reads one language's compiled-in files, once.
+    void loadLanguage(const QString &code);
     // Adds or replaces texts of one language (tests, and languages loaded from elsewhere).
     void insert(const QString &language, const QHash<QString, QString> &texts);
 
@@ -43,9 +51,10 @@ public:
     static QString fillPlaceholders(QString text, const QList<TrArg> &args);
 
 private:
-    Translator() = default;
     QHash<QString, QHash<QString, QString>> m_texts;
     QString m_language = QStringLiteral("en");
+    QSet<QString> m_loaded;
+    bool m_onDemand = false;
 };
 
 QString t(const char *key, std::initializer_list<TrArg> args = {});

@@ -37,6 +37,28 @@ TEST_F(TranslatorTest, FillsNamedPlaceholdersWithTextAndNumbers)
               QStringLiteral("Hello Sok, 3 items"));
 }
 
+// The console reads English and the language in use at start, and another language only when
+// it is chosen; its texts are all there before the switch.
+TEST(TranslatorOnDemandTest, ReadsALanguageWhenItIsChosen)
+{
+    Translator fresh;
+    fresh.loadOnDemand();
+    const QString key = QStringLiteral("common.retry");
+    ASSERT_TRUE(fresh.hasInLanguage(QStringLiteral("en"), key));
+    EXPECT_FALSE(fresh.hasInLanguage(QStringLiteral("km"), key));
+    EXPECT_FALSE(fresh.hasInLanguage(QStringLiteral("ar"), key));
+
+    fresh.setLanguage(QStringLiteral("km"));
+    ASSERT_TRUE(fresh.hasInLanguage(QStringLiteral("km"), key));
+    EXPECT_NE(fresh.translate(key), fresh.textIn(QStringLiteral("en"), key).value_or(QString()));
+    EXPECT_FALSE(fresh.hasInLanguage(QStringLiteral("ar"), key));
+
+    Translator all;
+    all.load();
+    for (const QString &language : Translator::supportedLanguages())
+        EXPECT_TRUE(all.hasInLanguage(language, key)) << qPrintable(language);
+}
+
 TEST_F(TranslatorTest, TheCompiledInFilesOfAllThreeLanguagesLoad)
 {
     // The files are resources; a broken one would silently show keys everywhere.

@@ -128,7 +128,7 @@ QCoro::Task<> handleCustomerDisplayMethodCall(std::optional<QString> argument, C
 
 QCoro::Task<> runCustomerDisplayWindow()
 {
-    Translator::instance().load();
+    Translator::instance().loadOnDemand();
     LocaleService::instance().init();
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         AppTheme::apply(*app, AppTheme::light());
