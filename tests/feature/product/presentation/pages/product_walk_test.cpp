@@ -1,17 +1,23 @@
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
+#include "core/services/translator.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
 #include "feature/category/data/repositories/category_repository_impl.h"
+#include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/product/data/repositories/product_repository_impl.h"
 #include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
 #include "feature/product/eproduct/presentation/bloc/eproduct_cubit.h"
+#include "feature/product/presentation/bloc/label/product_label_cubit.h"
 #include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
 #include "feature/product/presentation/bloc/product_list/product_list_bloc.h"
 #include "feature/product/presentation/pages/product_detail_format.h"
 #include "feature/product/presentation/pages/product_detail_page.h"
 #include "feature/product/presentation/pages/product_list_page.h"
-#include "core/services/translator.h"
+#include "feature/product/presentation/pages/product_routes.h"
+#include "feature/product/presentation/widgets/label/label_printer_fixture_test.h"
+#include "feature/product/presentation/widgets/label/print_label_sheet.h"
+#include "feature/product/presentation/widgets/product_list_card.h"
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/image_picker.h"
 #include "stand_in_routes.h"
@@ -25,6 +31,8 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -247,6 +255,57 @@ TEST_F(ProductWalkTest, FindFilterThenApproveTheRequestedListing)
     auto *badge = detail.findChild<QLabel *>(QStringLiteral("productHeaderEcommerce"));
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->text(), t(product_detail::ecommerceLabelKey(EcommerceStatus::public_)));
+}
+
+// The label icon of a row, wired as the console wires the list page, opens the quick print sheet
+// for that row's product.
+TEST_F(ProductWalkTest, TheLabelIconOfARowOpensThePrintSheetForItsProduct)
+{
+    LabelPrinterRig printers;
+    sl().registerSingleton<ProductRepository>(products);
+    sl().registerSingleton<ApiClient>(seller);
+    sl().registerSingleton<ProductLabelCubit>(std::make_shared<ProductLabelCubit>(printers.service, &printers.prefs));
+    sl().registerFactory<PrinterCubit>([&] { return std::make_shared<PrinterCubit>(printers.service); },
+                                       QStringLiteral("label_printer_cubit"));
+    sl().registerSingleton<PrinterProfileRepository>(printers.profiles);
+
+    ProductListPageDeps deps = productListDeps({});
+    deps.now = [this] { return clock; };
+    ProductListPage page(deps, nullptr);
+    page.resize(1366, 768);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] {
+        return page.bloc().state().status == ProductListStatus::success && !page.findChildren<ProductListCard *>().isEmpty();
+    }));
+    ProductListCard *row = nullptr;
+    for (ProductListCard *card : page.findChildren<ProductListCard *>())
+        if (card->isVisible() && (!row || card->y() < row->y()))
+            row = card;
+    ASSERT_NE(row, nullptr);
+    const Product shown = row->product();
+    auto *icon = row->findChild<QToolButton *>(QStringLiteral("productCardLabel"));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(icon->isVisible());
+    QTest::mouseClick(icon, Qt::LeftButton);
+
+    PrintLabelSheetBody *body = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (!body)
+                body = top->findChild<PrintLabelSheetBody *>(QStringLiteral("printLabelSheetBody"));
+        body = body ? body : page.findChild<PrintLabelSheetBody *>(QStringLiteral("printLabelSheetBody"));
+        return body && body->isVisible() && body->cubit().state().labelData.has_value();
+    }));
+    EXPECT_TRUE(body->cubit().state().labelData->name.startsWith(shown.name)) << qPrintable(body->cubit().state().labelData->name);
+    QTest::mouseClick(body->findChild<QPushButton *>(QStringLiteral("labelSheetClose")), Qt::LeftButton);
+    QPointer<PrintLabelSheetBody> closing(body);
+    EXPECT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
+
+    sl().unregister<PrinterProfileRepository>();
+    sl().unregister<PrinterCubit>(QStringLiteral("label_printer_cubit"));
+    sl().unregister<ProductLabelCubit>();
+    sl().unregister<ApiClient>();
+    sl().unregister<ProductRepository>();
 }
 
 } // namespace
