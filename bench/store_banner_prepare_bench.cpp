@@ -1,6 +1,7 @@
 // A 4000 x 3000 phone photo chosen as the store banner: preparing it (read at the reduced
 // size, written as a JPEG of quality 85) may take at most half of what a full decode of the
-// same file takes in the same run, and the interface thread may not stall for more than 16 ms.
+// same file takes in the same run (medians of five of each, alternating), and the interface
+// thread may not stall for more than 16 ms during any of them.
 
 #include "feature/store/data/services/store_image_preparation.h"
 
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLinearGradient>
+#include <QList>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,50 +52,85 @@ QString storeBannerBenchPhoto(const QString &dir)
     return path;
 }
 
+// One preparation as the console runs it: off the interface thread, which sleeps in its event
+// loop meanwhile, so the ticks measure what the preparation takes from it and not a spinning wait.
+struct StoreBannerPrepareRun {
+    std::optional<PreparedStoreImage> prepared;
+    double ms = 0;
+    qint64 longestStallMs = 0;
+};
+
+StoreBannerPrepareRun storeBannerPrepareOnce(const QString &path, const QString &dir)
+{
+    StoreBannerPrepareRun out;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(4);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    ticker.start();
+    QElapsedTimer clock;
+    clock.start();
+    bool failed = false;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            out.prepared = co_await prepareStoreImageOffThread(path, kStoreBannerMaxWidth, dir);
+        } catch (...) {
+            failed = true;
+        }
+        loop.quit();
+    };
+    auto task = run();
+    if (!out.prepared && !failed)
+        loop.exec();
+    out.ms = clock.nsecsElapsed() / 1e6;
+    ticker.stop();
+    out.longestStallMs = std::max(longest, sinceTick.elapsed());
+    return out;
+}
+
+double storeBannerMedian(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
 void PrepareAPhonePhotoAsTheBanner(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = storeBannerBenchPhoto(dir.path());
+    // Both ways once unmeasured, so that neither pays the process's first use of the codec,
+    // the worker thread and its memory for the other.
+    if (QImageReader(path).read().isNull() || !storeBannerPrepareOnce(path, dir.path()).prepared) {
+        state.SkipWithError("the photo cannot be read");
+        return;
+    }
     for (auto _ : state) {
-        QElapsedTimer full;
-        full.start();
-        const QImage whole = QImageReader(path).read();
-        g_storeBannerResult.fullDecodeMs = full.nsecsElapsed() / 1e6;
-        if (whole.isNull()) {
-            state.SkipWithError("the photo cannot be read");
-            return;
-        }
-
-        QElapsedTimer sinceTick;
-        sinceTick.start();
+        QList<double> decodes;
+        QList<double> prepares;
         qint64 longest = 0;
-        QTimer ticker;
-        ticker.setInterval(4);
-        QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
-        ticker.start();
-        QElapsedTimer clock;
-        clock.start();
-        std::optional<PreparedStoreImage> prepared;
-        bool failed = false;
-        // The interface thread sleeps in its event loop, as the console's does, so the ticks
-        // measure what the preparation takes from it and not a spinning wait.
-        QEventLoop loop;
-        auto run = [&]() -> QCoro::Task<> {
-            try {
-                prepared = co_await prepareStoreImageOffThread(path, kStoreBannerMaxWidth, dir.path());
-            } catch (...) {
-                failed = true;
-            }
-            loop.quit();
-        };
-        auto task = run();
-        if (!prepared && !failed)
-            loop.exec();
-        g_storeBannerResult.prepareMs = clock.nsecsElapsed() / 1e6;
-        ticker.stop();
-        g_storeBannerResult.longestStallMs = std::max(longest, sinceTick.elapsed());
-        g_storeBannerResult.ok = prepared.has_value();
-        g_storeBannerResult.preparedWidth = prepared ? QImageReader(prepared->path).size().width() : 0;
+        bool ok = true;
+        int width = 0;
+        // Alternating, so that a busy moment of the machine falls on both.
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer full;
+            full.start();
+            const QImage whole = QImageReader(path).read();
+            decodes.append(full.nsecsElapsed() / 1e6);
+            ok = ok && !whole.isNull();
+            const StoreBannerPrepareRun run = storeBannerPrepareOnce(path, dir.path());
+            prepares.append(run.ms);
+            longest = std::max(longest, run.longestStallMs);
+            ok = ok && run.prepared.has_value();
+            width = run.prepared ? QImageReader(run.prepared->path).size().width() : 0;
+        }
+        g_storeBannerResult.fullDecodeMs = storeBannerMedian(decodes);
+        g_storeBannerResult.prepareMs = storeBannerMedian(prepares);
+        g_storeBannerResult.longestStallMs = longest;
+        g_storeBannerResult.ok = ok;
+        g_storeBannerResult.preparedWidth = width;
         state.SetIterationTime(g_storeBannerResult.prepareMs / 1000.0);
     }
 }
@@ -110,7 +147,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto &r = zv::g_storeBannerResult;
-    std::printf("store banner: %s, %d px wide, prepared in %.1f ms against a full decode of %.1f ms (limit 0.5x), "
+    std::printf("store banner: %s, %d px wide, prepared in %.1f ms against a full decode of %.1f ms (medians) (limit 0.5x), "
                 "longest stall %lld ms (limit 16)\n",
                 r.ok ? "prepared" : "FAILED", r.preparedWidth, r.prepareMs, r.fullDecodeMs,
                 static_cast<long long>(r.longestStallMs));
