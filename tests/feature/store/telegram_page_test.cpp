@@ -65,7 +65,7 @@ protected:
 
 TEST_F(TelegramPageTest, AFailedFirstLoadShowsTheErrorAndItsRetryLoads)
 {
-    service.on(QStringLiteral("GET"), QStringLiteral("my/telegram/store-status"), FakeResponse::failure(503, QStringLiteral("Telegram is resting")));
+    service.on(QStringLiteral("GET"), QStringLiteral("my/telegram/store-status"), FakeResponse::failure(409, QStringLiteral("Telegram is resting")));
     open();
     ASSERT_TRUE(testing::waitUntil([&] { return shown("telegramErrorView"); }));
     EXPECT_EQ(find("telegramErrorView")->property("message").toString(), QStringLiteral("Telegram is resting"));
@@ -143,7 +143,7 @@ TEST_F(TelegramPageTest, AGenerationShowsTheLoadingViewThenTheReadyCardAndCopies
 TEST_F(TelegramPageTest, TheSeparateCardShowsAtOnceAndGoesAgainWhenRoutingFails)
 {
     scriptStatus(testing::telegramLinkedStatus());
-    FakeResponse failing = FakeResponse::failure(500, QStringLiteral("Routing is down"));
+    FakeResponse failing = FakeResponse::failure(422, QStringLiteral("Routing is down"));
     failing.delayMs = 300;
     service.on(QStringLiteral("PUT"), QStringLiteral("my/telegram/store-routing-mode"), failing);
     open();
@@ -237,10 +237,10 @@ TEST_F(TelegramPageTest, ThePreviewShowsTheLastTapUntilTwoSecondsAfterIt)
     auto *preview = find<TelegramAlertPreviewCard>("telegramAlertPreview");
     auto *result = find<QLabel>("telegramPreviewResult");
     EXPECT_FALSE(result->isVisibleTo(page));
-    click("telegramPreviewAccept");
+    find<QPushButton>("telegramPreviewAccept")->click();
     EXPECT_EQ(preview->selected(), QStringLiteral("accept"));
     now = now.addMSecs(1000);
-    click("telegramPreviewReject");
+    find<QPushButton>("telegramPreviewReject")->click();
     EXPECT_EQ(preview->selected(), QStringLiteral("reject"));
     EXPECT_EQ(result->text(), QStringLiteral("❌ In Telegram: Order will be Rejected and customer notified automatically!"));
     now = now.addMSecs(1500);

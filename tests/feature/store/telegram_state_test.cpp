@@ -101,6 +101,9 @@ TEST_F(TelegramStateTest, TheManualChatIdIsCheckedBeforeAnythingIsSent)
         }
     }
     // Blanks around the verified id keep it; any other change drops it.
+    state->setChatIdText(QStringLiteral("42"));
+    testing::await(state->verifyChatId());
+    ASSERT_TRUE(state->verifiedChatId().has_value());
     state->setChatIdText(QStringLiteral(" 42  "));
     EXPECT_TRUE(state->verifiedChatId().has_value());
     state->setChatIdText(QStringLiteral("421"));
@@ -255,7 +258,7 @@ TEST_F(TelegramStateTest, OptimisticChangesAreSentOnceAndRestoredWithTheErrorOnF
 {
     scriptStatus(testing::telegramLinkedStatus());
     auto state = makeState();
-    service.on(QStringLiteral("PUT"), QStringLiteral("my/telegram/store-routing-mode"), FakeResponse::failure(500, QStringLiteral("Routing is down")));
+    service.on(QStringLiteral("PUT"), QStringLiteral("my/telegram/store-routing-mode"), FakeResponse::failure(422, QStringLiteral("Routing is down")));
     testing::await(state->setRoutingMode(TgRoutingMode::allInOne));
     EXPECT_EQ(count("PUT", "my/telegram/store-routing-mode"), 0);
     testing::await(state->setRoutingMode(TgRoutingMode::separate));
@@ -264,7 +267,7 @@ TEST_F(TelegramStateTest, OptimisticChangesAreSentOnceAndRestoredWithTheErrorOnF
     EXPECT_EQ(messages, QStringList{QStringLiteral("error: Routing is down")});
 
     messages.clear();
-    service.on(QStringLiteral("PUT"), QStringLiteral("my/telegram/notifications"), FakeResponse::failure(500, QStringLiteral("Switch failed")));
+    service.on(QStringLiteral("PUT"), QStringLiteral("my/telegram/notifications"), FakeResponse::failure(422, QStringLiteral("Switch failed")));
     testing::await(state->toggleLowStockAlerts(false));
     EXPECT_EQ(lastBody("PUT", "my/telegram/notifications"), (QJsonObject{{QStringLiteral("enable_low_stock"), false}}));
     EXPECT_TRUE(state->record().lowStockAlerts);
@@ -280,7 +283,7 @@ TEST_F(TelegramStateTest, OptimisticChangesAreSentOnceAndRestoredWithTheErrorOnF
     service.on(QStringLiteral("PUT"), QStringLiteral("my/telegram/language"), FakeResponse::ok(QJsonObject{}));
     testing::await(state->setLanguage(QStringLiteral("km")));
     EXPECT_EQ(count("PUT", "my/telegram/language"), 1);
-    service.on(QStringLiteral("PUT"), QStringLiteral("my/telegram/language"), FakeResponse::failure(500, QStringLiteral("No language")));
+    service.on(QStringLiteral("PUT"), QStringLiteral("my/telegram/language"), FakeResponse::failure(422, QStringLiteral("No language")));
     testing::await(state->setLanguage(QStringLiteral("en")));
     EXPECT_EQ(state->record().language, QStringLiteral("km"));
     EXPECT_EQ(messages, QStringList{QStringLiteral("error: No language")});
@@ -305,7 +308,7 @@ TEST_F(TelegramStateTest, AFailedReloadKeepsTheLinkAndSaysWhy)
     scriptStatus(testing::telegramLinkedStatus());
     auto state = makeState();
     ASSERT_TRUE(state->record().linked);
-    service.on(QStringLiteral("GET"), QStringLiteral("my/telegram/store-status"), FakeResponse::failure(503, QStringLiteral("Telegram service unavailable")));
+    service.on(QStringLiteral("GET"), QStringLiteral("my/telegram/store-status"), FakeResponse::failure(409, QStringLiteral("Telegram service unavailable")));
     testing::await(state->loadStatus(true));
     EXPECT_TRUE(messages.isEmpty());
     testing::await(state->loadStatus(false));

@@ -327,6 +327,7 @@ private:
                 column->addLayout(jointRow);
             }
             auto *row = new QHBoxLayout;
+            row->setSpacing(10);
             row->setContentsMargins(0, i == 0 ? 10 : 0, 0, 0);
             row->addWidget(telegramStepCircle(QString::number(i + 1), card));
             row->addWidget(telegram_ui::note(steps[i], card), 1);
@@ -540,8 +541,8 @@ void TelegramStorePage::Parts::buildHeader()
     auto *hero = new QWidget;
     hero->setObjectName(QStringLiteral("telegramHero"));
     auto *heroColumn = new QVBoxLayout(hero);
-    heroColumn->setContentsMargins(16, 56, 16, 16);
-    heroColumn->setSpacing(6);
+    heroColumn->setContentsMargins(16, 4, 16, 12);
+    heroColumn->setSpacing(4);
     auto *circleHost = new QWidget(hero);
     circleHost->setFixedSize(72, 72);
     heroIcon = new QLabel(circleHost);

@@ -17,7 +17,7 @@ class Navigator;
 class TelegramStorePage final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int headerExpanded = 220;
+    static constexpr int headerExpanded = 230;
     static constexpr int headerToolbar = 56;
 
     TelegramStorePage(const StoreModel &store, TelegramServices services = {}, QWidget *parent = nullptr);
