@@ -16,8 +16,8 @@ struct PreparedStoreImage {
     QImage image;  // the same picture, to show at once
 };
 
-// Reads `sourcePath` at most `maxWidth` wide (a JPEG is decoded by libjpeg at the reduced size,
-// not decoded whole and then scaled) and writes it as a JPEG of quality 85 into `directory`; the
+// Reads `sourcePath` at most `maxWidth` wide (a JPEG is decoded at the reduced size, not
+// decoded whole and then scaled) and writes it as a JPEG of quality 85 into `directory`; the
 // new file and the picture. Throws std::runtime_error when the file cannot be read or written.
 PreparedStoreImage prepareStoreImage(const QString &sourcePath, int maxWidth, const QString &directory);
 
