@@ -179,15 +179,18 @@ TEST_F(TelegramStateTest, TheLinkPollingEndsOnCancelAndAfterFiveMinutesAndNeverO
     auto state = makeState();
     testing::await(state->generateGroupLink());
 
-    // A tick whose sync still runs lets the next one pass.
+    // A tick while the previous sync still runs sends nothing.
+    int answered = 0;
+    QObject::connect(state.get(), &TelegramStoreBodyState::changed, state.get(), [&] { ++answered; });
     state->linkPollTick();
     ASSERT_TRUE(testing::waitUntil([&] { return count("POST", "my/telegram/sync-store-group-link") == 1; }));
     state->linkPollTick();
-    testing::spinFor(700);
+    ASSERT_TRUE(testing::waitUntil([&] { return answered == 1; }));
+    testing::spinFor(50);
     EXPECT_EQ(count("POST", "my/telegram/sync-store-group-link"), 1);
     state->linkPollTick();
     ASSERT_TRUE(testing::waitUntil([&] { return count("POST", "my/telegram/sync-store-group-link") == 2; }));
-    testing::spinFor(500);
+    ASSERT_TRUE(testing::waitUntil([&] { return answered == 2; }));
 
     now = now.addSecs(5 * 60);
     state->linkPollTick();
