@@ -18,6 +18,8 @@ stand_in_pid=""
 if [ -z "${ZV_API_BASE_URL:-}" ] && ! grep -qs '^base_url=' "$settings"; then
   port="${ZV_STAND_IN_PORT:-8787}"
   echo "run-console: no service configured; starting the stand-in service on 127.0.0.1:$port"
+  # The stand-in's messenger links point at this machine, so the demo opens nothing outside it.
+  export ZV_TELEGRAM_LINK_DOMAIN="${ZV_TELEGRAM_LINK_DOMAIN:-localhost}"
   stand_in_log="build/release/stand-in-service.log"
   # It also takes printer jobs on 127.0.0.1:9100 and logs them; receipts go there.
   build/release/bin/zv-stand-in-service --port "$port" --printer-port "${ZV_STAND_IN_PRINTER_PORT:-9100}" \

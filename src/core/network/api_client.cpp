@@ -342,6 +342,11 @@ QString ApiClient::maskForLog(const QByteArray &body, const SecretMask *mask)
         QStringLiteral(R"RE(("[^"]*(?:token|password|otp|code|secret)[^"]*"\s*:\s*)("(?:[^"\\]|\\.?)*(?:"|$)|-?\d+(?:\.\d+)?))RE"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(secret, QStringLiteral("\\1\"***\""));
+    // A messenger link command and the start value of a bot link let anyone link a chat.
+    static const QRegularExpression linkCommand(QStringLiteral(R"RE(("link_command"\s*:\s*)("(?:[^"\\]|\\.?)*(?:"|$)))RE"));
+    text.replace(linkCommand, QStringLiteral("\\1\"***\""));
+    static const QRegularExpression startValue(QStringLiteral(R"RE(("bot_link"\s*:\s*"[^"]*?[?&]start(?:group)?=)[^"&]*)RE"));
+    text.replace(startValue, QStringLiteral("\\1***"));
     if (text.size() > 2000)
         text = text.left(2000) + QStringLiteral("…");
     return text;

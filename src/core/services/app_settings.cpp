@@ -41,6 +41,16 @@ QString AppSettings::defaultPrinterAddress()
     return QStringLiteral("192.168.1.100");
 }
 
+QString AppSettings::defaultTelegramLinkDomain()
+{
+    return QStringLiteral("t.me");
+}
+
+QString AppSettings::defaultTelegramBot()
+{
+    return QStringLiteral("zvshop_bot");
+}
+
 QString AppSettings::settingsFilePath()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -78,6 +88,16 @@ AppSettings AppSettings::load(const QString &filePath)
         s.printerDefaultAddress = v;
     if (s.printerDefaultAddress.isEmpty())
         s.printerDefaultAddress = defaultPrinterAddress();
+    s.telegramLinkDomain = file.value(QStringLiteral("telegram/link_domain")).toString().trimmed();
+    if (const QString v = env("ZV_TELEGRAM_LINK_DOMAIN"); !v.isEmpty())
+        s.telegramLinkDomain = v;
+    if (s.telegramLinkDomain.isEmpty())
+        s.telegramLinkDomain = defaultTelegramLinkDomain();
+    s.telegramDefaultBot = file.value(QStringLiteral("telegram/default_bot")).toString().trimmed();
+    if (const QString v = env("ZV_TELEGRAM_DEFAULT_BOT"); !v.isEmpty())
+        s.telegramDefaultBot = v;
+    if (s.telegramDefaultBot.isEmpty())
+        s.telegramDefaultBot = defaultTelegramBot();
     if (const QString v = env("ZV_API_BASE_URL"); !v.isEmpty())
         s.apiBaseUrl = v;
     if (const QString v = env("ZV_SERVICE_TOKEN"); !v.isEmpty())

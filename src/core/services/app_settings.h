@@ -13,6 +13,8 @@ namespace zv {
 // a key the tile service asks for belongs in it too. By default the public tile service.
 // [printer] default_address (ZV_PRINTER_DEFAULT_ADDRESS) is the address of a printer
 // configuration nobody has set up yet.
+// [telegram] link_domain (ZV_TELEGRAM_LINK_DOMAIN) is the messenger's public link domain, and
+// default_bot (ZV_TELEGRAM_DEFAULT_BOT) the bot account the store links with.
 struct AppSettings {
     QString apiBaseUrl;
     QString serviceToken;
@@ -20,12 +22,16 @@ struct AppSettings {
     QString geocoderBaseUrl;
     QString mapTileUrl;
     QString printerDefaultAddress = defaultPrinterAddress();
+    QString telegramLinkDomain = defaultTelegramLinkDomain();
+    QString telegramDefaultBot = defaultTelegramBot();
 
     static QString defaultApiBaseUrl();
     static QString defaultGeocoderBaseUrl();
     static QString defaultMapTileUrl();
     // A private LAN address.
     static QString defaultPrinterAddress();
+    static QString defaultTelegramLinkDomain();
+    static QString defaultTelegramBot();
     static QString settingsFilePath();
     // Reads the file and the environment; apiBaseUrl always ends in "/api/v1/".
     static AppSettings load(const QString &filePath = settingsFilePath());

@@ -10,6 +10,7 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/image_picker.h"
 #include "store_fixture.h"
+#include "telegram_fixture.h"
 #include "support/toast_texts.h"
 
 #include <QApplication>
@@ -80,6 +81,8 @@ protected:
         service.on(QStringLiteral("GET"), QStringLiteral("stores/s1"), FakeResponse::ok(storeJson()));
         service.on(QStringLiteral("GET"), QStringLiteral("stores/s1/kyc"), FakeResponse::failure(404, QStringLiteral("none")));
         service.on(QStringLiteral("GET"), QStringLiteral("store/bakong/accounts"), FakeResponse::ok(QJsonArray{}));
+        service.on(QStringLiteral("GET"), QStringLiteral("my/telegram/store-status"), FakeResponse::ok(QJsonObject{}));
+        service.on(QStringLiteral("GET"), QStringLiteral("my/notifications/preferences"), FakeResponse::ok(QJsonObject{}));
         host = new QStackedWidget;
         navigator = new Navigator(
             host,
@@ -113,6 +116,11 @@ protected:
         services.session = session;
         services.picker = picker;
         services.clock = [this] { return now; };
+        services.telegram.client = client;
+        services.telegram.launcher = launcher;
+        services.telegram.clipboard = clipboard;
+        services.telegram.clock = [this] { return now; };
+        services.telegram.pollIntervalMs = 3600 * 1000;
         page = new StoreSettingsPage(navigator, permissions.get(), services);
         navigator->pushPage(page, RouteSettings{QStringLiteral("/settings"), {}});
         host->resize(size);
@@ -140,6 +148,8 @@ protected:
 
     std::shared_ptr<PasswordOnlyAuthRepository> auth = std::make_shared<PasswordOnlyAuthRepository>();
     std::shared_ptr<FixedImagePicker> picker = std::make_shared<FixedImagePicker>();
+    std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::unique_ptr<PermissionCubit> permissions;
     QDateTime now = QDateTime::currentDateTimeUtc();
     QStackedWidget *host = nullptr;

@@ -77,3 +77,57 @@ TEST_F(StoreStandInTest, ChangesNeedTheWindowOfThatToken)
 
 } // namespace
 } // namespace zv
+
+namespace zv {
+namespace {
+
+class TelegramStandInTest : public StoreStandInTest {
+protected:
+    QJsonObject call(const char *method, const char *path, const QJsonObject &body = {})
+    {
+        const QString route = QLatin1String(path);
+        ApiResponse<QJsonValue> answer;
+        if (qstrcmp(method, "GET") == 0)
+            answer = testing::await(client->get(route));
+        else if (qstrcmp(method, "POST") == 0)
+            answer = testing::await(client->post(route, RequestBody(QJsonValue(body))));
+        else if (qstrcmp(method, "PUT") == 0)
+            answer = testing::await(client->put(route, RequestBody(QJsonValue(body))));
+        else
+            answer = testing::await(client->del(route));
+        return answer.data.value_or(QJsonValue()).toObject();
+    }
+};
+
+TEST_F(TelegramStandInTest, AGroupLinksOnTheSecondSyncAfterItsLink)
+{
+    EXPECT_FALSE(call("GET", "my/telegram/store-status").value(QStringLiteral("linked")).toBool());
+    const QJsonObject verified = call("POST", "my/telegram/store-verify-chat", {{QStringLiteral("chat_id"), QStringLiteral("-1001234567890")}});
+    EXPECT_EQ(verified.value(QStringLiteral("title")).toString(), QStringLiteral("ZV Mart Team · ក្រុមហាង"));
+    EXPECT_EQ(verified.value(QStringLiteral("chat_type")).toString(), QStringLiteral("supergroup"));
+    EXPECT_THROW(call("POST", "my/telegram/store-verify-chat", {{QStringLiteral("chat_id"), QStringLiteral("-42")}}), NotFoundException);
+
+    const QJsonObject link = call("POST", "my/telegram/generate-store-group-link");
+    const QString botLink = link.value(QStringLiteral("bot_link")).toString();
+    ASSERT_TRUE(botLink.startsWith(QStringLiteral("https://t.me/zvshop_bot?startgroup="))) << botLink.toStdString();
+    EXPECT_EQ(link.value(QStringLiteral("link_command")).toString(), QStringLiteral("/link ") + botLink.section(u'=', 1));
+    EXPECT_FALSE(call("POST", "my/telegram/sync-store-group-link").value(QStringLiteral("linked")).toBool());
+    EXPECT_TRUE(call("POST", "my/telegram/sync-store-group-link").value(QStringLiteral("linked")).toBool());
+
+    call("PUT", "my/telegram/store-routing-mode", {{QStringLiteral("mode"), QStringLiteral("separate")}});
+    call("POST", "my/telegram/generate-category-link", {{QStringLiteral("category"), QStringLiteral("order")}});
+    call("POST", "my/telegram/sync-store-group-link");
+    call("POST", "my/telegram/sync-store-group-link");
+    const QJsonObject status = call("GET", "my/telegram/store-status");
+    EXPECT_EQ(status.value(QStringLiteral("routing_mode")).toString(), QStringLiteral("separate"));
+    EXPECT_FALSE(status.value(QStringLiteral("categories")).toObject().value(QStringLiteral("order")).toObject()
+                     .value(QStringLiteral("chat_id")).toString().isEmpty());
+
+    call("PUT", "my/telegram/notifications", {{QStringLiteral("enable_low_stock"), false}});
+    EXPECT_FALSE(call("GET", "my/notifications/preferences").value(QStringLiteral("enable_low_stock")).toBool(true));
+    call("DELETE", "my/telegram/store-unlink");
+    EXPECT_FALSE(call("GET", "my/telegram/store-status").value(QStringLiteral("linked")).toBool());
+}
+
+} // namespace
+} // namespace zv

@@ -22,8 +22,10 @@
 #include "feature/store/data/services/store_image_preparation.h"
 #include "feature/store/presentation/cubit/bakong_accounts_cubit.h"
 #include "feature/store/presentation/cubit/store_cubit.h"
+#include "feature/store/presentation/pages/telegram_store_page.h"
 #include "feature/store/presentation/widgets/bakong_accounts_card.h"
 #include "feature/store/presentation/widgets/store_settings_sections.h"
+#include "feature/store/presentation/widgets/telegram_nav_tile.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/collapsing_header.h"
@@ -182,6 +184,7 @@ struct StoreSettingsPage::Parts {
     std::shared_ptr<AuthService> session;
     std::shared_ptr<ImagePicker> picker;
     std::function<QWidget *(Navigator *)> subscriptionPage;
+    TelegramServices telegram;
     std::unique_ptr<StoreCubit> store;
     std::unique_ptr<BakongAccountsCubit> bakong;
     QTemporaryDir images;
@@ -224,6 +227,7 @@ struct StoreSettingsPage::Parts {
     void openCurrencySettings();
     void openLabelSettings();
     void openSubscription();
+    QCoro::Task<> openTelegram();
     void pushPage(QWidget *widget, const QString &route);
 };
 
@@ -249,6 +253,7 @@ StoreSettingsPage::StoreSettingsPage(Navigator *navigator, PermissionCubit *perm
     m_d->session = services.session ? services.session : locator.get<AuthService>();
     m_d->picker = services.picker ? services.picker : std::make_shared<FileDialogImagePicker>();
     m_d->subscriptionPage = std::move(services.subscriptionPage);
+    m_d->telegram = std::move(services.telegram);
     m_d->store = std::make_unique<StoreCubit>(stores);
     m_d->bakong = std::make_unique<BakongAccountsCubit>(bakong, auth, services.clock);
 
@@ -417,11 +422,11 @@ void StoreSettingsPage::Parts::buildForm(const StoreModel &storeModel)
     column->addWidget(storeSettingsGroup(QStringLiteral("home_point_of_sale"), QStringLiteral("POS & Checkout"), buildPosCard(), f.content));
     column->addWidget(storeSettingsGroup(QStringLiteral("account_balance"), QStringLiteral("Bakong Accounts"),
                                          new BakongAccountsCard(bakong.get()), f.content));
-    // The Telegram alerts tile goes here.
     auto *telegramSlot = new QWidget(f.content);
     telegramSlot->setObjectName(QStringLiteral("storeTelegramSlot"));
     auto *telegramLayout = new QVBoxLayout(telegramSlot);
     telegramLayout->setContentsMargins(0, 0, 0, 0);
+    telegramLayout->addWidget(new TelegramNavTile(telegram, [this]() -> QCoro::Task<> { return openTelegram(); }, telegramSlot));
     column->addWidget(telegramSlot);
     column->addWidget(storeNavRow("storeSubscriptionTile", QStringLiteral("home_premium"), QColor(0xFF, 0xB3, 0x00),
                                   t("subscription.title"), t("subscription.choose_plan"), [this] { openSubscription(); },
@@ -876,6 +881,15 @@ void StoreSettingsPage::Parts::openLabelSettings()
 {
     const QString name = form ? form->store.name : QString();
     detach(ProductLabelPage::showData(page, storeSettingsSampleLabel(name)), kStoreSettingsTag);
+}
+
+QCoro::Task<> StoreSettingsPage::Parts::openTelegram()
+{
+    QPointer<Navigator> nav = navigator;
+    if (!nav || !form)
+        co_return;
+    auto *telegramPage = new TelegramStorePage(form->store, telegram);
+    co_await nav->pushPage(telegramPage, RouteSettings{QStringLiteral("/settings/telegram"), {}});
 }
 
 void StoreSettingsPage::Parts::openSubscription()

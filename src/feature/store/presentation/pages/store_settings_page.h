@@ -2,6 +2,7 @@
 
 #include "feature/printing/domain/entities/product_label_config.h"
 #include "feature/printing/domain/entities/product_label_data.h"
+#include "feature/store/presentation/cubit/telegram_store_body_state.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -34,6 +35,8 @@ struct StoreSettingsServices {
     std::function<QDateTime()> clock;
     // The subscription page, or nullptr while none is registered.
     std::function<QWidget *(Navigator *)> subscriptionPage;
+    // What the Telegram tile and page reach the service and the system through.
+    TelegramServices telegram;
 };
 
 // The sample the label preview and the label designer open with.
