@@ -3,8 +3,10 @@
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 
 namespace zv::testing {
@@ -18,6 +20,8 @@ public:
     using StorePermissionItem = store_admin::StorePermissionItem;
 
     QStringList calls;
+    // While it says so, a store page waits before it answers (the test releases it).
+    std::function<bool(int page)> holdStores = [](int) { return false; };
     std::function<store_admin::AdminStorePage(int, std::optional<QString>, std::optional<store_admin::StoreStatus>)> stores =
         [](int, std::optional<QString>, std::optional<store_admin::StoreStatus>) { return store_admin::AdminStorePage{}; };
     std::function<void()> statusChange = [] {};
@@ -66,6 +70,8 @@ public:
                          .arg(page)
                          .arg(search.value_or(QStringLiteral("-")),
                               status ? store_admin::storeStatusWire(*status) : QStringLiteral("-")));
+        while (holdStores(page))
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         co_return stores(page, search, status);
     }
     QCoro::Task<> updateStoreStatus(QString storeId, store_admin::StoreStatus status) override

@@ -50,7 +50,7 @@ protected:
         Translator::instance().load();
         repo = std::make_shared<FakeStoreManagementRepository>();
         repo->catalog = [] { return storeAdminShotCatalog(); };
-        repo->rolePermissions = [] { return storeAdminShotCatalog().mid(0, 6); };
+        repo->rolePermissions = [] { return storeAdminShotCatalog().mid(0, 3) << storeAdminShotCatalog()[4]; };
         store.id = QStringLiteral("s13");
         store.name = QStringLiteral("ហាងសុខា");
     }

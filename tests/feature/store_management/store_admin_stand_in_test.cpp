@@ -22,6 +22,8 @@ protected:
     {
         const QJsonObject user{{QStringLiteral("_id"), QStringLiteral("67b000000000000000000002")},
                                {QStringLiteral("user_name"), QLatin1String(type)},
+                               {QStringLiteral("first_name"), QStringLiteral("Sophea")},
+                               {QStringLiteral("last_name"), QStringLiteral("Chan")},
                                {QStringLiteral("user_type"), QLatin1String(type)}};
         const QString token = QStringLiteral("store-admin-") + QLatin1String(type);
         standin::recordIssuedToken(token, QLatin1String(type), user);
@@ -105,7 +107,7 @@ TEST_F(StoreAdminStandInTest, AssignmentsAndStaffChangeAndNoPasswordComesBack)
     EXPECT_GT(before.total, 20);
     const PlatformUsersPage accounts = testing::await(repo->searchUsers(std::nullopt));
     EXPECT_EQ(accounts.total, 30);
-    const PlatformUsersPage found = testing::await(repo->searchUsers(QStringLiteral("ស្រីពៅ")));
+    const PlatformUsersPage found = testing::await(repo->searchUsers(QStringLiteral("សុវណ្ណ")));
     ASSERT_EQ(found.users.size(), 1);
     const QList<AdminStoreRole> roles = testing::await(repo->getStoreRoles(store.id)).roles;
     testing::await(repo->assignUser(store.id, found.users[0].id, QStringLiteral("manager"), roles[1].id));
