@@ -5,6 +5,7 @@
 #include "feature/seller/presentation/seller_routes.h"
 #include "feature/store_management/data/models/store_admin_models.h"
 #include "feature/store_management/presentation/pages/store_admin_role_detail_page.h"
+#include "feature/store_management/presentation/pages/store_management_page.h"
 #include "shared/widgets/admin_only_page.h"
 
 #include <QVariant>
@@ -25,6 +26,9 @@ inline QVariantMap storeRoleDetailArguments(const AdminStore &store, const QStri
 inline void registerStoreAdminRoutes()
 {
     SellerRoutes &routes = SellerRoutes::shared();
+    routes.registerPage(QStringLiteral("/stores"), [](Navigator *, const QVariant &) -> QWidget * {
+        return new AdminOnlyPage([] { return new StoreManagementPage(); }, sl().get<AuthService>());
+    });
     routes.registerPage(QStringLiteral("/store-role-detail"), [](Navigator *, const QVariant &arguments) -> QWidget * {
         const QVariantMap map = arguments.toMap();
         const AdminStore store = map.value(QStringLiteral("store")).value<AdminStore>();
