@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -213,10 +214,18 @@ protected:
         navigator.reset();
         host.reset();
     }
-    void open(bool openPermissions = false)
+    // `wrapped` holds the page in an outer widget, as the administrators-only route does.
+    void open(bool openPermissions = false, bool wrapped = false)
     {
         page = new StoreAdminRoleDetailPage(store, QStringLiteral("r1"), openPermissions, repo);
-        auto task = navigator->pushPage(page, RouteSettings{QStringLiteral("/store-role-detail"), {}});
+        QWidget *pushed = page;
+        if (wrapped) {
+            pushed = new QWidget;
+            auto *layout = new QVBoxLayout(pushed);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(page);
+        }
+        auto task = navigator->pushPage(pushed, RouteSettings{QStringLiteral("/store-role-detail"), {}});
         pageResult = std::make_unique<QCoro::Task<QVariant>>(std::move(task));
         ASSERT_TRUE(testing::waitUntil([&] {
             return page && !std::holds_alternative<StoreAdminRoleDetailLoading>(page->cubit()->state());
@@ -350,7 +359,7 @@ TEST_F(StoreAdminRoleDetailTest, AssigningSendsTheAssignableIdsThenReadsThePermi
 
 TEST_F(StoreAdminRoleDetailTest, ADeleteClosesThePageWithTrueAndAFailureKeepsTheRole)
 {
-    open();
+    open(false, true);
     testing::ToastRecorder toasts(page);
     repo->roleDelete = [] { throw std::runtime_error("refused"); };
     chooseFromMenu("storeRoleMenuDelete");

@@ -465,8 +465,10 @@ void StoreAdminRoleDetailPage::Parts::onState()
     } else if (const auto *success = std::get_if<StoreAdminRoleDetailActionSuccess>(&state)) {
         AppMessage::success(page, t(success->message));
         if (success->message == u"roles.detail.delete.success") {
-            if (Navigator *navigator = Navigator::holding(page)) {
-                navigator->removePage(page, QVariant(true));
+            // The page the navigator holds may be a wrapper around this one.
+            QWidget *held = nullptr;
+            if (Navigator *navigator = Navigator::holding(page, &held)) {
+                navigator->removePage(held, QVariant(true));
                 return;
             }
         }
