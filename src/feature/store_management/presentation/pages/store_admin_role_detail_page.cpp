@@ -514,6 +514,9 @@ void StoreAdminRoleDetailPage::Parts::render()
     }
     column->addStretch();
     const int offset = scroll->verticalScrollBar()->value();
+    // Later: the press that changed the state may come from a button of the old content.
+    if (QWidget *old = scroll->takeWidget())
+        old->deleteLater();
     scroll->setWidget(content);
     header->refit();
     scroll->verticalScrollBar()->setValue(offset);

@@ -353,8 +353,13 @@ void StoreManagementPage::Parts::rebuildCards(const StoreManagementState &state)
     const bool appended = !shownStores.isEmpty() && state.actionLoading == shownBusy && state.stores.size() > shownStores.size()
                           && state.stores.mid(0, shownStores.size()) == shownStores;
     if (!appended) {
+        // Later: a card's own menu may be what changed the list.
         while (QLayoutItem *item = cards->takeAt(0)) {
-            delete item->widget();
+            if (QWidget *old = item->widget()) {
+                old->setObjectName(QStringLiteral("storeCardReplaced"));
+                old->hide();
+                old->deleteLater();
+            }
             delete item;
         }
         shownStores.clear();

@@ -393,6 +393,8 @@ void AdminAssignPermissionsSheet::Parts::build(const StoreAdminPermissionCatalog
         column->addWidget(section);
     }
     column->addStretch();
+    if (QWidget *old = list->takeWidget())
+        old->deleteLater();
     list->setWidget(content);
     builtGroups = loaded.groups;
 }
