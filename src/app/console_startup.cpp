@@ -51,6 +51,7 @@
 #include "feature/delivery_config/presentation/pages/delivery_config_routes.h"
 #include "feature/product_review/presentation/pages/product_review_routes.h"
 #include "feature/streak/presentation/pages/streak_routes.h"
+#include "feature/store_management/presentation/pages/store_admin_routes.h"
 #include "feature/wallet/presentation/pages/wallet_routes.h"
 #include "shared/widgets/custom_loader.h"
 
@@ -229,6 +230,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerWalletRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerStreakRoutes();
         zv::registerSubscriptionRoutes();
+        zv::store_admin::registerStoreAdminRoutes();
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());

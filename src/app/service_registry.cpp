@@ -74,6 +74,7 @@
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
 #include "feature/streak/data/repositories/streak_admin_repository_impl.h"
+#include "feature/store_management/data/repositories/store_management_repository_impl.h"
 #include "feature/wallet/data/repositories/wallet_repository_impl.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/notification_toast_presenter.h"
@@ -168,6 +169,8 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<SubscriptionRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<AdminSubscriptionRepository>(
         [&locator] { return std::make_shared<AdminSubscriptionRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<store_admin::StoreManagementRepository>(
+        [&locator] { return std::make_shared<store_admin::StoreManagementRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<PosDraftSaleService>(
         [&locator] { return std::make_shared<PosDraftSaleService>(locator.get<StringBox>(boxes::posDrafts)); });
     // Each role has its own service, so receipts and labels never share a connection.

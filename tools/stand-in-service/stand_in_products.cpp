@@ -2,6 +2,7 @@
 #include "stand_in_catalogue.h"
 #include "stand_in_stock.h"
 #include "stand_in_routes.h"
+#include "stand_in_store_admin.h"
 
 #include "support/fake_service.h"
 
@@ -330,20 +331,6 @@ QByteArray detailPicturePng(const QString &path)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-// The platform's stores: name, code, status and a Khmer name.
-const char *const kAdminStores[][4] = {
-    {"ZV Mart Riverside", "ZV-RIV", "active", "ផ្សារ"}, {"ZV Mart Toul Kork", "ZV-TK", "active", ""},
-    {"Angkor Coffee House", "ACH-01", "active", "កាហ្វេ"}, {"Mekong Fresh Fruit", "MFF-02", "inactive", ""},
-    {"Kampot Pepper Farm", "KPF-03", "active", "ម្រេច"}, {"Phnom Penh Tailors", "PPT-04", "SUSPENDED", ""},
-    {"Siem Reap Crafts", "SRC-05", "active", "សិប្បកម្ម"}, {"Battambang Rice Mill", "BRM-06", "active", ""},
-    {"Kep Crab Market", "KCM-07", "inactive", "ក្តាម"}, {"Tonle Sap Fishery", "TSF-08", "active", ""},
-    {"Koh Kong Eco Goods", "KKE-09", "SUSPENDED", ""}, {"Sihanoukville Surf Shop", "SSS-10", "active", "ហាង"}};
-
-QString adminStoreLogo(const char *code)
-{
-    return QStringLiteral("/media/stores/%1-1.png").arg(QString::fromLatin1(code).toLower());
 }
 
 // The mean colour of an encoded picture; none when it is no picture.
@@ -729,9 +716,8 @@ void installProductRoutes(zv::testing::FakeService &service)
             if (path.startsWith(QLatin1String("/media/")))
                 pictures->insert(path, QByteArray());
         }
-    for (int n = 1; n <= int(std::size(kAdminStores)); ++n)
-        if (n % 3 != 0)
-            pictures->insert(adminStoreLogo(kAdminStores[n - 1][1]), QByteArray());
+    for (const QString &logo : standInAdminStoreLogoPaths())
+        pictures->insert(logo, QByteArray());
     for (auto it = pictures->begin(); it != pictures->end(); ++it) {
         const QString path = it.key();
         service.onHandler(get, path, [pictures, path](const FakeRequest &) {
@@ -1051,43 +1037,6 @@ void installProductRoutes(zv::testing::FakeService &service)
                                                         {QStringLiteral("total_pages"), int((hits.size() + limit - 1) / limit)}});
         response.json = body;
         return response;
-    });
-    // The platform's stores, for the moderation page's store filter.
-    service.onHandler(get, QStringLiteral("super-admin/stores"), [](const FakeRequest &r) {
-        if (!isAdministrator(r))
-            return FakeResponse::failure(403, QStringLiteral("Forbidden"));
-        const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
-        const int limit = std::clamp(r.queryValue(QStringLiteral("limit")).toInt(), 1, 100);
-        const QString search = r.queryValue(QStringLiteral("search")).trimmed();
-        QList<QJsonObject> hits;
-        int n = 0;
-        for (const auto &store : kAdminStores) {
-            ++n;
-            const QString name = QString::fromUtf8(store[3]).isEmpty()
-                                     ? QString::fromUtf8(store[0])
-                                     : QString::fromUtf8(store[3]) + QStringLiteral(" · ") + QString::fromUtf8(store[0]);
-            if (!search.isEmpty() && !name.contains(search, Qt::CaseInsensitive)
-                && !QString::fromLatin1(store[1]).contains(search, Qt::CaseInsensitive))
-                continue;
-            QJsonObject json{{QStringLiteral("_id"), n == 1 ? kStoreId : objectId(7, n)},
-                             {QStringLiteral("name"), name},
-                             {QStringLiteral("code"), QString::fromLatin1(store[1])},
-                             {QStringLiteral("status"), QString::fromLatin1(store[2])}};
-            if (n % 3 != 0)
-                json.insert(QStringLiteral("logo"), adminStoreLogo(store[1]));
-            hits << json;
-        }
-        QJsonArray data;
-        for (qsizetype i = qsizetype(page - 1) * limit; i < hits.size() && i < qsizetype(page) * limit; ++i)
-            data.append(hits[i]);
-        FakeResponse response = FakeResponse::ok(data);
-        QJsonObject body = response.json.toObject();
-        body.insert(QStringLiteral("meta"), QJsonObject{{QStringLiteral("page"), page},
-                                                        {QStringLiteral("limit"), limit},
-                                                        {QStringLiteral("total"), int(hits.size())},
-                                                        {QStringLiteral("total_pages"), int((hits.size() + limit - 1) / limit)}});
-        response.json = body;
-        return detailAnswerWithOrigin(response, r);
     });
     for (const char *action : {"approve", "reject", "suspend", "inactivate", "reactivate"}) {
         const QString name = QString::fromLatin1(action);

@@ -1,6 +1,8 @@
 #include "feature/product/eproduct/presentation/pages/store_picker_dialog.h"
 
 #include "../data/product_repository_fixture.h"
+#include "../../store_management/store_admin_fake_repository.h"
+#include "feature/store_management/data/repositories/store_management_repository_impl.h"
 #include "core/services/translator.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
@@ -17,19 +19,20 @@
 namespace zv::testing {
 namespace {
 
-class PickerStores final : public StoreManagementRepository {
+class PickerStores final : public FakeStoreManagementRepository {
 public:
     struct Call {
         int page;
         std::optional<QString> search;
     };
-    QList<Call> calls;
+    QList<Call> pickerCalls;
     int total = 45;
-    QCoro::Task<AdminStorePage> getStores(int page, int limit, std::optional<QString> search,
-                                          std::optional<QString>) override
+    QCoro::Task<store_admin::AdminStorePage> getStores(int page, std::optional<QString> search,
+                                                       std::optional<store_admin::StoreStatus>) override
     {
-        calls.append({page, search});
-        AdminStorePage out;
+        const int limit = store_admin::StoreManagementRepository::storesPageSize;
+        pickerCalls.append({page, search});
+        store_admin::AdminStorePage out;
         out.total = search ? 0 : total;
         for (int i = 0; !search && i < limit && (page - 1) * limit + i < total; ++i) {
             const int n = (page - 1) * limit + i;
@@ -53,9 +56,9 @@ TEST(StorePickerDialogTest, SearchWaitsForTypingPagesNearTheEndAndShowsTheAllSto
     StorePickerDialog dialog(stores, &host);
     dialog.show();
     ASSERT_TRUE(waitUntil([&] { return dialog.stores().size() == 20; }));
-    ASSERT_EQ(stores->calls.size(), 1);
-    EXPECT_EQ(stores->calls[0].page, 1);
-    EXPECT_FALSE(stores->calls[0].search.has_value());
+    ASSERT_EQ(stores->pickerCalls.size(), 1);
+    EXPECT_EQ(stores->pickerCalls[0].page, 1);
+    EXPECT_FALSE(stores->pickerCalls[0].search.has_value());
     QLabel *suspended = nullptr;
     for (QLabel *pill : dialog.findChildren<QLabel *>(QStringLiteral("storePickerStatus")))
         if (pill->text() == u"suspended")
@@ -68,15 +71,15 @@ TEST(StorePickerDialogTest, SearchWaitsForTypingPagesNearTheEndAndShowsTheAllSto
     ASSERT_TRUE(waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; }));
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     ASSERT_TRUE(waitUntil([&] { return dialog.stores().size() == 40; }));
-    EXPECT_EQ(stores->calls.last().page, 2);
+    EXPECT_EQ(stores->pickerCalls.last().page, 2);
 
     QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("storePickerSearch")), QStringLiteral(" zz "));
     EXPECT_TRUE(dialog.searchPending());
-    const qsizetype before = stores->calls.size();
+    const qsizetype before = stores->pickerCalls.size();
     dialog.fireSearchTimer();
-    ASSERT_TRUE(waitUntil([&] { return stores->calls.size() == before + 1; }));
-    EXPECT_EQ(stores->calls.last().search, QStringLiteral("zz"));
-    EXPECT_EQ(stores->calls.last().page, 1);
+    ASSERT_TRUE(waitUntil([&] { return stores->pickerCalls.size() == before + 1; }));
+    EXPECT_EQ(stores->pickerCalls.last().search, QStringLiteral("zz"));
+    EXPECT_EQ(stores->pickerCalls.last().page, 1);
     ASSERT_TRUE(waitUntil([&] { return dialog.findChild<QLabel *>(QStringLiteral("storePickerNoStores")) != nullptr; }));
     EXPECT_NE(dialog.findChild<QWidget *>(QStringLiteral("storePickerAll")), nullptr);
 
@@ -110,15 +113,15 @@ TEST_F(StoreManagementRepositoryTest, TheQuerySendsASearchOnlyWhenThereIsOne)
                FakeResponse::ok(QJsonArray{QJsonObject{{QStringLiteral("_id"), QStringLiteral("s1")},
                                                        {QStringLiteral("name"), QStringLiteral("ZV Mart")}},
                                            QStringLiteral("not a store")}));
-    StoreManagementRepositoryImpl stores(client);
-    AdminStorePage page = QCoro::waitFor(stores.getStores(2, 20, QString()));
+    store_admin::StoreManagementRepositoryImpl stores(client);
+    store_admin::AdminStorePage page = QCoro::waitFor(stores.getStores(2, QString()));
     EXPECT_EQ(last().queryValue(QStringLiteral("page")), QStringLiteral("2"));
     EXPECT_EQ(last().queryValue(QStringLiteral("limit")), QStringLiteral("20"));
     EXPECT_FALSE(last().query.hasQueryItem(QStringLiteral("search")));
     ASSERT_EQ(page.stores.size(), 1);
     EXPECT_EQ(page.stores[0].status, QStringLiteral("active"));
     EXPECT_EQ(page.total, 1);
-    page = QCoro::waitFor(stores.getStores(1, 20, QStringLiteral("mart")));
+    page = QCoro::waitFor(stores.getStores(1, QStringLiteral("mart")));
     EXPECT_EQ(last().queryValue(QStringLiteral("search")), QStringLiteral("mart"));
 }
 

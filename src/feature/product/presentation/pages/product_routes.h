@@ -8,7 +8,7 @@
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
-#include "feature/product/eproduct/data/repositories/store_management_repository.h"
+#include "feature/store_management/domain/repositories/store_management_repository.h"
 #include "feature/product/eproduct/presentation/pages/eproduct_page.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/product/presentation/pages/product_detail_page.h"
@@ -98,7 +98,7 @@ inline void registerProductRoutes(std::function<PermissionCubit *()> permissions
         const auto &session = AuthService::shared()->authResponse();
         const bool administrator = session && session->user && session->user->userType == UserType::admin;
         return new EProductPage(std::make_shared<EProductRepositoryImpl>(sl().get<ApiClient>()), administrator, navigator,
-                                productScanBarcode, std::make_shared<StoreManagementRepositoryImpl>(sl().get<ApiClient>()));
+                                productScanBarcode, sl().get<store_admin::StoreManagementRepository>());
     });
 }
 

@@ -185,7 +185,7 @@ struct EProductPage::Parts {
     EProductPage *page = nullptr;
     QPointer<Navigator> navigator;
     Scan scan;
-    std::shared_ptr<StoreManagementRepository> stores;
+    std::shared_ptr<store_admin::StoreManagementRepository> stores;
     bool isAdministrator = false;
     std::unique_ptr<EProductCubit> cubit;
     std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
@@ -217,7 +217,7 @@ struct EProductPage::Parts {
 };
 
 EProductPage::EProductPage(std::shared_ptr<EProductRepository> repository, bool isAdministrator, Navigator *navigator,
-                           Scan scan, std::shared_ptr<StoreManagementRepository> stores, QWidget *parent)
+                           Scan scan, std::shared_ptr<store_admin::StoreManagementRepository> stores, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
     setObjectName(QStringLiteral("eproductPage"));

@@ -8,12 +8,15 @@
 #include <memory>
 #include <optional>
 
+namespace zv::store_admin {
+class StoreManagementRepository;
+}
+
 namespace zv {
 
 class EProductCubit;
 class EProductRepository;
 class Navigator;
-class StoreManagementRepository;
 
 // The administrators' marketplace moderation: products put forward by the stores as a grid of
 // cards, searched by text or code, filtered by listing status, each with the actions its status
@@ -25,7 +28,7 @@ public:
     using Scan = std::function<QCoro::Task<std::optional<QString>>(Navigator *)>;
 
     EProductPage(std::shared_ptr<EProductRepository> repository, bool isAdministrator, Navigator *navigator,
-                 Scan scan = {}, std::shared_ptr<StoreManagementRepository> stores = nullptr, QWidget *parent = nullptr);
+                 Scan scan = {}, std::shared_ptr<store_admin::StoreManagementRepository> stores = nullptr, QWidget *parent = nullptr);
     ~EProductPage() override;
 
     EProductCubit *cubit() const;

@@ -59,7 +59,7 @@ private:
 
 } // namespace
 
-StorePickerDialog::StorePickerDialog(std::shared_ptr<StoreManagementRepository> repository, QWidget *parent)
+StorePickerDialog::StorePickerDialog(std::shared_ptr<store_admin::StoreManagementRepository> repository, QWidget *parent)
     : QDialog(parent), m_repository(std::move(repository))
 {
     setObjectName(QStringLiteral("storePickerDialog"));
@@ -149,7 +149,7 @@ QCoro::Task<> StorePickerDialog::fetch(bool reset)
     const int page = reset ? 1 : m_page + 1;
     const std::optional<QString> search = m_searchText.isEmpty() ? std::nullopt : std::optional<QString>(m_searchText);
     try {
-        const AdminStorePage answer = co_await m_repository->getStores(page, pageSize, search);
+        const store_admin::AdminStorePage answer = co_await m_repository->getStores(page, search);
         if (!self || serial != m_serial)
             co_return;
         if (reset) {
@@ -218,7 +218,7 @@ void StorePickerDialog::render()
         allIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), muted, 28));
         addRow(QStringLiteral("storePickerAll"), allIcon, t("eproduct.store_filter.all_stores"),
                new QLabel(t("eproduct.store_filter.all_stores_subtitle")), [this] { choose(StoreSelection{true, std::nullopt}); });
-        for (const AdminStore &store : std::as_const(m_stores)) {
+        for (const store_admin::AdminStore &store : std::as_const(m_stores)) {
             QWidget *logo = nullptr;
             if (store.logo && !store.logo->isEmpty())
                 logo = new AppNetworkImage(*store.logo, 36, 36, ImageFit::cover);
@@ -243,7 +243,7 @@ void StorePickerDialog::render()
                                     .arg(colour.darker(150).name()));
             subLine->addWidget(pill);
             subLine->addStretch();
-            const AdminStore picked = store;
+            const store_admin::AdminStore picked = store;
             addRow(QStringLiteral("storePickerStore"), logo, store.name, subtitle,
                    [this, picked] { choose(StoreSelection{false, picked}); });
         }

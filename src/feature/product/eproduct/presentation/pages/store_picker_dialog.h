@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/product/eproduct/data/repositories/store_management_repository.h"
+#include "feature/store_management/domain/repositories/store_management_repository.h"
 
 #include <QDialog>
 
@@ -17,7 +17,7 @@ namespace zv {
 // The picker's result: every store, or one.
 struct StoreSelection {
     bool allStores = false;
-    std::optional<AdminStore> store{};
+    std::optional<store_admin::AdminStore> store{};
 };
 
 // Chooses the moderation page's store filter: all stores, or one of the platform's stores,
@@ -29,10 +29,10 @@ public:
     static constexpr int pageSize = 20;
     static constexpr int loadMoreFromEnd = 240;
 
-    StorePickerDialog(std::shared_ptr<StoreManagementRepository> repository, QWidget *parent = nullptr);
+    StorePickerDialog(std::shared_ptr<store_admin::StoreManagementRepository> repository, QWidget *parent = nullptr);
     ~StorePickerDialog() override;
 
-    const QList<AdminStore> &stores() const { return m_stores; }
+    const QList<store_admin::AdminStore> &stores() const { return m_stores; }
     int page() const { return m_page; }
     // The search timer's end, as its timeout does.
     void fireSearchTimer();
@@ -48,11 +48,11 @@ private:
     void render();
     void choose(const StoreSelection &selection);
 
-    std::shared_ptr<StoreManagementRepository> m_repository;
+    std::shared_ptr<store_admin::StoreManagementRepository> m_repository;
     QLineEdit *m_search = nullptr;
     QScrollArea *m_list = nullptr;
     QTimer *m_timer = nullptr;
-    QList<AdminStore> m_stores;
+    QList<store_admin::AdminStore> m_stores;
     bool m_loading = false;
     bool m_loadingMore = false;
     std::optional<QString> m_error;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/di/service_locator.h"
+#include "core/services/auth_service.h"
+#include "feature/seller/presentation/seller_routes.h"
+#include "feature/store_management/data/models/store_admin_models.h"
+#include "feature/store_management/presentation/pages/store_admin_role_detail_page.h"
+#include "feature/store_management/presentation/pages/store_management_page.h"
+#include "shared/widgets/admin_only_page.h"
+
+#include <QVariant>
+#include <QVariantMap>
+
+namespace zv::store_admin {
+
+// Arguments of "/store-role-detail": {"store": AdminStore, "roleId", "openPermissions"}.
+inline QVariantMap storeRoleDetailArguments(const AdminStore &store, const QString &roleId, bool openPermissions)
+{
+    return QVariantMap{{QStringLiteral("store"), QVariant::fromValue(store)},
+                       {QStringLiteral("roleId"), roleId},
+                       {QStringLiteral("openPermissions"), openPermissions}};
+}
+
+// Registers the administrators' store pages on the shell. Inline, so that these pages do not
+// depend on the shell that opens them.
+inline void registerStoreAdminRoutes()
+{
+    SellerRoutes &routes = SellerRoutes::shared();
+    routes.registerPage(QStringLiteral("/stores"), [](Navigator *, const QVariant &) -> QWidget * {
+        return new AdminOnlyPage([] { return new StoreManagementPage(); }, sl().get<AuthService>());
+    });
+    routes.registerPage(QStringLiteral("/store-role-detail"), [](Navigator *, const QVariant &arguments) -> QWidget * {
+        const QVariantMap map = arguments.toMap();
+        const AdminStore store = map.value(QStringLiteral("store")).value<AdminStore>();
+        const QString roleId = map.value(QStringLiteral("roleId")).toString();
+        const bool openPermissions = map.value(QStringLiteral("openPermissions")).toBool();
+        return new AdminOnlyPage([store, roleId, openPermissions] { return new StoreAdminRoleDetailPage(store, roleId, openPermissions); },
+                                 sl().get<AuthService>());
+    });
+}
+
+} // namespace zv::store_admin

@@ -1,0 +1,473 @@
+#include "feature/store_management/presentation/pages/store_management_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "feature/store_management/domain/repositories/store_management_repository.h"
+#include "feature/store_management/presentation/cubit/store_management_cubit.h"
+#include "shared/widgets/app_message.h"
+#include "shared/widgets/app_search_text_field.h"
+#include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/loading_error.h"
+#include "shared/widgets/svg_icon.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace zv::store_admin {
+
+namespace {
+
+const QString kStoreListTag = QStringLiteral("[StoreList]");
+
+QColor storeListStatusColour(StoreStatus status)
+{
+    switch (status) {
+    case StoreStatus::inactive:
+        return QColor(0x75, 0x75, 0x75);
+    case StoreStatus::suspended:
+        return QColor(0xD3, 0x2F, 0x2F);
+    case StoreStatus::active:
+        break;
+    }
+    return QColor(0x38, 0x8E, 0x3C);
+}
+
+// The status text as it stands, in the colours of the three known ones, grey otherwise.
+QLabel *storeListBadge(const QString &status, QWidget *parent)
+{
+    QColor background(0xF5, 0xF5, 0xF5);
+    QColor text(0x61, 0x61, 0x61);
+    if (status == u"active") {
+        background = QColor(0xE8, 0xF5, 0xE9);
+        text = QColor(0x38, 0x8E, 0x3C);
+    } else if (status == u"suspended") {
+        background = QColor(0xFF, 0xEB, 0xEE);
+        text = QColor(0xD3, 0x2F, 0x2F);
+    }
+    auto *badge = new QLabel(status, parent);
+    badge->setObjectName(QStringLiteral("storeStatusBadge"));
+    badge->setProperty("background", background);
+    badge->setProperty("foreground", text);
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 8px; font-weight: 700; font-size: 9pt; }")
+                             .arg(background.name(), text.name()));
+    return badge;
+}
+
+// A status chip; its look eases between selected and not.
+class StoreListChip final : public QPushButton {
+public:
+    StoreListChip(const QString &label, const QColor &colour, QWidget *parent) : QPushButton(label, parent), m_colour(colour)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setCheckable(true);
+        setFlat(true);
+        m_ease.setDuration(StoreManagementPage::chipAnimationMs);
+        connect(&m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { paintLook(v.toReal()); });
+        connect(this, &QPushButton::toggled, this, [this](bool on) {
+            m_ease.stop();
+            m_ease.setStartValue(m_mix);
+            m_ease.setEndValue(on ? 1.0 : 0.0);
+            m_ease.start();
+        });
+        paintLook(0);
+    }
+
+private:
+    void paintLook(qreal mix)
+    {
+        m_mix = mix;
+        const ColorScheme &scheme = AppTheme::current().scheme();
+        auto blend = [mix](const QColor &a, const QColor &b) {
+            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * mix, a.greenF() + (b.greenF() - a.greenF()) * mix,
+                                    a.blueF() + (b.blueF() - a.blueF()) * mix, a.alphaF() + (b.alphaF() - a.alphaF()) * mix);
+        };
+        QColor tint = m_colour;
+        tint.setAlphaF(0.12);
+        const QColor background = blend(scheme.surface, tint);
+        const QColor border = blend(scheme.outlineVariant, m_colour);
+        const QColor text = blend(scheme.onSurfaceVariant, m_colour);
+        setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 16px; padding: 6px 14px; color: %4; font-weight: %5; }")
+                          .arg(background.name(QColor::HexArgb), mix > 0.5 ? QStringLiteral("1.5") : QStringLiteral("1"),
+                               border.name(QColor::HexArgb), text.name(QColor::HexArgb),
+                               mix > 0.5 ? QStringLiteral("700") : QStringLiteral("400")));
+    }
+
+    QColor m_colour;
+    qreal m_mix = 0;
+    QVariantAnimation m_ease;
+};
+
+} // namespace
+
+struct StoreManagementPage::Parts {
+    StoreManagementPage *page = nullptr;
+    std::unique_ptr<StoreManagementCubit> cubit;
+    std::function<void(const AdminStore &)> openHub;
+    std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
+    bool pulling = false;
+
+    AppSearchTextField *search = nullptr;
+    QTimer *timer = nullptr;
+    QList<std::pair<std::optional<QString>, StoreListChip *>> chips;
+    std::optional<QString> chosenChip;
+    QWidget *loading = nullptr;
+    QWidget *failure = nullptr;
+    QLabel *failureText = nullptr;
+    QLabel *empty = nullptr;
+    QWidget *body = nullptr;
+    QScrollArea *scroll = nullptr;
+    QVBoxLayout *cards = nullptr;
+    QWidget *more = nullptr;
+    QList<AdminStore> shownStores;
+    bool shownBusy = false;
+
+    void render();
+    void rebuildCards(const StoreManagementState &state);
+    QWidget *card(const AdminStore &store, bool busy);
+    void choose(const std::optional<QString> &status);
+    QCoro::Task<> changeStatus(QString storeId, StoreStatus status);
+};
+
+StoreManagementPage::StoreManagementPage(std::shared_ptr<StoreManagementRepository> repository,
+                                         std::function<void(const AdminStore &)> openHub, QWidget *parent)
+    : QWidget(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("storeManagementPage"));
+    Parts *d = m_d.get();
+    d->page = this;
+    d->openHub = std::move(openHub);
+    d->cubit = std::make_unique<StoreManagementCubit>(repository ? std::move(repository) : sl().get<StoreManagementRepository>());
+    const ColorScheme &scheme = AppTheme::current().scheme();
+
+    auto *bar = new CustomAppBar(t("seller.sections.store_management"), this);
+    auto *refresh = new QToolButton(bar);
+    refresh->setObjectName(QStringLiteral("storeListRefresh"));
+    refresh->setAutoRaise(true);
+    refresh->setIcon(SvgIcon::icon(QStringLiteral("refresh"), scheme.onPrimary, 22));
+    bar->setActions({refresh});
+    connect(refresh, &QToolButton::clicked, this, [d] {
+        d->timer->stop();
+        d->search->setText(QString());
+        d->chosenChip.reset();
+        for (const auto &[value, chip] : d->chips)
+            chip->setChecked(!value);
+        detach(d->cubit->resetAndReload(), kStoreListTag);
+    });
+
+    d->search = new AppSearchTextField(this);
+    d->search->setObjectName(QStringLiteral("storeListSearch"));
+    d->search->setHintText(QStringLiteral("Search stores…"));
+    d->search->setDebounce(0);
+    d->timer = new QTimer(this);
+    d->timer->setSingleShot(true);
+    d->timer->setInterval(searchDebounceMs);
+    connect(d->timer, &QTimer::timeout, this, [this] { fireSearchTimer(); });
+    connect(d->search, &AppSearchTextField::changed, this, [d](const QString &text) {
+        // An emptied field (the clear button) reloads at once.
+        if (text.isEmpty()) {
+            d->timer->stop();
+            detach(d->cubit->search(QString()), kStoreListTag);
+            return;
+        }
+        d->timer->start();
+    });
+
+    auto *chipRow = new QWidget(this);
+    auto *chipLayout = new QHBoxLayout(chipRow);
+    chipLayout->setContentsMargins(16, 8, 16, 8);
+    chipLayout->setSpacing(8);
+    const std::tuple<const char *, std::optional<QString>, QColor> chipSeeds[] = {
+        {"All", std::nullopt, scheme.primary},
+        {"Active", QStringLiteral("active"), QColor(0x4C, 0xAF, 0x50)},
+        {"Inactive", QStringLiteral("inactive"), QColor(0x9E, 0x9E, 0x9E)},
+        {"Suspended", QStringLiteral("suspended"), QColor(0xF4, 0x43, 0x36)},
+    };
+    for (const auto &[label, value, colour] : chipSeeds) {
+        auto *chip = new StoreListChip(QLatin1String(label), colour, chipRow);
+        chip->setObjectName(QStringLiteral("storeListChip_") + value.value_or(QStringLiteral("all")));
+        chip->setChecked(!value);
+        const std::optional<QString> status = value;
+        connect(chip, &QPushButton::clicked, this, [d, status] { d->choose(status); });
+        chipLayout->addWidget(chip);
+        d->chips.append({value, chip});
+    }
+    chipLayout->addStretch();
+    auto *chipScroll = new QScrollArea(this);
+    chipScroll->setWidget(chipRow);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setFixedHeight(chipRow->sizeHint().height() + 4);
+
+    d->loading = new LoadingWidget(std::nullopt, this);
+    d->failure = new QWidget(this);
+    d->failure->setObjectName(QStringLiteral("storeListError"));
+    auto *failureColumn = new QVBoxLayout(d->failure);
+    failureColumn->addStretch();
+    auto *failureIcon = new QLabel(d->failure);
+    failureIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), scheme.error, 48));
+    failureIcon->setAlignment(Qt::AlignCenter);
+    d->failureText = new QLabel(d->failure);
+    d->failureText->setObjectName(QStringLiteral("storeListErrorText"));
+    d->failureText->setAlignment(Qt::AlignCenter);
+    d->failureText->setWordWrap(true);
+    auto *retry = new QPushButton(QStringLiteral("Retry"), d->failure);
+    retry->setObjectName(QStringLiteral("storeListRetry"));
+    retry->setProperty("variant", QStringLiteral("tonal"));
+    connect(retry, &QPushButton::clicked, this, [d] { detach(d->cubit->load(true), kStoreListTag); });
+    failureColumn->addWidget(failureIcon);
+    failureColumn->addWidget(d->failureText);
+    failureColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    failureColumn->addStretch();
+    d->empty = new QLabel(QStringLiteral("No stores found"), this);
+    d->empty->setObjectName(QStringLiteral("storeListEmpty"));
+    d->empty->setAlignment(Qt::AlignCenter);
+
+    d->scroll = new QScrollArea;
+    d->scroll->setObjectName(QStringLiteral("storeListScroll"));
+    d->scroll->setWidgetResizable(true);
+    d->scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(16, 8, 16, 16);
+    contentColumn->setSpacing(10);
+    auto *cardsBox = new QWidget(content);
+    d->cards = new QVBoxLayout(cardsBox);
+    d->cards->setContentsMargins(0, 0, 0, 0);
+    d->cards->setSpacing(10);
+    contentColumn->addWidget(cardsBox);
+    d->more = new QWidget(content);
+    d->more->setObjectName(QStringLiteral("storeListMore"));
+    auto *moreRow = new QHBoxLayout(d->more);
+    moreRow->addWidget(new ArcSpinner(24, 3, 270, 900, d->more), 0, Qt::AlignCenter);
+    contentColumn->addWidget(d->more);
+    contentColumn->addStretch();
+    d->scroll->setWidget(content);
+    connect(d->scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { checkScroll(); });
+    connect(d->scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { checkScroll(); });
+    auto *refresher = new EasyRefresher(d->controller, d->scroll, this);
+    refresher->setObjectName(QStringLiteral("storeListRefresher"));
+    refresher->setHasMore(false);
+    refresher->setOnRefresh([d] {
+        d->pulling = true;
+        detach(d->cubit->load(true), kStoreListTag);
+    });
+    d->body = refresher;
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(d->search);
+    column->addWidget(chipScroll);
+    for (QWidget *part : {d->loading, d->failure, static_cast<QWidget *>(d->empty), d->body})
+        column->addWidget(part, 1);
+
+    connect(d->cubit.get(), &StateHolder::stateChanged, this, [d] { d->render(); });
+    d->render();
+    detach(d->cubit->load(true), kStoreListTag);
+}
+
+StoreManagementPage::~StoreManagementPage()
+{
+    m_d->timer->stop();
+    m_d->controller->dispose();
+    m_d->cubit->close();
+}
+
+StoreManagementCubit *StoreManagementPage::cubit() const
+{
+    return m_d->cubit.get();
+}
+
+void StoreManagementPage::fireSearchTimer()
+{
+    m_d->timer->stop();
+    detach(m_d->cubit->search(m_d->search->text()), kStoreListTag);
+}
+
+bool StoreManagementPage::searchPending() const
+{
+    return m_d->timer->isActive();
+}
+
+void StoreManagementPage::checkScroll()
+{
+    const StoreManagementState &state = m_d->cubit->state();
+    const QScrollBar *bar = m_d->scroll->verticalScrollBar();
+    if (state.stores.isEmpty() || !state.hasMore || state.status == StoreManagementStatus::loading)
+        return;
+    if (bar->value() >= bar->maximum() - loadMoreWithin)
+        detach(m_d->cubit->load(false), kStoreListTag);
+}
+
+void StoreManagementPage::Parts::choose(const std::optional<QString> &status)
+{
+    chosenChip = status;
+    for (const auto &[value, chip] : chips)
+        chip->setChecked(value == status);
+    detach(cubit->filterByStatus(status), kStoreListTag);
+}
+
+void StoreManagementPage::Parts::render()
+{
+    const StoreManagementState &state = cubit->state();
+    if (pulling && state.status != StoreManagementStatus::loading) {
+        pulling = false;
+        if (state.status == StoreManagementStatus::error)
+            controller->refreshFailed();
+        else
+            controller->refreshCompleted(true);
+    }
+    const bool none = state.stores.isEmpty();
+    const bool blank = none && (state.status == StoreManagementStatus::loading || state.status == StoreManagementStatus::initial);
+    const bool failed = none && state.status == StoreManagementStatus::error;
+    loading->setVisible(blank);
+    failure->setVisible(failed);
+    failureText->setText(state.error.value_or(QStringLiteral("Failed to load stores")));
+    empty->setVisible(none && !blank && !failed);
+    body->setVisible(!none);
+    more->setVisible(state.hasMore && state.status == StoreManagementStatus::loading && !none);
+    if (state.stores != shownStores || state.actionLoading != shownBusy)
+        rebuildCards(state);
+}
+
+void StoreManagementPage::Parts::rebuildCards(const StoreManagementState &state)
+{
+    // Cards already shown for the same stores stay; only what changed is built again.
+    const bool appended = !shownStores.isEmpty() && state.actionLoading == shownBusy && state.stores.size() > shownStores.size()
+                          && state.stores.mid(0, shownStores.size()) == shownStores;
+    if (!appended) {
+        // Later: a card's own menu may be what changed the list.
+        while (QLayoutItem *item = cards->takeAt(0)) {
+            if (QWidget *old = item->widget()) {
+                old->setObjectName(QStringLiteral("storeCardReplaced"));
+                old->hide();
+                old->deleteLater();
+            }
+            delete item;
+        }
+        shownStores.clear();
+    }
+    for (qsizetype i = shownStores.size(); i < state.stores.size(); ++i)
+        cards->addWidget(card(state.stores[i], state.actionLoading));
+    shownStores = state.stores;
+    shownBusy = state.actionLoading;
+}
+
+QWidget *StoreManagementPage::Parts::card(const AdminStore &store, bool busy)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("storeCard"));
+    frame->setProperty("storeId", store.id);
+    frame->setStyleSheet(QStringLiteral("#storeCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                             .arg(scheme.surface.name(), scheme.outlineVariant.name()));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(6);
+    auto *head = new QHBoxLayout;
+    auto *tile = new QLabel(frame);
+    tile->setFixedSize(40, 40);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), scheme.onPrimaryContainer, 22));
+    tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(scheme.primaryContainer.name()));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto *name = new QLabel(store.name, frame);
+    name->setObjectName(QStringLiteral("storeCardName"));
+    name->setFont(AppTheme::current().font(TextRole::titleSmall));
+    auto *code = new QLabel(store.code, frame);
+    code->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+    titles->addWidget(name);
+    titles->addWidget(code);
+    head->addWidget(tile);
+    head->addLayout(titles, 1);
+    head->addWidget(storeListBadge(store.status, frame), 0, Qt::AlignTop);
+    column->addLayout(head);
+    auto line = [&](const char *icon, const QString &text, const char *objectName) {
+        auto *row = new QHBoxLayout;
+        auto *glyph = new QLabel(frame);
+        glyph->setPixmap(SvgIcon::pixmap(QLatin1String(icon), scheme.onSurfaceVariant, 16));
+        auto *label = new QLabel(text, frame);
+        label->setObjectName(QLatin1String(objectName));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+        row->addWidget(glyph);
+        row->addWidget(label, 1);
+        column->addLayout(row);
+    };
+    if (store.contactEmail)
+        line("inbox", *store.contactEmail, "storeCardEmail");
+    if (store.phone)
+        line("payment", *store.phone, "storeCardPhone");
+    if (store.kycStatus)
+        line("verified", QStringLiteral("KYC: ") + *store.kycStatus, "storeCardKyc");
+
+    auto *buttons = new QHBoxLayout;
+    if (openHub) {
+        auto *manage = new QPushButton(SvgIcon::icon(QStringLiteral("people"), scheme.primary, 18), t("store_management.manage"), frame);
+        manage->setObjectName(QStringLiteral("storeCardManage"));
+        manage->setProperty("variant", QStringLiteral("outlined"));
+        const AdminStore target = store;
+        QObject::connect(manage, &QPushButton::clicked, page, [this, target] { openHub(target); });
+        buttons->addWidget(manage, 1);
+    }
+    auto *status = new QToolButton(frame);
+    status->setObjectName(QStringLiteral("storeCardStatusMenu"));
+    status->setText(QStringLiteral("Status"));
+    status->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    status->setPopupMode(QToolButton::InstantPopup);
+    status->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    status->setEnabled(!busy);
+    if (!busy)
+        status->setIcon(SvgIcon::icon(QStringLiteral("more_vert"), scheme.primary, 18));
+    auto *menu = new QMenu(status);
+    menu->setObjectName(QStringLiteral("storeCardStatusEntries"));
+    const StoreStatus current = storeStatusFromText(store.status);
+    const std::pair<StoreStatus, const char *> entries[] = {
+        {StoreStatus::active, "check_circle"}, {StoreStatus::inactive, "pause"}, {StoreStatus::suspended, "block"}};
+    for (const auto &[value, icon] : entries) {
+        if (value == current)
+            continue;
+        QAction *action = menu->addAction(SvgIcon::icon(QLatin1String(icon), storeListStatusColour(value), 18),
+                                          QStringLiteral("Set ") + storeStatusWire(value));
+        action->setObjectName(QStringLiteral("storeStatus_") + storeStatusWire(value));
+        const QString id = store.id;
+        const StoreStatus chosen = value;
+        QObject::connect(action, &QAction::triggered, page, [this, id, chosen] { detach(changeStatus(id, chosen), kStoreListTag); });
+    }
+    status->setMenu(menu);
+    if (busy) {
+        auto *spinner = new ArcSpinner(16, 2, 270, 900, status);
+        spinner->setGeometry(8, 8, 16, 16);
+    }
+    buttons->addWidget(status, 1);
+    column->addLayout(buttons);
+    return frame;
+}
+
+QCoro::Task<> StoreManagementPage::Parts::changeStatus(QString storeId, StoreStatus status)
+{
+    QPointer<StoreManagementPage> self(page);
+    StoreManagementCubit *holder = cubit.get();
+    const bool done = co_await holder->updateStatus(storeId, status);
+    if (!done && self)
+        AppMessage::error(page, holder->state().error.value_or(QStringLiteral("Failed")));
+}
+
+} // namespace zv::store_admin
