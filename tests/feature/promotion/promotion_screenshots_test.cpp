@@ -54,7 +54,7 @@ protected:
         auto client = std::make_shared<ApiClient>(auth, settings);
         standInRepo = std::make_shared<PromotionRepositoryImpl>(client);
         standInProducts = std::make_shared<ProductRepositoryImpl>(client);
-        signInManager();
+        signIn({{QStringLiteral("coupon"), QStringLiteral("manage")}, {QStringLiteral("flash_sale"), QStringLiteral("manage")}});
     }
     PromotionPageServices standInServices()
     {
