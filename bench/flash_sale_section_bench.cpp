@@ -63,13 +63,28 @@ public:
     QCoro::Task<void> resumeCoupon(QString) override { co_return; }
     QCoro::Task<QStringList> bulkGenerateCoupons(zv::json::OrderedObject) override { co_return {}; }
     QCoro::Task<zv::CouponAnalytics> getCouponAnalytics(QString) override { co_return {}; }
-    // The first page brings all 2,000 at once, as a long-running section would hold them.
-    QCoro::Task<QList<zv::FlashSale>> getFlashSales(int, int) override { co_return m_sales; }
+    // The first page brings all 2,000 at once, as a long-running section would hold them; a
+    // scroll to the end asks for a second page, which is empty.
+    QCoro::Task<QList<zv::FlashSale>> getFlashSales(int page, int) override
+    {
+        QList<zv::FlashSale> answer;
+        if (page == 1)
+            answer = m_sales;
+        co_return answer;
+    }
     QCoro::Task<zv::FlashSale> createFlashSale(zv::json::OrderedObject) override { co_return {}; }
     QCoro::Task<zv::FlashSale> updateFlashSale(QString, zv::json::OrderedObject) override { co_return {}; }
-    QCoro::Task<zv::FlashSale> stopFlashSale(QString) override { co_return m_sales.value(1); }
+    QCoro::Task<zv::FlashSale> stopFlashSale(QString) override
+    {
+        const zv::FlashSale sale = m_sales.value(1);
+        co_return sale;
+    }
     QCoro::Task<void> deleteFlashSale(QString) override { co_return; }
-    QCoro::Task<zv::FlashSale> boostFlashSale(QString, int, int) override { co_return m_sales.value(1); }
+    QCoro::Task<zv::FlashSale> boostFlashSale(QString, int, int) override
+    {
+        const zv::FlashSale sale = m_sales.value(1);
+        co_return sale;
+    }
     QCoro::Task<zv::FlashSaleAnalytics> getFlashSaleAnalytics(QString) override { co_return {}; }
 
 private:
@@ -136,7 +151,8 @@ void flashSaleBenchRun()
     QCoro::waitFor(cubit->boostFlashSale(cubit->sales().value(1).id, 3, 100));
     QObject::disconnect(watch);
     if (cubit->sales().size() != kFlashSaleBenchHeld) {
-        std::fprintf(stderr, "flash sale section bench: the list did not come back\n");
+        std::fprintf(stderr, "flash sale section bench: the list did not come back (%d held, %s)\n", int(cubit->sales().size()),
+                     qPrintable(zv::toString(cubit->state()).left(80)));
         std::exit(2);
     }
 }

@@ -27,7 +27,8 @@ inline PromotionPageServices promotionPageServicesFromRegistry(PermissionCubit *
     services.permissions = permissions;
     services.datePicker = std::make_shared<CalendarDatePicker>();
     services.timePicker = std::make_shared<DialogTimePicker>();
-    services.products = sl().get<ProductRepository>();
+    if (sl().isRegistered<ProductRepository>())
+        services.products = sl().get<ProductRepository>();
     services.now = [] { return QDateTime::currentDateTime(); };
     services.randomIndex = couponSystemRandom();
     return services;

@@ -427,7 +427,7 @@ QCoro::Task<> FlashSaleTab::Parts::openAnalytics(QString saleId)
 {
     auto *sheet = new BottomSheet(tab, true, 10000);
     sheet->setObjectName(QStringLiteral("flashSaleAnalyticsBottomSheet"));
-    sheet->setHeights(SheetHeights{0.85, 0.4, 1.0});
+    sheet->setHeights(SheetHeights{1.0, 0.4, 1.0});
     QPointer<BottomSheet> sheetRef(sheet);
     auto *scroll = new QScrollArea(sheet);
     scroll->setObjectName(QStringLiteral("flashSaleAnalyticsScroll"));
