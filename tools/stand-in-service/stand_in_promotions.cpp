@@ -1,5 +1,6 @@
 // Coupons and flash sales of the demo store: paged lists, writes, bulk codes and analytics.
-// Flash sales embed the catalogue product they sell; their dates are set around the moment the
+// Most flash sales embed the catalogue product they sell as "products" answers it; a few embed
+// only its id and name, a few only its id as text. Their dates are set around the moment the
 // stand-in starts, so that the demo always shows running, coming and finished sales.
 #include "stand_in_catalogue.h"
 #include "stand_in_routes.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace zv::standin {
 
@@ -177,24 +179,39 @@ FakeResponse promoCreated(const QJsonObject &record)
     return FakeResponse::body(201, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), record}});
 }
 
-// The catalogue product as the full record a flash sale embeds.
-QJsonObject promoProduct(const QJsonObject &pos)
+// The catalogue product as the full record a flash sale embeds, in the products route's shape.
+QJsonObject promoProduct(const QJsonObject &pos, int index)
 {
+    const QString category = pos.value(QStringLiteral("category_id")).toString();
+    const QString sku = QStringLiteral("POS-%1").arg(index + 1, 3, 10, QLatin1Char('0'));
     return QJsonObject{{QStringLiteral("_id"), pos.value(QStringLiteral("_id"))},
                        {QStringLiteral("name"), pos.value(QStringLiteral("name"))},
                        {QStringLiteral("slug"), pos.value(QStringLiteral("sku")).toString().toLower()},
-                       {QStringLiteral("sku"), pos.value(QStringLiteral("sku"))},
+                       {QStringLiteral("sku"), sku},
+                       {QStringLiteral("barcode"), pos.value(QStringLiteral("barcode"))},
                        {QStringLiteral("status"), QStringLiteral("active")},
                        {QStringLiteral("selling_price"), pos.value(QStringLiteral("price"))},
-                       {QStringLiteral("store_id"), kPromoStoreId}};
+                       {QStringLiteral("price"), pos.value(QStringLiteral("price"))},
+                       {QStringLiteral("primary_category_id"), category},
+                       {QStringLiteral("category_ids"), QJsonArray{category}},
+                       {QStringLiteral("store_id"), kPromoStoreId},
+                       {QStringLiteral("images"), QJsonArray{}},
+                       {QStringLiteral("tags"), QJsonArray{}}};
 }
 
 QJsonObject promoProductById(const QString &id)
 {
-    for (const QJsonValue &p : seededPosProducts())
-        if (p.toObject().value(QStringLiteral("_id")).toString() == id)
-            return promoProduct(p.toObject());
+    const QJsonArray &catalogue = seededPosProducts();
+    for (qsizetype i = 0; i < catalogue.size(); ++i)
+        if (catalogue[i].toObject().value(QStringLiteral("_id")).toString() == id)
+            return promoProduct(catalogue[i].toObject(), int(i));
     return {};
+}
+
+std::optional<QDateTime> promoParsedTime(const QJsonValue &value)
+{
+    const QDateTime when = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    return when.isValid() ? std::optional<QDateTime>(when) : std::nullopt;
 }
 
 double promoCents(double value)
@@ -231,11 +248,11 @@ QJsonObject couponFromSeed(const CouponSeed &seed, int n, const QDateTime &now)
 QJsonObject flashSaleFromSeed(const FlashSaleSeed &seed, int n, const QDateTime &now)
 {
     const QJsonArray &catalogue = seededPosProducts();
-    const QJsonObject product = promoProduct(catalogue[seed.product % catalogue.size()].toObject());
+    const int index = int(seed.product % catalogue.size());
+    const QJsonObject product = promoProduct(catalogue[index].toObject(), index);
     const double price = product.value(QStringLiteral("selling_price")).toDouble();
     QJsonObject s{{QStringLiteral("_id"), promoFlashSaleId(n)},
                   {QStringLiteral("product_id"), product.value(QStringLiteral("_id"))},
-                  {QStringLiteral("product"), product},
                   {QStringLiteral("store_id"), kPromoStoreId},
                   {QStringLiteral("original_price"), price},
                   {QStringLiteral("sale_price"), promoCents(price * (100.0 - seed.discount) / 100.0)},
@@ -247,6 +264,13 @@ QJsonObject flashSaleFromSeed(const FlashSaleSeed &seed, int n, const QDateTime 
                   {QStringLiteral("quantity_sold"), seed.sold},
                   {QStringLiteral("created_at"), promoUtcText(now.addDays(-10))},
                   {QStringLiteral("updated_at"), promoUtcText(now.addDays(-1))}};
+    // Every eighth sale from the fourth embeds only the product's id and name, every eighth from
+    // the seventh only its id as text.
+    if (n % 8 == 4)
+        s.insert(QStringLiteral("product"), QJsonObject{{QStringLiteral("_id"), product.value(QStringLiteral("_id"))},
+                                                        {QStringLiteral("name"), product.value(QStringLiteral("name"))}});
+    else if (n % 8 != 7)
+        s.insert(QStringLiteral("product"), product);
     // A negative boost ended that many days ago.
     if (seed.boostDays != 0) {
         s.insert(QStringLiteral("boost_priority"), seed.priority);
@@ -371,7 +395,11 @@ QString flashSaleApplyBody(QJsonObject &sale, const QJsonObject &body)
                     promoCents(original * (100.0 - sale.value(QStringLiteral("discount_percentage")).toDouble()) / 100.0));
     if (sale.value(QStringLiteral("sale_price")).toDouble() > original && original > 0)
         return QStringLiteral("The sale price must be below the regular price");
-    if (sale.value(QStringLiteral("end_at")).toString() <= sale.value(QStringLiteral("start_at")).toString())
+    const std::optional<QDateTime> start = promoParsedTime(sale.value(QStringLiteral("start_at")));
+    const std::optional<QDateTime> end = promoParsedTime(sale.value(QStringLiteral("end_at")));
+    if (!start || !end)
+        return QStringLiteral("start_at and end_at must be ISO 8601 date-times");
+    if (*end <= *start)
         return QStringLiteral("The sale must end after it starts");
     return {};
 }
@@ -559,6 +587,9 @@ void installPromotionRoutes(zv::testing::FakeService &service)
         const auto it = findSale(promoPathId(r));
         if (it == store->flashSales.end())
             return FakeResponse::failure(404, QStringLiteral("Flash sale not found"));
+        // Only a sale that has not started may go; a started one is stopped instead.
+        if (it->value(QStringLiteral("status")).toString() != u"scheduled")
+            return FakeResponse::failure(422, QStringLiteral("Only a scheduled flash sale can be deleted"));
         store->flashSales.erase(it);
         return FakeResponse::ok(QJsonValue::Null);
     });

@@ -1,5 +1,7 @@
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
+#include "feature/promotion/presentation/pages/flash_sale_wizard_page.h"
 #include "feature/promotion/presentation/widgets/flash_sale_card.h"
+#include "feature/promotion/presentation/widgets/flash_sale_sheets.h"
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "promotion_page_fixture.h"
@@ -8,8 +10,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabBar>
+#include <QTest>
+#include <QToolButton>
 
 namespace zv {
 namespace {
@@ -198,6 +204,180 @@ TEST_F(FlashSaleTabTest, NoSalesShowTheEmptyViewAndTheRetryAsksPageOne)
     retry->click();
     ASSERT_TRUE(testing::waitUntil([&] { return !repo->calls.isEmpty(); }));
     EXPECT_EQ(repo->calls.first(), u"getFlashSales 1");
+}
+
+TEST_F(FlashSaleTabTest, CardsOpenTheWizardTheBoostAndTheFigures)
+{
+    repo->onFlashSales = [this](int) { return sales(); };
+    open();
+    ASSERT_TRUE(testing::await(cubit->loadFlashSales()));
+    ASSERT_TRUE(testing::waitUntil([&] { return tab->cardsView()->cards().size() == 1; }));
+    FlashSaleCard *scheduled = tab->cardsView()->cards().first();
+    EXPECT_FALSE(scheduled->findChild<QPushButton *>(QStringLiteral("flashSaleAnalytics"))->isVisible());
+    scheduled->findChild<QPushButton *>(QStringLiteral("flashSaleEdit"))->click();
+    FlashSaleWizardPage *wizard = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (wizard = host.findChild<FlashSaleWizardPage *>()) != nullptr; }));
+    EXPECT_TRUE(wizard->isEditMode());
+    navigator->pop();
+    testing::spinFor(50);
+
+    select(1);
+    FlashSaleCard *active = tab->cardsView()->cards().first();
+    for (const char *name : {"flashSaleStop", "flashSaleBoost", "flashSaleAnalytics"})
+        EXPECT_TRUE(active->findChild<QPushButton *>(QLatin1String(name))->isEnabled()) << name;
+
+    // Boost: a dialog from 950 wide, a sheet below.
+    host.resize(950, 768);
+    active->findChild<QPushButton *>(QStringLiteral("flashSaleBoost"))->click();
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = flashSaleTopDialog(QStringLiteral("flashSaleBoostDialog"))); }));
+    EXPECT_LE(dialog->width(), 720);
+    dialog->reject();
+    testing::spinFor(50);
+    host.resize(949, 768);
+    active->findChild<QPushButton *>(QStringLiteral("flashSaleBoost"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = flashSaleTopDialog(QStringLiteral("flashSaleBoostBottomSheet"))); }));
+    testing::ToastRecorder toasts(tab);
+    dialog->findChild<QPushButton *>(QStringLiteral("flashSaleBoostSubmit"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("promotion.flash_sale.snackbar.boosted")); }));
+    EXPECT_EQ(repo->calls.filter(u"boostFlashSale").value(0), QStringLiteral("boostFlashSale %1 3 100").arg(sales().at(1).id));
+    EXPECT_FALSE(flashSaleTopDialog(QStringLiteral("flashSaleBoostBottomSheet"))) << "the submit closes the sheet";
+
+    // Figures: one request per opening.
+    ASSERT_TRUE(testing::waitUntil([&] { return tab->shownView() == u"list"; }));
+    select(2);
+    repo->calls.clear();
+    tab->cardsView()->cards().first()->findChild<QPushButton *>(QStringLiteral("flashSaleAnalytics"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = flashSaleTopDialog(QStringLiteral("flashSaleAnalyticsBottomSheet"))); }));
+    auto *loader = dialog->findChild<FlashSaleAnalyticsLoaderSheet *>();
+    ASSERT_TRUE(testing::waitUntil([&] { return loader->shownView() == u"figures"; }));
+    host.resize(1200, 800);
+    dialog->resize(dialog->width(), dialog->height() - 40);
+    testing::spinFor(50);
+    EXPECT_EQ(repo->calls.filter(u"getFlashSaleAnalytics").size(), 1);
+    dialog->findChild<QToolButton *>(QStringLiteral("flashSaleAnalyticsClose"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return !flashSaleTopDialog(QStringLiteral("flashSaleAnalyticsBottomSheet")); }));
+}
+
+TEST_F(FlashSaleTabTest, WithoutThePairOnlyTheFiguresStay)
+{
+    repo->onFlashSales = [this](int) { return sales(); };
+    open(false);
+    ASSERT_TRUE(testing::await(cubit->loadFlashSales()));
+    ASSERT_TRUE(testing::waitUntil([&] { return tab->cardsView()->cards().size() == 1; }));
+    EXPECT_FALSE(tab->cardsView()->cards().first()->findChild<QPushButton *>(QStringLiteral("flashSaleEdit"))->isEnabled());
+    select(1);
+    FlashSaleCard *active = tab->cardsView()->cards().first();
+    EXPECT_FALSE(active->findChild<QPushButton *>(QStringLiteral("flashSaleBoost"))->isEnabled());
+    EXPECT_TRUE(active->findChild<QPushButton *>(QStringLiteral("flashSaleAnalytics"))->isEnabled());
+}
+
+class FlashSaleBoostTest : public testing::PromotionPageFixture {
+protected:
+    void SetUp() override
+    {
+        PromotionPageFixture::SetUp();
+        cubit = std::make_shared<FlashSaleCubit>(repo);
+        sheet = new FlashSaleBoostSheet(cubit, QStringLiteral("fs-1"), true, [this] { ++closed; }, &host);
+        sheet->show();
+    }
+    QLineEdit *field(const char *name) { return sheet->findChild<QLineEdit *>(QLatin1String(name)); }
+    QSlider *slider(const char *name) { return sheet->findChild<QSlider *>(QLatin1String(name)); }
+    QString submitText() { return sheet->findChild<QPushButton *>(QStringLiteral("flashSaleBoostSubmit"))->text(); }
+    // One edit, as a paste makes it.
+    void retype(const char *name, const QString &text)
+    {
+        field(name)->selectAll();
+        field(name)->insert(text);
+    }
+
+    std::shared_ptr<FlashSaleCubit> cubit;
+    FlashSaleBoostSheet *sheet = nullptr;
+    int closed = 0;
+};
+
+TEST_F(FlashSaleBoostTest, FieldsOutOfRangeChangeNothingAndTheHeldValuesAreSent)
+{
+    EXPECT_EQ(sheet->days(), 3);
+    EXPECT_EQ(sheet->priority(), 100);
+    EXPECT_EQ(submitText(), t("promotion.flash_sale.boost.submit", {{"count", QStringLiteral("3")}, {"suffix", QStringLiteral("s")}}));
+    retype("flashSaleBoostDaysField", QStringLiteral("45"));
+    EXPECT_EQ(sheet->days(), 3);
+    EXPECT_EQ(slider("flashSaleBoostDaysSlider")->value(), 3);
+    EXPECT_EQ(field("flashSaleBoostDaysField")->text(), u"45");
+    for (const QString &text : {QStringLiteral("0"), QString()}) {
+        retype("flashSaleBoostPriorityField", text);
+        EXPECT_EQ(sheet->priority(), 100) << text.toStdString();
+    }
+    retype("flashSaleBoostDaysField", QStringLiteral("1"));
+    EXPECT_EQ(sheet->days(), 1);
+    EXPECT_EQ(slider("flashSaleBoostDaysSlider")->value(), 1);
+    EXPECT_EQ(submitText(), t("promotion.flash_sale.boost.submit", {{"count", QStringLiteral("1")}, {"suffix", QString()}}));
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("flashSaleBoostDaysValue"))->text(),
+              t("promotion.flash_sale.boost.fields.days.value", {{"count", QStringLiteral("1")}, {"suffix", QString()}}));
+
+    slider("flashSaleBoostDaysSlider")->setFocus();
+    QTest::keyClick(slider("flashSaleBoostDaysSlider"), Qt::Key_End);
+    slider("flashSaleBoostPrioritySlider")->setFocus();
+    QTest::keyClick(slider("flashSaleBoostPrioritySlider"), Qt::Key_End);
+    EXPECT_EQ(sheet->days(), 30);
+    EXPECT_EQ(sheet->priority(), 1000);
+    EXPECT_EQ(field("flashSaleBoostDaysField")->text(), u"30");
+    retype("flashSaleBoostPriorityField", QStringLiteral("250"));
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("flashSaleBoostSubmit")), Qt::LeftButton);
+    EXPECT_EQ(closed, 1);
+    ASSERT_TRUE(testing::waitUntil([&] { return !repo->calls.filter(u"boostFlashSale").isEmpty(); }));
+    EXPECT_EQ(repo->calls.filter(u"boostFlashSale"), QStringList{QStringLiteral("boostFlashSale fs-1 30 250")});
+}
+
+class FlashSaleFiguresTest : public testing::PromotionPageFixture {
+protected:
+    FlashSaleAnalytics figures()
+    {
+        FlashSaleAnalytics a;
+        a.flashSaleId = QStringLiteral("fs-7");
+        a.productName = QStringLiteral("Num Pang · នំបុ័ង");
+        a.status = FlashSaleStatus::ended;
+        a.startAt = QDateTime(QDate(2026, 5, 1), QTime(10, 0));
+        a.endAt = QDateTime(QDate(2026, 5, 2), QTime(18, 30));
+        a.originalPrice = 2.25;
+        a.salePrice = 1.8;
+        a.quantityLimit = 10;
+        a.quantitySold = 12;
+        a.revenueEstimate = 21.6;
+        return a;
+    }
+    QLabel *value(QWidget *in, const char *field) { return in->findChild<QLabel *>(QStringLiteral("flashSaleAnalytics_") + QLatin1String(field)); }
+};
+
+TEST_F(FlashSaleFiguresTest, RowsFollowTheRecordAndAFailureShowsTheEmptyView)
+{
+    FlashSaleAnalytics a = figures();
+    a.boostedUntil = QDateTime(QDate(2026, 5, 3), QTime(9, 5));
+    FlashSaleAnalyticsSheet sheet(a, {});
+    EXPECT_EQ(value(&sheet, "period")->text(), QStringLiteral("May 1, 2026 10:00\n\u2192 May 2, 2026 18:30"));
+    EXPECT_EQ(value(&sheet, "original_price")->text(), u"$2.25");
+    EXPECT_EQ(value(&sheet, "revenue_estimate")->text(), u"$21.60");
+    EXPECT_EQ(value(&sheet, "quantity_sold")->text(), u"12");
+    EXPECT_EQ(value(&sheet, "status")->text(), t("promotion.flash_sale.status.ended"));
+    EXPECT_FALSE(value(&sheet, "boost_priority")) << "no priority, no row";
+    ASSERT_TRUE(value(&sheet, "boosted_until"));
+    EXPECT_EQ(value(&sheet, "boosted_until")->text(), u"May 3, 2026 09:05");
+    EXPECT_DOUBLE_EQ(sheet.findChild<QWidget *>(QStringLiteral("flashSaleAnalyticsBar"))->property("fraction").toDouble(), 1.0);
+    a.quantityLimit = 0;
+    EXPECT_DOUBLE_EQ(FlashSaleAnalyticsSheet::soldFraction(a), 0.0);
+    a.quantityLimit = 40;
+    a.quantitySold = 10;
+    EXPECT_DOUBLE_EQ(FlashSaleAnalyticsSheet::soldFraction(a), 0.25);
+
+    repo->failAnalytics = true;
+    testing::ToastRecorder toasts(&host);
+    auto *loader = new FlashSaleAnalyticsLoaderSheet(repo, QStringLiteral("fs-7"), {}, &host);
+    loader->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return loader->shownView() == u"empty"; }));
+    EXPECT_TRUE(loader->findChild<QWidget *>(QStringLiteral("flashSaleAnalyticsEmpty")));
+    EXPECT_TRUE(toasts.texts().isEmpty());
+    EXPECT_EQ(repo->calls.filter(u"getFlashSaleAnalytics fs-7").size(), 1);
 }
 
 } // namespace

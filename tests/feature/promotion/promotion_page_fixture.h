@@ -7,6 +7,8 @@
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
 #include "feature/inventory/presentation/widgets/date_picker.h"
+#include "feature/inventory/presentation/widgets/time_picker.h"
+#include "feature/product/domain/repositories/product_repository.h"
 #include "feature/permission/domain/repositories/permission_repository.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/promotion/domain/repositories/promotion_repository.h"
@@ -23,6 +25,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace zv::testing {
 
@@ -67,12 +71,39 @@ public:
         calls << QStringLiteral("getFlashSales %1").arg(page);
         co_return onFlashSales(page);
     }
-    QCoro::Task<FlashSale> createFlashSale(json::OrderedObject) override { co_return FlashSale{}; }
-    QCoro::Task<FlashSale> updateFlashSale(QString, json::OrderedObject) override { co_return FlashSale{}; }
-    QCoro::Task<FlashSale> stopFlashSale(QString) override { co_return FlashSale{}; }
-    QCoro::Task<void> deleteFlashSale(QString) override { co_return; }
-    QCoro::Task<FlashSale> boostFlashSale(QString, int, int) override { co_return FlashSale{}; }
-    QCoro::Task<FlashSaleAnalytics> getFlashSaleAnalytics(QString) override { co_return FlashSaleAnalytics{}; }
+    QCoro::Task<FlashSale> createFlashSale(json::OrderedObject body) override
+    {
+        saleBodies << body.toJson();
+        write(QStringLiteral("createFlashSale"), {});
+        co_return FlashSale{};
+    }
+    QCoro::Task<FlashSale> updateFlashSale(QString id, json::OrderedObject body) override
+    {
+        saleBodies << body.toJson();
+        write(QStringLiteral("updateFlashSale ") + id, {});
+        co_return FlashSale{};
+    }
+    QCoro::Task<FlashSale> stopFlashSale(QString id) override
+    {
+        write(QStringLiteral("stopFlashSale ") + id, {});
+        co_return FlashSale{};
+    }
+    QCoro::Task<void> deleteFlashSale(QString id) override { co_return write(QStringLiteral("deleteFlashSale ") + id, {}); }
+    QCoro::Task<FlashSale> boostFlashSale(QString id, int days, int priority) override
+    {
+        write(QStringLiteral("boostFlashSale %1 %2 %3").arg(id).arg(days).arg(priority), {});
+        co_return FlashSale{};
+    }
+    QCoro::Task<FlashSaleAnalytics> getFlashSaleAnalytics(QString id) override
+    {
+        calls << QStringLiteral("getFlashSaleAnalytics ") + id;
+        if (failAnalytics)
+            throw ValidationException(ExceptionInfo{QStringLiteral("No figures yet")});
+        co_return saleAnalytics;
+    }
+    QList<QByteArray> saleBodies;
+    FlashSaleAnalytics saleAnalytics;
+    bool failAnalytics = false;
 
 private:
     void write(const QString &call, const Coupon &coupon)
@@ -83,6 +114,54 @@ private:
         if (call == u"createCoupon" || call == u"updateCoupon")
             saved << coupon;
     }
+};
+
+// The catalogue the flash sale wizard's picker loads by id; the rest is unused.
+class PromotionProducts final : public ProductRepository {
+public:
+    QList<Product> products;
+    QStringList asked;
+
+    QCoro::Task<Product> getProductById(ProductDetailQuery query) override
+    {
+        const QString id = query.id.value_or(QString());
+        asked << id;
+        for (const Product &p : products)
+            if (p.id == id)
+                co_return p;
+        throw ValidationException(ExceptionInfo{QStringLiteral("Product not found")});
+    }
+    QCoro::Task<QList<Product>> listProducts(ProductListQuery) override { co_return products; }
+    QCoro::Task<QList<Product>> searchByImage(PickedFile, int, int, std::optional<QString>) override { co_return {}; }
+    QCoro::Task<Product> getOrCreateDraft(QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<Product> patchDraft(QString, json::OrderedObject) override { throw std::logic_error("unused"); }
+    QCoro::Task<Product> createProduct(QString, ProductWizardPayload) override { throw std::logic_error("unused"); }
+    QCoro::Task<Product> updateProduct(QString, ProductWizardPayload) override { throw std::logic_error("unused"); }
+    QCoro::Task<Product> updateProductStatus(QString, ProductStatus) override { throw std::logic_error("unused"); }
+    QCoro::Task<Product> requestMarketplaceListing(QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<QString> deleteProduct(QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<ProductVariant> createVariant(json::OrderedObject, QString, double, double, NewVariantOptions) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<ProductVariant> updateVariant(QString, QString, VariantChanges) override { throw std::logic_error("unused"); }
+    QCoro::Task<QString> deleteVariant(QString, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<QString> initDraftUpload(QString, QString, QString, QString, qint64, qint64) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<> uploadDraftChunk(QByteArray, qint64, QString, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<Product> completeDraftUpload(QString, QString, QString, UploadCompletion) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<QString> initVariantUpload(QString, QString, QString, qint64, qint64, QString) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<> uploadVariantChunk(QByteArray, qint64, QString, QString, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<QString> completeVariantUpload(QString, QString, QString) override { throw std::logic_error("unused"); }
+    Stream<AnalysisProgress> analyzeProductImageStream(PickedFile) override { throw std::logic_error("unused"); }
 };
 
 class PromotionPermissions final : public PermissionRepository {
@@ -117,6 +196,18 @@ public:
     };
     QList<Opening> opened;
     std::optional<QDate> answer;
+};
+
+class ScriptedPromotionTimes final : public TimePicker {
+public:
+    void pick(QWidget *, QTime initial, std::function<void(QTime)> onPicked) override
+    {
+        opened.append(initial);
+        if (answer)
+            onPicked(*answer);
+    }
+    QList<QTime> opened;
+    std::optional<QTime> answer;
 };
 
 inline QCoro::Task<> promotionAwaitPush(Navigator *navigator, QWidget *page)
@@ -169,6 +260,8 @@ protected:
         s.repository = repo;
         s.permissions = permissions.get();
         s.datePicker = dates;
+        s.timePicker = times;
+        s.products = products;
         s.now = [this] { return now; };
         s.randomIndex = [](quint32 bound) { return 7u % bound; };
         return s;
@@ -183,6 +276,8 @@ protected:
     std::shared_ptr<AuthService> auth;
     std::shared_ptr<PagePromotionRepository> repo = std::make_shared<PagePromotionRepository>();
     std::shared_ptr<ScriptedPromotionDates> dates = std::make_shared<ScriptedPromotionDates>();
+    std::shared_ptr<ScriptedPromotionTimes> times = std::make_shared<ScriptedPromotionTimes>();
+    std::shared_ptr<PromotionProducts> products = std::make_shared<PromotionProducts>();
     std::unique_ptr<PermissionCubit> permissions;
     QDateTime now = QDateTime(QDate(2026, 6, 15), QTime(10, 0));
     QStackedWidget host;

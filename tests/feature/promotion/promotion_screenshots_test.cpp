@@ -1,7 +1,12 @@
 #include "core/network/api_client.h"
 #include "feature/promotion/data/repositories/promotion_repository_impl.h"
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
+#include "feature/inventory/presentation/widgets/product_picker_widget.h"
+#include "feature/product/data/repositories/product_repository_impl.h"
 #include "feature/promotion/presentation/pages/coupon_wizard_page.h"
+#include "feature/promotion/presentation/pages/flash_sale_wizard_page.h"
+#include "feature/promotion/presentation/widgets/flash_sale_card.h"
+#include "feature/promotion/presentation/widgets/flash_sale_sheets.h"
 #include "feature/promotion/presentation/pages/promotions_page.h"
 #include "feature/promotion/presentation/widgets/coupon_card.h"
 #include "feature/promotion/presentation/widgets/coupon_cards_view.h"
@@ -10,10 +15,12 @@
 #include "promotion_page_fixture.h"
 #include "stand_in_routes.h"
 #include "support/fake_service.h"
+#include "shared/widgets/custom_text_field.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -44,13 +51,16 @@ protected:
         AppSettings settings;
         settings.apiBaseUrl = service.baseUrl();
         settings.serviceToken = QStringLiteral("svc");
-        standInRepo = std::make_shared<PromotionRepositoryImpl>(std::make_shared<ApiClient>(auth, settings));
-        signInManager();
+        auto client = std::make_shared<ApiClient>(auth, settings);
+        standInRepo = std::make_shared<PromotionRepositoryImpl>(client);
+        standInProducts = std::make_shared<ProductRepositoryImpl>(client);
+        signIn({{QStringLiteral("coupon"), QStringLiteral("manage")}, {QStringLiteral("flash_sale"), QStringLiteral("manage")}});
     }
     PromotionPageServices standInServices()
     {
         PromotionPageServices s = services();
         s.repository = standInRepo;
+        s.products = standInProducts;
         s.now = [] { return QDateTime::currentDateTime(); };
         return s;
     }
@@ -69,6 +79,7 @@ protected:
 
     testing::FakeService service;
     std::shared_ptr<PromotionRepositoryImpl> standInRepo;
+    std::shared_ptr<ProductRepositoryImpl> standInProducts;
 };
 
 TEST_F(PromotionScreenshots, PageSheetsDialogsAndWizard)
@@ -108,6 +119,38 @@ TEST_F(PromotionScreenshots, PageSheetsDialogsAndWizard)
             page->flashSaleTab()->findChild<QTabBar *>(QStringLiteral("flashSaleTabs"))->setCurrentIndex(tab);
             shoot(&host, QStringLiteral("flash_sales_tab%1").arg(tab) + suffix);
         }
+        FlashSaleTab *sales = page->flashSaleTab();
+        sales->findChild<QTabBar *>(QStringLiteral("flashSaleTabs"))->setCurrentIndex(1);
+        QDialog *sheet = nullptr;
+        QTest::mouseClick(sales->cardsView()->cards().first()->findChild<QPushButton *>(QStringLiteral("flashSaleBoost")), Qt::LeftButton);
+        const QString boost = size.width() >= 950 ? QStringLiteral("flashSaleBoostDialog") : QStringLiteral("flashSaleBoostBottomSheet");
+        ASSERT_TRUE(testing::waitUntil([&] { return (sheet = promotionShotDialog(boost)); }));
+        shoot(size.width() >= 950 ? static_cast<QWidget *>(sheet) : sheet->window(), QStringLiteral("flash_sale_boost") + suffix);
+        closeDialogs();
+        QTest::mouseClick(sales->cardsView()->cards().first()->findChild<QPushButton *>(QStringLiteral("flashSaleAnalytics")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(testing::waitUntil([&] { return (sheet = promotionShotDialog(QStringLiteral("flashSaleAnalyticsBottomSheet"))); }));
+        auto *loader = sheet->findChild<FlashSaleAnalyticsLoaderSheet *>();
+        ASSERT_TRUE(testing::waitUntil([&] { return loader->shownView() == u"figures"; }));
+        shoot(sheet, QStringLiteral("flash_sale_analytics") + suffix);
+        closeDialogs();
+
+        auto *flashWizard = push(new FlashSaleWizardPage(page->flashSaleCubit(), std::nullopt, standInServices()));
+        flashWizard->findChild<QPushButton *>(QStringLiteral("flashSaleWizardNext"))->click();
+        shoot(&host, QStringLiteral("flash_sale_wizard_step1_banner") + suffix);
+        auto *picker = flashWizard->findChild<ProductPickerWidget *>(QStringLiteral("flashSaleProductPicker"));
+        picker->setProductId(QStringLiteral("p-iced-coffee"));
+        ASSERT_TRUE(testing::waitUntil([&] { return picker->selectedProduct().has_value(); }));
+        flashWizard->findChild<QPushButton *>(QStringLiteral("flashSaleWizardNext"))->click();
+        shoot(&host, QStringLiteral("flash_sale_wizard_step1_price_banner") + suffix);
+        for (const auto &[name, text] : {std::pair{"flashSaleWizardPrice", "1.05"}, std::pair{"flashSaleWizardDiscount", "30"},
+                                          std::pair{"flashSaleWizardQuantity", "50"}})
+            qobject_cast<QLineEdit *>(flashWizard->findChild<CustomTextField *>(QLatin1String(name))->editor())->setText(QLatin1String(text));
+        shoot(&host, QStringLiteral("flash_sale_wizard_step1") + suffix);
+        flashWizard->findChild<QPushButton *>(QStringLiteral("flashSaleWizardNext"))->click();
+        flashWizard->findChild<QPushButton *>(QStringLiteral("flashSaleChip_4h"))->click();
+        shoot(&host, QStringLiteral("flash_sale_wizard_step2") + suffix);
+        navigator->pop();
         page->setSection(0);
 
         auto *wizard = push(new CouponWizardPage(page->couponCubit(), page->couponTab()->cachedCoupons().first(), standInServices()));

@@ -69,10 +69,15 @@ TEST_F(PromotionStandIn, FlashSalesEmbedTheirProductAndFollowTheirWrites)
     FlashSaleCubit sales(repo);
     ASSERT_TRUE(testing::await(sales.loadFlashSales()));
     ASSERT_FALSE(sales.sales().isEmpty()) << toString(sales.state()).toStdString();
+    // A few embed only part of their product, or only its id: those read with no name.
+    qsizetype unnamed = 0;
     for (const FlashSale &sale : sales.sales()) {
-        EXPECT_FALSE(sale.productName.isEmpty()) << sale.toString().toStdString();
+        EXPECT_FALSE(sale.productId.isEmpty()) << sale.toString().toStdString();
         EXPECT_LT(sale.salePrice, sale.originalPrice);
+        unnamed += sale.productName.isEmpty() ? 1 : 0;
     }
+    EXPECT_GE(unnamed, 1);
+    EXPECT_LE(unnamed, sales.sales().size() / 3);
     for (const auto &group : FlashSaleCubit::getSalesByStatus(sales.sales()))
         EXPECT_FALSE(group.second.isEmpty()) << group.first.toStdString();
 
@@ -96,6 +101,36 @@ TEST_F(PromotionStandIn, FlashSalesEmbedTheirProductAndFollowTheirWrites)
     EXPECT_EQ(sales.sales().first().id, created.id);
     EXPECT_EQ(sales.sales().first().status, FlashSaleStatus::cancelled);
     EXPECT_EQ(testing::await(repo->getFlashSaleAnalytics(created.id)).remainingQty, 10);
+}
+
+TEST_F(PromotionStandIn, FlashSaleWritesRefuseAnEndBeforeTheStartAndDeletingAStartedSale)
+{
+    FlashSaleCubit sales(repo);
+    ASSERT_TRUE(testing::await(sales.loadFlashSales()));
+    const auto groups = FlashSaleCubit::getSalesByStatus(sales.sales());
+    const FlashSale scheduled = groups[0].second.first();
+    const FlashSale active = groups[1].second.first();
+
+    json::OrderedObject backwards;
+    backwards.insert(QStringLiteral("start_at"), QStringLiteral("2099-01-02T00:00:00.000Z"));
+    backwards.insert(QStringLiteral("end_at"), QStringLiteral("2099-01-01T23:59:00.000Z"));
+    testing::await(sales.updateFlashSale(scheduled.id, backwards));
+    EXPECT_TRUE(std::holds_alternative<flash_sale_state::Error>(sales.state())) << toString(sales.state()).toStdString();
+    json::OrderedObject create = backwards;
+    create.insert(QStringLiteral("product_id"), QStringLiteral("p-num-pang"));
+    create.insertDecimal(QStringLiteral("sale_price"), 1.5);
+    testing::await(sales.createFlashSale(create));
+    EXPECT_TRUE(std::holds_alternative<flash_sale_state::Error>(sales.state()));
+
+    testing::await(sales.deleteFlashSale(active.id));
+    EXPECT_TRUE(std::holds_alternative<flash_sale_state::Error>(sales.state())) << "a started sale is stopped, not deleted";
+    testing::await(sales.deleteFlashSale(scheduled.id));
+    ASSERT_TRUE(std::holds_alternative<flash_sale_state::Loaded>(sales.state())) << toString(sales.state()).toStdString();
+    EXPECT_TRUE(std::none_of(sales.sales().begin(), sales.sales().end(), [&](const FlashSale &s) { return s.id == scheduled.id; }));
+
+    const FlashSaleAnalytics figures = testing::await(repo->getFlashSaleAnalytics(active.id));
+    EXPECT_NEAR(figures.revenueEstimate, double(active.quantitySold) * active.salePrice, 0.005);
+    EXPECT_EQ(figures.remainingQty, std::max<qint64>(0, active.quantityLimit - active.quantitySold));
 }
 
 } // namespace

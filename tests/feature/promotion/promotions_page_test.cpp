@@ -1,6 +1,7 @@
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
 #include "feature/promotion/presentation/pages/coupon_wizard_page.h"
+#include "feature/promotion/presentation/pages/flash_sale_wizard_page.h"
 #include "feature/promotion/presentation/pages/promotions_page.h"
 #include "feature/promotion/presentation/widgets/coupon_cards_view.h"
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
@@ -78,6 +79,25 @@ TEST_F(PromotionsPageTest, TheAddButtonFollowsTheSectionAndItsPair)
     EXPECT_FALSE(addShown("flash_sale"));
     page->setSection(0);
     EXPECT_TRUE(addShown("coupon"));
+}
+
+TEST_F(PromotionsPageTest, TheFlashSaleAddOpensTheWizardAndItsCloseReloadsTheSales)
+{
+    signIn({{QStringLiteral("flash_sale"), QStringLiteral("manage")}});
+    open();
+    page->setSection(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return addShown("flash_sale"); }));
+    EXPECT_FALSE(addShown("coupon"));
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->calls.contains(u"getFlashSales 1"); }));
+    auto *guard = page->findChild<PermissionGuard *>(QStringLiteral("promotionsAddGuard_flash_sale"));
+    guard->findChild<QPushButton *>(QStringLiteral("promotionsAddButton"))->click();
+    FlashSaleWizardPage *wizard = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (wizard = host.findChild<FlashSaleWizardPage *>()) && wizard->isVisible(); }));
+    EXPECT_FALSE(wizard->isEditMode());
+    const qsizetype before = repo->calls.size();
+    navigator->pop();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->calls.size() > before; }));
+    EXPECT_EQ(repo->calls.mid(before), QStringList{QStringLiteral("getFlashSales 1")});
 }
 
 TEST_F(PromotionsPageTest, WithoutThePairThereIsNoAddButton)

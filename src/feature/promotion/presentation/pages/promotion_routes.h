@@ -2,6 +2,8 @@
 
 #include "core/di/service_locator.h"
 #include "feature/inventory/presentation/widgets/date_picker.h"
+#include "feature/inventory/presentation/widgets/time_picker.h"
+#include "feature/product/domain/repositories/product_repository.h"
 #include "feature/promotion/domain/repositories/promotion_repository.h"
 #include "feature/promotion/presentation/pages/promotions_page.h"
 #include "feature/promotion/presentation/widgets/coupon_forms.h"
@@ -16,13 +18,17 @@ namespace zv {
 
 class PermissionCubit;
 
-// The registry's repository, the stock forms' calendar, the system clock and secure codes.
+// The registry's repositories, the stock forms' calendar and clock dialog, the system clock and
+// secure codes.
 inline PromotionPageServices promotionPageServicesFromRegistry(PermissionCubit *permissions)
 {
     PromotionPageServices services;
     services.repository = sl().get<PromotionRepository>();
     services.permissions = permissions;
     services.datePicker = std::make_shared<CalendarDatePicker>();
+    services.timePicker = std::make_shared<DialogTimePicker>();
+    if (sl().isRegistered<ProductRepository>())
+        services.products = sl().get<ProductRepository>();
     services.now = [] { return QDateTime::currentDateTime(); };
     services.randomIndex = couponSystemRandom();
     return services;

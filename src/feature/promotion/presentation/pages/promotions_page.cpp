@@ -9,6 +9,7 @@
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
 #include "feature/promotion/presentation/pages/coupon_wizard_page.h"
+#include "feature/promotion/presentation/pages/flash_sale_wizard_page.h"
 #include "feature/promotion/presentation/widgets/coupon_cards_view.h"
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
@@ -332,7 +333,6 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
         m_d->addGuards[i]->setObjectName(QStringLiteral("promotionsAddGuard_%1").arg(QString::fromLatin1(resources[i])));
         connect(add, &QPushButton::clicked, this, [this] { detach(m_d->openWizard(), kPromotionsTag); });
     }
-    // Flash sales are not added from here yet: their wizard is still to come.
     m_d->addGuards[1]->setVisible(false);
 
     if (QToolButton *back = m_d->header->findChild<QToolButton *>(QStringLiteral("collapsingHeaderBack")))
@@ -482,6 +482,7 @@ void PromotionsPage::Parts::setSection(int index)
     for (int i = 0; i < 2; ++i)
         segments[i]->setSelected(i == index);
     addGuards[0]->setVisible(index == 0);
+    addGuards[1]->setVisible(index == 1);
     header->setOffset(listOffset());
     applyExpansion(1 - header->collapse());
 }
@@ -490,12 +491,20 @@ QCoro::Task<> PromotionsPage::Parts::openWizard()
 {
     QPointer<PromotionsPage> self(page);
     QPointer<Navigator> nav = Navigator::holding(page);
-    if (!nav || section != 0)
+    if (!nav)
         co_return;
+    // Whatever the wizard did, the list comes back from its first page.
+    if (section == 1) {
+        const auto holder = sales;
+        auto *wizard = new FlashSaleWizardPage(holder, std::nullopt, services);
+        co_await nav->pushPage(wizard, RouteSettings{QStringLiteral("/promotions/flash-sale-wizard"), {}});
+        if (self)
+            detach(promotionsDropResult(holder->loadFlashSales(true)), kPromotionsTag);
+        co_return;
+    }
     const auto holder = coupons;
     auto *wizard = new CouponWizardPage(holder, std::nullopt, services);
     co_await nav->pushPage(wizard, RouteSettings{QStringLiteral("/promotions/coupon-wizard"), {}});
-    // Whatever the wizard did, the list comes back from its first page.
     if (self)
         detach(promotionsDropResult(holder->loadCoupons(true)), kPromotionsTag);
 }

@@ -12,6 +12,7 @@
 #include "feature/promotion/presentation/widgets/coupon_analytics_sheet.h"
 #include "feature/promotion/presentation/widgets/coupon_cards_view.h"
 #include "feature/promotion/presentation/widgets/coupon_forms.h"
+#include "feature/promotion/presentation/widgets/promotion_dialogs.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
@@ -387,18 +388,7 @@ private:
 // A transparent dialog over the opener's window, inset 24 and at most `maxSide` each way.
 QDialog *couponTabDialog(QWidget *anchor, const QString &name, int maxSide, QWidget *content)
 {
-    auto *dialog = new QDialog(anchor->window());
-    dialog->setObjectName(name);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
-    dialog->setWindowFlag(Qt::FramelessWindowHint);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(0, 0, 0, 0);
-    content->setParent(dialog);
-    column->addWidget(content);
-    const QSize host = anchor->window()->size();
-    dialog->resize(std::max(200, std::min(maxSide, host.width() - 48)), std::max(200, std::min(maxSide, host.height() - 48)));
-    return dialog;
+    return promotionOverlayDialog(anchor, name, QSize(maxSide, maxSide), content);
 }
 
 } // namespace
@@ -697,39 +687,15 @@ QCoro::Task<> CouponTab::Parts::confirm(Coupon coupon, bool pause)
 {
     QPointer<CouponTab> self(tab);
     const auto holder = cubit;
-    auto *dialog = new QDialog(tab->window());
-    dialog->setObjectName(pause ? QStringLiteral("couponPauseDialog") : QStringLiteral("couponDeleteDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QString title = t(pause ? "promotion.coupon.pause.title" : "promotion.coupon.delete.title");
-    dialog->setWindowTitle(title);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(16);
-    auto *heading = new QLabel(title, dialog);
-    heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
-    column->addWidget(heading);
-    auto *text = new QLabel(t(pause ? "promotion.coupon.pause.message" : "promotion.coupon.delete.message", {{"name", coupon.name}}),
-                            dialog);
-    text->setObjectName(QStringLiteral("couponConfirmText"));
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(t("common.cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("couponConfirmCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto *ok = new QPushButton(t(pause ? "promotion.coupon.pause.action" : "common.delete"), dialog);
-    ok->setObjectName(QStringLiteral("couponConfirmOk"));
-    ok->setDefault(true);
-    if (pause)
-        ok->setStyleSheet(QStringLiteral("QPushButton { background: #FB8C00; color: white; border-radius: 18px; padding: 8px 18px; border: none; }"));
-    else
-        ok->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; background: transparent; border: none; padding: 8px 12px; font-weight: 600; }"));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    column->addLayout(buttons);
+    PromotionConfirm confirm;
+    confirm.name = pause ? QStringLiteral("couponPauseDialog") : QStringLiteral("couponDeleteDialog");
+    confirm.prefix = QStringLiteral("coupon");
+    confirm.title = t(pause ? "promotion.coupon.pause.title" : "promotion.coupon.delete.title");
+    confirm.message = t(pause ? "promotion.coupon.pause.message" : "promotion.coupon.delete.message", {{"name", coupon.name}});
+    confirm.okText = t(pause ? "promotion.coupon.pause.action" : "common.delete");
+    confirm.okStyle = pause ? QStringLiteral("QPushButton { background: #FB8C00; color: white; border-radius: 18px; padding: 8px 18px; border: none; }")
+                            : QStringLiteral("QPushButton { color: #E53935; background: transparent; border: none; padding: 8px 12px; font-weight: 600; }");
+    QDialog *dialog = promotionConfirmDialog(tab, confirm);
     const int answer = co_await openDialog(dialog);
     if (!self || answer != QDialog::Accepted)
         co_return;

@@ -1,13 +1,18 @@
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
 
+#include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
+#include "feature/promotion/presentation/pages/flash_sale_wizard_page.h"
+#include "feature/promotion/presentation/widgets/flash_sale_sheets.h"
+#include "feature/promotion/presentation/widgets/promotion_dialogs.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
@@ -19,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTabBar>
@@ -237,6 +243,9 @@ struct FlashSaleTab::Parts {
     void listen(const FlashSaleState &state);
     FlashSaleCardActions actionsFor(const FlashSale &sale);
     QCoro::Task<> confirm(FlashSale sale, bool stop);
+    QCoro::Task<> openWizard(FlashSale sale);
+    void showBoost(const FlashSale &sale);
+    QCoro::Task<> openAnalytics(QString saleId);
     QCoro::Task<> refresh();
     QCoro::Task<> loadMore();
 };
@@ -365,47 +374,91 @@ void FlashSaleTab::Parts::listen(const FlashSaleState &state)
 FlashSaleCardActions FlashSaleTab::Parts::actionsFor(const FlashSale &sale)
 {
     FlashSaleCardActions actions;
+    if (sale.status != FlashSaleStatus::scheduled)
+        actions.onAnalytics = [this, id = sale.id] { detach(openAnalytics(id), kFlashSaleTabTag); };
     // Writes are offered only with the pair that allows them.
     if (!canManage())
         return actions;
-    if (sale.status == FlashSaleStatus::scheduled)
+    if (sale.status == FlashSaleStatus::scheduled) {
+        actions.onEdit = [this, sale] { detach(openWizard(sale), kFlashSaleTabTag); };
         actions.onDelete = [this, sale] { detach(confirm(sale, false), kFlashSaleTabTag); };
-    else if (sale.status == FlashSaleStatus::active)
+    } else if (sale.status == FlashSaleStatus::active) {
         actions.onStop = [this, sale] { detach(confirm(sale, true), kFlashSaleTabTag); };
+        actions.onBoost = [this, sale] { showBoost(sale); };
+    }
     return actions;
+}
+
+QCoro::Task<> FlashSaleTab::Parts::openWizard(FlashSale sale)
+{
+    QPointer<Navigator> nav = Navigator::holding(tab);
+    if (!nav)
+        co_return;
+    auto *page = new FlashSaleWizardPage(cubit, std::move(sale), services);
+    co_await nav->pushPage(page, RouteSettings{QStringLiteral("/promotions/flash-sale-wizard"), {}});
+}
+
+void FlashSaleTab::Parts::showBoost(const FlashSale &sale)
+{
+    if (tab->window()->width() >= FlashSaleTab::dialogFrom) {
+        auto dialogRef = std::make_shared<QPointer<QDialog>>();
+        auto *content = new FlashSaleBoostSheet(cubit, sale.id, true, [dialogRef] {
+            if (*dialogRef)
+                (*dialogRef)->accept();
+        });
+        QDialog *dialog = promotionOverlayDialog(tab, QStringLiteral("flashSaleBoostDialog"), QSize(720, 820), content);
+        // As tall as the sheet needs, within the limit.
+        dialog->resize(dialog->width(), std::min(dialog->height(), std::max(200, content->sizeHint().height())));
+        *dialogRef = dialog;
+        dialog->open();
+        return;
+    }
+    auto *sheet = new BottomSheet(tab, true, 10000);
+    sheet->setObjectName(QStringLiteral("flashSaleBoostBottomSheet"));
+    QPointer<BottomSheet> sheetRef(sheet);
+    sheet->column()->addWidget(new FlashSaleBoostSheet(cubit, sale.id, false, [sheetRef] {
+        if (sheetRef)
+            sheetRef->finish();
+    }, sheet));
+    sheet->open();
+}
+
+QCoro::Task<> FlashSaleTab::Parts::openAnalytics(QString saleId)
+{
+    auto *sheet = new BottomSheet(tab, true, 10000);
+    sheet->setObjectName(QStringLiteral("flashSaleAnalyticsBottomSheet"));
+    sheet->setHeights(SheetHeights{1.0, 0.4, 1.0});
+    QPointer<BottomSheet> sheetRef(sheet);
+    auto *scroll = new QScrollArea(sheet);
+    scroll->setObjectName(QStringLiteral("flashSaleAnalyticsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new FlashSaleAnalyticsLoaderSheet(services.repository, std::move(saleId), [sheetRef] {
+        if (sheetRef)
+            sheetRef->finish();
+    }, holder));
+    column->addStretch();
+    scroll->setWidget(holder);
+    sheet->column()->addWidget(scroll, 1);
+    co_await openDialog(sheet);
 }
 
 QCoro::Task<> FlashSaleTab::Parts::confirm(FlashSale sale, bool stop)
 {
     QPointer<FlashSaleTab> self(tab);
     const auto holder = cubit;
-    auto *dialog = new QDialog(tab->window());
-    dialog->setObjectName(stop ? QStringLiteral("flashSaleStopDialog") : QStringLiteral("flashSaleDeleteDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QString title = t(stop ? "promotion.flash_sale.stop.title" : "promotion.flash_sale.delete.title");
-    dialog->setWindowTitle(title);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(16);
-    auto *heading = new QLabel(title, dialog);
-    heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
-    column->addWidget(heading);
-    auto *text = new QLabel(t(stop ? "promotion.flash_sale.stop.message" : "promotion.flash_sale.delete.message"), dialog);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(t("common.cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("flashSaleConfirmCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto *ok = new QPushButton(t(stop ? "promotion.flash_sale.stop.action" : "common.delete"), dialog);
-    ok->setObjectName(QStringLiteral("flashSaleConfirmOk"));
-    ok->setStyleSheet(QStringLiteral("QPushButton { background: #E53935; color: white; border-radius: 18px; padding: 8px 18px; border: none; }"));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    column->addLayout(buttons);
+    PromotionConfirm confirm;
+    confirm.name = stop ? QStringLiteral("flashSaleStopDialog") : QStringLiteral("flashSaleDeleteDialog");
+    confirm.prefix = QStringLiteral("flashSale");
+    confirm.title = t(stop ? "promotion.flash_sale.stop.title" : "promotion.flash_sale.delete.title");
+    confirm.message = t(stop ? "promotion.flash_sale.stop.message" : "promotion.flash_sale.delete.message");
+    confirm.okText = t(stop ? "promotion.flash_sale.stop.action" : "common.delete");
+    confirm.okStyle = QStringLiteral("QPushButton { background: #E53935; color: white; border-radius: 18px; padding: 8px 18px; border: none; }");
+    QDialog *dialog = promotionConfirmDialog(tab, confirm);
     const int answer = co_await openDialog(dialog);
     if (!self || answer != QDialog::Accepted)
         co_return;

@@ -69,10 +69,14 @@ private:
 };
 
 // The flash sale section of the promotions page: the scheduled, active and ended tabs over the
-// holder's list, paged through one refresher, with the stop and delete confirmations.
+// holder's list, paged through one refresher; from its cards the edit wizard, the stop and delete
+// confirmations, the boost and the figures of a sale.
 class FlashSaleTab final : public QWidget {
     Q_OBJECT
 public:
+    // From this window width the boost opens as a dialog, below it as a sheet.
+    static constexpr int dialogFrom = 950;
+
     FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, PromotionPageServices services, QWidget *parent = nullptr);
     ~FlashSaleTab() override;
 

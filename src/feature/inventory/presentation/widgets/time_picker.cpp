@@ -1,0 +1,31 @@
+#include "feature/inventory/presentation/widgets/time_picker.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace zv {
+
+void DialogTimePicker::pick(QWidget *parent, QTime initial, std::function<void(QTime)> onPicked)
+{
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("dialogTimePicker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *edit = new QTimeEdit(QTime(initial.hour(), initial.minute()), dialog);
+    edit->setObjectName(QStringLiteral("dialogTimePickerEdit"));
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *column = new QVBoxLayout(dialog);
+    column->addWidget(edit);
+    column->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [edit, onPicked = std::move(onPicked)] {
+        if (onPicked)
+            onPicked(QTime(edit->time().hour(), edit->time().minute()));
+    });
+    dialog->open();
+}
+
+} // namespace zv

@@ -1,0 +1,125 @@
+#include "feature/promotion/presentation/widgets/flash_sale_forms.h"
+
+#include "core/services/translator.h"
+#include "core/utils/api_date_time.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace zv {
+
+namespace {
+
+std::optional<double> flashSaleFormReal(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<qint64> flashSaleFormWhole(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString flashSaleFormOrDash(const QString &text, const QString &before = {}, const QString &after = {})
+{
+    return text.isEmpty() ? QStringLiteral("\u2014") : before + text + after;
+}
+
+} // namespace
+
+FlashSaleSchedule flashSaleProposedSchedule(const QDateTime &now)
+{
+    return {now.addSecs(30 * 60), now.addSecs(150 * 60)};
+}
+
+FlashSaleSchedule flashSaleWithStart(const FlashSaleSchedule &schedule, const QDateTime &start)
+{
+    FlashSaleSchedule out{start, schedule.endAt};
+    if (out.endAt < start)
+        out.endAt = start.addSecs(2 * 3600);
+    return out;
+}
+
+QString flashSaleStepOneError(const FlashSaleWizardInput &input)
+{
+    if (input.productId.trimmed().isEmpty())
+        return t("promotion.flash_sale.wizard.validation.product_id_required");
+    const std::optional<double> price = flashSaleFormReal(input.salePrice);
+    if (!price || *price < 0)
+        return t("promotion.flash_sale.wizard.validation.sale_price_invalid");
+    const std::optional<qint64> limit = flashSaleFormWhole(input.quantityLimit);
+    if (!limit || *limit < 1)
+        return t("promotion.flash_sale.wizard.validation.quantity_limit_min", {{"min", QStringLiteral("1")}});
+    const std::optional<qint64> discount = flashSaleFormWhole(input.discount);
+    if (discount && (*discount < 0 || *discount > 100))
+        return t("promotion.flash_sale.wizard.validation.discount_range");
+    return {};
+}
+
+bool flashSaleScheduleValid(const FlashSaleWizardInput &input)
+{
+    return input.endAt > input.startAt;
+}
+
+json::OrderedObject flashSaleWizardBody(const FlashSaleWizardInput &input)
+{
+    json::OrderedObject body;
+    body.insert(QStringLiteral("product_id"), input.productId.trimmed());
+    body.insertDecimal(QStringLiteral("sale_price"), flashSaleFormReal(input.salePrice).value_or(0));
+    const bool untouched = input.storedDiscount && input.discount == input.filledDiscount;
+    body.insertDecimal(QStringLiteral("discount_percentage"),
+                       untouched ? *input.storedDiscount : flashSaleFormReal(input.discount).value_or(0));
+    body.insert(QStringLiteral("start_at"), toApiUtcString(input.startAt));
+    body.insert(QStringLiteral("end_at"), toApiUtcString(input.endAt));
+    body.insert(QStringLiteral("quantity_limit"), flashSaleFormWhole(input.quantityLimit).value_or(1));
+    return body;
+}
+
+QString flashSaleTileText(const QDateTime &when)
+{
+    return QLocale().toString(when.toLocalTime(), QStringLiteral("MMM d, yyyy  HH:mm"));
+}
+
+FlashSaleSummary flashSaleSummary(const FlashSaleWizardInput &input, const QString &productName, const QString &productSku)
+{
+    FlashSaleSummary s;
+    if (!productName.isEmpty() || !productSku.isEmpty())
+        s.product = productName + u'\n' + productSku;
+    else
+        s.product = flashSaleFormOrDash(input.productId);
+    s.salePrice = flashSaleFormOrDash(input.salePrice, QStringLiteral("$"));
+    s.discount = flashSaleFormOrDash(input.discount, {}, QStringLiteral("%"));
+    s.quantityLimit = flashSaleFormOrDash(input.quantityLimit);
+    s.duration = flashSaleTileText(input.startAt) + QStringLiteral("\n\u2192 ") + flashSaleTileText(input.endAt);
+    return s;
+}
+
+FlashSaleCalendarRange flashSaleCalendarRange(const QDateTime &now, const QDate &value)
+{
+    FlashSaleCalendarRange range;
+    range.first = now.toLocalTime().date();
+    range.last = QDate(2100, 1, 1);
+    range.initial = std::clamp(value, range.first, range.last);
+    return range;
+}
+
+std::optional<int> flashSaleBoostValue(const QString &text, int max)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 1 || value > max)
+        return std::nullopt;
+    return value;
+}
+
+QString flashSaleDaysSuffix(int days)
+{
+    return days == 1 ? QString() : QStringLiteral("s");
+}
+
+} // namespace zv
