@@ -31,6 +31,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,13 +131,10 @@ public:
         m_top->addWidget(m_pictureBox);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        m_title = spinText(QString(), 14, true, this);
+        m_title = spinLine(QString(), 14, true, this);
         m_title->setObjectName(QStringLiteral("spinItemTitle"));
-        m_title->setMinimumWidth(40);
-        m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        m_subtitle = spinText(QString(), 12, false, this, spinMutedText());
+        m_subtitle = spinLine(QString(), 12, false, this, spinMutedText());
         m_subtitle->setObjectName(QStringLiteral("spinItemSubtitle"));
-        m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(m_title);
         texts->addWidget(m_subtitle);
         m_top->addLayout(texts, 1);
@@ -177,8 +175,8 @@ public:
     void show(const SpinGameDetail &game, const SpinItemData &item, int index, bool stacked)
     {
         m_handle->index = index;
-        m_title->setText(item.labelEn.isEmpty() ? t("spin_admin.item") : item.labelEn);
-        m_subtitle->setText(spinItemSubtitle(item));
+        m_title->setFullText(item.labelEn.isEmpty() ? t("spin_admin.item") : item.labelEn);
+        m_subtitle->setFullText(spinItemSubtitle(item));
         m_chance->setText(spinChanceText(game.probability(item)));
         m_fade->setOpacity(item.isEnabled ? 1.0 : 0.5);
         m_fade->setEnabled(!item.isEnabled);
@@ -218,8 +216,8 @@ private:
     SpinItemDot *m_dot;
     AppNetworkImage *m_picture = nullptr;
     QString m_url;
-    QLabel *m_title;
-    QLabel *m_subtitle;
+    SpinElidedLabel *m_title;
+    SpinElidedLabel *m_subtitle;
     QWidget *m_tail;
     QLabel *m_chance;
     QToolButton *m_edit;
@@ -422,6 +420,7 @@ SpinGameEditorPage::SpinGameEditorPage(std::shared_ptr<SpinAdminRepository> repo
     m_bar = new CustomAppBar(t("spin_admin.title"), this);
     m_bar->setObjectName(QStringLiteral("spinEditorBar"));
     m_liveToggle = new QWidget(m_bar);
+    m_liveToggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *toggleRow = new QHBoxLayout(m_liveToggle);
     toggleRow->setContentsMargins(0, 0, 8, 0);
     m_liveLabel = spinText(QString(), 14, true, m_liveToggle, scheme.onPrimary);
@@ -431,7 +430,8 @@ SpinGameEditorPage::SpinGameEditorPage(std::shared_ptr<SpinAdminRepository> repo
     m_liveSwitch->setObjectName(QStringLiteral("spinLiveSwitch"));
     toggleRow->addWidget(m_liveSwitch);
     m_bar->setActions({m_liveToggle});
-    m_liveToggle->setVisible(false);
+    m_liveLabel->setVisible(false);
+    m_liveSwitch->setVisible(false);
     connect(m_liveSwitch, &QCheckBox::clicked, this, [this] {
         // The switch shows the game's flag, never its own click.
         if (m_cubit->state().game)
@@ -461,7 +461,10 @@ SpinGameEditorPage::SpinGameEditorPage(std::shared_ptr<SpinAdminRepository> repo
     auto *outerRow = new QHBoxLayout(outer);
     outerRow->setContentsMargins(0, 0, 0, 0);
     m_content = new QWidget(outer);
-    outerRow->addWidget(m_content, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // Up to the content width, centred: the stretches take what is left.
+    outerRow->addStretch(1);
+    outerRow->addWidget(m_content, 1000, Qt::AlignTop);
+    outerRow->addStretch(1);
     m_scroll->setWidget(outer);
     m_body->addWidget(m_scroll);
 
@@ -712,8 +715,9 @@ void SpinGameEditorPage::onState()
 {
     const SpinEditorState &state = m_cubit->state();
     if (!state.game) {
+        m_liveLabel->setVisible(false);
+        m_liveSwitch->setVisible(false);
         m_bar->setTitle(t("spin_admin.title"));
-        m_liveToggle->setVisible(false);
         if (state.loading) {
             m_body->setCurrentWidget(m_loading);
         } else {
@@ -725,11 +729,14 @@ void SpinGameEditorPage::onState()
     }
     const SpinGameDetail &game = *state.game;
     m_body->setCurrentWidget(m_scroll);
-    m_bar->setTitle(game.name);
-    m_liveToggle->setVisible(true);
+    m_liveLabel->setVisible(true);
+    m_liveSwitch->setVisible(true);
     m_liveLabel->setText(t(game.isActive ? "spin_admin.live" : "spin_admin.off"));
     m_liveSwitch->setChecked(game.isActive);
     m_liveSwitch->setEnabled(!state.busyItems);
+    m_bar->setTitle(game.name);
+    // Again once the bar has laid out the switch's new width, which the centred title leaves free.
+    QTimer::singleShot(0, m_bar, [bar = m_bar, name = game.name] { bar->setTitle(name); });
     if (m_shownGame != state.game)
         fillGeneral();
     m_save->setEnabled(!state.savingGeneral);

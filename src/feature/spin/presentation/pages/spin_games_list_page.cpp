@@ -300,7 +300,10 @@ SpinGamesListPage::SpinGamesListPage(SpinGamesListServices services, QWidget *pa
     auto *outerRow = new QHBoxLayout(outer);
     outerRow->setContentsMargins(0, 0, 0, 0);
     m_content = new QWidget(outer);
-    outerRow->addWidget(m_content, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // Up to the content width, centred: the stretches take what is left.
+    outerRow->addStretch(1);
+    outerRow->addWidget(m_content, 1000, Qt::AlignTop);
+    outerRow->addStretch(1);
     auto *column = new QVBoxLayout(m_content);
     column->setSpacing(16);
     m_statsBox = new QWidget(m_content);
@@ -464,9 +467,8 @@ void SpinGamesListPage::renderGames()
         head->addWidget(spinListBadge(spinHex(game.themeColor), card), 0, Qt::AlignTop);
         auto *names = new QVBoxLayout;
         names->setSpacing(4);
-        auto *name = spinText(game.name, 16, true, card);
+        auto *name = spinLine(game.name, 16, true, card);
         name->setObjectName(QStringLiteral("spinGameName"));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         names->addWidget(name);
         names->addWidget(spinListStatusChip(spinGameStatus(game), card), 0, Qt::AlignLeft);
         head->addLayout(names, 1);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace zv {
@@ -75,6 +76,51 @@ QLabel *spinText(const QString &text, int pixelSize, bool bold, QWidget *parent,
     palette.setColor(QPalette::WindowText, shown);
     label->setPalette(palette);
     return label;
+}
+
+SpinElidedLabel *spinLine(const QString &text, int pixelSize, bool bold, QWidget *parent, const QColor &colour)
+{
+    auto *label = new SpinElidedLabel(parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour.isValid() ? colour : AppTheme::current().scheme().onSurface);
+    label->setPalette(palette);
+    label->setFullText(text);
+    return label;
+}
+
+SpinElidedLabel::SpinElidedLabel(QWidget *parent) : QLabel(parent)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void SpinElidedLabel::setFullText(const QString &text)
+{
+    m_full = text;
+    setToolTip(QString());
+    elide();
+}
+
+QSize SpinElidedLabel::minimumSizeHint() const
+{
+    return QSize(20, QLabel::minimumSizeHint().height());
+}
+
+void SpinElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void SpinElidedLabel::elide()
+{
+    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()));
+    if (shown != text())
+        setText(shown);
+    setToolTip(shown != m_full ? m_full : QString());
 }
 
 SpinCard::SpinCard(QWidget *parent, bool tappable) : QFrame(parent), m_column(new QVBoxLayout(this)), m_tappable(tappable)

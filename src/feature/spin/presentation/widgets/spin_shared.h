@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QLabel>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -9,7 +10,6 @@
 #include <functional>
 
 class QBoxLayout;
-class QLabel;
 class QVBoxLayout;
 
 namespace zv {
@@ -32,6 +32,25 @@ QColor spinPrimaryContainer();
 
 // A label in the pages' type scale.
 QLabel *spinText(const QString &text, int pixelSize, bool bold, QWidget *parent, const QColor &colour = QColor());
+
+// One line cut with an ellipsis to the width it gets; text() is the shown part.
+class SpinElidedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit SpinElidedLabel(QWidget *parent = nullptr);
+    void setFullText(const QString &text);
+    const QString &fullText() const { return m_full; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void elide();
+    QString m_full;
+};
+
+SpinElidedLabel *spinLine(const QString &text, int pixelSize, bool bold, QWidget *parent, const QColor &colour = QColor());
 
 // The rounded surface every card of the spin pages stands on; tappable when asked.
 class SpinCard : public QFrame {
