@@ -369,8 +369,8 @@ void installOrderRoutes(zv::testing::FakeService &service)
         QJsonObject answer{{QStringLiteral("s3_key"), key}, {QStringLiteral("url"), QString(QStringLiteral("/media/") + key)}};
         // The spin wheel's pictures are shown straight from their full address.
         if (directory == u"spin")
-            answer.insert(QStringLiteral("cdn_url"), QStringLiteral("http://") + QString::fromUtf8(r.header("Host")) +
-                                                         QStringLiteral("/media/") + QString::fromUtf8(QUrl::toPercentEncoding(key, "/")));
+            answer.insert(QStringLiteral("cdn_url"), QString(QStringLiteral("http://") + QString::fromUtf8(r.header("Host")) +
+                                                                 QStringLiteral("/media/") + QString::fromUtf8(QUrl::toPercentEncoding(key, "/"))));
         return FakeResponse::ok(answer);
     });
 
