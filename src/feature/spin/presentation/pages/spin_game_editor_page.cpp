@@ -172,7 +172,7 @@ public:
         QObject::connect(m_delete, &QToolButton::clicked, list, [this, list] { Q_EMIT list->deleteRequested(m_handle->index); });
     }
 
-    void show(const SpinGameDetail &game, const SpinItemData &item, int index, bool stacked)
+    void present(const SpinGameDetail &game, const SpinItemData &item, int index, bool stacked)
     {
         m_handle->index = index;
         m_title->setFullText(item.labelEn.isEmpty() ? t("spin_admin.item") : item.labelEn);
@@ -367,7 +367,7 @@ void SpinItemsList::render(const SpinGameDetail &game, bool narrowPhone)
         m_cards.append(card);
     }
     for (qsizetype i = 0; i < count; ++i)
-        static_cast<SpinItemCardView *>(m_cards[i])->show(game, game.items[i], int(i), narrowPhone);
+        static_cast<SpinItemCardView *>(m_cards[i])->present(game, game.items[i], int(i), narrowPhone);
     m_empty->setVisible(count == 0);
 }
 
