@@ -52,6 +52,7 @@
 #include "feature/product_review/presentation/pages/product_review_routes.h"
 #include "feature/streak/presentation/pages/streak_routes.h"
 #include "feature/store_management/presentation/pages/store_admin_routes.h"
+#include "feature/spin/presentation/pages/spin_routes.h"
 #include "feature/wallet/presentation/pages/wallet_routes.h"
 #include "shared/widgets/custom_loader.h"
 
@@ -229,6 +230,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerStoreRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerWalletRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerStreakRoutes();
+        zv::registerSpinRoutes();
         zv::registerSubscriptionRoutes();
         zv::store_admin::registerStoreAdminRoutes();
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);

@@ -15,6 +15,7 @@
 #include "feature/brand/data/repositories/brand_repository_impl.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "feature/coin/data/repositories/coin_repository_impl.h"
+#include "feature/spin/data/repositories/spin_admin_repository_impl.h"
 #include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
 #include "feature/subscription/data/repositories/subscription_repository_impl.h"
 #include "feature/product/presentation/bloc/product_create/product_create_drafts.h"
@@ -239,6 +240,8 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<DeliveryConfigCubit>(locator.get<DeliveryConfigRepository>()); });
     locator.registerLazySingleton<StreakAdminRepository>(
         [&locator] { return std::make_shared<StreakAdminRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<SpinAdminRepository>(
+        [&locator] { return std::make_shared<SpinAdminRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<WalletRepository>(
         [&locator] { return std::make_shared<WalletRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<ProductReviewRepository>(

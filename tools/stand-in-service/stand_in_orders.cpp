@@ -366,11 +366,15 @@ void installOrderRoutes(zv::testing::FakeService &service)
         }
         const QString key = QStringLiteral("%1/%2-%3").arg(directory).arg(++*uploads).arg(fileName);
         store->photos.insert(key, {type, bytes});
-        return FakeResponse::ok(QJsonObject{{QStringLiteral("s3_key"), key},
-                                            {QStringLiteral("url"), QString(QStringLiteral("/media/") + key)}});
+        QJsonObject answer{{QStringLiteral("s3_key"), key}, {QStringLiteral("url"), QString(QStringLiteral("/media/") + key)}};
+        // The spin wheel's pictures are shown straight from their full address.
+        if (directory == u"spin")
+            answer.insert(QStringLiteral("cdn_url"), QString(QStringLiteral("http://") + QString::fromUtf8(r.header("Host")) +
+                                                                 QStringLiteral("/media/") + QString::fromUtf8(QUrl::toPercentEncoding(key, "/"))));
+        return FakeResponse::ok(answer);
     });
 
-    service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/orders/**"), [store](const FakeRequest &r) {
+    const auto servePhoto = [store](const FakeRequest &r) {
         const QString key = QUrl::fromPercentEncoding(r.path.section(u'/', 2).toUtf8());
         const auto it = store->photos.constFind(key);
         if (it == store->photos.constEnd())
@@ -381,7 +385,9 @@ void installOrderRoutes(zv::testing::FakeService &service)
         answer.contentType = it->first;
         answer.raw = it->second;
         return answer;
-    });
+    };
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/orders/**"), servePhoto);
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/spin/**"), servePhoto);
 }
 
 const RouteArea kOrderArea{"orders", installOrderRoutes};

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "feature/spin/data/models/spin_admin_models.h"
+#include "feature/spin/presentation/widgets/spin_item_editor_sheet.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zv {
+
+class ArcSpinner;
+class CustomAppBar;
+class CustomTextField;
+class SpinAdminRepository;
+class SpinGameEditorCubit;
+class SpinItemsList;
+class SpinRetry;
+class SpinResponsiveRow;
+class SpinWeightBar;
+
+// The subtitle of an item card: the reward's name, then " · " and the value when above 0.
+QString spinItemSubtitle(const SpinItemData &item);
+// A chance as a percentage with one decimal ("33.3%").
+QString spinChanceText(double probability);
+// A reward slice's count and share of all spins ("3  ·  37.5%").
+QString spinSliceText(qint64 count, qint64 totalSpins);
+// A whole-number field's message: none when the text is an optional sign and digits.
+std::optional<QString> spinWholeNumberProblem(const QString &text);
+// Where a card dropped at height `y` lands, from the middles of the cards in order.
+int spinDropIndex(const QList<int> &cardMiddles, int y);
+// A "spin_admin." key translated; a failure's text as it is.
+QString spinShown(const QString &message);
+
+// One game's editor: general settings, the live switch, the items with their chances (added,
+// edited, deleted and dragged into order by their handles) and the game's actual outcomes.
+class SpinGameEditorPage final : public QWidget {
+    Q_OBJECT
+public:
+    SpinGameEditorPage(std::shared_ptr<SpinAdminRepository> repository, QString gameId,
+                       SpinItemEditorServices sheetServices = {}, QWidget *parent = nullptr);
+    ~SpinGameEditorPage() override;
+
+    SpinGameEditorCubit &cubit() const { return *m_cubit; }
+    SpinItemsList *itemsList() const { return m_items; }
+    // Opens the item sheet for `item`, or for a new item when none; public for the tests.
+    void editItem(const std::optional<SpinItemData> &item);
+    void saveSettings();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildGeneralCard(QWidget *card, QVBoxLayout *column);
+    void arrange();
+    void onState();
+    void fillGeneral();
+    void renderWeights();
+    void renderStats();
+    void placeFab();
+    QCoro::Task<> runSave();
+    QCoro::Task<> runToggle();
+    QCoro::Task<> runEdit(std::optional<SpinItemData> item);
+    QCoro::Task<> runDelete(QString itemId);
+    QCoro::Task<> runReorder(int oldIndex, int dropIndex);
+
+    std::shared_ptr<SpinGameEditorCubit> m_cubit;
+    SpinItemEditorServices m_sheetServices;
+    CustomAppBar *m_bar = nullptr;
+    QWidget *m_liveToggle = nullptr;
+    QLabel *m_liveLabel = nullptr;
+    QCheckBox *m_liveSwitch = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QWidget *m_loading = nullptr;
+    SpinRetry *m_retry = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
+    QWidget *m_generalCard = nullptr;
+    QWidget *m_weightCard = nullptr;
+    QWidget *m_itemsCard = nullptr;
+    QWidget *m_distributionCard = nullptr;
+    QVBoxLayout *m_distributionRows = nullptr;
+    CustomTextField *m_name = nullptr;
+    CustomTextField *m_descEn = nullptr;
+    CustomTextField *m_descKm = nullptr;
+    QCheckBox *m_enabled = nullptr;
+    QList<CustomTextField *> m_numbers;
+    QList<SpinResponsiveRow *> m_rows;
+    QPushButton *m_save = nullptr;
+    ArcSpinner *m_saveBusy = nullptr;
+    QLabel *m_totalWeight = nullptr;
+    SpinWeightBar *m_weightBar = nullptr;
+    QPushButton *m_addItem = nullptr;
+    QPushButton *m_fab = nullptr;
+    SpinItemsList *m_items = nullptr;
+    std::shared_ptr<SpinGameDetail> m_shownGame;
+    std::optional<SpinStats> m_shownStats;
+    std::optional<bool> m_twoColumn;
+    bool m_editing = false;
+};
+
+// The weights of the enabled items as one rounded bar in their colours.
+class SpinWeightBar final : public QWidget {
+    Q_OBJECT
+public:
+    struct Segment {
+        QColor colour;
+        qint64 weight = 0;
+        bool operator==(const Segment &) const = default;
+    };
+    explicit SpinWeightBar(QWidget *parent = nullptr);
+    void setSegments(QList<Segment> segments);
+    const QList<Segment> &segments() const { return m_segments; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<Segment> m_segments;
+};
+
+// The item cards in the game's order, 12 apart; a card is dragged by its handle only and its
+// drop reports (old index, drop index) with the drop counted as a list would.
+class SpinItemsList final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpinItemsList(QWidget *parent = nullptr);
+    // Reuses the cards in place, so that a drop repaints without building a card.
+    void render(const SpinGameDetail &game, bool narrowPhone);
+    QList<QWidget *> cards() const;
+    // What a drag of card `from` released at `y` (in the list's coordinates) reports.
+    void dragFinished(int from, int y);
+    void dragMoved(int y);
+
+Q_SIGNALS:
+    void dropped(int oldIndex, int dropIndex);
+    void editRequested(int index);
+    void deleteRequested(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *m_column;
+    QLabel *m_empty;
+    QList<QWidget *> m_cards;
+    int m_indicatorY = -1;
+};
+
+} // namespace zv

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "feature/category/data/models/category_model.h"
+#include "feature/spin/data/models/spin_admin_models.h"
+
+#include <QCoro/QCoroTask>
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zv {
+
+class CustomTextField;
+class ImagePicker;
+class SpinAdminRepository;
+class SpinCouponPreview;
+class SpinResponsiveRow;
+
+// The ten preset item colours and the five preset coupon expiries, in the order shown.
+const QStringList &spinPresetColors();
+const QList<int> &spinPresetExpiries();
+
+// The number as its digits when whole, else the shortest text that reads back the same ("2.5").
+QString spinNumberText(double value);
+// A trimmed text as a finite real; none for anything else (an infinite value included).
+std::optional<double> spinParseReal(const QString &text);
+// A trimmed text of an optional sign and digits; none for anything else.
+std::optional<qint64> spinParseWhole(const QString &text);
+// The money fields' text: empty for none and for 0.
+QString spinMoneyText(const std::optional<double> &amount);
+// True when (relative luminance + 0.05) squared is at most 0.15.
+bool spinIsDark(const QColor &colour);
+// The trimmed prefix in capitals; none when nothing is left.
+std::optional<QString> spinCodePrefixOf(const QString &text);
+
+// What the item's type change does to its coupon settings and value.
+void spinEnsureCouponConfig(SpinItemData &item);
+void spinSyncValueFromCoupon(SpinItemData &item);
+void spinChangeType(SpinItemData &item, const QString &type);
+// The picker's starting selection: each id with the name at its place, or the id itself.
+QList<CategoryModel> spinCategorySelection(const QStringList &ids, const QStringList &names);
+
+// The preview's large line ("$5", "2.5%", the free-shipping word) and its minimum-spend line.
+QString spinPreviewAmount(const SpinCouponConfig &config);
+QString spinPreviewMinimum(const SpinCouponConfig &config);
+
+// What the sheet reaches outside itself; each is the console's own when not given.
+struct SpinItemEditorServices {
+    std::shared_ptr<SpinAdminRepository> repository;
+    std::shared_ptr<ImagePicker> picker;
+    std::function<QCoro::Task<std::optional<QList<CategoryModel>>>(QWidget *, QList<CategoryModel>)> pickCategories;
+};
+
+// The form of one wheel item. It edits a copy and sends nothing but the picture, which it
+// uploads as soon as one is picked. Save checks the copy with the editor's item rules first and
+// stays open, values kept, when they refuse it.
+class SpinItemEditorSheet final : public QWidget {
+    Q_OBJECT
+public:
+    // A dialog at most 640 (desktop) or 600 (tablet) wide and 0.9 of the window's height, else a
+    // bottom sheet. The edited copy on Save; none on Cancel or a dismissal.
+    static QCoro::Task<std::optional<SpinItemData>> show(QWidget *context, bool isNew, const SpinItemData &item,
+                                                         SpinItemEditorServices services = {});
+
+    SpinItemEditorSheet(bool isNew, SpinItemData item, bool dialogSurface, bool phone, SpinItemEditorServices services,
+                        QWidget *parent = nullptr);
+    ~SpinItemEditorSheet() override;
+
+    const SpinItemData &item() const { return m_it; }
+    bool isUploading() const { return m_uploading; }
+    bool isDialogSurface() const { return m_dialog; }
+    SpinCouponPreview *preview() const { return m_preview; }
+
+Q_SIGNALS:
+    // Save (with a copy that passed the rules) or Cancel.
+    void done(bool saved);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildCouponSection(QWidget *section);
+    void buildImageField(QWidget *parent, QVBoxLayout *column);
+    void onTypeChanged(const QString &type);
+    void setDiscountType(const QString &type);
+    void refresh();
+    void renderCategories();
+    void renderImage();
+    void markSwatches();
+    void pickCategories();
+    void pickAndUpload();
+    QCoro::Task<> upload(QString path);
+    void save();
+
+    SpinItemData m_it;
+    bool m_isNew;
+    bool m_dialog;
+    bool m_phone;
+    bool m_uploading = false;
+    SpinItemEditorServices m_services;
+    QComboBox *m_type = nullptr;
+    CustomTextField *m_value = nullptr;
+    QWidget *m_couponSection = nullptr;
+    QWidget *m_freeShippingNote = nullptr;
+    QWidget *m_discountChoice = nullptr;
+    QPushButton *m_percent = nullptr;
+    QPushButton *m_fixed = nullptr;
+    CustomTextField *m_discountValue = nullptr;
+    QLabel *m_discountPrefix = nullptr;
+    QLabel *m_discountSuffix = nullptr;
+    CustomTextField *m_minOrder = nullptr;
+    SpinResponsiveRow *m_amountRow = nullptr;
+    QWidget *m_maxDiscountBox = nullptr;
+    CustomTextField *m_maxDiscount = nullptr;
+    QList<QPushButton *> m_expiryChips;
+    QLineEdit *m_expiryDays = nullptr;
+    CustomTextField *m_codePrefix = nullptr;
+    QWidget *m_categoryChips = nullptr;
+    QPushButton *m_categoriesButton = nullptr;
+    SpinCouponPreview *m_preview = nullptr;
+    QList<QAbstractButton *> m_swatches;
+    QStackedWidget *m_imageTile = nullptr;
+    QWidget *m_imageShown = nullptr;
+    QPushButton *m_uploadButton = nullptr;
+    QPushButton *m_removeButton = nullptr;
+    QCheckBox *m_jackpot = nullptr;
+    QCheckBox *m_enabled = nullptr;
+};
+
+// The ticket-shaped coupon preview, painted from the texts it is given.
+class SpinCouponPreview final : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        QColor colour;
+        QString amount;
+        QString caption;
+        bool freeShipping = false;
+        QString name;
+        QString minimum;
+        QString expires;
+        bool operator==(const Look &) const = default;
+    };
+    explicit SpinCouponPreview(QWidget *parent = nullptr);
+    void setLook(const Look &look);
+    const Look &look() const { return m_look; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Look m_look;
+};
+
+} // namespace zv
