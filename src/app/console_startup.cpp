@@ -51,6 +51,7 @@
 #include "feature/delivery_config/presentation/pages/delivery_config_routes.h"
 #include "feature/product_review/presentation/pages/product_review_routes.h"
 #include "feature/streak/presentation/pages/streak_routes.h"
+#include "feature/platform_notification/presentation/pages/platform_notification_routes.h"
 #include "feature/wallet/presentation/pages/wallet_routes.h"
 #include "shared/widgets/custom_loader.h"
 
@@ -228,6 +229,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerStoreRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerWalletRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerStreakRoutes();
+        zv::registerPlatformNotificationRoutes();
         zv::registerSubscriptionRoutes();
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));

@@ -74,6 +74,7 @@
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
 #include "feature/streak/data/repositories/streak_admin_repository_impl.h"
+#include "feature/platform_notification/data/repositories/platform_notification_repository_impl.h"
 #include "feature/wallet/data/repositories/wallet_repository_impl.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/notification_toast_presenter.h"
@@ -236,6 +237,8 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<DeliveryConfigCubit>(locator.get<DeliveryConfigRepository>()); });
     locator.registerLazySingleton<StreakAdminRepository>(
         [&locator] { return std::make_shared<StreakAdminRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<PlatformNotificationRepository>(
+        [&locator] { return std::make_shared<PlatformNotificationRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<WalletRepository>(
         [&locator] { return std::make_shared<WalletRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<ProductReviewRepository>(

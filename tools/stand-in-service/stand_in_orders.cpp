@@ -370,7 +370,7 @@ void installOrderRoutes(zv::testing::FakeService &service)
                                             {QStringLiteral("url"), QString(QStringLiteral("/media/") + key)}});
     });
 
-    service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/orders/**"), [store](const FakeRequest &r) {
+    const auto servePhoto = [store](const FakeRequest &r) {
         const QString key = QUrl::fromPercentEncoding(r.path.section(u'/', 2).toUtf8());
         const auto it = store->photos.constFind(key);
         if (it == store->photos.constEnd())
@@ -381,7 +381,10 @@ void installOrderRoutes(zv::testing::FakeService &service)
         answer.contentType = it->first;
         answer.raw = it->second;
         return answer;
-    });
+    };
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/orders/**"), servePhoto);
+    // The announcements' pictures are kept with the other uploads.
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/notifications/**"), servePhoto);
 }
 
 const RouteArea kOrderArea{"orders", installOrderRoutes};
