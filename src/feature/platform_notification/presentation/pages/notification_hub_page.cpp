@@ -170,6 +170,9 @@ public:
             column->addWidget(card);
         }
         column->addStretch(1);
+        // The old list may be handling the event that led here.
+        if (QWidget *old = m_scroll->takeWidget())
+            old->deleteLater();
         m_scroll->setWidget(list);
         setCurrentWidget(m_refresher);
     }

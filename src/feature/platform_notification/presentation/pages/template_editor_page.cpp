@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -57,8 +58,9 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
+        // Later: the tap rebuilds the tile, and this box with it.
         if (event->button() == Qt::LeftButton && onTap)
-            onTap();
+            QMetaObject::invokeMethod(this, [tap = onTap] { tap(); }, Qt::QueuedConnection);
         QFrame::mouseReleaseEvent(event);
     }
 };
@@ -413,8 +415,11 @@ void TemplateEditorPage::Private::rebuildImageTile()
         imageTileLayout->addWidget(new EditorImageShown(*imageUrl, [this] {
             imageKey.reset();
             imageUrl.reset();
-            rebuildImageTile();
-            updatePreview();
+            // Later: the remove button is part of what is rebuilt.
+            QMetaObject::invokeMethod(page, [this] {
+                rebuildImageTile();
+                updatePreview();
+            }, Qt::QueuedConnection);
         }, imageTile));
         return;
     }
