@@ -106,6 +106,7 @@ TEST_F(PlatformNotificationRepositoryTest, AnUploadSendsTheFileThenTheDirectoryA
                         FakeResponse::ok(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("s3_key"), QStringLiteral("k")},
                                                                                          {QStringLiteral("url"), QStringLiteral("u")},
                                                                                          {QStringLiteral("cdn_url"), QStringLiteral("c")}}}}),
+                        FakeResponse::ok(QJsonObject{{QStringLiteral("s3_key"), QStringLiteral("k2")}, {QStringLiteral("url"), QStringLiteral("/media/k2")}}),
                         FakeResponse::ok(QJsonObject{{QStringLiteral("s3_key"), QString()}}),
                         FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true}})});
     const UploadedImage first = testing::await(repo->uploadImage(writeFile(QStringLiteral("a\"b.jpg"))));
@@ -118,6 +119,9 @@ TEST_F(PlatformNotificationRepositoryTest, AnUploadSendsTheFileThenTheDirectoryA
     EXPECT_EQ(parts[1].name, u"directory");
     EXPECT_EQ(parts[1].data, QByteArray("notifications"));
     EXPECT_EQ(testing::await(repo->uploadImage(writeFile(QStringLiteral("b.jpg")))), (UploadedImage{QStringLiteral("k"), QStringLiteral("u")}));
+    // A path on the service's host is made whole.
+    const QString origin = QUrl(service.baseUrl()).adjusted(QUrl::RemovePath).toString();
+    EXPECT_EQ(testing::await(repo->uploadImage(writeFile(QStringLiteral("d.jpg")))).url, origin + QStringLiteral("/media/k2"));
     for (int i = 0; i < 2; ++i) {
         try {
             testing::await(repo->uploadImage(writeFile(QStringLiteral("c.jpg"))));

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMimeDatabase>
+#include <QUrl>
 
 #include <optional>
 #include <stdexcept>
@@ -51,6 +52,19 @@ QJsonObject notificationRepoRequired(const std::optional<QJsonValue> &data)
     return notificationRepoObject(*data);
 }
 
+// An address the service gives as a path on its own host ("/media/...") is made whole, so
+// that pictures load the same wherever the service stores them.
+std::optional<QString> notificationRepoMedia(const ApiClient &client, const std::optional<QString> &url)
+{
+    if (!url || !url->startsWith(u'/') || url->startsWith(QStringLiteral("//")))
+        return url;
+    QUrl origin(client.settings().apiBaseUrl);
+    origin.setPath(QString());
+    origin.setQuery(QString());
+    origin.setFragment(QString());
+    return origin.toString(QUrl::RemoveUserInfo) + *url;
+}
+
 QString notificationTemplatePath(const QString &id)
 {
     return kNotificationsBase + QStringLiteral("/templates/") + ApiClient::segment(id);
@@ -66,7 +80,10 @@ PlatformNotificationRepositoryImpl::PlatformNotificationRepositoryImpl(std::shar
 QCoro::Task<QList<NotificationTemplate>> PlatformNotificationRepositoryImpl::getTemplates()
 {
     const auto response = co_await m_client->get(kNotificationsBase + QStringLiteral("/templates"));
-    co_return NotificationTemplate::listFrom(notificationRepoList(response.data));
+    QList<NotificationTemplate> templates = NotificationTemplate::listFrom(notificationRepoList(response.data));
+    for (NotificationTemplate &t : templates)
+        t.imageUrl = notificationRepoMedia(*m_client, t.imageUrl);
+    co_return templates;
 }
 
 QCoro::Task<NotificationTemplate> PlatformNotificationRepositoryImpl::createTemplate(TemplatePayload payload)
@@ -105,7 +122,10 @@ QCoro::Task<PlatformNotification> PlatformNotificationRepositoryImpl::send(SendN
 QCoro::Task<QList<PlatformNotification>> PlatformNotificationRepositoryImpl::getHistory()
 {
     const auto response = co_await m_client->get(kNotificationsBase + QStringLiteral("/history"));
-    co_return PlatformNotification::listFrom(notificationRepoList(response.data));
+    QList<PlatformNotification> history = PlatformNotification::listFrom(notificationRepoList(response.data));
+    for (PlatformNotification &n : history)
+        n.imageUrl = notificationRepoMedia(*m_client, n.imageUrl);
+    co_return history;
 }
 
 QCoro::Task<PlatformNotification> PlatformNotificationRepositoryImpl::cancelScheduled(QString id)
@@ -133,7 +153,7 @@ QCoro::Task<UploadedImage> PlatformNotificationRepositoryImpl::uploadImage(QStri
     std::optional<QString> url = json::valueText(data.value(QStringLiteral("url")));
     if (!url)
         url = json::valueText(data.value(QStringLiteral("cdn_url")));
-    co_return UploadedImage{key, url.value_or(QString())};
+    co_return UploadedImage{key, notificationRepoMedia(*m_client, url).value_or(QString())};
 }
 
 } // namespace zv
