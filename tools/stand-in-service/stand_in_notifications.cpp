@@ -217,16 +217,20 @@ std::shared_ptr<AnnouncementData> announcementSeed()
         if (status == u"sent" || status == u"partial" || status == u"failed") {
             QJsonArray results;
             qint64 delivered = 0, failed = 0;
-            const auto result = [&](const char *app, qint64 count) {
-                const qint64 lost = status == u"failed" ? count : status == u"partial" ? count / 5 : (i % 4 == 1 ? 2 : 0);
+            const auto result = [&](const char *app, qint64 reached) {
+                qint64 count = reached;
+                // A test goes to two accounts; a failed send reaches nobody.
+                if (test)
+                    count = 2;
+                const qint64 lost = status == u"failed" ? count : status == u"partial" ? count / 5 : (i % 4 == 1 && !test ? 2 : 0);
                 QJsonObject r{{QStringLiteral("app_type"), QLatin1String(app)},
-                              {QStringLiteral("recipients"), test ? 2 : count - lost},
-                              {QStringLiteral("failed"), test ? 0 : lost},
+                              {QStringLiteral("recipients"), count - lost},
+                              {QStringLiteral("failed"), lost},
                               {QStringLiteral("success"), status != u"failed"}};
                 if (status == u"failed")
                     r.insert(QStringLiteral("error"), QStringLiteral("Push gateway timed out"));
-                delivered += test ? 2 : count - lost;
-                failed += test ? 0 : lost;
+                delivered += count - lost;
+                failed += lost;
                 results.append(r);
             };
             if (customers > 0)

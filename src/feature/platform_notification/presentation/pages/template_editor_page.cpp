@@ -74,7 +74,7 @@ public:
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        m_image = new AppNetworkImage(url, 480, 240, ImageFit::cover, nullptr, nullptr, this);
+        m_image = new AppNetworkImage(url, std::nullopt, std::nullopt, ImageFit::cover, nullptr, nullptr, this);
         m_remove = new QToolButton(this);
         m_remove->setObjectName(QStringLiteral("editorImageRemove"));
         m_remove->setIcon(SvgIcon::icon(QStringLiteral("close"), Qt::white, 18));

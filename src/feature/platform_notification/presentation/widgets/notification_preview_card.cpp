@@ -231,7 +231,8 @@ void NotificationPreviewCard::rebuildImage()
     if (url.isEmpty())
         return;
     auto *area = new PreviewImageArea(m_card);
-    m_image = new AppNetworkImage(url, 360, 180, ImageFit::cover, nullptr, new PreviewBrokenImage(nullptr), area);
+    // No size of its own: it fills the 2:1 area at whatever width the card has.
+    m_image = new AppNetworkImage(url, std::nullopt, std::nullopt, ImageFit::cover, nullptr, new PreviewBrokenImage(nullptr), area);
     area->setChild(m_image);
     m_imageArea = area;
     m_column->insertWidget(1, area);
