@@ -53,6 +53,7 @@
 #include "feature/streak/presentation/pages/streak_routes.h"
 #include "feature/store_management/presentation/pages/store_admin_routes.h"
 #include "feature/spin/presentation/pages/spin_routes.h"
+#include "feature/platform_notification/presentation/pages/platform_notification_routes.h"
 #include "feature/wallet/presentation/pages/wallet_routes.h"
 #include "shared/widgets/custom_loader.h"
 
@@ -231,6 +232,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerWalletRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerStreakRoutes();
         zv::registerSpinRoutes();
+        zv::registerPlatformNotificationRoutes();
         zv::registerSubscriptionRoutes();
         zv::store_admin::registerStoreAdminRoutes();
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);

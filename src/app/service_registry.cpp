@@ -76,6 +76,7 @@
 #include "feature/seller/data/repositories/seller_repository_impl.h"
 #include "feature/streak/data/repositories/streak_admin_repository_impl.h"
 #include "feature/store_management/data/repositories/store_management_repository_impl.h"
+#include "feature/platform_notification/data/repositories/platform_notification_repository_impl.h"
 #include "feature/wallet/data/repositories/wallet_repository_impl.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/notification_toast_presenter.h"
@@ -242,6 +243,8 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<StreakAdminRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<SpinAdminRepository>(
         [&locator] { return std::make_shared<SpinAdminRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<PlatformNotificationRepository>(
+        [&locator] { return std::make_shared<PlatformNotificationRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<WalletRepository>(
         [&locator] { return std::make_shared<WalletRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<ProductReviewRepository>(

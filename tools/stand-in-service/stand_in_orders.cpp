@@ -388,6 +388,8 @@ void installOrderRoutes(zv::testing::FakeService &service)
     };
     service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/orders/**"), servePhoto);
     service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/spin/**"), servePhoto);
+    // The announcements' pictures are kept with the other uploads.
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/notifications/**"), servePhoto);
 }
 
 const RouteArea kOrderArea{"orders", installOrderRoutes};
