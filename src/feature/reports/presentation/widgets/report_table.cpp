@@ -111,10 +111,10 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::FontRole: {
         const ReportCell c = cell(index.row(), index.column());
-        if (!c.bold && !c.medium)
+        if (!c.bold && !c.medium && !c.semiBold)
             return {};
         QFont f;
-        f.setWeight(c.bold ? QFont::Bold : QFont::Medium);
+        f.setWeight(c.bold ? QFont::Bold : c.semiBold ? QFont::DemiBold : QFont::Medium);
         return f;
     }
     case kindRole: return int(cell(index.row(), index.column()).kind);

@@ -29,6 +29,7 @@ struct ReportCell {
     std::optional<QColor> color;
     bool bold = false;
     bool medium = false;
+    bool semiBold = false;
     ReportTone tone = ReportTone::grey; // of a `badge` cell
 
     static ReportCell ofBadge(const ReportBadgeLook &look)
