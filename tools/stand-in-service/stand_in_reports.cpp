@@ -531,15 +531,15 @@ struct ReportTerminalSeed {
             const QDate day = today.addDays(-ago);
             if ((from.isValid() && day < from) || (to.isValid() && day > to))
                 continue;
-            const double count = salesOn(n, ago);
-            if (count <= 0)
+            const double sold = salesOn(n, ago);
+            if (sold <= 0)
                 continue;
             const double ticket = 4.5 + ((n + ago) % 7) * 1.25;
-            sales += qint64(count);
+            sales += qint64(sold);
             shifts += 1;
-            cash += count * ticket * 0.55;
-            card += (n % 4 == 3 ? 0.0 : count * ticket * 0.15);
-            qr += count * ticket * (n % 4 == 3 ? 0.45 : 0.3);
+            cash += sold * ticket * 0.55;
+            card += (n % 4 == 3 ? 0.0 : sold * ticket * 0.15);
+            qr += sold * ticket * (n % 4 == 3 ? 0.45 : 0.3);
             other += ago % 17 == 0 ? 2.0 : 0.0;
         }
         const double revenue = reportCents(cash + card + qr + other);

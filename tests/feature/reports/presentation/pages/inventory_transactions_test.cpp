@@ -208,8 +208,11 @@ public:
     QCoro::Task<ReportPage<InventoryTransactionRecord>> getInventoryTransactionsReport(InventoryTransactionFilter filter) override
     {
         filters.append(filter);
-        co_return ReportPage<InventoryTransactionRecord>{records, 1, 1, int(records.size()) + 40};
+        if (failing)
+            throw json::JsonReadError("field \"quantity\" must be a number");
+        co_return ReportPage<InventoryTransactionRecord>{records, 1, 1, records.isEmpty() ? 0 : int(records.size()) + 40};
     }
+    bool failing = false;
     QList<InventoryTransactionFilter> filters;
     QList<InventoryTransactionRecord> records;
 };
@@ -304,6 +307,25 @@ TEST(InventoryTransactionsTabTest, FiguresChipsAndTheAppliedFilter)
     ASSERT_TRUE(settled(3));
     EXPECT_EQ(repository->filters.at(2), InventoryTransactionFilter{});
     EXPECT_TRUE(page->findChild<QPushButton *>(tq("transactionsType_100"))->isChecked());
+
+    const auto shoot = [&page](const char *name) {
+        for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+            page->resize(size);
+            QCoreApplication::processEvents();
+            testing::saveScreenshot(page.get(), tq("reports_transactions_%1_%2x%3").arg(tq(name)).arg(size.width()).arg(size.height()));
+        }
+    };
+    repository->failing = true;
+    QTest::mouseClick(page->findChild<QPushButton *>(tq("transactionsApply")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return repository->filters.size() == 4 && cubit->state().status == ReportStatus::error; }));
+    EXPECT_TRUE(page->findChild<QWidget *>(tq("transactionsError"))->isVisible());
+    shoot("failed");
+    repository->failing = false;
+    repository->records.clear();
+    QTest::mouseClick(page->findChild<QPushButton *>(tq("transactionsRetry")), Qt::LeftButton);
+    ASSERT_TRUE(settled(5));
+    EXPECT_TRUE(page->findChild<QWidget *>(tq("transactionsEmpty"))->isVisible());
+    shoot("empty");
     page.reset();
     Preferences::setShared(nullptr);
 }

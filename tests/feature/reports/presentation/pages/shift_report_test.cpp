@@ -42,7 +42,7 @@ namespace {
 QString sq(const char *text) { return QString::fromUtf8(text); }
 QJsonObject shiftJson(const char *text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
 
-ShiftReportRecord shiftRow(const char *id, const char *opened, std::optional<const char *> closed, double variance)
+ShiftReportRecord shiftRow(const char *id, const char *opened, const char *closed, double variance)
 {
     ShiftReportRecord r;
     r.shiftId = sq(id);
@@ -53,7 +53,7 @@ ShiftReportRecord shiftRow(const char *id, const char *opened, std::optional<con
     r.status = closed ? sq("closed") : sq("open");
     r.openedAt = sq(opened);
     if (closed)
-        r.closedAt = sq(*closed);
+        r.closedAt = sq(closed);
     r.openingFloat = 50;
     r.cashSales = 120.5;
     r.expectedCash = 170.5;
@@ -92,7 +92,7 @@ TEST(ShiftReportRecords, ReadStrictlyAndSendTheFilterInOrder)
     ShiftReportFilter all{ShiftStatusFilter::all, sq("2025-03-03"), sq("2025-03-09"), 4, 20};
     EXPECT_EQ(query(all), "page=4&limit=20&status=all&date_from=2025-03-03&date_to=2025-03-09&tz=+07:00");
     EXPECT_EQ(all.withPage(2), (ShiftReportFilter{ShiftStatusFilter::all, sq("2025-03-03"), sq("2025-03-09"), 2, 20}));
-    EXPECT_EQ(query(ShiftReportFilter{ShiftStatusFilter::open, std::nullopt, sq("2025-03-09")}),
+    EXPECT_EQ(query(ShiftReportFilter{ShiftStatusFilter::open, std::nullopt, sq("2025-03-09"), 1, 20}),
               "page=1&limit=20&status=open&date_to=2025-03-09&tz=+07:00");
 }
 
@@ -121,13 +121,13 @@ TEST(ShiftReportView, VarianceTimesAndTheDetailLines)
     EXPECT_EQ(reportRangeLabel(std::nullopt), t("reports.common.all_dates"));
 
     // The sheet: no sign and no colour on the variance, "—" for a shift still open.
-    const ShiftReportRecord open = shiftRow("s1", "2025-03-01T01:00:00Z", std::nullopt, 12.5);
+    const ShiftReportRecord open = shiftRow("s1", "2025-03-01T01:00:00Z", nullptr, 12.5);
     const QList<ShiftDetailLine> lines = shiftDetailLines(open);
     ASSERT_EQ(lines.size(), 14);
     EXPECT_EQ(lines.at(1), (ShiftDetailLine{t("reports.shifts.closed"), sq("—")}));
     EXPECT_EQ(lines.at(7), (ShiftDetailLine{t("reports.shifts.col_variance"), sq("$12.50"), true}));
     EXPECT_EQ(lines.at(13), (ShiftDetailLine{t("reports.shifts.col_revenue"), sq("$200.00"), true}));
-    EXPECT_EQ(shiftDetailLines(shiftRow("s2", "x", sq("y"), -3)).at(7).value, sq("$-3.00"));
+    EXPECT_EQ(shiftDetailLines(shiftRow("s2", "x", "y", -3)).at(7).value, sq("$-3.00"));
     // The table's time column shows the opening time of a shift still open.
     EXPECT_EQ(shiftTableCell(open, 2).text, shiftTimeText(open.openedAt));
     ShiftReportRecord nameless = open;
@@ -157,10 +157,10 @@ private:
 
 TEST_F(ShiftExportTest, DaySheetsFollowTheTimeAsSentAndRowsKeepTheirKinds)
 {
-    const QList<ShiftReportRecord> records{shiftRow("a", "2025-03-01T10:00:00Z", sq("2025-03-01T18:30:00Z"), 12.5),
-                                           shiftRow("b", "2025-02-28T08:00:00+07:00", std::nullopt, 0),
-                                           shiftRow("c", "", std::nullopt, -3),
-                                           shiftRow("d", "2025-03-01T02:00:00Z", sq("2025-03-01T09:00:00Z"), -3)};
+    const QList<ShiftReportRecord> records{shiftRow("a", "2025-03-01T10:00:00Z", "2025-03-01T18:30:00Z", 12.5),
+                                           shiftRow("b", "2025-02-28T08:00:00+07:00", nullptr, 0),
+                                           shiftRow("c", "", nullptr, -3),
+                                           shiftRow("d", "2025-03-01T02:00:00Z", "2025-03-01T09:00:00Z", -3)};
     const QList<QStringList> rows = DataExportService::shiftTextRows(records);
     EXPECT_EQ(DataExportService::shiftHeaders().size(), 17);
     EXPECT_EQ(rows.at(0), (QStringList{sq("a"), sq("Counter 1 · បញ្ជរ ១"), sq("សុខា ចាន់"), sq("closed"),
@@ -246,10 +246,10 @@ TEST_F(ShiftReportDataTest, ClosedShiftsComeTwentyAtATimeAndTheFilterReachesTheS
     EXPECT_TRUE(nameless);
     EXPECT_TRUE(khmer);
 
-    testing::await(cubit->applyFilter(ShiftReportFilter{ShiftStatusFilter::open}));
+    testing::await(cubit->applyFilter(ShiftReportFilter{ShiftStatusFilter::open, std::nullopt, std::nullopt, 1, 20}));
     EXPECT_EQ(cubit->state().records.size(), 2);
     const QDate today = QDate::currentDate();
-    ShiftReportFilter week{ShiftStatusFilter::all, today.addDays(-6).toString(Qt::ISODate), today.toString(Qt::ISODate)};
+    ShiftReportFilter week{ShiftStatusFilter::all, today.addDays(-6).toString(Qt::ISODate), today.toString(Qt::ISODate), 1, 20};
     testing::await(cubit->applyFilter(week.withPage(3)));
     EXPECT_EQ(lastQuery(), "page=1&limit=20&status=all&date_from=" + week.dateFrom->toStdString() + "&date_to=" +
                                week.dateTo->toStdString() + "&tz=%2B07%3A00");
@@ -294,7 +294,7 @@ public:
             throw json::JsonReadError("field \"cash_variance\" must be a number");
         ReportPage<ShiftReportRecord> page{{}, filter.page, none ? 1 : 3, none ? 0 : 45};
         for (int i = 0; i < (none ? 0 : filter.page < 3 ? 20 : 5); ++i) {
-            ShiftReportRecord r = shiftRow("s", "2025-03-01T01:00:00Z", sq("2025-03-01T09:00:00Z"), i % 2 ? -1.0 : 1.5);
+            ShiftReportRecord r = shiftRow("s", "2025-03-01T01:00:00Z", "2025-03-01T09:00:00Z", i % 2 ? -1.0 : 1.5);
             r.shiftId = sq("s%1").arg(filter.page * 100 + i);
             if (i == 1)
                 r.terminalName.reset();
@@ -490,7 +490,7 @@ TEST_F(ShiftReportTabTest, AFailedPageKeepsTheRowsAndRetryAsksTheFilterTheBarSho
     repository->failing = true;
     click("shiftsApply");
     ASSERT_TRUE(settled(4));
-    const ShiftReportFilter chosen{ShiftStatusFilter::all, sq("2025-03-03"), sq("2025-03-09")};
+    const ShiftReportFilter chosen{ShiftStatusFilter::all, sq("2025-03-03"), sq("2025-03-09"), 1, 20};
     EXPECT_EQ(repository->filters.at(3), chosen);
     auto *retry = find<QPushButton>("errorViewRetry");
     ASSERT_NE(retry, nullptr);
