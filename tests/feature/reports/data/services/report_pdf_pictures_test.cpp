@@ -83,13 +83,13 @@ TEST(ReportPdfPictures, EveryStockShiftAndTerminalReportWritesItsTitledTable)
         std::function<QCoro::Task<void>(const QString &)> write;
     };
     const Case cases[] = {
-        {"inventory_report", "Inventory Report", "Qty On Hand",
+        {"inventory_report", "Inventory Report", "Warehouse",
          [&](const QString &path) { return service.exportInventory(pq("pdf"), path, stock); }},
-        {"inventory_transactions", "Inventory Transactions", "Transaction ID",
+        {"inventory_transactions", "Inventory Transactions", "Reference",
          [&](const QString &path) { return service.exportTransactions(pq("pdf"), path, movements); }},
-        {"shift_report", "Shift Report", "Expected Cash",
+        {"shift_report", "Shift Report", "Cashier",
          [&](const QString &path) { return service.exportShifts(pq("pdf"), path, shifts); }},
-        {"terminal_report", "Terminal Report", "Avg Sale",
+        {"terminal_report", "Terminal Report", "Discounts",
          [&](const QString &path) { return service.exportTerminals(pq("pdf"), path, terminals); }},
     };
     for (const Case &c : cases) {

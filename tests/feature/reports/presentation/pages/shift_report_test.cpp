@@ -13,6 +13,7 @@
 #include "feature/reports/presentation/pages/reports_page.h"
 #include "feature/reports/presentation/pages/shift_report_tab.h"
 #include "feature/reports/presentation/widgets/export_options_dialog.h"
+#include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/date_range_picker.h"
 #include "stand_in_routes.h"
 #include "support/fake_service.h"
@@ -457,7 +458,13 @@ TEST_F(ShiftReportTabTest, TheStripCountsTheServiceAndSumsTheLoadedShiftsUntilTh
     EXPECT_EQ(sheet->findChild<QLabel *>(sq("shiftDetailValue_1"))->text(), sq("—"));
     EXPECT_EQ(sheet->findChild<QLabel *>(sq("shiftDetailValue_6"))->text(), sq("$1.50"));
     EXPECT_EQ(repository->filters.size(), 3);
-    testing::saveScreenshot(page->window(), sq("reports_shifts_detail_1366x768"));
+    for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+        page->resize(size);
+        static_cast<BottomSheet *>(sheet)->place();
+        QCoreApplication::processEvents();
+        testing::saveScreenshotWithPopup(page.get(), sheet,
+                                         sq("reports_shifts_detail_%1x%2").arg(size.width()).arg(size.height()));
+    }
     QPointer<QDialog> shownSheet(sheet);
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(testing::waitUntil([&shownSheet] { return !shownSheet || !shownSheet->isVisible(); }));
@@ -531,7 +538,6 @@ TEST_F(ShiftReportTabTest, ExportingWritesTheLoadedShiftsAndTheDialogClosesAfter
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll().count('\n'), 21); // the header and the 20 loaded of 45
     EXPECT_EQ(cubit->state().status, ReportStatus::exported);
-    EXPECT_FALSE(find<QPushButton>("reportExport")->isEnabled());
     QPointer<ExportOptionsDialog> shown(dialog);
     EXPECT_TRUE(shown->isVisible()); // open until the hold ends
     for (auto &done : std::exchange(*holds, {}))

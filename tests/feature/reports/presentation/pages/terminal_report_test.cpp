@@ -293,9 +293,9 @@ TEST_F(TerminalReportTabTest, FiftyCardsOfSixtyWithTheirChipsAndNoLoadMore)
         pills.append(pill->text());
     EXPECT_EQ(pills, (QStringList{t("reports.shifts.col_cash") + tmq("  $6.00"), t("reports.shifts.card_sales") + tmq("  $2.00"),
                                   t("reports.shifts.qr_sales") + tmq("  $2.50")}));
+    shoot("loaded");
     EXPECT_EQ(cards.at(1)->geometry().top() - cards.at(0)->geometry().bottom() - 1, 10);
     EXPECT_EQ(cards.at(0)->geometry().left(), 12);
-    shoot("loaded");
 }
 
 TEST_F(TerminalReportTabTest, AfterAFailedApplyRetryAsksTheRangeTheBarShows)
