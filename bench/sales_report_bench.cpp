@@ -100,6 +100,11 @@ public:
     // The sales tab asks for nothing else.
     QCoro::Task<zv::FinancialReport> getFinancialReport(zv::FinancialReportFilter) override { co_return {}; }
     QCoro::Task<zv::FinancialComparison> getFinancialComparison(zv::FinancialReportFilter) override { co_return {}; }
+    QCoro::Task<zv::ReportPage<zv::ShiftReportRecord>> getShiftReport(zv::ShiftReportFilter) override { co_return {}; }
+    QCoro::Task<zv::ReportPage<zv::TerminalReportRecord>> getTerminalReport(zv::TerminalReportFilter) override
+    {
+        co_return {};
+    }
     QCoro::Task<zv::ReportPage<zv::InventoryReportRecord>> getInventoryReport(zv::InventoryReportFilter) override
     {
         co_return {};

@@ -72,6 +72,8 @@
 #include "feature/reports/presentation/cubit/inventory_report_cubit.h"
 #include "feature/reports/presentation/cubit/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/cubit/sales_report_cubit.h"
+#include "feature/reports/presentation/cubit/shift_report_cubit.h"
+#include "feature/reports/presentation/cubit/terminal_report_cubit.h"
 #include "feature/seller/data/repositories/purchase_repository_impl.h"
 #include "feature/seller/data/repositories/seller_repository_impl.h"
 #include "feature/streak/data/repositories/streak_admin_repository_impl.h"
@@ -293,6 +295,12 @@ void registerFeatures(ServiceLocator &locator)
     locator.registerFactory<InventoryTransactionsCubit>([&locator] {
         return std::make_shared<InventoryTransactionsCubit>(locator.get<ReportsRepository>(),
                                                             locator.get<DataExportService>());
+    });
+    locator.registerFactory<ShiftReportCubit>([&locator] {
+        return std::make_shared<ShiftReportCubit>(locator.get<ReportsRepository>(), locator.get<DataExportService>());
+    });
+    locator.registerFactory<TerminalReportCubit>([&locator] {
+        return std::make_shared<TerminalReportCubit>(locator.get<ReportsRepository>(), locator.get<DataExportService>());
     });
 }
 

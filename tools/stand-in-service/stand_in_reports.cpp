@@ -437,8 +437,172 @@ QJsonArray seedTransactionLines(const QDateTime &now)
     return lines;
 }
 
+const char *const kReportTerminalNames[] = {
+    "Counter 1 · បញ្ជរ ១", "Counter 2", "Back office · ការិយាល័យក្រោយ", "Express lane · ផ្លូវរហ័ស",
+    "Counter 3 · បញ្ជរ ៣", "Counter 4 · បញ្ជរ ៤", "Drive-through", "Café bar · បារកាហ្វេ", "Bakery corner · ជ្រុងនំ",
+    "Pharmacy desk · តុឱសថ", "Self checkout 1", "Self checkout 2", "Kiosk Riverside · តូបមាត់ទន្លេ",
+    "Kiosk Toul Kork · តូបទួលគោក", "Mobile till Sokha", "Mobile till Dara · តារា", "Event stand",
+    "Market stall Phsar Thmey · ផ្សារធំថ្មី", "Returns desk · តុប្តូរទំនិញ", "Night counter · បញ្ជរយប់"};
+const char *const kReportCashiers[] = {"សុខា ចាន់", "Dara Keo", "ស្រីពៅ លី", "Vanna Sok", "Bopha Chea", "ពិសី ហេង"};
+
+QString reportTerminalId(int n) { return QStringLiteral("66a0%1").arg(n + 1, 20, 10, QLatin1Char('0')); }
+
+// A terminal's name: the first twenty as the store calls its tills, then numbered lanes.
+QString reportTerminalName(int n)
+{
+    if (n < int(std::size(kReportTerminalNames)))
+        return QString::fromUtf8(kReportTerminalNames[n]);
+    return n % 2 == 0 ? QStringLiteral("Lane %1").arg(n + 1) : QStringLiteral("Lane %1 · ផ្លូវ %1").arg(n + 1);
+}
+
+// The local day of a time text in the asked zone, or an empty text when it does not parse.
+QString reportLocalDay(const QString &iso, int offset)
+{
+    const QDateTime at = QDateTime::fromString(iso, Qt::ISODate);
+    return at.isValid() ? at.toOffsetFromUtc(offset).date().toString(Qt::ISODate) : QString();
+}
+
+// 45 closed shifts over the last three weeks and two still open, newest first, on the first
+// terminals and the store's cashiers. One lost its terminal's name; variances up, down and none.
+QJsonArray seedReportShifts(const QDateTime &now)
+{
+    QJsonArray shifts;
+    for (int i = 0; i < 47; ++i) {
+        const bool open = i < 2;
+        const int terminal = i % 6;
+        const QDateTime opened = open ? now.addSecs(-3600 * (2 + i * 3)) : now.addSecs(-qint64(i) * 11 * 3600 - 9 * 3600);
+        const QDateTime closed = opened.addSecs(8 * 3600 + (i % 4) * 900);
+        const qint64 sales = 12 + (i * 7) % 40;
+        const double cash = reportCents(sales * (3.4 + (i % 5) * 0.85));
+        const double card = reportCents(i % 3 == 0 ? 0 : sales * 1.15);
+        const double qr = reportCents(sales * (0.9 + (i % 4) * 0.6));
+        const double other = i % 9 == 4 ? 6.5 : 0.0;
+        const double discounts = reportCents((cash + card + qr) * (i % 4 == 1 ? 0.05 : 0.0));
+        const double tax = reportCents((cash + card + qr - discounts) * 0.1);
+        const double opening = i % 2 == 0 ? 50.0 : 100.0;
+        const double expected = reportCents(opening + cash);
+        const double variances[] = {0, 0, -3, 0, 12.5, 0, -0.75, 0, 2.25, 0};
+        const double variance = open ? 0.0 : variances[i % int(std::size(variances))];
+        QJsonObject shift{{QStringLiteral("shift_id"), QStringLiteral("66c1%1").arg(i + 1, 20, 10, QLatin1Char('0'))},
+                          {QStringLiteral("store_id"), QStringLiteral("65a000000000000000000001")},
+                          {QStringLiteral("terminal_id"), reportTerminalId(terminal)},
+                          {QStringLiteral("cashier_id"), QStringLiteral("65b0%1").arg(i % 6 + 1, 20, 10, QLatin1Char('0'))},
+                          {QStringLiteral("cashier_name"), QString::fromUtf8(kReportCashiers[i % int(std::size(kReportCashiers))])},
+                          {QStringLiteral("status"), open ? QStringLiteral("open") : QStringLiteral("closed")},
+                          {QStringLiteral("opened_at"), opened.toUTC().toString(Qt::ISODate)},
+                          {QStringLiteral("closed_at"), open ? QJsonValue() : QJsonValue(closed.toUTC().toString(Qt::ISODate))},
+                          {QStringLiteral("opening_float"), opening},
+                          {QStringLiteral("expected_cash"), open ? QJsonValue() : QJsonValue(expected)},
+                          {QStringLiteral("closing_cash"), open ? QJsonValue() : QJsonValue(reportCents(expected + variance))},
+                          {QStringLiteral("cash_variance"), open ? QJsonValue() : QJsonValue(variance)},
+                          {QStringLiteral("sales_count"), sales},
+                          {QStringLiteral("total_revenue"), reportCents(cash + card + qr + other)},
+                          {QStringLiteral("cash_sales"), cash},
+                          {QStringLiteral("card_sales"), card},
+                          {QStringLiteral("qr_sales"), qr},
+                          {QStringLiteral("other_sales"), other},
+                          {QStringLiteral("total_discounts"), discounts},
+                          {QStringLiteral("total_tax"), tax}};
+        if (i != 17)
+            shift.insert(QStringLiteral("terminal_name"), reportTerminalName(terminal));
+        shifts.append(shift);
+    }
+    return shifts;
+}
+
+// 60 terminals, their takings made up day by day over the last 90 days so that a range sums
+// only its days. Statuses as different services write them: "active", "Active", "inactive",
+// none; some codes empty.
+struct ReportTerminalSeed {
+    QDate today;
+    int count = 60;
+
+    double salesOn(int terminal, int daysAgo) const
+    {
+        if (terminal % 9 == 2 && daysAgo % 5 != 0)
+            return 0; // an inactive till sells now and then
+        return (terminal * 7 + daysAgo * 3) % 9;
+    }
+    QJsonObject terminal(int n, const QDate &from, const QDate &to) const
+    {
+        qint64 sales = 0, shifts = 0;
+        double cash = 0, card = 0, qr = 0, other = 0;
+        for (int ago = 0; ago < 90; ++ago) {
+            const QDate day = today.addDays(-ago);
+            if ((from.isValid() && day < from) || (to.isValid() && day > to))
+                continue;
+            const double sold = salesOn(n, ago);
+            if (sold <= 0)
+                continue;
+            const double ticket = 4.5 + ((n + ago) % 7) * 1.25;
+            sales += qint64(sold);
+            shifts += 1;
+            cash += sold * ticket * 0.55;
+            card += (n % 4 == 3 ? 0.0 : sold * ticket * 0.15);
+            qr += sold * ticket * (n % 4 == 3 ? 0.45 : 0.3);
+            other += ago % 17 == 0 ? 2.0 : 0.0;
+        }
+        const double revenue = reportCents(cash + card + qr + other);
+        QJsonObject row{{QStringLiteral("terminal_id"), reportTerminalId(n)},
+                        {QStringLiteral("sales_count"), sales},
+                        {QStringLiteral("total_revenue"), revenue},
+                        {QStringLiteral("average_sale"), sales ? reportCents(revenue / double(sales)) : 0.0},
+                        {QStringLiteral("cash_sales"), reportCents(cash)},
+                        {QStringLiteral("card_sales"), reportCents(card)},
+                        {QStringLiteral("qr_sales"), reportCents(qr)},
+                        {QStringLiteral("other_sales"), reportCents(other)},
+                        {QStringLiteral("total_discounts"), reportCents(revenue * 0.03)},
+                        {QStringLiteral("total_tax"), reportCents(revenue * 0.09)},
+                        {QStringLiteral("shifts_count"), shifts},
+                        {QStringLiteral("last_seen_at"), QDateTime(today, QTime(8 + n % 10, 15)).toUTC().toString(Qt::ISODate)}};
+        if (n != 23)
+            row.insert(QStringLiteral("terminal_name"), reportTerminalName(n));
+        row.insert(QStringLiteral("terminal_code"),
+                   n % 11 == 5 ? QString() : QStringLiteral("T%1").arg(n + 1, 2, 10, QLatin1Char('0')));
+        if (n % 13 != 7)
+            row.insert(QStringLiteral("status"), n % 9 == 2 ? QStringLiteral("inactive")
+                                                 : n % 10 == 6 ? QStringLiteral("Active")
+                                                               : QStringLiteral("active"));
+        return row;
+    }
+};
+
 void installReportRoutes(zv::testing::FakeService &service)
 {
+    auto shifts = std::make_shared<QJsonArray>(seedReportShifts(QDateTime::currentDateTime()));
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/shifts"), [shifts](const FakeRequest &request) {
+        const int offset = reportOffsetSeconds(request.queryValue(QStringLiteral("tz")));
+        const QString status = request.queryValue(QStringLiteral("status"));
+        const QString from = request.queryValue(QStringLiteral("date_from"));
+        const QString to = request.queryValue(QStringLiteral("date_to"));
+        QJsonArray rows;
+        for (const QJsonValue &value : *shifts) {
+            const QJsonObject shift = value.toObject();
+            if ((status == QLatin1String("open") || status == QLatin1String("closed")) &&
+                shift.value(QStringLiteral("status")).toString() != status)
+                continue;
+            if (!from.isEmpty() || !to.isEmpty()) {
+                // A shift counts on the day it closed, an open one on the day it opened.
+                const QJsonValue closed = shift.value(QStringLiteral("closed_at"));
+                const QString day = reportLocalDay(
+                    closed.isString() ? closed.toString() : shift.value(QStringLiteral("opened_at")).toString(), offset);
+                if (day.isEmpty() || (!from.isEmpty() && day < from) || (!to.isEmpty() && day > to))
+                    continue;
+            }
+            rows.append(shift);
+        }
+        return FakeResponse::body(200, reportPageAnswer(rows, request));
+    });
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/terminals"), [](const FakeRequest &request) {
+        const int offset = reportOffsetSeconds(request.queryValue(QStringLiteral("tz")));
+        ReportTerminalSeed seed{QDateTime::currentDateTimeUtc().toOffsetFromUtc(offset).date()};
+        const QDate from = QDate::fromString(request.queryValue(QStringLiteral("date_from")), Qt::ISODate);
+        const QDate to = QDate::fromString(request.queryValue(QStringLiteral("date_to")), Qt::ISODate);
+        QJsonArray rows;
+        for (int n = 0; n < seed.count; ++n)
+            rows.append(seed.terminal(n, from, to));
+        return FakeResponse::body(200, reportPageAnswer(rows, request));
+    });
     auto movements = std::make_shared<QJsonArray>(seedTransactionLines(QDateTime::currentDateTime()));
     service.onHandler(QStringLiteral("GET"), QStringLiteral("reports/inventory/transactions"),
                       [movements](const FakeRequest &request) {

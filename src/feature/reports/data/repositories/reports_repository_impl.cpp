@@ -97,4 +97,18 @@ ReportsRepositoryImpl::getInventoryTransactionsReport(InventoryTransactionFilter
     co_return reportPageOf(std::move(response), filter.page);
 }
 
+QCoro::Task<ReportPage<ShiftReportRecord>> ReportsRepositoryImpl::getShiftReport(ShiftReportFilter filter)
+{
+    auto response = co_await m_client->getOrdered<QList<ShiftReportRecord>>(
+        QStringLiteral("reports/shifts"), filter.toQueryParams(m_tzOffset()), &reportRecordsOf<ShiftReportRecord>);
+    co_return reportPageOf(std::move(response), filter.page);
+}
+
+QCoro::Task<ReportPage<TerminalReportRecord>> ReportsRepositoryImpl::getTerminalReport(TerminalReportFilter filter)
+{
+    auto response = co_await m_client->getOrdered<QList<TerminalReportRecord>>(
+        QStringLiteral("reports/terminals"), filter.toQueryParams(m_tzOffset()), &reportRecordsOf<TerminalReportRecord>);
+    co_return reportPageOf(std::move(response), filter.page);
+}
+
 } // namespace zv

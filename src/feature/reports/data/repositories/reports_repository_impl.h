@@ -22,6 +22,8 @@ public:
     QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter filter) override;
     QCoro::Task<ReportPage<InventoryTransactionRecord>>
     getInventoryTransactionsReport(InventoryTransactionFilter filter) override;
+    QCoro::Task<ReportPage<ShiftReportRecord>> getShiftReport(ShiftReportFilter filter) override;
+    QCoro::Task<ReportPage<TerminalReportRecord>> getTerminalReport(TerminalReportFilter filter) override;
 
 private:
     std::shared_ptr<ApiClient> m_client;

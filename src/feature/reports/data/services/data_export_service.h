@@ -25,6 +25,8 @@ struct InventoryTransactionRecord;
 struct SalesFinancialSummary;
 struct SalesReportFilter;
 struct SalesReportRecord;
+struct ShiftReportRecord;
+struct TerminalReportRecord;
 
 // The fonts of the report PDFs, as families registered with the font database.
 struct ReportPdfFonts {
@@ -103,6 +105,20 @@ public:
     static QStringList transactionHeaders();
     static QList<QStringList> transactionTextRows(const QList<InventoryTransactionRecord> &records);
     static QList<XlsxSheet> transactionSheets(std::shared_ptr<const QList<InventoryTransactionRecord>> records);
+
+    // The loaded shifts: "xlsx" a "Summary" sheet and one sheet per day of the closing time as
+    // sent (the opening time while open); any other format the generic table "Shift Report".
+    QCoro::Task<void> exportShifts(QString format, QString path, QList<ShiftReportRecord> records);
+    static QStringList shiftHeaders();
+    static QList<QStringList> shiftTextRows(const QList<ShiftReportRecord> &records);
+    static QList<XlsxSheet> shiftSheets(std::shared_ptr<const QList<ShiftReportRecord>> records);
+
+    // The loaded terminals: "xlsx" one "Terminals" sheet with typed numbers; any other format
+    // the generic table titled "Terminal Report".
+    QCoro::Task<void> exportTerminals(QString format, QString path, QList<TerminalReportRecord> records);
+    static QStringList terminalHeaders();
+    static QList<QStringList> terminalTextRows(const QList<TerminalReportRecord> &records);
+    static XlsxSheet terminalSheet(std::shared_ptr<const QList<TerminalReportRecord>> records);
 
     static QString shortDate(const QString &dateText);
     static QString dayKey(const QString &dateText);

@@ -6,6 +6,8 @@
 #include "feature/reports/domain/entities/report_page.h"
 #include "feature/reports/domain/entities/sales_report_filter.h"
 #include "feature/reports/domain/entities/sales_report_record.h"
+#include "feature/reports/domain/entities/shift_report.h"
+#include "feature/reports/domain/entities/terminal_report.h"
 
 namespace QCoro {
 template <typename T> class Task;
@@ -26,6 +28,9 @@ public:
     virtual QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter filter) = 0;
     virtual QCoro::Task<ReportPage<InventoryTransactionRecord>>
     getInventoryTransactionsReport(InventoryTransactionFilter filter) = 0;
+    virtual QCoro::Task<ReportPage<ShiftReportRecord>> getShiftReport(ShiftReportFilter filter) = 0;
+    // One page of up to 50 terminals; nothing asks for a second.
+    virtual QCoro::Task<ReportPage<TerminalReportRecord>> getTerminalReport(TerminalReportFilter filter) = 0;
 };
 
 } // namespace zv

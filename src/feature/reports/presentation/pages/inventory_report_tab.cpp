@@ -53,7 +53,8 @@ QWidget *inventoryCentred(const char *name, const QString &icon, const QColor &c
 
 QList<ReportColumn> inventoryTableColumns()
 {
-    return {{t("reports.inventory.col_product")},       {t("reports.inventory.col_code")},
+    // The product's name wraps onto two lines at most 200 wide, then ends in an ellipsis.
+    return {{t("reports.inventory.col_product"), false, 200}, {t("reports.inventory.col_code")},
             {t("reports.inventory.col_sku")},           {t("reports.inventory.col_warehouse")},
             {t("reports.inventory.col_on_hand"), true}, {t("reports.inventory.col_reserved"), true},
             {t("reports.inventory.col_incoming"), true}, {t("reports.inventory.col_available"), true},

@@ -459,7 +459,7 @@ void InventoryTransactionsTab::Parts::openExport()
         if (holder)
             co_await holder->exportData(path, exportFormatName(format));
     };
-    auto *dialog = new ExportOptionsDialog(QStringLiteral("transactions_report"), action, context.exportLocation, self);
+    auto *dialog = new ExportOptionsDialog(QStringLiteral("inventory_transactions"), action, context.exportLocation, self);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto run = [](QPointer<InventoryTransactionsTab> tab, QDialog *shownDialog, bool *open) -> QCoro::Task<> {
         co_await openDialog(shownDialog);

@@ -8,6 +8,8 @@
 #include "feature/reports/presentation/pages/inventory_transactions_tab.h"
 #include "feature/reports/presentation/pages/reports_page.h"
 #include "feature/reports/presentation/pages/sales_report_tab.h"
+#include "feature/reports/presentation/pages/shift_report_tab.h"
+#include "feature/reports/presentation/pages/terminal_report_tab.h"
 #include "shared/widgets/date_range_picker.h"
 
 #include <QDate>
@@ -20,6 +22,8 @@ void registerReportTabs()
 {
     registerFinancialReportTab(ReportTabRegistry::shared());
     registerSalesReportTab(ReportTabRegistry::shared());
+    registerShiftReportTab(ReportTabRegistry::shared());
+    registerTerminalReportTab(ReportTabRegistry::shared());
     registerInventoryReportTab(ReportTabRegistry::shared());
     registerInventoryTransactionsTab(ReportTabRegistry::shared());
 }

@@ -111,10 +111,10 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::FontRole: {
         const ReportCell c = cell(index.row(), index.column());
-        if (!c.bold && !c.medium)
+        if (!c.bold && !c.medium && !c.semiBold)
             return {};
         QFont f;
-        f.setWeight(c.bold ? QFont::Bold : QFont::Medium);
+        f.setWeight(c.bold ? QFont::Bold : c.semiBold ? QFont::DemiBold : QFont::Medium);
         return f;
     }
     case kindRole: return int(cell(index.row(), index.column()).kind);
@@ -182,7 +182,7 @@ void ReportTableView::fitColumns()
             const int extra = cell.kind == ReportCellKind::text ? 20 : 36;
             w = std::max(w, (cell.bold ? bold : metrics).horizontalAdvance(cell.text) + extra);
         }
-        m_natural.append(std::min(w, reportTableMaxColumn));
+        m_natural.append(std::min(w, columnCap(c)));
     }
     const int available = viewport()->width();
     int sum = 0;
@@ -191,12 +191,18 @@ void ReportTableView::fitColumns()
     const int spare = sum > 0 && sum < available ? available - sum : 0;
     int given = 0;
     for (int c = 0; c < m_natural.size(); ++c) {
-        int w = m_natural.at(c) + (sum > 0 ? int(qint64(spare) * m_natural.at(c) / sum) : 0);
+        int w = std::min(m_natural.at(c) + (sum > 0 ? int(qint64(spare) * m_natural.at(c) / sum) : 0), columnCap(c));
         if (c + 1 == m_natural.size() && spare > 0)
             w = std::max(m_natural.at(c), available - given);
         setColumnWidth(c, w);
         given += w;
     }
+}
+
+int ReportTableView::columnCap(int column) const
+{
+    const int cap = m_model->column(column).maxWidth;
+    return cap > 0 ? cap : reportTableMaxColumn;
 }
 
 void ReportTableView::resizeEvent(QResizeEvent *event)

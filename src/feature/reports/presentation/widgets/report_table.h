@@ -29,6 +29,7 @@ struct ReportCell {
     std::optional<QColor> color;
     bool bold = false;
     bool medium = false;
+    bool semiBold = false;
     ReportTone tone = ReportTone::grey; // of a `badge` cell
 
     static ReportCell ofBadge(const ReportBadgeLook &look)
@@ -40,10 +41,14 @@ struct ReportCell {
 };
 
 struct ReportColumn {
-    ReportColumn(QString columnHeading, bool isNumeric = false) : heading(std::move(columnHeading)), numeric(isNumeric) {}
+    ReportColumn(QString columnHeading, bool isNumeric = false, int widthCap = 0)
+        : heading(std::move(columnHeading)), numeric(isNumeric), maxWidth(widthCap)
+    {
+    }
 
     QString heading;
     bool numeric = false;
+    int maxWidth = 0; // 0: the table's own cap; a capped column wraps onto its second line
 };
 
 // The rows of a report table, each cell asked for when it is shown, so a long report costs
@@ -58,6 +63,7 @@ public:
     explicit ReportTableModel(QList<ReportColumn> columns, QObject *parent = nullptr);
     void setRows(int rowCount, CellOf cellOf);
     ReportCell cell(int row, int column) const;
+    const ReportColumn &column(int index) const { return m_columns.at(index); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -87,6 +93,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int columnCap(int column) const;
+
     ReportTableModel *m_model;
     QList<int> m_natural;
 };

@@ -157,6 +157,15 @@ void ReportBadge::paintEvent(QPaintEvent *)
     painter.drawText(box, Qt::AlignCenter, m_look.text);
 }
 
+QString reportRangeLabel(const std::optional<DateRange> &range)
+{
+    if (!range)
+        return t("reports.common.all_dates");
+    const QLocale english(QLocale::English);
+    return english.toString(range->first, QStringLiteral("dd MMM")) + QString::fromUtf8(" \u2013 ") +
+           english.toString(range->last, QStringLiteral("dd MMM yyyy"));
+}
+
 ReportSummaryChip::ReportSummaryChip(const QString &label, const QString &value, QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);

@@ -31,6 +31,9 @@ QString reportPeriodLabel(const QString &key);
 // The first and last day of the month.
 DateRange reportRangeForMonth(int year, int month);
 
+// A range button's label: "03 Mar – 09 Mar 2025", or the all-dates text without a range.
+QString reportRangeLabel(const std::optional<DateRange> &range);
+
 enum class ReportTone { green, red, orange, blue, grey, purple };
 
 struct ReportBadgeLook {

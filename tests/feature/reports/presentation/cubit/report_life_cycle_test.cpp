@@ -59,6 +59,14 @@ public:
         calls.append({filter, promise});
         co_return co_await promise->future(); // rethrows a failure set on the promise
     }
+    QCoro::Task<ReportPage<ShiftReportRecord>> getShiftReport(ShiftReportFilter) override
+    {
+        co_return ReportPage<ShiftReportRecord>{};
+    }
+    QCoro::Task<ReportPage<TerminalReportRecord>> getTerminalReport(TerminalReportFilter) override
+    {
+        co_return ReportPage<TerminalReportRecord>{};
+    }
     QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter) override { co_return FinancialReport{}; }
     QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter) override
     {

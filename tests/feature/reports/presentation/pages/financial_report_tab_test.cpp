@@ -44,6 +44,14 @@ public:
     {
         co_return ReportPage<SalesReportRecord>{};
     }
+    QCoro::Task<ReportPage<ShiftReportRecord>> getShiftReport(ShiftReportFilter) override
+    {
+        co_return ReportPage<ShiftReportRecord>{};
+    }
+    QCoro::Task<ReportPage<TerminalReportRecord>> getTerminalReport(TerminalReportFilter) override
+    {
+        co_return ReportPage<TerminalReportRecord>{};
+    }
     QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter filter) override
     {
         filters.append(filter);

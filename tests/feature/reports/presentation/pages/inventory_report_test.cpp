@@ -12,12 +12,15 @@
 #include "feature/reports/presentation/cubit/inventory_report_cubit.h"
 #include "feature/reports/presentation/pages/inventory_report_tab.h"
 #include "feature/reports/presentation/pages/reports_page.h"
+#include "feature/reports/presentation/widgets/export_options_dialog.h"
+#include "feature/reports/data/services/xlsx_test_support.h"
 #include "stand_in_routes.h"
 #include "support/fake_service.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -31,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace zv {
@@ -203,6 +207,14 @@ public:
     {
         co_return ReportPage<SalesReportRecord>{};
     }
+    QCoro::Task<ReportPage<ShiftReportRecord>> getShiftReport(ShiftReportFilter) override
+    {
+        co_return ReportPage<ShiftReportRecord>{};
+    }
+    QCoro::Task<ReportPage<TerminalReportRecord>> getTerminalReport(TerminalReportFilter) override
+    {
+        co_return ReportPage<TerminalReportRecord>{};
+    }
     QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter) override { co_return FinancialReport{}; }
     QCoro::Task<ReportPage<InventoryTransactionRecord>> getInventoryTransactionsReport(InventoryTransactionFilter) override
     {
@@ -225,6 +237,8 @@ public:
             InventoryReportRecord r;
             r.productId = iq("p%1").arg(filter.page * 100 + i);
             r.productName = i == 1 ? std::nullopt : std::optional<QString>(iq("ទឹកដោះគោ Milk %1").arg(i));
+            if (i == 3)
+                r.productName = iq("ទឹកដូងស្រស់ Fresh coconut water from Kampot, chilled, twelve bottles of 330 ml");
             r.warehouseId = iq("w1");
             r.warehouseName = iq("Riverside");
             r.quantity = 2.5;
@@ -241,6 +255,27 @@ public:
     int failOn = 0;
 };
 
+// Ends the export's hold when the test says so.
+class InventoryHold final : public ReportHoldTimer {
+public:
+    explicit InventoryHold(std::shared_ptr<QList<std::function<void()>>> pending) : m_pending(std::move(pending)) {}
+    void start(int, std::function<void()> done) override { m_pending->append(std::move(done)); }
+
+private:
+    std::shared_ptr<QList<std::function<void()>>> m_pending;
+};
+
+class InventorySaveAs final : public SaveFileDialog {
+public:
+    QCoro::Task<std::optional<QString>> ask(SaveFileRequest request) override
+    {
+        names.append(request.suggestedName);
+        co_return answer;
+    }
+    QStringList names;
+    std::optional<QString> answer;
+};
+
 class InventoryReportTabTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -251,7 +286,8 @@ protected:
         registry.registerTab(ReportTab::inventory,
                              {[this] {
                                   cubit = std::make_shared<InventoryReportCubit>(
-                                      repository, std::make_shared<DataExportService>(QString()));
+                                      repository, std::make_shared<DataExportService>(QString()),
+                                      std::make_unique<InventoryHold>(holds));
                                   return std::static_pointer_cast<StateHolder>(cubit);
                               },
                               [](StateHolder *holder, const ReportTabContext &context, QWidget *parent) -> QWidget * {
@@ -268,6 +304,7 @@ protected:
     {
         ReportTabContext context;
         context.permissions = &permissions;
+        context.exportLocation = location;
         context.today = [] { return QDate(2025, 3, 15); };
         page = std::make_unique<ReportsPage>(context, registry);
         page->resize(1366, 768);
@@ -301,6 +338,10 @@ protected:
 
     QTemporaryDir dir;
     PermissionCubit permissions{nullptr, nullptr};
+    Preferences prefs{dir.filePath(iq("p.ini"))};
+    std::shared_ptr<InventorySaveAs> saveAs = std::make_shared<InventorySaveAs>();
+    std::shared_ptr<QList<std::function<void()>>> holds = std::make_shared<QList<std::function<void()>>>();
+    std::shared_ptr<ReportExportLocationService> location = std::make_shared<ReportExportLocationService>(saveAs, &prefs);
     std::shared_ptr<InventoryTabRepository> repository = std::make_shared<InventoryTabRepository>();
     std::shared_ptr<InventoryReportCubit> cubit;
     ReportTabRegistry registry;
@@ -325,6 +366,7 @@ TEST_F(InventoryReportTabTest, TheTableTheStripAndTheLowStockSwitch)
     EXPECT_EQ(cell(1, 9), t("reports.shared.status_ok"));
     EXPECT_EQ(ReportTone(table->model()->index(1, 9).data(ReportTableModel::toneRole).toInt()), ReportTone::green);
     EXPECT_TRUE(find<QPushButton>("reportLoadMore")->isVisible());
+    EXPECT_EQ(table->columnWidth(0), 200); // a long name wraps instead of widening the column
     shoot("loaded");
 
     find<QCheckBox>("inventoryLowStock")->setChecked(true);
@@ -364,6 +406,48 @@ TEST_F(InventoryReportTabTest, AFailedFurtherPageKeepsTheRowsAndHidesTheStripAnd
     ASSERT_TRUE(settled(4));
     EXPECT_TRUE(find<QWidget>("inventoryEmpty")->isVisible());
     shoot("empty");
+}
+
+TEST_F(InventoryReportTabTest, TheExportDialogWritesTheLoadedLinesAsTypedNumbersInOneSheet)
+{
+    permissions.emit(PermissionLoaded{RolePermissionCatalogEntity{{RoleWithPermissionsEntity{
+        iq("r1"), iq("Owner"), iq("owner"), {},
+        {PermissionEntity{iq("p1"), iq("analytics.export"), iq("reports"), iq("analytics"), iq("export"), {}}}}}}});
+    open();
+    ASSERT_TRUE(settled(1));
+    saveAs->answer = dir.filePath(iq("stock"));
+    QTest::mouseClick(find<QPushButton>("reportExport"), Qt::LeftButton);
+    ExportOptionsDialog *dialog = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&dialog] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<ExportOptionsDialog *>(w); d && d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    dialog->selectFormat(ExportFormat::xlsx);
+    QPointer<ExportOptionsDialog> shown(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(iq("exportButton")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([this] { return !holds->isEmpty(); }));
+    EXPECT_TRUE(shown && shown->isVisible());
+    // The dialog closes with the holder's return to "loaded" when the hold ends.
+    for (auto &done : std::exchange(*holds, {}))
+        done();
+    ASSERT_TRUE(testing::waitUntil([&shown] { return !shown || !shown->isVisible(); }));
+    EXPECT_EQ(saveAs->names.value(0).left(16), iq("inventory_report"));
+    EXPECT_EQ(cubit->state().status, ReportStatus::loaded);
+    QFile file(dir.filePath(iq("stock.xlsx")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string workbook, sheet;
+    for (const test::XlsxEntry &entry : test::readXlsxEntries(file.readAll())) {
+        if (entry.name == "xl/workbook.xml")
+            workbook = entry.text;
+        if (entry.name == "xl/worksheets/sheet1.xml")
+            sheet = entry.text;
+    }
+    EXPECT_NE(workbook.find("name=\"Inventory\""), std::string::npos);
+    EXPECT_EQ(workbook.find("<sheet ", workbook.find("<sheet ") + 1), std::string::npos); // one sheet
+    EXPECT_NE(sheet.find("<v>2.5</v>"), std::string::npos); // not rounded as on screen
+    EXPECT_NE(sheet.find("<v>3.5</v>"), std::string::npos);
 }
 
 } // namespace

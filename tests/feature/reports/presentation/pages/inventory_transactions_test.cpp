@@ -10,12 +10,15 @@
 #include "feature/reports/data/services/data_export_service.h"
 #include "feature/reports/presentation/cubit/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/pages/inventory_transactions_tab.h"
+#include "feature/reports/data/services/report_export_location_service.h"
 #include "feature/reports/presentation/pages/reports_page.h"
+#include "feature/reports/presentation/widgets/export_options_dialog.h"
 #include "stand_in_routes.h"
 #include "support/fake_service.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -188,6 +191,14 @@ public:
     {
         co_return ReportPage<SalesReportRecord>{};
     }
+    QCoro::Task<ReportPage<ShiftReportRecord>> getShiftReport(ShiftReportFilter) override
+    {
+        co_return ReportPage<ShiftReportRecord>{};
+    }
+    QCoro::Task<ReportPage<TerminalReportRecord>> getTerminalReport(TerminalReportFilter) override
+    {
+        co_return ReportPage<TerminalReportRecord>{};
+    }
     QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter) override { co_return FinancialReport{}; }
     QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter) override
     {
@@ -200,8 +211,11 @@ public:
     QCoro::Task<ReportPage<InventoryTransactionRecord>> getInventoryTransactionsReport(InventoryTransactionFilter filter) override
     {
         filters.append(filter);
-        co_return ReportPage<InventoryTransactionRecord>{records, 1, 1, int(records.size()) + 40};
+        if (failing)
+            throw json::JsonReadError("field \"quantity\" must be a number");
+        co_return ReportPage<InventoryTransactionRecord>{records, 1, 1, records.isEmpty() ? 0 : int(records.size()) + 40};
     }
+    bool failing = false;
     QList<InventoryTransactionFilter> filters;
     QList<InventoryTransactionRecord> records;
 };
@@ -213,6 +227,16 @@ public:
         onPicked = std::move(picked);
     }
     std::function<void(DateRange)> onPicked;
+};
+
+class TransactionsTabSaveAs final : public SaveFileDialog {
+public:
+    QCoro::Task<std::optional<QString>> ask(SaveFileRequest request) override
+    {
+        names.append(request.suggestedName);
+        co_return std::nullopt; // cancelled
+    }
+    QStringList names;
 };
 
 TEST(InventoryTransactionsTabTest, FiguresChipsAndTheAppliedFilter)
@@ -240,7 +264,10 @@ TEST(InventoryTransactionsTabTest, FiguresChipsAndTheAppliedFilter)
                           }});
     PermissionCubit permissions{nullptr, nullptr};
     auto picker = std::make_shared<TransactionsTabPicker>();
+    Preferences prefs{dir.filePath(tq("p.ini"))};
+    auto saveAs = std::make_shared<TransactionsTabSaveAs>();
     ReportTabContext context;
+    context.exportLocation = std::make_shared<ReportExportLocationService>(saveAs, &prefs);
     context.permissions = &permissions;
     context.rangePicker = picker;
     context.today = [] { return QDate(2025, 3, 15); };
@@ -296,6 +323,42 @@ TEST(InventoryTransactionsTabTest, FiguresChipsAndTheAppliedFilter)
     ASSERT_TRUE(settled(3));
     EXPECT_EQ(repository->filters.at(2), InventoryTransactionFilter{});
     EXPECT_TRUE(page->findChild<QPushButton *>(tq("transactionsType_100"))->isChecked());
+
+    const auto shoot = [&page](const char *name) {
+        for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+            page->resize(size);
+            QCoreApplication::processEvents();
+            testing::saveScreenshot(page.get(), tq("reports_transactions_%1_%2x%3").arg(tq(name)).arg(size.width()).arg(size.height()));
+        }
+    };
+    // The export dialog offers the movements under their own file name.
+    permissions.emit(PermissionLoaded{RolePermissionCatalogEntity{{RoleWithPermissionsEntity{
+        tq("r1"), tq("Owner"), tq("owner"), {},
+        {PermissionEntity{tq("p1"), tq("analytics.export"), tq("reports"), tq("analytics"), tq("export"), {}}}}}}});
+    QTest::mouseClick(page->findChild<QPushButton *>(tq("reportExport")), Qt::LeftButton);
+    ExportOptionsDialog *dialog = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&dialog] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<ExportOptionsDialog *>(w); d && d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(tq("exportButton")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&saveAs] { return !saveAs->names.isEmpty(); }));
+    EXPECT_TRUE(saveAs->names.at(0).startsWith(tq("inventory_transactions_"))) << saveAs->names.at(0).toStdString();
+    QTest::mouseClick(dialog->findChild<QPushButton *>(tq("exportCancelButton")), Qt::LeftButton);
+
+    repository->failing = true;
+    QTest::mouseClick(page->findChild<QPushButton *>(tq("transactionsApply")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return repository->filters.size() == 4 && cubit->state().status == ReportStatus::error; }));
+    EXPECT_TRUE(page->findChild<QWidget *>(tq("transactionsError"))->isVisible());
+    shoot("failed");
+    repository->failing = false;
+    repository->records.clear();
+    QTest::mouseClick(page->findChild<QPushButton *>(tq("transactionsRetry")), Qt::LeftButton);
+    ASSERT_TRUE(settled(5));
+    EXPECT_TRUE(page->findChild<QWidget *>(tq("transactionsEmpty"))->isVisible());
+    shoot("empty");
     page.reset();
     Preferences::setShared(nullptr);
 }

@@ -49,6 +49,14 @@ public:
             std::rethrow_exception(failure);
         co_return ReportPage<SalesReportRecord>{records, 1, 1, total};
     }
+    QCoro::Task<ReportPage<ShiftReportRecord>> getShiftReport(ShiftReportFilter) override
+    {
+        co_return ReportPage<ShiftReportRecord>{};
+    }
+    QCoro::Task<ReportPage<TerminalReportRecord>> getTerminalReport(TerminalReportFilter) override
+    {
+        co_return ReportPage<TerminalReportRecord>{};
+    }
     QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter) override { co_return FinancialReport{}; }
     QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter) override
     {
