@@ -91,7 +91,7 @@ struct InventoryReportTab::Parts {
     bool expanded = true;
     std::shared_ptr<EasyRefreshController> refresh = std::make_shared<EasyRefreshController>();
     bool exportOpen = false;
-    const InventoryReportRecord *shownRecords = nullptr;
+    ShownReportRows<InventoryReportRecord> shownRows;
 
     QLabel *arrow = nullptr;
     QWidget *panel = nullptr;
@@ -324,13 +324,7 @@ void InventoryReportTab::Parts::render()
     } else if (s.status == ReportStatus::loaded && s.records.isEmpty()) {
         content->setCurrentWidget(emptyView);
     } else {
-        // The rows are set again only when another list of records arrives.
-        if (shownRecords != s.records.constData() || model->rowCount() != s.records.size()) {
-            const QList<InventoryReportRecord> records = s.records;
-            shownRecords = records.constData();
-            model->setRows(int(records.size()),
-                           [records](int row, int col) { return inventoryTableCell(records.at(row), col); });
-        }
+        showReportRows(*model, shownRows, s.records, s.currentPage, inventoryTableCell);
         content->setCurrentWidget(refresher);
     }
 }

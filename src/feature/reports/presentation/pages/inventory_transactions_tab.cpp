@@ -127,7 +127,7 @@ struct InventoryTransactionsTab::Parts {
     bool expanded = true;
     std::shared_ptr<EasyRefreshController> refresh = std::make_shared<EasyRefreshController>();
     bool exportOpen = false;
-    const InventoryTransactionRecord *shownRecords = nullptr;
+    ShownReportRows<InventoryTransactionRecord> shownRows;
 
     QLabel *arrow = nullptr;
     QWidget *panel = nullptr;
@@ -404,13 +404,7 @@ void InventoryTransactionsTab::Parts::render()
     } else if (s.status == ReportStatus::loaded && s.records.isEmpty()) {
         content->setCurrentWidget(emptyView);
     } else {
-        // The rows are set again only when another list of records arrives.
-        if (shownRecords != s.records.constData() || model->rowCount() != s.records.size()) {
-            const QList<InventoryTransactionRecord> records = s.records;
-            shownRecords = records.constData();
-            model->setRows(int(records.size()),
-                           [records](int row, int col) { return transactionTableCell(records.at(row), col); });
-        }
+        showReportRows(*model, shownRows, s.records, s.currentPage, transactionTableCell);
         content->setCurrentWidget(refresher);
     }
 }

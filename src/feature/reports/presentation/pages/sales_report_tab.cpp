@@ -380,7 +380,7 @@ struct SalesReportTab::Parts {
     ReportTableModel *model = nullptr;
     ReportTableView *table = nullptr;
     ReportBottomBar *bottom = nullptr;
-    const SalesReportRecord *shownRecords = nullptr;
+    ShownReportRows<SalesReportRecord> shownRows;
 
     QDate today() const { return context.today ? context.today() : QDate::currentDate(); }
     void build();
@@ -707,13 +707,7 @@ void SalesReportTab::Parts::render()
     } else if (s.status == ReportStatus::loaded && !withRecords) {
         content->setCurrentWidget(emptyView);
     } else {
-        // The table is rebuilt only when another list of records arrives.
-        if (shownRecords != s.records.constData() || model->rowCount() != s.records.size()) {
-            const QList<SalesReportRecord> records = s.records;
-            shownRecords = records.constData();
-            model->setRows(int(records.size()),
-                           [records](int row, int column) { return salesTableCell(records.at(row), column); });
-        }
+        showReportRows(*model, shownRows, s.records, s.currentPage, salesTableCell);
         content->setCurrentWidget(refresher);
     }
 }

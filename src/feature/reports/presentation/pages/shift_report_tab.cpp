@@ -177,7 +177,7 @@ struct ShiftReportTab::Parts {
     std::optional<DateRange> range;
     bool exportOpen = false;
     bool detailOpen = false;
-    const ShiftReportRecord *shownRecords = nullptr;
+    ShownReportRows<ShiftReportRecord> shownRows;
 
     QButtonGroup *statuses = nullptr;
     QPushButton *rangeButton = nullptr;
@@ -372,12 +372,7 @@ void ShiftReportTab::Parts::render()
     } else if (s.status == ReportStatus::loaded && !any) {
         content->setCurrentWidget(emptyView);
     } else {
-        if (shownRecords != s.records.constData() || model->rowCount() != s.records.size()) {
-            const QList<ShiftReportRecord> records = s.records;
-            shownRecords = records.constData();
-            model->setRows(int(records.size()),
-                           [records](int row, int col) { return shiftTableCell(records.at(row), col); });
-        }
+        showReportRows(*model, shownRows, s.records, s.currentPage, shiftTableCell);
         content->setCurrentWidget(table);
     }
 }

@@ -88,6 +88,19 @@ void ReportTableModel::setRows(int rowCount, CellOf cellOf)
     endResetModel();
 }
 
+void ReportTableModel::appendRows(int rowCount, CellOf cellOf)
+{
+    if (rowCount <= m_rows) {
+        setRows(rowCount, std::move(cellOf));
+        return;
+    }
+    beginInsertRows(QModelIndex(), m_rows, rowCount - 1);
+    m_cachedRow = m_cachedColumn = -1;
+    m_rows = rowCount;
+    m_cellOf = std::move(cellOf);
+    endInsertRows();
+}
+
 int ReportTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
 
 int ReportTableModel::columnCount(const QModelIndex &parent) const

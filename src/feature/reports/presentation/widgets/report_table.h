@@ -62,6 +62,9 @@ public:
 
     explicit ReportTableModel(QList<ReportColumn> columns, QObject *parent = nullptr);
     void setRows(int rowCount, CellOf cellOf);
+    // The rows of a next page after the shown ones, which stay as they are: the view keeps its
+    // column widths and measures nothing.
+    void appendRows(int rowCount, CellOf cellOf);
     ReportCell cell(int row, int column) const;
     const ReportColumn &column(int index) const { return m_columns.at(index); }
 
@@ -79,6 +82,30 @@ private:
     mutable int m_cachedColumn = -1;
     mutable ReportCell m_cached;
 };
+
+// What a paged report's table shows: which list of records, and of which page.
+template <class Record> struct ShownReportRows {
+    const Record *data = nullptr;
+    int page = 0;
+};
+
+// Puts a paged report's records in the table when another list arrives: a list that grew by the
+// next page is appended after the shown rows, any other list replaces them.
+template <class Record, class CellFn>
+void showReportRows(ReportTableModel &model, ShownReportRows<Record> &shown, const QList<Record> &records, int page,
+                    CellFn cellOf)
+{
+    if (shown.data == records.constData() && model.rowCount() == records.size())
+        return;
+    const bool nextPage = page == shown.page + 1 && model.rowCount() > 0 && records.size() > model.rowCount();
+    shown.data = records.constData();
+    shown.page = page;
+    ReportTableModel::CellOf cells = [records, cellOf](int row, int col) { return cellOf(records.at(row), col); };
+    if (nextPage)
+        model.appendRows(int(records.size()), std::move(cells));
+    else
+        model.setRows(int(records.size()), std::move(cells));
+}
 
 // The one table of every report tab: at least as wide as the view, scrolling sideways when
 // wider, numbers right-aligned, badges painted by its delegate (no widget per cell).

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -377,6 +378,35 @@ TEST_F(InventoryReportTabTest, TheTableTheStripAndTheLowStockSwitch)
     ASSERT_TRUE(settled(3));
     EXPECT_FALSE(find<QCheckBox>("inventoryLowStock")->isChecked());
     EXPECT_EQ(repository->filters.at(2), InventoryReportFilter{});
+}
+
+// A next page lands after the shown rows without the table starting over (its columns are not
+// measured again); another filter replaces the rows.
+TEST_F(InventoryReportTabTest, ANextPageIsAppendedAndAFilterReplacesTheRows)
+{
+    open();
+    ASSERT_TRUE(settled(1));
+    auto *table = find<ReportTableView>("reportTable");
+    ASSERT_NE(table, nullptr);
+    QAbstractItemModel *model = table->model();
+    const QString firstName = model->index(0, 0).data().toString();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
+    QTest::mouseClick(find<QPushButton>("reportLoadMore"), Qt::LeftButton);
+    ASSERT_TRUE(settled(2));
+    ASSERT_EQ(cubit->state().currentPage, 2);
+    EXPECT_EQ(model->rowCount(), cubit->state().records.size());
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(inserts.count(), 1);
+    EXPECT_EQ(inserts.at(0).at(1).toInt(), 20);
+    EXPECT_EQ(model->index(0, 0).data().toString(), firstName);
+    EXPECT_EQ(model->index(20, 0).data().toString(), inventoryTableCell(cubit->state().records.at(20), 0).text);
+
+    find<QCheckBox>("inventoryLowStock")->setChecked(true);
+    QTest::mouseClick(find<QPushButton>("inventoryApply"), Qt::LeftButton);
+    ASSERT_TRUE(settled(3));
+    EXPECT_GE(resets.count(), 1);
+    EXPECT_EQ(model->rowCount(), cubit->state().records.size());
 }
 
 TEST_F(InventoryReportTabTest, AFailedFurtherPageKeepsTheRowsAndHidesTheStripAndBar)
