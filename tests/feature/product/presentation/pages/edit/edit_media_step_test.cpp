@@ -6,6 +6,7 @@
 #include "feature/product/presentation/fake_product_repository_test.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/edit_product_wizard.h"
+#include "support/media_fakes.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 
@@ -806,6 +807,119 @@ TEST_F(EditMediaStepTest, AVideoChosenDuringAnUploadGoesWhenThatOneEnds)
     repo->release(repo->heldCalls().first());
     ASSERT_TRUE(waitUntil([&] { return !uploads->videoUploading(); }));
     EXPECT_EQ(lastSent(QStringLiteral("video_url")).toString(), QStringLiteral("http://127.0.0.1:1/media/second.avi"));
+}
+
+TEST_F(EditMediaStepTest, TheWizardKeepsOneUploadsObjectAcrossItsStepsAndStopsPublishingWhenGone)
+{
+    ProductDetailState state;
+    state.status = ProductDetailStatus::loaded;
+    state.product = mediaProduct(1, 0);
+    state.isEditing = true;
+    state.currentEditStep = 1;
+    QList<std::pair<QString, QVariant>> written;
+    ProductEditorCallbacks callbacks;
+    callbacks.onFieldWritten = [&](const QString &key, const QVariant &value) { written.append({key, value}); };
+    EditWizardDeps deps;
+    deps.repository = repo;
+    deps.media.pickImages = [this](QWidget *) -> QCoro::Task<QList<PickedFile>> {
+        const QList<PickedFile> files = nextImages;
+        co_return files;
+    };
+    auto host = std::make_unique<QWidget>();
+    host->resize(1366, 768);
+    auto *wizard = new EditProductWizard(state, callbacks, deps, host.get());
+    wizard->resize(host->size());
+    host->show();
+    QApplication::processEvents();
+    auto *media = qobject_cast<EditMediaStep *>(wizard->stepView());
+    ASSERT_NE(media, nullptr);
+    std::weak_ptr<EditMediaUploads> held = media->uploads()->shared_from_this();
+    repo->holdIf = [](const MediaCall &c) { return c.op == u"chunk"; };
+    nextImages = {photo(QStringLiteral("w.png"))};
+    auto task = media->pickImages();
+    ASSERT_TRUE(waitUntil([&] { return repo->heldCalls().size() == 1; }));
+
+    state.currentEditStep = 2;
+    wizard->setState(state);
+    state.currentEditStep = 1;
+    wizard->setState(state);
+    media = qobject_cast<EditMediaStep *>(wizard->stepView());
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->uploads(), held.lock().get());
+    EXPECT_EQ(media->findChildren<QWidget *>(QStringLiteral("editMediaTile1")).size(), 1);
+
+    // The wizard gone, the upload still ends on the service but writes nothing.
+    delete wizard;
+    const qsizetype before = written.size();
+    repo->holdIf = {};
+    repo->release(repo->heldCalls().first());
+    ASSERT_TRUE(waitUntil([&] { return held.expired(); }));
+    EXPECT_EQ(repo->finishedUploads(), 1);
+    EXPECT_EQ(written.size(), before);
+}
+
+TEST_F(EditMediaStepTest, AnUploadTheEditDataStillMarksAsRunningIsOfferedForARetry)
+{
+    const PickedFile left = photo(QStringLiteral("left.png"));
+    const EditableImage image{std::nullopt, std::nullopt, left, true, false};
+    open(mediaProduct(1),
+         {{QStringLiteral("edit_editable_images"), QVariantList{QVariant::fromValue(image)}},
+          {QStringLiteral("edit_uploading_paths"), QVariantList{left.path}},
+          {QStringLiteral("edit_upload_progress_by_path"), QVariantMap{{left.path, 0.5}}}});
+    EXPECT_EQ(visibleKeys(), mediaTexts({"left.png"}));
+    EXPECT_TRUE(uploads->isFailed(left.path));
+    EXPECT_EQ(uploads->progressOf(left.path), 0.5);
+    EXPECT_TRUE(lastSent(QStringLiteral("edit_uploading_paths")).toList().isEmpty());
+    EXPECT_TRUE(tile(0)->findChild<QToolButton *>(QStringLiteral("mediaTileRetry"))->isVisibleTo(step.get()));
+}
+
+TEST_F(EditMediaStepTest, ScreenshotsOfTheGridAndTheVideo)
+{
+    if (qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "screenshots are off";
+    testing::FakeService service;
+    ASSERT_TRUE(service.start());
+    testing::serveImage(service, QStringLiteral("/media/cover.png"), testing::encodedImage(QSize(480, 480)));
+    testing::serveImage(service, QStringLiteral("/media/side.png"),
+                        testing::encodedImage(QSize(480, 480), "PNG", QColor(0xE6, 0x51, 0x00)));
+    Product product = mediaProduct(0);
+    product.images = {ImageEmbed{QStringLiteral("old-1"), service.origin() + QStringLiteral("/media/cover.png"), std::nullopt, true},
+                      ImageEmbed{QStringLiteral("old-2"), service.origin() + QStringLiteral("/media/side.png")}};
+    for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+        repo = std::make_shared<MediaUploadRepository>();
+        repo->holdIf = [](const MediaCall &c) { return c.op == u"chunk" && c.index > 0; };
+        repo->failIf = [](const MediaCall &c) { return c.op == u"chunk" && c.fileName == u"broken.png"; };
+        step.reset();
+        open(product);
+        step->resize(size);
+        QImage big(1600, 1600, QImage::Format_RGB32);
+        big.fill(QColor(0x2E, 0x7D, 0x32));
+        const QString bigPath = dir.path() + QStringLiteral("/market.png");
+        QFile out(bigPath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(3000000, 'x'));
+        out.close();
+        pick({PickedFile{bigPath, QStringLiteral("market.jpg"), 3000000}, photo(QStringLiteral("broken.png"), QColor(0x45, 0x27, 0xA0))});
+        ASSERT_TRUE(waitUntil([&] { return uploads->progressOf(bigPath) >= 0.25 && uploads->isFailed(uploads->images().at(3).path()); }));
+        bool accepted = false;
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-zv-edit-media-index"), QByteArray::number(0));
+        QDragEnterEvent enter(tile(1)->rect().center(), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tile(1), &enter);
+        accepted = enter.isAccepted();
+        EXPECT_TRUE(accepted);
+        waitUntil([&] { return false; }, 300);
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        testing::saveScreenshot(step.get(), QStringLiteral("edit_media_grid") + suffix);
+        nextVideo = file(QStringLiteral("walkthrough.mp4"), 3000000);
+        auto task = step->pickVideo();
+        ASSERT_TRUE(waitUntil([&] { return uploads->videoUploadProgress() >= 0.25; }));
+        step->ensureWidgetVisible(step->findChild<QWidget *>(QStringLiteral("editMediaRemoveVideo")));
+        waitUntil([&] { return false; }, 300);
+        testing::saveScreenshot(step.get(), QStringLiteral("edit_media_video") + suffix);
+        TearDown();
+        uploads.reset();
+    }
 }
 
 } // namespace
