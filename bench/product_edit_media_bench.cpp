@@ -108,6 +108,19 @@ private:
     QList<ImageEmbed> m_images;
 };
 
+// The video tile's player: the figure is the uploads', not a media library's.
+class EditBenchPlayback final : public VideoPlayback {
+public:
+    void load(const VideoSource &) override { Q_EMIT loadFinished(true, QString()); }
+    bool isLoaded() const override { return true; }
+    bool isPlaying() const override { return false; }
+    qint64 durationMs() const override { return 1000; }
+    qreal aspectRatio() const override { return 16.0 / 9.0; }
+    void play() override {}
+    void pause() override {}
+    QWidget *takeView() override { return nullptr; }
+};
+
 bool editBenchWriteFile(const QString &path, qint64 size)
 {
     QFile file(path);
@@ -147,7 +160,9 @@ struct EditBenchStep {
         uploads = std::make_shared<edit_wizard::EditMediaUploads>(
             product, OrderedVariantMap{{QStringLiteral("edit_editable_images"), images}}, repository,
             [](const QString &, const QVariant &) {});
-        step = std::make_unique<edit_wizard::EditMediaStep>(OrderedVariantMap{}, uploads, edit_wizard::EditMediaDeps{});
+        edit_wizard::EditMediaDeps deps;
+        deps.tileDeps.playback = [] { return std::make_unique<EditBenchPlayback>(); };
+        step = std::make_unique<edit_wizard::EditMediaStep>(OrderedVariantMap{}, uploads, std::move(deps));
         step->resize(1366, 768);
         step->show();
         QApplication::processEvents();
