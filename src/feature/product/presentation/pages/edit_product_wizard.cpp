@@ -10,6 +10,7 @@
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/product/presentation/pages/edit/edit_additional_step.h"
 #include "feature/product/presentation/pages/edit/edit_inventory_step.h"
+#include "feature/product/presentation/pages/edit/edit_media_uploads.h"
 #include "feature/product/presentation/pages/edit/edit_pricing_step.h"
 #include "feature/product/presentation/pages/edit/edit_review_step.h"
 #include "feature/product/presentation/pages/edit/edit_shipping_step.h"
@@ -315,21 +316,6 @@ private:
     int m_current = -1;
 };
 
-namespace {
-
-// A step still to be built stands by its name.
-QWidget *wizardPlaceholderStep(int step, QWidget *parent)
-{
-    auto *view = new EditStepScrollView(parent);
-    auto *title = new QLabel(t(stepLabelKey(step)), view->column());
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(AppTheme::current().font(TextRole::titleMedium));
-    view->addChild(title);
-    return view;
-}
-
-} // namespace
-
 } // namespace edit_wizard
 
 namespace {
@@ -372,6 +358,7 @@ EditWizardDeps editWizardDeps()
     deps.basic.pickBrand = [](QWidget *context, std::optional<Brand> current) {
         return BrandSelectionSheet::show(context, std::move(current));
     };
+    deps.media = edit_wizard::editMediaDeps();
     if (sl().isRegistered<ProductRepository>())
         deps.repository = sl().get<ProductRepository>();
     if (sl().isRegistered<CurrencyRepository>())
@@ -497,6 +484,13 @@ EditProductWizard::EditProductWizard(const ProductDetailState &state, ProductEdi
 
     applyWidth();
     render();
+}
+
+EditProductWizard::~EditProductWizard()
+{
+    // Uploads still running end on the service; the edit they belonged to is over.
+    if (m_media)
+        m_media->detach();
 }
 
 void EditProductWizard::setState(const ProductDetailState &state)
@@ -630,7 +624,10 @@ QWidget *EditProductWizard::buildStep(int step)
     } else if (step == 5) {
         view = new edit_wizard::EditAdditionalStep(m_state.editData, m_callbacks.onFieldWritten, m_steps);
     } else if (step == 1) {
-        view = edit_wizard::wizardPlaceholderStep(step, m_steps);
+        if (!m_media)
+            m_media = std::make_shared<edit_wizard::EditMediaUploads>(m_state.product, m_state.editData, m_deps.repository,
+                                                                      m_callbacks.onFieldWritten);
+        view = new edit_wizard::EditMediaStep(m_state.editData, m_media, m_deps.media, m_steps);
     } else {
         view = new edit_wizard::EditReviewStep(m_state.editData, m_steps);
     }
@@ -689,6 +686,8 @@ void EditProductWizard::feedStep()
         shipping->setEditData(m_state.editData);
     else if (auto *additional = qobject_cast<edit_wizard::EditAdditionalStep *>(m_stepView.data()))
         additional->setEditData(m_state.editData);
+    else if (auto *media = qobject_cast<edit_wizard::EditMediaStep *>(m_stepView.data()))
+        media->setEditData(m_state.editData);
 }
 
 } // namespace zv

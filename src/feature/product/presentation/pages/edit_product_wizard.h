@@ -2,6 +2,7 @@
 
 #include "feature/product/presentation/bloc/product_detail/product_detail_state.h"
 #include "feature/product/presentation/pages/edit/edit_basic_info_step.h"
+#include "feature/product/presentation/pages/edit/edit_media_step.h"
 #include "feature/product/presentation/pages/product_editor_registry.h"
 
 #include <QList>
@@ -21,12 +22,14 @@ class ProductRepository;
 
 namespace edit_wizard {
 class EditDesktopStepRail;
+class EditMediaUploads;
 class EditStepProgressBar;
 }
 
 // What the editing wizard's steps reach beyond the detail state.
 struct EditWizardDeps {
     edit_wizard::EditBasicDeps basic;
+    edit_wizard::EditMediaDeps media;
     std::shared_ptr<ProductRepository> repository;
     std::shared_ptr<CurrencyRepository> currency;
 };
@@ -43,6 +46,7 @@ class EditProductWizard final : public ProductEditorView {
 public:
     EditProductWizard(const ProductDetailState &state, ProductEditorCallbacks callbacks, EditWizardDeps deps,
                       QWidget *parent = nullptr);
+    ~EditProductWizard() override;
 
     void setState(const ProductDetailState &state) override;
     bool isWide() const { return m_wide; }
@@ -67,6 +71,8 @@ private:
     ProductDetailState m_state;
     ProductEditorCallbacks m_callbacks;
     EditWizardDeps m_deps;
+    // The media step's pictures and uploads, kept while the wizard edits.
+    std::shared_ptr<edit_wizard::EditMediaUploads> m_media;
     bool m_wide = false;
     int m_shownStep = -1;
     int m_iconStep = -1;

@@ -7,6 +7,7 @@
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/data/models/variant_edit_model.h"
 #include "feature/product/presentation/widgets/variant_section.h"
+#include "support/screenshot.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -150,6 +151,11 @@ TEST_F(EditStepsTest, TheVariantEditorGetsModelsAndMapsInOrderOnlyWhileVariantsA
     ASSERT_NE(off.variantEditor(), nullptr);
     ASSERT_EQ(off.variantEditor()->variants().size(), 2);
     EXPECT_EQ(off.variantEditor()->variants()[1].sku, QStringLiteral("TEA-M"));
+    for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+        off.resize(size);
+        QApplication::processEvents();
+        zv::testing::saveScreenshot(&off, QStringLiteral("edit_inventory_variants_%1x%2").arg(size.width()).arg(size.height()));
+    }
 
     // Tracking off hides the dependent controls; their values stay.
     QTest::mouseClick(off.findChild<QCheckBox *>(QStringLiteral("editTrackInventorySwitch")), Qt::LeftButton);
@@ -278,6 +284,11 @@ TEST_F(EditStepsTest, ThePreviewShowsThePriceTheDiscountAndTheMargin)
     zv::testing::await(step.setPriceInputCurrency(SupportedCurrency::khr));
     ASSERT_NE(step.findChild<QLabel *>(QStringLiteral("editPreviewRiel")), nullptr);
     EXPECT_EQ(step.findChild<QLabel *>(QStringLiteral("editPreviewRiel"))->text(), QStringLiteral("\u17DB41,000"));
+    for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+        step.resize(size);
+        QApplication::processEvents();
+        zv::testing::saveScreenshot(&step, QStringLiteral("edit_pricing_riel_%1x%2").arg(size.width()).arg(size.height()));
+    }
 }
 
 TEST_F(EditStepsTest, AStoredZeroShowsTwoDecimalsUntilTheSettingsArrive)
