@@ -30,8 +30,8 @@ zv::ProductReview reviewBenchItem(int n)
     static const char *comments[] = {
         "Fresh and delivered fast. I will order again.",
         "រសជាតិឆ្ងាញ់ ប៉ុន្តែការដឹកជញ្ជូនយឺតបន្តិច។ ទំនិញមានគុណភាព តម្លៃសមរម្យ។",
-        "Good taste but the portion was smaller than I expected. The rider was friendly and called before arriving, "
-        "which I appreciated a lot on a rainy afternoon.",
+        ("Good taste but the portion was smaller than I expected. The rider was friendly and called before arriving, "
+         "which I appreciated a lot on a rainy afternoon."),
         "OK.",
     };
     zv::ProductReview r;
