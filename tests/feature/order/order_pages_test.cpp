@@ -288,6 +288,10 @@ TEST_F(OrderListPageTest, ProvinceSheetScreenshots)
 {
     if (qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
         GTEST_SKIP() << "screenshots are off";
+    Translator::instance().load();
+    // The page again, with its texts.
+    page = std::make_unique<OrderListPage>(navigator.get(), repo);
+    page->show();
     const QList<ShippingProvinceCount> provinces{{QStringLiteral("Phnom Penh"), 24}, {QStringLiteral("Kandal"), 9},
                                                  {QStringLiteral("Siem Reap"), 7}, {QStringLiteral("Battambang"), 5},
                                                  {QStringLiteral("កំពត"), 3}, {QStringLiteral("Takeo"), 2},

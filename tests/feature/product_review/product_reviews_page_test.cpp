@@ -1,4 +1,5 @@
 #include "core/errors/error_message.h"
+#include "core/services/translator.h"
 #include "feature/permission/domain/repositories/permission_repository.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
@@ -470,6 +471,7 @@ TEST_F(ProductReviewsPageTest, Screenshots)
 {
     if (qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
         GTEST_SKIP() << "screenshots are off";
+    Translator::instance().load();
     for (int i = 0; i < 9; ++i) {
         ProductReview review = testing::sampleReview(QStringLiteral("s%1").arg(i), 1 + (i * 3) % 5,
                                                      i % 3 == 0 ? std::optional<QString>(QStringLiteral("Thank you! · អរគុណ"))

@@ -390,10 +390,14 @@ DeliveryRuleTile::DeliveryRuleTile(const AreaRule &rule, std::function<void()> o
                                  .arg(chip.color.red())
                                  .arg(chip.color.green())
                                  .arg(chip.color.blue()));
+        // The chip's icon, in its colour, in the room its padding keeps at the left.
         auto *icon = new QLabel(label);
+        icon->setObjectName(QStringLiteral("deliveryInfoChipIcon"));
         icon->setPixmap(SvgIcon::pixmap(chip.icon, chip.color, 12));
-        icon->setStyleSheet(QStringLiteral("background: transparent;"));
-        icon->setGeometry(6, 4, 12, 12);
+        icon->setStyleSheet(QStringLiteral("QLabel { background: transparent; padding: 0; }"));
+        icon->setFixedSize(12, 12);
+        icon->move(6, 5);
+        icon->raise();
         flow->addWidget(label);
     }
     texts->addWidget(chipsHost);

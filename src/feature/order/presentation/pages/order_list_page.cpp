@@ -149,7 +149,10 @@ public:
         scroll->setObjectName(QStringLiteral("orderProvinceList"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        scroll->viewport()->setAutoFillBackground(false);
         m_rows = new QWidget;
+        m_rows->setAutoFillBackground(false);
         m_list = new QVBoxLayout(m_rows);
         m_list->setContentsMargins(0, 0, 0, 0);
         m_list->setSpacing(0);

@@ -447,7 +447,10 @@ ReviewCard::ReviewCard(const ProductReview &review, PermissionCubit *permissions
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         strip->setWidgetResizable(false);
+        strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        strip->viewport()->setAutoFillBackground(false);
         auto *photos = new QWidget;
+        photos->setAutoFillBackground(false);
         auto *photoLine = new QHBoxLayout(photos);
         photoLine->setContentsMargins(0, 0, 0, 0);
         photoLine->setSpacing(8);
@@ -484,6 +487,7 @@ ReviewCard::ReviewCard(const ProductReview &review, PermissionCubit *permissions
         menuButton->setToolTip(QStringLiteral("Reply actions"));
         menuButton->setAutoRaise(true);
         menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         menuButton->setFixedSize(kReviewBubbleHeadRow, kReviewBubbleHeadRow);
         auto *menu = new QMenu(menuButton);
         menu->setObjectName(QStringLiteral("reviewCardReplyActions"));

@@ -56,8 +56,11 @@ ReviewFilterSheet::ReviewFilterSheet(QWidget *anchor, ReviewFilterPtr filter)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("reviewFilterContent"));
+    content->setAutoFillBackground(false);
     scroll->setWidget(content);
     this->column()->addWidget(scroll, 1);
     auto *column = new QVBoxLayout(content);
