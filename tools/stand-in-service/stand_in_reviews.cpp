@@ -93,6 +93,12 @@ QJsonObject seedReview(int n, const QString &origin)
                        {QStringLiteral("user"),
                         QJsonObject{{QStringLiteral("first_name"), QString::fromUtf8(reviewer.firstName)},
                                     {QStringLiteral("last_name"), QString::fromUtf8(reviewer.lastName)}}}};
+    // Half of the reviewers have a picture; the others show their initial.
+    if (n % 2 == 1) {
+        QJsonObject user = review.value(QStringLiteral("user")).toObject();
+        user.insert(QStringLiteral("avatar"), QString(origin + QStringLiteral("/media/reviews/avatar-%1.png").arg(n % 8)));
+        review.insert(QStringLiteral("user"), user);
+    }
     if (*text.title)
         review.insert(QStringLiteral("title"), QString::fromUtf8(text.title));
     if (n % 4 == 0) {
@@ -193,7 +199,7 @@ QJsonObject *reviewById(ReviewStore &store, const QString &id)
 void installReviewRoutes(zv::testing::FakeService &service)
 {
     auto store = std::make_shared<ReviewStore>();
-    for (int n = 0; n < 35; ++n)
+    for (int n = 0; n < 60; ++n)
         store->reviews.append(seedReview(n, service.origin()));
     const QString get = QStringLiteral("GET");
 
@@ -249,7 +255,7 @@ void installReviewRoutes(zv::testing::FakeService &service)
         FakeResponse answer;
         answer.json = QJsonValue(QJsonValue::Undefined);
         answer.contentType = "image/png";
-        answer.raw = reviewPicture(n + (name.startsWith(u"product") ? 4 : 0));
+        answer.raw = reviewPicture(n + (name.startsWith(u"product") ? 4 : name.startsWith(u"avatar") ? 2 : 0));
         return answer;
     });
 }

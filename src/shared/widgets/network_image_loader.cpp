@@ -104,7 +104,21 @@ QNetworkAccessManager *NetworkImageLoader::network()
 void NetworkImageLoader::load(const QString &url, QSize request, QObject *context, Done done)
 {
     QPointer<QObject> guard(context);
-    QNetworkRequest req{QUrl(url)};
+    const QUrl address(url);
+    // Pictures named by the service or its customers come over the web only: a file: address
+    // (and with it a path to a network share) is never read.
+    const QString scheme = address.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https") {
+        QMetaObject::invokeMethod(
+            this,
+            [guard, done = std::move(done)] {
+                if (guard)
+                    done({}, QStringLiteral("only http and https pictures are loaded"));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    QNetworkRequest req{address};
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setTransferTimeout(30000);
     QNetworkReply *reply = network()->get(req);

@@ -33,7 +33,8 @@ public:
     static QImage decode(const QByteArray &bytes, QSize request, QString *error = nullptr);
 
     std::optional<QImage> cached(const QString &url, QSize request) const;
-    // Calls `done` on the interface thread unless `context` is gone by then.
+    // Calls `done` on the interface thread unless `context` is gone by then. Only http and
+    // https addresses are fetched; any other fails without being read.
     void load(const QString &url, QSize request, QObject *context, Done done);
 
     void setNetworkAccessManager(QNetworkAccessManager *manager);

@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,7 +64,7 @@ TEST_F(AreaRuleDialogTest, ANewRuleNeedsAnAreaAndAFee)
     EXPECT_EQ(saved->toJson().toJson(),
               QByteArray(R"({"area_type":"province","area_id":"12","area_name":"Phnom Penh","fee":0.0})"));
     dialog->findChild<QLineEdit *>(QStringLiteral("areaDays"))->setText(QStringLiteral(" 2-3 "));
-    dialog->findChild<QPushButton *>(QStringLiteral("areaCodOff"))->click();
+    dialog->findChild<QAbstractButton *>(QStringLiteral("areaCodOff"))->click();
     saveButton(*dialog)->click();
     EXPECT_EQ(saved->estimatedDays, QStringLiteral("2-3"));
     EXPECT_EQ(saved->codEnabled, false);
@@ -144,7 +145,7 @@ TEST_F(AreaRuleDialogTest, EditingARuleRestoresItsCascade)
     EXPECT_EQ(repo->communeAsks, QStringList{QStringLiteral("1201")});
     EXPECT_EQ(dialog->district()->id, QStringLiteral("1201"));
     EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("areaCommune"))->currentIndex(), 0);
-    EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("areaCodOn"))->isChecked());
+    EXPECT_TRUE(dialog->findChild<QAbstractButton *>(QStringLiteral("areaCodOn"))->isChecked());
     EXPECT_TRUE(saveButton(*dialog)->isEnabled());
     testing::saveScreenshot(dialog.get(), QStringLiteral("delivery_rule_dialog_edit"));
 

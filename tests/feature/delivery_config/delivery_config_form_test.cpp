@@ -3,16 +3,21 @@
 #include "feature/delivery_config/presentation/pages/delivery_config_form.h"
 #include "feature/delivery_config/presentation/pages/delivery_config_page.h"
 #include "feature/delivery_config/presentation/widgets/area_rule_dialog.h"
+#include "feature/delivery_config/presentation/widgets/delivery_section_views.h"
 #include "shared/widgets/custom_text_field.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -105,7 +110,7 @@ TEST_F(DeliveryConfigPageTest, AnEmptyDocumentOpensWithTheDefaultsAndSavesThem)
     EXPECT_TRUE(values.codEnabled);
     EXPECT_EQ(values.codFee + values.codMinOrder + values.codMaxOrder, QStringLiteral("05200"));
     EXPECT_EQ(field("deliveryBaseFee")->label(), QStringLiteral("Base Delivery Fee ($)"));
-    page->findChild<QPushButton *>(QStringLiteral("deliveryModeArea"))->click();
+    page->findChild<QAbstractButton *>(QStringLiteral("deliveryModeArea"))->click();
     EXPECT_EQ(field("deliveryBaseFee")->label(), QStringLiteral("Base / Fallback Fee ($)"));
     testing::spinFor(50);
     testing::saveScreenshot(page.get(), QStringLiteral("delivery_form_area_empty"));
@@ -167,7 +172,7 @@ TEST_F(DeliveryConfigPageTest, RulesAreFilledKeptAndSentInEitherMode)
     testing::spinFor(50);
     testing::saveScreenshot(page.get(), QStringLiteral("delivery_form_area_rules"));
 
-    page->findChild<QPushButton *>(QStringLiteral("deliveryModeBase"))->click();
+    page->findChild<QAbstractButton *>(QStringLiteral("deliveryModeBase"))->click();
     EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("deliveryAreaCard"))->isVisible());
     testing::spinFor(50);
     testing::saveScreenshot(page.get(), QStringLiteral("delivery_form_base"));
@@ -177,7 +182,7 @@ TEST_F(DeliveryConfigPageTest, RulesAreFilledKeptAndSentInEitherMode)
     EXPECT_EQ(sent.value(QStringLiteral("area_price_rules")).toArray().size(), 25);
     EXPECT_EQ(sent.value(QStringLiteral("area_price_rules")).toArray().at(0).toObject().value(QStringLiteral("fee")), 0.5);
 
-    page->findChild<QPushButton *>(QStringLiteral("deliveryModeArea"))->click();
+    page->findChild<QAbstractButton *>(QStringLiteral("deliveryModeArea"))->click();
     page->findChild<QWidget *>(QStringLiteral("deliveryClearAll"))->setFocus();
     QMetaObject::invokeMethod(page->findChild<QObject *>(QStringLiteral("deliveryClearAll")), "click");
     EXPECT_TRUE(page->form()->rules().isEmpty());
@@ -185,20 +190,162 @@ TEST_F(DeliveryConfigPageTest, RulesAreFilledKeptAndSentInEitherMode)
     EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("deliveryNoRules")), nullptr);
 }
 
-TEST_F(DeliveryConfigPageTest, ASaveKeepsTheCodProvincesAndTilesShowTheDistance)
+TEST_F(DeliveryConfigPageTest, ASaveKeepsTheCodProvincesAndTilesShowTheirChips)
 {
-    const QJsonArray rules{QJsonObject{{QStringLiteral("area_id"), QStringLiteral("08")}, {QStringLiteral("fee"), 2}},
-                           QJsonObject{{QStringLiteral("area_id"), QStringLiteral("12")}, {QStringLiteral("fee"), 1}}};
+    const QJsonArray rules{
+        QJsonObject{{QStringLiteral("area_id"), QStringLiteral("08")}, {QStringLiteral("fee"), 2},
+                    {QStringLiteral("cod_enabled"), true}, {QStringLiteral("estimated_days"), QStringLiteral("2-3")}},
+        QJsonObject{{QStringLiteral("area_id"), QStringLiteral("12")}, {QStringLiteral("fee"), 1},
+                    {QStringLiteral("cod_enabled"), false}},
+        QJsonObject{{QStringLiteral("area_type"), QStringLiteral("district")}, {QStringLiteral("area_id"), QStringLiteral("0801")},
+                    {QStringLiteral("area_name"), QStringLiteral("Kandal Stueng")}, {QStringLiteral("fee"), 1.5}},
+        QJsonObject{{QStringLiteral("area_id"), QStringLiteral("08")}, {QStringLiteral("fee"), 3}}};
     open(QJsonObject{{QStringLiteral("delivery_mode"), QStringLiteral("area")},
                      {QStringLiteral("cod_available_provinces"), QJsonArray{QStringLiteral("01"), QStringLiteral("12")}},
                      {QStringLiteral("area_price_rules"), rules}});
-    QStringList details;
-    for (QLabel *label : page->findChildren<QLabel *>(QStringLiteral("deliveryRuleDetail")))
-        details.append(label->text());
-    EXPECT_EQ(details, QStringList({QStringLiteral("province · $2.00 · 18 km"), QStringLiteral("province · $1.00")}));
+    QList<QStringList> chips;
+    QStringList badges;
+    for (QWidget *tile : page->findChildren<QWidget *>(QStringLiteral("deliveryRuleTile"))) {
+        QStringList texts;
+        for (QLabel *chip : tile->findChildren<QLabel *>(QStringLiteral("deliveryInfoChip")))
+            texts.append(chip->property("chipText").toString());
+        chips.append(texts);
+        badges.append(tile->findChild<QLabel *>(QStringLiteral("deliveryRuleBadge"))->text());
+    }
+    ASSERT_EQ(chips.size(), 4);
+    EXPECT_EQ(chips[0], (QStringList{QStringLiteral("$2.00"), QStringLiteral("18 km"), QStringLiteral("COD ON"),
+                                     QStringLiteral("2-3 days")}));
+    EXPECT_EQ(chips[1], (QStringList{QStringLiteral("$1.00"), QStringLiteral("COD OFF")})) << "Phnom Penh is 0 km away";
+    EXPECT_EQ(chips[2], (QStringList{QStringLiteral("$1.50")})) << "a district shows no distance";
+    EXPECT_EQ(badges, (QStringList{QStringLiteral("Province"), QStringLiteral("Province"), QStringLiteral("District"),
+                                   QStringLiteral("Province")}));
+    EXPECT_EQ(deliveryRuleColor(page->form()->rules()[2]), QColor(0x21, 0x96, 0xF3));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("deliveryProvinceCount"))->text(),
+              QStringLiteral("2 / 25 provinces configured"));
+    EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("deliveryFillAll"))->text(), QStringLiteral("Add missing"));
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("deliveryClearAll"))->isVisible());
     save();
     EXPECT_EQ(lastSaved().value(QStringLiteral("cod_available_provinces")),
               QJsonArray({QStringLiteral("01"), QStringLiteral("12")}));
+    const QJsonArray sentRules = lastSaved().value(QStringLiteral("area_price_rules")).toArray();
+    EXPECT_FALSE(sentRules.at(2).toObject().contains(QStringLiteral("cod_enabled"))) << "inherit is sent as no key";
+    EXPECT_FALSE(sentRules.at(3).toObject().contains(QStringLiteral("estimated_days")));
+}
+
+TEST_F(DeliveryConfigPageTest, TwoProvinceRulesForOneProvinceCountOnce)
+{
+    const QJsonArray rules{
+        QJsonObject{{QStringLiteral("area_id"), QStringLiteral("08")}, {QStringLiteral("fee"), 2}},
+        QJsonObject{{QStringLiteral("area_id"), QStringLiteral("08")}, {QStringLiteral("fee"), 3}},
+        QJsonObject{{QStringLiteral("area_type"), QStringLiteral("district")}, {QStringLiteral("area_id"), QStringLiteral("0801")}}};
+    open(QJsonObject{{QStringLiteral("delivery_mode"), QStringLiteral("area")}, {QStringLiteral("area_price_rules"), rules}});
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("deliveryProvinceCount"))->text(),
+              QStringLiteral("1 / 25 provinces configured"));
+    EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("deliveryFillAll"))->text(), QStringLiteral("Add missing"));
+}
+
+TEST_F(DeliveryConfigPageTest, NoRulesShowTheItalicLineAndNoClearButton)
+{
+    open(QJsonObject{{QStringLiteral("delivery_mode"), QStringLiteral("area")}});
+    auto *none = page->findChild<QLabel *>(QStringLiteral("deliveryNoRules"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->font().italic());
+    EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("deliveryFillAll"))->text(), QStringLiteral("Fill all provinces"));
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("deliveryClearAll"))->isVisible());
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("deliveryProvinceCount"))->text(),
+              QStringLiteral("0 / 25 provinces configured"));
+}
+
+TEST_F(DeliveryConfigPageTest, ThePreviewFollowsBothFields)
+{
+    open(QJsonObject{});
+    const struct {
+        const char *base;
+        const char *threshold;
+        const char *baseLine;
+        const char *shippingLine;
+    } cases[] = {
+        {"2.5", "", "Base fee: $2.50", "Free shipping disabled (threshold = $0)"},
+        {"", "0", "Base fee: $0.00", "Free shipping disabled (threshold = $0)"},
+        {"1", ".", "Base fee: $1.00", "Free shipping disabled (threshold = $0)"},
+        {"1", "25", "Base fee: $1.00", "Free shipping on orders ≥ $25.00"},
+    };
+    auto *baseLine = page->findChild<QLabel *>(QStringLiteral("deliveryPreviewBase"));
+    auto *shipping = page->findChild<QLabel *>(QStringLiteral("deliveryPreviewShipping"));
+    for (const auto &c : cases) {
+        field("deliveryBaseFee")->setText(QString::fromUtf8(c.base));
+        field("deliveryThreshold")->setText(QString::fromUtf8(c.threshold));
+        EXPECT_EQ(baseLine->text(), QString::fromUtf8(c.baseLine)) << c.base;
+        EXPECT_EQ(shipping->text(), QString::fromUtf8(c.shippingLine)) << c.threshold;
+    }
+    EXPECT_EQ(shipping->palette().color(QPalette::WindowText), QColor(0x2E, 0xCC, 0x71));
+}
+
+TEST_F(DeliveryConfigPageTest, NumberFieldsKeepTheLeadingNumberOfEveryEdit)
+{
+    const struct {
+        const char *before;
+        int cursor;
+        const char *typed;
+        const char *after;
+    } cases[] = {
+        {"12", 2, "a", "12"},
+        {"1.5", 3, ".", "1.5"},
+        {"12", 1, "a", "1"},
+        {"", 0, "3.25", "3.25"},
+    };
+    open(QJsonObject{});
+    auto *line = qobject_cast<QLineEdit *>(field("deliveryBaseFee")->editor());
+    ASSERT_NE(line, nullptr);
+    for (const auto &c : cases) {
+        line->setText(QString::fromUtf8(c.before));
+        line->setCursorPosition(c.cursor);
+        QTest::keyClicks(line, QString::fromUtf8(c.typed));
+        EXPECT_EQ(line->text(), QString::fromUtf8(c.after)) << c.before << " + " << c.typed;
+    }
+    EXPECT_EQ(deliveryNumberPrefix(QStringLiteral("2.5.")), QStringLiteral("2.5"));
+}
+
+TEST_F(DeliveryConfigPageTest, SectionViewsChangeOverTheirOwnTimes)
+{
+    open(QJsonObject{{QStringLiteral("cod_enabled"), false}});
+    auto *area = page->findChild<DeliveryModeOption *>(QStringLiteral("deliveryModeArea"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->animationDuration(), 150);
+    auto *toggle = page->findChild<DeliveryCodToggle *>(QStringLiteral("deliveryCodToggle"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->animationDuration(), 200);
+    EXPECT_EQ(toggle->title()->text(), QStringLiteral("COD Disabled"));
+    EXPECT_EQ(toggle->subtitle()->text(), QStringLiteral("Prepaid payments only"));
+    toggle->toggle()->click();
+    EXPECT_EQ(toggle->title()->text(), QStringLiteral("COD Enabled"));
+    EXPECT_EQ(toggle->subtitle()->text(), QStringLiteral("Customers can pay on delivery"));
+    EXPECT_EQ(toggle->title()->palette().color(QPalette::WindowText), QColor(0x27, 0xAE, 0x60));
+    EXPECT_TRUE(page->form()->values().codEnabled);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("deliveryModeNote"))->text(),
+              QStringLiteral("The base delivery fee is charged for every province."));
+    area->click();
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("deliveryModeNote"))->text(),
+              QStringLiteral("Each province is charged its own fee; unlisted provinces use the base fee."));
+}
+
+TEST_F(DeliveryConfigPageTest, ADifferentDocumentRefillsEveryField)
+{
+    open(QJsonObject{{QStringLiteral("delivery_mode"), QStringLiteral("AREA")}});
+    EXPECT_EQ(page->form()->values().deliveryMode, QStringLiteral("base")) << "only \"area\" itself is the area mode";
+    field("deliveryBaseFee")->setText(QStringLiteral("7"));
+    repo->config = QJsonObject{{QStringLiteral("delivery_mode"), QStringLiteral("area")},
+                               {QStringLiteral("base_delivery_fee"), 2.5},
+                               {QStringLiteral("cod_enabled"), false},
+                               {QStringLiteral("cod_max_order"), 150}};
+    testing::await(page->cubit().load());
+    QCoreApplication::processEvents();
+    const DeliveryFormValues values = page->form()->values();
+    EXPECT_EQ(values.deliveryMode, QStringLiteral("area"));
+    EXPECT_EQ(values.baseFee, QStringLiteral("2.5"));
+    EXPECT_FALSE(values.codEnabled);
+    EXPECT_EQ(values.codMaxOrder, QStringLiteral("150"));
+    EXPECT_EQ(values.freeShippingThreshold, QStringLiteral("25"));
 }
 
 TEST_F(DeliveryConfigPageTest, TheRuleDialogAddsAndReplacesRules)
@@ -244,6 +391,45 @@ TEST_F(DeliveryConfigPageTest, LoadAndSaveFailuresAreShown)
     const QString expected = *page->cubit().state().error;
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(expected); }));
     EXPECT_EQ(stack->currentIndex(), 1) << "a held document keeps the form on screen";
+}
+
+TEST_F(DeliveryConfigPageTest, Screenshots)
+{
+    if (qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "screenshots are off";
+    const QJsonArray rules{
+        QJsonObject{{QStringLiteral("area_id"), QStringLiteral("08")}, {QStringLiteral("area_name"), QStringLiteral("Kandal")},
+                    {QStringLiteral("fee"), 2}, {QStringLiteral("cod_enabled"), true}, {QStringLiteral("estimated_days"), QStringLiteral("1-2")}},
+        QJsonObject{{QStringLiteral("area_id"), QStringLiteral("12")}, {QStringLiteral("area_name"), QStringLiteral("Phnom Penh")},
+                    {QStringLiteral("fee"), 1}},
+        QJsonObject{{QStringLiteral("area_type"), QStringLiteral("district")}, {QStringLiteral("area_id"), QStringLiteral("1701")},
+                    {QStringLiteral("area_name"), QStringLiteral("Siem Reap (ក្រុងសៀមរាប)")}, {QStringLiteral("fee"), 3.5},
+                    {QStringLiteral("cod_enabled"), false}},
+        QJsonObject{{QStringLiteral("area_type"), QStringLiteral("commune")}, {QStringLiteral("area_id"), QStringLiteral("120101")},
+                    {QStringLiteral("area_name"), QStringLiteral("Chak Angrae Leu")}, {QStringLiteral("fee"), 1.25}}};
+    for (const QSize size : {QSize(1366, 768), QSize(949, 700), QSize(800, 900), QSize(480, 860)}) {
+        const QString tag = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        for (const char *mode : {"base", "area"}) {
+            for (const bool withRules : {false, true}) {
+                QJsonObject config{{QStringLiteral("delivery_mode"), QLatin1String(mode)}};
+                if (withRules)
+                    config.insert(QStringLiteral("area_price_rules"), rules);
+                open(config);
+                page->resize(size);
+                testing::spinFor(250);
+                const QString name = QStringLiteral("delivery_form_%1_%2").arg(QLatin1String(mode),
+                                                                               withRules ? QStringLiteral("rules") : QStringLiteral("no_rules"));
+                if (QString(QLatin1String(mode)) == u"area") {
+                    // The rule list sits below the first screen: show it.
+                    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("deliveryConfigScroll"));
+                    scroll->ensureWidgetVisible(page->findChild<QWidget *>(QStringLiteral("deliveryAreaCard")), 0, 0);
+                    testing::spinFor(50);
+                }
+                testing::saveScreenshot(page.get(), name + tag);
+                page.reset();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -92,7 +92,19 @@ public:
     QStringList statusCalls;
     std::optional<int> failStatus; // an HTTP code: 403 forbidden, anything else a server failure
     bool failMark = false;
-    QCoro::Task<QList<ShippingProvinceCount>> getShippingProvinces() override { co_return provinces; }
+    // `failProvinces` answers with that text as a server failure.
+    std::optional<QString> failProvinces;
+    int provinceCalls = 0;
+    QCoro::Task<QList<ShippingProvinceCount>> getShippingProvinces() override
+    {
+        ++provinceCalls;
+        co_await held();
+        if (failProvinces)
+            throw ServerException(ExceptionInfo{*failProvinces});
+        // A copy: returning the member itself would move it out.
+        const QList<ShippingProvinceCount> rows = provinces;
+        co_return rows;
+    }
 
 private:
     void failIfAsked()

@@ -68,6 +68,27 @@ TEST(OrderListCubitTest, FailureKeepsTheOrdersAndReadsTheMessage)
     EXPECT_EQ(cubit->state().orders.size(), 20);
     ASSERT_TRUE(cubit->state().errorMessage.has_value());
     EXPECT_FALSE(cubit->state().errorMessage->isEmpty());
+
+    // A status filter starts over: loading, no orders, page 1, no error; the search stays.
+    fail = false;
+    testing::await(cubit->search(QStringLiteral("A1")));
+    std::optional<OrderListState> first;
+    QObject::connect(cubit.get(), &StateHolder::stateChanged, cubit.get(), [&] {
+        if (!first)
+            first = cubit->state();
+    });
+    fail = true;
+    testing::await(cubit->loadMoreOrders());
+    fail = false;
+    first.reset();
+    testing::await(cubit->filterByStatus(QStringLiteral("approved")));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->status, OrderListStatus::loading);
+    EXPECT_TRUE(first->orders.isEmpty());
+    EXPECT_EQ(first->page, 1);
+    EXPECT_FALSE(first->errorMessage.has_value());
+    EXPECT_EQ(first->searchQuery, QStringLiteral("A1"));
+    EXPECT_EQ(repo->orderQueries.last().status, QStringLiteral("approved"));
 }
 
 TEST(OrderListCubitTest, LoadMoreIsRefusedWhileALoadRuns)

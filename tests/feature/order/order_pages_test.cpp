@@ -2,6 +2,8 @@
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/color_scheme.h"
 #include "feature/order/data/services/order_invoice_pdf_service.h"
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 #include "feature/order/presentation/pages/order_list_page.h"
@@ -12,12 +14,15 @@
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/custom_loader.h"
 #include "shared/widgets/image_picker.h"
+#include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -164,11 +169,11 @@ TEST_F(OrderListPageTest, AProvinceReloadsTheSeenTabsAndWaitsForTheOthers)
     ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("posted")) == 1; }));
     repo->orderQueries.clear();
     page->findChild<QToolButton *>(QStringLiteral("orderProvinceFilter"))->click();
-    QPushButton *kampot = nullptr;
+    QAbstractButton *kampot = nullptr;
     ASSERT_TRUE(testing::waitUntil([&] {
         for (QWidget *w : QApplication::allWidgets())
             if (w->objectName() == u"orderProvinceChoice" && w->property("province").toString() == u"Kampot")
-                kampot = qobject_cast<QPushButton *>(w);
+                kampot = qobject_cast<QAbstractButton *>(w);
         return kampot != nullptr;
     }));
     kampot->click();
@@ -186,6 +191,142 @@ TEST_F(OrderListPageTest, AProvinceReloadsTheSeenTabsAndWaitsForTheOthers)
     for (const OrderListQuery &q : repo->orderQueries)
         EXPECT_FALSE(q.shippingProvince.has_value());
     EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("orderProvinceChip"))->isVisible());
+}
+
+TEST_F(OrderListPageTest, EachTabAsksOnceWithItsStatusAndAClosedPageAsksNoMore)
+{
+    ASSERT_EQ(repo->orderQueries.size(), 1);
+    EXPECT_FALSE(repo->orderQueries[0].status.has_value());
+    tabs->setCurrentIndex(4);
+    ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("partially_shipped")) == 1; }));
+    tabs->setCurrentIndex(0);
+    tabs->setCurrentIndex(4);
+    testing::spinFor(30);
+    EXPECT_EQ(queriesOfTab(QStringLiteral("partially_shipped")), 1);
+    EXPECT_EQ(repo->orderQueries.size(), 2);
+
+    // A search typed on tab 1 stays with tab 1; the field shows each tab's own text.
+    tabs->setCurrentIndex(1);
+    ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("draft")) == 1; }));
+    QTest::keyClicks(search->lineEdit(), QStringLiteral("ab"));
+    ASSERT_TRUE(testing::waitUntil([this] { return page->tabHolder(1)->state().searchQuery == QStringLiteral("ab"); }));
+    tabs->setCurrentIndex(2);
+    EXPECT_EQ(search->text(), QString());
+    search->lineEdit()->setCursorPosition(0);
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(search->text(), QStringLiteral("ab"));
+    EXPECT_EQ(search->lineEdit()->cursorPosition(), 2);
+
+    // Typed just before the page closes: neither that search nor any tab asks afterwards.
+    search->setDebounce(200);
+    QTest::keyClicks(search->lineEdit(), QStringLiteral("c"));
+    const qsizetype asked = repo->orderQueries.size();
+    page.reset();
+    testing::spinFor(300);
+    EXPECT_EQ(repo->orderQueries.size(), asked);
+}
+
+TEST_F(OrderListPageTest, TheProvinceSheetShowsItsOneRequestsOutcome)
+{
+    auto openSheet = [this]() -> QWidget * {
+        page->findChild<QToolButton *>(QStringLiteral("orderProvinceFilter"))->click();
+        QWidget *sheet = nullptr;
+        EXPECT_TRUE(testing::waitUntil([&] { return (sheet = orderPagesTopLevel(QStringLiteral("orderProvinceSheet"))); }));
+        return sheet;
+    };
+    auto statusOf = [](QWidget *sheet) { return sheet->findChild<QLabel *>(QStringLiteral("orderProvinceStatus")); };
+    auto choice = [](QWidget *sheet, const QString &province) -> QAbstractButton * {
+        for (auto *b : sheet->findChildren<QAbstractButton *>(QStringLiteral("orderProvinceChoice")))
+            if (b->property("province").toString() == province)
+                return b;
+        return nullptr;
+    };
+
+    // A failure: its message in the error colour; "all provinces" still answers.
+    repo->failProvinces = QStringLiteral("Provinces are resting");
+    QWidget *sheet = openSheet();
+    ASSERT_TRUE(testing::waitUntil([&] { return statusOf(sheet)->isVisible(); }));
+    EXPECT_EQ(statusOf(sheet)->text(), QStringLiteral("Provinces are resting"));
+    EXPECT_EQ(statusOf(sheet)->palette().color(QPalette::WindowText), AppTheme::current().scheme().error);
+    EXPECT_LE(sheet->height(), int(page->window()->height() * 0.7) + 1);
+    ASSERT_NE(choice(sheet, QString()), nullptr);
+    EXPECT_TRUE(choice(sheet, QString())->isChecked());
+    const qsizetype before = repo->orderQueries.size();
+    choice(sheet, QString())->click();
+    ASSERT_TRUE(testing::waitUntil([] { return orderPagesTopLevel(QStringLiteral("orderProvinceSheet")) == nullptr; }));
+    testing::spinFor(20);
+    EXPECT_EQ(repo->orderQueries.size(), before) << "all provinces was already in force";
+
+    // An empty answer says so; reopening asks again; dismissing changes nothing.
+    repo->failProvinces.reset();
+    sheet = openSheet();
+    ASSERT_TRUE(testing::waitUntil([&] { return statusOf(sheet)->isVisible(); }));
+    EXPECT_EQ(statusOf(sheet)->text(), t("order.filter.no_provinces"));
+    EXPECT_EQ(repo->provinceCalls, 2);
+    static_cast<QDialog *>(sheet)->reject();
+    ASSERT_TRUE(testing::waitUntil([] { return orderPagesTopLevel(QStringLiteral("orderProvinceSheet")) == nullptr; }));
+
+    // Rows in the service's order with their counts; the current filter is the one checked.
+    repo->provinces = {{QStringLiteral("Kandal"), 0}, {QStringLiteral("Phnom Penh"), 12}};
+    sheet = openSheet();
+    ASSERT_TRUE(testing::waitUntil([&] { return choice(sheet, QStringLiteral("Kandal")) != nullptr; }));
+    QStringList counts;
+    for (auto *label : sheet->findChildren<QLabel *>(QStringLiteral("orderProvinceCount")))
+        counts.append(label->text());
+    EXPECT_EQ(counts, (QStringList{QStringLiteral("0"), QStringLiteral("12")}));
+    choice(sheet, QStringLiteral("Phnom Penh"))->click();
+    ASSERT_TRUE(testing::waitUntil([this] { return repo->orderQueries.last().shippingProvince == u"Phnom Penh"; }));
+    sheet = openSheet();
+    ASSERT_TRUE(testing::waitUntil([&] { return choice(sheet, QStringLiteral("Phnom Penh")) != nullptr; }));
+    EXPECT_TRUE(choice(sheet, QStringLiteral("Phnom Penh"))->isChecked());
+    static_cast<QDialog *>(sheet)->reject();
+    ASSERT_TRUE(testing::waitUntil([] { return orderPagesTopLevel(QStringLiteral("orderProvinceSheet")) == nullptr; }));
+    EXPECT_EQ(page->tabHolder(0)->state().selectedProvince, QStringLiteral("Phnom Penh"));
+}
+
+TEST_F(OrderListPageTest, ProvinceSheetScreenshots)
+{
+    if (qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "screenshots are off";
+    Translator::instance().load();
+    // The page again, with its texts.
+    page = std::make_unique<OrderListPage>(navigator.get(), repo);
+    page->show();
+    const QList<ShippingProvinceCount> provinces{{QStringLiteral("Phnom Penh"), 24}, {QStringLiteral("Kandal"), 9},
+                                                 {QStringLiteral("Siem Reap"), 7}, {QStringLiteral("Battambang"), 5},
+                                                 {QStringLiteral("កំពត"), 3}, {QStringLiteral("Takeo"), 2},
+                                                 {QStringLiteral("Kampong Cham"), 1}};
+    for (const QSize size : {QSize(1366, 768), QSize(949, 700), QSize(800, 900), QSize(480, 860)}) {
+        page->resize(size);
+        testing::spinFor(100);
+        const QString tag = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        const struct {
+            const char *name;
+            bool hold;
+            std::optional<QString> failure;
+            QList<ShippingProvinceCount> rows;
+        } states[] = {
+            {"loading", true, std::nullopt, provinces},
+            {"failed", false, QStringLiteral("The service could not be reached."), {}},
+            {"empty", false, std::nullopt, {}},
+            {"list", false, std::nullopt, provinces},
+        };
+        for (const auto &state : states) {
+            repo->holdAnswers = state.hold;
+            repo->failProvinces = state.failure;
+            repo->provinces = state.rows;
+            page->findChild<QToolButton *>(QStringLiteral("orderProvinceFilter"))->click();
+            QWidget *sheet = nullptr;
+            ASSERT_TRUE(testing::waitUntil([&] { return (sheet = orderPagesTopLevel(QStringLiteral("orderProvinceSheet"))); }));
+            testing::spinFor(250);
+            testing::saveScreenshotWithPopup(page.get(), sheet,
+                                             QStringLiteral("order_province_sheet_") + QLatin1String(state.name) + tag);
+            repo->release();
+            static_cast<QDialog *>(sheet)->reject();
+            ASSERT_TRUE(testing::waitUntil([] { return orderPagesTopLevel(QStringLiteral("orderProvinceSheet")) == nullptr; }));
+            repo->holdAnswers = false;
+        }
+    }
 }
 
 TEST_F(OrderListPageTest, ARowTapPushesTheDetailRouteWithTheOrderId)

@@ -162,17 +162,35 @@ TEST_F(OrderRepositoryTest, UploadSendsDirectoryThenFileAndReadsTheKey)
     EXPECT_EQ(request.parts[1].data, QByteArray("png-bytes"));
 }
 
-TEST_F(OrderRepositoryTest, ProvincesSkipWhatIsNotARecord)
+TEST_F(OrderRepositoryTest, ProvincesReadEitherShapeAndSkipWhatIsNotARecord)
 {
-    service.on(QStringLiteral("GET"), QStringLiteral("sale-orders/shipping-provinces"),
-               FakeResponse::ok(QJsonObject{{QStringLiteral("data"),
-                                             QJsonArray{QJsonObject{{QStringLiteral("province"), QStringLiteral("Kampot")},
-                                                                    {QStringLiteral("count"), 4}},
-                                                        7, QJsonObject{}}}}));
-    const auto provinces = testing::await(repo->getShippingProvinces());
-    ASSERT_EQ(provinces.size(), 2);
-    EXPECT_EQ(provinces[0], (ShippingProvinceCount{QStringLiteral("Kampot"), 4}));
-    EXPECT_EQ(provinces[1], (ShippingProvinceCount{QString(), 0}));
+    const QJsonArray rows{QJsonObject{{QStringLiteral("province"), QStringLiteral("Phnom Penh")}, {QStringLiteral("count"), 12}},
+                          QJsonObject{{QStringLiteral("province"), QStringLiteral("Kandal")}},
+                          QJsonObject{{QStringLiteral("count"), 3}},
+                          7,
+                          QJsonObject{{QStringLiteral("province"), 12}, {QStringLiteral("count"), 2.9}}};
+    const QList<ShippingProvinceCount> expected{{QStringLiteral("Phnom Penh"), 12},
+                                                {QStringLiteral("Kandal"), 0},
+                                                {QString(), 3},
+                                                {QStringLiteral("12"), 2}};
+    const struct {
+        const char *shape;
+        QJsonValue data;
+        QList<ShippingProvinceCount> rows;
+    } cases[] = {
+        {"list", rows, expected},
+        {"object with a data list", QJsonObject{{QStringLiteral("data"), rows}}, expected},
+        {"empty object", QJsonObject{}, {}},
+        {"text", QStringLiteral("Kampot"), {}},
+    };
+    for (const auto &c : cases) {
+        service.on(QStringLiteral("GET"), QStringLiteral("sale-orders/shipping-provinces"),
+                   FakeResponse::ok(c.data));
+        EXPECT_EQ(testing::await(repo->getShippingProvinces()), c.rows) << c.shape;
+    }
+    const auto asked = service.requestsTo(QStringLiteral("GET"), QStringLiteral("sale-orders/shipping-provinces"));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.first().query.isEmpty());
 }
 
 } // namespace

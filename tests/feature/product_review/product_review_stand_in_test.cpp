@@ -24,8 +24,25 @@ TEST_F(ProductReviewStandInTest, ReviewsComeInPagesOfTenAndFilter)
 {
     const ProductReviewListResult first = testing::await(repo->listReviews(ProductReviewQuery{}));
     EXPECT_EQ(first.items.size(), 10);
-    EXPECT_GE(first.total, 30);
-    EXPECT_EQ(first.totalPages, (first.total + 9) / 10);
+    EXPECT_EQ(first.total, 60);
+    EXPECT_EQ(first.totalPages, 6);
+    int titled = 0, liked = 0, reported = 0, avatars = 0, thumbnails = 0;
+    for (int page = 1; page <= first.totalPages; ++page) {
+        ProductReviewQuery query;
+        query.page = page;
+        for (const ProductReview &review : testing::await(repo->listReviews(query)).items) {
+            titled += review.title.has_value();
+            liked += review.likeCount > 0;
+            reported += review.reportCount > 0;
+            avatars += review.user && review.user->avatar.has_value();
+            thumbnails += review.product && review.product->thumbnailUrl.has_value();
+        }
+    }
+    EXPECT_GT(titled, 0);
+    EXPECT_GT(liked, 0);
+    EXPECT_GT(reported, 0);
+    EXPECT_EQ(avatars, 30);
+    EXPECT_EQ(thumbnails, 60);
 
     ProductReviewQuery unanswered;
     unanswered.replied = false;

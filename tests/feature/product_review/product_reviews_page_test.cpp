@@ -1,4 +1,5 @@
 #include "core/errors/error_message.h"
+#include "core/services/translator.h"
 #include "feature/permission/domain/repositories/permission_repository.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
@@ -7,17 +8,21 @@
 #include "feature/product_review/presentation/widgets/reply_dialog.h"
 #include "feature/product_review/presentation/widgets/review_card.h"
 #include "feature/product_review/presentation/widgets/review_filter_sheet.h"
+#include "feature/product_review/presentation/widgets/review_results_view.h"
 #include "review_fixture_test.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMap>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -126,9 +131,12 @@ TEST_F(ProductReviewsPageTest, ReplyControlsNeedTheManagePermission)
         EXPECT_EQ(menu->isAllowed(), manage);
         EXPECT_EQ(button->child()->isVisible(), manage);
         EXPECT_EQ(menu->child()->isVisible(), manage);
-        EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("reviewSummaryBreakdown5"))->text(), QStringLiteral("5 ★  2"));
+        EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("reviewSummaryCount5"))->text(), QStringLiteral("2"));
+        // Without the permission the answer and its badge still show.
         EXPECT_EQ(card(QStringLiteral("r2"))->findChild<QLabel *>(QStringLiteral("reviewCardReplyText"))->text(),
                   QStringLiteral("Thank you!"));
+        EXPECT_TRUE(card(QStringLiteral("r2"))->findChild<QWidget *>(QStringLiteral("reviewCardReply"))->isVisible());
+        EXPECT_TRUE(card(QStringLiteral("r2"))->findChild<QLabel *>(QStringLiteral("reviewRepliedBadge"))->isVisible());
         page.reset();
     }
 }
@@ -257,31 +265,249 @@ TEST_F(ProductReviewsPageTest, LayoutFollowsTheWindow)
         ReviewsLayout layout;
         int margin;
         int columns;
+        bool sideBySide;
+        bool compact;
     };
     const Case cases[] = {
-        {{1366, 768}, ReviewsLayout::desktop, 32, 3},
-        {{949, 700}, ReviewsLayout::tabletLandscape, 28, 2},
-        {{800, 900}, ReviewsLayout::tabletPortrait, 20, 1},
-        {{599, 860}, ReviewsLayout::mobile, 12, 1},
+        {{1366, 768}, ReviewsLayout::desktop, 32, 3, true, false},
+        {{950, 700}, ReviewsLayout::desktop, 32, 3, true, false},
+        {{949, 700}, ReviewsLayout::tabletLandscape, 28, 2, true, false},
+        {{800, 900}, ReviewsLayout::tabletPortrait, 20, 1, false, false},
+        {{599, 860}, ReviewsLayout::mobile, 12, 1, false, true},
     };
+    for (int i = 0; i < 12; ++i)
+        repo->all.append(testing::sampleReview(QStringLiteral("m%1").arg(i), 1 + i % 5));
     for (const Case &c : cases) {
         EXPECT_EQ(reviewsLayoutFor(c.size), c.layout);
         EXPECT_EQ(reviewsSideMargin(c.layout), c.margin);
         EXPECT_EQ(reviewsColumnCount(c.layout), c.columns);
+        open(true, c.size);
+        const QString at = QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height());
+        EXPECT_EQ(page->layoutMode(), c.layout) << at.toStdString();
+        auto *results = page->findChild<ReviewResultsView *>();
+        ASSERT_NE(results, nullptr);
+        EXPECT_EQ(results->columns(), c.columns) << at.toStdString();
+        QSet<int> lefts;
+        for (const QRect &r : results->itemRects())
+            lefts.insert(r.left());
+        EXPECT_EQ(lefts.size(), c.columns) << at.toStdString();
+        auto *summary = page->findChild<ReviewSummaryCard *>();
+        auto *controls = page->findChild<QWidget *>(QStringLiteral("reviewsControls"));
+        const QRect s = summary->geometry().translated(summary->parentWidget()->pos());
+        const QRect k = controls->geometry();
+        if (c.sideBySide) {
+            EXPECT_EQ(k.left() - s.right() - 1, 16) << at.toStdString();
+            EXPECT_EQ(s.top(), k.top()) << at.toStdString();
+            EXPECT_NEAR(double(s.width()) / k.width(), 1.5, 0.05) << at.toStdString();
+        } else {
+            EXPECT_EQ(k.top() - s.bottom() - 1, 12) << at.toStdString();
+        }
+        EXPECT_EQ(summary->isCompact(), c.compact) << at.toStdString();
+        page.reset();
     }
+}
+
+TEST_F(ProductReviewsPageTest, MasonryCardsKeepTheirHeightsAndAreMadeOnlyInView)
+{
+    repo->all.clear();
+    for (int i = 0; i < 30; ++i) {
+        ProductReview review = testing::sampleReview(QStringLiteral("k%1").arg(i), 1 + i % 5);
+        review.comment = QString(QStringLiteral("Word ")).repeated(1 + (i * 7) % 40);
+        if (i % 3 == 0)
+            review.title = QStringLiteral("A title");
+        repo->all.append(review);
+    }
+    open(true, QSize(1366, 768));
+    for (int i = 0; i < 2; ++i)
+        testing::await(page->cubit().loadMore());
+    QCoreApplication::processEvents();
+    auto *results = page->findChild<ReviewResultsView *>();
+    ASSERT_EQ(results->itemRects().size(), 30);
+    // Each column's cards stand 8 apart; the columns 14 apart.
+    QMap<int, QList<QRect>> columns;
+    for (const QRect &r : results->itemRects())
+        columns[r.left()].append(r);
+    ASSERT_EQ(columns.size(), 3);
+    const QList<int> lefts = columns.keys();
+    EXPECT_EQ(lefts[1] - (lefts[0] + columns[lefts[0]].first().width()), 14);
+    for (const QList<QRect> &column : columns)
+        for (int i = 1; i < column.size(); ++i)
+            EXPECT_EQ(column[i].top() - column[i - 1].bottom() - 1, 8);
+    const int width = results->itemRects().first().width();
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(results->itemRects()[i].height(), ReviewCard::heightFor(page->cubit().state().items[i], width, true));
+    QSet<int> heights;
+    for (const QRect &r : results->itemRects())
+        heights.insert(r.height());
+    EXPECT_GT(heights.size(), 3) << "cards keep their own heights";
+    const qsizetype made = results->cards().size();
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 30) << "only the cards in view and around it";
+    for (ReviewCard *c : results->cards())
+        EXPECT_EQ(c->height(), c->geometry().height());
+}
+
+TEST_F(ProductReviewsPageTest, FiltersCountAndReloadOnlyWhenChanged)
+{
+    open();
+    auto *badge = page->findChild<QLabel *>(QStringLiteral("reviewsFilterBadge"));
+    EXPECT_EQ(defaultReviewFilter()->activeCount(), 0);
+    EXPECT_FALSE(badge->isVisible());
+    const struct {
+        std::optional<int> rating;
+        ReviewFilterStatus status;
+        bool photos;
+        const char *query;
+        int count;
+    } counts[] = {
+        {5, ReviewFilterStatus::replied, true, "", 3},
+        {std::nullopt, ReviewFilterStatus::all, false, "  ", 0},
+        {std::nullopt, ReviewFilterStatus::all, false, " a ", 1},
+        {1, ReviewFilterStatus::unreplied, true, "x", 4},
+    };
+    for (const auto &c : counts) {
+        ProductReviewFilter f;
+        f.rating = c.rating;
+        f.status = c.status;
+        f.hasImagesOnly = c.photos;
+        f.query = QString::fromUtf8(c.query);
+        EXPECT_EQ(f.activeCount(), c.count) << c.query;
+    }
+
+    auto openSheet = [this]() -> ReviewFilterSheet * {
+        page->findChild<QToolButton *>(QStringLiteral("reviewsFilterButton"))->click();
+        ReviewFilterSheet *sheet = nullptr;
+        EXPECT_TRUE(testing::waitUntil([&] {
+            sheet = page->findChild<ReviewFilterSheet *>();
+            return sheet && sheet->isVisible();
+        }));
+        return sheet;
+    };
+    auto press = [](ReviewFilterSheet *sheet, const char *name) { sheet->findChild<QAbstractButton *>(QLatin1String(name))->click(); };
+    auto sheetGone = [this] { return testing::waitUntil([this] { return page->findChild<ReviewFilterSheet *>() == nullptr; }); };
+
+    // Section labels in capitals, the stars' chips, and Apply untouched asks nothing.
+    ReviewFilterSheet *sheet = openSheet();
+    QStringList sections;
+    for (QLabel *label : sheet->findChildren<QLabel *>(QStringLiteral("reviewFilterSection")))
+        sections.append(label->text());
+    EXPECT_EQ(sections, (QStringList{QStringLiteral("REPLY STATUS"), QStringLiteral("RATING")}));
+    EXPECT_EQ(sheet->findChild<QPushButton *>(QStringLiteral("reviewFilterRating5"))->text(), QStringLiteral("5 ★"));
+    EXPECT_EQ(sheet->findChild<QPushButton *>(QStringLiteral("reviewFilterRating1"))->text(), QStringLiteral("1 ★"));
+    qsizetype asked = repo->lists.size();
+    press(sheet, "reviewFilterApply");
+    ASSERT_TRUE(sheetGone());
+    testing::spinFor(20);
+    EXPECT_EQ(repo->lists.size(), asked);
+
+    // On the default: Clear all and Apply ask nothing either.
+    sheet = openSheet();
+    press(sheet, "reviewFilterClear");
+    press(sheet, "reviewFilterApply");
+    ASSERT_TRUE(sheetGone());
+    testing::spinFor(20);
+    EXPECT_EQ(repo->lists.size(), asked);
+
+    // Five stars and back to "All": a new filter, so the list reloads.
+    sheet = openSheet();
+    press(sheet, "reviewFilterRating5");
+    press(sheet, "reviewFilterRatingAll");
+    press(sheet, "reviewFilterApply");
+    ASSERT_TRUE(sheetGone());
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->lists.size() == asked + 1; }));
+    EXPECT_FALSE(repo->lists.last()->query.rating);
+
+    // Replied, five stars and photos: the badge counts 3.
+    ASSERT_TRUE(testing::waitUntil([this] { return !page->cubit().state().initialLoading; }));
+    sheet = openSheet();
+    press(sheet, "reviewFilterStatusReplied");
+    press(sheet, "reviewFilterRating5");
+    press(sheet, "reviewFilterPhotos");
+    press(sheet, "reviewFilterApply");
+    ASSERT_TRUE(sheetGone());
+    ASSERT_TRUE(testing::waitUntil([&] { return badge->isVisible() && badge->text() == u"3"; }));
+
+    // Dismissed: nothing.
+    asked = repo->lists.size();
+    sheet = openSheet();
+    press(sheet, "reviewFilterRating2");
+    sheet->reject();
+    ASSERT_TRUE(sheetGone());
+    testing::spinFor(20);
+    EXPECT_EQ(repo->lists.size(), asked);
+    EXPECT_EQ(page->cubit().state().filter->rating, 5);
+
+    // The selected status chip tapped again reloads page 1.
+    ASSERT_TRUE(testing::waitUntil([this] { return !page->cubit().state().initialLoading; }));
+    asked = repo->lists.size();
+    auto *replied = page->findChild<QPushButton *>(QStringLiteral("reviewsStatusReplied"));
+    EXPECT_TRUE(replied->isChecked());
+    EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("reviewsStatusAll"))->text(), QStringLiteral("All reviews"));
+    replied->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->lists.size() == asked + 1; }));
+    EXPECT_EQ(repo->lists.last()->query.page, 1);
+}
+
+TEST_F(ProductReviewsPageTest, ClearAllAfterASearchDropsTheQueryButKeepsTheField)
+{
+    open();
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("reviewsSearch"));
+    QTest::keyClicks(search, QStringLiteral("fresh"));
+    ASSERT_TRUE(testing::waitUntil([this] { return page->cubit().state().filter->query == u"fresh"; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return !page->cubit().state().initialLoading; }));
+    const qsizetype asked = repo->lists.size();
+    page->findChild<QToolButton *>(QStringLiteral("reviewsFilterButton"))->click();
+    ReviewFilterSheet *sheet = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (sheet = page->findChild<ReviewFilterSheet *>()) && sheet->isVisible(); }));
+    sheet->findChild<QAbstractButton *>(QStringLiteral("reviewFilterClear"))->click();
+    sheet->findChild<QAbstractButton *>(QStringLiteral("reviewFilterApply"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->lists.size() == asked + 1; }));
+    EXPECT_TRUE(repo->lists.last()->query.query.isEmpty());
+    EXPECT_EQ(page->cubit().state().filter, defaultReviewFilter());
+    EXPECT_EQ(search->text(), QStringLiteral("fresh"));
 }
 
 TEST_F(ProductReviewsPageTest, Screenshots)
 {
-    for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {
+    if (qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "screenshots are off";
+    Translator::instance().load();
+    for (int i = 0; i < 9; ++i) {
+        ProductReview review = testing::sampleReview(QStringLiteral("s%1").arg(i), 1 + (i * 3) % 5,
+                                                     i % 3 == 0 ? std::optional<QString>(QStringLiteral("Thank you! · អរគុណ"))
+                                                                : std::nullopt);
+        review.comment = QString(QStringLiteral("Fresh coffee, friendly rider. ")).repeated(1 + i % 4);
+        review.title = i % 2 ? std::optional<QString>(QStringLiteral("Great shop")) : std::nullopt;
+        review.likeCount = i % 4;
+        review.reportCount = i == 5 ? 1 : 0;
+        review.createdAt = QDateTime::currentDateTime().addSecs(-qint64(i) * 40000);
+        repo->all.append(review);
+    }
+    for (const QSize size : {QSize(1366, 768), QSize(949, 700), QSize(800, 900), QSize(480, 860)}) {
         const QString tag = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
         open(true, size);
+        testing::spinFor(300);
         testing::saveScreenshot(page.get(), QStringLiteral("reviews_loaded") + tag);
         card(QStringLiteral("r1"))->findChild<QPushButton *>(QStringLiteral("reviewCardReplyButton"))->click();
         ASSERT_TRUE(testing::waitUntil([this] { return replyDialog() != nullptr; }));
-        testing::saveScreenshot(replyDialog(), QStringLiteral("reviews_reply_dialog") + tag);
+        testing::saveScreenshot(replyDialog(), QStringLiteral("reviews_reply_new") + tag);
+        repo->failReplies = true;
+        replyDialog()->findChild<QPlainTextEdit *>(QStringLiteral("replyText"))->setPlainText(QStringLiteral("Thank you!"));
+        replyDialog()->findChild<QPushButton *>(QStringLiteral("replySend"))->click();
+        ASSERT_TRUE(testing::waitUntil([this] { return replyDialog() && !replyDialog()->isSubmitting(); }));
+        testing::saveScreenshot(replyDialog(), QStringLiteral("reviews_reply_error") + tag);
+        repo->failReplies = false;
         replyDialog()->reject();
-        page->findChild<QPushButton *>(QStringLiteral("reviewsFilterButton"))->click();
+        ASSERT_TRUE(testing::waitUntil([this] { return replyDialog() == nullptr; }));
+        auto *menu = card(QStringLiteral("r2"))->findChild<QMenu *>(QStringLiteral("reviewCardReplyActions"));
+        for (QAction *a : menu->actions())
+            if (a->objectName() == u"reviewCardEditReply")
+                a->trigger();
+        ASSERT_TRUE(testing::waitUntil([this] { return replyDialog() != nullptr; }));
+        testing::saveScreenshot(replyDialog(), QStringLiteral("reviews_reply_edit") + tag);
+        replyDialog()->reject();
+        ASSERT_TRUE(testing::waitUntil([this] { return replyDialog() == nullptr; }));
+        page->findChild<QToolButton *>(QStringLiteral("reviewsFilterButton"))->click();
         ReviewFilterSheet *sheet = nullptr;
         ASSERT_TRUE(testing::waitUntil([&] {
             sheet = page->findChild<ReviewFilterSheet *>();
@@ -290,23 +516,6 @@ TEST_F(ProductReviewsPageTest, Screenshots)
         testing::saveScreenshot(sheet, QStringLiteral("reviews_filter_sheet") + tag);
         sheet->reject();
         page.reset();
-
-        repo->holdLists = true;
-        open(true, size, false);
-        testing::saveScreenshot(page.get(), QStringLiteral("reviews_loading") + tag);
-        repo->lists.last()->fail = true;
-        repo->lists.last()->gate->open();
-        ASSERT_TRUE(testing::waitUntil([this] { return visibleText("reviewsErrorTitle") == u"Couldn't load reviews"; }));
-        testing::saveScreenshot(page.get(), QStringLiteral("reviews_failed") + tag);
-        page.reset();
-        repo->holdLists = false;
-
-        const QList<ProductReview> kept = repo->all;
-        repo->all.clear();
-        open(true, size);
-        testing::saveScreenshot(page.get(), QStringLiteral("reviews_empty") + tag);
-        page.reset();
-        repo->all = kept;
     }
 }
 

@@ -32,5 +32,21 @@ TEST(MasonryLayout, NoItemsOrNoColumnsStillGiveAUsableLayout)
     EXPECT_EQ(masonryLayout({5}, 2, 100, 0, nullptr).size(), 1);
 }
 
+TEST(MasonryLayout, GapsOfTheirOwnLeaveNoSpaceAround)
+{
+    int height = 0;
+    // 3 columns of (328 - 2 * 14) / 3 = 100, 8 between the items of a column.
+    const QVector<QRect> rects = masonryLayout({100, 50, 70, 30}, 3, 328, 14, 8, &height);
+    ASSERT_EQ(rects.size(), 4);
+    EXPECT_EQ(masonryColumnWidth(3, 328, 14), 100);
+    EXPECT_EQ(rects[0], QRect(0, 0, 100, 100));
+    EXPECT_EQ(rects[1], QRect(114, 0, 100, 50));
+    EXPECT_EQ(rects[2], QRect(228, 0, 100, 70));
+    EXPECT_EQ(rects[3], QRect(114, 58, 100, 30));
+    EXPECT_EQ(height, 100);
+    EXPECT_TRUE(masonryLayout({}, 2, 300, 14, 8, &height).isEmpty());
+    EXPECT_EQ(height, 0);
+}
+
 } // namespace
 } // namespace zv

@@ -6,11 +6,14 @@
 #include "support/media_fakes.h"
 #include "support/wait.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -127,7 +130,7 @@ protected:
     CountingNetwork network;
 };
 
-TEST_F(NetworkImageTest, AnEmptyUrlFetchesNothingButBlanksAreTried)
+TEST_F(NetworkImageTest, AnEmptyUrlFetchesNothingAndBlanksFail)
 {
     AppNetworkImage empty(QString(), 40.0, 40.0);
     EXPECT_EQ(empty.phase(), AppNetworkImage::Phase::empty);
@@ -136,7 +139,30 @@ TEST_F(NetworkImageTest, AnEmptyUrlFetchesNothingButBlanksAreTried)
     AppNetworkImage blanks(QStringLiteral("   "), 40.0, 40.0);
     EXPECT_TRUE(waitUntil([&] { return blanks.phase() == AppNetworkImage::Phase::failed; }, 10000));
     EXPECT_TRUE(showsNoImage(&blanks));
-    EXPECT_EQ(network.urls.size(), 1);
+    EXPECT_TRUE(network.urls.isEmpty());
+}
+
+TEST_F(NetworkImageTest, OnlyWebAddressesAreFetched)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.png"));
+    ASSERT_TRUE(zv::testing::encodedImage({20, 20}).size() > 0);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(zv::testing::encodedImage({20, 20}));
+    }
+    for (const QString &address : {QUrl::fromLocalFile(path).toString(), QStringLiteral("file:///x.png"),
+                                   QStringLiteral("FILE://server/share/x.png"), QStringLiteral("ftp://127.0.0.1/x.png")}) {
+        AppNetworkImage image(address, 80.0, 80.0);
+        ASSERT_TRUE(waitUntil([&] { return image.phase() == AppNetworkImage::Phase::failed; }, 10000)) << address.toStdString();
+        EXPECT_TRUE(showsNoImage(&image)) << address.toStdString();
+    }
+    EXPECT_TRUE(network.urls.isEmpty());
+
+    AppNetworkImage secure(QStringLiteral("https://127.0.0.1:1/x.png"), 80.0, 80.0);
+    ASSERT_TRUE(waitUntil([&] { return !network.urls.isEmpty(); }, 10000));
+    EXPECT_EQ(network.urls.first().scheme(), QStringLiteral("https"));
 }
 
 TEST_F(NetworkImageTest, AFreshPictureDecodesAtItsSizeAndFadesInACachedOneShowsAtOnce)

@@ -7,9 +7,11 @@
 #include "feature/delivery_config/domain/entities/cambodia_provinces.h"
 #include "feature/delivery_config/presentation/cubit/delivery_config_cubit.h"
 #include "feature/delivery_config/presentation/widgets/area_rule_dialog.h"
+#include "feature/delivery_config/presentation/widgets/delivery_section_views.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/svg_icon.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,8 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,23 +50,6 @@ void deliveryMuted(QLabel *label)
     label->setPalette(palette);
 }
 
-// A titled card around one part of the form; returns the card's column.
-QVBoxLayout *deliverySectionCard(const QString &title, const char *objectName, QVBoxLayout *into, QWidget *parent,
-                                 QWidget **card = nullptr)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(objectName));
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 14, 16, 16);
-    column->setSpacing(10);
-    column->addWidget(deliveryLabel(title, TextRole::titleMedium, frame));
-    into->addWidget(frame);
-    if (card)
-        *card = frame;
-    return column;
-}
-
 CustomTextField *deliveryNumberField(const QString &label, const QString &hint, const char *objectName,
                                      CustomTextField::Validator validator, QWidget *parent)
 {
@@ -78,7 +61,7 @@ CustomTextField *deliveryNumberField(const QString &label, const QString &hint, 
     // In the scrolling form a field keeps its own height instead of being squeezed.
     field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (auto *line = qobject_cast<QLineEdit *>(field->editor()))
-        line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*\\.?\\d*$")), line));
+        installDeliveryNumberFilter(line);
     return field;
 }
 
@@ -117,7 +100,7 @@ void DeliveryConfigForm::build()
     column->setSpacing(14);
 
     // Scope
-    QVBoxLayout *scope = deliverySectionCard(QStringLiteral("Scope"), "deliveryScopeCard", column, this);
+    QVBoxLayout *scope = deliverySectionCard(QStringLiteral("map"), QStringLiteral("Scope"), "deliveryScopeCard", column, this);
     auto *platformRow = new QHBoxLayout;
     platformRow->addWidget(deliveryLabel(QStringLiteral("Platform"), TextRole::labelLarge, this));
     m_platformGroup = new QButtonGroup(this);
@@ -151,22 +134,21 @@ void DeliveryConfigForm::build()
 
     // Delivery pricing mode
     QVBoxLayout *mode =
-        deliverySectionCard(QStringLiteral("Delivery Pricing Mode"), "deliveryModeCard", column, this);
+        deliverySectionCard(QStringLiteral("sort"), QStringLiteral("Delivery Pricing Mode"), "deliveryModeCard", column, this);
     auto *modeRow = new QHBoxLayout;
-    m_modeBase = new QPushButton(QStringLiteral("Flat Base Fee\nOne fee for all areas"), this);
+    m_modeBase = new DeliveryModeOption(QStringLiteral("home_local_shipping"), QStringLiteral("Flat Base Fee"),
+                                        QStringLiteral("One fee for all areas"), this);
     m_modeBase->setObjectName(QStringLiteral("deliveryModeBase"));
-    m_modeArea = new QPushButton(QStringLiteral("Per-Province\nFee by province"), this);
+    m_modeArea = new DeliveryModeOption(QStringLiteral("map"), QStringLiteral("Per-Province"),
+                                        QStringLiteral("Fee by province"), this);
     m_modeArea->setObjectName(QStringLiteral("deliveryModeArea"));
-    for (QPushButton *button : {m_modeBase, m_modeArea}) {
-        button->setCheckable(true);
-        button->setMinimumHeight(56);
+    for (DeliveryModeOption *button : {m_modeBase, m_modeArea})
         modeRow->addWidget(button, 1);
-    }
-    connect(m_modeBase, &QPushButton::clicked, this, [this] {
+    connect(m_modeBase, &QAbstractButton::clicked, this, [this] {
         m_mode = QStringLiteral("base");
         refresh();
     });
-    connect(m_modeArea, &QPushButton::clicked, this, [this] {
+    connect(m_modeArea, &QAbstractButton::clicked, this, [this] {
         m_mode = QStringLiteral("area");
         refresh();
     });
@@ -176,10 +158,28 @@ void DeliveryConfigForm::build()
     mode->addWidget(m_modeNote);
 
     // Base delivery fee
-    QVBoxLayout *base = deliverySectionCard(QStringLiteral("Base Delivery Fee"), "deliveryBaseCard", column, this);
-    base->addWidget(deliveryLabel(QStringLiteral("Preview"), TextRole::labelLarge, this));
-    m_preview = deliveryLabel(QString(), TextRole::bodyMedium, this, "deliveryPreview");
-    base->addWidget(m_preview);
+    QVBoxLayout *base = deliverySectionCard(QStringLiteral("delivery_money"), QStringLiteral("Base Delivery Fee"), "deliveryBaseCard", column, this);
+    auto *preview = new QFrame(this);
+    preview->setObjectName(QStringLiteral("deliveryPreview"));
+    preview->setStyleSheet(QStringLiteral("QFrame#deliveryPreview { background: %1; border-radius: 10px; }")
+                               .arg(AppTheme::current().scheme().surfaceContainerHigh.name()));
+    auto *previewColumn = new QVBoxLayout(preview);
+    previewColumn->setContentsMargins(12, 10, 12, 10);
+    previewColumn->setSpacing(4);
+    auto *previewTitle = deliveryLabel(QStringLiteral("Preview"), TextRole::labelLarge, preview);
+    deliveryMuted(previewTitle);
+    previewColumn->addWidget(previewTitle);
+    auto *baseLine = new QHBoxLayout;
+    baseLine->setSpacing(6);
+    auto *truck = new QLabel(preview);
+    truck->setPixmap(SvgIcon::pixmap(QStringLiteral("home_local_shipping"), AppTheme::current().scheme().primary, 18));
+    baseLine->addWidget(truck);
+    m_preview = deliveryLabel(QString(), TextRole::bodyMedium, preview, "deliveryPreviewBase");
+    baseLine->addWidget(m_preview, 1);
+    previewColumn->addLayout(baseLine);
+    m_previewShipping = deliveryLabel(QString(), TextRole::bodyMedium, preview, "deliveryPreviewShipping");
+    previewColumn->addWidget(m_previewShipping);
+    base->addWidget(preview);
     m_baseFee = deliveryNumberField(
         QStringLiteral("Base Delivery Fee ($)"), QStringLiteral("1.00"), "deliveryBaseFee",
         [](const QString &v) { return validatePositiveNumber(v, QStringLiteral("Delivery fee")); }, this);
@@ -193,26 +193,31 @@ void DeliveryConfigForm::build()
         QStringLiteral("Free Shipping Threshold ($)"), QStringLiteral("25.00"), "deliveryThreshold",
         [](const QString &v) { return validatePositiveNumber(v, QStringLiteral("Free shipping threshold")); }, this);
     base->addWidget(m_threshold);
-    auto preview = [this] { m_preview->setText(deliveryPreviewText(m_baseFee->text(), m_threshold->text())); };
-    connect(m_baseFee, &CustomTextField::textChanged, this, preview);
-    connect(m_threshold, &CustomTextField::textChanged, this, preview);
+    connect(m_baseFee, &CustomTextField::textChanged, this, [this] { updatePreview(); });
+    connect(m_threshold, &CustomTextField::textChanged, this, [this] { updatePreview(); });
 
     // Per-province fees
-    QVBoxLayout *area = deliverySectionCard(QStringLiteral("Per-Province Delivery Fees"), "deliveryAreaCard", column,
+    QVBoxLayout *area = deliverySectionCard(QStringLiteral("delivery_city"), QStringLiteral("Per-Province Delivery Fees"), "deliveryAreaCard", column,
                                             this, &m_areaCard);
     auto *areaNote = deliveryLabel(QStringLiteral("Set a fee per province. Provinces without a rule use the base / "
                                                   "fallback fee. Most-specific wins: Commune > District > Province."),
                                    TextRole::bodySmall, this);
-    deliveryMuted(areaNote);
+    areaNote->setObjectName(QStringLiteral("deliveryAreaHint"));
+    areaNote->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 8px 10px; }")
+                                .arg(AppTheme::current().scheme().secondaryContainer.name()));
     area->addWidget(areaNote);
     auto *areaActions = new QHBoxLayout;
-    m_fillAll = new QPushButton(this);
+    m_fillAll = new QPushButton(SvgIcon::icon(QStringLiteral("delivery_playlist_add"),
+                                              AppTheme::current().scheme().onSecondaryContainer, 18),
+                                QString(), this);
     m_fillAll->setObjectName(QStringLiteral("deliveryFillAll"));
+    m_fillAll->setProperty("variant", QStringLiteral("tonal"));
     connect(m_fillAll, &QPushButton::clicked, this, [this] { fillAll(); });
     areaActions->addWidget(m_fillAll);
     m_clearAll = new QToolButton(this);
     m_clearAll->setObjectName(QStringLiteral("deliveryClearAll"));
-    m_clearAll->setText(QStringLiteral("Clear"));
+    m_clearAll->setAutoRaise(true);
+    m_clearAll->setIcon(SvgIcon::icon(QStringLiteral("delete"), AppTheme::current().scheme().error, 20));
     m_clearAll->setToolTip(QStringLiteral("Clear all rules"));
     connect(m_clearAll, &QToolButton::clicked, this, [this] { clearAll(); });
     areaActions->addWidget(m_clearAll);
@@ -223,29 +228,22 @@ void DeliveryConfigForm::build()
     m_ruleList = new QVBoxLayout;
     m_ruleList->setSpacing(6);
     area->addLayout(m_ruleList);
-    auto *addRule = new QPushButton(QStringLiteral("Add Area Rule"), this);
+    auto *addRule = new QPushButton(SvgIcon::icon(QStringLiteral("add"), AppTheme::current().scheme().primary, 18),
+                                    QStringLiteral("Add Area Rule"), this);
     addRule->setObjectName(QStringLiteral("deliveryAddRule"));
+    addRule->setProperty("variant", QStringLiteral("outlined"));
     connect(addRule, &QPushButton::clicked, this, [this] { openRuleDialog(-1); });
     area->addWidget(addRule, 0, Qt::AlignLeft);
 
     // Cash on delivery
-    QVBoxLayout *cod = deliverySectionCard(QStringLiteral("Cash on Delivery (COD)"), "deliveryCodCard", column, this);
-    auto *codRow = new QHBoxLayout;
-    auto *codTexts = new QVBoxLayout;
-    m_codTitle = deliveryLabel(QString(), TextRole::titleSmall, this, "deliveryCodTitle");
-    m_codText = deliveryLabel(QString(), TextRole::bodySmall, this, "deliveryCodText");
-    deliveryMuted(m_codText);
-    codTexts->addWidget(m_codTitle);
-    codTexts->addWidget(m_codText);
-    codRow->addLayout(codTexts, 1);
-    m_codSwitch = new QCheckBox(this);
-    m_codSwitch->setObjectName(QStringLiteral("deliveryCodSwitch"));
-    connect(m_codSwitch, &QCheckBox::toggled, this, [this](bool on) {
+    QVBoxLayout *cod = deliverySectionCard(QStringLiteral("payments"), QStringLiteral("Cash on Delivery (COD)"), "deliveryCodCard", column, this);
+    m_codToggle = new DeliveryCodToggle(this);
+    m_codSwitch = m_codToggle->toggle();
+    connect(m_codToggle, &DeliveryCodToggle::changed, this, [this](bool on) {
         m_codEnabled = on;
         refresh();
     });
-    codRow->addWidget(m_codSwitch);
-    cod->addLayout(codRow);
+    cod->addWidget(m_codToggle);
     m_codFields = new QWidget(this);
     auto *codColumn = new QVBoxLayout(m_codFields);
     codColumn->setContentsMargins(0, 0, 0, 0);
@@ -292,7 +290,7 @@ void DeliveryConfigForm::setDocument(const QJsonObject &document)
     m_codMax->setText(values.codMaxOrder);
     m_codProvinces = values.codAvailableProvinces;
     m_rules = values.rules;
-    m_preview->setText(deliveryPreviewText(m_baseFee->text(), m_threshold->text()));
+    updatePreview();
     renderRules();
     refresh();
 }
@@ -416,46 +414,31 @@ void DeliveryConfigForm::renderRules()
         auto *none = deliveryLabel(QStringLiteral("No area rules — base fee applies everywhere."), TextRole::bodyMedium,
                                    m_areaCard, "deliveryNoRules");
         deliveryMuted(none);
+        QFont italic = none->font();
+        italic.setItalic(true);
+        none->setFont(italic);
         m_ruleList->addWidget(none);
         return;
     }
-    for (int i = 0; i < m_rules.size(); ++i) {
-        const AreaRule &rule = m_rules.at(i);
-        auto *tile = new QFrame(m_areaCard);
-        tile->setObjectName(QStringLiteral("deliveryRuleTile"));
-        tile->setProperty("areaId", rule.areaId);
-        tile->setFrameShape(QFrame::StyledPanel);
-        auto *row = new QHBoxLayout(tile);
-        row->setContentsMargins(10, 6, 6, 6);
-        QString detail = rule.areaType + QStringLiteral(" · ") + deliveryDollars(rule.fee);
-        if (rule.areaType == u"province") {
-            const std::optional<KhProvinceItem> province = findProvinceById(rule.areaId);
-            if (province && province->distanceKm > 0)
-                detail += QStringLiteral(" · ") + QString::number(province->distanceKm) + QStringLiteral(" km");
-        }
-        if (rule.estimatedDays)
-            detail += QStringLiteral(" · ") + *rule.estimatedDays + QStringLiteral(" days");
-        if (rule.codEnabled)
-            detail += *rule.codEnabled ? QStringLiteral(" · COD ON") : QStringLiteral(" · COD OFF");
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(deliveryLabel(rule.areaName.isEmpty() ? rule.areaId : rule.areaName, TextRole::titleSmall,
-                                       tile, "deliveryRuleName"));
-        auto *detailLabel = deliveryLabel(detail, TextRole::bodySmall, tile, "deliveryRuleDetail");
-        deliveryMuted(detailLabel);
-        texts->addWidget(detailLabel);
-        row->addLayout(texts, 1);
-        auto *edit = new QToolButton(tile);
-        edit->setObjectName(QStringLiteral("deliveryRuleEdit"));
-        edit->setText(QStringLiteral("Edit"));
-        connect(edit, &QToolButton::clicked, this, [this, i] { openRuleDialog(i); });
-        auto *remove = new QToolButton(tile);
-        remove->setObjectName(QStringLiteral("deliveryRuleDelete"));
-        remove->setText(QStringLiteral("Delete"));
-        connect(remove, &QToolButton::clicked, this, [this, i] { removeRule(i); });
-        row->addWidget(edit);
-        row->addWidget(remove);
-        m_ruleList->addWidget(tile);
+    for (int i = 0; i < m_rules.size(); ++i)
+        m_ruleList->addWidget(new DeliveryRuleTile(
+            m_rules.at(i), [this, i] { openRuleDialog(i); }, [this, i] { removeRule(i); }, m_areaCard));
+}
+
+void DeliveryConfigForm::updatePreview()
+{
+    const double fee = deliveryParseDouble(m_baseFee->text(), 0);
+    const double limit = deliveryParseDouble(m_threshold->text(), 0);
+    m_preview->setText(QStringLiteral("Base fee: ") + deliveryDollars(fee));
+    QPalette palette = m_previewShipping->palette();
+    if (limit > 0) {
+        m_previewShipping->setText(QStringLiteral("Free shipping on orders ≥ ") + deliveryDollars(limit));
+        palette.setColor(QPalette::WindowText, QColor(0x2E, 0xCC, 0x71));
+    } else {
+        m_previewShipping->setText(QStringLiteral("Free shipping disabled (threshold = $0)"));
+        palette.setColor(QPalette::WindowText, AppTheme::current().scheme().onSurfaceVariant);
     }
+    m_previewShipping->setPalette(palette);
 }
 
 void DeliveryConfigForm::refresh()
@@ -475,13 +458,7 @@ void DeliveryConfigForm::refresh()
     m_clearAll->setVisible(!m_rules.isEmpty());
     m_provinceCount->setText(QString::number(configuredProvinceCount(m_rules)) + QStringLiteral(" / ")
                              + QString::number(khProvinces().size()) + QStringLiteral(" provinces configured"));
-    {
-        const QSignalBlocker blocker(m_codSwitch);
-        m_codSwitch->setChecked(m_codEnabled);
-    }
-    m_codTitle->setText(m_codEnabled ? QStringLiteral("COD Enabled") : QStringLiteral("COD Disabled"));
-    m_codText->setText(m_codEnabled ? QStringLiteral("Customers can pay on delivery")
-                                    : QStringLiteral("Prepaid payments only"));
+    m_codToggle->setValue(m_codEnabled);
     m_codFields->setVisible(m_codEnabled);
 }
 

@@ -20,6 +20,8 @@ class QVBoxLayout;
 namespace zv {
 
 class CustomTextField;
+class DeliveryCodToggle;
+class DeliveryModeOption;
 class DeliveryConfigCubit;
 class DeliveryConfigRepository;
 class PrimaryElevatedButton;
@@ -54,6 +56,7 @@ private:
     void refresh();
     void renderRules();
     void onSaveState();
+    void updatePreview();
 
     DeliveryConfigCubit *m_cubit;
     std::shared_ptr<DeliveryConfigRepository> m_repository;
@@ -67,10 +70,11 @@ private:
 
     QButtonGroup *m_platformGroup = nullptr;
     QComboBox *m_countryBox = nullptr;
-    QPushButton *m_modeBase = nullptr;
-    QPushButton *m_modeArea = nullptr;
+    DeliveryModeOption *m_modeBase = nullptr;
+    DeliveryModeOption *m_modeArea = nullptr;
     QLabel *m_modeNote = nullptr;
     QLabel *m_preview = nullptr;
+    QLabel *m_previewShipping = nullptr;
     CustomTextField *m_baseFee = nullptr;
     QLabel *m_baseFeeNote = nullptr;
     CustomTextField *m_threshold = nullptr;
@@ -79,9 +83,8 @@ private:
     QToolButton *m_clearAll = nullptr;
     QLabel *m_provinceCount = nullptr;
     QVBoxLayout *m_ruleList = nullptr;
+    DeliveryCodToggle *m_codToggle = nullptr;
     QCheckBox *m_codSwitch = nullptr;
-    QLabel *m_codTitle = nullptr;
-    QLabel *m_codText = nullptr;
     QWidget *m_codFields = nullptr;
     CustomTextField *m_codFee = nullptr;
     CustomTextField *m_codMin = nullptr;

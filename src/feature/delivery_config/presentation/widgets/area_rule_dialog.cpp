@@ -5,6 +5,8 @@
 #include "core/utils/async.h"
 #include "core/utils/ordered_json.h"
 #include "feature/delivery_config/domain/repositories/delivery_config_repository.h"
+#include "feature/delivery_config/presentation/widgets/delivery_section_views.h"
+#include "shared/widgets/arc_spinner.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -14,8 +16,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -114,20 +114,34 @@ void AreaRuleDialog::build(bool editing)
     column->addWidget(m_distance);
 
     auto cascade = [&](const QString &label, const char *boxName, const char *spinnerName, QWidget *&row,
-                       QLabel *&spinner, QComboBox *&box) {
+                       ArcSpinner *&spinner, QComboBox *&box) {
         row = new QWidget(content);
         auto *rowColumn = new QVBoxLayout(row);
         rowColumn->setContentsMargins(0, 0, 0, 0);
         rowColumn->setSpacing(4);
         auto *head = new QHBoxLayout;
-        head->addWidget(areaRuleLabel(label, TextRole::labelLarge, row));
-        spinner = areaRuleLabel(QStringLiteral("Loading…"), TextRole::bodySmall, row);
+        head->setSpacing(6);
+        auto *title = areaRuleLabel(label, TextRole::labelMedium, row);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        QPalette muted = title->palette();
+        muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
+        title->setPalette(muted);
+        head->addWidget(title);
+        spinner = new ArcSpinner(14, 2, 270, 900, row);
         spinner->setObjectName(QLatin1String(spinnerName));
+        spinner->setFixedSize(16, 16);
         head->addWidget(spinner);
         head->addStretch(1);
         rowColumn->addLayout(head);
         box = new QComboBox(row);
         box->setObjectName(QLatin1String(boxName));
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        box->setMinimumContentsLength(12);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        // Not yet choosable: a faint grey fill.
+        box->setStyleSheet(QStringLiteral("QComboBox:disabled { background: %1; }").arg(scheme.surfaceContainerHigh.name()));
         rowColumn->addWidget(box);
         column->addWidget(row);
     };
@@ -153,7 +167,7 @@ void AreaRuleDialog::build(bool editing)
     m_fee->setObjectName(QStringLiteral("areaFee"));
     m_fee->setPlaceholderText(QStringLiteral("2.00"));
     m_fee->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_fee->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*\\.?\\d*$")), m_fee));
+    installDeliveryNumberFilter(m_fee);
     auto *dollar = new QLabel(QStringLiteral("$"), m_fee);
     dollar->setObjectName(QStringLiteral("areaFeeDollar"));
     m_fee->setTextMargins(16, 0, 0, 0);
@@ -169,15 +183,17 @@ void AreaRuleDialog::build(bool editing)
 
     column->addWidget(areaRuleLabel(QStringLiteral("COD Override"), TextRole::labelLarge, content));
     auto *codRow = new QHBoxLayout;
+    codRow->setSpacing(8);
     m_codGroup = new QButtonGroup(this);
     const char *codNames[] = {"areaCodInherit", "areaCodOn", "areaCodOff"};
     const char *codTexts[] = {"Inherit", "Force ON", "Force OFF"};
+    const QColor codColors[] = {scheme.secondary, QColor(0x2E, 0xCC, 0x71), scheme.error};
     for (int i = 0; i < 3; ++i) {
-        auto *chip = areaRuleChip(QLatin1String(codTexts[i]), codNames[i], content);
+        auto *chip = new DeliveryOverrideChip(QLatin1String(codTexts[i]), codColors[i], content);
+        chip->setObjectName(QLatin1String(codNames[i]));
         m_codGroup->addButton(chip, i);
-        codRow->addWidget(chip);
+        codRow->addWidget(chip, 1);
     }
-    codRow->addStretch(1);
     column->addLayout(codRow);
     connect(m_codGroup, &QButtonGroup::idClicked, this, [this](int id) {
         m_codOverride = id == 0 ? std::nullopt : std::optional<bool>(id == 1);

@@ -18,6 +18,7 @@ class QPushButton;
 
 namespace zv {
 
+class ArcSpinner;
 class DeliveryConfigRepository;
 
 // Adds or edits one area rule: a province, district and commune cascade, the fee, the
@@ -81,10 +82,10 @@ private:
     QComboBox *m_provinceBox = nullptr;
     QLabel *m_distance = nullptr;
     QWidget *m_districtRow = nullptr;
-    QLabel *m_districtSpinner = nullptr;
+    ArcSpinner *m_districtSpinner = nullptr;
     QComboBox *m_districtBox = nullptr;
     QWidget *m_communeRow = nullptr;
-    QLabel *m_communeSpinner = nullptr;
+    ArcSpinner *m_communeSpinner = nullptr;
     QComboBox *m_communeBox = nullptr;
     QLineEdit *m_fee = nullptr;
     QLineEdit *m_days = nullptr;

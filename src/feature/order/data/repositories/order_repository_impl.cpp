@@ -152,7 +152,10 @@ QCoro::Task<QList<ShippingProvinceCount>> OrderRepositoryImpl::getShippingProvin
         if (!v.isObject())
             continue;
         const QJsonObject o = v.toObject();
-        out.append({json::readString(o, "province"), json::wholeNumberOrZero(o.value(QStringLiteral("count")))});
+        // Any kind of "province" is shown as text; the count is a number's whole part.
+        const QJsonValue count = o.value(QStringLiteral("count"));
+        out.append({json::valueText(o.value(QStringLiteral("province"))).value_or(QString()),
+                    count.isDouble() ? json::wholeNumberOrZero(count) : 0});
     }
     co_return out;
 }

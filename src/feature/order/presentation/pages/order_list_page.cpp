@@ -5,6 +5,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/color_scheme.h"
 #include "core/utils/async.h"
 #include "core/utils/money.h"
 #include "feature/order/data/services/order_invoice_pdf_service.h"
@@ -18,6 +19,7 @@
 #include "feature/seller/presentation/seller_routes.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_search_text_field.h"
+#include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/barcode_scanner_page.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -27,13 +29,16 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 
+#include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -99,62 +104,129 @@ PermissionCubit *orderListPermissions()
     return sl().isRegistered<PermissionCubit>(name) ? sl().get<PermissionCubit>(name).get() : nullptr;
 }
 
-// The provinces that have orders, under an "all provinces" choice. Chosen: the province's
-// name, or an empty text for all; dismissed: nothing.
+// The provinces that have orders, under an "all provinces" row that stays selectable whatever
+// the request answers. Chosen: the province's name, or an empty text for all; dismissed:
+// nothing. Each opening asks the service once.
 class OrderProvinceSheet final : public BottomSheet {
 public:
     OrderProvinceSheet(QWidget *anchor, std::shared_ptr<OrderRepository> repository, std::optional<QString> selected,
                        std::function<void(QString)> onChosen)
-        : BottomSheet(anchor, true, 560), m_selected(std::move(selected)), m_chosen(std::move(onChosen))
+        : BottomSheet(anchor, true, 560), m_selected(selected.value_or(QString())), m_chosen(std::move(onChosen))
     {
         setObjectName(QStringLiteral("orderProvinceSheet"));
+        const AppTheme &theme = AppTheme::current();
+        const ColorScheme &scheme = theme.scheme();
+        m_group = new QButtonGroup(this);
+        auto *header = new QHBoxLayout;
+        header->setSpacing(8);
+        auto *pin = new QLabel(this);
+        pin->setPixmap(SvgIcon::icon(QStringLiteral("location_on"), scheme.primary, 22).pixmap(22, 22));
         auto *title = new QLabel(t("order.filter.by_province"), this);
-        title->setFont(AppTheme::current().font(TextRole::titleLarge));
-        m_list = new QVBoxLayout;
-        m_list->setSpacing(4);
-        m_status = new QLabel(t("order.filter.loading"), this);
+        title->setObjectName(QStringLiteral("orderProvinceTitle"));
+        title->setFont(theme.font(TextRole::titleLarge));
+        header->addWidget(pin);
+        header->addWidget(title, 1);
+        column()->setContentsMargins(20, 10, 20, 16);
+        column()->setSpacing(6);
+        column()->addLayout(header);
+        column()->addWidget(addChoice(t("order.filter.all_provinces"), QString(), std::nullopt, this));
+        auto *divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.outlineVariant.name()));
+        column()->addWidget(divider);
+
+        m_states = new QStackedWidget(this);
+        auto *busy = new ArcSpinner(28, 3, 270, 900, m_states);
+        busy->setObjectName(QStringLiteral("orderProvinceLoading"));
+        m_states->addWidget(busy);
+        m_status = new QLabel(m_states);
         m_status->setObjectName(QStringLiteral("orderProvinceStatus"));
-        column()->setContentsMargins(20, 12, 20, 20);
-        column()->setSpacing(8);
-        column()->addWidget(title);
-        column()->addWidget(m_status);
-        column()->addLayout(m_list);
-        addChoice(t("order.filter.all_provinces"), QString(), std::nullopt, !m_selected);
+        m_status->setAlignment(Qt::AlignCenter);
+        m_status->setWordWrap(true);
+        m_status->setTextFormat(Qt::PlainText);
+        m_states->addWidget(m_status);
+        auto *scroll = new QScrollArea(m_states);
+        scroll->setObjectName(QStringLiteral("orderProvinceList"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        scroll->viewport()->setAutoFillBackground(false);
+        m_rows = new QWidget;
+        m_rows->setAutoFillBackground(false);
+        m_list = new QVBoxLayout(m_rows);
+        m_list->setContentsMargins(0, 0, 0, 0);
+        m_list->setSpacing(0);
+        scroll->setWidget(m_rows);
+        m_states->addWidget(scroll);
+        column()->addWidget(m_states, 1);
+        // Never taller than 70 % of the window; the rows scroll inside.
+        setHeights(SheetHeights{0.7, 0.3, 0.7});
+
         auto load = [](QPointer<OrderProvinceSheet> self, std::shared_ptr<OrderRepository> repo) -> QCoro::Task<> {
             try {
                 const QList<ShippingProvinceCount> provinces = co_await repo->getShippingProvinces();
-                if (!self)
-                    co_return;
-                self->m_status->hide();
-                for (const ShippingProvinceCount &p : provinces)
-                    self->addChoice(p.province, p.province, p.count, self->m_selected == p.province);
+                if (self)
+                    self->showProvinces(provinces);
             } catch (const std::exception &e) {
                 if (self)
-                    self->m_status->setText(errorMessage(e));
+                    self->showStatus(errorMessage(e), AppTheme::current().scheme().error);
             }
         };
         detach(load(QPointer<OrderProvinceSheet>(this), std::move(repository)), kOrderListTag);
     }
 
 private:
-    void addChoice(const QString &label, const QString &value, std::optional<qint64> count, bool current)
+    void showStatus(const QString &text, const QColor &color)
     {
-        auto *button = new QPushButton(count ? QStringLiteral("%1  (%2)").arg(label).arg(*count) : label, this);
-        button->setObjectName(QStringLiteral("orderProvinceChoice"));
-        button->setProperty("province", value);
-        button->setCheckable(true);
-        button->setChecked(current);
-        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; }"));
-        connect(button, &QPushButton::clicked, this, [this, value] {
+        QPalette palette = m_status->palette();
+        palette.setColor(QPalette::WindowText, color);
+        m_status->setPalette(palette);
+        m_status->setText(text);
+        m_states->setCurrentWidget(m_status);
+    }
+
+    void showProvinces(const QList<ShippingProvinceCount> &provinces)
+    {
+        if (provinces.isEmpty()) {
+            showStatus(t("order.filter.no_provinces"), AppTheme::current().scheme().onSurfaceVariant);
+            return;
+        }
+        for (const ShippingProvinceCount &p : provinces)
+            m_list->addWidget(addChoice(p.province, p.province, p.count, m_rows));
+        m_list->addStretch(1);
+        m_states->setCurrentIndex(2);
+    }
+
+    // One radio row: its title, and the province's order count at the right.
+    QWidget *addChoice(const QString &label, const QString &value, std::optional<qint64> count, QWidget *parent)
+    {
+        auto *row = new QWidget(parent);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(4, 6, 8, 6);
+        auto *radio = new QRadioButton(label, row);
+        radio->setObjectName(QStringLiteral("orderProvinceChoice"));
+        radio->setProperty("province", value);
+        radio->setChecked(value == m_selected);
+        m_group->addButton(radio);
+        line->addWidget(radio, 1);
+        if (count) {
+            auto *trailing = new QLabel(QString::number(*count), row);
+            trailing->setObjectName(QStringLiteral("orderProvinceCount"));
+            line->addWidget(trailing);
+        }
+        connect(radio, &QRadioButton::clicked, this, [this, value] {
             const auto chosen = m_chosen;
             finish();
             chosen(value);
         });
-        m_list->addWidget(button);
+        return row;
     }
 
-    std::optional<QString> m_selected;
+    QString m_selected;
     std::function<void(QString)> m_chosen;
+    QButtonGroup *m_group = nullptr;
+    QStackedWidget *m_states = nullptr;
+    QWidget *m_rows = nullptr;
     QVBoxLayout *m_list = nullptr;
     QLabel *m_status = nullptr;
 };

@@ -14,6 +14,14 @@ struct ReviewUser {
     std::optional<QString> firstName;
     std::optional<QString> lastName;
     std::optional<QString> avatar;
+
+    // The trimmed names joined by a blank; "Anonymous" when both are blank.
+    QString displayName() const
+    {
+        const QString name =
+            QString(firstName.value_or(QString()).trimmed() + u' ' + lastName.value_or(QString()).trimmed()).trimmed();
+        return name.isEmpty() ? QStringLiteral("Anonymous") : name;
+    }
     bool operator==(const ReviewUser &) const = default;
 };
 

@@ -54,6 +54,12 @@ bool ProductReviewFilter::hasActiveFilters() const
     return rating.has_value() || status != ReviewFilterStatus::all || hasImagesOnly || !query.trimmed().isEmpty();
 }
 
+int ProductReviewFilter::activeCount() const
+{
+    return int(status != ReviewFilterStatus::all) + int(rating.has_value()) + int(hasImagesOnly)
+        + int(!query.trimmed().isEmpty());
+}
+
 const ReviewFilterPtr &defaultReviewFilter()
 {
     static const ReviewFilterPtr shared = std::make_shared<const ProductReviewFilter>();

@@ -23,6 +23,8 @@ struct ProductReviewFilter {
     QString query;
 
     bool hasActiveFilters() const;
+    // The criteria in force, 0 to 4: status, rating, photos only and a query that is not blank.
+    int activeCount() const;
     bool operator==(const ProductReviewFilter &) const = default;
 };
 using ReviewFilterPtr = std::shared_ptr<const ProductReviewFilter>;

@@ -9,15 +9,19 @@
 #include "feature/product_review/presentation/widgets/reply_dialog.h"
 #include "feature/product_review/presentation/widgets/review_card.h"
 #include "feature/product_review/presentation/widgets/review_filter_sheet.h"
+#include "feature/product_review/presentation/widgets/review_results_view.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/custom_upload_widget.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/svg_icon.h"
 
 #include <QDialog>
-#include <QGridLayout>
+#include <QBoxLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +33,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -61,7 +66,7 @@ public:
     explicit ReviewSkeletonCard(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("reviewSkeletonCard"));
-        setFixedHeight(132);
+        setFixedHeight(8 + 14 + 132 + 14 + 8);
         m_pulse = new QVariantAnimation(this);
         m_pulse->setDuration(2 * 1100);
         m_pulse->setStartValue(0.0);
@@ -83,16 +88,17 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(AppTheme::current().scheme().onSurface, opacity()));
-        const QRectF card = QRectF(rect()).adjusted(0, 6, 0, -6);
-        const qreal left = card.left() + 14;
-        painter.drawEllipse(QPointF(left + 16, card.top() + 26), 16, 16);
-        painter.drawRoundedRect(QRectF(left + 42, card.top() + 14, 120, 9), 4, 4);
-        painter.drawRoundedRect(QRectF(left + 42, card.top() + 30, 80, 9), 4, 4);
+        // The outline of a review card: 8 above and below, 14 inside.
+        const QRectF card = QRectF(rect()).adjusted(0, 8, 0, -8);
+        const qreal left = card.left() + 14, top = card.top() + 14;
+        painter.drawEllipse(QPointF(left + 16, top + 16), 16, 16);
+        painter.drawRoundedRect(QRectF(left + 42, top + 3, 120, 12), 4, 4);
+        painter.drawRoundedRect(QRectF(left + 42, top + 21, 80, 10), 4, 4);
         const qreal width = card.width() - 28;
-        painter.drawRoundedRect(QRectF(left, card.top() + 56, width, 9), 4, 4);
-        painter.drawRoundedRect(QRectF(left, card.top() + 72, width, 9), 4, 4);
-        painter.drawRoundedRect(QRectF(left, card.top() + 88, width * 0.6, 9), 4, 4);
-        painter.drawRoundedRect(QRectF(card.right() - 14 - 110, card.bottom() - 22, 110, 14), 6, 6);
+        painter.drawRoundedRect(QRectF(left, top + 44, width, 12), 4, 4);
+        painter.drawRoundedRect(QRectF(left, top + 62, width, 12), 4, 4);
+        painter.drawRoundedRect(QRectF(left, top + 80, std::min<qreal>(180, width), 12), 4, 4);
+        painter.drawRoundedRect(QRectF(card.right() - 14 - 140, top + 100, 140, 32), 8, 8);
     }
 
 private:
@@ -181,12 +187,24 @@ private:
 
 ReviewsLayout reviewsLayoutFor(const QSize &size)
 {
-    if (size.width() >= 950)
+    switch (screenClassForWidth(size.width())) {
+    case ScreenClass::desktop:
         return ReviewsLayout::desktop;
-    if (size.width() >= 600)
+    case ScreenClass::tablet:
         return size.width() > size.height() ? ReviewsLayout::tabletLandscape : ReviewsLayout::tabletPortrait;
+    case ScreenClass::mobile:
+    case ScreenClass::watch:
+        break;
+    }
     return ReviewsLayout::mobile;
 }
+
+namespace {
+bool reviewsHeaderSideBySide(ReviewsLayout layout)
+{
+    return layout == ReviewsLayout::desktop || layout == ReviewsLayout::tabletLandscape;
+}
+} // namespace
 
 int reviewsSideMargin(ReviewsLayout layout)
 {
@@ -231,11 +249,16 @@ struct ProductReviewsPage::Parts {
     QWidget *content = nullptr;
     QVBoxLayout *contentColumn = nullptr;
     QWidget *header = nullptr;
+    QBoxLayout *headerBox = nullptr;
+    QWidget *summarySlot = nullptr;
     ReviewSummaryCard *summary = nullptr;
+    QFrame *controls = nullptr;
     QLineEdit *search = nullptr;
-    QPushButton *filterButton = nullptr;
+    QToolButton *filterButton = nullptr;
+    QLabel *filterBadge = nullptr;
     QList<QPushButton *> statusChips;
-    QWidget *results = nullptr;
+    ReviewResultsView *results = nullptr;
+    QWidget *emptyView = nullptr;
     QWidget *bottomSpace = nullptr;
     QTimer *searchTimer = nullptr;
 
@@ -244,8 +267,9 @@ struct ProductReviewsPage::Parts {
     ProductReviewState previous;
 
     void onState();
-    void applyMargins();
+    void applyLayout();
     void renderResults(const ProductReviewState &state);
+    void showEmpty(bool filtered);
     void onSearchChanged(const QString &text);
     QCoro::Task<> openFilterSheet();
     void openImage(const QString &url);
@@ -269,13 +293,20 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
     bar->setObjectName(QStringLiteral("productReviewsAppBar"));
 
     m_d->stack = new QStackedWidget(this);
-    m_d->loadingView = new QWidget(m_d->stack);
-    m_d->loadingView->setObjectName(QStringLiteral("reviewsLoading"));
-    auto *loadingColumn = new QVBoxLayout(m_d->loadingView);
+    // Five skeleton cards in a list of their own, which scrolls on a low window.
+    auto *loadingScroll = new QScrollArea(m_d->stack);
+    loadingScroll->setObjectName(QStringLiteral("reviewsLoading"));
+    loadingScroll->setWidgetResizable(true);
+    loadingScroll->setFrameShape(QFrame::NoFrame);
+    auto *skeletons = new QWidget;
+    auto *loadingColumn = new QVBoxLayout(skeletons);
     loadingColumn->setContentsMargins(16, 12, 16, 12);
+    loadingColumn->setSpacing(0);
     for (int i = 0; i < 5; ++i)
-        loadingColumn->addWidget(new ReviewSkeletonCard(m_d->loadingView));
+        loadingColumn->addWidget(new ReviewSkeletonCard(skeletons));
     loadingColumn->addStretch(1);
+    loadingScroll->setWidget(skeletons);
+    m_d->loadingView = loadingScroll;
     m_d->stack->addWidget(m_d->loadingView);
 
     m_d->errorView = new QWidget(m_d->stack);
@@ -283,11 +314,21 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
     auto *errorColumn = new QVBoxLayout(m_d->errorView);
     errorColumn->setContentsMargins(32, 64, 32, 32);
     errorColumn->setSpacing(10);
+    auto *errorBadge = new QLabel(m_d->errorView);
+    errorBadge->setObjectName(QStringLiteral("reviewsErrorIcon"));
+    errorBadge->setFixedSize(64, 64);
+    errorBadge->setAlignment(Qt::AlignCenter);
+    errorBadge->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), AppTheme::current().scheme().error, 32));
+    errorBadge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 32px; }")
+                                  .arg(AppTheme::current().scheme().errorContainer.name()));
+    errorColumn->addWidget(errorBadge, 0, Qt::AlignHCenter);
     errorColumn->addWidget(reviewsLabel(QStringLiteral("Couldn't load reviews"), TextRole::titleMedium,
                                         m_d->errorView, "reviewsErrorTitle"));
     m_d->errorText = reviewsLabel(QString(), TextRole::bodyMedium, m_d->errorView, "reviewsErrorText");
     errorColumn->addWidget(m_d->errorText);
-    auto *retry = new QPushButton(QStringLiteral("Try again"), m_d->errorView);
+    m_d->errorText->setMaximumHeight(m_d->errorText->fontMetrics().lineSpacing() * 3 + 2);
+    auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), AppTheme::current().scheme().onPrimary, 18),
+                                  QStringLiteral("Try again"), m_d->errorView);
     retry->setObjectName(QStringLiteral("reviewsRetry"));
     retry->setProperty("variant", QStringLiteral("filled"));
     connect(retry, &QPushButton::clicked, this, [this] { detach(m_d->cubit->load(), kReviewsPageTag); });
@@ -304,37 +345,79 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
     m_d->contentColumn = new QVBoxLayout(m_d->content);
     m_d->contentColumn->setSpacing(0);
 
+    const ColorScheme &scheme = AppTheme::current().scheme();
     m_d->header = new QWidget(m_d->content);
     m_d->header->setObjectName(QStringLiteral("reviewsHeader"));
-    auto *headerColumn = new QVBoxLayout(m_d->header);
-    headerColumn->setContentsMargins(0, 12, 0, 8);
-    headerColumn->setSpacing(10);
-    m_d->summary = new ReviewSummaryCard(m_d->header);
-    headerColumn->addWidget(m_d->summary);
-    auto *controls = new QHBoxLayout;
-    m_d->search = new QLineEdit(m_d->header);
+    auto *headerOuter = new QVBoxLayout(m_d->header);
+    headerOuter->setContentsMargins(0, 12, 0, 8);
+    m_d->headerBox = new QBoxLayout(QBoxLayout::LeftToRight);
+    headerOuter->addLayout(m_d->headerBox);
+    m_d->summarySlot = new QWidget(m_d->header);
+    m_d->summarySlot->setObjectName(QStringLiteral("reviewsSummarySlot"));
+    auto *slotColumn = new QVBoxLayout(m_d->summarySlot);
+    slotColumn->setContentsMargins(0, 0, 0, 0);
+    m_d->summary = new ReviewSummaryCard(m_d->summarySlot);
+    slotColumn->addWidget(m_d->summary);
+
+    // Controls: search, the filter button with its count, and the reply-status chips.
+    m_d->controls = new QFrame(m_d->header);
+    m_d->controls->setObjectName(QStringLiteral("reviewsControls"));
+    m_d->controls->setStyleSheet(QStringLiteral("QFrame#reviewsControls { background: %1; border-radius: 16px; }")
+                                     .arg(scheme.surfaceContainerLow.name()));
+    auto *controlsColumn = new QVBoxLayout(m_d->controls);
+    controlsColumn->setContentsMargins(14, 14, 14, 14);
+    controlsColumn->setSpacing(10);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(8);
+    m_d->search = new QLineEdit(m_d->controls);
     m_d->search->setObjectName(QStringLiteral("reviewsSearch"));
-    m_d->search->setPlaceholderText(QStringLiteral("Search reviews"));
+    m_d->search->setPlaceholderText(QStringLiteral("Search reviews or products"));
+    m_d->search->addAction(SvgIcon::icon(QStringLiteral("search"), scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     m_d->search->setClearButtonEnabled(true);
+    m_d->search->setMinimumHeight(40);
     connect(m_d->search, &QLineEdit::textEdited, this, [this](const QString &text) { m_d->onSearchChanged(text); });
     connect(m_d->search, &QLineEdit::textChanged, this, [this](const QString &text) {
         // The clear button changes the text without an edit.
         if (text.isEmpty())
             m_d->onSearchChanged(text);
     });
-    controls->addWidget(m_d->search, 1);
-    m_d->filterButton = new QPushButton(QStringLiteral("Filters"), m_d->header);
+    searchRow->addWidget(m_d->search, 1);
+    m_d->filterButton = new QToolButton(m_d->controls);
     m_d->filterButton->setObjectName(QStringLiteral("reviewsFilterButton"));
-    connect(m_d->filterButton, &QPushButton::clicked, this, [this] { detach(m_d->openFilterSheet(), kReviewsPageTag); });
-    controls->addWidget(m_d->filterButton);
-    headerColumn->addLayout(controls);
-    auto *chips = new QHBoxLayout;
-    const char *chipTexts[] = {"All", "Replied", "Needs reply"};
+    m_d->filterButton->setToolTip(QStringLiteral("Filter"));
+    m_d->filterButton->setIcon(SvgIcon::icon(QStringLiteral("home_tune"), scheme.onSurface, 22));
+    m_d->filterButton->setIconSize(QSize(22, 22));
+    m_d->filterButton->setFixedSize(42, 42);
+    connect(m_d->filterButton, &QToolButton::clicked, this, [this] { detach(m_d->openFilterSheet(), kReviewsPageTag); });
+    m_d->filterBadge = new QLabel(m_d->filterButton);
+    m_d->filterBadge->setObjectName(QStringLiteral("reviewsFilterBadge"));
+    m_d->filterBadge->setAlignment(Qt::AlignCenter);
+    m_d->filterBadge->setFixedSize(16, 16);
+    m_d->filterBadge->move(42 - 17, 1);
+    m_d->filterBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_d->filterBadge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; font-size: 10px;"
+                                                   " font-weight: 700; }")
+                                        .arg(scheme.error.name(), scheme.onError.name()));
+    m_d->filterBadge->hide();
+    searchRow->addWidget(m_d->filterButton);
+    controlsColumn->addLayout(searchRow);
+    auto *chipsScroll = new QScrollArea(m_d->controls);
+    chipsScroll->setObjectName(QStringLiteral("reviewsStatusChips"));
+    chipsScroll->setFrameShape(QFrame::NoFrame);
+    chipsScroll->setWidgetResizable(true);
+    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipsScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *chipsHost = new QWidget;
+    auto *chips = new QHBoxLayout(chipsHost);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(8);
+    const char *chipTexts[] = {"All reviews", "Replied", "Needs reply"};
     const char *chipNames[] = {"reviewsStatusAll", "reviewsStatusReplied", "reviewsStatusUnreplied"};
     const ReviewFilterStatus chipStatuses[] = {ReviewFilterStatus::all, ReviewFilterStatus::replied,
                                                ReviewFilterStatus::unreplied};
     for (int i = 0; i < 3; ++i) {
-        auto *chip = new QPushButton(QLatin1String(chipTexts[i]), m_d->header);
+        auto *chip = new QPushButton(QLatin1String(chipTexts[i]), chipsHost);
         chip->setObjectName(QLatin1String(chipNames[i]));
         chip->setCheckable(true);
         chip->setProperty("chip", true);
@@ -348,17 +431,30 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
         m_d->statusChips.append(chip);
     }
     chips->addStretch(1);
-    headerColumn->addLayout(chips);
+    chipsScroll->setWidget(chipsHost);
+    chipsScroll->setFixedHeight(chipsHost->sizeHint().height() + 10);
+    controlsColumn->addWidget(chipsScroll);
+    controlsColumn->addStretch(1);
+    m_d->headerBox->addWidget(m_d->summarySlot);
+    m_d->headerBox->addWidget(m_d->controls);
     m_d->contentColumn->addWidget(m_d->header);
 
-    m_d->results = new QWidget(m_d->content);
-    m_d->results->setObjectName(QStringLiteral("reviewsResults"));
-    new QVBoxLayout(m_d->results);
-    m_d->results->layout()->setContentsMargins(0, 0, 0, 0);
-    m_d->contentColumn->addWidget(m_d->results, 1);
+    ReviewCard::Actions actions;
+    actions.reply = [this](const ProductReview &review) { detach(m_d->onReply(review), kReviewsPageTag); };
+    actions.deleteReply = [this](const ProductReview &review) { detach(m_d->onDeleteReply(review), kReviewsPageTag); };
+    actions.openImage = [this](const QString &url) { m_d->openImage(url); };
+    m_d->results = new ReviewResultsView(permissions, actions, m_d->content);
+    m_d->contentColumn->addWidget(m_d->results);
+    m_d->emptyView = new QWidget(m_d->content);
+    m_d->emptyView->setObjectName(QStringLiteral("reviewsEmpty"));
+    new QVBoxLayout(m_d->emptyView);
+    m_d->emptyView->hide();
+    m_d->contentColumn->addWidget(m_d->emptyView, 1);
+    m_d->contentColumn->addStretch(0);
     m_d->bottomSpace = new QWidget(m_d->content);
     m_d->contentColumn->addWidget(m_d->bottomSpace);
     m_d->scroll->setWidget(m_d->content);
+    m_d->results->watchScrollArea(m_d->scroll);
 
     m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, m_d->stack);
     m_d->refresher->setObjectName(QStringLiteral("reviewsRefresher"));
@@ -380,7 +476,7 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
 
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->previous = m_d->cubit->state();
-    m_d->applyMargins();
+    m_d->applyLayout();
     m_d->onState();
     detach(m_d->cubit->load(), kReviewsPageTag);
 }
@@ -409,15 +505,23 @@ void ProductReviewsPage::resizeEvent(QResizeEvent *event)
     if (next == m_d->layout)
         return;
     m_d->layout = next;
-    m_d->applyMargins();
+    m_d->applyLayout();
     m_d->onState();
 }
 
-void ProductReviewsPage::Parts::applyMargins()
+void ProductReviewsPage::Parts::applyLayout()
 {
     const int side = reviewsSideMargin(layout);
     contentColumn->setContentsMargins(side, 0, side, 0);
     bottomSpace->setFixedHeight(layout == ReviewsLayout::desktop ? 64 : 56);
+    // Side by side: the summary's three fifths and the controls' two, 16 apart, of one height;
+    // stacked: the summary above the controls, 12 apart.
+    const bool side2side = reviewsHeaderSideBySide(layout);
+    headerBox->setDirection(side2side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    headerBox->setSpacing(side2side ? 16 : 12);
+    headerBox->setStretch(0, side2side ? 3 : 0);
+    headerBox->setStretch(1, side2side ? 2 : 0);
+    summary->setCompact(layout == ReviewsLayout::mobile);
 }
 
 void ProductReviewsPage::Parts::onState()
@@ -432,8 +536,14 @@ void ProductReviewsPage::Parts::onState()
         stack->setCurrentWidget(refresher);
 
     summary->setSummary(state.summary);
+    summary->setVisible(state.summary.has_value());
+    // Side by side, the summary's share stays when there is none; stacked, it takes no room.
+    summarySlot->setVisible(state.summary.has_value() || reviewsHeaderSideBySide(layout));
     for (int i = 0; i < statusChips.size(); ++i)
         statusChips[i]->setChecked(int(state.filter->status) == i);
+    const int active = state.filter->activeCount();
+    filterBadge->setVisible(active > 0);
+    filterBadge->setText(QString::number(active));
     refresher->setHasMore(!state.items.isEmpty());
 
     const bool changed = !shown || shown->items != state.items || shown->initialLoading != state.initialLoading
@@ -451,63 +561,55 @@ void ProductReviewsPage::Parts::onState()
         controller->loadNoData();
 }
 
-void ProductReviewsPage::Parts::renderResults(const ProductReviewState &state)
+void ProductReviewsPage::Parts::showEmpty(bool filtered)
 {
-    QLayout *old = results->layout();
-    while (QLayoutItem *item = old->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    QLayout *column = emptyView->layout();
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *w = item->widget())
             w->deleteLater();
-        }
         delete item;
     }
-    delete old;
+    auto *box = static_cast<QVBoxLayout *>(column);
+    box->setContentsMargins(24, 48, 24, 24);
+    box->setSpacing(8);
+    auto *icon = new QLabel(emptyView);
+    icon->setObjectName(QStringLiteral("reviewsEmptyIcon"));
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(SvgIcon::pixmap(filtered ? QStringLiteral("review_filter_off") : QStringLiteral("home_rate_review"),
+                                    scheme.onSurfaceVariant, 48));
+    box->addWidget(icon);
+    box->addWidget(reviewsLabel(filtered ? QStringLiteral("No reviews match these filters") : QStringLiteral("No reviews yet"),
+                                TextRole::titleMedium, emptyView, "reviewsEmptyTitle"));
+    box->addWidget(reviewsLabel(filtered ? QStringLiteral("Try clearing or adjusting your filters.")
+                                         : QStringLiteral("Once customers leave reviews, you can respond to them here."),
+                                TextRole::bodyMedium, emptyView, "reviewsEmptyText"));
+    if (filtered) {
+        auto *clear = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), scheme.primary, 18),
+                                      QStringLiteral("Clear filters"), emptyView);
+        clear->setObjectName(QStringLiteral("reviewsClearFilters"));
+        QObject::connect(clear, &QPushButton::clicked, page, [this] {
+            // The field keeps what was typed; only the list's filter goes back to the default.
+            searchTimer->stop();
+            cubit->clearFilters();
+        });
+        box->addWidget(clear, 0, Qt::AlignHCenter);
+    }
+    box->addStretch(1);
+}
+
+void ProductReviewsPage::Parts::renderResults(const ProductReviewState &state)
+{
     if (state.items.isEmpty()) {
-        auto *column = new QVBoxLayout(results);
-        column->setContentsMargins(0, 0, 0, 0);
-        auto *empty = new QWidget(results);
-        empty->setObjectName(QStringLiteral("reviewsEmpty"));
-        auto *emptyColumn = new QVBoxLayout(empty);
-        emptyColumn->setContentsMargins(24, 48, 24, 24);
-        emptyColumn->setSpacing(8);
-        const bool filtered = state.filter->hasActiveFilters();
-        emptyColumn->addWidget(reviewsLabel(filtered ? QStringLiteral("No reviews match these filters")
-                                                     : QStringLiteral("No reviews yet"),
-                                            TextRole::titleMedium, empty, "reviewsEmptyTitle"));
-        emptyColumn->addWidget(
-            reviewsLabel(filtered ? QStringLiteral("Try clearing or adjusting your filters.")
-                                  : QStringLiteral("Once customers leave reviews, you can respond to them here."),
-                         TextRole::bodyMedium, empty, "reviewsEmptyText"));
-        if (filtered) {
-            auto *clear = new QPushButton(QStringLiteral("Clear filters"), empty);
-            clear->setObjectName(QStringLiteral("reviewsClearFilters"));
-            QObject::connect(clear, &QPushButton::clicked, page, [this] {
-                search->clear();
-                searchTimer->stop();
-                cubit->clearFilters();
-            });
-            emptyColumn->addWidget(clear, 0, Qt::AlignHCenter);
-        }
-        column->addWidget(empty);
-        column->addStretch(1);
+        results->setReviews({}, reviewsColumnCount(layout));
+        results->hide();
+        showEmpty(state.filter->hasActiveFilters());
+        emptyView->show();
         return;
     }
-    const int columns = reviewsColumnCount(layout);
-    auto *grid = new QGridLayout(results);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(8);
-    ReviewCard::Actions actions;
-    actions.reply = [this](const ProductReview &review) { detach(onReply(review), kReviewsPageTag); };
-    actions.deleteReply = [this](const ProductReview &review) { detach(onDeleteReply(review), kReviewsPageTag); };
-    actions.openImage = [this](const QString &url) { openImage(url); };
-    for (int i = 0; i < state.items.size(); ++i) {
-        auto *card = new ReviewCard(state.items.at(i), permissions, actions, results);
-        grid->addWidget(card, i / columns, i % columns, Qt::AlignTop);
-    }
-    for (int c = 0; c < columns; ++c)
-        grid->setColumnStretch(c, 1);
-    grid->setRowStretch(int((state.items.size() + columns - 1) / columns), 1);
+    emptyView->hide();
+    results->show();
+    results->setReviews(state.items, reviewsColumnCount(layout));
 }
 
 void ProductReviewsPage::Parts::onSearchChanged(const QString &text)

@@ -1,12 +1,15 @@
 #include "feature/product_review/presentation/widgets/review_filter_sheet.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/color_scheme.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/svg_icon.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zv {
@@ -16,6 +19,17 @@ QLabel *reviewSheetLabel(const QString &text, TextRole role, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(AppTheme::current().font(role));
+    return label;
+}
+
+// A section's label, in capitals like every section label of the sheet.
+QLabel *reviewSheetSection(const QString &text, QWidget *parent)
+{
+    auto *label = reviewSheetLabel(text.toUpper(), TextRole::labelMedium, parent);
+    label->setObjectName(QStringLiteral("reviewFilterSection"));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::current().scheme().onSurfaceVariant);
+    label->setPalette(palette);
     return label;
 }
 
@@ -36,12 +50,27 @@ ReviewFilterSheet::ReviewFilterSheet(QWidget *anchor, ReviewFilterPtr filter)
     : BottomSheet(anchor, true, 640), m_current(filter ? std::move(filter) : defaultReviewFilter())
 {
     setObjectName(QStringLiteral("reviewFilterSheet"));
-    QVBoxLayout *column = this->column();
+    this->column()->setContentsMargins(0, 10, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("reviewFilterScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("reviewFilterContent"));
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    this->column()->addWidget(scroll, 1);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 0, 20, 20);
     column->setSpacing(10);
     auto *head = new QHBoxLayout;
     head->addWidget(reviewSheetLabel(QStringLiteral("Filter reviews"), TextRole::titleLarge, this), 1);
     auto *clear = new QPushButton(QStringLiteral("Clear all"), this);
     clear->setObjectName(QStringLiteral("reviewFilterClear"));
+    clear->setFlat(true);
     connect(clear, &QPushButton::clicked, this, [this] {
         m_current = defaultReviewFilter();
         refresh();
@@ -49,7 +78,7 @@ ReviewFilterSheet::ReviewFilterSheet(QWidget *anchor, ReviewFilterPtr filter)
     head->addWidget(clear);
     column->addLayout(head);
 
-    column->addWidget(reviewSheetLabel(QStringLiteral("Reply status"), TextRole::labelLarge, this));
+    column->addWidget(reviewSheetSection(QStringLiteral("Reply status"), this));
     auto *statusRow = new QHBoxLayout;
     const char *statusTexts[] = {"All", "Replied", "Needs reply"};
     const char *statusNames[] = {"reviewFilterStatusAll", "reviewFilterStatusReplied", "reviewFilterStatusUnreplied"};
@@ -66,7 +95,7 @@ ReviewFilterSheet::ReviewFilterSheet(QWidget *anchor, ReviewFilterPtr filter)
     statusRow->addStretch(1);
     column->addLayout(statusRow);
 
-    column->addWidget(reviewSheetLabel(QStringLiteral("Rating"), TextRole::labelLarge, this));
+    column->addWidget(reviewSheetSection(QStringLiteral("Rating"), this));
     auto *ratingRow = new QHBoxLayout;
     for (int stars = 0; stars <= 5; ++stars) {
         const std::optional<int> rating = stars == 0 ? std::nullopt : std::optional<int>(6 - stars);
@@ -85,17 +114,31 @@ ReviewFilterSheet::ReviewFilterSheet(QWidget *anchor, ReviewFilterPtr filter)
     ratingRow->addStretch(1);
     column->addLayout(ratingRow);
 
-    m_photos = new QCheckBox(QStringLiteral("With photos only"), this);
+    auto *photosRow = new QHBoxLayout;
+    auto *photosTexts = new QVBoxLayout;
+    photosTexts->setSpacing(2);
+    photosTexts->addWidget(reviewSheetLabel(QStringLiteral("With photos only"), TextRole::titleSmall, this));
+    auto *photosHint =
+        reviewSheetLabel(QStringLiteral("Show reviews that include customer-uploaded images"), TextRole::bodySmall, this);
+    photosHint->setWordWrap(true);
+    photosTexts->addWidget(photosHint);
+    photosRow->addLayout(photosTexts, 1);
+    m_photos = new QCheckBox(this);
     m_photos->setObjectName(QStringLiteral("reviewFilterPhotos"));
+    m_photos->setProperty("switch", true);
     connect(m_photos, &QCheckBox::clicked, this, [this](bool on) {
         m_current = withReviewFilter(*m_current, [on](ProductReviewFilter &f) { f.hasImagesOnly = on; });
         refresh();
     });
-    column->addWidget(m_photos);
+    photosRow->addWidget(m_photos, 0, Qt::AlignVCenter);
+    column->addLayout(photosRow);
 
-    auto *apply = new QPushButton(QStringLiteral("Apply"), this);
+    auto *apply = new QPushButton(SvgIcon::icon(QStringLiteral("order_filter"), AppTheme::current().scheme().onPrimary, 18),
+                                  QStringLiteral("Apply filters"));
     apply->setObjectName(QStringLiteral("reviewFilterApply"));
+    apply->setParent(this);
     apply->setProperty("variant", QStringLiteral("filled"));
+    apply->setMinimumHeight(44);
     connect(apply, &QPushButton::clicked, this, [this] { finish(); });
     column->addSpacing(6);
     column->addWidget(apply);

@@ -62,6 +62,7 @@ QCoro::Task<> OrderListCubit::startOver(OrderListState next)
     next.status = OrderListStatus::loading;
     next.orders.clear();
     next.page = 1;
+    next.errorMessage.reset();
     emit(next);
     co_await fetch(1, true);
 }

@@ -17,7 +17,7 @@ struct OrderListState {
     int page = 1;
     int totalPages = 1;
     bool hasMore = false;
-    // Kept until a later failure replaces it; read only while status is failure.
+    // Set by a failed load, cleared when a new first page is asked for.
     std::optional<QString> errorMessage;
     // The tab's status filter in wire form; none on the "all" tab.
     std::optional<QString> selectedStatus;

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "feature/product_review/domain/entities/product_review.h"
+#include "feature/product_review/presentation/widgets/review_card.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QVector>
+#include <QWidget>
+
+class QAbstractScrollArea;
+
+namespace zv {
+
+class PermissionCubit;
+
+// The reviews in one column or in a masonry of columns where each card keeps its own height:
+// 8 pixels between the cards of a column, 14 between columns. Heights come from the reviews'
+// texts, so the whole layout is known up front; cards are made only for the part in view
+// (and half a view around it) and dropped once they leave it.
+class ReviewResultsView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int rowGap = 8;
+    static constexpr int columnGap = 14;
+
+    ReviewResultsView(PermissionCubit *permissions, ReviewCard::Actions actions, QWidget *parent = nullptr);
+
+    void setReviews(const QList<ProductReview> &reviews, int columns);
+    // The scroll area this view lies in: what its viewport shows decides which cards exist.
+    void watchScrollArea(QAbstractScrollArea *area);
+    // The part of this view that is on screen, in its own coordinates.
+    QRect visibleArea() const;
+    // Lays the cards out again, for a new width or a change of permission.
+    void relayout();
+
+    int columns() const { return m_columns; }
+    int contentHeight() const { return m_contentHeight; }
+    const QVector<QRect> &itemRects() const { return m_rects; }
+    QList<ReviewCard *> cards() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateCards();
+    int heightOf(int index, int width);
+
+    QPointer<PermissionCubit> m_permissions;
+    ReviewCard::Actions m_actions;
+    QList<ProductReview> m_reviews;
+    int m_columns = 1;
+    bool m_canManage = false;
+    QVector<QRect> m_rects;
+    int m_contentHeight = 0;
+    int m_laidWidth = -1;
+    QPointer<QAbstractScrollArea> m_area;
+    // Heights by review at the width they were measured for.
+    struct Measured {
+        ProductReview review;
+        int width = 0;
+        bool canManage = false;
+        int height = 0;
+    };
+    QHash<QString, Measured> m_heights;
+    QHash<int, ReviewCard *> m_cards;
+};
+
+} // namespace zv
