@@ -899,23 +899,12 @@ void FinancialReportTab::Parts::pickRange()
 
 void FinancialReportTab::Parts::openExport()
 {
-    if (exportOpen || !context.exportLocation)
-        return;
-    exportOpen = true;
     QPointer<FinancialReportCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
         if (holder)
             co_await holder->exportData(path, exportFormatName(format));
     };
-    auto *dialog =
-        new ExportOptionsDialog(QStringLiteral("financial_report"), action, context.exportLocation, self);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto run = [](QPointer<FinancialReportTab> tab, QDialog *shownDialog, bool *open) -> QCoro::Task<> {
-        co_await openDialog(shownDialog);
-        if (tab)
-            *open = false;
-    };
-    detach(run(QPointer<FinancialReportTab>(self), dialog, &exportOpen), QStringLiteral("FinancialReport"));
+    openReportExport(self, QStringLiteral("financial_report"), action, context.exportLocation, exportOpen, QStringLiteral("FinancialReport"));
 }
 
 FinancialReportTab::FinancialReportTab(FinancialReportCubit *cubit, ReportTabContext context, QWidget *parent)

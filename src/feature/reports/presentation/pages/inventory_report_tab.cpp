@@ -338,22 +338,12 @@ void InventoryReportTab::Parts::onState()
 
 void InventoryReportTab::Parts::openExport()
 {
-    if (exportOpen || !context.exportLocation)
-        return;
-    exportOpen = true;
     QPointer<InventoryReportCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
         if (holder)
             co_await holder->exportData(path, exportFormatName(format));
     };
-    auto *dialog = new ExportOptionsDialog(QStringLiteral("inventory_report"), action, context.exportLocation, self);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto run = [](QPointer<InventoryReportTab> tab, QDialog *shownDialog, bool *open) -> QCoro::Task<> {
-        co_await openDialog(shownDialog);
-        if (tab)
-            *open = false;
-    };
-    detach(run(QPointer<InventoryReportTab>(self), dialog, &exportOpen), QStringLiteral("InventoryReport"));
+    openReportExport(self, QStringLiteral("inventory_report"), action, context.exportLocation, exportOpen, QStringLiteral("InventoryReport"));
 }
 
 InventoryReportTab::InventoryReportTab(InventoryReportCubit *cubit, ReportTabContext context, QWidget *parent)

@@ -445,22 +445,12 @@ void InventoryTransactionsTab::Parts::onState()
 
 void InventoryTransactionsTab::Parts::openExport()
 {
-    if (exportOpen || !context.exportLocation)
-        return;
-    exportOpen = true;
     QPointer<InventoryTransactionsCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
         if (holder)
             co_await holder->exportData(path, exportFormatName(format));
     };
-    auto *dialog = new ExportOptionsDialog(QStringLiteral("inventory_transactions"), action, context.exportLocation, self);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto run = [](QPointer<InventoryTransactionsTab> tab, QDialog *shownDialog, bool *open) -> QCoro::Task<> {
-        co_await openDialog(shownDialog);
-        if (tab)
-            *open = false;
-    };
-    detach(run(QPointer<InventoryTransactionsTab>(self), dialog, &exportOpen), QStringLiteral("InventoryTransactions"));
+    openReportExport(self, QStringLiteral("inventory_transactions"), action, context.exportLocation, exportOpen, QStringLiteral("InventoryTransactions"));
 }
 
 InventoryTransactionsTab::InventoryTransactionsTab(InventoryTransactionsCubit *cubit, ReportTabContext context, QWidget *parent)

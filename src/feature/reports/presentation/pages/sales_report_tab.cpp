@@ -736,21 +736,11 @@ void SalesReportTab::Parts::pickRange()
 
 void SalesReportTab::Parts::openExport()
 {
-    if (exportOpen || !context.exportLocation)
-        return;
-    exportOpen = true;
     SalesReportCubit *holder = cubit;
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
         co_await holder->exportData(path, exportFormatName(format));
     };
-    auto *dialog = new ExportOptionsDialog(QStringLiteral("sales_report"), action, context.exportLocation, self);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto run = [](QPointer<SalesReportTab> tab, QDialog *shown, bool *open) -> QCoro::Task<> {
-        co_await openDialog(shown);
-        if (tab)
-            *open = false;
-    };
-    detach(run(QPointer<SalesReportTab>(self), dialog, &exportOpen), QStringLiteral("SalesReport"));
+    openReportExport(self, QStringLiteral("sales_report"), action, context.exportLocation, exportOpen, QStringLiteral("SalesReport"));
 }
 
 SalesReportTab::SalesReportTab(SalesReportCubit *cubit, ReportTabContext context, QWidget *parent)

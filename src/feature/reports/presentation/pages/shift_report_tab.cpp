@@ -402,22 +402,12 @@ void ShiftReportTab::Parts::openDetail(int row)
 
 void ShiftReportTab::Parts::openExport()
 {
-    if (exportOpen || !context.exportLocation)
-        return;
-    exportOpen = true;
     QPointer<ShiftReportCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
         if (holder)
             co_await holder->exportData(path, exportFormatName(format));
     };
-    auto *dialog = new ExportOptionsDialog(QStringLiteral("shift_report"), action, context.exportLocation, self);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto run = [](QPointer<ShiftReportTab> tab, QDialog *shownDialog, bool *open) -> QCoro::Task<> {
-        co_await openDialog(shownDialog);
-        if (tab)
-            *open = false;
-    };
-    detach(run(QPointer<ShiftReportTab>(self), dialog, &exportOpen), QStringLiteral("ShiftReport"));
+    openReportExport(self, QStringLiteral("shift_report"), action, context.exportLocation, exportOpen, QStringLiteral("ShiftReport"));
 }
 
 ShiftReportTab::ShiftReportTab(ShiftReportCubit *cubit, ReportTabContext context, QWidget *parent)

@@ -333,22 +333,12 @@ void TerminalReportTab::Parts::onState()
 
 void TerminalReportTab::Parts::openExport()
 {
-    if (exportOpen || !context.exportLocation)
-        return;
-    exportOpen = true;
     QPointer<TerminalReportCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
         if (holder)
             co_await holder->exportData(path, exportFormatName(format));
     };
-    auto *dialog = new ExportOptionsDialog(QStringLiteral("terminal_report"), action, context.exportLocation, self);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto run = [](QPointer<TerminalReportTab> tab, QDialog *shownDialog, bool *open) -> QCoro::Task<> {
-        co_await openDialog(shownDialog);
-        if (tab)
-            *open = false;
-    };
-    detach(run(QPointer<TerminalReportTab>(self), dialog, &exportOpen), QStringLiteral("TerminalReport"));
+    openReportExport(self, QStringLiteral("terminal_report"), action, context.exportLocation, exportOpen, QStringLiteral("TerminalReport"));
 }
 
 TerminalReportTab::TerminalReportTab(TerminalReportCubit *cubit, ReportTabContext context, QWidget *parent)

@@ -3,7 +3,9 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/reports/data/services/report_export_location_service.h"
+#include "core/utils/async.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/dialog_answer.h"
 
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -371,6 +374,22 @@ QCoro::Task<void> ExportOptionsDialog::performExport()
         m_error = t("reports.export.export_failed", {{"error", QStringLiteral("unknown failure")}});
         render();
     }
+}
+
+void openReportExport(QWidget *tab, QString baseFileName, ExportOptionsDialog::ExportAction action,
+                      std::shared_ptr<ReportExportLocationService> location, bool &open, QString logTag)
+{
+    if (open || !location)
+        return;
+    open = true;
+    auto *dialog = new ExportOptionsDialog(std::move(baseFileName), std::move(action), std::move(location), tab);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto run = [](QPointer<QWidget> shownFrom, QDialog *shown, bool *flag) -> QCoro::Task<> {
+        co_await openDialog(shown);
+        if (shownFrom)
+            *flag = false;
+    };
+    detach(run(QPointer<QWidget>(tab), dialog, &open), logTag);
 }
 
 } // namespace zv

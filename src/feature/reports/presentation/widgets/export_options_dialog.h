@@ -64,4 +64,9 @@ private:
     QPushButton *m_export;
 };
 
+// Opens a report tab's export dialog unless one is already open: `open` holds while it shows
+// and is cleared when it closes, while the tab is still there. Nothing opens without a location.
+void openReportExport(QWidget *tab, QString baseFileName, ExportOptionsDialog::ExportAction action,
+                      std::shared_ptr<ReportExportLocationService> location, bool &open, QString logTag);
+
 } // namespace zv
