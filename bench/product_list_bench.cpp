@@ -150,6 +150,24 @@ template <class F> bool benchSpinUntil(F done)
     return true;
 }
 
+// Spins the event loop until the stand-in has taken no request for half a second: the pictures
+// that scrolling asked for have arrived and been drawn.
+void benchSettleRequests(const zv::testing::FakeService &service)
+{
+    QElapsedTimer limit;
+    limit.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    qsizetype seen = service.requests().size();
+    while (quiet.elapsed() < 500 && limit.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (const qsizetype now = service.requests().size(); now != seen) {
+            seen = now;
+            quiet.restart();
+        }
+    }
+}
+
 // The stand-in in this process, the real client and repository over it, and the page at
 // 1366x768 holding 1,000 products.
 struct ListPageRig {
@@ -281,6 +299,7 @@ void SearchFromDebounce(benchmark::State &state)
         QPainter first(&frame);
         r.page->render(&first);
     }
+    benchSettleRequests(r.service);
     const QStringList searches{QStringLiteral("កាហ្វេ"), QStringLiteral("Rice"), QStringLiteral("8851234500017")};
     QElapsedTimer timer;
     double worst = 0;
