@@ -271,6 +271,11 @@ QCoro::Task<> AppVideoTile::load(int loadId)
         source.headers = video_source::httpHeaders(*address, m_token, m_base);
     }
     m_playback = m_factory();
+    if (!m_playback) {
+        // No player on this machine (no media module): the tile says so instead of connecting to nothing.
+        fail(VideoTileErrorType::loadFailed, QStringLiteral("no video player"));
+        co_return;
+    }
     VideoPlayback *playback = m_playback.get();
     // Queued: a player may answer from inside load(), and the answer may release it.
     connect(

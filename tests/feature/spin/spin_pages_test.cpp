@@ -7,6 +7,7 @@
 #include "feature/spin/presentation/pages/spin_games_list_page.h"
 #include "feature/spin/presentation/widgets/spin_item_editor_sheet.h"
 #include "feature/spin/presentation/widgets/spin_shared.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/image_picker.h"
 #include "support/screenshot.h"
@@ -371,8 +372,8 @@ TEST_F(SpinPagesTest, TheEditorShowsChancesAndAScreenshotPerClass)
         for (QWidget *card : cards)
             chips.append(find<QLabel>(card, QStringLiteral("spinItemChance"))->text());
         EXPECT_EQ(chips, (QStringList{QStringLiteral("33.3%"), QStringLiteral("33.3%"), QStringLiteral("33.3%"), QStringLiteral("0.0%")}));
-        EXPECT_EQ(find<SpinElidedLabel>(cards[0], QStringLiteral("spinItemSubtitle"))->fullText(), spinTypeName(QStringLiteral("coins")) + QStringLiteral(" · 10"));
-        EXPECT_EQ(find<SpinElidedLabel>(cards[2], QStringLiteral("spinItemSubtitle"))->fullText(), spinTypeName(QStringLiteral("nothing")));
+        EXPECT_EQ(find<ElidedLabel>(cards[0], QStringLiteral("spinItemSubtitle"))->fullText(), spinTypeName(QStringLiteral("coins")) + QStringLiteral(" · 10"));
+        EXPECT_EQ(find<ElidedLabel>(cards[2], QStringLiteral("spinItemSubtitle"))->fullText(), spinTypeName(QStringLiteral("nothing")));
         EXPECT_EQ(find<QLabel>(page.get(), QStringLiteral("spinSliceShare"))->text(), QStringLiteral("3  ·  37.5%"));
         EXPECT_EQ(find<QPushButton>(page.get(), QStringLiteral("spinAddItemFab"))->isVisible(), size.width() < 600);
         auto *general = find<QWidget>(page.get(), QStringLiteral("spinGeneralCard"));
@@ -431,7 +432,7 @@ TEST_F(SpinPagesTest, DraggingAHandleReordersAndRepaintsTheChips)
     EXPECT_TRUE(page->cubit().state().busyItems);
     cards = page->itemsList()->cards();
     EXPECT_EQ(find<QLabel>(cards[2], QStringLiteral("spinItemChance"))->text(), QStringLiteral("50.0%")) << "shown before the answer";
-    EXPECT_EQ(find<SpinElidedLabel>(cards[2], QStringLiteral("spinItemTitle"))->fullText(), QStringLiteral("10 coins"));
+    EXPECT_EQ(find<ElidedLabel>(cards[2], QStringLiteral("spinItemTitle"))->fullText(), QStringLiteral("10 coins"));
     repo->gate.release();
     EXPECT_TRUE(testing::waitUntil([&] { return !page->cubit().state().busyItems; }));
 }

@@ -229,6 +229,23 @@ TEST_F(VideoTileTest, ALoadFailureShowsItsTextAndRetryLoadsAgain)
     EXPECT_FALSE(t->findChild<QWidget *>(QStringLiteral("video_tile_play"))->isVisible());
 }
 
+TEST_F(VideoTileTest, WithoutAPlayerTheTileShowsALoadFailureInsteadOfEndingTheProgram)
+{
+    VideoTileDeps deps;
+    deps.playback = [] { return std::unique_ptr<VideoPlayback>(); };
+    deps.network = &network;
+    deps.videoApiBaseUrl = base;
+    AppVideoTile t(QStringLiteral("https://cdn.example.invalid/v/clip.mp4"), std::nullopt, 12, {}, std::nullopt, nullptr,
+                   deps);
+    t.resize(320, 180);
+    t.show();
+    ASSERT_TRUE(waitUntil([&] { return settled(t); }));
+    ASSERT_TRUE(t.error());
+    EXPECT_EQ(t.error()->type, VideoTileErrorType::loadFailed);
+    EXPECT_EQ(t.playback(), nullptr);
+    EXPECT_TRUE(t.findChild<QPushButton *>(QStringLiteral("video_tile_retry"))->isVisible());
+}
+
 TEST_F(VideoTileTest, TheFullScreenButtonStandsOverTheLoadingPlaceholder)
 {
     service.on(QStringLiteral("GET"), lookupPath(), [] {

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "feature/delivery_config/domain/entities/cambodia_provinces.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -362,15 +363,13 @@ DeliveryRuleTile::DeliveryRuleTile(const AreaRule &rule, std::function<void()> o
                              .arg(color.green())
                              .arg(color.blue()));
     titleRow->addWidget(badge);
-    auto *name = new QLabel(this);
+    auto *name = new ElidedLabel(this);
     name->setObjectName(QStringLiteral("deliveryRuleName"));
     name->setTextFormat(Qt::PlainText);
     QFont nameFont = theme.font(TextRole::titleSmall);
     nameFont.setBold(true);
     name->setFont(nameFont);
-    name->setText(rule.areaName);
-    name->setToolTip(rule.areaName);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name->setFullText(rule.areaName);
     name->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     titleRow->addWidget(name, 1);
     texts->addLayout(titleRow);

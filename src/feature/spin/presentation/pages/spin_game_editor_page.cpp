@@ -7,6 +7,7 @@
 #include "feature/spin/presentation/cubit/spin_game_editor_cubit.h"
 #include "feature/spin/presentation/widgets/spin_responsive_layout.h"
 #include "feature/spin/presentation/widgets/spin_shared.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
@@ -216,8 +217,8 @@ private:
     SpinItemDot *m_dot;
     AppNetworkImage *m_picture = nullptr;
     QString m_url;
-    SpinElidedLabel *m_title;
-    SpinElidedLabel *m_subtitle;
+    ElidedLabel *m_title;
+    ElidedLabel *m_subtitle;
     QWidget *m_tail;
     QLabel *m_chance;
     QToolButton *m_edit;

@@ -78,9 +78,9 @@ QLabel *spinText(const QString &text, int pixelSize, bool bold, QWidget *parent,
     return label;
 }
 
-SpinElidedLabel *spinLine(const QString &text, int pixelSize, bool bold, QWidget *parent, const QColor &colour)
+ElidedLabel *spinLine(const QString &text, int pixelSize, bool bold, QWidget *parent, const QColor &colour)
 {
-    auto *label = new SpinElidedLabel(parent);
+    auto *label = new ElidedLabel(parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -90,37 +90,6 @@ SpinElidedLabel *spinLine(const QString &text, int pixelSize, bool bold, QWidget
     label->setPalette(palette);
     label->setFullText(text);
     return label;
-}
-
-SpinElidedLabel::SpinElidedLabel(QWidget *parent) : QLabel(parent)
-{
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-void SpinElidedLabel::setFullText(const QString &text)
-{
-    m_full = text;
-    setToolTip(QString());
-    elide();
-}
-
-QSize SpinElidedLabel::minimumSizeHint() const
-{
-    return QSize(20, QLabel::minimumSizeHint().height());
-}
-
-void SpinElidedLabel::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    elide();
-}
-
-void SpinElidedLabel::elide()
-{
-    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()));
-    if (shown != text())
-        setText(shown);
-    setToolTip(shown != m_full ? m_full : QString());
 }
 
 SpinCard::SpinCard(QWidget *parent, bool tappable) : QFrame(parent), m_column(new QVBoxLayout(this)), m_tappable(tappable)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/elided_label.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
@@ -33,24 +35,7 @@ QColor spinPrimaryContainer();
 // A label in the pages' type scale.
 QLabel *spinText(const QString &text, int pixelSize, bool bold, QWidget *parent, const QColor &colour = QColor());
 
-// One line cut with an ellipsis to the width it gets; text() is the shown part.
-class SpinElidedLabel final : public QLabel {
-    Q_OBJECT
-public:
-    explicit SpinElidedLabel(QWidget *parent = nullptr);
-    void setFullText(const QString &text);
-    const QString &fullText() const { return m_full; }
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void elide();
-    QString m_full;
-};
-
-SpinElidedLabel *spinLine(const QString &text, int pixelSize, bool bold, QWidget *parent, const QColor &colour = QColor());
+ElidedLabel *spinLine(const QString &text, int pixelSize, bool bold, QWidget *parent, const QColor &colour = QColor());
 
 // The rounded surface every card of the spin pages stands on; tappable when asked.
 class SpinCard : public QFrame {

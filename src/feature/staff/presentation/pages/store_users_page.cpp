@@ -17,6 +17,7 @@
 #include "shared/widgets/collapsing_header.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -90,29 +91,6 @@ protected:
     }
 };
 
-// Cuts its text with an ellipsis to the width it is given.
-class StaffElidedLabel final : public QLabel {
-public:
-    StaffElidedLabel(const QString &text, QWidget *parent) : QLabel(parent), m_full(text)
-    {
-        setMinimumWidth(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
-        QLabel::setText(text);
-    }
-    QString fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(1, width())));
-    }
-
-private:
-    QString m_full;
-};
-
 // A row of the list or a card of the grid: picture, name with the status badge, "@" and the
 // user name, the e-mail, the role and a chevron.
 QWidget *staffUserCard(const StoreUser &user, bool grid, bool wideWindow, bool last, QWidget *parent)
@@ -138,7 +116,7 @@ QWidget *staffUserCard(const StoreUser &user, bool grid, bool wideWindow, bool l
     texts->setSpacing(2);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    auto *name = new StaffElidedLabel(user.fullName(), card);
+    auto *name = new ElidedLabel(user.fullName(), card);
     name->setObjectName(QStringLiteral("staffUserName"));
     QFont bold = name->font();
     bold.setBold(true);
@@ -146,12 +124,12 @@ QWidget *staffUserCard(const StoreUser &user, bool grid, bool wideWindow, bool l
     top->addWidget(name, 1);
     top->addWidget(new UserStatusBadge(user.status, card));
     texts->addLayout(top);
-    auto *handle = new StaffElidedLabel(QString(u'@' + user.userName), card);
+    auto *handle = new ElidedLabel(QString(u'@' + user.userName), card);
     handle->setObjectName(QStringLiteral("staffUserHandle"));
     handle->setPalette(muted);
     texts->addWidget(handle);
     if (const QString email = user.email.value_or(QString()); !email.isEmpty()) {
-        auto *mail = new StaffElidedLabel(email, card);
+        auto *mail = new ElidedLabel(email, card);
         mail->setObjectName(QStringLiteral("staffUserEmail"));
         mail->setPalette(muted);
         texts->addWidget(mail);

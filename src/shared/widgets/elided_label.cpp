@@ -1,0 +1,45 @@
+#include "shared/widgets/elided_label.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace zv {
+
+ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
+{
+    // Ignored: the layout gives the width and the text follows it, never the other way round.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : ElidedLabel(parent)
+{
+    setFullText(text);
+}
+
+void ElidedLabel::setFullText(const QString &text)
+{
+    m_full = text;
+    elide();
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return QSize(20, QLabel::minimumSizeHint().height());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide()
+{
+    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()));
+    if (shown != text())
+        setText(shown);
+    setToolTip(shown != m_full ? m_full : QString());
+}
+
+} // namespace zv
