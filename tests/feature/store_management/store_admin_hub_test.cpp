@@ -1,0 +1,359 @@
+#include "store_admin_fake_repository.h"
+
+#include "core/routing/navigator.h"
+#include "core/services/translator.h"
+#include "feature/store_management/presentation/cubit/store_roles_cubit.h"
+#include "feature/store_management/presentation/cubit/store_staff_list_cubit.h"
+#include "feature/store_management/presentation/cubit/store_users_cubit.h"
+#include "feature/store_management/presentation/pages/store_admin_hub_page.h"
+#include "feature/store_management/presentation/pages/store_admin_role_detail_page.h"
+#include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/easy_refresh_controller.h"
+#include "shared/widgets/easy_refresher.h"
+#include "support/toast_texts.h"
+#include "support/wait.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace zv::store_admin {
+namespace {
+
+using testing::FakeStoreManagementRepository;
+
+AdminStoreUser hubAssignment(int n)
+{
+    AdminStoreUser user;
+    user.id = QStringLiteral("a%1").arg(n);
+    user.name = n == 2 ? QString() : QStringLiteral("Dara %1").arg(n);
+    user.email = QStringLiteral("dara%1@zv.local").arg(n);
+    user.status = n == 3 ? QStringLiteral("suspended") : QStringLiteral("active");
+    return user;
+}
+
+AdminStoreRole hubRole(const QString &id, const QString &name)
+{
+    AdminStoreRole role;
+    role.id = id;
+    role.name = name;
+    role.code = name.toLower();
+    return role;
+}
+
+AdminPlatformUser hubAccount(const QString &id, const QString &name)
+{
+    AdminPlatformUser account;
+    account.id = id;
+    account.displayName = name;
+    account.email = id + QStringLiteral("@zv.local");
+    return account;
+}
+
+// A visible top-level window of type W and name, or a visible child of one.
+template <class W> W *hubVisible(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (auto *w = qobject_cast<W *>(top); w && top->objectName() == name)
+            return w;
+        if (auto *w = top->findChild<W *>(name); w && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+class StoreAdminHubTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Translator::instance().load();
+        repo = std::make_shared<FakeStoreManagementRepository>();
+        repo->storeUsers = [this] {
+            StoreUsersPage page;
+            page.users = users;
+            page.total = users.size() + 5;
+            return page;
+        };
+        repo->accessMeta = [this] { return StoreAccessMeta{metaRoles}; };
+        repo->roles = [this] { return AdminStoreRolePage{roles, int(roles.size())}; };
+        for (int i = 1; i <= 20; ++i)
+            users.append(hubAssignment(i));
+        metaRoles = {hubRole(QStringLiteral("r1"), QStringLiteral("Manager")), hubRole(QStringLiteral("r2"), QStringLiteral("Cashier"))};
+        roles = metaRoles;
+        store.id = QStringLiteral("s1");
+        store.name = QStringLiteral("ហាងសុខា");
+        host.resize(1366, 768);
+        navigator = std::make_unique<Navigator>(&host, [](const RouteSettings &) -> QWidget * { return new QWidget; }, QStringLiteral("/"));
+        pushes.push_back(navigator->push(QStringLiteral("/")));
+        host.show();
+    }
+    void TearDown() override
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
+                dialog->reject();
+        testing::spinFor(20);
+        navigator.reset();
+    }
+    void open()
+    {
+        hub = new StoreAdminHubPage(store, repo);
+        pushes.push_back(navigator->pushPage(hub, RouteSettings{QStringLiteral("/store-admin-hub"), {}}));
+        ASSERT_TRUE(testing::waitUntil([&] { return hub->usersCubit()->state().status == StoreManagementStatus::loaded; }));
+    }
+    void showTab(int index)
+    {
+        hub->tabBar()->setCurrentIndex(index);
+        testing::spinFor(5);
+    }
+    bool settled() const
+    {
+        auto idle = [](auto *holder) { return !holder || (holder->state().status != StoreManagementStatus::loading && !holder->state().actionLoading); };
+        return idle(hub->usersCubit()) && idle(hub->staffCubit()) && idle(hub->rolesCubit());
+    }
+    void waitCalls(int n)
+    {
+        ASSERT_TRUE(testing::waitUntil([&] { return int(repo->calls.size()) >= n && settled(); })) << repo->calls.join(u'\n').toStdString();
+    }
+    QList<QWidget *> cardsNamed(const char *name) const { return hub->findChildren<QWidget *>(QLatin1String(name)); }
+    QWidget *cardWith(const char *name, const char *property, const QString &value) const
+    {
+        for (QWidget *card : cardsNamed(name))
+            if (card->isVisible() && card->property(property).toString() == value)
+                return card;
+        return nullptr;
+    }
+    template <class W> W *waitVisible(const QString &name)
+    {
+        W *found = nullptr;
+        testing::waitUntil([&] { return (found = hubVisible<W>(name)) != nullptr; });
+        return found;
+    }
+    void clickAt(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 4)); }
+
+    std::shared_ptr<FakeStoreManagementRepository> repo;
+    QList<AdminStoreUser> users;
+    QList<AdminStoreRole> metaRoles;
+    QList<AdminStoreRole> roles;
+    AdminStore store;
+    QStackedWidget host;
+    std::unique_ptr<Navigator> navigator;
+    std::vector<QCoro::Task<QVariant>> pushes;
+    StoreAdminHubPage *hub = nullptr;
+};
+
+TEST_F(StoreAdminHubTest, EachTabLoadsItsHoldersTheFirstTimeItShows)
+{
+    open();
+    EXPECT_EQ(repo->calls, QStringList{QStringLiteral("getStoreUsers s1")});
+    EXPECT_EQ(hub->tabBar()->tabText(0), t("store_management.tabs.access"));
+    EXPECT_EQ(hub->tabBar()->tabText(1), t("store_management.tabs.staff"));
+    EXPECT_EQ(hub->tabBar()->tabText(2), t("store_management.tabs.roles"));
+    EXPECT_EQ(hub->findChild<CustomAppBar *>(QStringLiteral("storeHubBar"))->title(), store.name);
+    showTab(1);
+    waitCalls(3);
+    EXPECT_EQ(repo->calls.mid(1), (QStringList{QStringLiteral("getStoreStaffUsers s1"), QStringLiteral("getStoreAccessMeta s1")}));
+    showTab(2);
+    waitCalls(4);
+    EXPECT_EQ(repo->calls.last(), QStringLiteral("getStoreRoles s1"));
+    showTab(0);
+    showTab(1);
+    testing::spinFor(20);
+    EXPECT_EQ(repo->calls.size(), 4);
+}
+
+TEST_F(StoreAdminHubTest, AccessCardsShowTwentyAssignmentsAndARemovalDropsOneWithoutAReload)
+{
+    open();
+    ASSERT_EQ(cardsNamed("accessUserCard").size(), 20);
+    EXPECT_EQ(cardWith("accessUserCard", "assignmentId", QStringLiteral("a2"))->findChild<QLabel *>(QStringLiteral("hubAvatar"))->text(), u"?");
+    EXPECT_EQ(cardWith("accessUserCard", "assignmentId", QStringLiteral("a1"))->findChild<QLabel *>(QStringLiteral("hubAvatar"))->text(), u"D");
+    EXPECT_EQ(cardWith("accessUserCard", "assignmentId", QStringLiteral("a3"))->findChild<QLabel *>(QStringLiteral("hubStatusLabel"))->property("colour").value<QColor>(),
+              QColor(0xD3, 0x2F, 0x2F));
+
+    clickAt(cardWith("accessUserCard", "assignmentId", QStringLiteral("a4"))->findChild<QToolButton *>(QStringLiteral("accessUserRemove")));
+    auto *dialog = waitVisible<QDialog>(QStringLiteral("accessRemoveDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("accessRemoveBody"))->text(),
+              t("store_management.access.remove_body", {{"name", QStringLiteral("Dara 4")}, {"store", store.name}}));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("accessRemoveConfirm")), Qt::LeftButton);
+    waitCalls(2);
+    EXPECT_EQ(repo->calls, (QStringList{QStringLiteral("getStoreUsers s1"), QStringLiteral("removeUserStore a4")}));
+    ASSERT_TRUE(testing::waitUntil([&] { return cardWith("accessUserCard", "assignmentId", QStringLiteral("a4")) == nullptr; }));
+    EXPECT_EQ(hub->usersCubit()->state().total, 24);
+    EXPECT_EQ(hub->usersCubit()->state().users.size(), 19);
+
+    testing::ToastRecorder toasts(hub);
+    repo->removeAssignment = [] { throw std::runtime_error("refused"); };
+    clickAt(cardWith("accessUserCard", "assignmentId", QStringLiteral("a5"))->findChild<QToolButton *>(QStringLiteral("accessUserRemove")));
+    dialog = waitVisible<QDialog>(QStringLiteral("accessRemoveDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("accessRemoveConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("store_management.access.remove_failed")); }));
+    EXPECT_NE(cardWith("accessUserCard", "assignmentId", QStringLiteral("a5")), nullptr);
+}
+
+TEST_F(StoreAdminHubTest, TheAssignSheetSearchesAfterAPauseAndAssignsTheChosenAccountEvenWhenNoLongerListed)
+{
+    repo->platformUsers = [](std::optional<QString> text) {
+        PlatformUsersPage page;
+        if (!text || *text == u"so")
+            page.users = {hubAccount(QStringLiteral("u1"), QStringLiteral("Sokha")), hubAccount(QStringLiteral("u2"), QStringLiteral("Sophal"))};
+        else
+            page.users = {hubAccount(QStringLiteral("u3"), QStringLiteral("Vanna"))};
+        return page;
+    };
+    metaRoles.clear();
+    open();
+    QTest::mouseClick(hub->findChild<QPushButton *>(QStringLiteral("accessTabFab")), Qt::LeftButton);
+    auto *sheet = waitVisible<QDialog>(QStringLiteral("assignUserSheet"));
+    ASSERT_NE(sheet, nullptr);
+    waitCalls(2);
+    EXPECT_EQ(repo->calls.last(), QStringLiteral("getStoreAccessMeta s1"));
+    auto *submit = sheet->findChild<QPushButton *>(QStringLiteral("assignUserSubmit"));
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_FALSE(sheet->findChild<QComboBox *>(QStringLiteral("assignUserRole"))->isVisibleTo(sheet));
+
+    QLineEdit *field = sheet->findChild<QLineEdit *>();
+    QTest::keyClicks(field, QStringLiteral("s"));
+    QTest::keyClicks(field, QStringLiteral("o"));
+    EXPECT_TRUE(hub->accountSearchPending());
+    EXPECT_EQ(repo->countOf(QStringLiteral("searchUsers")), 0);
+    hub->fireAccountSearchTimer();
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->findChildren<QWidget *>(QStringLiteral("assignUserAccount")).size() == 2; }));
+    EXPECT_EQ(repo->calls.last(), QStringLiteral("searchUsers so"));
+    QWidget *sokha = nullptr;
+    for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("assignUserAccount")))
+        if (row->property("accountId").toString() == u"u1")
+            sokha = row;
+    QTest::mouseClick(sokha->findChild<QRadioButton *>(), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return submit->isEnabled(); }));
+
+    field->setText(QStringLiteral("va"));
+    hub->fireAccountSearchTimer();
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const auto rows = sheet->findChildren<QWidget *>(QStringLiteral("assignUserAccount"));
+        return rows.size() == 1 && rows[0]->isVisible();
+    }));
+    EXPECT_FALSE(sheet->findChild<QRadioButton *>()->isChecked());
+    field->clear();
+    hub->fireAccountSearchTimer();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->calls.last() == u"searchUsers -"; }));
+
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !hubVisible<QDialog>(QStringLiteral("assignUserSheet")); }));
+    waitCalls(7);
+    EXPECT_TRUE(repo->calls.contains(QStringLiteral("assignUser s1,u1,staff,-")));
+    EXPECT_EQ(repo->calls.last(), QStringLiteral("getStoreUsers s1"));
+}
+
+TEST_F(StoreAdminHubTest, OnlyTheNewestAccountSearchSetsTheListAndAFailedAssignKeepsTheSheetOpen)
+{
+    bool holdFirst = true;
+    repo->holdSearch = [&holdFirst](const std::optional<QString> &text) { return holdFirst && text == u"old"; };
+    repo->platformUsers = [](std::optional<QString> text) {
+        PlatformUsersPage page;
+        page.users = {hubAccount(text == u"old" ? QStringLiteral("u9") : QStringLiteral("u1"), text.value_or(QString()))};
+        return page;
+    };
+    open();
+    QTest::mouseClick(hub->findChild<QPushButton *>(QStringLiteral("accessTabFab")), Qt::LeftButton);
+    auto *sheet = waitVisible<QDialog>(QStringLiteral("assignUserSheet"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->findChild<QComboBox *>(QStringLiteral("assignUserRole"))->isVisibleTo(sheet); }));
+    QLineEdit *field = sheet->findChild<QLineEdit *>();
+    field->setText(QStringLiteral("old"));
+    hub->fireAccountSearchTimer();
+    field->setText(QStringLiteral("new"));
+    hub->fireAccountSearchTimer();
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->findChildren<QWidget *>(QStringLiteral("assignUserAccount")).size() == 1; }));
+    holdFirst = false;
+    testing::spinFor(50);
+    const auto rows = sheet->findChildren<QWidget *>(QStringLiteral("assignUserAccount"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->property("accountId").toString(), u"u1");
+
+    QTest::mouseClick(rows[0]->findChild<QRadioButton *>(), Qt::LeftButton);
+    auto *level = sheet->findChild<QComboBox *>(QStringLiteral("assignUserLevel"));
+    EXPECT_EQ(level->currentText(), u"staff");
+    level->setCurrentIndex(level->findData(QStringLiteral("manager")));
+    Q_EMIT level->activated(level->currentIndex());
+    auto *role = sheet->findChild<QComboBox *>(QStringLiteral("assignUserRole"));
+    EXPECT_EQ(role->itemText(0), t("common.optional"));
+    role->setCurrentIndex(role->findData(QStringLiteral("r2")));
+    Q_EMIT role->activated(role->currentIndex());
+    testing::ToastRecorder toasts(sheet);
+    repo->assign = [] { throw std::runtime_error("The account is already assigned"); };
+    auto *submit = sheet->findChild<QPushButton *>(QStringLiteral("assignUserSubmit"));
+    ASSERT_TRUE(testing::waitUntil([&] { return submit->isEnabled(); }));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !toasts.texts().isEmpty(); }));
+    EXPECT_TRUE(repo->calls.contains(QStringLiteral("assignUser s1,u1,manager,r2")));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(submit->isEnabled());
+    EXPECT_EQ(hub->usersCubit()->state().error, toasts.texts().constFirst());
+}
+
+struct EditCase {
+    const char *name;
+    bool withRoles;
+    QString level;     // the assignment's own
+    QString roleId;    // the assignment's own, empty for none
+    int pickRole;      // index to pick in the role field, -1 for none
+    const char *sent;
+};
+
+TEST_F(StoreAdminHubTest, TheEditSheetSendsWhatWasPickedAndOtherwiseTheAssignmentsOwnValues)
+{
+    const EditCase cases[] = {
+        {"optional picked sends no role", true, QStringLiteral("staff"), QStringLiteral("r1"), 0, "updateUserAssignment a1,staff,-,active"},
+        {"another role picked", true, QStringLiteral("pos"), QString(), 2, "updateUserAssignment a1,pos,r2,active"},
+        {"no roles keeps the current one", false, QStringLiteral("admin"), QStringLiteral("r9"), -1, "updateUserAssignment a1,admin,r9,active"},
+        {"unknown values go back as they are", true, QStringLiteral("guest"), QStringLiteral("r9"), -1, "updateUserAssignment a1,guest,r9,active"},
+    };
+    for (const EditCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        metaRoles = c.withRoles ? roles : QList<AdminStoreRole>{};
+        users = {hubAssignment(1)};
+        users[0].accessLevel = c.level;
+        users[0].roleId = c.roleId.isEmpty() ? std::nullopt : std::optional<QString>(c.roleId);
+        repo->calls.clear();
+        open();
+        clickAt(cardWith("accessUserCard", "assignmentId", QStringLiteral("a1")));
+        auto *sheet = waitVisible<QDialog>(QStringLiteral("editAssignmentSheet"));
+        ASSERT_NE(sheet, nullptr);
+        waitCalls(2);
+        auto *role = sheet->findChild<QComboBox *>(QStringLiteral("editAssignmentRole"));
+        ASSERT_TRUE(testing::waitUntil([&] { return role->isVisibleTo(sheet) == c.withRoles; }));
+        if (c.level == u"guest")
+            EXPECT_EQ(sheet->findChild<QComboBox *>(QStringLiteral("editAssignmentLevel"))->currentIndex(), -1);
+        if (c.pickRole >= 0) {
+            role->setCurrentIndex(c.pickRole);
+            Q_EMIT role->activated(c.pickRole);
+        }
+        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("editAssignmentSave")), Qt::LeftButton);
+        ASSERT_TRUE(testing::waitUntil([&] { return !hubVisible<QDialog>(QStringLiteral("editAssignmentSheet")); }));
+        waitCalls(4);
+        EXPECT_TRUE(repo->calls.contains(QLatin1String(c.sent))) << repo->calls.join(u'\n').toStdString();
+        navigator->pop();
+        testing::spinFor(10);
+    }
+}
+
+} // namespace
+} // namespace zv::store_admin
