@@ -355,5 +355,332 @@ TEST_F(StoreAdminHubTest, TheEditSheetSendsWhatWasPickedAndOtherwiseTheAssignmen
     }
 }
 
+struct StaffFormCase {
+    const char *name;
+    const char *first;
+    const char *last;
+    const char *email;
+    const char *phone;
+    const char *user;
+    const char *password;
+    bool pickRole;
+    const char *errorField;  // the field whose message shows, or "" when none does
+    QString errorText;       // its message
+};
+
+TEST_F(StoreAdminHubTest, TheCreateStaffFormChecksEachFieldOnSubmitAndSendsThePasswordAsTyped)
+{
+    const QString required = t("common.required");
+    const StaffFormCase cases[] = {
+        {"blank first name", " ", "Lim", "a@b.c", "", "abc", "password", true, "createStaffFirstName", required},
+        {"blank last name", "Vanna", "", "a@b.c", "", "abc", "password", true, "createStaffLastName", required},
+        {"blank e-mail", "Vanna", "Lim", "  ", "", "abc", "password", true, "createStaffEmail", required},
+        {"no dot after the at sign", "Vanna", "Lim", "a@b", "", "abc", "password", true, "createStaffEmail",
+         t("store_users.create.invalid_email")},
+        {"blank user name", "Vanna", "Lim", "a@b.c", "", "  ", "password", true, "createStaffUserName", required},
+        {"two letters and a space", "Vanna", "Lim", "a@b.c", "", "ab ", "password", true, "createStaffUserName",
+         t("store_users.create.min_chars", {{"count", QStringLiteral("3")}})},
+        {"empty password", "Vanna", "Lim", "a@b.c", "", "abc", "", true, "createStaffPassword", required},
+        {"seven characters", "Vanna", "Lim", "a@b.c", "", "abc", "pass wo", true, "createStaffPassword",
+         t("store_users.create.min_chars", {{"count", QStringLiteral("8")}})},
+        {"no role chosen", "Vanna", "Lim", "a@b.c", "", "abc", "password", false, "", t("store_users.create.select_role")},
+        {"everything right", " Vanna ", " Lim ", " a@b.c ", "   ", " abc ", "pass word", true, "", t("store_management.staff.created")},
+    };
+    std::optional<StaffAccountInput> sent;
+    repo->createStaff = [&sent](const StaffAccountInput &input) {
+        sent = input;
+        return StoreStaffUser{};
+    };
+    open();
+    showTab(1);
+    waitCalls(3);
+    for (const StaffFormCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.reset();
+        const int before = int(repo->calls.size());
+        QTest::mouseClick(hub->findChild<QPushButton *>(QStringLiteral("staffTabFab")), Qt::LeftButton);
+        auto *sheet = waitVisible<QDialog>(QStringLiteral("adminCreateStaffSheet"));
+        ASSERT_NE(sheet, nullptr);
+        testing::ToastRecorder toasts(sheet);
+        testing::ToastRecorder pageToasts(hub);
+        const std::pair<const char *, const char *> entries[] = {{"createStaffFirstName", c.first}, {"createStaffLastName", c.last},
+                                                                 {"createStaffEmail", c.email},     {"createStaffPhone", c.phone},
+                                                                 {"createStaffUserName", c.user},   {"createStaffPassword", c.password}};
+        for (const auto &[field, text] : entries)
+            sheet->findChild<QLineEdit *>(QLatin1String(field))->setText(QString::fromUtf8(text));
+        if (c.pickRole) {
+            auto *role = sheet->findChild<QComboBox *>(QStringLiteral("createStaffRole"));
+            role->setCurrentIndex(1);
+            Q_EMIT role->activated(1);
+        }
+        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("createStaffSubmit")), Qt::LeftButton);
+        if (*c.errorField) {
+            auto *error = sheet->findChild<QLabel *>(QLatin1String(c.errorField) + QStringLiteral("Error"));
+            EXPECT_TRUE(error->isVisibleTo(sheet));
+            EXPECT_EQ(error->text(), c.errorText);
+            testing::spinFor(10);
+            EXPECT_EQ(int(repo->calls.size()), before);
+            sheet->reject();
+        } else if (!c.pickRole) {
+            ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(c.errorText); }));
+            EXPECT_EQ(int(repo->calls.size()), before);
+            sheet->reject();
+        } else {
+            ASSERT_TRUE(testing::waitUntil([&] { return !hubVisible<QDialog>(QStringLiteral("adminCreateStaffSheet")); }));
+            waitCalls(before + 2);
+            ASSERT_TRUE(sent.has_value());
+            EXPECT_EQ(sent->firstName, u"Vanna");
+            EXPECT_EQ(sent->lastName, u"Lim");
+            EXPECT_EQ(sent->email, u"a@b.c");
+            EXPECT_EQ(sent->phone, std::nullopt);
+            EXPECT_EQ(sent->userName, u"abc");
+            EXPECT_EQ(sent->password, u"pass word");
+            EXPECT_EQ(sent->roleId, u"r2");
+            EXPECT_EQ(repo->calls.mid(before), (QStringList{QStringLiteral("createStoreStaffUser s1"), QStringLiteral("getStoreStaffUsers s1")}));
+            EXPECT_TRUE(testing::waitUntil([&] { return pageToasts.texts().contains(c.errorText); }));
+        }
+        testing::spinFor(10);
+    }
+}
+
+TEST_F(StoreAdminHubTest, WithoutRolesTheStaffFormCannotBeSentAndRoleFieldsWaitForTheRoles)
+{
+    repo->staff = [] {
+        StoreStaffUser user;
+        user.id = QStringLiteral("st1");
+        user.name = QStringLiteral("Vanna Lim");
+        user.roleId = QStringLiteral("r1");
+        return StoreStaffPage{1, {user}};
+    };
+    metaRoles.clear();
+    open();
+    showTab(1);
+    waitCalls(3);
+    auto *role = cardWith("staffCard", "staffId", QStringLiteral("st1"))->findChild<QComboBox *>(QStringLiteral("staffRole"));
+    EXPECT_FALSE(role->isEnabled());
+    QTest::mouseClick(hub->findChild<QPushButton *>(QStringLiteral("staffTabFab")), Qt::LeftButton);
+    auto *sheet = waitVisible<QDialog>(QStringLiteral("adminCreateStaffSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->findChild<QPushButton *>(QStringLiteral("createStaffSubmit"))->isEnabled());
+    EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("createStaffNoRolesHint"))->isVisibleTo(sheet));
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("createStaffNoRolesHint"))->text(), t("store_management.staff.no_roles_hint"));
+    // The roles arrive: both become usable.
+    metaRoles = roles;
+    testing::await(hub->metaCubit()->load(store.id));
+    EXPECT_TRUE(sheet->findChild<QPushButton *>(QStringLiteral("createStaffSubmit"))->isEnabled());
+    EXPECT_FALSE(sheet->findChild<QLabel *>(QStringLiteral("createStaffNoRolesHint"))->isVisibleTo(sheet));
+    sheet->reject();
+    ASSERT_TRUE(testing::waitUntil([&] {
+        QWidget *card = cardWith("staffCard", "staffId", QStringLiteral("st1"));
+        return card && card->findChild<QComboBox *>(QStringLiteral("staffRole"))->isEnabled();
+    }));
+    role = cardWith("staffCard", "staffId", QStringLiteral("st1"))->findChild<QComboBox *>(QStringLiteral("staffRole"));
+    EXPECT_EQ(role->currentData().toString(), u"r1");
+
+    testing::ToastRecorder toasts(hub);
+    const int before = int(repo->calls.size());
+    Q_EMIT role->activated(0); // the account's own role
+    testing::spinFor(10);
+    EXPECT_EQ(int(repo->calls.size()), before);
+    role->setCurrentIndex(1);
+    Q_EMIT role->activated(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("store_management.staff.role_updated")); }));
+    EXPECT_EQ(repo->calls.mid(before), (QStringList{QStringLiteral("changeStaffUserRole s1,st1,r2"), QStringLiteral("getStoreStaffUsers s1")}));
+
+    repo->staffRole = [] { throw std::runtime_error("refused"); };
+    role = cardWith("staffCard", "staffId", QStringLiteral("st1"))->findChild<QComboBox *>(QStringLiteral("staffRole"));
+    role->setCurrentIndex(1);
+    Q_EMIT role->activated(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("store_management.staff.role_update_failed")); }));
+    EXPECT_EQ(repo->calls.last(), QStringLiteral("changeStaffUserRole s1,st1,r2"));
+}
+
+TEST_F(StoreAdminHubTest, RoleCardsShowInitialsBadgesAndCountsAndAreAllDisabledWhileACreationRuns)
+{
+    roles = {hubRole(QStringLiteral("r0"), QStringLiteral("Store administrator")), hubRole(QStringLiteral("r1"), QStringLiteral("sales")),
+             hubRole(QStringLiteral("r2"), QString()), hubRole(QStringLiteral("r3"), QStringLiteral("Night"))};
+    roles[0].isProvisionedAdmin = true;
+    roles[1].status = QStringLiteral("ACTIVE");
+    roles[1].permissionCount = 7;
+    roles[2].status = QStringLiteral("disabled");
+    open();
+    showTab(2);
+    waitCalls(2);
+    struct Expect {
+        const char *id;
+        const char *initial;
+        QString status;
+        bool ceiling;
+    };
+    const Expect expected[] = {{"r0", "S", t("roles.status.active"), true},
+                               {"r1", "S", t("roles.status.active"), false},
+                               {"r2", "?", t("roles.status.inactive"), false},
+                               {"r3", "N", t("roles.status.active"), false}};
+    for (const Expect &e : expected) {
+        SCOPED_TRACE(e.id);
+        QWidget *card = cardWith("roleCard", "roleId", QLatin1String(e.id));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("hubAvatar"))->text(), QLatin1String(e.initial));
+        EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("storeRoleStatusBadge"))->text(), e.status);
+        EXPECT_EQ(card->findChild<QWidget *>(QStringLiteral("roleCeilingBadge")) != nullptr, e.ceiling);
+    }
+    EXPECT_EQ(cardWith("roleCard", "roleId", QStringLiteral("r1"))->findChild<QLabel *>(QStringLiteral("roleCardPermissionCount"))->text(),
+              t("store_management.roles.permission_count", {{"count", QStringLiteral("7")}}));
+
+    QTest::mouseClick(hub->findChild<QPushButton *>(QStringLiteral("rolesTabFab")), Qt::LeftButton);
+    auto *dialog = waitVisible<QDialog>(QStringLiteral("createRoleDialog"));
+    ASSERT_NE(dialog, nullptr);
+    StoreRolesState busy = hub->rolesCubit()->state();
+    busy.actionLoading = true;
+    hub->rolesCubit()->emit(busy);
+    EXPECT_FALSE(dialog->findChild<QPushButton *>(QStringLiteral("createRoleSubmit"))->isEnabled());
+    ASSERT_TRUE(testing::waitUntil([&] { return !hub->findChild<QPushButton *>(QStringLiteral("rolesTabFab"))->isEnabled(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return cardWith("roleCard", "roleId", QStringLiteral("r1")) != nullptr; }));
+    for (QWidget *card : cardsNamed("roleCard"))
+        if (card->isVisible())
+            EXPECT_FALSE(card->findChild<QToolButton *>(QStringLiteral("roleCardPermissions"))->isEnabled());
+    const int depth = navigator->depth();
+    clickAt(cardWith("roleCard", "roleId", QStringLiteral("r1")));
+    testing::spinFor(10);
+    EXPECT_EQ(navigator->depth(), depth);
+}
+
+TEST_F(StoreAdminHubTest, CreatingARoleReloadsTheRolesThenTheMetaAndABlankNameDoesNothing)
+{
+    roles.clear();
+    open();
+    showTab(2);
+    waitCalls(2);
+    EXPECT_TRUE(hub->findChild<QWidget *>(QStringLiteral("hubEmptyView"))->isVisible());
+    EXPECT_TRUE(hub->findChild<QPushButton *>(QStringLiteral("rolesTabFab"))->isEnabled());
+    QTest::mouseClick(hub->findChild<QPushButton *>(QStringLiteral("rolesTabFab")), Qt::LeftButton);
+    auto *dialog = waitVisible<QDialog>(QStringLiteral("createRoleDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("createRoleName"));
+    EXPECT_TRUE(testing::waitUntil([&] { return name->hasFocus(); }));
+    name->setText(QStringLiteral("   "));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("createRoleSubmit")), Qt::LeftButton);
+    testing::spinFor(10);
+    EXPECT_EQ(repo->calls.size(), 2);
+    EXPECT_TRUE(dialog->isVisible());
+
+    testing::ToastRecorder toasts(dialog);
+    repo->createdRole = [](const QString &) -> AdminStoreRole { throw std::runtime_error("A role with that name exists"); };
+    name->setText(QStringLiteral(" Night "));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(testing::waitUntil([&] { return !toasts.texts().isEmpty(); }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("createRoleSubmit"))->isEnabled());
+
+    repo->createdRole = [this](const QString &n) {
+        roles.append(hubRole(QStringLiteral("r7"), n));
+        return roles.last();
+    };
+    const int before = int(repo->calls.size());
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("createRoleSubmit")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !hubVisible<QDialog>(QStringLiteral("createRoleDialog")); }));
+    waitCalls(before + 3);
+    EXPECT_EQ(repo->calls.mid(before), (QStringList{QStringLiteral("createStoreRole s1,Night"), QStringLiteral("getStoreRoles s1"),
+                                                    QStringLiteral("getStoreAccessMeta s1")}));
+    EXPECT_NE(cardWith("roleCard", "roleId", QStringLiteral("r7")), nullptr);
+}
+
+TEST_F(StoreAdminHubTest, TheShieldOpensTheRoleWithItsPermissionsAndReturningReloadsRolesAndMeta)
+{
+    repo->role = [this] { return roles[1]; };
+    open();
+    showTab(2);
+    waitCalls(2);
+    clickAt(cardWith("roleCard", "roleId", QStringLiteral("r2"))->findChild<QToolButton *>(QStringLiteral("roleCardPermissions")));
+    ASSERT_TRUE(testing::waitUntil([&] { return qobject_cast<StoreAdminRoleDetailPage *>(navigator->currentPage()) != nullptr; }));
+    auto *sheet = waitVisible<QDialog>(QStringLiteral("adminAssignPermissionsSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(repo->calls.contains(QStringLiteral("getStoreRole s1,r2")));
+    sheet->reject();
+    testing::spinFor(10);
+    const int before = int(repo->calls.size());
+    navigator->pop();
+    waitCalls(before + 2);
+    EXPECT_EQ(repo->calls.mid(before), (QStringList{QStringLiteral("getStoreRoles s1"), QStringLiteral("getStoreAccessMeta s1")}));
+
+    clickAt(cardWith("roleCard", "roleId", QStringLiteral("r1")));
+    ASSERT_TRUE(testing::waitUntil([&] { return qobject_cast<StoreAdminRoleDetailPage *>(navigator->currentPage()) != nullptr; }));
+    testing::spinFor(20);
+    EXPECT_EQ(hubVisible<QDialog>(QStringLiteral("adminAssignPermissionsSheet")), nullptr);
+    navigator->pop();
+    testing::spinFor(10);
+}
+
+TEST_F(StoreAdminHubTest, EachTabsPullSaysWhetherItFailedAndThatNothingMoreComesAndRetryRunsEachPress)
+{
+    int userLoads = 0;
+    repo->storeUsers = [&userLoads, this]() -> StoreUsersPage {
+        if (++userLoads <= 2)
+            throw std::runtime_error("down");
+        return StoreUsersPage{int(users.size()), users};
+    };
+    hub = new StoreAdminHubPage(store, repo);
+    pushes.push_back(navigator->pushPage(hub, RouteSettings{QStringLiteral("/store-admin-hub"), {}}));
+    ASSERT_TRUE(testing::waitUntil([&] { return hub->usersCubit()->state().status == StoreManagementStatus::error; }));
+    auto *retry = hub->findChild<QPushButton *>(QStringLiteral("hubRetry"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(hub->findChild<QLabel *>(QStringLiteral("hubErrorText"))->text(), hub->usersCubit()->state().error);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return userLoads == 2 && hub->usersCubit()->state().status == StoreManagementStatus::error; }));
+    retry = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        retry = hub->findChild<QPushButton *>(QStringLiteral("hubRetry"));
+        return retry && retry->isVisible();
+    }));
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return hub->usersCubit()->state().status == StoreManagementStatus::loaded; }));
+    EXPECT_EQ(userLoads, 3);
+
+    struct PullCase {
+        int tab;
+        const char *refresher;
+        std::function<void(bool)> failNext;
+    };
+    bool failStaff = false;
+    bool failRoles = false;
+    bool failUsers = false;
+    repo->storeUsers = [&failUsers, this]() -> StoreUsersPage {
+        if (failUsers)
+            throw std::runtime_error("down");
+        return StoreUsersPage{int(users.size()), users};
+    };
+    repo->staff = [&failStaff]() -> StoreStaffPage {
+        if (failStaff)
+            throw std::runtime_error("down");
+        return {};
+    };
+    repo->roles = [&failRoles, this]() -> AdminStoreRolePage {
+        if (failRoles)
+            throw std::runtime_error("down");
+        return AdminStoreRolePage{roles, int(roles.size())};
+    };
+    const PullCase cases[] = {{0, "accessTabRefresher", [&](bool f) { failUsers = f; }},
+                              {1, "staffTabRefresher", [&](bool f) { failStaff = f; }},
+                              {2, "rolesTabRefresher", [&](bool f) { failRoles = f; }}};
+    for (const PullCase &c : cases) {
+        SCOPED_TRACE(c.refresher);
+        showTab(c.tab);
+        ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
+        auto *refresher = hub->findChild<EasyRefresher *>(QLatin1String(c.refresher));
+        ASSERT_NE(refresher, nullptr);
+        ASSERT_TRUE(testing::waitUntil([&] { return refresher->isVisible(); }));
+        EasyRefreshController *controller = refresher->phases().controller();
+        for (const bool fail : {true, false}) {
+            c.failNext(fail);
+            controller->setFooterPhase(RefreshFooterPhase::idle);
+            controller->requestRefresh();
+            ASSERT_TRUE(testing::waitUntil([&] { return controller->footerPhase() == RefreshFooterPhase::noMore; }));
+            EXPECT_EQ(controller->headerPhase() == RefreshHeaderPhase::failed, fail);
+            testing::spinFor(5);
+            controller->setHeaderPhase(RefreshHeaderPhase::idle);
+        }
+    }
+}
+
 } // namespace
 } // namespace zv::store_admin
