@@ -102,6 +102,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
+// One line of text cut with an ellipsis when it does not fit; the whole text as tooltip.
+QLabel *hubElidedLabel(const QString &text, QWidget *parent);
 // A small spinner for a busy button.
 QWidget *hubSmallSpinner(QWidget *parent);
 // What a tab shows: its loading view, its error view, or its pull-to-refresh list with a

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zv::store_admin::hub {
 
 namespace {
@@ -195,13 +197,9 @@ private:
         texts->setSpacing(4);
         auto *first = new QHBoxLayout;
         first->setSpacing(6);
-        auto *name = new QLabel(card);
+        QLabel *name = hubElidedLabel(role.name, card);
         name->setObjectName(QStringLiteral("roleCardName"));
         name->setFont(AppTheme::current().font(TextRole::titleSmall));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        name->setMinimumWidth(40);
-        name->setText(role.name);
-        name->setToolTip(role.name);
         first->addWidget(name, 1);
         if (role.isProvisionedAdmin)
             first->addWidget(rolesCeilingBadge(card));
@@ -210,12 +208,14 @@ private:
         auto *second = new QHBoxLayout;
         second->setSpacing(8);
         if (!role.code.isEmpty()) {
-            auto *code = new QLabel(role.code, card);
+            QLabel *code = hubElidedLabel(role.code, card);
             code->setObjectName(QStringLiteral("roleCardCode"));
             QFont mono(QStringLiteral("monospace"));
             mono.setStyleHint(QFont::Monospace);
             mono.setPointSize(9);
             code->setFont(mono);
+            // Long codes are cut; short ones keep their room beside the count.
+            code->setMinimumWidth(std::min(code->fontMetrics().horizontalAdvance(role.code) + 4, 160));
             code->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
             second->addWidget(code);
         }

@@ -117,6 +117,7 @@ private:
         auto *role = new QComboBox(card);
         role->setObjectName(QStringLiteral("staffRole"));
         role->setMinimumWidth(180);
+        role->setMaximumWidth(420);
         fillRoleChoices(role, roles, false, user.roleId);
         role->setEnabled(!busy && !roles.isEmpty());
         const QString staffId = user.id;
@@ -129,6 +130,7 @@ private:
         });
         roleRow->addWidget(caption);
         roleRow->addWidget(role, 1);
+        roleRow->addStretch(0);
         column->addLayout(roleRow);
         return card;
     }

@@ -99,6 +99,8 @@ AdminCreateStaffSheet::AdminCreateStaffSheet(QWidget *context, const AdminStore 
     scroll->setObjectName(QStringLiteral("createStaffScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The sheet's colour shows through.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget;
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 4, 8);
