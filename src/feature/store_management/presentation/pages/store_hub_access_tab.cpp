@@ -12,7 +12,6 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
-#include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QComboBox>
@@ -66,6 +65,25 @@ void accessSetBusy(QPushButton *button, const QString &label, bool busy)
         spinner->setVisible(busy);
         spinner->move((button->width() - spinner->width()) / 2, (button->height() - spinner->height()) / 2);
     }
+}
+
+// The role field of a sheet, shown only when the store has roles; "common.optional" first.
+void accessShowRoleField(QLabel *label, QComboBox *box, StoreAdminMetaCubit *meta, const std::optional<QString> &chosen)
+{
+    const QList<AdminStoreRole> roles = meta ? meta->roles() : QList<AdminStoreRole>{};
+    label->setVisible(!roles.isEmpty());
+    box->setVisible(!roles.isEmpty());
+    fillRoleChoices(box, roles, true, chosen);
+}
+
+// A sheet closes once its action is done; otherwise it stays and tells the failure.
+void accessFinishOrToast(BottomSheet *sheet, bool done, StoreUsersCubit *users)
+{
+    if (done) {
+        sheet->finish();
+        return;
+    }
+    AppMessage::error(sheet, users ? users->state().error.value_or(t("common.error_occurred")) : t("common.error_occurred"));
 }
 
 // The assign-user sheet: an account found by search, its level and its optional role.
@@ -222,13 +240,7 @@ private:
         }
     }
 
-    void renderRoles()
-    {
-        const QList<AdminStoreRole> roles = m_meta ? m_meta->roles() : QList<AdminStoreRole>{};
-        m_roleLabel->setVisible(!roles.isEmpty());
-        m_role->setVisible(!roles.isEmpty());
-        fillRoleChoices(m_role, roles, true, m_chosenRole);
-    }
+    void renderRoles() { accessShowRoleField(m_roleLabel, m_role, m_meta, m_chosenRole); }
 
     void renderSubmit()
     {
@@ -246,13 +258,8 @@ private:
         // Without the role field nothing of an earlier role choice is sent.
         const std::optional<QString> role = m_role->isVisibleTo(this) ? m_chosenRole : std::nullopt;
         const bool done = co_await users->assignUser(m_store.id, *m_selected, m_chosenLevel, role);
-        if (!self)
-            co_return;
-        if (done) {
-            finish();
-            co_return;
-        }
-        AppMessage::error(this, users ? users->state().error.value_or(t("common.error_occurred")) : t("common.error_occurred"));
+        if (self)
+            accessFinishOrToast(this, done, users);
     }
 
     AdminStore m_store;
@@ -327,13 +334,7 @@ public:
     }
 
 private:
-    void renderRoles()
-    {
-        const QList<AdminStoreRole> roles = m_meta ? m_meta->roles() : QList<AdminStoreRole>{};
-        m_roleLabel->setVisible(!roles.isEmpty());
-        m_role->setVisible(!roles.isEmpty());
-        fillRoleChoices(m_role, roles, true, m_chosenRole);
-    }
+    void renderRoles() { accessShowRoleField(m_roleLabel, m_role, m_meta, m_chosenRole); }
 
     void renderSave()
     {
@@ -353,13 +354,8 @@ private:
         QPointer<AccessEditSheet> self(this);
         QPointer<StoreUsersCubit> users(m_users);
         const bool done = co_await users->updateAssignment(m_store.id, m_user.id, level, role, status);
-        if (!self)
-            co_return;
-        if (done) {
-            finish();
-            co_return;
-        }
-        AppMessage::error(this, users ? users->state().error.value_or(t("common.error_occurred")) : t("common.error_occurred"));
+        if (self)
+            accessFinishOrToast(this, done, users);
     }
 
     AdminStore m_store;
@@ -419,44 +415,18 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         m_frame = new HubTabFrame(QStringLiteral("accessTab"), this);
         column->addWidget(m_frame);
-        const ColorScheme &scheme = AppTheme::current().scheme();
-        QPushButton *fab = m_frame->floatingButton();
-        fab->setText(t("store_management.access.assign"));
-        fab->setIcon(SvgIcon::icon(QStringLiteral("add"), scheme.onPrimary, 20));
-        connect(fab, &QPushButton::clicked, this, [this] { openSheet(new AccessAssignSheet(m_holders)); });
-        QPointer<AccessTabView> self(this);
-        m_frame->setOnRefresh([self]() -> QCoro::Task<bool> { return pull(self); });
+        m_frame->setFloatingButton(t("store_management.access.assign"), [this] { openSheet(new AccessAssignSheet(m_holders)); });
+        setHubLoader(m_frame, m_users, holders.store().id);
         connect(m_users, &StateHolder::stateChanged, this, [this] { render(); });
         render();
     }
 
 private:
-    static QCoro::Task<bool> pull(QPointer<AccessTabView> self)
-    {
-        if (!self)
-            co_return false;
-        QPointer<StoreUsersCubit> users(self->m_users);
-        co_await users->load(self->m_holders.store().id);
-        co_return !users || users->state().status == StoreManagementStatus::error;
-    }
-
     void render()
     {
         const StoreUserState &state = m_users->state();
-        const bool none = state.users.isEmpty();
-        if (none && (state.status == StoreManagementStatus::loading || state.status == StoreManagementStatus::initial)) {
-            m_frame->showLoading(new LoadingWidget(std::nullopt));
+        if (m_frame->showStatus(state.status, state.users.isEmpty(), state.error, false))
             return;
-        }
-        if (none && state.status == StoreManagementStatus::error) {
-            QPointer<StoreUsersCubit> users(m_users);
-            const QString id = m_holders.store().id;
-            m_frame->showError(state.error.value_or(t("common.error_occurred")), [users, id] {
-                if (users)
-                    detach(users->load(id), kAccessTag);
-            });
-            return;
-        }
         QList<QWidget *> cards;
         for (const AdminStoreUser &user : state.users)
             cards.append(card(user, state.actionLoading));

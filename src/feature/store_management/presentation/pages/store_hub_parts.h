@@ -115,12 +115,15 @@ public:
     ~HubTabFrame() override;
 
     QPushButton *floatingButton() const { return m_fab; }
-    std::shared_ptr<EasyRefreshController> controller() const { return m_controller; }
-    // The pull: `reload` runs to its end, then the controller hears whether it failed.
-    void setOnRefresh(std::function<QCoro::Task<bool>()> reload);
+    void setFloatingButton(const QString &text, std::function<void()> onPress);
+    // What the pull and the error view's retry run; `failed` tells afterwards whether the
+    // load failed, and the pull tells the controller so, then that no more pages come.
+    void setLoader(std::function<QCoro::Task<>()> load, std::function<bool()> failed);
 
-    void showLoading(QWidget *view);
-    void showError(const QString &message, std::function<void()> retry);
+    // While nothing is listed: the loading view (`spinner` a centred spinner, else the
+    // shared loading view) or the error view with the error or "common.error_occurred".
+    // False when the list is to be shown.
+    bool showStatus(StoreManagementStatus status, bool empty, const std::optional<QString> &error, bool spinner);
     // The list with `cards` 8 px apart, or with the empty view 45 % of the window high.
     void showList(const QList<QWidget *> &cards, const QString &emptyIcon, const QString &emptyMessage);
 
@@ -129,6 +132,7 @@ protected:
 
 private:
     void showOnly(QWidget *view);
+    QCoro::Task<> pull();
     void placeFab();
 
     std::shared_ptr<EasyRefreshController> m_controller;
@@ -136,7 +140,24 @@ private:
     EasyRefresher *m_refresher;
     QWidget *m_other = nullptr;
     QPushButton *m_fab;
+    std::function<QCoro::Task<>()> m_load;
+    std::function<bool()> m_failed;
 };
+
+// Loads `holder` for the store while it still exists.
+template <class Holder> QCoro::Task<> loadWhileAlive(QPointer<Holder> holder, QString storeId)
+{
+    if (holder)
+        co_await holder->load(storeId);
+}
+
+// A tab's loader over one of the hub's list holders: its load, and whether that failed.
+template <class Holder> void setHubLoader(HubTabFrame *frame, Holder *holder, const QString &storeId)
+{
+    QPointer<Holder> alive(holder);
+    frame->setLoader([alive, storeId] { return loadWhileAlive(alive, storeId); },
+                     [alive] { return !alive || alive->state().status == StoreManagementStatus::error; });
+}
 
 QWidget *createAccessTab(StoreHubHolders &holders, QWidget *parent);
 QWidget *createStaffTab(StoreHubHolders &holders, QWidget *parent);

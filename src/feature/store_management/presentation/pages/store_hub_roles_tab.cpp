@@ -9,7 +9,6 @@
 #include "feature/store_management/presentation/pages/store_admin_role_detail_page.h"
 #include "feature/store_management/presentation/widgets/admin_role_status_badge.h"
 #include "shared/widgets/app_message.h"
-#include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -131,50 +130,22 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         m_frame = new HubTabFrame(QStringLiteral("rolesTab"), this);
         column->addWidget(m_frame);
-        QPushButton *fab = m_frame->floatingButton();
-        fab->setText(t("store_management.roles.create"));
-        fab->setIcon(SvgIcon::icon(QStringLiteral("add"), AppTheme::current().scheme().onPrimary, 20));
-        connect(fab, &QPushButton::clicked, this, [this] {
+        m_frame->setFloatingButton(t("store_management.roles.create"), [this] {
             auto *dialog = new RolesCreateDialog(m_holders, this);
             detach([](QDialog *opened) -> QCoro::Task<> { co_await openDialog(opened); }(dialog), kRolesTag);
         });
-        QPointer<RolesTabView> self(this);
-        m_frame->setOnRefresh([self]() -> QCoro::Task<bool> { return pull(self); });
+        setHubLoader(m_frame, m_roles, holders.store().id);
         connect(m_roles, &StateHolder::stateChanged, this, [this] { render(); });
         render();
     }
 
 private:
-    static QCoro::Task<bool> pull(QPointer<RolesTabView> self)
-    {
-        if (!self)
-            co_return false;
-        QPointer<StoreRolesCubit> roles(self->m_roles);
-        co_await roles->load(self->m_holders.store().id);
-        co_return !roles || roles->state().status == StoreManagementStatus::error;
-    }
-
     void render()
     {
         const StoreRolesState &state = m_roles->state();
         m_frame->floatingButton()->setEnabled(!state.actionLoading);
-        const bool none = state.roles.isEmpty();
-        if (none && (state.status == StoreManagementStatus::loading || state.status == StoreManagementStatus::initial)) {
-            auto *box = new QWidget;
-            auto *centre = new QVBoxLayout(box);
-            centre->addWidget(new ArcSpinner(32, 3, 270, 900, box), 0, Qt::AlignCenter);
-            m_frame->showLoading(box);
+        if (m_frame->showStatus(state.status, state.roles.isEmpty(), state.error, true))
             return;
-        }
-        if (none && state.status == StoreManagementStatus::error) {
-            QPointer<StoreRolesCubit> roles(m_roles);
-            const QString id = m_holders.store().id;
-            m_frame->showError(state.error.value_or(t("common.error_occurred")), [roles, id] {
-                if (roles)
-                    detach(roles->load(id), kRolesTag);
-            });
-            return;
-        }
         QList<QWidget *> cards;
         for (const AdminStoreRole &role : state.roles)
             cards.append(card(role, state.actionLoading));

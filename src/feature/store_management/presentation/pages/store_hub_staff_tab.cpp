@@ -8,7 +8,6 @@
 #include "feature/store_management/presentation/widgets/admin_create_staff_sheet.h"
 #include "feature/store_management/presentation/widgets/store_role_choices.h"
 #include "shared/widgets/app_message.h"
-#include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QComboBox>
@@ -34,50 +33,22 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         m_frame = new HubTabFrame(QStringLiteral("staffTab"), this);
         column->addWidget(m_frame);
-        QPushButton *fab = m_frame->floatingButton();
-        fab->setText(t("store_users.list.add_staff"));
-        fab->setIcon(SvgIcon::icon(QStringLiteral("add"), AppTheme::current().scheme().onPrimary, 20));
-        connect(fab, &QPushButton::clicked, this, [this] {
+        m_frame->setFloatingButton(t("store_users.list.add_staff"), [this] {
             detach(AdminCreateStaffSheet::show(m_holders.page(), m_holders.store(), m_staff, m_meta), kStaffTag);
         });
-        QPointer<StaffTabView> self(this);
-        m_frame->setOnRefresh([self]() -> QCoro::Task<bool> { return pull(self); });
+        setHubLoader(m_frame, m_staff, holders.store().id);
         connect(m_staff, &StateHolder::stateChanged, this, [this] { render(); });
         connect(m_meta, &StateHolder::stateChanged, this, [this] { render(); });
         render();
     }
 
 private:
-    static QCoro::Task<bool> pull(QPointer<StaffTabView> self)
-    {
-        if (!self)
-            co_return false;
-        QPointer<StoreStaffListCubit> staff(self->m_staff);
-        co_await staff->load(self->m_holders.store().id);
-        co_return !staff || staff->state().status == StoreManagementStatus::error;
-    }
-
     void render()
     {
         const StoreStaffListState &state = m_staff->state();
         m_frame->floatingButton()->setEnabled(!state.actionLoading);
-        const bool none = state.users.isEmpty();
-        if (none && (state.status == StoreManagementStatus::loading || state.status == StoreManagementStatus::initial)) {
-            auto *box = new QWidget;
-            auto *centre = new QVBoxLayout(box);
-            centre->addWidget(new ArcSpinner(32, 3, 270, 900, box), 0, Qt::AlignCenter);
-            m_frame->showLoading(box);
+        if (m_frame->showStatus(state.status, state.users.isEmpty(), state.error, true))
             return;
-        }
-        if (none && state.status == StoreManagementStatus::error) {
-            QPointer<StoreStaffListCubit> staff(m_staff);
-            const QString id = m_holders.store().id;
-            m_frame->showError(state.error.value_or(t("common.error_occurred")), [staff, id] {
-                if (staff)
-                    detach(staff->load(id), kStaffTag);
-            });
-            return;
-        }
         const QList<AdminStoreRole> roles = m_meta->roles();
         QList<QWidget *> cards;
         for (const StoreStaffUser &user : state.users)

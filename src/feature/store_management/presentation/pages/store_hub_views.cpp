@@ -9,6 +9,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QLabel>
@@ -286,24 +287,33 @@ HubTabFrame::~HubTabFrame()
     m_controller->dispose();
 }
 
-void HubTabFrame::setOnRefresh(std::function<QCoro::Task<bool>()> reload)
+void HubTabFrame::setFloatingButton(const QString &text, std::function<void()> onPress)
+{
+    m_fab->setText(text);
+    m_fab->setIcon(SvgIcon::icon(QStringLiteral("add"), AppTheme::current().scheme().onPrimary, 20));
+    connect(m_fab, &QPushButton::clicked, this, [onPress = std::move(onPress)] { onPress(); });
+}
+
+void HubTabFrame::setLoader(std::function<QCoro::Task<>()> load, std::function<bool()> failed)
+{
+    m_load = std::move(load);
+    m_failed = std::move(failed);
+    m_refresher->setOnRefresh([this] { detach(pull(), kHubViewsTag); });
+}
+
+QCoro::Task<> HubTabFrame::pull()
 {
     QPointer<HubTabFrame> self(this);
-    m_refresher->setOnRefresh([self, reload = std::move(reload)] {
-        auto pull = [](QPointer<HubTabFrame> frame, std::function<QCoro::Task<bool>()> run) -> QCoro::Task<> {
-            const std::shared_ptr<EasyRefreshController> controller = frame->m_controller;
-            const bool failed = co_await run();
-            if (!frame)
-                co_return;
-            if (failed)
-                controller->refreshFailed();
-            else
-                controller->refreshCompleted(true);
-            controller->loadNoData();
-        };
-        if (self)
-            detach(pull(self, reload), kHubViewsTag);
-    });
+    const std::shared_ptr<EasyRefreshController> controller = m_controller;
+    const std::function<bool()> failed = m_failed;
+    co_await m_load();
+    if (!self)
+        co_return;
+    if (failed())
+        controller->refreshFailed();
+    else
+        controller->refreshCompleted(true);
+    controller->loadNoData();
 }
 
 void HubTabFrame::showOnly(QWidget *view)
@@ -323,15 +333,31 @@ void HubTabFrame::showOnly(QWidget *view)
     placeFab();
 }
 
-void HubTabFrame::showLoading(QWidget *view)
+bool HubTabFrame::showStatus(StoreManagementStatus status, bool empty, const std::optional<QString> &error, bool spinner)
 {
-    view->setParent(this);
-    showOnly(view);
-}
-
-void HubTabFrame::showError(const QString &message, std::function<void()> retry)
-{
-    showOnly(hubErrorView(message, std::move(retry), this));
+    if (!empty)
+        return false;
+    if (status == StoreManagementStatus::loading || status == StoreManagementStatus::initial) {
+        QWidget *view = nullptr;
+        if (spinner) {
+            view = new QWidget(this);
+            auto *centre = new QVBoxLayout(view);
+            centre->addWidget(new ArcSpinner(32, 3, 270, 900, view), 0, Qt::AlignCenter);
+        } else {
+            view = new LoadingWidget(std::nullopt, this);
+        }
+        showOnly(view);
+        return true;
+    }
+    if (status == StoreManagementStatus::error) {
+        QPointer<HubTabFrame> self(this);
+        showOnly(hubErrorView(error.value_or(t("common.error_occurred")), [self] {
+            if (self && self->m_load)
+                detach(self->m_load(), kHubViewsTag);
+        }, this));
+        return true;
+    }
+    return false;
 }
 
 void HubTabFrame::showList(const QList<QWidget *> &cards, const QString &emptyIcon, const QString &emptyMessage)
