@@ -1,4 +1,5 @@
 #include "store_admin_fake_repository.h"
+#include "store_admin_windows.h"
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
@@ -63,18 +64,9 @@ AdminPlatformUser hubAccount(const QString &id, const QString &name)
     return account;
 }
 
-// A visible top-level window of type W and name, or a visible child of one.
 template <class W> W *hubVisible(const QString &name)
 {
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        if (auto *w = qobject_cast<W *>(top); w && top->objectName() == name)
-            return w;
-        if (auto *w = top->findChild<W *>(name); w && w->isVisible())
-            return w;
-    }
-    return nullptr;
+    return testing::visibleStoreAdminWindow<W>(name);
 }
 
 class StoreAdminHubTest : public ::testing::Test {
@@ -104,10 +96,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
-                dialog->reject();
-        testing::spinFor(20);
+        testing::rejectOpenStoreAdminDialogs();
         navigator.reset();
     }
     void open()

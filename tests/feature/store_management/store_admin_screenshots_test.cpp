@@ -1,4 +1,5 @@
 #include "store_admin_fake_repository.h"
+#include "store_admin_windows.h"
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
@@ -63,32 +64,40 @@ protected:
         store.name = QStringLiteral("ហាងសុខា");
     }
     // The page at one size, in one of its looks, with what `extra` opens over it.
-    void shoot(const QSize &size, const QString &name, std::function<void(StoreAdminRoleDetailPage *)> extra = {})
+    // `page` pushed on a navigator at `size`; once `ready`, `extra` opens what it opens, and
+    // the picture shows the open sheet or dialog over the page.
+    void shootPushed(const QSize &size, const QString &file, QWidget *page, const std::function<bool()> &ready,
+                     const std::function<void()> &extra)
     {
         QStackedWidget host;
         host.resize(size);
         Navigator navigator(&host, [](const RouteSettings &) -> QWidget * { return new QWidget; }, QStringLiteral("/"));
-        navigator.push(QStringLiteral("/"));
+        auto first = navigator.push(QStringLiteral("/"));
         host.show();
-        auto *page = new StoreAdminRoleDetailPage(store, QStringLiteral("r1"), false, repo);
-        auto task = navigator.pushPage(page, RouteSettings{QStringLiteral("/store-role-detail"), {}});
-        ASSERT_TRUE(testing::waitUntil([&] { return !std::holds_alternative<StoreAdminRoleDetailLoading>(page->cubit()->state()); }));
+        auto task = navigator.pushPage(page, RouteSettings{QStringLiteral("/store-admin"), {}});
+        ASSERT_TRUE(testing::waitUntil(ready));
         if (extra)
-            extra(page);
-        testing::spinFor(30);
+            extra();
+        testing::spinFor(40);
         QWidget *popup = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog *>(top) && top->isVisible())
                 popup = top;
-        const QString file = QStringLiteral("store_admin_") + name + QStringLiteral("_%1").arg(size.width());
         if (popup)
             testing::saveScreenshotWithPopup(&host, popup, file);
         else
             testing::saveScreenshot(&host, file);
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
-                dialog->reject();
-        testing::spinFor(20);
+        testing::rejectOpenStoreAdminDialogs();
+    }
+    void shoot(const QSize &size, const QString &name, std::function<void(StoreAdminRoleDetailPage *)> extra = {})
+    {
+        auto *page = new StoreAdminRoleDetailPage(store, QStringLiteral("r1"), false, repo);
+        shootPushed(size, QStringLiteral("store_admin_") + name + QStringLiteral("_%1").arg(size.width()), page,
+                    [page] { return !std::holds_alternative<StoreAdminRoleDetailLoading>(page->cubit()->state()); },
+                    [page, extra] {
+                        if (extra)
+                            extra(page);
+                    });
     }
     void openSheet(StoreAdminRoleDetailPage *page)
     {
@@ -234,35 +243,18 @@ protected:
     // The hub on `tab` at `size`, with what `extra` opens over it.
     void shootHub(const QSize &size, int tab, const QString &name, std::function<void(StoreAdminHubPage *)> extra = {})
     {
-        QStackedWidget host;
-        host.resize(size);
-        Navigator navigator(&host, [](const RouteSettings &) -> QWidget * { return new QWidget; }, QStringLiteral("/"));
-        auto first = navigator.push(QStringLiteral("/"));
-        host.show();
         auto *hub = new StoreAdminHubPage(store, repo);
-        auto task = navigator.pushPage(hub, RouteSettings{QStringLiteral("/store-admin-hub"), {}});
         hub->tabBar()->setCurrentIndex(tab);
-        testing::waitUntil([&] {
-            return hub->usersCubit() && hub->usersCubit()->state().status == StoreManagementStatus::loaded
-                   && (tab != 1 || (hub->staffCubit()->state().status == StoreManagementStatus::loaded && hub->metaCubit()->state()))
-                   && (tab != 2 || hub->rolesCubit()->state().status == StoreManagementStatus::loaded);
-        });
-        if (extra)
-            extra(hub);
-        testing::spinFor(40);
-        QWidget *popup = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog *>(top) && top->isVisible())
-                popup = top;
-        const QString file = QStringLiteral("store_admin_hub_") + name + QStringLiteral("_%1").arg(size.width());
-        if (popup)
-            testing::saveScreenshotWithPopup(&host, popup, file);
-        else
-            testing::saveScreenshot(&host, file);
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
-                dialog->reject();
-        testing::spinFor(20);
+        shootPushed(size, QStringLiteral("store_admin_hub_") + name + QStringLiteral("_%1").arg(size.width()), hub,
+                    [hub, tab] {
+                        return hub->usersCubit() && hub->usersCubit()->state().status == StoreManagementStatus::loaded
+                               && (tab != 1 || (hub->staffCubit()->state().status == StoreManagementStatus::loaded && hub->metaCubit()->state()))
+                               && (tab != 2 || hub->rolesCubit()->state().status == StoreManagementStatus::loaded);
+                    },
+                    [hub, extra] {
+                        if (extra)
+                            extra(hub);
+                    });
     }
 
     QList<AdminStoreUser> assignments;

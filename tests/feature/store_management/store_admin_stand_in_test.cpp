@@ -1,4 +1,5 @@
 #include "store_admin_fixture.h"
+#include "store_admin_windows.h"
 
 #include "core/errors/app_exception.h"
 #include "core/routing/navigator.h"
@@ -161,10 +162,7 @@ TEST_F(StoreAdminStandInTest, AssignmentsAndStaffChangeAndNoPasswordComesBack)
 // A visible top-level window of that name (a sheet or a dialog).
 QDialog *standInWindow(const QString &name)
 {
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible() && top->objectName() == name)
-            return dialog;
-    return nullptr;
+    return testing::visibleStoreAdminWindow<QDialog>(name);
 }
 
 QDialog *waitForWindow(const QString &name)

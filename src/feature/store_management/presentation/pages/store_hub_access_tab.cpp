@@ -86,6 +86,19 @@ void accessFinishOrToast(BottomSheet *sheet, bool done, StoreUsersCubit *users)
     AppMessage::error(sheet, users ? users->state().error.value_or(t("common.error_occurred")) : t("common.error_occurred"));
 }
 
+// A sheet's filled button at its bottom, with a spinner to show while busy.
+QPushButton *accessSubmitButton(const QString &name, const QString &label, BottomSheet *sheet, std::function<void()> onPress)
+{
+    auto *button = new QPushButton(label, sheet);
+    button->setObjectName(name);
+    button->setProperty("variant", QStringLiteral("filled"));
+    button->setFixedHeight(48);
+    hubSmallSpinner(button)->hide();
+    QObject::connect(button, &QPushButton::clicked, sheet, [onPress = std::move(onPress)] { onPress(); });
+    sheet->column()->addWidget(button);
+    return button;
+}
+
 // The assign-user sheet: an account found by search, its level and its optional role.
 class AccessAssignSheet final : public BottomSheet {
 public:
@@ -152,13 +165,8 @@ public:
         scroll->setWidget(content);
         column()->addWidget(scroll, 1);
 
-        m_submit = new QPushButton(t("store_management.access.assign"), this);
-        m_submit->setObjectName(QStringLiteral("assignUserSubmit"));
-        m_submit->setProperty("variant", QStringLiteral("filled"));
-        m_submit->setFixedHeight(48);
-        hubSmallSpinner(m_submit)->hide();
-        connect(m_submit, &QPushButton::clicked, this, [this] { detach(submit(), kAccessTag); });
-        column()->addWidget(m_submit);
+        m_submit = accessSubmitButton(QStringLiteral("assignUserSubmit"), t("store_management.access.assign"), this,
+                                      [this] { detach(submit(), kAccessTag); });
 
         connect(m_users, &StateHolder::stateChanged, this, [this] { renderSubmit(); });
         connect(m_meta, &StateHolder::stateChanged, this, [this] { renderRoles(); });
@@ -318,14 +326,8 @@ public:
         });
         column()->addWidget(m_role);
         column()->addSpacing(8);
-        m_save = new QPushButton(t("common.save"), this);
-        m_save->setObjectName(QStringLiteral("editAssignmentSave"));
-        m_save->setProperty("variant", QStringLiteral("filled"));
-        m_save->setFixedHeight(48);
+        m_save = accessSubmitButton(QStringLiteral("editAssignmentSave"), t("common.save"), this, [this] { detach(save(), kAccessTag); });
         m_save->setDefault(true);
-        hubSmallSpinner(m_save)->hide();
-        connect(m_save, &QPushButton::clicked, this, [this] { detach(save(), kAccessTag); });
-        column()->addWidget(m_save);
 
         connect(m_users, &StateHolder::stateChanged, this, [this] { renderSave(); });
         connect(m_meta, &StateHolder::stateChanged, this, [this] { renderRoles(); });
