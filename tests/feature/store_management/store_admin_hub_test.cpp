@@ -164,6 +164,8 @@ TEST_F(StoreAdminHubTest, EachTabLoadsItsHoldersTheFirstTimeItShows)
     showTab(1);
     testing::spinFor(20);
     EXPECT_EQ(repo->calls.size(), 4);
+    QTest::keyClick(hub->tabBar(), Qt::Key_Escape);
+    EXPECT_TRUE(testing::waitUntil([&] { return navigator->depth() == 1; }));
 }
 
 TEST_F(StoreAdminHubTest, AccessCardsShowTwentyAssignmentsAndARemovalDropsOneWithoutAReload)
@@ -439,7 +441,11 @@ TEST_F(StoreAdminHubTest, WithoutRolesTheStaffFormCannotBeSentAndRoleFieldsWaitF
         user.id = QStringLiteral("st1");
         user.name = QStringLiteral("Vanna Lim");
         user.roleId = QStringLiteral("r1");
-        return StoreStaffPage{1, {user}};
+        StoreStaffUser stranger;
+        stranger.id = QStringLiteral("st2");
+        stranger.name = QStringLiteral("Pisey Ros");
+        stranger.roleId = QStringLiteral("r9");
+        return StoreStaffPage{2, {user, stranger}};
     };
     metaRoles.clear();
     open();
@@ -465,6 +471,7 @@ TEST_F(StoreAdminHubTest, WithoutRolesTheStaffFormCannotBeSentAndRoleFieldsWaitF
     }));
     role = cardWith("staffCard", "staffId", QStringLiteral("st1"))->findChild<QComboBox *>(QStringLiteral("staffRole"));
     EXPECT_EQ(role->currentData().toString(), u"r1");
+    EXPECT_EQ(cardWith("staffCard", "staffId", QStringLiteral("st2"))->findChild<QComboBox *>(QStringLiteral("staffRole"))->currentIndex(), -1);
 
     testing::ToastRecorder toasts(hub);
     const int before = int(repo->calls.size());
