@@ -32,6 +32,8 @@ public:
     std::function<store_admin::PlatformUsersPage(std::optional<QString>)> platformUsers = [](std::optional<QString>) {
         return store_admin::PlatformUsersPage{};
     };
+    // While it says so, an account search waits before it answers.
+    std::function<bool(const std::optional<QString> &)> holdSearch = [](const std::optional<QString> &) { return false; };
     std::function<store_admin::StoreStaffPage()> staff = [] { return store_admin::StoreStaffPage{}; };
     std::function<store_admin::StoreStaffUser(const store_admin::StaffAccountInput &)> createStaff =
         [](const store_admin::StaffAccountInput &) { return store_admin::StoreStaffUser{}; };
@@ -108,6 +110,8 @@ public:
     QCoro::Task<store_admin::PlatformUsersPage> searchUsers(std::optional<QString> search) override
     {
         calls.append(QStringLiteral("searchUsers ") + search.value_or(QStringLiteral("-")));
+        while (holdSearch(search))
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         co_return platformUsers(search);
     }
     QCoro::Task<store_admin::StoreStaffPage> getStoreStaffUsers(QString storeId) override

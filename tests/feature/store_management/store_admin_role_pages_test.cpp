@@ -1,5 +1,6 @@
 #include "store_admin_fake_repository.h"
 #include "store_admin_fixture.h"
+#include "store_admin_windows.h"
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
@@ -53,14 +54,7 @@ QList<StorePermissionItem> storeAdminCatalog()
 
 template <class W> W *storeAdminFind(const QString &name)
 {
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible()) {
-            if (auto *w = qobject_cast<W *>(top); w && top->objectName() == name)
-                return w;
-            if (auto *w = top->findChild<W *>(name); w && w->isVisible())
-                return w;
-        }
-    return nullptr;
+    return testing::visibleStoreAdminWindow<W>(name);
 }
 
 class StoreAdminSheetTest : public ::testing::Test {

@@ -1,11 +1,36 @@
 #include "store_admin_fixture.h"
+#include "store_admin_windows.h"
 
 #include "core/errors/app_exception.h"
+#include "core/routing/navigator.h"
+#include "feature/store_management/presentation/cubit/store_management_cubit.h"
+#include "feature/store_management/presentation/cubit/store_roles_cubit.h"
+#include "feature/store_management/presentation/cubit/store_staff_list_cubit.h"
+#include "feature/store_management/presentation/cubit/store_users_cubit.h"
+#include "feature/store_management/presentation/pages/store_admin_hub_page.h"
+#include "feature/store_management/presentation/pages/store_admin_role_detail_page.h"
+#include "feature/store_management/presentation/pages/store_management_page.h"
+#include "shared/widgets/app_search_text_field.h"
 #include "stand_in_accounts.h"
 #include "stand_in_routes.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <vector>
 
 namespace zv::store_admin {
 namespace {
@@ -132,6 +157,151 @@ TEST_F(StoreAdminStandInTest, AssignmentsAndStaffChangeAndNoPasswordComesBack)
     EXPECT_TRUE(text.contains("vanna@zv.local"));
     EXPECT_FALSE(text.contains("Secret-Pass-1"));
     EXPECT_FALSE(text.contains("\"password\""));
+}
+
+// A visible top-level window of that name (a sheet or a dialog).
+QDialog *standInWindow(const QString &name)
+{
+    return testing::visibleStoreAdminWindow<QDialog>(name);
+}
+
+QDialog *waitForWindow(const QString &name)
+{
+    QDialog *found = nullptr;
+    testing::waitUntil([&] { return (found = standInWindow(name)) != nullptr; });
+    return found;
+}
+
+void pick(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+// The administrator's round through the console's pages: find a store, suspend it, give an
+// account access with a role, add a staff account, make a role and grant it permissions.
+TEST_F(StoreAdminStandInTest, TheAdministratorRunsAStoreFromTheListToARolesPermissions)
+{
+    signIn("admin");
+    QStackedWidget host;
+    host.resize(1366, 768);
+    Navigator navigator(&host, [](const RouteSettings &) -> QWidget * { return new QWidget; }, QStringLiteral("/"));
+    std::vector<QCoro::Task<QVariant>> pushes;
+    pushes.push_back(navigator.push(QStringLiteral("/")));
+    host.show();
+    StoreAdminHubPage *hub = nullptr;
+    auto *list = new StoreManagementPage(repo, [&](const AdminStore &store) {
+        hub = new StoreAdminHubPage(store, repo);
+        pushes.push_back(navigator.pushPage(hub, RouteSettings{QStringLiteral("/store-admin-hub"), {}}));
+    });
+    pushes.push_back(navigator.pushPage(list, RouteSettings{QStringLiteral("/stores"), {}}));
+    ASSERT_TRUE(testing::waitUntil([&] { return list->cubit()->state().status == StoreManagementStatus::loaded; }));
+
+    list->findChild<AppSearchTextField *>()->lineEdit()->setText(QStringLiteral("ហាងសុខា"));
+    list->fireSearchTimer();
+    QWidget *card = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        for (QWidget *c : list->findChildren<QWidget *>(QStringLiteral("storeCard")))
+            if (c->isVisible() && c->findChild<QLabel *>(QStringLiteral("storeCardName"))->text() == u"ហាងសុខា")
+                card = c;
+        return card && list->cubit()->state().stores.size() == 1;
+    }));
+    for (QAction *a : card->findChild<QMenu *>(QStringLiteral("storeCardStatusEntries"))->actions())
+        if (a->objectName() == u"storeStatus_suspended")
+            a->trigger();
+    ASSERT_TRUE(testing::waitUntil([&] { return list->cubit()->state().stores[0].status == u"suspended"; }));
+    EXPECT_EQ(storeNamed(QStringLiteral("ហាងសុខា")).status, u"suspended");
+
+    card = list->findChildren<QWidget *>(QStringLiteral("storeCard")).constLast();
+    QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("storeCardManage")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return hub && navigator.currentPage() == hub; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return hub->usersCubit()->state().status == StoreManagementStatus::loaded; }));
+    const int assigned = hub->usersCubit()->state().total;
+
+    // Access: the account found by its Khmer name, as manager with the store's second role.
+    QTest::mouseClick(hub->findChild<QPushButton *>(QStringLiteral("accessTabFab")), Qt::LeftButton);
+    QDialog *sheet = waitForWindow(QStringLiteral("assignUserSheet"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<AppSearchTextField *>()->lineEdit()->setText(QStringLiteral("សុវណ្ណ"));
+    hub->fireAccountSearchTimer();
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->findChildren<QRadioButton *>(QStringLiteral("assignUserRadio")).size() == 1; }));
+    QTest::mouseClick(sheet->findChild<QRadioButton *>(QStringLiteral("assignUserRadio")), Qt::LeftButton);
+    auto *level = sheet->findChild<QComboBox *>(QStringLiteral("assignUserLevel"));
+    pick(level, level->findData(QStringLiteral("manager")));
+    auto *role = sheet->findChild<QComboBox *>(QStringLiteral("assignUserRole"));
+    ASSERT_TRUE(testing::waitUntil([&] { return role->count() > 2; }));
+    pick(role, 2);
+    const QString roleId = role->currentData().toString();
+    auto *submit = sheet->findChild<QPushButton *>(QStringLiteral("assignUserSubmit"));
+    ASSERT_TRUE(testing::waitUntil([&] { return submit->isEnabled(); }));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !standInWindow(QStringLiteral("assignUserSheet")); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return hub->usersCubit()->state().total == assigned + 1; }));
+    EXPECT_EQ(hub->usersCubit()->state().users[0].accessLevel, u"manager");
+    EXPECT_EQ(hub->usersCubit()->state().users[0].roleId, roleId);
+
+    // Staff: a new account with a role.
+    hub->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return hub->staffCubit()->state().status == StoreManagementStatus::loaded; }));
+    QTest::mouseClick(hub->findChild<QPushButton *>(QStringLiteral("staffTabFab")), Qt::LeftButton);
+    sheet = waitForWindow(QStringLiteral("adminCreateStaffSheet"));
+    ASSERT_NE(sheet, nullptr);
+    const std::pair<const char *, QString> entries[] = {
+        {"createStaffFirstName", QStringLiteral("ស្រីនាង")},   {"createStaffLastName", QStringLiteral("Chea")},
+        {"createStaffEmail", QStringLiteral("sreyneang@zv.local")}, {"createStaffPhone", QStringLiteral("012 888 111")},
+        {"createStaffUserName", QStringLiteral("sreyneang")},  {"createStaffPassword", QStringLiteral("Night shift 1")}};
+    for (const auto &[field, text] : entries)
+        sheet->findChild<QLineEdit *>(QLatin1String(field))->setText(text);
+    pick(sheet->findChild<QComboBox *>(QStringLiteral("createStaffRole")), 1);
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("createStaffSubmit")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !standInWindow(QStringLiteral("adminCreateStaffSheet")); }));
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const auto &staff = hub->staffCubit()->state();
+        return staff.status == StoreManagementStatus::loaded && !staff.users.isEmpty() && staff.users[0].name == u"ស្រីនាង Chea";
+    }));
+
+    // Roles: a new role, then three permissions from the catalog.
+    hub->tabBar()->setCurrentIndex(2);
+    ASSERT_TRUE(testing::waitUntil([&] { return hub->rolesCubit()->state().status == StoreManagementStatus::loaded; }));
+    const int rolesBefore = hub->rolesCubit()->state().roles.size();
+    QTest::mouseClick(hub->findChild<QPushButton *>(QStringLiteral("rolesTabFab")), Qt::LeftButton);
+    QDialog *dialog = waitForWindow(QStringLiteral("createRoleDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit *>(QStringLiteral("createRoleName"))->setText(QStringLiteral("វេនយប់ · Night"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("createRoleSubmit")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !standInWindow(QStringLiteral("createRoleDialog")); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return hub->rolesCubit()->state().roles.size() == rolesBefore + 1; }));
+    QString created;
+    for (const AdminStoreRole &r : hub->rolesCubit()->state().roles)
+        if (r.name == u"វេនយប់ · Night")
+            created = r.id;
+    ASSERT_FALSE(created.isEmpty());
+    QWidget *roleCard = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        for (QWidget *c : hub->findChildren<QWidget *>(QStringLiteral("roleCard")))
+            if (c->isVisible() && c->property("roleId").toString() == created)
+                roleCard = c;
+        return roleCard != nullptr;
+    }));
+    QTest::mouseClick(roleCard->findChild<QToolButton *>(QStringLiteral("roleCardPermissions")), Qt::LeftButton);
+    sheet = waitForWindow(QStringLiteral("adminAssignPermissionsSheet"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->findChildren<QCheckBox *>(QStringLiteral("adminPermissionBox")).size() > 3; }));
+    int ticked = 0;
+    for (QCheckBox *box : sheet->findChildren<QCheckBox *>(QStringLiteral("adminPermissionBox")))
+        if (box->isEnabled() && ticked < 3) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            ++ticked;
+        }
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("adminAssignSave")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return testing::await(repo->getStoreRole(storeNamed(QStringLiteral("ហាងសុខា")).id, created)).permissionCount == 3; }));
+    navigator.pop();
+    ASSERT_TRUE(testing::waitUntil([&] {
+        for (const AdminStoreRole &r : hub->rolesCubit()->state().roles)
+            if (r.id == created)
+                return r.permissionCount == 3;
+        return false;
+    }));
 }
 
 } // namespace

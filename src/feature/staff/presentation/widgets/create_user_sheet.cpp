@@ -25,7 +25,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
@@ -40,13 +39,6 @@ namespace zv {
 namespace {
 
 const QString kCreateStaffTag = QStringLiteral("[CreateStaff]");
-
-QString createStaffMessage(const StaffFieldError &error)
-{
-    if (error.count.isEmpty())
-        return t(error.key);
-    return t(error.key, {{"count", error.count}});
-}
 
 // A role choice: the name in semi-bold, then " — " and the description in smaller, muted type.
 class CreateStaffRoleDelegate final : public QStyledItemDelegate {
@@ -343,7 +335,7 @@ private:
     {
         f.error->setVisible(error.has_value());
         if (error)
-            f.error->setText(createStaffMessage(*error));
+            f.error->setText(staffFieldMessage(*error));
         return !error;
     }
 
@@ -468,43 +460,6 @@ private:
 };
 
 } // namespace
-
-std::optional<StaffFieldError> staffRequiredError(const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return StaffFieldError{QStringLiteral("common.required"), {}};
-    return std::nullopt;
-}
-
-std::optional<StaffFieldError> staffEmailError(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[^@]+@[^@]+\\.[^@]+"));
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return StaffFieldError{QStringLiteral("common.required"), {}};
-    if (!pattern.match(trimmed).hasMatch())
-        return StaffFieldError{QStringLiteral("store_users.create.invalid_email"), {}};
-    return std::nullopt;
-}
-
-std::optional<StaffFieldError> staffUserNameError(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return StaffFieldError{QStringLiteral("common.required"), {}};
-    if (trimmed.size() < 3)
-        return StaffFieldError{QStringLiteral("store_users.create.min_chars"), QStringLiteral("3")};
-    return std::nullopt;
-}
-
-std::optional<StaffFieldError> staffPasswordError(const QString &text)
-{
-    if (text.isEmpty())
-        return StaffFieldError{QStringLiteral("common.required"), {}};
-    if (text.size() < 8)
-        return StaffFieldError{QStringLiteral("store_users.create.min_chars"), QStringLiteral("8")};
-    return std::nullopt;
-}
 
 QCoro::Task<> CreateUserSheet::show(QWidget *page, QList<StoreRoleWithPermissions> roles, std::function<void()> onCreated,
                                     std::shared_ptr<StoreUsersRepository> repository,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/staff_account_rules.h"
 #include "feature/staff/domain/entities/staff_entities.h"
 
 #include <QCoro/QCoroTask>
@@ -16,19 +17,6 @@ namespace zv {
 
 class RolesRepository;
 class StoreUsersRepository;
-
-// The checks of the creation form, run when it is submitted. Each gives the message key
-// with its count, or none when the text passes.
-struct StaffFieldError {
-    QString key;
-    QString count; // empty: no count
-    bool operator==(const StaffFieldError &) const = default;
-};
-std::optional<StaffFieldError> staffRequiredError(const QString &text);
-std::optional<StaffFieldError> staffEmailError(const QString &text);
-std::optional<StaffFieldError> staffUserNameError(const QString &text);
-// Counted as typed: blanks are characters of a password.
-std::optional<StaffFieldError> staffPasswordError(const QString &text);
 
 // The staff creation form: a dialog from 600 wide (at most 620 wide and 92 % of the window's
 // height), a bottom sheet below. The roles to choose from are the caller's merged with every

@@ -10,6 +10,7 @@
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 #include "feature/store_management/presentation/cubit/store_admin_role_detail_cubit.h"
 #include "feature/store_management/presentation/widgets/admin_assign_permissions_sheet.h"
+#include "feature/store_management/presentation/widgets/admin_role_status_badge.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/collapsing_header.h"
@@ -70,19 +71,6 @@ QFrame *storeRoleRule(QWidget *parent)
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::current().scheme().outlineVariant.name()));
     return line;
-}
-
-// "active" in any case on the primary container, anything else inactive on the error one.
-PillBadge *storeRoleStatusBadge(const AdminStoreRole &role, QWidget *parent)
-{
-    const ColorScheme &scheme = AppTheme::current().scheme();
-    const bool active = role.isActive();
-    auto *badge = new PillBadge(t(active ? "roles.status.active" : "roles.status.inactive"),
-                                active ? BadgeColours{scheme.primaryContainer, scheme.onPrimaryContainer}
-                                       : BadgeColours{scheme.errorContainer, scheme.onErrorContainer},
-                                true, parent);
-    badge->setObjectName(QStringLiteral("storeRoleStatusBadge"));
-    return badge;
 }
 
 class StoreRoleTapRow final : public QFrame {
@@ -607,7 +595,7 @@ QWidget *StoreAdminRoleDetailPage::Parts::infoCard(const AdminStoreRole &role, Q
     auto *badgeBox = new QWidget(card);
     auto *badgeRow = new QHBoxLayout(badgeBox);
     badgeRow->setContentsMargins(0, 0, 0, 0);
-    badgeRow->addWidget(storeRoleStatusBadge(role, badgeBox));
+    badgeRow->addWidget(adminRoleStatusBadge(role, badgeBox));
     badgeRow->addStretch();
     addRow(t("roles.fields.status"), badgeBox, "storeRoleInfoStatus");
     return card;

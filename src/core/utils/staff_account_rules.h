@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace zv {
+
+// The checks of a new staff account's form, run when it is submitted. Each gives the message
+// key with its count, or none when the text passes.
+struct StaffFieldError {
+    QString key;
+    QString count; // empty: no count
+    bool operator==(const StaffFieldError &) const = default;
+};
+std::optional<StaffFieldError> staffRequiredError(const QString &text);
+std::optional<StaffFieldError> staffEmailError(const QString &text);
+std::optional<StaffFieldError> staffUserNameError(const QString &text);
+// Counted as typed: blanks are characters of a password.
+std::optional<StaffFieldError> staffPasswordError(const QString &text);
+// The error's text, its count filled in.
+QString staffFieldMessage(const StaffFieldError &error);
+
+} // namespace zv
