@@ -1,5 +1,6 @@
 #include "shared/widgets/elided_label.h"
 
+#include <QEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -32,6 +33,14 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     elide();
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    // A font set after the text changes where the line must be cut.
+    if (event->type() == QEvent::FontChange)
+        elide();
 }
 
 void ElidedLabel::elide()

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+class QEvent;
 class QResizeEvent;
 
 namespace zv {
@@ -20,6 +21,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void elide();

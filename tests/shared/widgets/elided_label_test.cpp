@@ -28,6 +28,13 @@ TEST(ElidedLabelTest, ALineTooLongForItsWidthEndsInAnEllipsisAndTheTooltipHoldsT
     EXPECT_EQ(label->text(), whole) << "widening the row shows the whole line again";
     EXPECT_TRUE(label->toolTip().isEmpty());
 
+    QFont large = label->font();
+    large.setPixelSize(40);
+    row.resize(300, 60);
+    row.layout()->activate();
+    label->setFont(large);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << "a larger font cuts the line again";
+
     label->setFullText(QStringLiteral("Kep"));
     EXPECT_EQ(label->text(), QStringLiteral("Kep"));
     EXPECT_TRUE(label->toolTip().isEmpty());

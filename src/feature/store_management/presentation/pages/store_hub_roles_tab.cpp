@@ -179,14 +179,17 @@ private:
         auto *second = new QHBoxLayout;
         second->setSpacing(8);
         if (!role.code.isEmpty()) {
-            QLabel *code = hubElidedLabel(role.code, card);
+            auto *code = new QLabel(card);
             code->setObjectName(QStringLiteral("roleCardCode"));
+            code->setTextFormat(Qt::PlainText);
             QFont mono(QStringLiteral("monospace"));
             mono.setStyleHint(QFont::Monospace);
             mono.setPointSize(9);
             code->setFont(mono);
-            // Long codes are cut; short ones keep their room beside the count.
-            code->setMinimumWidth(std::min(code->fontMetrics().horizontalAdvance(role.code) + 4, 160));
+            // Codes are short words; a long one is cut at a fixed width so the count keeps its place.
+            code->setText(code->fontMetrics().elidedText(role.code, Qt::ElideRight, 160));
+            if (code->text() != role.code)
+                code->setToolTip(role.code);
             code->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
             second->addWidget(code);
         }

@@ -9,12 +9,12 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -227,30 +227,11 @@ void HubTapCard::mouseReleaseEvent(QMouseEvent *event)
     QFrame::mouseReleaseEvent(event);
 }
 
-namespace {
-class HubElidedLabel final : public QLabel {
-public:
-    HubElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(40);
-        setToolTip(text);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(contentsRect(), int(Qt::AlignLeft | Qt::AlignVCenter),
-                         fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
-    }
-};
-} // namespace
-
 QLabel *hubElidedLabel(const QString &text, QWidget *parent)
 {
-    return new HubElidedLabel(text, parent);
+    auto *label = new ElidedLabel(text, parent);
+    label->setMinimumWidth(40);
+    return label;
 }
 
 QWidget *hubSmallSpinner(QWidget *parent)
