@@ -1,7 +1,7 @@
 // The administrators' store list at 1366x768 holding 1,000 stores that came 20 at a time as the
 // list was scrolled: scrolling through them with every frame painted (held to one frame, 16 ms),
-// and appending one more page of 20 at 1,000 held (reported). The platform holds many stores and
-// the list keeps every page it loaded.
+// and appending one more page of 20 at 1,000 held and a status change (reported). The platform
+// holds many stores and the list keeps every page it loaded.
 #include "core/services/translator.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 #include "feature/store_management/presentation/cubit/store_management_cubit.h"
@@ -27,6 +27,7 @@ using namespace zv::store_admin;
 
 constexpr int kStoreBenchHeld = 1000;
 double g_storeRawWorstMs = 0, g_storeMeanFrameMs = 0, g_storeAppendBestMs = 1e9, g_storeAppendWorstMs = 0;
+double g_storeStatusBestMs = 1e9;
 // Each frame's best time over the runs: a frame the shared machine took the processor from in
 // one run is measured by the others.
 QList<double> g_storeFrameMs;
@@ -171,6 +172,20 @@ void storeBenchRun()
         std::fprintf(stderr, "store list bench: the page of 20 did not arrive\n");
         std::exit(2);
     }
+
+    // A status change at 1,020 held: the busy state and the changed store, each painted.
+    const QString id = page.cubit()->state().stores.last().id;
+    timer.start();
+    QCoro::waitFor(page.cubit()->updateStatus(id, StoreStatus::suspended));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QPainter changed(&frame);
+    scroll->viewport()->render(&changed);
+    changed.end();
+    g_storeStatusBestMs = std::min(g_storeStatusBestMs, storeBenchMs(timer));
+    if (page.cubit()->state().stores.last().status != u"suspended") {
+        std::fprintf(stderr, "store list bench: the status change did not arrive\n");
+        std::exit(2);
+    }
 }
 
 void StoreListScroll1000(benchmark::State &state)
@@ -196,8 +211,8 @@ int main(int argc, char **argv)
     const int worstAt = worst == g_storeFrameMs.cend() ? 0 : g_storeFrameAt.at(worst - g_storeFrameMs.cbegin());
     const bool ok = !g_storeFrameMs.isEmpty() && worstMs < 16;
     std::printf("1000 stores at 1366x768: worst scroll frame %.2f ms at %d px (slowest single run %.2f ms), mean %.2f ms "
-                "(limit 16): %s; appending 20 at 1000 held %.2f ms (%.2f ms at worst)\n",
+                "(limit 16): %s; appending 20 at 1000 held %.2f ms (%.2f ms at worst); a status change %.2f ms\n",
                 worstMs, worstAt, g_storeRawWorstMs, g_storeMeanFrameMs, ok ? "ok" : "OVER", g_storeAppendBestMs,
-                g_storeAppendWorstMs);
+                g_storeAppendWorstMs, g_storeStatusBestMs);
     return ok ? 0 : 1;
 }
