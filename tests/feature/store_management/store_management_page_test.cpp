@@ -15,7 +15,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -256,6 +258,26 @@ TEST_F(StoreManagementPageTest, CardsOfferTheOtherStatusesAndAChangeFollowsTheBa
             a->trigger();
     ASSERT_TRUE(testing::waitUntil([&] { return !toasts.texts().isEmpty(); }));
     EXPECT_EQ(page->cubit()->state().stores[1].status, u"inactive");
+}
+
+TEST_F(StoreManagementPageTest, AStatusPickedFromTheOpenMenuRemakesTheCardUnderIt)
+{
+    open();
+    auto *button = card(QStringLiteral("s2"))->findChild<QToolButton *>(QStringLiteral("storeCardStatusMenu"));
+    QPointer<QMenu> menu = button->menu();
+    // The menu runs its own loop while open; the entry is chosen from inside it.
+    QTimer::singleShot(0, menu, [menu] {
+        for (QAction *a : menu->actions())
+            if (a->objectName() == u"storeStatus_suspended") {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return page->cubit()->state().stores[1].status == u"suspended"; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return !menu; }));
+    EXPECT_EQ(card(QStringLiteral("s2"))->findChild<QLabel *>(QStringLiteral("storeStatusBadge"))->text(), u"suspended");
+    EXPECT_TRUE(card(QStringLiteral("s2"))->findChild<QToolButton *>(QStringLiteral("storeCardStatusMenu"))->isEnabled());
 }
 
 TEST_F(StoreManagementPageTest, AFirstFailureOffersARetryAndNoStoresSaysSo)
