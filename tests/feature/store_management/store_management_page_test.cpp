@@ -2,22 +2,27 @@
 
 #include "feature/store_management/presentation/cubit/store_management_cubit.h"
 #include "feature/store_management/presentation/pages/store_management_page.h"
+#include "feature/store_management/presentation/widgets/store_cards_view.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
 #include "shared/widgets/app_search_text_field.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace zv::store_admin {
@@ -35,6 +40,19 @@ AdminStore storeListStore(int n, const QString &status = QStringLiteral("active"
     store.kycStatus = QStringLiteral("verified");
     store.contactEmail = QStringLiteral("st%1@shops.zv.local").arg(n);
     return store;
+}
+
+// Whether the widget, painted, shows pixels of about `colour` (its text, for a label).
+bool paintsIn(QWidget *widget, const QColor &colour)
+{
+    const QImage shot = widget->grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) < 40)
+                return true;
+        }
+    return false;
 }
 
 class StoreManagementPageTest : public ::testing::Test {
@@ -63,6 +81,7 @@ protected:
         ASSERT_TRUE(testing::waitUntil([&] { return page->cubit()->state().status == StoreManagementStatus::loaded; }));
     }
     QList<QWidget *> cards() const { return page->findChildren<QWidget *>(QStringLiteral("storeCard")); }
+    StoreCardsView *list() const { return page->findChild<StoreCardsView *>(QStringLiteral("storeListScroll")); }
     QWidget *card(const QString &id) const
     {
         for (QWidget *c : cards())
@@ -136,25 +155,64 @@ TEST_F(StoreManagementPageTest, ChipsFilterAndTheRefreshActionDropsBoth)
 TEST_F(StoreManagementPageTest, PagesLoadNearTheEndUntilAShortPage)
 {
     open();
-    EXPECT_EQ(cards().size(), 20);
+    EXPECT_EQ(list()->count(), 20);
     EXPECT_TRUE(page->cubit()->state().hasMore);
     testing::saveScreenshot(&host, QStringLiteral("store_admin_list_1366"));
-    QScrollBar *bar = page->findChild<QScrollArea *>(QStringLiteral("storeListScroll"))->verticalScrollBar();
+    QScrollBar *bar = list()->verticalScrollBar();
     ASSERT_TRUE(testing::waitUntil([&] { return bar->maximum() > 400; }));
     bar->setValue(bar->maximum() - 101);
     EXPECT_EQ(repo->calls.size(), 1);
     bar->setValue(bar->maximum() - 100);
     waitLoaded(2);
     EXPECT_EQ(repo->calls.last(), QStringLiteral("getStores 2,-,-"));
-    EXPECT_EQ(cards().size(), 40);
+    EXPECT_EQ(list()->count(), 40);
     ASSERT_TRUE(testing::waitUntil([&] { return bar->value() < bar->maximum() - 100; }));
     bar->setValue(bar->maximum());
     waitLoaded(3);
-    EXPECT_EQ(cards().size(), 45);
+    EXPECT_EQ(list()->count(), 45);
     EXPECT_FALSE(page->cubit()->state().hasMore);
     bar->setValue(bar->maximum());
     testing::spinFor(20);
     EXPECT_EQ(repo->calls.size(), 3);
+}
+
+TEST_F(StoreManagementPageTest, OnlyTheStoresInViewHaveCardsEachAsTallAsItsLines)
+{
+    // Every other store has a phone line too.
+    repo->stores = [this](int number, std::optional<QString>, std::optional<StoreStatus>) {
+        AdminStorePage out;
+        for (int i = (number - 1) * 20; i < std::min(45, number * 20); ++i) {
+            out.stores.append(storeListStore(i + 1, statusOf(i + 1)));
+            if (i % 2)
+                out.stores.last().phone = QStringLiteral("012 345 %1").arg(i);
+        }
+        return out;
+    };
+    open();
+    QScrollBar *bar = list()->verticalScrollBar();
+    for (int calls = 2; calls <= 3; ++calls) {
+        ASSERT_TRUE(testing::waitUntil([&] { return bar->maximum() > 0; }));
+        bar->setValue(bar->maximum());
+        waitLoaded(calls);
+    }
+    ASSERT_EQ(list()->count(), 45);
+    bar->setValue(bar->maximum());
+    const QList<QWidget *> shown = list()->cards();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_LT(shown.size(), 20);
+    EXPECT_EQ(shown.last()->property("storeId").toString(), u"s45");
+    EXPECT_EQ(card(QStringLiteral("s1")), nullptr);
+    EXPECT_NE(shown.at(0)->height(), shown.at(1)->height());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        EXPECT_TRUE(shown.at(i)->isVisible());
+        EXPECT_EQ(shown.at(i)->height(), shown.at(i)->sizeHint().height());
+        if (i > 0)
+            EXPECT_EQ(shown.at(i)->y(), shown.at(i - 1)->geometry().bottom() + 1 + 10);
+    }
+    // Scrolled back, the first store has its card again.
+    bar->setValue(0);
+    ASSERT_NE(card(QStringLiteral("s1")), nullptr);
+    EXPECT_EQ(card(QStringLiteral("s1"))->findChild<QLabel *>(QStringLiteral("storeCardName"))->text(), u"ហាងសុខា");
 }
 
 TEST_F(StoreManagementPageTest, AnOlderQuerysPageIsDroppedWhenItAnswers)
@@ -191,6 +249,7 @@ TEST_F(StoreManagementPageTest, CardsOfferTheOtherStatusesAndAChangeFollowsTheBa
     EXPECT_EQ(badge->text(), u"suspended");
     EXPECT_EQ(badge->property("background").value<QColor>(), QColor(0xFF, 0xEB, 0xEE));
     EXPECT_EQ(badge->property("foreground").value<QColor>(), QColor(0xD3, 0x2F, 0x2F));
+    EXPECT_TRUE(paintsIn(badge, QColor(0xD3, 0x2F, 0x2F)));
 
     testing::ToastRecorder toasts(page);
     repo->statusChange = [] { throw std::runtime_error("refused"); };
@@ -199,6 +258,26 @@ TEST_F(StoreManagementPageTest, CardsOfferTheOtherStatusesAndAChangeFollowsTheBa
             a->trigger();
     ASSERT_TRUE(testing::waitUntil([&] { return !toasts.texts().isEmpty(); }));
     EXPECT_EQ(page->cubit()->state().stores[1].status, u"inactive");
+}
+
+TEST_F(StoreManagementPageTest, AStatusPickedFromTheOpenMenuRemakesTheCardUnderIt)
+{
+    open();
+    auto *button = card(QStringLiteral("s2"))->findChild<QToolButton *>(QStringLiteral("storeCardStatusMenu"));
+    QPointer<QMenu> menu = button->menu();
+    // The menu runs its own loop while open; the entry is chosen from inside it.
+    QTimer::singleShot(0, menu, [menu] {
+        for (QAction *a : menu->actions())
+            if (a->objectName() == u"storeStatus_suspended") {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return page->cubit()->state().stores[1].status == u"suspended"; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return !menu; }));
+    EXPECT_EQ(card(QStringLiteral("s2"))->findChild<QLabel *>(QStringLiteral("storeStatusBadge"))->text(), u"suspended");
+    EXPECT_TRUE(card(QStringLiteral("s2"))->findChild<QToolButton *>(QStringLiteral("storeCardStatusMenu"))->isEnabled());
 }
 
 TEST_F(StoreManagementPageTest, AFirstFailureOffersARetryAndNoStoresSaysSo)

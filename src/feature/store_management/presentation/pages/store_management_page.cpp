@@ -6,6 +6,7 @@
 #include "core/utils/async.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 #include "feature/store_management/presentation/cubit/store_management_cubit.h"
+#include "feature/store_management/presentation/widgets/store_cards_view.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/arc_spinner.h"
@@ -13,12 +14,15 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/pill_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,11 +32,21 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <utility>
+
 namespace zv::store_admin {
 
 namespace {
 
 const QString kStoreListTag = QStringLiteral("[StoreList]");
+
+void storeListTextColour(QWidget *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
 
 QColor storeListStatusColour(StoreStatus status)
 {
@@ -59,14 +73,34 @@ QLabel *storeListBadge(const QString &status, QWidget *parent)
         background = QColor(0xFF, 0xEB, 0xEE);
         text = QColor(0xD3, 0x2F, 0x2F);
     }
-    auto *badge = new QLabel(status, parent);
+    auto *badge = new PillLabel(status, parent);
     badge->setObjectName(QStringLiteral("storeStatusBadge"));
     badge->setProperty("background", background);
     badge->setProperty("foreground", text);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 8px; font-weight: 700; font-size: 9pt; }")
-                             .arg(background.name(), text.name()));
+    // The fill is a colour of its own, not a tint of the text's.
+    badge->setColours(background, 1.0);
+    storeListTextColour(badge, text);
+    QFont font = badge->font();
+    font.setBold(true);
+    font.setPointSize(9);
+    badge->setFont(font);
     return badge;
 }
+
+// A card's rounded surface, painted: a style sheet per card would parse and polish again for
+// every card that scrolls into view.
+class StoreListCardFrame final : public QFrame {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme &scheme = AppTheme::current().scheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(scheme.outlineVariant, 1));
+        painter.setBrush(scheme.surface);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
 
 // A status chip; its look eases between selected and not.
 class StoreListChip final : public QPushButton {
@@ -130,9 +164,7 @@ struct StoreManagementPage::Parts {
     QLabel *failureText = nullptr;
     QLabel *empty = nullptr;
     QWidget *body = nullptr;
-    QScrollArea *scroll = nullptr;
-    QVBoxLayout *cards = nullptr;
-    QWidget *more = nullptr;
+    StoreCardsView *scroll = nullptr;
     QList<AdminStore> shownStores;
     bool shownBusy = false;
 
@@ -238,28 +270,16 @@ StoreManagementPage::StoreManagementPage(std::shared_ptr<StoreManagementReposito
     d->empty->setObjectName(QStringLiteral("storeListEmpty"));
     d->empty->setAlignment(Qt::AlignCenter);
 
-    d->scroll = new QScrollArea;
+    d->scroll = new StoreCardsView([d](int index) { return d->card(d->shownStores.at(index), d->shownBusy); });
     d->scroll->setObjectName(QStringLiteral("storeListScroll"));
-    d->scroll->setWidgetResizable(true);
-    d->scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(16, 8, 16, 16);
-    contentColumn->setSpacing(10);
-    auto *cardsBox = new QWidget(content);
-    d->cards = new QVBoxLayout(cardsBox);
-    d->cards->setContentsMargins(0, 0, 0, 0);
-    d->cards->setSpacing(10);
-    contentColumn->addWidget(cardsBox);
-    d->more = new QWidget(content);
-    d->more->setObjectName(QStringLiteral("storeListMore"));
-    auto *moreRow = new QHBoxLayout(d->more);
-    moreRow->addWidget(new ArcSpinner(24, 3, 270, 900, d->more), 0, Qt::AlignCenter);
-    contentColumn->addWidget(d->more);
-    contentColumn->addStretch();
-    d->scroll->setWidget(content);
+    auto *more = new QWidget;
+    more->setObjectName(QStringLiteral("storeListMore"));
+    auto *moreRow = new QHBoxLayout(more);
+    moreRow->addWidget(new ArcSpinner(24, 3, 270, 900, more), 0, Qt::AlignCenter);
+    d->scroll->setFooter(more);
     connect(d->scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { checkScroll(); });
-    connect(d->scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { checkScroll(); });
+    // Queued: the range changes while the cards of an answer are being placed.
+    connect(d->scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { checkScroll(); }, Qt::QueuedConnection);
     auto *refresher = new EasyRefresher(d->controller, d->scroll, this);
     refresher->setObjectName(QStringLiteral("storeListRefresher"));
     refresher->setHasMore(false);
@@ -342,58 +362,54 @@ void StoreManagementPage::Parts::render()
     failureText->setText(state.error.value_or(QStringLiteral("Failed to load stores")));
     empty->setVisible(none && !blank && !failed);
     body->setVisible(!none);
-    more->setVisible(state.hasMore && state.status == StoreManagementStatus::loading && !none);
+    scroll->setFooterShown(state.hasMore && state.status == StoreManagementStatus::loading && !none);
     if (state.stores != shownStores || state.actionLoading != shownBusy)
         rebuildCards(state);
 }
 
 void StoreManagementPage::Parts::rebuildCards(const StoreManagementState &state)
 {
-    // Cards already shown for the same stores stay; only what changed is built again.
-    const bool appended = !shownStores.isEmpty() && state.actionLoading == shownBusy && state.stores.size() > shownStores.size()
-                          && state.stores.mid(0, shownStores.size()) == shownStores;
-    if (!appended) {
-        // Later: a card's own menu may be what changed the list.
-        while (QLayoutItem *item = cards->takeAt(0)) {
-            if (QWidget *old = item->widget()) {
-                old->setObjectName(QStringLiteral("storeCardReplaced"));
-                old->hide();
-                old->deleteLater();
-            }
-            delete item;
-        }
-        shownStores.clear();
+    const QList<AdminStore> before = std::exchange(shownStores, state.stores);
+    const bool busyChanged = std::exchange(shownBusy, state.actionLoading) != state.actionLoading;
+    const int count = int(shownStores.size());
+    // Only what changed is measured and made again: a page appended, a store's new status.
+    QList<int> changed;
+    for (qsizetype i = 0; i < std::min(before.size(), shownStores.size()); ++i)
+        if (before.at(i) != shownStores.at(i))
+            changed.append(int(i));
+    if (count < before.size() || changed.size() > StoreManagementRepository::storesPageSize) {
+        scroll->reset(count);
+        return;
     }
-    for (qsizetype i = shownStores.size(); i < state.stores.size(); ++i)
-        cards->addWidget(card(state.stores[i], state.actionLoading));
-    shownStores = state.stores;
-    shownBusy = state.actionLoading;
+    if (busyChanged)
+        scroll->remakeCards();
+    for (int index : std::as_const(changed))
+        scroll->changed(index);
+    scroll->setCount(count);
 }
 
 QWidget *StoreManagementPage::Parts::card(const AdminStore &store, bool busy)
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *frame = new QFrame;
+    auto *frame = new StoreListCardFrame;
     frame->setObjectName(QStringLiteral("storeCard"));
     frame->setProperty("storeId", store.id);
-    frame->setStyleSheet(QStringLiteral("#storeCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                             .arg(scheme.surface.name(), scheme.outlineVariant.name()));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
     auto *head = new QHBoxLayout;
-    auto *tile = new QLabel(frame);
+    auto *tile = new PillLabel(QString(), frame);
     tile->setFixedSize(40, 40);
-    tile->setAlignment(Qt::AlignCenter);
+    tile->setPadding(0, 0);
+    tile->setColours(scheme.primaryContainer, 1.0);
     tile->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), scheme.onPrimaryContainer, 22));
-    tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(scheme.primaryContainer.name()));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto *name = new QLabel(store.name, frame);
     name->setObjectName(QStringLiteral("storeCardName"));
     name->setFont(AppTheme::current().font(TextRole::titleSmall));
     auto *code = new QLabel(store.code, frame);
-    code->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+    storeListTextColour(code, scheme.onSurfaceVariant);
     titles->addWidget(name);
     titles->addWidget(code);
     head->addWidget(tile);
@@ -406,7 +422,7 @@ QWidget *StoreManagementPage::Parts::card(const AdminStore &store, bool busy)
         glyph->setPixmap(SvgIcon::pixmap(QLatin1String(icon), scheme.onSurfaceVariant, 16));
         auto *label = new QLabel(text, frame);
         label->setObjectName(QLatin1String(objectName));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+        storeListTextColour(label, scheme.onSurfaceVariant);
         row->addWidget(glyph);
         row->addWidget(label, 1);
         column->addLayout(row);

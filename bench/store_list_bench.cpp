@@ -1,0 +1,218 @@
+// The administrators' store list at 1366x768 holding 1,000 stores that came 20 at a time as the
+// list was scrolled: scrolling through them with every frame painted (held to one frame, 16 ms),
+// and appending one more page of 20 at 1,000 held and a status change (reported). The platform
+// holds many stores and the list keeps every page it loaded.
+#include "core/services/translator.h"
+#include "feature/store_management/domain/repositories/store_management_repository.h"
+#include "feature/store_management/presentation/cubit/store_management_cubit.h"
+#include "feature/store_management/presentation/pages/store_management_page.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace zv::store_admin;
+
+constexpr int kStoreBenchHeld = 1000;
+double g_storeRawWorstMs = 0, g_storeMeanFrameMs = 0, g_storeAppendBestMs = 1e9, g_storeAppendWorstMs = 0;
+double g_storeStatusBestMs = 1e9;
+// Each frame's best time over the runs: a frame the shared machine took the processor from in
+// one run is measured by the others.
+QList<double> g_storeFrameMs;
+QList<int> g_storeFrameAt;
+
+AdminStore storeBenchStore(int n)
+{
+    static const char *names[] = {"ហាងសុខា", "ZV Mart Riverside", "ហាងកាហ្វេដារ៉ា", "Vannak Fresh Market", "បុប្ផា ម៉ូដ"};
+    static const char *statuses[] = {"active", "active", "inactive", "suspended", "closed"};
+    AdminStore store;
+    store.id = QStringLiteral("st%1").arg(n);
+    store.name = QString::fromUtf8(names[n % 5]) + QStringLiteral(" %1").arg(n);
+    store.code = QStringLiteral("ST-%1").arg(n, 5, 10, QLatin1Char('0'));
+    store.status = QLatin1String(statuses[n % 5]);
+    if (n % 4 != 3)
+        store.kycStatus = n % 2 ? QStringLiteral("verified") : QStringLiteral("pending");
+    if (n % 3 != 2)
+        store.contactEmail = QStringLiteral("store%1@shops.zv.local").arg(n);
+    if (n % 2 == 0)
+        store.phone = QStringLiteral("012 %1").arg(100000 + n);
+    return store;
+}
+
+// Each page brings the next 20 stores until `held` are out, then none.
+class StoreBenchRepository final : public StoreManagementRepository {
+public:
+    int held = kStoreBenchHeld;
+
+    QCoro::Task<AdminStorePage> getStores(int, std::optional<QString>, std::optional<StoreStatus>) override
+    {
+        AdminStorePage out;
+        for (; m_sent < held && out.stores.size() < storesPageSize; ++m_sent)
+            out.stores.append(storeBenchStore(m_sent));
+        out.total = held;
+        co_return out;
+    }
+    QCoro::Task<> updateStoreStatus(QString, StoreStatus) override { co_return; }
+    QCoro::Task<StoreUsersPage> getStoreUsers(QString) override { co_return StoreUsersPage{}; }
+    QCoro::Task<> assignUser(QString, QString, QString, std::optional<QString>) override { co_return; }
+    QCoro::Task<> updateUserAssignment(QString, QString, std::optional<QString>, QString) override { co_return; }
+    QCoro::Task<> removeUserStore(QString) override { co_return; }
+    QCoro::Task<PlatformUsersPage> searchUsers(std::optional<QString>) override { co_return PlatformUsersPage{}; }
+    QCoro::Task<StoreStaffPage> getStoreStaffUsers(QString) override { co_return StoreStaffPage{}; }
+    QCoro::Task<StoreStaffUser> createStoreStaffUser(QString, StaffAccountInput) override { co_return StoreStaffUser{}; }
+    QCoro::Task<> changeStaffUserRole(QString, QString, QString) override { co_return; }
+    QCoro::Task<StoreAccessMeta> getStoreAccessMeta(QString) override { co_return StoreAccessMeta{}; }
+    QCoro::Task<AdminStoreRolePage> getStoreRoles(QString) override { co_return AdminStoreRolePage{}; }
+    QCoro::Task<AdminStoreRole> getStoreRole(QString, QString) override { co_return AdminStoreRole{}; }
+    QCoro::Task<AdminStoreRole> createStoreRole(QString, QString) override { co_return AdminStoreRole{}; }
+    QCoro::Task<AdminStoreRole> updateStoreRole(QString, QString, StoreRoleUpdate) override { co_return AdminStoreRole{}; }
+    QCoro::Task<> deleteStoreRole(QString, QString) override { co_return; }
+    QCoro::Task<QList<StorePermissionItem>> getStoreRolePermissions(QString, QString) override
+    {
+        co_return QList<StorePermissionItem>{};
+    }
+    QCoro::Task<> setRolePermissions(QString, QString, QStringList) override { co_return; }
+    QCoro::Task<QList<StorePermissionItem>> getPermissionCatalog() override { co_return QList<StorePermissionItem>{}; }
+
+private:
+    int m_sent = 0;
+};
+
+int storeBenchHeld(const StoreManagementPage &page)
+{
+    return int(page.cubit()->state().stores.size());
+}
+
+double storeBenchMs(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void storeBenchRun()
+{
+    auto repository = std::make_shared<StoreBenchRepository>();
+    StoreManagementPage page(repository);
+    page.resize(1366, 768);
+    page.show();
+    auto *scroll = page.findChild<QAbstractScrollArea *>(QStringLiteral("storeListScroll"));
+    if (!scroll) {
+        std::fprintf(stderr, "store list bench: no list\n");
+        std::exit(2);
+    }
+    QScrollBar *bar = scroll->verticalScrollBar();
+    // Paged as the administrator pages: scrolled to the end, the list asks for the next 20.
+    QElapsedTimer settle;
+    settle.start();
+    while (page.cubit()->state().hasMore && settle.elapsed() < 120000) {
+        QApplication::processEvents();
+        bar->setValue(bar->maximum());
+    }
+    QApplication::processEvents();
+    if (storeBenchHeld(page) != kStoreBenchHeld) {
+        std::fprintf(stderr, "store list bench: %d stores held, not %d\n", storeBenchHeld(page), kStoreBenchHeld);
+        std::exit(2);
+    }
+    // Back at the top, where the scroll starts; its first frame is painted already.
+    bar->setValue(0);
+    QApplication::processEvents();
+    QImage frame(scroll->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter first(&frame);
+        scroll->viewport()->render(&first);
+    }
+    QElapsedTimer timer;
+    double total = 0;
+    int frames = 0;
+    const bool first = g_storeFrameMs.isEmpty();
+    const bool parts = qEnvironmentVariableIsSet("ZV_BENCH_PARTS");
+    for (int y = 0; y <= bar->maximum(); y += 40) {
+        timer.start();
+        bar->setValue(y);
+        QPainter painter(&frame);
+        scroll->viewport()->render(&painter);
+        painter.end();
+        const double ms = storeBenchMs(timer);
+        if (ms > 16 && parts)
+            std::printf("frame at %d of %d: %.2f ms\n", y, bar->maximum(), ms);
+        g_storeRawWorstMs = std::max(g_storeRawWorstMs, ms);
+        if (first) {
+            g_storeFrameMs.append(ms);
+            g_storeFrameAt.append(y);
+        } else if (frames < g_storeFrameMs.size()) {
+            g_storeFrameMs[frames] = std::min(g_storeFrameMs.at(frames), ms);
+        }
+        total += ms;
+        ++frames;
+    }
+    g_storeMeanFrameMs = std::max(g_storeMeanFrameMs, total / std::max(frames, 1));
+
+    // One more page of 20 at 1,000 held: the state, the cards, the layout and the painted frame.
+    repository->held = kStoreBenchHeld + StoreManagementRepository::storesPageSize;
+    timer.start();
+    QCoro::waitFor(page.cubit()->load(false));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QPainter painter(&frame);
+    scroll->viewport()->render(&painter);
+    painter.end();
+    g_storeAppendBestMs = std::min(g_storeAppendBestMs, storeBenchMs(timer));
+    g_storeAppendWorstMs = std::max(g_storeAppendWorstMs, storeBenchMs(timer));
+    if (storeBenchHeld(page) != kStoreBenchHeld + StoreManagementRepository::storesPageSize) {
+        std::fprintf(stderr, "store list bench: the page of 20 did not arrive\n");
+        std::exit(2);
+    }
+
+    // A status change at 1,020 held: the busy state and the changed store, each painted.
+    const QString id = page.cubit()->state().stores.last().id;
+    timer.start();
+    QCoro::waitFor(page.cubit()->updateStatus(id, StoreStatus::suspended));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QPainter changed(&frame);
+    scroll->viewport()->render(&changed);
+    changed.end();
+    g_storeStatusBestMs = std::min(g_storeStatusBestMs, storeBenchMs(timer));
+    if (page.cubit()->state().stores.last().status != u"suspended") {
+        std::fprintf(stderr, "store list bench: the status change did not arrive\n");
+        std::exit(2);
+    }
+}
+
+void StoreListScroll1000(benchmark::State &state)
+{
+    for (auto _ : state)
+        storeBenchRun();
+}
+BENCHMARK(StoreListScroll1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zv::Translator::instance().load();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const auto worst = std::max_element(g_storeFrameMs.cbegin(), g_storeFrameMs.cend());
+    const double worstMs = worst == g_storeFrameMs.cend() ? 0 : *worst;
+    const int worstAt = worst == g_storeFrameMs.cend() ? 0 : g_storeFrameAt.at(worst - g_storeFrameMs.cbegin());
+    const bool ok = !g_storeFrameMs.isEmpty() && worstMs < 16;
+    std::printf("1000 stores at 1366x768: worst scroll frame %.2f ms at %d px (slowest single run %.2f ms), mean %.2f ms "
+                "(limit 16): %s; appending 20 at 1000 held %.2f ms (%.2f ms at worst); a status change %.2f ms\n",
+                worstMs, worstAt, g_storeRawWorstMs, g_storeMeanFrameMs, ok ? "ok" : "OVER", g_storeAppendBestMs,
+                g_storeAppendWorstMs, g_storeStatusBestMs);
+    return ok ? 0 : 1;
+}
