@@ -48,7 +48,7 @@ void jpegIgnoreWarning(j_common_ptr, int) {}
 
 void jpegNoOutput(j_common_ptr) {}
 
-void installErrors(JpegErrors &errors)
+void jpegInstallErrors(JpegErrors &errors)
 {
     jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jpegFail;
@@ -61,7 +61,7 @@ public:
     explicit JpegReader(const QByteArray &bytes)
         : m_bytes(bytes)
     {
-        installErrors(m_errors);
+        jpegInstallErrors(m_errors);
         m_info.err = &m_errors.manager;
         jpeg_create_decompress(&m_info);
     }
@@ -154,7 +154,7 @@ class JpegWriter {
 public:
     JpegWriter()
     {
-        installErrors(m_errors);
+        jpegInstallErrors(m_errors);
         m_info.err = &m_errors.manager;
         jpeg_create_compress(&m_info);
     }
@@ -220,7 +220,7 @@ struct AreaTaps {
     int widest = 1;
 };
 
-AreaTaps areaTaps(int from, int to)
+AreaTaps jpegAreaTaps(int from, int to)
 {
     AreaTaps taps;
     taps.first.reserve(static_cast<size_t>(to));
@@ -257,14 +257,14 @@ constexpr quint64 kLaneMask = 0x00FF00FF00FF00FFull;
 constexpr quint64 kLaneHalf = 0x0080008000800080ull;
 constexpr quint32 kOpaque = 0xFF000000u;
 
-quint64 spread(quint32 pixel)
+quint64 jpegLanes(quint32 pixel)
 {
     quint64 lanes = pixel;
     lanes = (lanes | (lanes << 16)) & 0x0000FFFF0000FFFFull;
     return (lanes | (lanes << 8)) & kLaneMask;
 }
 
-quint32 gather(quint64 lanes)
+quint32 jpegPixel(quint64 lanes)
 {
     lanes &= kLaneMask;
     lanes = (lanes | (lanes >> 8)) & 0x0000FFFF0000FFFFull;
@@ -279,19 +279,19 @@ void resampleRow(const quint32 *const *rows, const quint32 *rowWeights, int rowC
     // One and two rows are by far the most common (a reduction by less than half).
     if (rowCount == 1) {
         for (int i = 0; i < sourceWidth; ++i)
-            blend[i] = spread(rows[0][i]) << 8;
+            blend[i] = jpegLanes(rows[0][i]) << 8;
     } else if (rowCount == 2) {
         const quint32 *upper = rows[0];
         const quint32 *lower = rows[1];
         const quint64 upperWeight = rowWeights[0];
         const quint64 lowerWeight = rowWeights[1];
         for (int i = 0; i < sourceWidth; ++i)
-            blend[i] = spread(upper[i]) * upperWeight + spread(lower[i]) * lowerWeight;
+            blend[i] = jpegLanes(upper[i]) * upperWeight + jpegLanes(lower[i]) * lowerWeight;
     } else {
         for (int i = 0; i < sourceWidth; ++i) {
             quint64 sum = 0;
             for (int k = 0; k < rowCount; ++k)
-                sum += spread(rows[k][i]) * rowWeights[k];
+                sum += jpegLanes(rows[k][i]) * rowWeights[k];
             blend[i] = sum;
         }
     }
@@ -303,7 +303,7 @@ void resampleRow(const quint32 *const *rows, const quint32 *rowWeights, int rowC
         quint64 sum = kLaneHalf;
         for (int k = 0; k < columnTaps.count[at]; ++k)
             sum += (((pixels[k] + kLaneHalf) >> 8) & kLaneMask) * weights[k];
-        target[x] = gather(sum >> 8) | kOpaque;
+        target[x] = jpegPixel(sum >> 8) | kOpaque;
     }
 }
 
@@ -417,7 +417,7 @@ void reduceBand(const Reduction &r, int band, int from, int to, BandProgress &pr
 
 // Band b takes a share (1 - kSkipShare)^b of the first band's, so that each band's skipping
 // and decoding end at about the same time.
-std::vector<int> bandStarts(int height, int bands)
+std::vector<int> jpegBandStarts(int height, int bands)
 {
     std::vector<double> shares;
     double total = 0;
@@ -435,7 +435,7 @@ std::vector<int> bandStarts(int height, int bands)
     return starts;
 }
 
-int bandsFor(bool progressive, int height, int asked)
+int jpegBandCount(bool progressive, int height, int asked)
 {
     // A progressive file is decoded whole before its first row: further decoders only repeat that.
     if (progressive)
@@ -444,7 +444,7 @@ int bandsFor(bool progressive, int height, int asked)
     return std::clamp(bands, 1, std::max(1, height / kRowsPerHandOver));
 }
 
-QImage turned(const QImage &image, QImageIOHandler::Transformations turn)
+QImage jpegTurned(const QImage &image, QImageIOHandler::Transformations turn)
 {
     QImage out = image.mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
                                 turn.testFlag(QImageIOHandler::TransformationFlip));
@@ -482,11 +482,11 @@ std::optional<ReducedJpeg> reduceJpeg(const QByteArray &bytes, QSize size, QImag
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
-    const AreaTaps rowTaps = areaTaps(decodedSize.height(), size.height());
-    const AreaTaps columnTaps = areaTaps(decodedSize.width(), size.width());
+    const AreaTaps rowTaps = jpegAreaTaps(decodedSize.height(), size.height());
+    const AreaTaps columnTaps = jpegAreaTaps(decodedSize.width(), size.width());
     const Reduction reduction{bytes, scaleNum, decodedSize.width(), rowTaps, columnTaps,
                               reinterpret_cast<quint32 *>(image.bits()), image.bytesPerLine() / 4};
-    const std::vector<int> starts = bandStarts(size.height(), bandsFor(progressive, size.height(), bands));
+    const std::vector<int> starts = jpegBandStarts(size.height(), jpegBandCount(progressive, size.height(), bands));
     BandProgress progress(starts);
     std::vector<std::jthread> reducers;
     try {
@@ -510,7 +510,7 @@ std::optional<ReducedJpeg> reduceJpeg(const QByteArray &bytes, QSize size, QImag
     if (!ok)
         return std::nullopt;
     if (!asReduced) {
-        image = turned(image, turn);
+        image = jpegTurned(image, turn);
         ok = writer.start(image.size(), quality, icc);
         for (int y = 0; ok && y < image.height(); ++y)
             ok = writer.write(image.constScanLine(y));

@@ -21,12 +21,12 @@ namespace zv {
 
 namespace {
 
-QString newJpegPath(const QString &directory)
+QString storeImageNewPath(const QString &directory)
 {
     return QDir(directory).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
 }
 
-void writeFileWhole(const QString &path, const QByteArray &bytes)
+void storeImageWrite(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -60,8 +60,8 @@ PreparedStoreImage prepareStoreImage(const QString &sourcePath, int maxWidth, co
         // A JPEG is decoded straight at the reduced size and written while it is decoded.
         if (reader.format() == "jpeg") {
             if (std::optional<ReducedJpeg> reduced = reduceJpeg(bytes, stored, turn, kStoreImageQuality)) {
-                const QString path = newJpegPath(directory);
-                writeFileWhole(path, reduced->jpeg);
+                const QString path = storeImageNewPath(directory);
+                storeImageWrite(path, reduced->jpeg);
                 return PreparedStoreImage{path, std::move(reduced->image)};
             }
         }
@@ -81,8 +81,8 @@ PreparedStoreImage prepareStoreImage(const QString &sourcePath, int maxWidth, co
     writer.setQuality(kStoreImageQuality);
     if (!writer.write(image))
         throw std::runtime_error("the prepared image cannot be written");
-    const QString path = newJpegPath(directory);
-    writeFileWhole(path, jpeg);
+    const QString path = storeImageNewPath(directory);
+    storeImageWrite(path, jpeg);
     return PreparedStoreImage{path, image};
 }
 
