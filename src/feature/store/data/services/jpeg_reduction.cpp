@@ -19,6 +19,10 @@
 // After the standard headers: the codec's header needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zv {
 namespace {
 
@@ -217,6 +221,8 @@ struct AreaTaps {
     std::vector<int> count;
     std::vector<int> offset;
     std::vector<quint32> weights;
+    // The first two shares of each target pixel, each four times: one vector per pixel.
+    std::vector<quint16> pairs;
     int widest = 1;
 };
 
@@ -247,6 +253,9 @@ AreaTaps jpegAreaTaps(int from, int to)
         }
         // The last share takes what the rounding down left, so that a flat colour stays exact.
         taps.weights.push_back(kWeightOne - sum);
+        const quint32 *shares = taps.weights.data() + taps.offset.back();
+        taps.pairs.insert(taps.pairs.end(), 4, static_cast<quint16>(shares[0]));
+        taps.pairs.insert(taps.pairs.end(), 4, static_cast<quint16>(count > 1 ? shares[1] : 0));
     }
     return taps;
 }
@@ -271,21 +280,44 @@ quint32 jpegPixel(quint64 lanes)
     return static_cast<quint32>(lanes | (lanes >> 16));
 }
 
+#if defined(__SSE2__)
+// The vertical blend of four pixels of one or two rows, as the lanes above (w0 + w1 = 256).
+void blendFourPixels(const quint32 *upper, const quint32 *lower, __m128i upperWeight, __m128i lowerWeight,
+                     quint64 *blend)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(upper));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower));
+    const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), upperWeight),
+                                      _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), lowerWeight));
+    const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), upperWeight),
+                                       _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), lowerWeight));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(blend), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(blend + 2), high);
+}
+#endif
+
 // One target row from the source rows its vertical taps name (`rows`): the rows are blended
 // into lanes holding 256 x the value, then each target pixel blends the pixels it covers.
+// `blend` has room for one pixel more than the source row. The vector steps compute exactly
+// what the word steps do.
 void resampleRow(const quint32 *const *rows, const quint32 *rowWeights, int rowCount, int sourceWidth,
                  const AreaTaps &columnTaps, quint64 *blend, quint32 *target)
 {
     // One and two rows are by far the most common (a reduction by less than half).
-    if (rowCount == 1) {
-        for (int i = 0; i < sourceWidth; ++i)
-            blend[i] = jpegLanes(rows[0][i]) << 8;
-    } else if (rowCount == 2) {
+    if (rowCount <= 2) {
         const quint32 *upper = rows[0];
-        const quint32 *lower = rows[1];
-        const quint64 upperWeight = rowWeights[0];
-        const quint64 lowerWeight = rowWeights[1];
-        for (int i = 0; i < sourceWidth; ++i)
+        const quint32 *lower = rows[rowCount - 1];
+        const quint64 upperWeight = rowCount == 1 ? kWeightOne : rowWeights[0];
+        const quint64 lowerWeight = rowCount == 1 ? 0 : rowWeights[1];
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i upperLanes = _mm_set1_epi16(static_cast<short>(upperWeight));
+        const __m128i lowerLanes = _mm_set1_epi16(static_cast<short>(lowerWeight));
+        for (; i + 4 <= sourceWidth; i += 4)
+            blendFourPixels(upper + i, lower + i, upperLanes, lowerLanes, blend + i);
+#endif
+        for (; i < sourceWidth; ++i)
             blend[i] = jpegLanes(upper[i]) * upperWeight + jpegLanes(lower[i]) * lowerWeight;
     } else {
         for (int i = 0; i < sourceWidth; ++i) {
@@ -296,12 +328,28 @@ void resampleRow(const quint32 *const *rows, const quint32 *rowWeights, int rowC
         }
     }
     const int width = static_cast<int>(columnTaps.first.size());
+#if defined(__SSE2__)
+    const __m128i half = _mm_set1_epi16(0x80);
+#endif
     for (int x = 0; x < width; ++x) {
         const auto at = static_cast<size_t>(x);
         const quint64 *pixels = blend + columnTaps.first[at];
         const quint32 *weights = columnTaps.weights.data() + columnTaps.offset[at];
+        const int count = columnTaps.count[at];
+#if defined(__SSE2__)
+        if (count <= 2) {
+            // The pixel and its right neighbour (weighed 0 when it is not covered).
+            const __m128i pair = _mm_srli_epi16(
+                _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels)), half), 8);
+            const __m128i weighed = _mm_mullo_epi16(
+                pair, _mm_loadu_si128(reinterpret_cast<const __m128i *>(columnTaps.pairs.data() + at * 8)));
+            const __m128i sum = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(weighed, _mm_srli_si128(weighed, 8)), half), 8);
+            target[x] = static_cast<quint32>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum))) | kOpaque;
+            continue;
+        }
+#endif
         quint64 sum = kLaneHalf;
-        for (int k = 0; k < columnTaps.count[at]; ++k)
+        for (int k = 0; k < count; ++k)
             sum += (((pixels[k] + kLaneHalf) >> 8) & kLaneMask) * weights[k];
         target[x] = jpegPixel(sum >> 8) | kOpaque;
     }
@@ -372,7 +420,7 @@ void reduceBand(const Reduction &r, int band, int from, int to, BandProgress &pr
     // The rows still needed plus a hand-over's worth of new ones.
     const int ringRows = kRowsPerHandOver + r.rowTaps.widest;
     std::vector<quint32> ring(static_cast<size_t>(ringRows) * static_cast<size_t>(r.sourceWidth));
-    std::vector<quint64> blend(static_cast<size_t>(r.sourceWidth));
+    std::vector<quint64> blend(static_cast<size_t>(r.sourceWidth) + 1);
     auto ringRow = [&](int row) { return ring.data() + static_cast<size_t>(row % ringRows) * static_cast<size_t>(r.sourceWidth); };
 
     JpegReader reader(r.bytes);
