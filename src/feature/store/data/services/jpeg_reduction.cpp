@@ -488,7 +488,9 @@ int jpegBandCount(bool progressive, int height, int asked)
     // A progressive file is decoded whole before its first row: further decoders only repeat that.
     if (progressive)
         return 1;
-    const int bands = asked > 0 ? asked : std::clamp(QThread::idealThreadCount() - 1, 1, 3);
+    // A third band saves little (every band entropy decodes all rows above it) and costs a
+    // busy machine another thread.
+    const int bands = asked > 0 ? asked : std::clamp(QThread::idealThreadCount() - 1, 1, 2);
     return std::clamp(bands, 1, std::max(1, height / kRowsPerHandOver));
 }
 
