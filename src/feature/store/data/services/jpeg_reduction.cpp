@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -413,7 +412,7 @@ struct Reduction {
 
 // Decodes the source rows that target rows [from, to) cover into a ring of rows, and writes each
 // target row as soon as its source rows are in.
-void reduceBand(const Reduction &r, int band, int from, int to, BandProgress &progress)
+void reduceBandRows(const Reduction &r, int band, int from, int to, BandProgress &progress)
 {
     const int firstSource = r.rowTaps.first[static_cast<size_t>(from)];
     const int endSource = r.rowTaps.first[static_cast<size_t>(to - 1)] + r.rowTaps.count[static_cast<size_t>(to - 1)];
@@ -434,6 +433,10 @@ void reduceBand(const Reduction &r, int band, int from, int to, BandProgress &pr
     int decoded = firstSource;
     for (int y = from; y < to && !progress.stopped();) {
         const int count = std::min(kRowsPerHandOver, endSource - decoded);
+        if (count <= 0) {
+            progress.stop();
+            return;
+        }
         for (int i = 0; i < count; ++i)
             rows[i] = reinterpret_cast<JSAMPROW>(ringRow(decoded + i));
         if (!reader.read(rows, count)) {
@@ -460,6 +463,17 @@ void reduceBand(const Reduction &r, int band, int from, int to, BandProgress &pr
         }
         if (y > before)
             progress.advance(band, y - before);
+    }
+}
+
+// A band's thread: nothing may escape it, and the encoder must never wait for rows that will
+// not come.
+void reduceBand(const Reduction &r, int band, int from, int to, BandProgress &progress) noexcept
+{
+    try {
+        reduceBandRows(r, band, from, to, progress);
+    } catch (...) {
+        progress.stop();
     }
 }
 
@@ -543,7 +557,8 @@ std::optional<ReducedJpeg> reduceJpeg(const QByteArray &bytes, QSize size, QImag
         for (size_t b = 0; b + 1 < starts.size(); ++b)
             reducers.emplace_back(reduceBand, std::cref(reduction), static_cast<int>(b), starts[b], starts[b + 1],
                                   std::ref(progress));
-    } catch (const std::system_error &) {
+    } catch (...) {
+        // No thread to be had: the caller reads the file another way.
         progress.stop();
         return std::nullopt;
     }
