@@ -32,7 +32,7 @@ constexpr J_COLOR_SPACE kRgb32Space = kLittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRG
 constexpr int kRowsPerHandOver = 16;
 // The share of a band's work that a band below pays to skip the same rows (the entropy
 // decoding cannot be skipped; the inverse transform, colour conversion and resampling are).
-constexpr double kSkipShare = 0.5;
+constexpr double kSkipShare = 0.55;
 constexpr quint32 kWeightOne = 256;
 
 // The codec reports a fatal error through error_exit, which must not return: it jumps back
