@@ -12,7 +12,7 @@ packages=(
   cups cups-daemon cups-client
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils unzip
   libxlsxwriter-dev libreoffice-calc-nogui
-  libicu-dev libcurl4-openssl-dev libxcb1-dev
+  libicu-dev libcurl4-openssl-dev libxcb1-dev libjpeg62-turbo-dev
   fonts-noto-core fonts-noto-color-emoji
   xvfb xauth
 )

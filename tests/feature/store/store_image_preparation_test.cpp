@@ -1,5 +1,6 @@
 #include "feature/store/data/services/store_image_preparation.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -44,36 +45,64 @@ double storePrepDifference(const QImage &a, const QImage &b)
     return sum / samples;
 }
 
+// The JPEG with an Exif orientation tag (1..8) put in front of its other segments.
+QByteArray storePrepWithOrientation(const QByteArray &jpeg, int orientation)
+{
+    static const char head[] = "\xFF\xE1\x00\x22"
+                               "Exif\x00\x00"
+                               "MM\x00\x2A\x00\x00\x00\x08"
+                               "\x00\x01"
+                               "\x01\x12\x00\x03\x00\x00\x00\x01";
+    QByteArray segment(head, sizeof(head) - 1);
+    segment.append('\0').append(static_cast<char>(orientation)).append(QByteArray(6, '\0'));
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 struct StorePrepCase {
     const char *name;
     QSize size;
     const char *format;
+    int orientation; // the Exif tag's value, 1 upright
     QImageIOHandler::Transformations turn;
     QSize expected;
+    bool progressive = false;
+    bool grey = false;
 };
 
 TEST(StoreImagePreparation, APhotoIsWrittenAtTheReducedSizeLookingAsQtWouldReadIt)
 {
     const StorePrepCase cases[] = {
-        {"phone photo", {4000, 3000}, "jpeg", QImageIOHandler::TransformationNone, {1920, 1440}},
-        {"odd width", {3001, 2000}, "jpeg", QImageIOHandler::TransformationNone, {1920, 1280}},
-        {"portrait by its tag", {4000, 3000}, "jpeg", QImageIOHandler::TransformationRotate90, {1920, 2560}},
-        {"already small", {1200, 800}, "jpeg", QImageIOHandler::TransformationNone, {1200, 800}},
-        {"a png", {2400, 1200}, "png", QImageIOHandler::TransformationNone, {1920, 960}},
+        {"phone photo", {4000, 3000}, "jpeg", 1, QImageIOHandler::TransformationNone, {1920, 1440}},
+        {"odd width", {3001, 2000}, "jpeg", 1, QImageIOHandler::TransformationNone, {1920, 1280}},
+        {"portrait by its tag", {4000, 3000}, "jpeg", 6, QImageIOHandler::TransformationRotate90, {1920, 2560}},
+        {"portrait the other way", {4000, 3000}, "jpeg", 8, QImageIOHandler::TransformationRotate270, {1920, 2560}},
+        {"mirrored and portrait", {4000, 3000}, "jpeg", 7, QImageIOHandler::TransformationMirrorAndRotate90, {1920, 2560}},
+        {"upside down", {4000, 3000}, "jpeg", 3, QImageIOHandler::TransformationRotate180, {1920, 1440}},
+        {"mirrored", {4000, 3000}, "jpeg", 2, QImageIOHandler::TransformationMirror, {1920, 1440}},
+        {"progressive", {4000, 3000}, "jpeg", 1, QImageIOHandler::TransformationNone, {1920, 1440}, true},
+        {"grey", {4000, 3000}, "jpeg", 1, QImageIOHandler::TransformationNone, {1920, 1440}, false, true},
+        {"already small", {1200, 800}, "jpeg", 1, QImageIOHandler::TransformationNone, {1200, 800}},
+        {"a png", {2400, 1200}, "png", 1, QImageIOHandler::TransformationNone, {1920, 960}},
     };
     QTemporaryDir dir;
     for (const StorePrepCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QString source = dir.filePath(QStringLiteral("source-%1.%2").arg(QLatin1String(c.name), QLatin1String(c.format)));
-        QImageWriter writer(source, c.format);
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, c.format);
         writer.setQuality(92);
-        writer.setTransformation(c.turn);
-        ASSERT_TRUE(writer.write(storePrepSource(c.size)));
+        writer.setProgressiveScanWrite(c.progressive);
+        const QImage picture = storePrepSource(c.size);
+        ASSERT_TRUE(writer.write(c.grey ? picture.convertToFormat(QImage::Format_Grayscale8) : picture));
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.orientation == 1 ? encoded : storePrepWithOrientation(encoded, c.orientation));
+        file.close();
         QImageReader check(source);
         check.setAutoTransform(true);
-        // A Qt that writes no orientation tag leaves nothing to turn.
-        if (check.transformation() != c.turn)
-            continue;
+        ASSERT_EQ(check.transformation(), c.turn);
 
         const PreparedStoreImage prepared = prepareStoreImage(source, kStoreBannerMaxWidth, dir.path());
         QImageReader written(prepared.path);

@@ -1,0 +1,87 @@
+#include "feature/store/data/services/jpeg_reduction.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace zv {
+namespace {
+
+// A picture with detail in every row and column, so that a row decoded or blended wrongly
+// where two bands meet changes the result.
+QByteArray jpegReductionPhoto(QSize size, QColorSpace colourSpace = {})
+{
+    QImage photo(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 7 + y) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255);
+    }
+    photo.setColorSpace(colourSpace);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(92);
+    writer.write(photo);
+    return bytes;
+}
+
+struct JpegBandCase {
+    const char *name;
+    QSize source;
+    QSize target;
+    QImageIOHandler::Transformations turn;
+};
+
+TEST(JpegReduction, HowManyDecodersShareTheFileChangesNoPixelAndNoByte)
+{
+    const JpegBandCase cases[] = {
+        {"a reduction by less than half", {1000, 750}, {480, 360}, QImageIOHandler::TransformationNone},
+        // More than two source rows and columns for each target pixel.
+        {"a reduction past an eighth", {2000, 1500}, {120, 90}, QImageIOHandler::TransformationNone},
+        {"turned once whole", {1000, 750}, {480, 360}, QImageIOHandler::TransformationRotate90},
+    };
+    for (const JpegBandCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray photo = jpegReductionPhoto(c.source);
+        const std::optional<ReducedJpeg> alone = reduceJpeg(photo, c.target, c.turn, 85, 1);
+        ASSERT_TRUE(alone.has_value());
+        const QSize upright = c.turn.testFlag(QImageIOHandler::TransformationRotate90) ? c.target.transposed() : c.target;
+        EXPECT_EQ(alone->image.size(), upright);
+        EXPECT_EQ(QImage::fromData(alone->jpeg).size(), upright);
+        for (int bands : {2, 3, 5}) {
+            SCOPED_TRACE(bands);
+            const std::optional<ReducedJpeg> shared = reduceJpeg(photo, c.target, c.turn, 85, bands);
+            ASSERT_TRUE(shared.has_value());
+            EXPECT_TRUE(shared->image == alone->image);
+            EXPECT_EQ(shared->jpeg, alone->jpeg);
+        }
+    }
+}
+
+TEST(JpegReduction, APhotoKeepsItsColourProfile)
+{
+    const QByteArray photo = jpegReductionPhoto({800, 600}, QColorSpace(QColorSpace::DisplayP3));
+    const std::optional<ReducedJpeg> reduced = reduceJpeg(photo, {400, 300}, QImageIOHandler::TransformationNone, 85);
+    ASSERT_TRUE(reduced.has_value());
+    EXPECT_EQ(reduced->image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    EXPECT_EQ(QImage::fromData(reduced->jpeg).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+}
+
+TEST(JpegReduction, AFileTheCodecCannotReadGivesNothing)
+{
+    const QByteArray photo = jpegReductionPhoto({800, 600});
+    const QByteArray cases[] = {photo.left(200), QByteArray("\xFF\xD8\xFF\xE0 not a picture"), QByteArray()};
+    for (const QByteArray &bytes : cases)
+        EXPECT_FALSE(reduceJpeg(bytes, {400, 300}, QImageIOHandler::TransformationNone, 85).has_value());
+}
+
+} // namespace
+} // namespace zv
