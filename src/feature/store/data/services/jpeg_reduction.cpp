@@ -91,6 +91,8 @@ public:
     // The size decoded at scaleNum / 8.
     QSize sizeAt(int scaleNum)
     {
+        if (setjmp(m_errors.jump))
+            return {};
         m_info.scale_num = static_cast<unsigned int>(scaleNum);
         m_info.scale_denom = 8;
         jpeg_calc_output_dimensions(&m_info);
