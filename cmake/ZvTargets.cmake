@@ -118,7 +118,7 @@ endfunction()
 # made by scripts/startup-order.sh; names that no longer exist are skipped). The start then
 # touches far fewer pages of the program's code. The tests keep mold's faster link.
 function(zv_lean_link target)
-  if(NOT ZV_LLD16 OR ZV_TRACE_STARTUP)
+  if(NOT ZV_LLD16 OR ZV_TRACE_STARTUP OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   set(order ${PROJECT_SOURCE_DIR}/cmake/console-link-order.txt)
