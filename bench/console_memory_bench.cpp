@@ -39,6 +39,7 @@ namespace {
 
 int g_idleSeconds = 10;
 double g_limitMb = 70.0;
+QProcess *g_standIn = nullptr;
 
 struct MemoryReading {
     double rssMb = 0, anonMb = 0, fileMb = 0;
@@ -211,9 +212,13 @@ void RestingSellingScreen(benchmark::State &state)
                     "(anonymous %.1f, file-backed %.1f)\n",
                     shownProducts(), m.rssMb, m.anonMb, m.fileMb);
         std::fflush(stdout);
-        // For a heap profiler: what is still allocated now shows as not freed.
-        if (qEnvironmentVariableIsSet("ZV_BENCH_EXIT_AT_REST"))
-            std::_Exit(0);
+        // For a heap profiler: what is still allocated now shows as not freed (the start-up trace
+        // of scripts/startup-order.sh is written on this exit too).
+        if (qEnvironmentVariableIsSet("ZV_BENCH_EXIT_AT_REST")) {
+            g_standIn->kill();
+            g_standIn->waitForFinished(5000);
+            std::quick_exit(0);
+        }
     }
 }
 BENCHMARK(RestingSellingScreen)->Iterations(1)->Unit(benchmark::kSecond);
@@ -240,6 +245,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("zv-console"));
 
     QProcess standIn;
+    g_standIn = &standIn;
     standIn.setProcessChannelMode(QProcess::MergedChannels);
     standIn.start(QStringLiteral(ZV_STAND_IN_BINARY), {QStringLiteral("--port"), QStringLiteral("0"),
                                                        QStringLiteral("--printer-port"), QStringLiteral("0")});

@@ -9,11 +9,22 @@ target_compile_options(zv_flags INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-d
 if(ZV_BUILD_TESTS)
   target_compile_definitions(zv_flags INTERFACE GTEST_HAS_PTHREAD=1)
 endif()
+# Each function and datum in its own section, so that the console's link can drop what nothing
+# uses and place the start-up's functions together (zv_lean_link).
+target_compile_options(zv_flags INTERFACE -ffunction-sections -fdata-sections)
 # mold links the test programs, each of which holds most of the console, in a fraction of the
-# time of the default linker.
+# time of the default linker; the lean targets are linked by lld (see zv_lean_link).
 find_program(ZV_MOLD mold)
+find_program(ZV_LLD16 ld.lld-16)
 if(ZV_MOLD)
-  target_link_options(zv_flags INTERFACE -fuse-ld=mold)
+  target_link_options(zv_flags INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:ZV_LEAN_LINK>>>:-fuse-ld=mold>)
+endif()
+# The start-up trace of scripts/startup-order.sh: every function calls the recorder on entry.
+option(ZV_TRACE_STARTUP "Record the functions the start-up runs, for the console's link order" OFF)
+if(ZV_TRACE_STARTUP)
+  add_library(zv_startup_trace STATIC ${PROJECT_SOURCE_DIR}/tools/startup-trace/startup_trace.cpp)
+  target_compile_options(zv_flags INTERFACE -finstrument-functions-after-inlining)
+  target_link_libraries(zv_flags INTERFACE zv_startup_trace)
 endif()
 if(ZV_WERROR)
   target_compile_options(zv_flags INTERFACE -Werror)
@@ -99,4 +110,25 @@ function(zv_add_tests target dir)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# zv_lean_link(<target>): the console and its resting-memory benchmark are linked by lld, which
+# drops unreferenced sections, folds identical functions whose address is never taken and puts
+# the functions that the start-up runs first, in the order they run (cmake/console-link-order.txt,
+# made by scripts/startup-order.sh; names that no longer exist are skipped). The start then
+# touches far fewer pages of the program's code. The tests keep mold's faster link.
+function(zv_lean_link target)
+  if(NOT ZV_LLD16 OR ZV_TRACE_STARTUP OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  set(order ${PROJECT_SOURCE_DIR}/cmake/console-link-order.txt)
+  set_target_properties(${target} PROPERTIES ZV_LEAN_LINK ON)
+  # Relative relocations are packed (the loader reads them all at start), and the static
+  # initialisers, which all run at start, are kept together instead of one in every object.
+  target_link_options(${target} PRIVATE -fuse-ld=lld --ld-path=${ZV_LLD16} -Wl,--gc-sections -Wl,--icf=safe
+    -Wl,-z,pack-relative-relocs -Wl,-z,keep-text-section-prefix)
+  if(EXISTS ${order})
+    target_link_options(${target} PRIVATE -Wl,--symbol-ordering-file=${order} -Wl,--no-warn-symbol-ordering)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
+  endif()
 endfunction()
