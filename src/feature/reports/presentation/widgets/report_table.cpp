@@ -1,6 +1,7 @@
 #include "feature/reports/presentation/widgets/report_table.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
@@ -176,27 +177,62 @@ ReportTableView::ReportTableView(ReportTableModel *model, QWidget *parent) : QTa
     verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() * 2 + 12);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
-    connect(model, &QAbstractItemModel::modelReset, this, &ReportTableView::fitColumns);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        forgetMeasures();
+        fitColumns();
+    });
+    // Rows put before or among the measured ones change the sample. A next page is measured as
+    // it arrives (only while the sample is not full), so no later resize measures a backlog; the
+    // widths themselves change only when the view is fitted again, as before.
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int) {
+        if (first < m_measuredRows)
+            forgetMeasures();
+        else if (m_measuredRows < reportTableSampleRows)
+            measureColumns();
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int) {
+        if (first < m_measuredRows)
+            forgetMeasures();
+    });
     fitColumns();
 }
 
-void ReportTableView::fitColumns()
+void ReportTableView::forgetMeasures()
+{
+    m_natural.clear();
+    m_measuredRows = 0;
+}
+
+void ReportTableView::measureColumns()
 {
     const QFontMetrics metrics(font());
     QFont boldFont = font();
     boldFont.setBold(true);
     const QFontMetrics bold(boldFont);
-    m_natural.clear();
+    const int columns = m_model->columnCount();
+    if (m_natural.size() != columns) {
+        m_natural.clear();
+        m_measuredRows = 0;
+        for (int c = 0; c < columns; ++c)
+            m_natural.append(std::min(bold.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 24,
+                                      columnCap(c)));
+    }
     const int rows = std::min(m_model->rowCount(), reportTableSampleRows);
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        int w = bold.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 24;
-        for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+        int w = m_natural.at(c);
+        for (int r = m_measuredRows; r < rows; ++r) {
             const ReportCell cell = m_model->cell(r, c);
             const int extra = cell.kind == ReportCellKind::text ? 20 : 36;
             w = std::max(w, (cell.bold ? bold : metrics).horizontalAdvance(cell.text) + extra);
         }
-        m_natural.append(std::min(w, columnCap(c)));
+        m_natural[c] = std::min(w, columnCap(c));
     }
+    m_measuredRows = std::max(m_measuredRows, rows);
+}
+
+void ReportTableView::fitColumns()
+{
+    measureColumns();
     const int available = viewport()->width();
     int sum = 0;
     for (int w : m_natural)
@@ -222,6 +258,16 @@ void ReportTableView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     fitColumns();
+}
+
+void ReportTableView::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    // Widths measured in another font no longer hold.
+    if (event->type() == QEvent::FontChange) {
+        forgetMeasures();
+        fitColumns();
+    }
 }
 
 } // namespace zv
