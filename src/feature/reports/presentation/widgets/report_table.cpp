@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <utility>
@@ -25,7 +27,7 @@ public:
     {
         const auto kind = ReportCellKind(index.data(ReportTableModel::kindRole).toInt());
         if (kind == ReportCellKind::text) {
-            QStyledItemDelegate::paint(painter, option, index);
+            paintText(painter, option, index);
             return;
         }
         QStyleOptionViewItem plain = option;
@@ -57,6 +59,120 @@ public:
         painter->setPen(reportToneText(tone));
         painter->drawText(pill, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, pill.width() - 8));
         painter->restore();
+    }
+
+private:
+    // The toolkit's item drawing lays a cell's text out five times, three of them only to find
+    // that a wrapped cell without icon or check box gives its text the whole cell. A plain text
+    // cell is drawn here with the same steps and pixels from one layout (two when it is cut
+    // short); any other cell goes the toolkit's way.
+    void paintText(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        constexpr auto plainFeatures =
+            QStyleOptionViewItem::WrapText | QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasDisplay;
+        const bool plain = (opt.features & QStyleOptionViewItem::WrapText) && !(opt.features & ~plainFeatures) &&
+                           !(opt.state & (QStyle::State_HasFocus | QStyle::State_Selected | QStyle::State_Editing)) &&
+                           opt.decorationPosition == QStyleOptionViewItem::Left;
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        if (!plain) {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->setClipRect(opt.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        if (!opt.text.isEmpty()) {
+            QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+                group = QPalette::Inactive;
+            painter->setPen(opt.palette.color(group, QPalette::Text));
+            drawWrappedText(painter, opt, style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1);
+        }
+        painter->restore();
+    }
+
+    static void layOutText(QTextLayout &layout, int lineWidth, int maxHeight, int *lastVisibleLine)
+    {
+        if (lastVisibleLine)
+            *lastVisibleLine = -1;
+        qreal height = 0;
+        layout.beginLayout();
+        for (int i = 0;; ++i) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(lineWidth);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            // The next line is taken to be as high as this one.
+            if (maxHeight > 0 && lastVisibleLine && height + line.height() > maxHeight) {
+                const QTextLine next = layout.createLine();
+                *lastVisibleLine = next.isValid() ? i : -1;
+                break;
+            }
+        }
+        layout.endLayout();
+    }
+
+    static void drawWrappedText(QPainter *painter, const QStyleOptionViewItem &opt, int margin)
+    {
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::WordWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        QTextLayout layout(opt.text, opt.font);
+        layout.setTextOption(textOption);
+        const bool centred = opt.displayAlignment.testFlag(Qt::AlignVCenter);
+        int lastVisibleLine = -1;
+        layOutText(layout, textRect.width(), centred ? textRect.height() : -1, &lastVisibleLine);
+        const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                     layout.boundingRect().size().toSize(), textRect);
+        QPointF at(textRect.x(), layoutRect.top());
+        QString shown;
+        qreal height = 0;
+        const int lines = layout.lineCount();
+        for (int i = 0; i < lines; ++i) {
+            const QTextLine line = layout.lineAt(i);
+            height += line.height();
+            if (height + layoutRect.top() <= textRect.top()) { // above the cell
+                at.ry() += line.height();
+                continue;
+            }
+            const bool tooWide = line.naturalTextWidth() > textRect.width();
+            bool cutHere = lastVisibleLine == i;
+            if (!tooWide && i + 1 < lines) {
+                const int nextHeight = int(height + layout.lineAt(i + 1).height() / 2);
+                if (nextHeight + layoutRect.top() > textRect.height() + textRect.top())
+                    cutHere = true; // less than half of the next line would show
+            }
+            QString text = layout.text().mid(line.textStart(), line.textLength());
+            if (tooWide || cutHere) {
+                if (cutHere) {
+                    if (text.endsWith(QChar::LineSeparator))
+                        text.chop(1);
+                    text += QChar(0x2026);
+                }
+                shown += QFontMetrics(opt.font).elidedText(text, opt.textElideMode, textRect.width());
+                if (i < lines - 1)
+                    shown += QChar::LineSeparator;
+            } else {
+                shown += text;
+            }
+            if (height + layoutRect.top() >= textRect.bottom() || (lastVisibleLine >= 0 && lastVisibleLine == i))
+                break;
+        }
+        if (shown == opt.text) {
+            layout.draw(painter, at); // nothing cut: the layout made for measuring is the one shown
+            return;
+        }
+        QTextLayout cut(shown, opt.font);
+        cut.setTextOption(textOption);
+        layOutText(cut, textRect.width(), -1, nullptr);
+        cut.draw(painter, at);
     }
 };
 

@@ -1,6 +1,17 @@
 #include "feature/reports/presentation/widgets/report_table.h"
 
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
+#include <QColor>
 #include <QFont>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -109,6 +120,88 @@ TEST(ReportTableColumns, ALargerFontIsMeasuredAgain)
     larger.setPointSizeF(larger.pointSizeF() * 1.5);
     table.view->setFont(larger);
     EXPECT_GT(table.view->columnWidth(0), before);
+}
+
+QImage viewportPicture(QAbstractItemView &view)
+{
+    QImage picture(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::magenta);
+    QPainter painter(&picture);
+    view.viewport()->render(&painter);
+    return picture;
+}
+
+// Text cells look as the toolkit's own item drawing makes them: wrapped onto two lines and cut
+// with an ellipsis, Khmer and Latin, bold, coloured, right-aligned, empty; in the plain style and
+// in the console's theme.
+TEST(ReportTableText, CellsMatchTheToolkitsOwnDrawing)
+{
+    const QStringList names = {rt("ទឹកដោះគោស្រស់ Fresh milk, family size bottle of two litres"), rt("Iced Coffee"),
+                               rt("កាហ្វេទឹកកក"), QString(), rt("Num Pang with pâté and pickled vegetables, extra"),
+                               rt("SKU-0042"), rt("averyveryverylongwordthatcannotwrapanywhereatall")};
+    ReportTableModel model({{rt("Product"), false, 120}, {rt("Code")}, {rt("Qty"), true}});
+    model.setRows(int(names.size()) * 3, [names](int row, int column) {
+        const QString text = names.at(row % names.size());
+        if (column == 0)
+            return ReportCell{text};
+        if (column == 1) {
+            ReportCell c{text.left(9), ReportCellKind::text, row % 2 ? std::optional<QColor>(QColor(0xD32F2F)) : std::nullopt};
+            c.bold = row % 3 == 0;
+            c.semiBold = row % 3 == 1;
+            return c;
+        }
+        return ReportCell{QString::number(row * 1234.5, 'f', 2)};
+    });
+    const QString styleName = QApplication::style()->name();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    for (const bool themed : {false, true}) {
+        if (themed)
+            AppTheme::apply(*qApp, AppTheme::light());
+        QWidget window;
+        window.resize(600, 900);
+        auto *ours = new ReportTableView(&model, &window);
+        auto *toolkit = new QTableView(&window);
+        toolkit->setModel(&model);
+        toolkit->setItemDelegate(new QStyledItemDelegate(toolkit));
+        toolkit->setWordWrap(true);
+        toolkit->setTextElideMode(Qt::ElideRight);
+        toolkit->setSelectionMode(QAbstractItemView::NoSelection);
+        toolkit->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        toolkit->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        toolkit->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        toolkit->setAlternatingRowColors(true);
+        toolkit->setShowGrid(false);
+        toolkit->verticalHeader()->hide();
+        toolkit->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        toolkit->verticalHeader()->setDefaultSectionSize(ours->verticalHeader()->defaultSectionSize());
+        toolkit->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        toolkit->horizontalHeader()->setHighlightSections(false);
+        ours->setGeometry(0, 0, 400, 880);
+        toolkit->setGeometry(0, 0, 400, 880);
+        ours->setFocusPolicy(Qt::NoFocus); // the current cell's focus frame is the toolkit's in both
+        toolkit->setFocusPolicy(Qt::NoFocus);
+        window.show();
+        QApplication::processEvents();
+        for (int c = 0; c < model.columnCount(); ++c)
+            toolkit->setColumnWidth(c, ours->columnWidth(c));
+        ASSERT_EQ(ours->viewport()->size(), toolkit->viewport()->size());
+        const QImage mine = viewportPicture(*ours);
+        const QImage theirs = viewportPicture(*toolkit);
+        int differing = 0;
+        for (int y = 0; y < mine.height(); ++y)
+            for (int x = 0; x < mine.width(); ++x)
+                differing += mine.pixel(x, y) != theirs.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << (themed ? "themed" : "plain");
+        if (differing) {
+            mine.save(rt("/tmp/report_table_ours_%1.png").arg(themed));
+            theirs.save(rt("/tmp/report_table_toolkit_%1.png").arg(themed));
+        }
+    }
+    qApp->setStyleSheet(QString());
+    QApplication::setStyle(styleName);
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
 }
 
 } // namespace
