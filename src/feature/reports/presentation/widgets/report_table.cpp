@@ -1,6 +1,7 @@
 #include "feature/reports/presentation/widgets/report_table.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace zv {
@@ -117,26 +119,41 @@ private:
         layout.endLayout();
     }
 
-    static void drawWrappedText(QPainter *painter, const QStyleOptionViewItem &opt, int margin)
+    // A cell's text as drawn, and where from the text rectangle's corner.
+    struct ShownText {
+        std::unique_ptr<QTextLayout> layout;
+        QPointF offset;
+    };
+
+    void drawWrappedText(QPainter *painter, const QStyleOptionViewItem &opt, int margin) const
     {
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        // A repaint (a page appended below, a scroll back) draws the texts it laid out before.
+        const QString key = opt.text + QChar(0) + opt.font.key() + QChar(0) +
+                            QString::number(textRect.width()) + QLatin1Char('x') + QString::number(textRect.height()) +
+                            QLatin1Char('/') + QString::number(opt.displayAlignment.toInt()) + QLatin1Char('/') +
+                            QString::number(int(opt.direction)) + QLatin1Char('/') + QString::number(int(opt.textElideMode));
+        if (const ShownText *known = m_shown.object(key)) {
+            known->layout->draw(painter, QPointF(textRect.topLeft()) + known->offset);
+            return;
+        }
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::WordWrap);
         textOption.setTextDirection(opt.direction);
         textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-        QTextLayout layout(opt.text, opt.font);
-        layout.setTextOption(textOption);
+        auto layout = std::make_unique<QTextLayout>(opt.text, opt.font);
+        layout->setTextOption(textOption);
         const bool centred = opt.displayAlignment.testFlag(Qt::AlignVCenter);
         int lastVisibleLine = -1;
-        layOutText(layout, textRect.width(), centred ? textRect.height() : -1, &lastVisibleLine);
+        layOutText(*layout, textRect.width(), centred ? textRect.height() : -1, &lastVisibleLine);
         const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
-                                                     layout.boundingRect().size().toSize(), textRect);
+                                                     layout->boundingRect().size().toSize(), textRect);
         QPointF at(textRect.x(), layoutRect.top());
         QString shown;
         qreal height = 0;
-        const int lines = layout.lineCount();
+        const int lines = layout->lineCount();
         for (int i = 0; i < lines; ++i) {
-            const QTextLine line = layout.lineAt(i);
+            const QTextLine line = layout->lineAt(i);
             height += line.height();
             if (height + layoutRect.top() <= textRect.top()) { // above the cell
                 at.ry() += line.height();
@@ -145,11 +162,11 @@ private:
             const bool tooWide = line.naturalTextWidth() > textRect.width();
             bool cutHere = lastVisibleLine == i;
             if (!tooWide && i + 1 < lines) {
-                const int nextHeight = int(height + layout.lineAt(i + 1).height() / 2);
+                const int nextHeight = int(height + layout->lineAt(i + 1).height() / 2);
                 if (nextHeight + layoutRect.top() > textRect.height() + textRect.top())
                     cutHere = true; // less than half of the next line would show
             }
-            QString text = layout.text().mid(line.textStart(), line.textLength());
+            QString text = layout->text().mid(line.textStart(), line.textLength());
             if (tooWide || cutHere) {
                 if (cutHere) {
                     if (text.endsWith(QChar::LineSeparator))
@@ -165,15 +182,18 @@ private:
             if (height + layoutRect.top() >= textRect.bottom() || (lastVisibleLine >= 0 && lastVisibleLine == i))
                 break;
         }
-        if (shown == opt.text) {
-            layout.draw(painter, at); // nothing cut: the layout made for measuring is the one shown
-            return;
+        if (shown != opt.text) { // cut short: the shorter text is laid out again
+            layout = std::make_unique<QTextLayout>(shown, opt.font);
+            layout->setTextOption(textOption);
+            layOutText(*layout, textRect.width(), -1, nullptr);
         }
-        QTextLayout cut(shown, opt.font);
-        cut.setTextOption(textOption);
-        layOutText(cut, textRect.width(), -1, nullptr);
-        cut.draw(painter, at);
+        layout->setCacheEnabled(true); // keeps its glyphs after drawing, for the next time
+        layout->draw(painter, at);
+        m_shown.insert(key, new ShownText{std::move(layout), at - QPointF(textRect.topLeft())});
     }
+
+    // About eight screens of cells.
+    mutable QCache<QString, ShownText> m_shown{1000};
 };
 
 constexpr int reportTableSampleRows = 200;

@@ -133,7 +133,7 @@ QImage viewportPicture(QAbstractItemView &view)
 
 // Text cells look as the toolkit's own item drawing makes them: wrapped onto two lines and cut
 // with an ellipsis, Khmer and Latin, bold, coloured, right-aligned, empty; in the plain style and
-// in the console's theme.
+// in the console's theme, and again when drawn a second time.
 TEST(ReportTableText, CellsMatchTheToolkitsOwnDrawing)
 {
     const QStringList names = {rt("ទឹកដោះគោស្រស់ Fresh milk, family size bottle of two litres"), rt("Iced Coffee"),
@@ -193,6 +193,7 @@ TEST(ReportTableText, CellsMatchTheToolkitsOwnDrawing)
             for (int x = 0; x < mine.width(); ++x)
                 differing += mine.pixel(x, y) != theirs.pixel(x, y) ? 1 : 0;
         EXPECT_EQ(differing, 0) << (themed ? "themed" : "plain");
+        EXPECT_TRUE(viewportPicture(*ours) == mine) << "drawn again from the texts laid out before";
         if (differing) {
             mine.save(rt("/tmp/report_table_ours_%1.png").arg(themed));
             theirs.save(rt("/tmp/report_table_toolkit_%1.png").arg(themed));
