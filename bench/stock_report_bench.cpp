@@ -31,6 +31,9 @@
 namespace {
 
 constexpr int stockBenchPages = 100;
+// Pages the service holds past the 2,000 lines: each measured append is a real next page, the
+// last of them the report's last (its load-more control goes).
+constexpr int stockBenchAppends = 5;
 constexpr qsizetype stockBenchMovements = 100000;
 
 double g_stockAppendMs = 0;
@@ -55,7 +58,8 @@ public:
     }
     QCoro::Task<zv::ReportPage<zv::InventoryReportRecord>> getInventoryReport(zv::InventoryReportFilter filter) override
     {
-        zv::ReportPage<zv::InventoryReportRecord> page{{}, filter.page, stockBenchPages + 1, (stockBenchPages + 1) * 20};
+        constexpr int pages = stockBenchPages + stockBenchAppends;
+        zv::ReportPage<zv::InventoryReportRecord> page{{}, filter.page, pages, pages * 20};
         for (int i = 0; i < 20; ++i) {
             const int n = filter.page * 20 + i;
             zv::InventoryReportRecord r;
@@ -101,14 +105,19 @@ void AppendAndScrollTwoThousandStockLines(benchmark::State &state)
         auto *table = tab->findChild<QTableView *>(QStringLiteral("reportTable"));
         QImage frame(table->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         paintStockTable(table, frame);
-        // The page that arrives at the foot of 2,000 lines, until it is painted.
-        for (int i = 0; i < 5; ++i) {
+        // Each next page that arrives at the foot of 2,000 lines and more, until it is painted.
+        for (int i = 0; i < stockBenchAppends; ++i) {
+            const qsizetype before = cubit.state().records.size();
             QElapsedTimer timer;
             timer.start();
             QCoro::waitFor(cubit.loadMore());
             QApplication::processEvents();
             paintStockTable(table, frame);
             g_stockAppendMs = std::max(g_stockAppendMs, double(timer.nsecsElapsed()) / 1e6);
+            if (table->model()->rowCount() != before + 20) {
+                state.SkipWithError("a measured page was not appended");
+                g_stockAppendMs = 1e9;
+            }
         }
         QScrollBar *bar = table->verticalScrollBar();
         for (int y = 0; y <= bar->maximum(); y += bar->maximum() / 400 + 1) {

@@ -1,6 +1,8 @@
 #include "feature/reports/presentation/widgets/report_table.h"
 
 #include <QApplication>
+#include <QCache>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
@@ -8,8 +10,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace zv {
@@ -24,7 +29,7 @@ public:
     {
         const auto kind = ReportCellKind(index.data(ReportTableModel::kindRole).toInt());
         if (kind == ReportCellKind::text) {
-            QStyledItemDelegate::paint(painter, option, index);
+            paintText(painter, option, index);
             return;
         }
         QStyleOptionViewItem plain = option;
@@ -57,6 +62,138 @@ public:
         painter->drawText(pill, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, pill.width() - 8));
         painter->restore();
     }
+
+private:
+    // The toolkit's item drawing lays a cell's text out five times, three of them only to find
+    // that a wrapped cell without icon or check box gives its text the whole cell. A plain text
+    // cell is drawn here with the same steps and pixels from one layout (two when it is cut
+    // short); any other cell goes the toolkit's way.
+    void paintText(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        constexpr auto plainFeatures =
+            QStyleOptionViewItem::WrapText | QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasDisplay;
+        const bool plain = (opt.features & QStyleOptionViewItem::WrapText) && !(opt.features & ~plainFeatures) &&
+                           !(opt.state & (QStyle::State_HasFocus | QStyle::State_Selected | QStyle::State_Editing)) &&
+                           opt.decorationPosition == QStyleOptionViewItem::Left;
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        if (!plain) {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->setClipRect(opt.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        if (!opt.text.isEmpty()) {
+            QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+                group = QPalette::Inactive;
+            painter->setPen(opt.palette.color(group, QPalette::Text));
+            drawWrappedText(painter, opt, style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1);
+        }
+        painter->restore();
+    }
+
+    static void layOutText(QTextLayout &layout, int lineWidth, int maxHeight, int *lastVisibleLine)
+    {
+        if (lastVisibleLine)
+            *lastVisibleLine = -1;
+        qreal height = 0;
+        layout.beginLayout();
+        for (int i = 0;; ++i) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(lineWidth);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            // The next line is taken to be as high as this one.
+            if (maxHeight > 0 && lastVisibleLine && height + line.height() > maxHeight) {
+                const QTextLine next = layout.createLine();
+                *lastVisibleLine = next.isValid() ? i : -1;
+                break;
+            }
+        }
+        layout.endLayout();
+    }
+
+    // A cell's text as drawn, and where from the text rectangle's corner.
+    struct ShownText {
+        std::unique_ptr<QTextLayout> layout;
+        QPointF offset;
+    };
+
+    void drawWrappedText(QPainter *painter, const QStyleOptionViewItem &opt, int margin) const
+    {
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        // A repaint (a page appended below, a scroll back) draws the texts it laid out before.
+        const QString key = opt.text + QChar(0) + opt.font.key() + QChar(0) +
+                            QString::number(textRect.width()) + QLatin1Char('x') + QString::number(textRect.height()) +
+                            QLatin1Char('/') + QString::number(opt.displayAlignment.toInt()) + QLatin1Char('/') +
+                            QString::number(int(opt.direction)) + QLatin1Char('/') + QString::number(int(opt.textElideMode));
+        if (const ShownText *known = m_shown.object(key)) {
+            known->layout->draw(painter, QPointF(textRect.topLeft()) + known->offset);
+            return;
+        }
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::WordWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        auto layout = std::make_unique<QTextLayout>(opt.text, opt.font);
+        layout->setTextOption(textOption);
+        const bool centred = opt.displayAlignment.testFlag(Qt::AlignVCenter);
+        int lastVisibleLine = -1;
+        layOutText(*layout, textRect.width(), centred ? textRect.height() : -1, &lastVisibleLine);
+        const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                     layout->boundingRect().size().toSize(), textRect);
+        QPointF at(textRect.x(), layoutRect.top());
+        QString shown;
+        qreal height = 0;
+        const int lines = layout->lineCount();
+        for (int i = 0; i < lines; ++i) {
+            const QTextLine line = layout->lineAt(i);
+            height += line.height();
+            if (height + layoutRect.top() <= textRect.top()) { // above the cell
+                at.ry() += line.height();
+                continue;
+            }
+            const bool tooWide = line.naturalTextWidth() > textRect.width();
+            bool cutHere = lastVisibleLine == i;
+            if (!tooWide && i + 1 < lines) {
+                const int nextHeight = int(height + layout->lineAt(i + 1).height() / 2);
+                if (nextHeight + layoutRect.top() > textRect.height() + textRect.top())
+                    cutHere = true; // less than half of the next line would show
+            }
+            QString text = layout->text().mid(line.textStart(), line.textLength());
+            if (tooWide || cutHere) {
+                if (cutHere) {
+                    if (text.endsWith(QChar::LineSeparator))
+                        text.chop(1);
+                    text += QChar(0x2026);
+                }
+                shown += QFontMetrics(opt.font).elidedText(text, opt.textElideMode, textRect.width());
+                if (i < lines - 1)
+                    shown += QChar::LineSeparator;
+            } else {
+                shown += text;
+            }
+            if (height + layoutRect.top() >= textRect.bottom() || (lastVisibleLine >= 0 && lastVisibleLine == i))
+                break;
+        }
+        if (shown != opt.text) { // cut short: the shorter text is laid out again
+            layout = std::make_unique<QTextLayout>(shown, opt.font);
+            layout->setTextOption(textOption);
+            layOutText(*layout, textRect.width(), -1, nullptr);
+        }
+        layout->setCacheEnabled(true); // keeps its glyphs after drawing, for the next time
+        layout->draw(painter, at);
+        m_shown.insert(key, new ShownText{std::move(layout), at - QPointF(textRect.topLeft())});
+    }
+
+    // About eight screens of cells.
+    mutable QCache<QString, ShownText> m_shown{1000};
 };
 
 constexpr int reportTableSampleRows = 200;
@@ -176,27 +313,62 @@ ReportTableView::ReportTableView(ReportTableModel *model, QWidget *parent) : QTa
     verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() * 2 + 12);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
-    connect(model, &QAbstractItemModel::modelReset, this, &ReportTableView::fitColumns);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        forgetMeasures();
+        fitColumns();
+    });
+    // Rows put before or among the measured ones change the sample. A next page is measured as
+    // it arrives (only while the sample is not full), so no later resize measures a backlog; the
+    // widths themselves change only when the view is fitted again, as before.
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int) {
+        if (first < m_measuredRows)
+            forgetMeasures();
+        else if (m_measuredRows < reportTableSampleRows)
+            measureColumns();
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int) {
+        if (first < m_measuredRows)
+            forgetMeasures();
+    });
     fitColumns();
 }
 
-void ReportTableView::fitColumns()
+void ReportTableView::forgetMeasures()
+{
+    m_natural.clear();
+    m_measuredRows = 0;
+}
+
+void ReportTableView::measureColumns()
 {
     const QFontMetrics metrics(font());
     QFont boldFont = font();
     boldFont.setBold(true);
     const QFontMetrics bold(boldFont);
-    m_natural.clear();
+    const int columns = m_model->columnCount();
+    if (m_natural.size() != columns) {
+        m_natural.clear();
+        m_measuredRows = 0;
+        for (int c = 0; c < columns; ++c)
+            m_natural.append(std::min(bold.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 24,
+                                      columnCap(c)));
+    }
     const int rows = std::min(m_model->rowCount(), reportTableSampleRows);
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        int w = bold.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 24;
-        for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+        int w = m_natural.at(c);
+        for (int r = m_measuredRows; r < rows; ++r) {
             const ReportCell cell = m_model->cell(r, c);
             const int extra = cell.kind == ReportCellKind::text ? 20 : 36;
             w = std::max(w, (cell.bold ? bold : metrics).horizontalAdvance(cell.text) + extra);
         }
-        m_natural.append(std::min(w, columnCap(c)));
+        m_natural[c] = std::min(w, columnCap(c));
     }
+    m_measuredRows = std::max(m_measuredRows, rows);
+}
+
+void ReportTableView::fitColumns()
+{
+    measureColumns();
     const int available = viewport()->width();
     int sum = 0;
     for (int w : m_natural)
@@ -222,6 +394,16 @@ void ReportTableView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     fitColumns();
+}
+
+void ReportTableView::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    // Widths measured in another font no longer hold.
+    if (event->type() == QEvent::FontChange) {
+        forgetMeasures();
+        fitColumns();
+    }
 }
 
 } // namespace zv

@@ -118,12 +118,18 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     int columnCap(int column) const;
+    // Measures the sampled rows not measured yet: a resize or a next page measures nothing
+    // once the sample is full.
+    void measureColumns();
+    void forgetMeasures();
 
     ReportTableModel *m_model;
-    QList<int> m_natural;
+    QList<int> m_natural; // widest heading or sampled cell of each column, capped
+    int m_measuredRows = 0;
 };
 
 } // namespace zv
