@@ -102,10 +102,12 @@ void reviewBenchRun()
     for (int y = 0; y <= bar->maximum(); y += 40) {
         timer.start();
         bar->setValue(y);
+        const qint64 bound = timer.nsecsElapsed();
         scroll->viewport()->repaint();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (ms > 16 && qEnvironmentVariableIsSet("ZV_BENCH_PARTS"))
-            std::printf("frame at %d of %d: %.2f ms\n", y, bar->maximum(), ms);
+            std::printf("frame at %d of %d: %.2f ms (cards placed and bound %.2f ms, painted %.2f ms)\n", y,
+                        bar->maximum(), ms, double(bound) / 1e6, ms - double(bound) / 1e6);
         g_reviewWorstFrameMs = std::max(g_reviewWorstFrameMs, ms);
     }
 }
