@@ -225,27 +225,57 @@ private:
     QColor m_middle;
 };
 
-// A plain-text label that keeps the picture of what it drew. The list repaints every card on
-// each scroll step, and breaking and shaping wrapped lines costs far more than copying them.
+// Draws `paint` into `picture` unless it already holds the widget at its size, then copies it
+// onto the widget. The list repaints every card on each scroll step; shaping text and filling
+// antialiased shapes again each time costs far more than copying what was drawn. Whoever
+// changes what the widget shows empties the picture.
+template <class Paint> void paintKept(QWidget *widget, QImage &picture, Paint paint)
+{
+    if (widget->size().isEmpty())
+        return;
+    const qreal dpr = widget->devicePixelRatioF();
+    if (picture.isNull() || picture.deviceIndependentSize() != QSizeF(widget->size())
+        || !qFuzzyCompare(picture.devicePixelRatio(), dpr)) {
+        picture = QImage(widget->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        paint(painter);
+    }
+    QPainter(widget).drawImage(0, 0, picture);
+}
+
+// A plain-text label, on a rounded tinted box if given one, that keeps the picture of what it
+// drew.
 class ReviewTextLabel final : public QLabel {
 public:
     using QLabel::QLabel;
 
+    void setBox(const QColor &color, qreal radius)
+    {
+        m_box = color;
+        m_radius = radius;
+        m_picture = QImage();
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const qreal dpr = devicePixelRatioF();
-        if (m_picture.isNull() || m_text != text() || m_size != size() || !qFuzzyCompare(m_picture.devicePixelRatio(), dpr)
-            || m_palette != palette().cacheKey() || m_font != font() || m_enabled != isEnabled()) {
+        if (m_text != text() || m_palette != palette().cacheKey() || m_font != font() || m_enabled != isEnabled()) {
             m_text = text();
-            m_size = size();
             m_palette = palette().cacheKey();
             m_font = font();
             m_enabled = isEnabled();
-            m_picture = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-            m_picture.setDevicePixelRatio(dpr);
-            m_picture.fill(Qt::transparent);
-            QPainter painter(&m_picture);
+            m_picture = QImage();
+        }
+        paintKept(this, m_picture, [this](QPainter &painter) {
+            if (m_box.isValid()) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(m_box);
+                painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+            }
             painter.setFont(font());
             // As a plain-text label draws itself.
             const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
@@ -254,21 +284,21 @@ protected:
             if (wordWrap())
                 flags |= Qt::TextWordWrap;
             style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), m_text, foregroundRole());
-        }
-        QPainter(this).drawImage(0, 0, m_picture);
+        });
     }
 
 private:
     QImage m_picture;
     QString m_text;
-    QSize m_size;
     qint64 m_palette = 0;
     QFont m_font;
     bool m_enabled = true;
+    QColor m_box;
+    qreal m_radius = 0;
 };
 
-QLabel *reviewCardLabel(const QString &text, const QFont &font, QWidget *parent, const char *objectName,
-                        const QColor &color = QColor(), bool wrap = false)
+ReviewTextLabel *reviewCardLabel(const QString &text, const QFont &font, QWidget *parent, const char *objectName,
+                                 const QColor &color = QColor(), bool wrap = false)
 {
     auto *label = new ReviewTextLabel(text, parent);
     label->setFont(font);
@@ -297,24 +327,27 @@ public:
     {
         m_rating = std::clamp(rating, 0, 5);
         setProperty("filled", m_rating);
+        m_picture = QImage();
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
-        const QColor empty = AppTheme::current().scheme().outlineVariant;
-        for (int i = 0; i < 5; ++i) {
-            const QPixmap star = SvgIcon::pixmap(QStringLiteral("star"), i < m_rating ? kReviewStarAmber : empty, m_size,
-                                                 devicePixelRatioF());
-            painter.drawPixmap(i * (m_size + 2), 0, star);
-        }
+        paintKept(this, m_picture, [this](QPainter &painter) {
+            const QColor empty = AppTheme::current().scheme().outlineVariant;
+            for (int i = 0; i < 5; ++i) {
+                const QPixmap star = SvgIcon::pixmap(QStringLiteral("star"), i < m_rating ? kReviewStarAmber : empty,
+                                                     m_size, devicePixelRatioF());
+                painter.drawPixmap(i * (m_size + 2), 0, star);
+            }
+        });
     }
 
 private:
     int m_rating = 0;
     int m_size;
+    QImage m_picture;
 };
 
 // A round picture, or the first letter of the name on a tinted disc.
@@ -329,6 +362,7 @@ public:
     {
         m_initial = initial;
         setProperty("initial", initial);
+        m_picture = QImage();
         const QString address = url.value_or(QString()).trimmed();
         // The same picture stays as it is; another one is asked of the shared cache first.
         if (address != m_url) {
@@ -351,17 +385,18 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ColorScheme &scheme = AppTheme::current().scheme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(scheme.primaryContainer);
-        painter.drawEllipse(rect());
-        QFont font = AppTheme::current().font(TextRole::titleSmall);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(scheme.onPrimaryContainer);
-        painter.drawText(rect(), Qt::AlignCenter, m_initial);
+        paintKept(this, m_picture, [this](QPainter &painter) {
+            const ColorScheme &scheme = AppTheme::current().scheme();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(scheme.primaryContainer);
+            painter.drawEllipse(rect());
+            QFont font = AppTheme::current().font(TextRole::titleSmall);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.setPen(scheme.onPrimaryContainer);
+            painter.drawText(rect(), Qt::AlignCenter, m_initial);
+        });
     }
 
 private:
@@ -369,6 +404,36 @@ private:
     QString m_initial;
     QString m_url;
     AppNetworkImage *m_image = nullptr;
+    QImage m_picture;
+};
+
+// The parcel on a tinted rounded box, for a product without a thumbnail.
+class ReviewProductPlaceholder final : public QWidget {
+public:
+    explicit ReviewProductPlaceholder(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("reviewProductPlaceholder"));
+        setFixedSize(kReviewProductRow, kReviewProductRow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        paintKept(this, m_picture, [this](QPainter &painter) {
+            const QColor primary = AppTheme::current().scheme().primary;
+            QColor tint = primary;
+            tint.setAlphaF(0.1);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(tint);
+            painter.drawRoundedRect(QRectF(rect()), 8, 8);
+            const QPixmap parcel = SvgIcon::pixmap(QStringLiteral("review_parcel"), primary, 20, devicePixelRatioF());
+            painter.drawPixmap((width() - 20) / 2, (height() - 20) / 2, parcel);
+        });
+    }
+
+private:
+    QImage m_picture;
 };
 
 // A rounded thumbnail that opens its photo on a click.
@@ -418,16 +483,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const qreal dpr = devicePixelRatioF();
-        if (m_picture.isNull() || m_picture.deviceIndependentSize() != QSizeF(size())
-            || !qFuzzyCompare(m_picture.devicePixelRatio(), dpr)) {
-            m_picture = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-            m_picture.setDevicePixelRatio(dpr);
-            m_picture.fill(Qt::transparent);
-            QPainter painter(&m_picture);
-            paintChip(painter);
-        }
-        QPainter(this).drawImage(0, 0, m_picture);
+        paintKept(this, m_picture, [this](QPainter &painter) { paintChip(painter); });
     }
 
 private:
@@ -515,7 +571,7 @@ struct ReviewCard::Parts {
     QHBoxLayout *productLine = nullptr;
     AppNetworkImage *productThumb = nullptr;
     QString productThumbUrl;
-    QLabel *productPlaceholder = nullptr;
+    ReviewProductPlaceholder *productPlaceholder = nullptr;
     QLabel *productName = nullptr;
 
     QWidget *header = nullptr;
@@ -524,7 +580,7 @@ struct ReviewCard::Parts {
     QLabel *user = nullptr;
     ReviewStars *stars = nullptr;
     QLabel *time = nullptr;
-    QLabel *badge = nullptr;
+    ReviewTextLabel *badge = nullptr;
 
     QLabel *title = nullptr;
     QLabel *comment = nullptr;
@@ -610,18 +666,7 @@ void ReviewCard::Parts::showProduct(ReviewCard *card, const ReviewProduct &shown
             productLine->insertWidget(0, productThumb);
             productThumb->show();
         } else if (!productPlaceholder) {
-            productPlaceholder = new QLabel(product);
-            productPlaceholder->setObjectName(QStringLiteral("reviewProductPlaceholder"));
-            productPlaceholder->setFixedSize(kReviewProductRow, kReviewProductRow);
-            productPlaceholder->setAlignment(Qt::AlignCenter);
-            productPlaceholder->setPixmap(SvgIcon::pixmap(QStringLiteral("review_parcel"), scheme.primary, 20));
-            QColor tint = scheme.primary;
-            tint.setAlphaF(0.1);
-            productPlaceholder->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 8px;")
-                                                  .arg(tint.red())
-                                                  .arg(tint.green())
-                                                  .arg(tint.blue())
-                                                  .arg(tint.alphaF()));
+            productPlaceholder = new ReviewProductPlaceholder(product);
             productLine->insertWidget(0, productPlaceholder);
         }
     }
@@ -769,12 +814,10 @@ void ReviewCard::setReview(const ProductReview &review)
     d.time->setText(reviewTimeAgo(review.createdAt, now));
     d.time->setVisible(!d.time->text().isEmpty());
     if (review.hasReply() && !d.badge) {
-        d.badge = new QLabel(d.header);
-        d.badge->setObjectName(QStringLiteral("reviewRepliedBadge"));
-        d.badge->setText(QStringLiteral("✓ Replied"));
-        d.badge->setFont(theme.font(TextRole::labelSmall));
-        d.badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 8px; }")
-                                   .arg(kReviewRepliedText.name(), kReviewRepliedBack.name()));
+        d.badge = reviewCardLabel(QStringLiteral("✓ Replied"), theme.font(TextRole::labelSmall), d.header,
+                                  "reviewRepliedBadge", kReviewRepliedText);
+        d.badge->setContentsMargins(8, 2, 8, 2);
+        d.badge->setBox(kReviewRepliedBack, 10);
         d.headerLine->addWidget(d.badge, 0, Qt::AlignTop);
     }
     if (d.badge)
