@@ -157,12 +157,15 @@ TEST_F(ReviewCardTest, HeightsFollowTheTextsAndTheWidth)
 }
 
 // Every part a card shows, with where it stands and what it says; the pictures' own loading
-// and failure views are left out (they change as the network answers).
+// and failure views are left out (they change as the network answers), and so are labels
+// without text, which show nothing wherever they stand.
 QStringList shownParts(QWidget *card)
 {
     QStringList out;
     for (QWidget *w : card->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(card))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w); label && label->text().isEmpty() && label->pixmap().isNull())
             continue;
         bool insidePicture = false;
         for (QWidget *up = w->parentWidget(); up && up != card; up = up->parentWidget())

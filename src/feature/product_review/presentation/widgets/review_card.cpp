@@ -245,19 +245,10 @@ template <class Paint> void paintKept(QWidget *widget, QImage &picture, Paint pa
     QPainter(widget).drawImage(0, 0, picture);
 }
 
-// A plain-text label, on a rounded tinted box if given one, that keeps the picture of what it
-// drew.
+// A plain-text label that keeps the picture of what it drew.
 class ReviewTextLabel final : public QLabel {
 public:
     using QLabel::QLabel;
-
-    void setBox(const QColor &color, qreal radius)
-    {
-        m_box = color;
-        m_radius = radius;
-        m_picture = QImage();
-        update();
-    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -270,12 +261,6 @@ protected:
             m_picture = QImage();
         }
         paintKept(this, m_picture, [this](QPainter &painter) {
-            if (m_box.isValid()) {
-                painter.setRenderHint(QPainter::Antialiasing);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(m_box);
-                painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-            }
             painter.setFont(font());
             // As a plain-text label draws itself.
             const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
@@ -293,8 +278,6 @@ private:
     qint64 m_palette = 0;
     QFont m_font;
     bool m_enabled = true;
-    QColor m_box;
-    qreal m_radius = 0;
 };
 
 ReviewTextLabel *reviewCardLabel(const QString &text, const QFont &font, QWidget *parent, const char *objectName,
@@ -580,7 +563,7 @@ struct ReviewCard::Parts {
     QLabel *user = nullptr;
     ReviewStars *stars = nullptr;
     QLabel *time = nullptr;
-    ReviewTextLabel *badge = nullptr;
+    QLabel *badge = nullptr;
 
     QLabel *title = nullptr;
     QLabel *comment = nullptr;
@@ -812,12 +795,14 @@ void ReviewCard::setReview(const ProductReview &review)
     d.user->setText(shownName);
     d.stars->setRating(review.rating);
     d.time->setText(reviewTimeAgo(review.createdAt, now));
-    d.time->setVisible(!d.time->text().isEmpty());
     if (review.hasReply() && !d.badge) {
-        d.badge = reviewCardLabel(QStringLiteral("✓ Replied"), theme.font(TextRole::labelSmall), d.header,
-                                  "reviewRepliedBadge", kReviewRepliedText);
-        d.badge->setContentsMargins(8, 2, 8, 2);
-        d.badge->setBox(kReviewRepliedBack, 10);
+        // Lower than twice its radius, the box keeps square corners: a plain fill, cheap to repeat.
+        d.badge = new QLabel(d.header);
+        d.badge->setObjectName(QStringLiteral("reviewRepliedBadge"));
+        d.badge->setText(QStringLiteral("✓ Replied"));
+        d.badge->setFont(theme.font(TextRole::labelSmall));
+        d.badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 8px; }")
+                                   .arg(kReviewRepliedText.name(), kReviewRepliedBack.name()));
         d.headerLine->addWidget(d.badge, 0, Qt::AlignTop);
     }
     if (d.badge)
