@@ -796,8 +796,9 @@ void ReviewCard::setReview(const ProductReview &review)
     d.stars->setRating(review.rating);
     d.time->setText(reviewTimeAgo(review.createdAt, now));
     if (review.hasReply() && !d.badge) {
-        // Lower than twice its radius, the box keeps square corners: a plain fill, cheap to repeat.
-        d.badge = new QLabel(d.header);
+        // Lower than twice its radius, the box keeps square corners: a plain fill, cheap to repeat;
+        // the style sheet draws it, the label keeps the picture of its text.
+        d.badge = new ReviewTextLabel(d.header);
         d.badge->setObjectName(QStringLiteral("reviewRepliedBadge"));
         d.badge->setText(QStringLiteral("✓ Replied"));
         d.badge->setFont(theme.font(TextRole::labelSmall));
