@@ -2,6 +2,7 @@
 // time as the seller scrolled: laying all 500 out again at a new width, and scrolling through
 // them with every frame painted; each is held to one frame (16 ms).
 #include "core/services/translator.h"
+#include "core/theme/app_theme.h"
 #include "feature/product_review/domain/repositories/product_review_repository.h"
 #include "feature/product_review/presentation/bloc/product_review_cubit.h"
 #include "feature/product_review/presentation/pages/product_reviews_page.h"
@@ -18,11 +19,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kReviewBenchLoaded = 500;
 double g_reviewLayoutMs = 0, g_reviewWorstFrameMs = 0;
+std::vector<double> g_reviewFrames;
 
 zv::ProductReview reviewBenchItem(int n)
 {
@@ -102,11 +105,14 @@ void reviewBenchRun()
     for (int y = 0; y <= bar->maximum(); y += 40) {
         timer.start();
         bar->setValue(y);
+        const qint64 bound = timer.nsecsElapsed();
         scroll->viewport()->repaint();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (ms > 16 && qEnvironmentVariableIsSet("ZV_BENCH_PARTS"))
-            std::printf("frame at %d of %d: %.2f ms\n", y, bar->maximum(), ms);
+            std::printf("frame at %d of %d: %.2f ms (cards placed and bound %.2f ms, painted %.2f ms)\n", y,
+                        bar->maximum(), ms, double(bound) / 1e6, ms - double(bound) / 1e6);
         g_reviewWorstFrameMs = std::max(g_reviewWorstFrameMs, ms);
+        g_reviewFrames.push_back(ms);
     }
 }
 
@@ -124,10 +130,18 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The console's own style, fonts and style sheet: the page is measured as the seller sees it.
+    zv::AppTheme::apply(app, zv::AppTheme::light());
     zv::Translator::instance().load();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::sort(g_reviewFrames.begin(), g_reviewFrames.end());
+    const auto at = [](double share) {
+        return g_reviewFrames.empty() ? 0.0 : g_reviewFrames[size_t(share * double(g_reviewFrames.size() - 1))];
+    };
+    std::printf("scrolling frames: %zu, median %.2f ms, 99th percentile %.2f ms\n", g_reviewFrames.size(), at(0.5),
+                at(0.99));
     const bool ok = g_reviewLayoutMs < 16 && g_reviewWorstFrameMs < 16;
     std::printf("500 reviews in three columns: layout %.2f ms, worst scrolling frame %.2f ms (limit 16): %s\n",
                 g_reviewLayoutMs, g_reviewWorstFrameMs, ok ? "ok" : "OVER");

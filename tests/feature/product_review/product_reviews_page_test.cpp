@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMap>
 #include <QSet>
 #include <QStackedWidget>
@@ -345,6 +347,100 @@ TEST_F(ProductReviewsPageTest, MasonryCardsKeepTheirHeightsAndAreMadeOnlyInView)
     EXPECT_LT(made, 30) << "only the cards in view and around it";
     for (ReviewCard *c : results->cards())
         EXPECT_EQ(c->height(), c->geometry().height());
+}
+
+TEST_F(ProductReviewsPageTest, CardsLeavingTheViewShowTheReviewsComingIntoItWhereverTheSellerScrolls)
+{
+    repo->all.clear();
+    for (int i = 0; i < 60; ++i) {
+        ProductReview review = testing::sampleReview(QStringLiteral("s%1").arg(i), 1 + i % 5);
+        review.comment = QStringLiteral("Review %1:").arg(i) + QString(QStringLiteral(" good")).repeated(1 + (i * 11) % 30);
+        review.user = ReviewUser{QStringLiteral("Customer %1").arg(i), std::nullopt, std::nullopt};
+        if (i % 2 == 0)
+            review.reply = QStringLiteral("Thanks, customer %1").arg(i);
+        if (i % 4 == 1)
+            review.title = QStringLiteral("Title %1").arg(i);
+        if (i % 5 == 0)
+            review.images = {QStringLiteral("http://127.0.0.1:1/p%1.png").arg(i)};
+        if (i % 7 == 3)
+            review.product.reset();
+        repo->all.append(review);
+    }
+    open(true, QSize(1366, 768));
+    while (page->cubit().state().items.size() < 60)
+        testing::await(page->cubit().loadMore());
+    QCoreApplication::processEvents();
+    auto *results = page->findChild<ReviewResultsView *>();
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("reviewsList"));
+    ASSERT_EQ(results->itemRects().size(), 60);
+    const QList<ProductReview> &items = page->cubit().state().items;
+    auto shownLabel = [](ReviewCard *c, const char *name) {
+        auto *label = c->findChild<QLabel *>(QLatin1String(name));
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    qsizetype peak = 0;
+    auto checkCards = [&](int y) {
+        const std::string at = "at " + std::to_string(y);
+        int shown = 0;
+        for (ReviewCard *c : results->findChildren<ReviewCard *>(Qt::FindDirectChildrenOnly))
+            shown += c->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, results->cards().size()) << at << ": no card outside the list of those shown";
+        peak = std::max(peak, results->cards().size());
+        for (int i = 0; i < 60; ++i) {
+            ReviewCard *c = results->cardAt(i);
+            if (!c)
+                continue;
+            const ProductReview &review = items.at(i);
+            const std::string where = at + ", review " + std::to_string(i);
+            ASSERT_EQ(c->review(), review) << where;
+            EXPECT_EQ(c->geometry(), results->itemRects().at(i)) << where;
+            EXPECT_EQ(shownLabel(c, "reviewCardUser"), review.user->displayName()) << where;
+            EXPECT_EQ(shownLabel(c, "reviewCardComment"), review.comment) << where;
+            EXPECT_EQ(shownLabel(c, "reviewCardTitle"), review.title.value_or(QString())) << where;
+            EXPECT_EQ(shownLabel(c, "reviewCardReplyText"), review.reply.value_or(QString())) << where;
+            EXPECT_EQ(shownLabel(c, "reviewProductName").isEmpty(), !review.product.has_value()) << where;
+            int photos = 0;
+            for (QWidget *p : c->findChildren<QWidget *>(QStringLiteral("reviewPhoto")))
+                if (p->isVisible()) {
+                    ++photos;
+                    EXPECT_EQ(p->property("url").toString(), review.images.value(0)) << where;
+                }
+            EXPECT_EQ(photos, review.images.size()) << where;
+            QPushButton *reply = nullptr;
+            for (QPushButton *b : c->findChildren<QPushButton *>(QStringLiteral("reviewCardReplyButton")))
+                if (b->isVisible())
+                    reply = b;
+            EXPECT_EQ(reply != nullptr, !review.hasReply()) << where;
+        }
+    };
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 3 * scroll->viewport()->height()) << "the list is several views long";
+    QList<int> steps;
+    for (int y = 0; y < bar->maximum(); y += 170)
+        steps.append(y);
+    steps.append(bar->maximum());
+    for (qsizetype i = steps.size() - 2; i >= 0; --i)
+        steps.append(steps.at(i));
+    for (int y : steps) {
+        bar->setValue(y);
+        QCoreApplication::processEvents();
+        checkCards(y);
+    }
+    // Made only as many cards as were ever shown at once, and fewer than the reviews.
+    EXPECT_EQ(results->findChildren<ReviewCard *>(Qt::FindDirectChildrenOnly).size(), peak);
+    EXPECT_LT(peak, 60);
+
+    // Back at the top, a card that showed other reviews on the way answers for its own.
+    ReviewCard *unanswered = results->cardAt(1);
+    ASSERT_NE(unanswered, nullptr);
+    for (QPushButton *b : unanswered->findChildren<QPushButton *>(QStringLiteral("reviewCardReplyButton")))
+        if (b->isVisible())
+            b->click();
+    ASSERT_TRUE(testing::waitUntil([this] { return replyDialog() != nullptr; }));
+    replyDialog()->findChild<QPlainTextEdit *>(QStringLiteral("replyText"))->setPlainText(QStringLiteral("Thank you"));
+    replyDialog()->findChild<QPushButton *>(QStringLiteral("replySend"))->click();
+    ASSERT_TRUE(testing::waitUntil([this] { return !repo->replies.isEmpty(); }));
+    EXPECT_EQ(repo->replies.first().first, QStringLiteral("s1"));
 }
 
 TEST_F(ProductReviewsPageTest, FiltersCountAndReloadOnlyWhenChanged)

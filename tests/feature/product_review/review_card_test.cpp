@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -153,6 +154,103 @@ TEST_F(ReviewCardTest, HeightsFollowTheTextsAndTheWidth)
     EXPECT_GT(ReviewCard::heightFor(longOne, 300, true), ReviewCard::heightFor(longOne, 600, true));
     longOne.title = QStringLiteral("Title");
     EXPECT_GT(ReviewCard::heightFor(longOne, 300, true), ReviewCard::heightFor(shortOne, 300, true));
+}
+
+// Every part a card shows, with where it stands and what it says; the pictures' own loading
+// and failure views are left out (they change as the network answers), and so are labels
+// without text, which show nothing wherever they stand.
+QStringList shownParts(QWidget *card)
+{
+    QStringList out;
+    for (QWidget *w : card->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(card))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w); label && label->text().isEmpty() && label->pixmap().isNull())
+            continue;
+        bool insidePicture = false;
+        for (QWidget *up = w->parentWidget(); up && up != card; up = up->parentWidget())
+            insidePicture = insidePicture || up->objectName() == u"appNetworkImage";
+        if (insidePicture)
+            continue;
+        const QRect at(w->mapTo(card, QPoint(0, 0)), w->size());
+        QString part = QStringLiteral("%1#%2 %3,%4 %5x%6")
+                           .arg(QLatin1String(w->metaObject()->className()), w->objectName())
+                           .arg(at.x())
+                           .arg(at.y())
+                           .arg(at.width())
+                           .arg(at.height());
+        if (auto *label = qobject_cast<QLabel *>(w))
+            part += QStringLiteral(" \"%1\"").arg(label->text());
+        for (const char *name : {"url", "filled", "initial", "text"})
+            if (const QVariant value = w->property(name); value.isValid() && !qobject_cast<QLabel *>(w)
+                                                          && !qobject_cast<QAbstractButton *>(w))
+                part += QStringLiteral(" %1=%2").arg(QLatin1String(name), value.toString());
+        out.append(part);
+    }
+    out.sort();
+    return out;
+}
+
+TEST_F(ReviewCardTest, ARecycledCardShowsOnlyTheReviewItIsGiven)
+{
+    ProductReview rich = testing::sampleReview(QStringLiteral("rich"), 5, QStringLiteral("Thanks for the kind words!"));
+    rich.title = QStringLiteral("Best coffee in town");
+    rich.comment = QString(QStringLiteral("Strong and sweet, ឆ្ងាញ់ណាស់. ")).repeated(5);
+    rich.user = ReviewUser{QStringLiteral("Sokha"), QStringLiteral("Chan"), QStringLiteral("http://127.0.0.1:1/face.png")};
+    rich.product = ReviewProduct{QStringLiteral("Iced Coffee"), QStringLiteral("http://127.0.0.1:1/thumb.png")};
+    rich.images = {QStringLiteral("http://127.0.0.1:1/p1.png"), QStringLiteral("http://127.0.0.1:1/p2.png"),
+                   QStringLiteral("http://127.0.0.1:1/p3.png")};
+    rich.likeCount = 2;
+    rich.reportCount = 1;
+    rich.createdAt = kReviewNow.addSecs(-2 * 86400);
+    rich.repliedAt = kReviewNow.addSecs(-3600);
+
+    ProductReview bare = testing::sampleReview(QStringLiteral("bare"), 0);
+    bare.user.reset();
+    bare.product.reset();
+    bare.comment = QStringLiteral("  ");
+
+    ProductReview other = testing::sampleReview(QStringLiteral("other"), 2, QStringLiteral("Sorry, we will do better."));
+    other.user = ReviewUser{QStringLiteral("វិបុល"), std::nullopt, std::nullopt};
+    other.product = ReviewProduct{QStringLiteral("Num Pang"), std::nullopt};
+    other.images = {QStringLiteral("http://127.0.0.1:1/p9.png")};
+    other.createdAt = kReviewNow.addSecs(-90);
+
+    const struct {
+        const ProductReview *first, *then;
+    } cases[] = {{&rich, &bare}, {&bare, &rich}, {&rich, &other}, {&other, &rich}, {&other, &bare}};
+    for (const auto &c : cases) {
+        const std::string at = QString(c.first->id + QStringLiteral(" then ") + c.then->id).toStdString();
+        ReviewCard recycled(*c.first, nullptr, actions());
+        recycled.resize(400, ReviewCard::heightFor(*c.first, 400, false));
+        recycled.show();
+        recycled.setReview(*c.then);
+        recycled.resize(400, ReviewCard::heightFor(*c.then, 400, false));
+        ReviewCard fresh(*c.then, nullptr, actions());
+        fresh.resize(recycled.size());
+        fresh.show();
+        EXPECT_EQ(recycled.review(), *c.then) << at;
+        EXPECT_EQ(recycled.property("reviewId").toString(), c.then->id) << at;
+        EXPECT_EQ(shownParts(&recycled).join(u'\n').toStdString(), shownParts(&fresh).join(u'\n').toStdString()) << at;
+    }
+
+    // What the card does goes to the review it shows now.
+    QStringList calls;
+    ReviewCard card(rich, nullptr, actions(&calls));
+    card.resize(400, ReviewCard::heightFor(rich, 400, false));
+    card.show();
+    card.setReview(other);
+    card.resize(400, ReviewCard::heightFor(other, 400, false));
+    QWidget *photo = nullptr;
+    for (QWidget *p : card.findChildren<QWidget *>(QStringLiteral("reviewPhoto")))
+        if (p->isVisible())
+            photo = p;
+    ASSERT_NE(photo, nullptr);
+    QTest::mouseClick(photo, Qt::LeftButton);
+    for (QAction *action : card.findChild<QMenu *>(QStringLiteral("reviewCardReplyActions"))->actions())
+        if (action->objectName() == u"reviewCardEditReply")
+            action->trigger();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("open http://127.0.0.1:1/p9.png"), QStringLiteral("reply other")}));
 }
 
 TEST(ReviewSummaryTexts, FiguresRoundAsShown)

@@ -8,18 +8,26 @@
 #include "shared/widgets/svg_icon.h"
 
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QMargins>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
+#include <QVarLengthArray>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zv {
 
@@ -151,10 +159,131 @@ ReviewCardGeometry reviewCardGeometry(const ProductReview &review, int width, bo
     return g;
 }
 
-QLabel *reviewCardLabel(const QString &text, const QFont &font, QWidget *parent, const char *objectName,
-                        const QColor &color = QColor(), bool wrap = false)
+// A frame drawn from pieces of one picture of it: the corners as they are, the straight
+// sides and the middle copied as often as the size needs. Filling a large antialiased shape
+// hands its rows to worker threads and waits for them, which costs whole frames on a busy
+// machine while a list scrolls; copying pieces of a picture stays on this thread.
+class ReviewFramePicture {
+public:
+    using Paint = void (*)(QPainter &, const QRect &);
+
+    // `corners`: how far the rounded or shaded parts reach in from each side.
+    ReviewFramePicture(QMargins corners, Paint paint) : m_corners(corners), m_paint(paint) {}
+
+    // `look` stands for the colours `paint` uses, so that another theme draws the picture again.
+    void draw(QPainter &painter, const QRect &target, qreal dpr, size_t look)
+    {
+        const QMargins &c = m_corners;
+        // A fractional ratio would put the pieces' edges between device pixels.
+        if (!qFuzzyCompare(dpr, std::round(dpr)) || target.width() <= c.left() + c.right()
+            || target.height() <= c.top() + c.bottom()) {
+            m_paint(painter, target);
+            return;
+        }
+        const QSize size(c.left() + kStretch + c.right(), c.top() + kStretch + c.bottom());
+        if (m_picture.isNull() || m_look != look || !qFuzzyCompare(m_picture.devicePixelRatio(), dpr)) {
+            m_picture = QImage(size * dpr, QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(dpr);
+            m_picture.fill(Qt::transparent);
+            {
+                QPainter p(&m_picture);
+                m_paint(p, QRect(QPoint(0, 0), size));
+            }
+            m_look = look;
+            // An opaque middle is filled, which is quicker than copying it.
+            const QColor middle = m_picture.pixelColor(QPoint(int((c.left() + kStretch / 2) * dpr),
+                                                              int((c.top() + kStretch / 2) * dpr)));
+            m_middle = middle.alpha() == 255 ? middle : QColor();
+        }
+        struct Piece {
+            int at, from, length;
+        };
+        auto pieces = [](int start, int length, int head, int tail) {
+            QVarLengthArray<Piece, 8> out{{start, 0, head}};
+            for (int at = head; at < length - tail; at += kStretch)
+                out.append({start + at, head, std::min(kStretch, length - tail - at)});
+            out.append({start + length - tail, head + kStretch, tail});
+            return out;
+        };
+        const auto columns = pieces(target.x(), target.width(), c.left(), c.right());
+        const auto rows = pieces(target.y(), target.height(), c.top(), c.bottom());
+        for (const Piece &row : rows)
+            for (const Piece &column : columns)
+                if (!m_middle.isValid() || row.from != c.top() || column.from != c.left())
+                    painter.drawImage(QRectF(column.at, row.at, column.length, row.length), m_picture,
+                                      QRectF(column.from * dpr, row.from * dpr, column.length * dpr, row.length * dpr));
+        if (m_middle.isValid())
+            painter.fillRect(target.marginsRemoved(c), m_middle);
+    }
+
+private:
+    static constexpr int kStretch = 256;
+    QMargins m_corners;
+    Paint m_paint;
+    QImage m_picture;
+    size_t m_look = 0;
+    QColor m_middle;
+};
+
+// Draws `paint` into `picture` unless it already holds the widget at its size, then copies it
+// onto the widget. The list repaints every card on each scroll step; shaping text and filling
+// antialiased shapes again each time costs far more than copying what was drawn. Whoever
+// changes what the widget shows empties the picture.
+template <class Paint> void paintKept(QWidget *widget, QImage &picture, Paint paint)
 {
-    auto *label = new QLabel(text, parent);
+    if (widget->size().isEmpty())
+        return;
+    const qreal dpr = widget->devicePixelRatioF();
+    if (picture.isNull() || picture.deviceIndependentSize() != QSizeF(widget->size())
+        || !qFuzzyCompare(picture.devicePixelRatio(), dpr)) {
+        picture = QImage(widget->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        paint(painter);
+    }
+    QPainter(widget).drawImage(0, 0, picture);
+}
+
+// A plain-text label that keeps the picture of what it drew.
+class ReviewTextLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_text != text() || m_palette != palette().cacheKey() || m_font != font() || m_enabled != isEnabled()) {
+            m_text = text();
+            m_palette = palette().cacheKey();
+            m_font = font();
+            m_enabled = isEnabled();
+            m_picture = QImage();
+        }
+        paintKept(this, m_picture, [this](QPainter &painter) {
+            painter.setFont(font());
+            // As a plain-text label draws itself.
+            const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+            int flags = QStyle::visualAlignment(direction, alignment());
+            flags |= direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft;
+            if (wordWrap())
+                flags |= Qt::TextWordWrap;
+            style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), m_text, foregroundRole());
+        });
+    }
+
+private:
+    QImage m_picture;
+    QString m_text;
+    qint64 m_palette = 0;
+    QFont m_font;
+    bool m_enabled = true;
+};
+
+ReviewTextLabel *reviewCardLabel(const QString &text, const QFont &font, QWidget *parent, const char *objectName,
+                                 const QColor &color = QColor(), bool wrap = false)
+{
+    auto *label = new ReviewTextLabel(text, parent);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
@@ -171,66 +300,123 @@ QLabel *reviewCardLabel(const QString &text, const QFont &font, QWidget *parent,
 // Five stars, the first `rating` filled in amber, the others in the outline-variant colour.
 class ReviewStars final : public QWidget {
 public:
-    ReviewStars(int rating, int size, QWidget *parent) : QWidget(parent), m_rating(std::clamp(rating, 0, 5)), m_size(size)
+    ReviewStars(int size, QWidget *parent) : QWidget(parent), m_size(size)
     {
         setObjectName(QStringLiteral("reviewStars"));
-        setProperty("filled", m_rating);
         setFixedSize(5 * size + 4 * 2, size);
+        setRating(0);
+    }
+    void setRating(int rating)
+    {
+        m_rating = std::clamp(rating, 0, 5);
+        setProperty("filled", m_rating);
+        m_picture = QImage();
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
-        const QColor empty = AppTheme::current().scheme().outlineVariant;
-        for (int i = 0; i < 5; ++i) {
-            const QPixmap star = SvgIcon::pixmap(QStringLiteral("star"), i < m_rating ? kReviewStarAmber : empty, m_size,
-                                                 devicePixelRatioF());
-            painter.drawPixmap(i * (m_size + 2), 0, star);
-        }
+        paintKept(this, m_picture, [this](QPainter &painter) {
+            const QColor empty = AppTheme::current().scheme().outlineVariant;
+            for (int i = 0; i < 5; ++i) {
+                const QPixmap star = SvgIcon::pixmap(QStringLiteral("star"), i < m_rating ? kReviewStarAmber : empty,
+                                                     m_size, devicePixelRatioF());
+                painter.drawPixmap(i * (m_size + 2), 0, star);
+            }
+        });
     }
 
 private:
-    int m_rating;
+    int m_rating = 0;
     int m_size;
+    QImage m_picture;
 };
 
 // A round picture, or the first letter of the name on a tinted disc.
 class ReviewAvatar final : public QWidget {
 public:
-    ReviewAvatar(const QString &initial, const std::optional<QString> &url, int radius, QWidget *parent)
-        : QWidget(parent), m_initial(initial)
+    ReviewAvatar(int radius, QWidget *parent) : QWidget(parent), m_radius(radius)
     {
         setObjectName(QStringLiteral("reviewAvatar"));
-        setProperty("initial", initial);
         setFixedSize(2 * radius, 2 * radius);
-        if (url && !url->trimmed().isEmpty()) {
-            auto *image = new AppNetworkImage(url->trimmed(), 2.0 * radius, 2.0 * radius, ImageFit::cover, nullptr,
-                                              nullptr, this);
-            image->setObjectName(QStringLiteral("reviewAvatarImage"));
-            image->setGeometry(rect());
-            image->setMask(QRegion(rect(), QRegion::Ellipse));
+    }
+    void setPerson(const QString &initial, const std::optional<QString> &url)
+    {
+        m_initial = initial;
+        setProperty("initial", initial);
+        m_picture = QImage();
+        const QString address = url.value_or(QString()).trimmed();
+        // The same picture stays as it is; another one is asked of the shared cache first.
+        if (address != m_url) {
+            delete m_image;
+            m_image = nullptr;
+            m_url = address;
+            if (!address.isEmpty()) {
+                m_image = new AppNetworkImage(address, 2.0 * m_radius, 2.0 * m_radius, ImageFit::cover, nullptr, nullptr,
+                                              this);
+                m_image->setObjectName(QStringLiteral("reviewAvatarImage"));
+                m_image->setProperty("url", address);
+                m_image->setGeometry(rect());
+                m_image->setMask(QRegion(rect(), QRegion::Ellipse));
+                m_image->show();
+            }
         }
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ColorScheme &scheme = AppTheme::current().scheme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(scheme.primaryContainer);
-        painter.drawEllipse(rect());
-        QFont font = AppTheme::current().font(TextRole::titleSmall);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(scheme.onPrimaryContainer);
-        painter.drawText(rect(), Qt::AlignCenter, m_initial);
+        paintKept(this, m_picture, [this](QPainter &painter) {
+            const ColorScheme &scheme = AppTheme::current().scheme();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(scheme.primaryContainer);
+            painter.drawEllipse(rect());
+            QFont font = AppTheme::current().font(TextRole::titleSmall);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.setPen(scheme.onPrimaryContainer);
+            painter.drawText(rect(), Qt::AlignCenter, m_initial);
+        });
     }
 
 private:
+    int m_radius;
     QString m_initial;
+    QString m_url;
+    AppNetworkImage *m_image = nullptr;
+    QImage m_picture;
+};
+
+// The parcel on a tinted rounded box, for a product without a thumbnail.
+class ReviewProductPlaceholder final : public QWidget {
+public:
+    explicit ReviewProductPlaceholder(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("reviewProductPlaceholder"));
+        setFixedSize(kReviewProductRow, kReviewProductRow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        paintKept(this, m_picture, [this](QPainter &painter) {
+            const QColor primary = AppTheme::current().scheme().primary;
+            QColor tint = primary;
+            tint.setAlphaF(0.1);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(tint);
+            painter.drawRoundedRect(QRectF(rect()), 8, 8);
+            const QPixmap parcel = SvgIcon::pixmap(QStringLiteral("review_parcel"), primary, 20, devicePixelRatioF());
+            painter.drawPixmap((width() - 20) / 2, (height() - 20) / 2, parcel);
+        });
+    }
+
+private:
+    QImage m_picture;
 };
 
 // A rounded thumbnail that opens its photo on a click.
@@ -251,6 +437,7 @@ public:
         rounded.addRoundedRect(QRectF(rect()), 10, 10);
         image->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
     }
+    const QString &url() const { return m_url; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -267,16 +454,24 @@ private:
 // A small tinted chip: icon and text in one colour.
 class ReviewChip final : public QWidget {
 public:
-    ReviewChip(const ReviewChipSpec &spec, QWidget *parent) : QWidget(parent), m_spec(spec)
+    explicit ReviewChip(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("reviewMetricChip")); }
+    void setSpec(const ReviewChipSpec &spec)
     {
-        setObjectName(QStringLiteral("reviewMetricChip"));
+        m_spec = spec;
+        m_picture = QImage();
         setProperty("text", spec.text);
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
+        paintKept(this, m_picture, [this](QPainter &painter) { paintChip(painter); });
+    }
+
+private:
+    void paintChip(QPainter &painter)
+    {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         QColor back = m_spec.color;
@@ -289,8 +484,8 @@ protected:
         painter.drawText(QRect(8 + 14 + 4, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, m_spec.text);
     }
 
-private:
     ReviewChipSpec m_spec;
+    QImage m_picture;
 };
 
 // The store's reply: a tinted box with the primary colour's bar at its left.
@@ -301,58 +496,21 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ColorScheme &scheme = AppTheme::current().scheme();
+        static ReviewFramePicture picture(QMargins(9, 9, 9, 9), [](QPainter &painter, const QRect &box) {
+            const ColorScheme &scheme = AppTheme::current().scheme();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            QColor tint = scheme.primary;
+            tint.setAlphaF(0.06);
+            painter.setBrush(tint);
+            painter.drawRoundedRect(QRectF(box), 8, 8);
+            painter.setBrush(scheme.primary);
+            painter.drawRect(QRect(box.x(), box.y(), 3, box.height()));
+        });
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        QColor tint = scheme.primary;
-        tint.setAlphaF(0.06);
-        painter.setBrush(tint);
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        painter.setBrush(scheme.primary);
-        painter.drawRect(QRect(0, 0, 3, height()));
+        picture.draw(painter, rect(), devicePixelRatioF(), AppTheme::current().scheme().primary.rgba());
     }
 };
-
-QWidget *reviewProductRow(const ReviewProduct &product, QWidget *parent)
-{
-    const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("reviewProductRow"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    const QString thumb = product.thumbnailUrl.value_or(QString()).trimmed();
-    if (!thumb.isEmpty()) {
-        auto *image = new AppNetworkImage(thumb, kReviewProductRow, kReviewProductRow, ImageFit::cover, nullptr, nullptr, row);
-        image->setObjectName(QStringLiteral("reviewProductThumb"));
-        image->setFixedSize(kReviewProductRow, kReviewProductRow);
-        line->addWidget(image);
-    } else {
-        auto *box = new QLabel(row);
-        box->setObjectName(QStringLiteral("reviewProductPlaceholder"));
-        box->setFixedSize(kReviewProductRow, kReviewProductRow);
-        box->setAlignment(Qt::AlignCenter);
-        box->setPixmap(SvgIcon::pixmap(QStringLiteral("review_parcel"), scheme.primary, 20));
-        QColor tint = scheme.primary;
-        tint.setAlphaF(0.1);
-        box->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 8px;")
-                               .arg(tint.red())
-                               .arg(tint.green())
-                               .arg(tint.blue())
-                               .arg(tint.alphaF()));
-        line->addWidget(box);
-    }
-    const QString name = product.name.isEmpty() ? QStringLiteral("Product") : product.name;
-    auto *label = reviewCardLabel(name, AppTheme::current().font(TextRole::labelLarge), row, "reviewProductName");
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setProperty("fullText", name);
-    line->addWidget(label, 1);
-    auto *chevron = new QLabel(row);
-    chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 18));
-    line->addWidget(chevron);
-    return row;
-}
 
 } // namespace
 
@@ -387,145 +545,327 @@ int ReviewCard::heightFor(const ProductReview &review, int width, bool canManage
     return reviewCardGeometry(review, width, canManage).height;
 }
 
-ReviewCard::ReviewCard(const ProductReview &review, PermissionCubit *permissions, Actions actions, QWidget *parent)
-    : QFrame(parent), m_review(review), m_canManage(canManage(permissions))
+// What a card has made so far; a part the shown review lacks stays hidden until one needs it.
+struct ReviewCard::Parts {
+    QPointer<PermissionCubit> permissions;
+    ReviewCard::Actions actions;
+
+    QWidget *product = nullptr;
+    QHBoxLayout *productLine = nullptr;
+    AppNetworkImage *productThumb = nullptr;
+    QString productThumbUrl;
+    ReviewProductPlaceholder *productPlaceholder = nullptr;
+    QLabel *productName = nullptr;
+
+    QWidget *header = nullptr;
+    QHBoxLayout *headerLine = nullptr;
+    ReviewAvatar *avatar = nullptr;
+    QLabel *user = nullptr;
+    ReviewStars *stars = nullptr;
+    QLabel *time = nullptr;
+    QLabel *badge = nullptr;
+
+    QLabel *title = nullptr;
+    QLabel *comment = nullptr;
+
+    QScrollArea *images = nullptr;
+    QWidget *photos = nullptr;
+    QHBoxLayout *photoLine = nullptr;
+    QList<ReviewPhoto *> photoList;
+
+    QWidget *metrics = nullptr;
+    QList<ReviewChip *> chips;
+
+    ReviewReplyBubble *bubble = nullptr;
+    QLabel *replyHead = nullptr;
+    PermissionGuard *menuGuard = nullptr;
+    QLabel *replyText = nullptr;
+
+    PermissionGuard *replyButton = nullptr;
+
+    void makeHeader(ReviewCard *card);
+    void showProduct(ReviewCard *card, const ReviewProduct &product);
+    void showPhotos(ReviewCard *card, const QStringList &urls);
+    void makeBubble(ReviewCard *card);
+    void makeReplyButton(ReviewCard *card);
+};
+
+// Reviewer: avatar, name, stars and age; "Replied" at the right once answered.
+void ReviewCard::Parts::makeHeader(ReviewCard *card)
 {
-    setObjectName(QStringLiteral("reviewCard"));
-    setProperty("reviewId", review.id);
     const AppTheme &theme = AppTheme::current();
-    const ColorScheme &scheme = theme.scheme();
-    const QDateTime now = actions.now ? actions.now() : QDateTime::currentDateTime();
-    const auto reply = actions.reply;
-    const auto editReply = actions.editReply ? actions.editReply : actions.reply;
-    const auto deleteReply = actions.deleteReply;
-
-    if (review.product)
-        m_product = reviewProductRow(*review.product, this);
-
-    // Reviewer: avatar, name, stars and age; "Replied" at the right once answered.
-    m_header = new QWidget(this);
-    m_header->setObjectName(QStringLiteral("reviewerHeader"));
-    auto *headerLine = new QHBoxLayout(m_header);
+    header = new QWidget(card);
+    header->setObjectName(QStringLiteral("reviewerHeader"));
+    headerLine = new QHBoxLayout(header);
     headerLine->setContentsMargins(0, 0, 0, 0);
     headerLine->setSpacing(10);
-    const QString shownName = review.user ? review.user->displayName() : QStringLiteral("Anonymous");
-    const std::optional<QString> avatar = review.user ? review.user->avatar : std::nullopt;
-    headerLine->addWidget(new ReviewAvatar(shownName.left(1).toUpper(), avatar, 16, m_header));
+    avatar = new ReviewAvatar(16, header);
+    headerLine->addWidget(avatar);
     auto *names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(2);
-    names->addWidget(reviewCardLabel(shownName, theme.font(TextRole::titleSmall), m_header, "reviewCardUser"));
+    user = reviewCardLabel(QString(), theme.font(TextRole::titleSmall), header, "reviewCardUser");
+    names->addWidget(user);
     auto *starsLine = new QHBoxLayout;
     starsLine->setSpacing(6);
-    starsLine->addWidget(new ReviewStars(review.rating, 13, m_header));
-    starsLine->addWidget(reviewCardLabel(reviewTimeAgo(review.createdAt, now), theme.font(TextRole::bodySmall), m_header,
-                                         "reviewCardTime", scheme.onSurfaceVariant));
+    stars = new ReviewStars(13, header);
+    starsLine->addWidget(stars);
+    time = reviewCardLabel(QString(), theme.font(TextRole::bodySmall), header, "reviewCardTime",
+                           theme.scheme().onSurfaceVariant);
+    starsLine->addWidget(time);
     starsLine->addStretch(1);
     names->addLayout(starsLine);
     headerLine->addLayout(names, 1);
-    if (review.hasReply()) {
-        auto *badge = new QLabel(m_header);
-        badge->setObjectName(QStringLiteral("reviewRepliedBadge"));
-        badge->setText(QStringLiteral("✓ Replied"));
-        badge->setFont(theme.font(TextRole::labelSmall));
-        badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 8px; }")
-                                 .arg(kReviewRepliedText.name(), kReviewRepliedBack.name()));
-        headerLine->addWidget(badge, 0, Qt::AlignTop);
+}
+
+void ReviewCard::Parts::showProduct(ReviewCard *card, const ReviewProduct &shown)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    if (!product) {
+        product = new QWidget(card);
+        product->setObjectName(QStringLiteral("reviewProductRow"));
+        productLine = new QHBoxLayout(product);
+        productLine->setContentsMargins(0, 0, 0, 0);
+        productLine->setSpacing(10);
+        productName = reviewCardLabel(QString(), AppTheme::current().font(TextRole::labelLarge), product,
+                                      "reviewProductName");
+        productName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        productLine->addWidget(productName, 1);
+        auto *chevron = new QLabel(product);
+        chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 18));
+        productLine->addWidget(chevron);
     }
+    const QString thumb = shown.thumbnailUrl.value_or(QString()).trimmed();
+    if (thumb != productThumbUrl || (thumb.isEmpty() && !productPlaceholder)) {
+        delete productThumb;
+        productThumb = nullptr;
+        productThumbUrl = thumb;
+        if (!thumb.isEmpty()) {
+            productThumb =
+                new AppNetworkImage(thumb, kReviewProductRow, kReviewProductRow, ImageFit::cover, nullptr, nullptr, product);
+            productThumb->setObjectName(QStringLiteral("reviewProductThumb"));
+            productThumb->setProperty("url", thumb);
+            productThumb->setFixedSize(kReviewProductRow, kReviewProductRow);
+            productLine->insertWidget(0, productThumb);
+            productThumb->show();
+        } else if (!productPlaceholder) {
+            productPlaceholder = new ReviewProductPlaceholder(product);
+            productLine->insertWidget(0, productPlaceholder);
+        }
+    }
+    if (productPlaceholder)
+        productPlaceholder->setVisible(thumb.isEmpty());
+    const QString name = shown.name.isEmpty() ? QStringLiteral("Product") : shown.name;
+    productName->setProperty("fullText", name);
+    productName->setText(name);
+    product->show();
+}
 
-    const QString title = review.title.value_or(QString()).trimmed();
-    if (!title.isEmpty())
-        m_title = reviewCardLabel(title, reviewCardTitleFont(), this, "reviewCardTitle", QColor(), true);
-    const QString comment = review.comment.value_or(QString()).trimmed();
-    if (!comment.isEmpty())
-        m_comment = reviewCardLabel(comment, reviewCardBodyFont(), this, "reviewCardComment", QColor(), true);
-
-    if (!review.images.isEmpty()) {
-        auto *strip = new QScrollArea(this);
-        strip->setObjectName(QStringLiteral("reviewPhotoStrip"));
-        strip->setFrameShape(QFrame::NoFrame);
-        strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        strip->setWidgetResizable(false);
-        strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        strip->viewport()->setAutoFillBackground(false);
-        auto *photos = new QWidget;
+// The photos of the shown review, left to right from the first; a photo already in its place
+// stays, a new one is asked of the shared cache before the network.
+void ReviewCard::Parts::showPhotos(ReviewCard *card, const QStringList &urls)
+{
+    if (!images) {
+        images = new QScrollArea(card);
+        images->setObjectName(QStringLiteral("reviewPhotoStrip"));
+        images->setFrameShape(QFrame::NoFrame);
+        images->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        images->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        images->setWidgetResizable(false);
+        images->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        images->viewport()->setAutoFillBackground(false);
+        photos = new QWidget;
         photos->setAutoFillBackground(false);
-        auto *photoLine = new QHBoxLayout(photos);
+        photoLine = new QHBoxLayout(photos);
         photoLine->setContentsMargins(0, 0, 0, 0);
         photoLine->setSpacing(8);
-        for (const QString &url : review.images)
-            photoLine->addWidget(new ReviewPhoto(url, actions.openImage, photos));
-        photos->adjustSize();
-        strip->setWidget(photos);
-        m_images = strip;
+        images->setWidget(photos);
     }
+    bool changed = photoList.size() != urls.size();
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        if (i < photoList.size() && photoList.at(i)->url() == urls.at(i))
+            continue;
+        changed = true;
+        auto *photo = new ReviewPhoto(urls.at(i), actions.openImage, photos);
+        photo->show();
+        if (i < photoList.size()) {
+            delete photoLine->replaceWidget(photoList.at(i), photo);
+            delete photoList.at(i);
+            photoList[i] = photo;
+        } else {
+            photoLine->addWidget(photo);
+            photoList.append(photo);
+        }
+    }
+    while (photoList.size() > urls.size())
+        delete photoList.takeLast();
+    if (changed)
+        photos->adjustSize();
+    images->horizontalScrollBar()->setValue(0);
+    images->show();
+}
+
+void ReviewCard::Parts::makeBubble(ReviewCard *card)
+{
+    const AppTheme &theme = AppTheme::current();
+    const ColorScheme &scheme = theme.scheme();
+    bubble = new ReviewReplyBubble(card);
+    auto *shop = new QLabel(bubble);
+    shop->setObjectName(QStringLiteral("reviewReplyShopIcon"));
+    shop->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), scheme.primary, 16));
+    shop->setGeometry(kReviewBubbleLeft, 8 + 4, 16, 16);
+    replyHead = reviewCardLabel(QString(), theme.font(TextRole::labelLarge), bubble, "reviewReplyHead");
+    replyHead->setProperty("left", kReviewBubbleLeft + 22);
+    auto *menuButton = new QToolButton(bubble);
+    menuButton->setObjectName(QStringLiteral("reviewCardReplyMenu"));
+    menuButton->setIcon(SvgIcon::icon(QStringLiteral("more_vert"), scheme.onSurfaceVariant, 18));
+    menuButton->setToolTip(QStringLiteral("Reply actions"));
+    menuButton->setAutoRaise(true);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    menuButton->setFixedSize(kReviewBubbleHeadRow, kReviewBubbleHeadRow);
+    auto *menu = new QMenu(menuButton);
+    menu->setObjectName(QStringLiteral("reviewCardReplyActions"));
+    QAction *edit = menu->addAction(SvgIcon::icon(QStringLiteral("edit"), scheme.onSurface, 18), QStringLiteral("Edit reply"));
+    edit->setObjectName(QStringLiteral("reviewCardEditReply"));
+    edit->setData(QStringLiteral("edit"));
+    QAction *remove = menu->addAction(SvgIcon::icon(QStringLiteral("delete"), scheme.error, 18), QStringLiteral("Delete reply"));
+    remove->setObjectName(QStringLiteral("reviewCardDeleteReply"));
+    remove->setData(QStringLiteral("delete"));
+    // The review is read when chosen: a card may show another one by then.
+    QObject::connect(edit, &QAction::triggered, card, [this, card] {
+        const auto &editReply = actions.editReply ? actions.editReply : actions.reply;
+        if (editReply)
+            editReply(card->review());
+    });
+    QObject::connect(remove, &QAction::triggered, card, [this, card] {
+        if (actions.deleteReply)
+            actions.deleteReply(card->review());
+    });
+    menuButton->setMenu(menu);
+    menuGuard = new PermissionGuard(menuButton, PermissionGuardMode::hide, QStringLiteral("review"),
+                                    QStringLiteral("manage"), permissions, bubble);
+    menuGuard->setObjectName(QStringLiteral("reviewCardReplyMenuGuard"));
+    replyText = reviewCardLabel(QString(), reviewCardBodyFont(), bubble, "reviewCardReplyText", QColor(), true);
+}
+
+void ReviewCard::Parts::makeReplyButton(ReviewCard *card)
+{
+    auto *button = new QPushButton(SvgIcon::icon(QStringLiteral("review_reply"), AppTheme::current().scheme().primary, 18),
+                                   QStringLiteral("Reply to customer"));
+    button->setObjectName(QStringLiteral("reviewCardReplyButton"));
+    QObject::connect(button, &QPushButton::clicked, card, [this, card] {
+        if (actions.reply)
+            actions.reply(card->review());
+    });
+    replyButton = new PermissionGuard(button, PermissionGuardMode::hide, QStringLiteral("review"), QStringLiteral("manage"),
+                                      permissions, card);
+    replyButton->setObjectName(QStringLiteral("reviewCardReplyButtonGuard"));
+}
+
+ReviewCard::ReviewCard(const ProductReview &review, PermissionCubit *permissions, Actions actions, QWidget *parent)
+    : QFrame(parent), m_d(std::make_unique<Parts>())
+{
+    setObjectName(QStringLiteral("reviewCard"));
+    m_d->permissions = permissions;
+    m_d->actions = std::move(actions);
+    m_d->makeHeader(this);
+    setMinimumWidth(200);
+    setReview(review);
+}
+
+ReviewCard::~ReviewCard() = default;
+
+void ReviewCard::setReview(const ProductReview &review)
+{
+    const AppTheme &theme = AppTheme::current();
+    m_review = review;
+    m_canManage = canManage(m_d->permissions);
+    setProperty("reviewId", review.id);
+    const QDateTime now = m_d->actions.now ? m_d->actions.now() : QDateTime::currentDateTime();
+    Parts &d = *m_d;
+
+    if (review.product)
+        d.showProduct(this, *review.product);
+    else if (d.product)
+        d.product->hide();
+
+    const QString shownName = review.user ? review.user->displayName() : QStringLiteral("Anonymous");
+    d.avatar->setPerson(shownName.left(1).toUpper(), review.user ? review.user->avatar : std::nullopt);
+    d.user->setText(shownName);
+    d.stars->setRating(review.rating);
+    d.time->setText(reviewTimeAgo(review.createdAt, now));
+    if (review.hasReply() && !d.badge) {
+        // Lower than twice its radius, the box keeps square corners: a plain fill, cheap to repeat;
+        // the style sheet draws it, the label keeps the picture of its text.
+        d.badge = new ReviewTextLabel(d.header);
+        d.badge->setObjectName(QStringLiteral("reviewRepliedBadge"));
+        d.badge->setText(QStringLiteral("✓ Replied"));
+        d.badge->setFont(theme.font(TextRole::labelSmall));
+        d.badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 8px; }")
+                                   .arg(kReviewRepliedText.name(), kReviewRepliedBack.name()));
+        d.headerLine->addWidget(d.badge, 0, Qt::AlignTop);
+    }
+    if (d.badge)
+        d.badge->setVisible(review.hasReply());
+
+    auto showText = [this](QLabel *&label, const QString &text, const QFont &font, const char *name) {
+        if (!text.isEmpty() && !label)
+            label = reviewCardLabel(QString(), font, this, name, QColor(), true);
+        if (label) {
+            label->setText(text);
+            label->setVisible(!text.isEmpty());
+        }
+    };
+    showText(d.title, review.title.value_or(QString()).trimmed(), reviewCardTitleFont(), "reviewCardTitle");
+    showText(d.comment, review.comment.value_or(QString()).trimmed(), reviewCardBodyFont(), "reviewCardComment");
+
+    if (!review.images.isEmpty())
+        d.showPhotos(this, review.images);
+    else if (d.images)
+        d.images->hide();
 
     const QList<ReviewChipSpec> chips = reviewCardChips(review);
-    if (!chips.isEmpty()) {
-        m_metrics = new QWidget(this);
-        m_metrics->setObjectName(QStringLiteral("reviewMetricsRow"));
-        for (const ReviewChipSpec &chip : chips)
-            m_chips.append(new ReviewChip(chip, m_metrics));
+    if (!chips.isEmpty() && !d.metrics) {
+        d.metrics = new QWidget(this);
+        d.metrics->setObjectName(QStringLiteral("reviewMetricsRow"));
     }
+    while (d.chips.size() < chips.size())
+        d.chips.append(new ReviewChip(d.metrics));
+    for (qsizetype i = 0; i < d.chips.size(); ++i) {
+        if (i < chips.size())
+            d.chips[i]->setSpec(chips.at(i));
+        d.chips[i]->setVisible(i < chips.size());
+    }
+    if (d.metrics)
+        d.metrics->setVisible(!chips.isEmpty());
 
     if (review.hasReply()) {
-        m_bubble = new ReviewReplyBubble(this);
-        auto *shop = new QLabel(m_bubble);
-        shop->setObjectName(QStringLiteral("reviewReplyShopIcon"));
-        shop->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), scheme.primary, 16));
-        shop->setGeometry(kReviewBubbleLeft, 8 + 4, 16, 16);
+        if (!d.bubble)
+            d.makeBubble(this);
         QString head = QStringLiteral("Your reply");
         const QString age = reviewTimeAgo(review.repliedAt, now);
         if (!age.isEmpty())
             head += QStringLiteral(" · ") + age;
-        auto *headLabel = reviewCardLabel(head, theme.font(TextRole::labelLarge), m_bubble, "reviewReplyHead");
-        headLabel->setProperty("left", kReviewBubbleLeft + 22);
-        auto *menuButton = new QToolButton(m_bubble);
-        menuButton->setObjectName(QStringLiteral("reviewCardReplyMenu"));
-        menuButton->setIcon(SvgIcon::icon(QStringLiteral("more_vert"), scheme.onSurfaceVariant, 18));
-        menuButton->setToolTip(QStringLiteral("Reply actions"));
-        menuButton->setAutoRaise(true);
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-        menuButton->setFixedSize(kReviewBubbleHeadRow, kReviewBubbleHeadRow);
-        auto *menu = new QMenu(menuButton);
-        menu->setObjectName(QStringLiteral("reviewCardReplyActions"));
-        QAction *edit = menu->addAction(SvgIcon::icon(QStringLiteral("edit"), scheme.onSurface, 18), QStringLiteral("Edit reply"));
-        edit->setObjectName(QStringLiteral("reviewCardEditReply"));
-        edit->setData(QStringLiteral("edit"));
-        QAction *remove =
-            menu->addAction(SvgIcon::icon(QStringLiteral("delete"), scheme.error, 18), QStringLiteral("Delete reply"));
-        remove->setObjectName(QStringLiteral("reviewCardDeleteReply"));
-        remove->setData(QStringLiteral("delete"));
-        connect(edit, &QAction::triggered, this, [this, editReply] {
-            if (editReply)
-                editReply(m_review);
-        });
-        connect(remove, &QAction::triggered, this, [this, deleteReply] {
-            if (deleteReply)
-                deleteReply(m_review);
-        });
-        menuButton->setMenu(menu);
-        auto *guard = new PermissionGuard(menuButton, PermissionGuardMode::hide, QStringLiteral("review"),
-                                          QStringLiteral("manage"), permissions, m_bubble);
-        guard->setObjectName(QStringLiteral("reviewCardReplyMenuGuard"));
-        reviewCardLabel(review.reply.value_or(QString()), reviewCardBodyFont(), m_bubble, "reviewCardReplyText", QColor(),
-                        true);
-    } else {
-        auto *button = new QPushButton(SvgIcon::icon(QStringLiteral("review_reply"), scheme.primary, 18),
-                                       QStringLiteral("Reply to customer"));
-        button->setObjectName(QStringLiteral("reviewCardReplyButton"));
-        connect(button, &QPushButton::clicked, this, [this, reply] {
-            if (reply)
-                reply(m_review);
-        });
-        auto *guard = new PermissionGuard(button, PermissionGuardMode::hide, QStringLiteral("review"),
-                                          QStringLiteral("manage"), permissions, this);
-        guard->setObjectName(QStringLiteral("reviewCardReplyButtonGuard"));
-        m_replyButton = guard;
+        d.replyHead->setText(head);
+        d.replyText->setText(review.reply.value_or(QString()));
+        d.bubble->show();
+    } else if (d.bubble) {
+        d.bubble->hide();
     }
-    setMinimumWidth(200);
+    if (!review.hasReply() && !d.replyButton)
+        d.makeReplyButton(this);
+    // The guard keeps itself hidden without the permission.
+    if (d.replyButton)
+        d.replyButton->setVisible(!review.hasReply());
+    place();
+    // Rows whose parts came or went are laid out now, not at the next turn of the event loop,
+    // so the frame that shows the new review already has them in place.
+    for (QLayout *line : {static_cast<QLayout *>(d.headerLine), static_cast<QLayout *>(d.productLine),
+                          static_cast<QLayout *>(d.photoLine)})
+        if (line)
+            line->activate();
+    update();
 }
 
 void ReviewCard::resizeEvent(QResizeEvent *event)
@@ -537,59 +877,63 @@ void ReviewCard::resizeEvent(QResizeEvent *event)
 void ReviewCard::place()
 {
     const ReviewCardGeometry g = reviewCardGeometry(m_review, width(), m_canManage);
+    const Parts &d = *m_d;
     auto put = [](QWidget *w, const QRect &r) {
-        if (w)
+        if (w && !r.isNull())
             w->setGeometry(r);
     };
-    put(m_product, g.product);
-    if (m_product) {
-        auto *name = m_product->findChild<QLabel *>(QStringLiteral("reviewProductName"));
+    put(d.product, g.product);
+    if (d.product && m_review.product) {
         const int room = g.product.width() - kReviewProductRow - 18 - 20;
-        name->setText(name->fontMetrics().elidedText(name->property("fullText").toString(), Qt::ElideRight, room));
+        d.productName->setText(
+            d.productName->fontMetrics().elidedText(d.productName->property("fullText").toString(), Qt::ElideRight, room));
     }
-    put(m_header, g.header);
-    put(m_title, g.title);
-    put(m_comment, g.comment);
-    put(m_images, g.images);
-    put(m_metrics, g.metrics);
-    for (int i = 0; i < m_chips.size() && i < g.chips.size(); ++i)
-        m_chips[i]->setGeometry(g.chips[i]);
-    if (m_bubble) {
-        m_bubble->setGeometry(g.bubble);
+    put(d.header, g.header);
+    put(d.title, g.title);
+    put(d.comment, g.comment);
+    put(d.images, g.images);
+    put(d.metrics, g.metrics);
+    for (qsizetype i = 0; i < d.chips.size() && i < g.chips.size(); ++i)
+        d.chips[i]->setGeometry(g.chips[i]);
+    if (d.bubble && m_review.hasReply()) {
+        d.bubble->setGeometry(g.bubble);
         const int w = g.bubble.width();
-        if (auto *head = m_bubble->findChild<QLabel *>(QStringLiteral("reviewReplyHead")))
-            head->setGeometry(kReviewBubbleLeft + 22, 8, w - kReviewBubbleLeft - 22 - kReviewBubbleHeadRow - kReviewBubbleRight,
-                              kReviewBubbleHeadRow);
-        if (auto *guard = m_bubble->findChild<PermissionGuard *>())
-            guard->setGeometry(w - kReviewBubbleRight - kReviewBubbleHeadRow + 4, 8, kReviewBubbleHeadRow,
-                               kReviewBubbleHeadRow);
-        if (auto *text = m_bubble->findChild<QLabel *>(QStringLiteral("reviewCardReplyText")))
-            text->setGeometry(g.replyText);
+        d.replyHead->setGeometry(kReviewBubbleLeft + 22, 8,
+                                 w - kReviewBubbleLeft - 22 - kReviewBubbleHeadRow - kReviewBubbleRight, kReviewBubbleHeadRow);
+        d.menuGuard->setGeometry(w - kReviewBubbleRight - kReviewBubbleHeadRow + 4, 8, kReviewBubbleHeadRow,
+                                 kReviewBubbleHeadRow);
+        d.replyText->setGeometry(g.replyText);
     }
-    if (m_replyButton && !g.replyButton.isEmpty()) {
-        const int w = std::min(g.replyButton.width(), m_replyButton->sizeHint().width() + 8);
-        m_replyButton->setGeometry(g.replyButton.right() - w + 1, g.replyButton.top(), w, g.replyButton.height());
+    if (d.replyButton && !g.replyButton.isEmpty()) {
+        const int w = std::min(g.replyButton.width(), d.replyButton->sizeHint().width() + 8);
+        d.replyButton->setGeometry(g.replyButton.right() - w + 1, g.replyButton.top(), w, g.replyButton.height());
     }
 }
 
+
 void ReviewCard::paintEvent(QPaintEvent *)
 {
+    static ReviewFramePicture picture(QMargins(16, verticalMargin + 16, 16, verticalMargin + 18),
+                                      [](QPainter &painter, const QRect &box) {
+                                          const ColorScheme &scheme = AppTheme::current().scheme();
+                                          painter.setRenderHint(QPainter::Antialiasing);
+                                          const QRectF card = QRectF(box).adjusted(0.5, verticalMargin + 0.5, -0.5,
+                                                                                   -verticalMargin - 0.5);
+                                          // A light shadow: two soft steps under the card.
+                                          painter.setPen(Qt::NoPen);
+                                          for (int step = 2; step >= 1; --step) {
+                                              painter.setBrush(QColor(0, 0, 0, 10 * (3 - step)));
+                                              painter.drawRoundedRect(card.translated(0, step), 14, 14);
+                                          }
+                                          painter.setBrush(scheme.surface);
+                                          QColor border = scheme.outlineVariant;
+                                          border.setAlphaF(0.6);
+                                          painter.setPen(QPen(border, 1));
+                                          painter.drawRoundedRect(card, 14, 14);
+                                      });
     const ColorScheme &scheme = AppTheme::current().scheme();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, verticalMargin + 0.5, -0.5, -verticalMargin - 0.5);
-    // A light shadow: two soft steps under the card.
-    painter.setPen(Qt::NoPen);
-    for (int step = 2; step >= 1; --step) {
-        QColor shadow(0, 0, 0, 10 * (3 - step));
-        painter.setBrush(shadow);
-        painter.drawRoundedRect(card.translated(0, step), 14, 14);
-    }
-    painter.setBrush(scheme.surface);
-    QColor border = scheme.outlineVariant;
-    border.setAlphaF(0.6);
-    painter.setPen(QPen(border, 1));
-    painter.drawRoundedRect(card, 14, 14);
+    picture.draw(painter, rect(), devicePixelRatioF(), qHashMulti(0, scheme.surface.rgba(), scheme.outlineVariant.rgba()));
 }
 
 } // namespace zv

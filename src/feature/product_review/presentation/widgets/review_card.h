@@ -6,6 +6,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
@@ -20,6 +21,8 @@ QString reviewTimeAgo(const std::optional<QDateTime> &time, const QDateTime &now
 // reports, and the store's reply or the button to give one. The reply button and the reply
 // menu are only for holders of ("review", "manage"). The card's height follows from the
 // review's texts and its width alone (heightFor), so a list can place cards it has not made.
+// A list can show another review in a card it already has (setReview): each part is made the
+// first time a review needs it and hidden while the review shown has none.
 class ReviewCard final : public QFrame {
     Q_OBJECT
 public:
@@ -35,8 +38,10 @@ public:
     };
 
     ReviewCard(const ProductReview &review, PermissionCubit *permissions, Actions actions, QWidget *parent = nullptr);
+    ~ReviewCard() override;
 
     const ProductReview &review() const { return m_review; }
+    void setReview(const ProductReview &review);
     // The whole card's height at `width`, its margins included; `canManage` gives the reply
     // button its row.
     static int heightFor(const ProductReview &review, int width, bool canManage);
@@ -47,19 +52,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    struct Parts;
     void place();
 
     ProductReview m_review;
     bool m_canManage = false;
-    QWidget *m_product = nullptr;
-    QWidget *m_header = nullptr;
-    QWidget *m_title = nullptr;
-    QWidget *m_comment = nullptr;
-    QWidget *m_images = nullptr;
-    QWidget *m_metrics = nullptr;
-    QList<QWidget *> m_chips;
-    QWidget *m_bubble = nullptr;
-    QWidget *m_replyButton = nullptr;
+    std::unique_ptr<Parts> m_d;
 };
 
 // The store's overview: average with stars, the count, the stars' bars and the reply figures.

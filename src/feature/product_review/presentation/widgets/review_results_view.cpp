@@ -24,9 +24,9 @@ ReviewResultsView::ReviewResultsView(PermissionCubit *permissions, ReviewCard::A
             if (manage == m_canManage)
                 return;
             m_canManage = manage;
-            for (ReviewCard *card : std::as_const(m_cards))
-                card->deleteLater();
-            m_cards.clear();
+            // Every card is bound again: the reply button's row comes or goes.
+            for (auto it = m_cards.begin(); it != m_cards.end(); it = m_cards.erase(it))
+                release(it.value());
             relayout();
         });
 }
@@ -43,22 +43,33 @@ QSize ReviewResultsView::minimumSizeHint() const
 
 QList<ReviewCard *> ReviewResultsView::cards() const
 {
-    return m_cards.values();
+    QList<int> indices = m_cards.keys();
+    std::sort(indices.begin(), indices.end());
+    QList<ReviewCard *> out;
+    out.reserve(indices.size());
+    for (int index : indices)
+        out.append(m_cards.value(index));
+    return out;
+}
+
+ReviewCard *ReviewResultsView::cardAt(int index) const
+{
+    return m_cards.value(index);
 }
 
 void ReviewResultsView::setReviews(const QList<ProductReview> &reviews, int columns)
 {
     columns = std::max(1, columns);
-    // Cards of reviews that changed or moved are made again; the others stay.
-    QHash<int, ReviewCard *> kept;
-    for (auto it = m_cards.begin(); it != m_cards.end(); ++it) {
+    // Cards of reviews that changed or moved are bound again; the others stay as they are.
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
         const int index = it.key();
-        if (columns == m_columns && index < reviews.size() && reviews.at(index) == it.value()->review())
-            kept.insert(index, it.value());
-        else
-            it.value()->deleteLater();
+        if (columns == m_columns && index < reviews.size() && reviews.at(index) == it.value()->review()) {
+            ++it;
+        } else {
+            release(it.value());
+            it = m_cards.erase(it);
+        }
     }
-    m_cards = kept;
     m_reviews = reviews;
     m_columns = columns;
     relayout();
@@ -135,16 +146,31 @@ void ReviewResultsView::resizeEvent(QResizeEvent *event)
         relayout();
 }
 
+void ReviewResultsView::release(ReviewCard *card)
+{
+    card->hide();
+    m_spare.append(card);
+}
+
+ReviewCard *ReviewResultsView::takeCard(int index)
+{
+    if (m_spare.isEmpty())
+        return new ReviewCard(m_reviews.at(index), m_permissions, m_actions, this);
+    ReviewCard *card = m_spare.takeLast();
+    card->setReview(m_reviews.at(index));
+    return card;
+}
+
 void ReviewResultsView::updateCards()
 {
-    // Half a view more above and below, so that a scroll finds the next cards made.
+    // Half a view more above and below, so that a scroll finds the next cards made. A card
+    // that leaves it waits hidden to show the next review that comes into it.
     const QRect visible = visibleArea();
     const int spare = std::max(200, visible.height() / 2);
     const QRect wanted = visible.isValid() ? visible.adjusted(0, -spare, 0, spare) : QRect();
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!wanted.intersects(m_rects.value(it.key()))) {
-            it.value()->hide();
-            it.value()->deleteLater();
+            release(it.value());
             it = m_cards.erase(it);
         } else {
             ++it;
@@ -155,7 +181,7 @@ void ReviewResultsView::updateCards()
     for (int i = 0; i < m_rects.size(); ++i) {
         if (m_cards.contains(i) || !wanted.intersects(m_rects.at(i)))
             continue;
-        auto *card = new ReviewCard(m_reviews.at(i), m_permissions, m_actions, this);
+        ReviewCard *card = takeCard(i);
         card->setGeometry(m_rects.at(i));
         card->show();
         m_cards.insert(i, card);

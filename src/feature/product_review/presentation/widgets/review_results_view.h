@@ -18,8 +18,8 @@ class PermissionCubit;
 
 // The reviews in one column or in a masonry of columns where each card keeps its own height:
 // 8 pixels between the cards of a column, 14 between columns. Heights come from the reviews'
-// texts, so the whole layout is known up front; cards are made only for the part in view
-// (and half a view around it) and dropped once they leave it.
+// texts, so the whole layout is known up front; cards exist only for the part in view (and
+// half a view around it): one that leaves it is kept hidden and shows the next review to come.
 class ReviewResultsView final : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +39,10 @@ public:
     int columns() const { return m_columns; }
     int contentHeight() const { return m_contentHeight; }
     const QVector<QRect> &itemRects() const { return m_rects; }
+    // The cards shown, in the reviews' order.
     QList<ReviewCard *> cards() const;
+    // The card showing the review at `index`; none while it is out of view.
+    ReviewCard *cardAt(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -52,6 +55,8 @@ protected:
 
 private:
     void updateCards();
+    void release(ReviewCard *card);
+    ReviewCard *takeCard(int index);
     int heightOf(int index, int width);
 
     QPointer<PermissionCubit> m_permissions;
@@ -72,6 +77,7 @@ private:
     };
     QHash<QString, Measured> m_heights;
     QHash<int, ReviewCard *> m_cards;
+    QList<ReviewCard *> m_spare;
 };
 
 } // namespace zv
