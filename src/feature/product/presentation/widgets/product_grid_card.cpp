@@ -28,6 +28,7 @@ constexpr int kGridCardPadding = 8;
 constexpr int kGridCardLine = 22;
 constexpr int kGridCardCodeLine = 24;
 constexpr int kGridCardRadius = 12;
+constexpr int kGridCardBorder = 1;
 
 // The round label button over the picture, drawn from a copy made once per size.
 class GridLabelButton final : public QToolButton {
@@ -97,31 +98,37 @@ ProductGridCard::ProductGridCard(QWidget *parent) : QFrame(parent)
     connect(m_label, &QToolButton::clicked, this, &ProductGridCard::labelRequested);
 }
 
-ProductGridCardLayout ProductGridCard::layoutFor(const Product &product, int width)
+ProductGridCardLayout ProductGridCard::layoutFor(const Product &product, int width, const QFont &font)
 {
-    const QFontMetrics metrics(AppTheme::current().font(TextRole::bodyMedium));
+    const QFontMetrics metrics(font);
     const bool hasCode = product.hsCode && !product.hsCode->isEmpty();
     ProductGridCardLayout l;
     l.side = width;
-    const int textWidth = std::max(1, width - 2 * kGridCardPadding);
-    int y = width + 4;
-    l.name = QRect(kGridCardPadding, y, textWidth, metrics.lineSpacing() * 2);
-    y += l.name.height() + 4;
-    l.price = QRect(kGridCardPadding, y, textWidth, kGridCardLine);
-    y += kGridCardLine;
+    // Inside the 1 px frame: the picture square from the top, then the texts one under the other.
+    const int left = kGridCardBorder + kGridCardPadding;
+    const int textWidth = std::max(1, width - 2 * left);
+    const int line = metrics.height();
+    int y = kGridCardBorder + width + 2 + 4;
+    l.name = QRect(left, y, textWidth, metrics.lineSpacing() * 2 + 2);
+    y += l.name.height() + 2;
+    l.price = QRect(left, y, textWidth, line);
+    y += line + 2;
     if (hasCode) {
-        l.code = QRect(kGridCardPadding, y, textWidth, kGridCardCodeLine);
-        y += kGridCardCodeLine;
+        l.code = QRect(left, y, textWidth, QFontMetrics(gridCardPillFont(font)).height() + 2);
+        y += l.code.height() + 2;
     }
-    l.bottom = QRect(kGridCardPadding, y, textWidth, kGridCardLine);
-    y += kGridCardLine;
-    l.height = y + kGridCardPadding + 6;
+    l.bottom = QRect(left, y, textWidth, line);
+    l.height = heightFor(product, width);
     return l;
 }
 
 int ProductGridCard::heightFor(const Product &product, int width)
 {
-    return layoutFor(product, width).height;
+    // Room for the texts at the theme's body size and taller lines: the masonry places tiles by it.
+    const QFontMetrics metrics(AppTheme::current().font(TextRole::bodyMedium));
+    const bool hasCode = product.hsCode && !product.hsCode->isEmpty();
+    return width + 4 + metrics.lineSpacing() * 2 + 4 + kGridCardLine + (hasCode ? kGridCardCodeLine : 0)
+           + kGridCardLine + kGridCardPadding + 6;
 }
 
 void ProductGridCard::setProduct(const Product &product)
@@ -171,7 +178,7 @@ void ProductGridCard::setProduct(const Product &product)
 void ProductGridCard::placeOverlays()
 {
     const int side = width();
-    m_imageHost->setGeometry(0, 0, side, side);
+    m_imageHost->setGeometry(kGridCardBorder, kGridCardBorder, std::max(1, side - 2 * kGridCardBorder), side);
     // The empty picture keeps its own size, centred on the grey square.
     if (qobject_cast<NoImage *>(m_image))
         m_image->setGeometry((side - 80) / 2, (side - 80) / 2, 80, 80);
@@ -204,17 +211,18 @@ void ProductGridCard::paintEvent(QPaintEvent *)
 void ProductGridCard::paintTile(QPainter &p) const
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
-    const ProductGridCardLayout l = layoutFor(m_product, width());
+    const ProductGridCardLayout l = layoutFor(m_product, width(), font());
     p.setRenderHint(QPainter::Antialiasing);
 
     // The frame, then the grey square with the frame's upper corners.
     p.setPen(QPen(scheme.outlineVariant, 1));
     p.setBrush(scheme.surface);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kGridCardRadius, kGridCardRadius);
+    const QRectF host(m_imageHost->geometry());
     QPainterPath square;
     square.setFillRule(Qt::WindingFill);
-    square.addRoundedRect(QRectF(0, 0, l.side, l.side), kGridCardRadius, kGridCardRadius);
-    square.addRect(QRectF(0, l.side / 2.0, l.side, l.side / 2.0));
+    square.addRoundedRect(host, kGridCardRadius, kGridCardRadius);
+    square.addRect(host.adjusted(0, host.height() / 2, 0, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(scheme.surfaceContainerHigh);
     p.drawPath(square.simplified());
@@ -244,10 +252,10 @@ void ProductGridCard::paintTile(QPainter &p) const
 
     if (!l.code.isEmpty()) {
         const QFont pill = gridCardPillFont(font());
+        // The padding, and the indent of half an "x" a framed label keeps on each side.
         const QFontMetrics pillMetrics(pill);
-        const QSize pillSize(std::min(l.code.width(), pillMetrics.horizontalAdvance(m_codeText) + 16),
-                             pillMetrics.height() + 2);
-        const QRect pillRect(QPoint(l.code.left(), l.code.center().y() - pillSize.height() / 2), pillSize);
+        const int pillWidth = pillMetrics.horizontalAdvance(m_codeText) + 16 + pillMetrics.horizontalAdvance(u'x');
+        const QRect pillRect(l.code.topLeft(), QSize(std::min(l.code.width(), pillWidth), l.code.height()));
         p.setPen(Qt::NoPen);
         p.setBrush(shiftColor(scheme.primaryContainer, 0.06));
         p.drawRoundedRect(pillRect, 8, 8);
@@ -268,7 +276,7 @@ bool ProductGridCard::event(QEvent *event)
     // The name's tip, as its label had; elsewhere on the tile none.
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
-        if (layoutFor(m_product, width()).name.contains(help->pos()))
+        if (layoutFor(m_product, width(), font()).name.contains(help->pos()))
             QToolTip::showText(help->globalPos(), m_product.name, this);
         else
             QToolTip::hideText();

@@ -35,7 +35,8 @@ public:
     const Product &product() const { return m_product; }
     // The tile's height at a width, from the product alone, so a grid is laid out without tiles.
     static int heightFor(const Product &product, int width);
-    static ProductGridCardLayout layoutFor(const Product &product, int width);
+    // Where the texts go at a width in a font (the tile's own).
+    static ProductGridCardLayout layoutFor(const Product &product, int width, const QFont &font);
 
     // What the tile shows; empty when a part is not shown.
     QString nameText() const { return m_product.name; }

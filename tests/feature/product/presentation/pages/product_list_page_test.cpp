@@ -287,7 +287,7 @@ TEST_F(ProductListPageTest, ThePagesFitAtBothWindowSizes)
             for (ProductGridCard *card : cards->gridCards()) {
                 shown.append(card);
                 // The drawn texts keep to the tile, each at least as wide as the tile's text column.
-                const ProductGridCardLayout l = ProductGridCard::layoutFor(card->product(), card->width());
+                const ProductGridCardLayout l = ProductGridCard::layoutFor(card->product(), card->width(), card->font());
                 EXPECT_EQ(l.height, card->height()) << size.toStdString();
                 for (const QRect &part : {l.name, l.price, l.code, l.bottom}) {
                     if (part.isEmpty())

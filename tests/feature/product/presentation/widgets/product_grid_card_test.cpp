@@ -62,7 +62,7 @@ TEST(ProductGridCardTest, ABoundAgainTileShowsTheNewProductsPictureAndTexts)
     };
     const QColor error = AppTheme::current().scheme().error;
     const Product first = gridTileProduct(QStringLiteral("a"), redUrl, 5);
-    const ProductGridCardLayout l = ProductGridCard::layoutFor(first, 200);
+    const ProductGridCardLayout l = ProductGridCard::layoutFor(first, 200, card.font());
     const QRect middle(90, 90, 20, 20);
     const QRect stock(l.bottom.center().x(), l.bottom.top(), l.bottom.width() / 2, l.bottom.height());
 
