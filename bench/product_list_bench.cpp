@@ -1,5 +1,6 @@
 // The store's product list page with 1,000 loaded products: scrolling through the list and
-// through the grid with every frame painted (each frame within 16 ms), and a text or code
+// through the grid with every frame painted (each frame within 16 ms; between frames the
+// event loop runs, so pictures arrive, fade in and are painted as in a window), and a text or code
 // search from the debounce's refresh to the updated list painted, against the stand-in
 // service in this process (within 50 ms).
 #include "core/network/api_client.h"
