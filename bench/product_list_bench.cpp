@@ -1,5 +1,6 @@
 // The store's product list page with 1,000 loaded products: scrolling through the list and
-// through the grid with every frame painted (each frame within 16 ms), and a text or code
+// through the grid with every frame painted (each frame within 16 ms; between frames the
+// event loop runs, so pictures arrive, fade in and are painted as in a window), and a text or code
 // search from the debounce's refresh to the updated list painted, against the stand-in
 // service in this process (within 50 ms).
 #include "core/network/api_client.h"
@@ -253,21 +254,43 @@ void scrollThrough(benchmark::State &state, zv::ProductListViewMode mode, double
     double worst = 0;
     qint64 total = 0;
     qint64 frames = 0;
+    double worstScroll = 0;
+    double worstPaint = 0;
+    int worstY = 0;
+    int worstPass = 0;
+    int pass = 0;
+    qint64 slow = 0;
     for (auto _ : state) {
+        ++pass;
         // 40 px a frame from top to bottom, each frame laid out and painted.
         for (int y = 0; y <= bar->maximum(); y += 40) {
             timer.start();
             bar->setValue(y);
+            const qint64 scrolled = timer.nsecsElapsed();
             QPainter painter(&frame);
             view->viewport()->render(&painter);
             painter.end();
             const qint64 ns = timer.nsecsElapsed();
-            worst = std::max(worst, double(ns) / 1e6);
+            if (double(ns) / 1e6 > worst) {
+                worst = double(ns) / 1e6;
+                worstScroll = double(scrolled) / 1e6;
+                worstPaint = double(ns - scrolled) / 1e6;
+                worstY = y;
+                worstPass = pass;
+            }
+            slow += ns > 8'000'000 ? 1 : 0;
             total += ns;
             ++frames;
+            // Between frames, as a window's event loop does: pictures asked for arrive, are
+            // decoded and start fading in, so the next frames paint them.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         bar->setValue(0);
     }
+    std::printf("worst frame %.2f ms (pass %d at %d px): cards placed and bound %.2f ms, painted %.2f ms; "
+                "%lld of %lld frames over 8 ms\n",
+                worst, worstPass, worstY, worstScroll, worstPaint, static_cast<long long>(slow),
+                static_cast<long long>(frames));
     worstMs = worst;
     meanMs = double(total) / double(std::max<qint64>(frames, 1)) / 1e6;
     state.counters["frames"] = double(frames);

@@ -57,6 +57,7 @@ void AppNetworkImage::start()
     m_decode = NetworkImageLoader::decodeSize(m_width, m_height, dpr);
     if (const auto cached = NetworkImageLoader::instance().cached(m_url, m_decode)) {
         m_image = *cached;
+        m_scaled = QPixmap();
         m_phase = Phase::loaded;
         showChild(nullptr);
         return;
@@ -71,6 +72,7 @@ void AppNetworkImage::start()
             return;
         }
         m_image = image;
+        m_scaled = QPixmap();
         m_phase = Phase::loaded;
         showChild(nullptr);
         m_fadedIn = true;
@@ -139,7 +141,6 @@ void AppNetworkImage::paintEvent(QPaintEvent *)
     if (m_phase != Phase::loaded || m_image.isNull())
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(opacity());
     p.setClipRect(rect());
     const QSizeF box = size();
@@ -149,8 +150,17 @@ void AppNetworkImage::paintEvent(QPaintEvent *)
         drawn = pic.scaled(box, Qt::KeepAspectRatioByExpanding);
     else if (m_fit == ImageFit::contain)
         drawn = pic.scaled(box, Qt::KeepAspectRatio);
-    const QRectF target(QPointF((box.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2), drawn);
-    p.drawImage(target, m_image);
+    // Scaled once for the shown size and kept: scaling the picture on every paint costs more
+    // than a frame when many pictures are in view.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (drawn * ratio).toSize().expandedTo(QSize(1, 1));
+    if (m_scaled.isNull() || m_scaled.size() != pixels) {
+        m_scaled = QPixmap::fromImage(m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_scaled.setDevicePixelRatio(ratio);
+    }
+    const QSizeF shown = m_scaled.deviceIndependentSize();
+    p.drawPixmap(QPointF(std::round((box.width() - shown.width()) / 2), std::round((box.height() - shown.height()) / 2)),
+                 m_scaled);
 }
 
 ShimmerBox::ShimmerBox(std::optional<qreal> width, std::optional<qreal> height, QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -55,6 +56,7 @@ private:
     Phase m_phase = Phase::empty;
     QSize m_decode;
     QImage m_image;
+    QPixmap m_scaled; // m_image at the shown size
     QVariantAnimation *m_fade;
     bool m_fadedIn = false;
 };

@@ -6,10 +6,13 @@
 #include "support/media_fakes.h"
 #include "support/wait.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -186,6 +189,40 @@ TEST_F(NetworkImageTest, AFreshPictureDecodesAtItsSizeAndFadesInACachedOneShowsA
     EXPECT_FALSE(again.isFading());
     EXPECT_DOUBLE_EQ(again.opacity(), 1.0);
     EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/img/shoe.png")), 1);
+}
+
+// A picture red on its left half and blue on its right, as PNG.
+QByteArray halvesPicture(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    painter.fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()), Qt::blue);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(NetworkImageTest, ThePictureScaledForItsBoxFollowsTheBoxAsItChanges)
+{
+    zv::testing::serveImage(service, QStringLiteral("/img/halves.png"), halvesPicture({400, 300}));
+    AppNetworkImage image(url(QStringLiteral("/img/halves.png")));
+    image.resize(100, 100);
+    ASSERT_TRUE(waitUntil([&] { return image.phase() == AppNetworkImage::Phase::loaded; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !image.isFading(); }, 10000));
+    // Covering: the picture's middle fills each box edge to edge, whatever the box was before.
+    for (const QSize box : {QSize(100, 100), QSize(200, 100), QSize(60, 120)}) {
+        image.resize(box);
+        const QImage shown = image.grab().toImage();
+        ASSERT_EQ(shown.size(), box);
+        const int y = box.height() / 2;
+        EXPECT_EQ(shown.pixelColor(1, y), QColor(Qt::red)) << box.width() << "x" << box.height();
+        EXPECT_EQ(shown.pixelColor(box.width() - 2, y), QColor(Qt::blue)) << box.width() << "x" << box.height();
+        EXPECT_EQ(shown.pixelColor(box.width() / 2 - 3, 1), QColor(Qt::red)) << box.width() << "x" << box.height();
+    }
 }
 
 TEST_F(NetworkImageTest, AFailedLoadShowsTheGivenErrorViewOrNoImage)

@@ -10,11 +10,15 @@
 #include "shared/widgets/svg_icon.h"
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace zv {
 
@@ -23,12 +27,52 @@ namespace {
 constexpr int kGridCardPadding = 8;
 constexpr int kGridCardLine = 22;
 constexpr int kGridCardCodeLine = 24;
+constexpr int kGridCardRadius = 12;
+constexpr int kGridCardBorder = 1;
+
+// The round label button over the picture, drawn from a copy made once per size.
+class GridLabelButton final : public QToolButton {
+public:
+    explicit GridLabelButton(QWidget *parent) : QToolButton(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (m_drawn.isNull() || m_drawn.size() != size() * ratio) {
+            const ColorScheme &scheme = AppTheme::current().scheme();
+            m_drawn = QPixmap(size() * ratio);
+            m_drawn.setDevicePixelRatio(ratio);
+            m_drawn.fill(Qt::transparent);
+            QPainter p(&m_drawn);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(scheme.surface);
+            p.drawEllipse(QRectF(rect()));
+            const QSize glyph = iconSize();
+            icon().paint(&p, QRect(QPoint((width() - glyph.width()) / 2, (height() - glyph.height()) / 2), glyph));
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_drawn);
+    }
+
+private:
+    QPixmap m_drawn;
+};
 
 QLabel *gridCardLabel(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     return label;
+}
+
+// The look of the pills' style sheet: 11 px semi-bold, 1 px above and below, 8 px each side.
+QFont gridCardPillFont(QFont font)
+{
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    return font;
 }
 
 } // namespace
@@ -38,70 +82,49 @@ ProductGridCard::ProductGridCard(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("productGridCard"));
     setCursor(Qt::PointingHandCursor);
     const ColorScheme &scheme = AppTheme::current().scheme();
-    setStyleSheet(QStringLiteral("#productGridCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(scheme.surface.name(), scheme.outlineVariant.name()));
 
+    // A plain holder: the grey square under the picture is drawn with the tile.
     m_imageHost = new QWidget(this);
     m_imageHost->setObjectName(QStringLiteral("productGridImage"));
-    m_imageHost->setAttribute(Qt::WA_StyledBackground);
-    m_imageHost->setStyleSheet(QStringLiteral("#productGridImage { background: %1; border-top-left-radius: 12px; "
-                                              "border-top-right-radius: 12px; }")
-                                   .arg(scheme.surfaceContainerHigh.name()));
     m_coin = gridCardLabel(QStringLiteral("productCardCoin"), m_imageHost);
     m_coin->setStyleSheet(productCardPillStyle(scheme.tertiaryContainer, scheme.onTertiaryContainer));
     m_discount = gridCardLabel(QStringLiteral("productCardDiscount"), m_imageHost);
     m_discount->setStyleSheet(productCardPillStyle(scheme.errorContainer, scheme.onErrorContainer));
-    m_label = new QToolButton(m_imageHost);
+    m_label = new GridLabelButton(m_imageHost);
     m_label->setObjectName(QStringLiteral("productCardLabel"));
     m_label->setIcon(SvgIcon::icon(QStringLiteral("label"), scheme.primary, 18));
     m_label->setToolTip(t("product.list.print_label_tooltip"));
-    m_label->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 14px; }").arg(scheme.surface.name()));
     m_label->setFixedSize(28, 28);
     connect(m_label, &QToolButton::clicked, this, &ProductGridCard::labelRequested);
+}
 
-    m_name = gridCardLabel(QStringLiteral("productCardName"), this);
-    m_name->setWordWrap(true);
-    m_name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_price = gridCardLabel(QStringLiteral("productCardPrice"), this);
-    QFont bold = m_price->font();
-    bold.setBold(true);
-    m_price->setFont(bold);
-    m_price->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.primary.name()));
-    m_compareAt = gridCardLabel(QStringLiteral("productCardCompareAt"), this);
-    QFont struck = m_compareAt->font();
-    struck.setStrikeOut(true);
-    m_compareAt->setFont(struck);
-    m_code = gridCardLabel(QStringLiteral("productCardCode"), this);
-    m_code->setStyleSheet(productCardPillStyle(shiftColor(scheme.primaryContainer, 0.06), scheme.onPrimaryContainer));
-    m_rating = gridCardLabel(QStringLiteral("productCardRating"), this);
-    m_stock = gridCardLabel(QStringLiteral("productCardStock"), this);
-
-    auto *price = new QHBoxLayout;
-    price->setSpacing(6);
-    price->addWidget(m_price);
-    price->addWidget(m_compareAt);
-    price->addStretch();
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_rating);
-    bottom->addStretch();
-    bottom->addWidget(m_stock);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, kGridCardPadding);
-    column->setSpacing(2);
-    column->addWidget(m_imageHost);
-    auto *texts = new QVBoxLayout;
-    texts->setContentsMargins(kGridCardPadding, 4, kGridCardPadding, 0);
-    texts->setSpacing(2);
-    texts->addWidget(m_name);
-    texts->addLayout(price);
-    texts->addWidget(m_code, 0, Qt::AlignLeft);
-    texts->addLayout(bottom);
-    column->addLayout(texts);
-    column->addStretch();
+ProductGridCardLayout ProductGridCard::layoutFor(const Product &product, int width, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const bool hasCode = product.hsCode && !product.hsCode->isEmpty();
+    ProductGridCardLayout l;
+    l.side = width;
+    // Inside the 1 px frame: the picture square from the top, then the texts one under the other.
+    const int left = kGridCardBorder + kGridCardPadding;
+    const int textWidth = std::max(1, width - 2 * left);
+    const int line = metrics.height();
+    int y = kGridCardBorder + width + 2 + 4;
+    l.name = QRect(left, y, textWidth, metrics.lineSpacing() * 2 + 2);
+    y += l.name.height() + 2;
+    l.price = QRect(left, y, textWidth, line);
+    y += line + 2;
+    if (hasCode) {
+        l.code = QRect(left, y, textWidth, QFontMetrics(gridCardPillFont(font)).height() + 2);
+        y += l.code.height() + 2;
+    }
+    l.bottom = QRect(left, y, textWidth, line);
+    l.height = heightFor(product, width);
+    return l;
 }
 
 int ProductGridCard::heightFor(const Product &product, int width)
 {
+    // Room for the texts at the theme's body size and taller lines: the masonry places tiles by it.
     const QFontMetrics metrics(AppTheme::current().font(TextRole::bodyMedium));
     const bool hasCode = product.hsCode && !product.hsCode->isEmpty();
     return width + 4 + metrics.lineSpacing() * 2 + 4 + kGridCardLine + (hasCode ? kGridCardCodeLine : 0)
@@ -112,7 +135,6 @@ void ProductGridCard::setProduct(const Product &product)
 {
     m_product = product;
     setProperty("productId", product.id);
-    const ColorScheme &scheme = AppTheme::current().scheme();
 
     // A tile bound again to the same picture keeps it: a new one would load and fade in again.
     const QString url = product.thumbnail && !product.thumbnail->isEmpty() ? *product.thumbnail : product.imageUrl();
@@ -140,36 +162,28 @@ void ProductGridCard::setProduct(const Product &product)
         m_discount->setText(QStringLiteral("-%1%").arg(*discount));
         m_discount->adjustSize();
     }
-    m_name->setText(product.name);
-    m_name->setToolTip(product.name);
-    m_price->setText(productCardPriceText(product));
-    m_compareAt->setVisible(discount.has_value());
-    if (discount)
-        m_compareAt->setText(productCardMoney(*product.compareAtPrice));
+    m_priceText = productCardPriceText(product);
+    m_compareAtText = discount ? productCardMoney(*product.compareAtPrice) : QString();
     const bool hasCode = product.hsCode && !product.hsCode->isEmpty();
-    m_code->setVisible(hasCode);
-    if (hasCode)
-        m_code->setText(QStringLiteral("Code: ") + *product.hsCode);
-    m_rating->setText(QStringLiteral("★ ") + productCardRatingText(product));
+    m_codeText = hasCode ? QStringLiteral("Code: ") + *product.hsCode : QString();
+    m_ratingText = QStringLiteral("★ ") + productCardRatingText(product);
     const qint64 stock = productCardStockTotal(product);
-    m_stock->setText(QStringLiteral("Stock: ") + QString::number(stock));
-    // Setting a style sheet polishes the label again: only when the colour changes.
-    const QString stockStyle = QStringLiteral("color: %1;").arg((stock > 0 ? scheme.onSurface : scheme.error).name());
-    if (m_stock->styleSheet() != stockStyle)
-        m_stock->setStyleSheet(stockStyle);
+    m_stockText = QStringLiteral("Stock: ") + QString::number(stock);
+    m_stockEmpty = stock <= 0;
     placeOverlays();
+    m_cache = QPixmap();
+    update();
 }
 
 void ProductGridCard::placeOverlays()
 {
     const int side = width();
-    m_imageHost->setFixedHeight(side);
+    m_imageHost->setGeometry(kGridCardBorder, kGridCardBorder, std::max(1, side - 2 * kGridCardBorder), side);
     // The empty picture keeps its own size, centred on the grey square.
     if (qobject_cast<NoImage *>(m_image))
         m_image->setGeometry((side - 80) / 2, (side - 80) / 2, 80, 80);
     else if (m_image)
         m_image->setGeometry(0, 0, side, side);
-    m_name->setFixedHeight(m_name->fontMetrics().lineSpacing() * 2 + 2);
     m_coin->move(6, 6);
     m_discount->move(side - m_discount->width() - 6, 6);
     m_label->move(side - m_label->width() - 6, side - m_label->height() - 6);
@@ -178,9 +192,118 @@ void ProductGridCard::placeOverlays()
     m_discount->raise();
 }
 
+void ProductGridCard::paintEvent(QPaintEvent *)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_cache.isNull() || m_cache.size() != size() * ratio) {
+        m_cache = QPixmap(size() * ratio);
+        m_cache.setDevicePixelRatio(ratio);
+        // Opaque, on the colour behind the tile, so that copying it blends nothing.
+        QWidget *under = parentWidget();
+        m_cache.fill(under ? under->palette().color(under->backgroundRole()) : palette().color(QPalette::Window));
+        QPainter cachePainter(&m_cache);
+        paintTile(cachePainter);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_cache);
+}
+
+void ProductGridCard::paintTile(QPainter &p) const
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    const ProductGridCardLayout l = layoutFor(m_product, width(), font());
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // The frame, then the grey square with the frame's upper corners.
+    p.setPen(QPen(scheme.outlineVariant, 1));
+    p.setBrush(scheme.surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kGridCardRadius, kGridCardRadius);
+    const QRectF host(m_imageHost->geometry());
+    QPainterPath square;
+    square.setFillRule(Qt::WindingFill);
+    square.addRoundedRect(host, kGridCardRadius, kGridCardRadius);
+    square.addRect(host.adjusted(0, host.height() / 2, 0, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(scheme.surfaceContainerHigh);
+    p.drawPath(square.simplified());
+
+    const QColor text = palette().color(QPalette::WindowText);
+    p.setFont(font());
+    p.setPen(text);
+    p.save();
+    p.setClipRect(l.name);
+    p.drawText(l.name, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_product.name);
+    p.restore();
+
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
+    p.setPen(scheme.primary);
+    const int priceWidth = std::min(l.price.width(), QFontMetrics(bold).horizontalAdvance(m_priceText));
+    p.drawText(QRect(l.price.left(), l.price.top(), priceWidth, l.price.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               m_priceText);
+    if (!m_compareAtText.isEmpty()) {
+        QFont struck = font();
+        struck.setStrikeOut(true);
+        p.setFont(struck);
+        p.setPen(text);
+        p.drawText(l.price.adjusted(priceWidth + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_compareAtText);
+    }
+
+    if (!l.code.isEmpty()) {
+        const QFont pill = gridCardPillFont(font());
+        // The padding, and the indent of half an "x" a framed label keeps on each side.
+        const QFontMetrics pillMetrics(pill);
+        const int pillWidth = pillMetrics.horizontalAdvance(m_codeText) + 16 + pillMetrics.horizontalAdvance(u'x');
+        const QRect pillRect(l.code.topLeft(), QSize(std::min(l.code.width(), pillWidth), l.code.height()));
+        p.setPen(Qt::NoPen);
+        p.setBrush(shiftColor(scheme.primaryContainer, 0.06));
+        p.drawRoundedRect(pillRect, 8, 8);
+        p.setFont(pill);
+        p.setPen(scheme.onPrimaryContainer);
+        p.drawText(pillRect, Qt::AlignCenter, m_codeText);
+    }
+
+    p.setFont(font());
+    p.setPen(text);
+    p.drawText(l.bottom, Qt::AlignLeft | Qt::AlignVCenter, m_ratingText);
+    p.setPen(m_stockEmpty ? scheme.error : scheme.onSurface);
+    p.drawText(l.bottom, Qt::AlignRight | Qt::AlignVCenter, m_stockText);
+}
+
+bool ProductGridCard::event(QEvent *event)
+{
+    // The name's tip, as its label had; elsewhere on the tile none.
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (layoutFor(m_product, width(), font()).name.contains(help->pos()))
+            QToolTip::showText(help->globalPos(), m_product.name, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QFrame::event(event);
+}
+
+void ProductGridCard::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::StyleChange)
+        m_cache = QPixmap();
+}
+
+void ProductGridCard::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    // A spare tile holds no drawn copy; it is bound again before it shows.
+    m_cache = QPixmap();
+}
+
 void ProductGridCard::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
+    m_cache = QPixmap();
     placeOverlays();
 }
 

@@ -3,6 +3,8 @@
 #include "feature/product/domain/entities/product.h"
 
 #include <QFrame>
+#include <QPixmap>
+#include <QRect>
 #include <QString>
 
 class QFont;
@@ -11,8 +13,20 @@ class QToolButton;
 
 namespace zv {
 
+// Where the texts of a grid tile go at one width; the tile's height follows from them alone.
+struct ProductGridCardLayout {
+    int side = 0; // the square picture
+    QRect name;   // two lines at most
+    QRect price;  // the price, then the struck compare-at price
+    QRect code;   // the code pill; empty without a code
+    QRect bottom; // rating on the left, stock on the right
+    int height = 0;
+};
+
 // One tile of the product grid: a square picture with the coin, discount and label button over
-// it, then name, price, code chip, rating and stock. The whole tile is the tap target.
+// it, then name, price, code chip, rating and stock. The whole tile is the tap target. The
+// frame and texts are drawn in one piece and kept as a picture, so scrolling only copies it;
+// the picture and the controls over it stay widgets of their own.
 class ProductGridCard final : public QFrame {
     Q_OBJECT
 public:
@@ -21,31 +35,51 @@ public:
     const Product &product() const { return m_product; }
     // The tile's height at a width, from the product alone, so a grid is laid out without tiles.
     static int heightFor(const Product &product, int width);
+    // Where the texts go at a width in a font (the tile's own).
+    static ProductGridCardLayout layoutFor(const Product &product, int width, const QFont &font);
+
+    // What the tile shows; empty when a part is not shown.
+    QString nameText() const { return m_product.name; }
+    QString priceText() const { return m_priceText; }
+    QString compareAtText() const { return m_compareAtText; }
+    QString codeText() const { return m_codeText; }
+    QString ratingText() const { return m_ratingText; }
+    QString stockText() const { return m_stockText; }
+    bool stockInErrorColour() const { return m_stockEmpty; }
+    QWidget *pictureWidget() const { return m_image; }
+    // Whether the tile holds its drawn copy (let go while hidden, drawn again when shown).
+    bool hasDrawnCopy() const { return !m_cache.isNull(); }
 
 Q_SIGNALS:
     void tapped();
     void labelRequested();
 
 protected:
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void placeOverlays();
+    void paintTile(QPainter &p) const;
 
     Product m_product;
+    QString m_priceText;
+    QString m_compareAtText;
+    QString m_codeText;
+    QString m_ratingText;
+    QString m_stockText;
+    bool m_stockEmpty = false;
     QWidget *m_imageHost = nullptr;
     QWidget *m_image = nullptr;
     QString m_imageUrl;
     QLabel *m_coin = nullptr;
     QLabel *m_discount = nullptr;
     QToolButton *m_label = nullptr;
-    QLabel *m_name = nullptr;
-    QLabel *m_price = nullptr;
-    QLabel *m_compareAt = nullptr;
-    QLabel *m_code = nullptr;
-    QLabel *m_rating = nullptr;
-    QLabel *m_stock = nullptr;
+    QPixmap m_cache;
 };
 
 } // namespace zv

@@ -234,8 +234,10 @@ TEST_F(ProductListPageTest, GridModeShowsTilesInColumnsByWindowWidth)
         EXPECT_EQ(cards->columnCount(), columns) << width;
         ASSERT_FALSE(cards->gridCards().isEmpty());
         EXPECT_LT(cards->gridCards().size(), 12 + 1);
-        auto *stock = cards->gridCards().value(1)->findChild<QLabel *>(QStringLiteral("productCardStock"));
-        EXPECT_EQ(stock->text(), QStringLiteral("Stock: 0"));
+        ProductGridCard *empty = cards->gridCards().value(1);
+        EXPECT_EQ(empty->stockText(), QStringLiteral("Stock: 0"));
+        EXPECT_TRUE(empty->stockInErrorColour());
+        EXPECT_FALSE(cards->gridCards().value(0)->stockInErrorColour());
         saveScreenshot(page.get(), QStringLiteral("product_list_grid_%1").arg(width));
     }
 }
@@ -282,8 +284,18 @@ TEST_F(ProductListPageTest, ThePagesFitAtBothWindowSizes)
             QList<QWidget *> shown;
             for (ProductListCard *card : cards->listCards())
                 shown.append(card);
-            for (ProductGridCard *card : cards->gridCards())
+            for (ProductGridCard *card : cards->gridCards()) {
                 shown.append(card);
+                // The drawn texts keep to the tile, each at least as wide as the tile's text column.
+                const ProductGridCardLayout l = ProductGridCard::layoutFor(card->product(), card->width(), card->font());
+                EXPECT_EQ(l.height, card->height()) << size.toStdString();
+                for (const QRect &part : {l.name, l.price, l.code, l.bottom}) {
+                    if (part.isEmpty())
+                        continue;
+                    EXPECT_TRUE(card->rect().contains(part)) << size.toStdString();
+                    EXPECT_GE(part.width(), 40) << size.toStdString();
+                }
+            }
             ASSERT_FALSE(shown.isEmpty());
             for (QWidget *card : shown) {
                 EXPECT_GE(card->x(), 0) << size.toStdString();
