@@ -11,6 +11,7 @@
 #include "support/wait.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -330,11 +331,17 @@ protected:
         return n;
     }
     QWidget *tile(int index) const { return step->findChild<QWidget *>(QStringLiteral("editMediaTile%1").arg(index)); }
-    bool shown(const char *name) const
+    // The shown widget of that name: a replaced block's widgets stay, hidden, until deleted later,
+    // and a new block's are shown by the event loop's next turn, which runs first here.
+    template <class W = QWidget> W *visible(const char *name) const
     {
-        auto *w = step->findChild<QWidget *>(QLatin1String(name));
-        return w && w->isVisibleTo(step.get());
+        QCoreApplication::sendPostedEvents();
+        for (W *w : step->findChildren<W *>(QLatin1String(name)))
+            if (w->isVisibleTo(step.get()))
+                return w;
+        return nullptr;
     }
+    bool shown(const char *name) const { return visible(name) != nullptr; }
     static void dropOn(QWidget *target, int from, bool *accepted = nullptr)
     {
         QMimeData mime;
@@ -727,7 +734,8 @@ TEST_F(EditMediaStepTest, AVideoGoesUpAsVideoAndItsLinkTakesTheFilesPlace)
     EXPECT_EQ(lastSent(QStringLiteral("video_url")).toString(), QString());
     EXPECT_EQ(lastSent(QStringLiteral("edit_video_file")).value<PickedFile>(), *nextVideo);
     EXPECT_TRUE(lastSent(QStringLiteral("edit_video_uploading")).toBool());
-    EXPECT_FALSE(step->findChild<QPushButton *>(QStringLiteral("editMediaRemoveVideo"))->isEnabled());
+    ASSERT_NE(visible<QPushButton>("editMediaRemoveVideo"), nullptr);
+    EXPECT_FALSE(visible<QPushButton>("editMediaRemoveVideo")->isEnabled());
     const auto init = repo->of(QStringLiteral("init")).first();
     EXPECT_EQ(init->purpose, QStringLiteral("video"));
     EXPECT_EQ(init->contentType, QStringLiteral("video/mp4"));
@@ -762,8 +770,9 @@ TEST_F(EditMediaStepTest, AFailedVideoIsRetriedFromTheFirstChunkAndATypedLinkDro
     auto task = step->pickVideo();
     ASSERT_TRUE(waitUntil([&] { return uploads->videoUploadFailed(); }));
     EXPECT_TRUE(lastSent(QStringLiteral("edit_video_upload_failed")).toBool());
-    auto *retry = step->findChild<create_page::MediaTileOverlay *>(QStringLiteral("editMediaVideoOverlay"))
-                      ->findChild<QToolButton *>(QStringLiteral("mediaTileRetry"));
+    auto *overlay = visible<create_page::MediaTileOverlay>("editMediaVideoOverlay");
+    ASSERT_NE(overlay, nullptr);
+    auto *retry = overlay->findChild<QToolButton *>(QStringLiteral("mediaTileRetry"));
     ASSERT_TRUE(retry->isVisibleTo(step.get()));
     repo->holdIf = [](const MediaCall &c) { return c.op == u"chunk" && c.uploadId == u"up-2"; };
     QTest::mouseClick(retry, Qt::LeftButton);
@@ -914,7 +923,7 @@ TEST_F(EditMediaStepTest, ScreenshotsOfTheGridAndTheVideo)
         nextVideo = file(QStringLiteral("walkthrough.mp4"), 3000000);
         auto task = step->pickVideo();
         ASSERT_TRUE(waitUntil([&] { return uploads->videoUploadProgress() >= 0.25; }));
-        step->ensureWidgetVisible(step->findChild<QWidget *>(QStringLiteral("editMediaRemoveVideo")));
+        step->ensureWidgetVisible(visible("editMediaRemoveVideo"));
         waitUntil([&] { return false; }, 300);
         testing::saveScreenshot(step.get(), QStringLiteral("edit_media_video") + suffix);
         TearDown();
