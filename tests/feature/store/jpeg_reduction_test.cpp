@@ -56,7 +56,7 @@ TEST(JpegReduction, HowManyDecodersShareTheFileChangesNoPixelAndNoByte)
         const QSize upright = c.turn.testFlag(QImageIOHandler::TransformationRotate90) ? c.target.transposed() : c.target;
         EXPECT_EQ(alone->image.size(), upright);
         EXPECT_EQ(QImage::fromData(alone->jpeg).size(), upright);
-        for (int bands : {2, 3, 5}) {
+        for (int bands : {2, 3, 4, 5}) {
             SCOPED_TRACE(bands);
             const std::optional<ReducedJpeg> shared = reduceJpeg(photo, c.target, c.turn, 85, bands);
             ASSERT_TRUE(shared.has_value());

@@ -32,7 +32,14 @@ constexpr J_COLOR_SPACE kRgb32Space = kLittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRG
 constexpr int kRowsPerHandOver = 16;
 // The share of a band's work that a band below pays to skip the same rows (the entropy
 // decoding cannot be skipped; the inverse transform, colour conversion and resampling are).
-constexpr double kSkipShare = 0.55;
+// Measured on a 4000 x 3000 photo read at half size: 34 ms of entropy decoding in 68 ms.
+constexpr double kSkipShare = 0.5;
+// The encoder's time for a row against a band's time to decode and resample it (19 ms against
+// 79 ms for the whole photo).
+constexpr double kEncodeShare = 0.24;
+// Every band entropy decodes all the rows above it: a fifth band saves little and costs a busy
+// machine another thread.
+constexpr int kMostBands = 4;
 constexpr quint32 kWeightOne = 256;
 
 // The codec reports a fatal error through error_exit, which must not return: it jumps back
@@ -479,22 +486,40 @@ void reduceBand(const Reduction &r, int band, int from, int to, BandProgress &pr
     }
 }
 
-// Band b takes a share (1 - kSkipShare)^b of the first band's, so that each band's skipping
-// and decoding end at about the same time.
+// Where each band ends, as a share of the rows. The encoder writes the rows in order and can only
+// start on a band's rows once the bands above are done, so the bands are cut to end staggered:
+// band b ends when the encoder still has exactly the rows below it to write. With the work of
+// decoding all rows as 1, band b (from x[b-1] to x[b]) is done at x[b] - (1 - skip) x[b-1], and
+// the picture is written by then plus kEncodeShare (1 - x[b]). The latest of those is made as
+// early as can be by bisecting on it.
+std::vector<double> jpegBandEnds(int bands)
+{
+    std::vector<double> ends;
+    double low = 0;
+    double high = 1 + kEncodeShare;
+    for (int step = 0; step < 40; ++step) {
+        const double finish = (low + high) / 2;
+        ends.clear();
+        double previous = 0;
+        for (int b = 0; b + 1 < bands; ++b) {
+            previous = std::min(1.0, (finish - kEncodeShare + (1 - kSkipShare) * previous) / (1 - kEncodeShare));
+            ends.push_back(previous);
+        }
+        if (1 - (1 - kSkipShare) * previous <= finish)
+            high = finish;
+        else
+            low = finish;
+    }
+    ends.push_back(1);
+    return ends;
+}
+
 std::vector<int> jpegBandStarts(int height, int bands)
 {
-    std::vector<double> shares;
-    double total = 0;
-    for (int b = 0; b < bands; ++b) {
-        shares.push_back(b == 0 ? 1.0 : shares.back() * (1 - kSkipShare));
-        total += shares.back();
-    }
+    const std::vector<double> ends = jpegBandEnds(bands);
     std::vector<int> starts{0};
-    double sum = 0;
-    for (int b = 0; b + 1 < bands; ++b) {
-        sum += shares[static_cast<size_t>(b)];
-        starts.push_back(std::clamp(static_cast<int>(height * sum / total), starts.back() + 1, height - 1));
-    }
+    for (int b = 0; b + 1 < bands; ++b)
+        starts.push_back(std::clamp(static_cast<int>(height * ends[static_cast<size_t>(b)]), starts.back() + 1, height - 1));
     starts.push_back(height);
     return starts;
 }
@@ -504,9 +529,8 @@ int jpegBandCount(bool progressive, int height, int asked)
     // A progressive file is decoded whole before its first row: further decoders only repeat that.
     if (progressive)
         return 1;
-    // A third band saves little (every band entropy decodes all rows above it) and costs a
-    // busy machine another thread.
-    const int bands = asked > 0 ? asked : std::clamp(QThread::idealThreadCount() - 1, 1, 2);
+    // One core is left to the encoder on the calling thread.
+    const int bands = asked > 0 ? asked : std::clamp(QThread::idealThreadCount() - 1, 1, kMostBands);
     return std::clamp(bands, 1, std::max(1, height / kRowsPerHandOver));
 }
 
