@@ -2,7 +2,8 @@
 // this process, against the stand-in service started as a child (its demo catalogue of 40
 // products), driven like a cashier: onboarding, the demo account's sign-in, the point-of-sale
 // entry, a counter's shift, then idle. Memory is read from /proc/self (resident set, split into
-// anonymous and file-backed pages). The limit is 70 MB.
+// anonymous and file-backed pages). The limit is 70 MB. The program links nothing that the
+// console does not (no test or benchmark library), so that its figure is the console's.
 //
 // Run it under a real X server for the figure a cashier sees (xvfb-run -s "-screen 0 1366x768x24"),
 // or offscreen; `--idle-s=N` sets the rest before the reading (default 10). To see where it goes:
@@ -24,10 +25,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QMouseEvent>
 #include <QTimer>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -121,7 +120,12 @@ bool tap(QWidget *widget)
 {
     if (!widget)
         return false;
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
     return true;
 }
 
@@ -191,37 +195,32 @@ void driveToSellingScreen()
     productView()->verticalScrollBar()->setValue(0);
 }
 
-void RestingSellingScreen(benchmark::State &state)
+MemoryReading restingSellingScreen()
 {
-    for (auto _ : state) {
-        spin(g_idleSeconds * 1000);
-        if (qEnvironmentVariableIsSet("ZV_BENCH_SMAPS"))
-            std::system(QStringLiteral("awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for(n in rss) if (rss[n]>40) print rss[n], n}' /proc/%1/smaps | sort -rn | head -150").arg(QCoreApplication::applicationPid()).toLocal8Bit().constData());
-        if (qEnvironmentVariableIsSet("ZV_BENCH_TRIM")) {
-            const MemoryReading before = readMemory();
-            const struct mallinfo2 heap = mallinfo2();
-            malloc_trim(0);
-            std::printf("trim: %.1f -> %.1f MB; heap in use %.1f MB, free in the arenas %.1f MB\n", before.rssMb,
-                        readMemory().rssMb, double(heap.uordblks) / 1048576.0, double(heap.fordblks) / 1048576.0);
-        }
-        const MemoryReading m = readMemory();
-        state.counters["rss_mb"] = m.rssMb;
-        state.counters["anon_mb"] = m.anonMb;
-        state.counters["file_mb"] = m.fileMb;
-        std::printf("console at rest on the selling screen, %d products in the grid: resident %.1f MB "
-                    "(anonymous %.1f, file-backed %.1f)\n",
-                    shownProducts(), m.rssMb, m.anonMb, m.fileMb);
-        std::fflush(stdout);
-        // For a heap profiler: what is still allocated now shows as not freed (the start-up trace
-        // of scripts/startup-order.sh is written on this exit too).
-        if (qEnvironmentVariableIsSet("ZV_BENCH_EXIT_AT_REST")) {
-            g_standIn->kill();
-            g_standIn->waitForFinished(5000);
-            std::quick_exit(0);
-        }
+    spin(g_idleSeconds * 1000);
+    if (qEnvironmentVariableIsSet("ZV_BENCH_SMAPS"))
+        std::system(QStringLiteral("awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for(n in rss) if (rss[n]>40) print rss[n], n}' /proc/%1/smaps | sort -rn | head -150").arg(QCoreApplication::applicationPid()).toLocal8Bit().constData());
+    if (qEnvironmentVariableIsSet("ZV_BENCH_TRIM")) {
+        const MemoryReading before = readMemory();
+        const struct mallinfo2 heap = mallinfo2();
+        malloc_trim(0);
+        std::printf("trim: %.1f -> %.1f MB; heap in use %.1f MB, free in the arenas %.1f MB\n", before.rssMb,
+                    readMemory().rssMb, double(heap.uordblks) / 1048576.0, double(heap.fordblks) / 1048576.0);
     }
+    const MemoryReading m = readMemory();
+    std::printf("console at rest on the selling screen, %d products in the grid: resident %.1f MB "
+                "(anonymous %.1f, file-backed %.1f)\n",
+                shownProducts(), m.rssMb, m.anonMb, m.fileMb);
+    std::fflush(stdout);
+    // For a heap profiler: what is still allocated now shows as not freed (the start-up trace
+    // of scripts/startup-order.sh is written on this exit too).
+    if (qEnvironmentVariableIsSet("ZV_BENCH_EXIT_AT_REST")) {
+        g_standIn->kill();
+        g_standIn->waitForFinished(5000);
+        std::quick_exit(0);
+    }
+    return m;
 }
-BENCHMARK(RestingSellingScreen)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -267,10 +266,7 @@ int main(int argc, char **argv)
         auto starting = zv::startConsole(root);
         driveToSellingScreen();
 
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        const MemoryReading m = readMemory();
+        const MemoryReading m = restingSellingScreen();
         const bool ok = m.rssMb < g_limitMb;
         std::printf("resident %.1f MB (limit %.0f MB): %s\n", m.rssMb, g_limitMb, ok ? "ok" : "OVER");
         if (qEnvironmentVariableIsSet("ZV_BENCH_MALLOC_INFO"))
