@@ -37,9 +37,9 @@ constexpr double kSkipShare = 0.5;
 // The encoder's time for a row against a band's time to decode and resample it (19 ms against
 // 79 ms for the whole photo).
 constexpr double kEncodeShare = 0.24;
-// Every band entropy decodes all the rows above it: a fifth band saves little and costs a busy
+// Every band entropy decodes all the rows above it: a sixth band saves little and costs a busy
 // machine another thread.
-constexpr int kMostBands = 4;
+constexpr int kMostBands = 5;
 constexpr quint32 kWeightOne = 256;
 
 // The codec reports a fatal error through error_exit, which must not return: it jumps back
