@@ -2,6 +2,8 @@
 
 #include <QFrame>
 #include <QPixmap>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <optional>
