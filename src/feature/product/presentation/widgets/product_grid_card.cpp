@@ -5,18 +5,14 @@
 #include "core/utils/color_shift.h"
 #include "feature/product/presentation/widgets/product_card_format.h"
 #include "feature/product/presentation/widgets/product_list_card.h"
-#include "shared/widgets/app_network_image.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFontMetrics>
-#include <QHelpEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -29,6 +25,7 @@ constexpr int kGridCardLine = 22;
 constexpr int kGridCardCodeLine = 24;
 constexpr int kGridCardRadius = 12;
 constexpr int kGridCardBorder = 1;
+constexpr int kGridCardEmptySide = 80;
 
 // The round label button over the picture, drawn from a copy made once per size.
 class GridLabelButton final : public QToolButton {
@@ -67,20 +64,12 @@ QLabel *gridCardLabel(const QString &name, QWidget *parent)
     return label;
 }
 
-// The look of the pills' style sheet: 11 px semi-bold, 1 px above and below, 8 px each side.
-QFont gridCardPillFont(QFont font)
-{
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 } // namespace
 
-ProductGridCard::ProductGridCard(QWidget *parent) : QFrame(parent)
+ProductGridCard::ProductGridCard(QWidget *parent)
+    : DrawnProductCard(parent), m_picture({.side = std::nullopt, .emptySide = kGridCardEmptySide, .emptyGlyph = 28})
 {
     setObjectName(QStringLiteral("productGridCard"));
-    setCursor(Qt::PointingHandCursor);
     const ColorScheme &scheme = AppTheme::current().scheme();
 
     // A plain holder: the grey square under the picture is drawn with the tile.
@@ -114,7 +103,7 @@ ProductGridCardLayout ProductGridCard::layoutFor(const Product &product, int wid
     l.price = QRect(left, y, textWidth, line);
     y += line + 2;
     if (hasCode) {
-        l.code = QRect(left, y, textWidth, QFontMetrics(gridCardPillFont(font)).height() + 2);
+        l.code = QRect(left, y, textWidth, productCardPillSize(QString(), productCardPillFont(font)).height());
         y += l.code.height() + 2;
     }
     l.bottom = QRect(left, y, textWidth, line);
@@ -136,19 +125,8 @@ void ProductGridCard::setProduct(const Product &product)
     m_product = product;
     setProperty("productId", product.id);
 
-    // A tile bound again to the same picture keeps it: a new one would load and fade in again.
-    const QString url = product.thumbnail && !product.thumbnail->isEmpty() ? *product.thumbnail : product.imageUrl();
-    if (!m_image || url != m_imageUrl) {
-        delete m_image;
-        m_imageUrl = url;
-        if (url.isEmpty())
-            m_image = new NoImage(80, 28, m_imageHost);
-        else
-            m_image = new AppNetworkImage(url, std::nullopt, std::nullopt, ImageFit::cover, nullptr, nullptr, m_imageHost);
-        m_image->setObjectName(QStringLiteral("productCardThumb"));
-        m_image->show();
-        m_image->lower();
-    }
+    m_picture.bind(product.thumbnail && !product.thumbnail->isEmpty() ? *product.thumbnail : product.imageUrl(),
+                   m_imageHost);
 
     const std::optional<qint64> coin = productCardCoinPrice(product);
     m_coin->setVisible(coin.has_value());
@@ -171,8 +149,7 @@ void ProductGridCard::setProduct(const Product &product)
     m_stockText = QStringLiteral("Stock: ") + QString::number(stock);
     m_stockEmpty = stock <= 0;
     placeOverlays();
-    m_cache = QPixmap();
-    update();
+    redraw();
 }
 
 void ProductGridCard::placeOverlays()
@@ -180,10 +157,12 @@ void ProductGridCard::placeOverlays()
     const int side = width();
     m_imageHost->setGeometry(kGridCardBorder, kGridCardBorder, std::max(1, side - 2 * kGridCardBorder), side);
     // The empty picture keeps its own size, centred on the grey square.
-    if (qobject_cast<NoImage *>(m_image))
-        m_image->setGeometry((side - 80) / 2, (side - 80) / 2, 80, 80);
-    else if (m_image)
-        m_image->setGeometry(0, 0, side, side);
+    QWidget *picture = m_picture.widget();
+    if (qobject_cast<NoImage *>(picture))
+        picture->setGeometry((side - kGridCardEmptySide) / 2, (side - kGridCardEmptySide) / 2, kGridCardEmptySide,
+                             kGridCardEmptySide);
+    else if (picture)
+        picture->setGeometry(0, 0, side, side);
     m_coin->move(6, 6);
     m_discount->move(side - m_discount->width() - 6, 6);
     m_label->move(side - m_label->width() - 6, side - m_label->height() - 6);
@@ -192,32 +171,14 @@ void ProductGridCard::placeOverlays()
     m_discount->raise();
 }
 
-void ProductGridCard::paintEvent(QPaintEvent *)
-{
-    const qreal ratio = devicePixelRatioF();
-    if (m_cache.isNull() || m_cache.size() != size() * ratio) {
-        m_cache = QPixmap(size() * ratio);
-        m_cache.setDevicePixelRatio(ratio);
-        // Opaque, on the colour behind the tile, so that copying it blends nothing.
-        QWidget *under = parentWidget();
-        m_cache.fill(under ? under->palette().color(under->backgroundRole()) : palette().color(QPalette::Window));
-        QPainter cachePainter(&m_cache);
-        paintTile(cachePainter);
-    }
-    QPainter p(this);
-    p.drawPixmap(0, 0, m_cache);
-}
-
-void ProductGridCard::paintTile(QPainter &p) const
+void ProductGridCard::paintCard(QPainter &p) const
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
     const ProductGridCardLayout l = layoutFor(m_product, width(), font());
     p.setRenderHint(QPainter::Antialiasing);
 
     // The frame, then the grey square with the frame's upper corners.
-    p.setPen(QPen(scheme.outlineVariant, 1));
-    p.setBrush(scheme.surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kGridCardRadius, kGridCardRadius);
+    paintProductCardFrame(p, rect(), kGridCardBorder, scheme.outlineVariant, scheme.surface);
     const QRectF host(m_imageHost->geometry());
     QPainterPath square;
     square.setFillRule(Qt::WindingFill);
@@ -251,17 +212,11 @@ void ProductGridCard::paintTile(QPainter &p) const
     }
 
     if (!l.code.isEmpty()) {
-        const QFont pill = gridCardPillFont(font());
-        // The padding, and the indent of half an "x" a framed label keeps on each side.
-        const QFontMetrics pillMetrics(pill);
-        const int pillWidth = pillMetrics.horizontalAdvance(m_codeText) + 16 + pillMetrics.horizontalAdvance(u'x');
-        const QRect pillRect(l.code.topLeft(), QSize(std::min(l.code.width(), pillWidth), l.code.height()));
-        p.setPen(Qt::NoPen);
-        p.setBrush(shiftColor(scheme.primaryContainer, 0.06));
-        p.drawRoundedRect(pillRect, 8, 8);
-        p.setFont(pill);
-        p.setPen(scheme.onPrimaryContainer);
-        p.drawText(pillRect, Qt::AlignCenter, m_codeText);
+        const QFont pill = productCardPillFont(font());
+        const QRect pillRect(l.code.topLeft(),
+                             QSize(std::min(l.code.width(), productCardPillSize(m_codeText, pill).width()), l.code.height()));
+        paintProductCardPill(p, pillRect, m_codeText, shiftColor(scheme.primaryContainer, 0.06),
+                             scheme.onPrimaryContainer, pill);
     }
 
     p.setFont(font());
@@ -271,47 +226,16 @@ void ProductGridCard::paintTile(QPainter &p) const
     p.drawText(l.bottom, Qt::AlignRight | Qt::AlignVCenter, m_stockText);
 }
 
-bool ProductGridCard::event(QEvent *event)
+QString ProductGridCard::toolTipAt(const QPoint &pos) const
 {
     // The name's tip, as its label had; elsewhere on the tile none.
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        if (layoutFor(m_product, width(), font()).name.contains(help->pos()))
-            QToolTip::showText(help->globalPos(), m_product.name, this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QFrame::event(event);
-}
-
-void ProductGridCard::changeEvent(QEvent *event)
-{
-    QFrame::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange
-        || event->type() == QEvent::StyleChange)
-        m_cache = QPixmap();
-}
-
-void ProductGridCard::hideEvent(QHideEvent *event)
-{
-    QFrame::hideEvent(event);
-    // A spare tile holds no drawn copy; it is bound again before it shows.
-    m_cache = QPixmap();
+    return layoutFor(m_product, width(), font()).name.contains(pos) ? m_product.name : QString();
 }
 
 void ProductGridCard::resizeEvent(QResizeEvent *event)
 {
-    QFrame::resizeEvent(event);
-    m_cache = QPixmap();
+    DrawnProductCard::resizeEvent(event);
     placeOverlays();
-}
-
-void ProductGridCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
 }
 
 } // namespace zv

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "feature/product/domain/entities/product.h"
+#include "feature/product/presentation/widgets/drawn_product_card.h"
 
-#include <QFrame>
-#include <QPixmap>
 #include <QRect>
 #include <QString>
 
@@ -24,10 +23,9 @@ struct ProductGridCardLayout {
 };
 
 // One tile of the product grid: a square picture with the coin, discount and label button over
-// it, then name, price, code chip, rating and stock. The whole tile is the tap target. The
-// frame and texts are drawn in one piece and kept as a picture, so scrolling only copies it;
+// it, then name, price, code chip, rating and stock. The frame and texts are drawn in one piece;
 // the picture and the controls over it stay widgets of their own.
-class ProductGridCard final : public QFrame {
+class ProductGridCard final : public DrawnProductCard {
     Q_OBJECT
 public:
     explicit ProductGridCard(QWidget *parent = nullptr);
@@ -46,25 +44,15 @@ public:
     QString ratingText() const { return m_ratingText; }
     QString stockText() const { return m_stockText; }
     bool stockInErrorColour() const { return m_stockEmpty; }
-    QWidget *pictureWidget() const { return m_image; }
-    // Whether the tile holds its drawn copy (let go while hidden, drawn again when shown).
-    bool hasDrawnCopy() const { return !m_cache.isNull(); }
-
-Q_SIGNALS:
-    void tapped();
-    void labelRequested();
+    QWidget *pictureWidget() const { return m_picture.widget(); }
 
 protected:
-    bool event(QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void paintCard(QPainter &p) const override;
+    QString toolTipAt(const QPoint &pos) const override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void placeOverlays();
-    void paintTile(QPainter &p) const;
 
     Product m_product;
     QString m_priceText;
@@ -74,12 +62,10 @@ private:
     QString m_stockText;
     bool m_stockEmpty = false;
     QWidget *m_imageHost = nullptr;
-    QWidget *m_image = nullptr;
-    QString m_imageUrl;
+    ProductCardPicture m_picture;
     QLabel *m_coin = nullptr;
     QLabel *m_discount = nullptr;
     QToolButton *m_label = nullptr;
-    QPixmap m_cache;
 };
 
 } // namespace zv

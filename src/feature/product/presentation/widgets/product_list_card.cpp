@@ -3,40 +3,54 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/product/presentation/widgets/product_card_format.h"
-#include "feature/product/presentation/widgets/stock_badge.h"
-#include "shared/widgets/app_network_image.h"
-#include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 
-#include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zv {
 
 namespace {
 
 constexpr int kListCardThumb = 72;
-
-QLabel *listCardLabel(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    return label;
-}
-
-void listCardSetStyle(QWidget *widget, const QString &style)
-{
-    if (widget->styleSheet() != style)
-        widget->setStyleSheet(style);
-}
+// The row's padding: left, top, right, bottom; the gaps between the parts.
+constexpr int kListCardLeft = 12;
+constexpr int kListCardTop = 10;
+constexpr int kListCardRight = 8;
+constexpr int kListCardGap = 12;
+constexpr int kListCardLineGap = 4;
+constexpr int kListCardPillGap = 6;
+constexpr int kListCardDetailGap = 8;
+const QColor kListCardCoinBackground(0xFFFFF8E1);
+const QColor kListCardCoinText(0xFF8D6E00);
 
 QColor listCardPale(QColor color)
 {
-    color.setAlphaF(0.12);
+    // As a style sheet reads "rgba(..., 0.12)".
+    color.setAlpha(int(0.12 * 255));
     return color;
+}
+
+// A one-line text's width as a label measures it.
+int listCardTextWidth(const QFont &font, const QString &text)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).width();
+}
+
+QFont listCardBold(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+QFont listCardStruck(QFont font)
+{
+    font.setStrikeOut(true);
+    return font;
 }
 
 } // namespace
@@ -52,99 +66,37 @@ QString productCardPillStyle(const QColor &background, const QColor &foreground)
         .arg(foreground.name());
 }
 
-ProductListCard::ProductListCard(QWidget *parent) : QFrame(parent)
+ProductListCard::ProductListCard(QWidget *parent)
+    : DrawnProductCard(parent), m_picture({.side = kListCardThumb, .emptySide = kListCardThumb, .emptyGlyph = 24})
 {
     setObjectName(QStringLiteral("productListCard"));
-    setCursor(Qt::PointingHandCursor);
     const ColorScheme &scheme = AppTheme::current().scheme();
 
     m_thumbHost = new QWidget(this);
     m_thumbHost->setFixedSize(kListCardThumb, kListCardThumb);
-    m_discount = listCardLabel(QStringLiteral("productCardDiscount"), m_thumbHost);
+    // Over the picture, so a widget of its own; its look is set once.
+    m_discount = new QLabel(m_thumbHost);
+    m_discount->setObjectName(QStringLiteral("productCardDiscount"));
     m_discount->setStyleSheet(productCardPillStyle(scheme.errorContainer, scheme.onErrorContainer));
-
-    m_name = listCardLabel(QStringLiteral("productCardName"), this);
-    m_name->setWordWrap(true);
-    m_name->setMaximumHeight(m_name->fontMetrics().lineSpacing() * 2 + 2);
-    QFont bold = m_name->font();
-    bold.setBold(true);
-    m_name->setFont(bold);
-    m_status = listCardLabel(QStringLiteral("productCardStatus"), this);
-    m_ecommerce = listCardLabel(QStringLiteral("productCardEcommerce"), this);
-    m_code = listCardLabel(QStringLiteral("productCardCode"), this);
-    m_rating = listCardLabel(QStringLiteral("productCardRating"), this);
-    m_price = listCardLabel(QStringLiteral("productCardPrice"), this);
-    m_price->setStyleSheet(productCardPillStyle(scheme.primaryContainer, scheme.onPrimaryContainer));
-    m_coin = listCardLabel(QStringLiteral("productCardCoin"), this);
-    m_coin->setStyleSheet(productCardPillStyle(QColor(0xFFFFF8E1), QColor(0xFF8D6E00)));
-    m_compareAt = listCardLabel(QStringLiteral("productCardCompareAt"), this);
-    QFont struck = m_compareAt->font();
-    struck.setStrikeOut(true);
-    m_compareAt->setFont(struck);
-    m_compareAt->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
-    m_stock = new StockBadge(this);
+    m_discount->hide();
     m_label = new QToolButton(this);
     m_label->setObjectName(QStringLiteral("productCardLabel"));
     m_label->setAutoRaise(true);
     m_label->setIcon(SvgIcon::icon(QStringLiteral("label"), scheme.primary, 20));
     m_label->setToolTip(t("product.list.print_label_tooltip"));
     connect(m_label, &QToolButton::clicked, this, &ProductListCard::labelRequested);
-
-    auto *title = new QHBoxLayout;
-    title->setSpacing(6);
-    title->addWidget(m_name, 1);
-    title->addWidget(m_status, 0, Qt::AlignTop);
-    title->addWidget(m_ecommerce, 0, Qt::AlignTop);
-    auto *detail = new QHBoxLayout;
-    detail->setSpacing(8);
-    detail->addWidget(m_code);
-    detail->addWidget(m_rating);
-    detail->addStretch();
-    auto *price = new QHBoxLayout;
-    price->setSpacing(6);
-    price->addWidget(m_price);
-    price->addWidget(m_coin);
-    price->addWidget(m_compareAt);
-    price->addStretch();
-    price->addWidget(m_stock);
-    price->addWidget(m_label);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(4);
-    column->addLayout(title);
-    column->addLayout(detail);
-    column->addLayout(price);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 8, 10);
-    row->setSpacing(12);
-    row->addWidget(m_thumbHost, 0, Qt::AlignVCenter);
-    row->addLayout(column, 1);
 }
 
 void ProductListCard::setProduct(const Product &product, bool selected)
 {
     m_product = product;
-    const ColorScheme &scheme = AppTheme::current().scheme();
+    m_selected = selected;
     setProperty("productId", product.id);
-    // A style sheet set again polishes the whole card again: only when its look changes.
-    const QString cardStyle = QStringLiteral("#productListCard { background: %1; border: %2px solid %3; border-radius: 12px; }")
-                                  .arg(scheme.surface.name())
-                                  .arg(selected ? 2 : 1)
-                                  .arg(selected ? scheme.primary.name() : scheme.outlineVariant.name());
-    if (styleSheet() != cardStyle)
-        setStyleSheet(cardStyle);
     setProperty("selected", selected);
 
-    delete m_thumb;
-    const QString thumbUrl = product.thumbnail.value_or(QString());
-    if (thumbUrl.isEmpty())
-        m_thumb = new NoImage(kListCardThumb, 24, m_thumbHost);
-    else
-        m_thumb = new AppNetworkImage(thumbUrl, kListCardThumb, kListCardThumb, ImageFit::cover, nullptr, nullptr,
-                                      m_thumbHost);
-    m_thumb->setObjectName(QStringLiteral("productCardThumb"));
-    m_thumb->setProperty("heroTag", QString(QStringLiteral("product_image_") + product.id));
-    m_thumb->setGeometry(0, 0, kListCardThumb, kListCardThumb);
-    m_thumb->show();
+    if (m_picture.bind(product.thumbnail.value_or(QString()), m_thumbHost))
+        m_picture.widget()->setGeometry(0, 0, kListCardThumb, kListCardThumb);
+    m_picture.widget()->setProperty("heroTag", QString(QStringLiteral("product_image_") + product.id));
 
     const std::optional<int> discount = productCardDiscountPercent(product);
     m_discount->setVisible(discount.has_value());
@@ -155,41 +107,154 @@ void ProductListCard::setProduct(const Product &product, bool selected)
         m_discount->raise();
     }
 
-    m_name->setText(product.name);
-    m_name->setToolTip(product.name);
-    const QColor statusColor = productCardStatusColor(product.status);
-    m_status->setText(t(productCardStatusKey(product.status)));
-    listCardSetStyle(m_status, productCardPillStyle(listCardPale(statusColor), statusColor));
+    m_statusText = t(productCardStatusKey(product.status));
+    m_statusColour = productCardStatusColor(product.status);
     const bool showEcommerce = product.ecommerceStatus && product.status != ProductStatus::draft;
-    m_ecommerce->setVisible(showEcommerce);
-    if (showEcommerce) {
-        const QColor color = productCardEcommerceColor(*product.ecommerceStatus);
-        m_ecommerce->setText(t(productCardEcommerceKey(*product.ecommerceStatus)));
-        listCardSetStyle(m_ecommerce, productCardPillStyle(listCardPale(color), color));
-    }
-
+    m_ecommerceText = showEcommerce ? t(productCardEcommerceKey(*product.ecommerceStatus)) : QString();
+    m_ecommerceColour = showEcommerce ? productCardEcommerceColor(*product.ecommerceStatus) : QColor();
     const bool hasCode = product.hsCode && !product.hsCode->isEmpty();
-    m_code->setVisible(hasCode);
-    if (hasCode)
-        m_code->setText(QStringLiteral("Code: ") + *product.hsCode);
-    m_rating->setText(QStringLiteral("★ ") + productCardRatingText(product));
-
-    m_price->setText(productCardPriceText(product));
+    m_codeText = hasCode ? QStringLiteral("Code: ") + *product.hsCode : QString();
+    m_ratingText = QStringLiteral("★ ") + productCardRatingText(product);
+    m_priceText = productCardPriceText(product);
     const std::optional<qint64> coin = productCardCoinPrice(product);
-    m_coin->setVisible(coin.has_value());
-    if (coin)
-        m_coin->setText(QStringLiteral("◎ ") + QString::number(*coin));
-    m_compareAt->setVisible(discount.has_value());
-    if (discount)
-        m_compareAt->setText(productCardMoney(*product.compareAtPrice));
-    m_stock->setStock(productCardStockTotal(product), productCardReservedTotal(product));
+    m_coinText = coin ? QStringLiteral("◎ ") + QString::number(*coin) : QString();
+    m_compareAtText = discount ? productCardMoney(*product.compareAtPrice) : QString();
+    m_stock = StockBadge(productCardStockTotal(product), productCardReservedTotal(product));
+    placeParts();
+    redraw();
 }
 
-void ProductListCard::mouseReleaseEvent(QMouseEvent *event)
+void ProductListCard::placeParts()
 {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
+    // The places the row's labels took in their rows of a column beside the thumbnail: the
+    // price row keeps its height, the name's and the detail's rows share the rest evenly unless
+    // a two-line name needs more.
+    const QFont base = font();
+    const QFont pill = productCardPillFont(base);
+    const QFontMetrics metrics(base);
+    const int border = m_selected ? 2 : 1;
+    const int columnLeft = border + kListCardLeft + kListCardThumb + kListCardGap;
+    const int columnRight = width() - border - kListCardRight;
+    const int columnTop = border + kListCardTop;
+    const int columnHeight = rowHeight - 2 * (border + kListCardTop);
+    const int columnWidth = std::max(1, columnRight - columnLeft);
+    ProductListCardLayout l;
+    l.thumb = QRect(border + kListCardLeft, columnTop + (columnHeight - kListCardThumb) / 2, kListCardThumb,
+                    kListCardThumb);
+
+    const QSize status = productCardPillSize(m_statusText, pill);
+    const QSize ecommerce = m_ecommerceText.isEmpty() ? QSize() : productCardPillSize(m_ecommerceText, pill);
+    const int pillsWidth = status.width() + (ecommerce.isValid() ? kListCardPillGap + ecommerce.width() : 0);
+    const int nameWidth = std::max(1, columnWidth - kListCardPillGap - pillsWidth);
+    const int nameMax = metrics.lineSpacing() * 2 + 2;
+    const int nameHint =
+        QFontMetrics(listCardBold(base)).boundingRect(QRect(0, 0, nameWidth, 2000), Qt::AlignLeft | Qt::TextWordWrap,
+                                                      m_product.name).height();
+    const int titleHint = std::max({std::min(nameHint, nameMax), status.height(), ecommerce.height()});
+
+    const QSize labelSize = m_label->sizeHint();
+    const int priceHeight = std::max({status.height(), metrics.height(), labelSize.height()});
+    const int shared = columnHeight - 2 * kListCardLineGap - priceHeight;
+    int title = std::min((shared + 1) / 2, nameMax);
+    if (titleHint > title)
+        title = titleHint;
+    const int detail = std::max(metrics.height(), shared - title);
+    title = shared - detail;
+
+    l.name = QRect(columnLeft, columnTop, nameWidth, title);
+    int x = columnRight;
+    if (ecommerce.isValid()) {
+        x -= ecommerce.width();
+        l.ecommerce = QRect(QPoint(x, columnTop), QSize(ecommerce.width(), std::min(title, ecommerce.height())));
+        x -= kListCardPillGap;
+    }
+    l.status = QRect(QPoint(x - status.width(), columnTop), QSize(status.width(), std::min(title, status.height())));
+
+    const int detailTop = columnTop + title + kListCardLineGap;
+    x = columnLeft;
+    if (!m_codeText.isEmpty()) {
+        l.code = QRect(x, detailTop, listCardTextWidth(base, m_codeText), detail);
+        x = l.code.right() + 1 + kListCardDetailGap;
+    }
+    l.rating = QRect(x, detailTop, listCardTextWidth(base, m_ratingText), detail);
+
+    const int priceTop = detailTop + detail + kListCardLineGap;
+    l.price = QRect(columnLeft, priceTop, productCardPillSize(m_priceText, pill).width(), priceHeight);
+    x = l.price.right() + 1;
+    if (!m_coinText.isEmpty()) {
+        l.coin = QRect(x + kListCardPillGap, priceTop, productCardPillSize(m_coinText, pill).width(), priceHeight);
+        x = l.coin.right() + 1;
+    }
+    if (!m_compareAtText.isEmpty()) {
+        l.compareAt = QRect(x + kListCardPillGap, priceTop, listCardTextWidth(listCardStruck(base), m_compareAtText),
+                            priceHeight);
+        x = l.compareAt.right() + 1;
+    }
+    l.label = QRect(QPoint(columnRight - labelSize.width(), priceTop + (priceHeight - labelSize.height()) / 2),
+                    labelSize);
+    // The stock keeps to the right; squeezed when the prices reach it.
+    const int stockRight = l.label.left() - kListCardPillGap;
+    const int stockLeft = std::max(x + kListCardPillGap, stockRight - m_stock.width(base));
+    l.stock = QRect(stockLeft, priceTop + (priceHeight - metrics.height()) / 2, std::max(0, stockRight - stockLeft),
+                    metrics.height());
+
+    m_layout = l;
+    m_thumbHost->move(l.thumb.topLeft());
+    m_label->setGeometry(l.label);
+}
+
+void ProductListCard::paintCard(QPainter &p) const
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    const ProductListCardLayout &l = m_layout;
+    const QFont base = font();
+    const QFont pill = productCardPillFont(base);
+    const QColor text = palette().color(QPalette::WindowText);
+    paintProductCardFrame(p, rect(), m_selected ? 2 : 1, m_selected ? scheme.primary : scheme.outlineVariant,
+                          scheme.surface);
+
+    p.save();
+    p.setClipRect(l.name);
+    p.setFont(listCardBold(base));
+    p.setPen(text);
+    p.drawText(l.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_product.name);
+    p.restore();
+    paintProductCardPill(p, l.status, m_statusText, listCardPale(m_statusColour), m_statusColour, pill);
+    if (!l.ecommerce.isEmpty())
+        paintProductCardPill(p, l.ecommerce, m_ecommerceText, listCardPale(m_ecommerceColour), m_ecommerceColour,
+                             pill);
+
+    p.setFont(base);
+    p.setPen(text);
+    if (!l.code.isEmpty())
+        p.drawText(l.code, Qt::AlignLeft | Qt::AlignVCenter, m_codeText);
+    p.drawText(l.rating, Qt::AlignLeft | Qt::AlignVCenter, m_ratingText);
+
+    paintProductCardPill(p, l.price, m_priceText, scheme.primaryContainer, scheme.onPrimaryContainer, pill);
+    if (!l.coin.isEmpty())
+        paintProductCardPill(p, l.coin, m_coinText, kListCardCoinBackground, kListCardCoinText, pill);
+    if (!l.compareAt.isEmpty()) {
+        p.setFont(listCardStruck(base));
+        p.setPen(scheme.onSurfaceVariant);
+        p.drawText(l.compareAt, Qt::AlignLeft | Qt::AlignVCenter, m_compareAtText);
+    }
+    if (!l.stock.isEmpty())
+        m_stock.paint(p, l.stock, base, text);
+}
+
+QString ProductListCard::toolTipAt(const QPoint &pos) const
+{
+    if (m_layout.name.contains(pos))
+        return m_product.name;
+    if (m_layout.stock.contains(pos))
+        return m_stock.text();
+    return {};
+}
+
+void ProductListCard::resizeEvent(QResizeEvent *event)
+{
+    DrawnProductCard::resizeEvent(event);
+    placeParts();
 }
 
 } // namespace zv

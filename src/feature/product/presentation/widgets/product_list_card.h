@@ -1,20 +1,37 @@
 #pragma once
 
 #include "feature/product/domain/entities/product.h"
+#include "feature/product/presentation/widgets/drawn_product_card.h"
+#include "feature/product/presentation/widgets/stock_badge.h"
 
-#include <QFrame>
+#include <QColor>
+#include <QRect>
+#include <QString>
 
-class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
 namespace zv {
 
-class StockBadge;
+// Where the parts of a list row go; an empty rectangle is a part not shown.
+struct ProductListCardLayout {
+    QRect thumb;
+    QRect name; // two lines at most
+    QRect status;
+    QRect ecommerce;
+    QRect code;
+    QRect rating;
+    QRect price;
+    QRect coin;
+    QRect compareAt;
+    QRect stock;
+    QRect label; // the label button
+};
 
 // One row of the product list: thumbnail with the discount badge, name and status pills, code
-// and rating, price pills, stock and the label button. The whole card is the tap target.
-class ProductListCard final : public QFrame {
+// and rating, price pills, stock and the label button. The row's frame and texts are drawn in
+// one piece; the thumbnail, its discount badge and the label button stay widgets.
+class ProductListCard final : public DrawnProductCard {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 104;
@@ -22,32 +39,51 @@ public:
     explicit ProductListCard(QWidget *parent = nullptr);
     void setProduct(const Product &product, bool selected);
     const Product &product() const { return m_product; }
+    bool isSelected() const { return m_selected; }
+    // Where the parts go at the row's width, in its font.
+    const ProductListCardLayout &layout() const { return m_layout; }
 
-Q_SIGNALS:
-    void tapped();
-    void labelRequested();
+    // What the row shows; empty when a part is not shown.
+    QString nameText() const { return m_product.name; }
+    QString statusText() const { return m_statusText; }
+    QString ecommerceText() const { return m_ecommerceText; }
+    QString codeText() const { return m_codeText; }
+    QString ratingText() const { return m_ratingText; }
+    QString priceText() const { return m_priceText; }
+    QString coinText() const { return m_coinText; }
+    QString compareAtText() const { return m_compareAtText; }
+    QString stockText() const { return m_stock.look().mainText; }
+    QColor stockColour() const { return m_stock.mainColour(); }
+    QWidget *pictureWidget() const { return m_picture.widget(); }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintCard(QPainter &p) const override;
+    QString toolTipAt(const QPoint &pos) const override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeParts();
+
     Product m_product;
+    bool m_selected = false;
+    QString m_statusText;
+    QColor m_statusColour;
+    QString m_ecommerceText;
+    QColor m_ecommerceColour;
+    QString m_codeText;
+    QString m_ratingText;
+    QString m_priceText;
+    QString m_coinText;
+    QString m_compareAtText;
+    StockBadge m_stock;
+    ProductListCardLayout m_layout;
     QWidget *m_thumbHost = nullptr;
-    QWidget *m_thumb = nullptr;
+    ProductCardPicture m_picture;
     QLabel *m_discount = nullptr;
-    QLabel *m_name = nullptr;
-    QLabel *m_status = nullptr;
-    QLabel *m_ecommerce = nullptr;
-    QLabel *m_code = nullptr;
-    QLabel *m_rating = nullptr;
-    QLabel *m_price = nullptr;
-    QLabel *m_coin = nullptr;
-    QLabel *m_compareAt = nullptr;
-    StockBadge *m_stock = nullptr;
     QToolButton *m_label = nullptr;
 };
 
-// Shared look of the small pills on both cards.
+// Shared look of the small pills on both cards that stay labels.
 QString productCardPillStyle(const QColor &background, const QColor &foreground);
 
 } // namespace zv

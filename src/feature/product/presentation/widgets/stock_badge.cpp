@@ -1,38 +1,76 @@
 #include "feature/product/presentation/widgets/stock_badge.h"
 
 #include "core/theme/app_theme.h"
-#include "feature/product/presentation/widgets/product_card_format.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRect>
+
+#include <cmath>
 
 namespace zv {
 
 namespace {
 
-QString stockBadgeRun(const QString &text, const QColor &color, bool emphasised)
+const QColor kReservedColour(0xFF1565C0);
+
+QString stockBadgeSeparator()
 {
-    return QStringLiteral("<span style=\"color:%1;%2\">%3</span>")
-        .arg(color.name(), emphasised ? QStringLiteral("font-weight:600;") : QString(), text.toHtmlEscaped());
+    return QStringLiteral(" · ");
+}
+
+QFont stockBadgeEmphasis(QFont font, bool emphasised)
+{
+    if (emphasised)
+        font.setWeight(QFont::DemiBold);
+    return font;
 }
 
 } // namespace
 
-StockBadge::StockBadge(QWidget *parent) : QLabel(parent)
+StockBadge::StockBadge(qint64 stock, qint64 reserved) : m_look(stockBadgeLook(stock, reserved)) {}
+
+QColor StockBadge::mainColour() const
 {
-    setObjectName(QStringLiteral("stockBadge"));
-    setTextFormat(Qt::RichText);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return m_look.color.isValid() ? m_look.color : AppTheme::current().scheme().onSurfaceVariant;
 }
 
-void StockBadge::setStock(qint64 stock, qint64 reserved)
+QString StockBadge::text() const
 {
-    const StockBadgeLook look = stockBadgeLook(stock, reserved);
-    const QColor color = look.color.isValid() ? look.color : AppTheme::current().scheme().onSurfaceVariant;
-    QString html = stockBadgeRun(look.mainText, color, look.emphasised);
-    if (look.reservedText)
-        html += QStringLiteral(" · ") + stockBadgeRun(*look.reservedText, QColor(0xFF1565C0), true);
-    setText(html);
-    setProperty("mainText", look.mainText);
-    setProperty("colorName", color.name());
-    setToolTip(look.mainText + (look.reservedText ? QStringLiteral(" · ") + *look.reservedText : QString()));
+    return m_look.mainText + (m_look.reservedText ? stockBadgeSeparator() + *m_look.reservedText : QString());
+}
+
+int StockBadge::width(const QFont &font) const
+{
+    qreal width = QFontMetricsF(stockBadgeEmphasis(font, m_look.emphasised)).horizontalAdvance(m_look.mainText);
+    if (m_look.reservedText)
+        width += QFontMetricsF(font).horizontalAdvance(stockBadgeSeparator())
+                 + QFontMetricsF(stockBadgeEmphasis(font, true)).horizontalAdvance(*m_look.reservedText);
+    return int(std::ceil(width));
+}
+
+void StockBadge::paint(QPainter &p, const QRect &rect, const QFont &font, const QColor &textColour) const
+{
+    p.save();
+    p.setClipRect(rect);
+    const QFont main = stockBadgeEmphasis(font, m_look.emphasised);
+    const QFontMetricsF metrics(font);
+    // One baseline for every run, centred as a line of the row's font.
+    const qreal baseline = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
+    qreal x = rect.left();
+    const auto run = [&](const QString &text, const QFont &runFont, const QColor &colour) {
+        p.setFont(runFont);
+        p.setPen(colour);
+        p.drawText(QPointF(x, baseline), text);
+        x += QFontMetricsF(runFont).horizontalAdvance(text);
+    };
+    run(m_look.mainText, main, mainColour());
+    if (m_look.reservedText) {
+        run(stockBadgeSeparator(), font, textColour);
+        run(*m_look.reservedText, stockBadgeEmphasis(font, true), kReservedColour);
+    }
+    p.restore();
 }
 
 } // namespace zv

@@ -268,9 +268,9 @@ QList<Product> listPagePictureShelf()
     return shelf;
 }
 
-TEST_F(ProductListPageTest, ThePagesFitAtBothWindowSizes)
+TEST_F(ProductListPageTest, ThePagesFitAtEachWindowSize)
 {
-    for (const auto &[width, height] : {std::pair{1366, 768}, std::pair{480, 860}}) {
+    for (const auto &[width, height] : {std::pair{1366, 768}, std::pair{1024, 700}, std::pair{480, 860}}) {
         repo->calls.clear();
         auto page = openPage(width, height);
         repo->answer(0, listPagePictureShelf());
@@ -282,8 +282,17 @@ TEST_F(ProductListPageTest, ThePagesFitAtBothWindowSizes)
                 QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("productListViewMode")), Qt::LeftButton);
             ASSERT_EQ(cards->mode(), mode);
             QList<QWidget *> shown;
-            for (ProductListCard *card : cards->listCards())
+            for (ProductListCard *card : cards->listCards()) {
                 shown.append(card);
+                // The drawn parts keep to the row and leave the name room.
+                const ProductListCardLayout &l = card->layout();
+                for (const QRect &part : {l.thumb, l.name, l.status, l.ecommerce, l.code, l.rating, l.price, l.coin,
+                                          l.compareAt, l.stock, l.label}) {
+                    if (!part.isEmpty())
+                        EXPECT_TRUE(card->rect().contains(part)) << size.toStdString() << " " << card->nameText().toStdString();
+                }
+                EXPECT_GE(l.name.width(), 40) << size.toStdString();
+            }
             for (ProductGridCard *card : cards->gridCards()) {
                 shown.append(card);
                 // The drawn texts keep to the tile, each at least as wide as the tile's text column.
