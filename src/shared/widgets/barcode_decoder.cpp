@@ -1,11 +1,10 @@
 #include "shared/widgets/barcode_decoder.h"
 
+#include "core/utils/module_loader.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
-
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
 
 namespace zv {
 
@@ -13,19 +12,12 @@ BarcodeDetection BarcodeDecoder::decode(const QImage &frame)
 {
     if (frame.isNull())
         return {};
-    const QImage gray = frame.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
+    // Resolved once; the loader keeps the module and is safe to call from any thread.
+    static const auto read = reinterpret_cast<BarcodeReadFunction>(
+        resolveModuleSymbol(barcodeReaderModuleName, barcodeReaderSymbol));
     BarcodeDetection out;
-    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints)) {
-        if (!result.isValid())
-            continue;
-        const std::string text = result.text();
-        out.append(text.empty() ? std::nullopt : std::optional(QString::fromStdString(text)));
-    }
+    if (read)
+        read(frame, out);
     return out;
 }
 
