@@ -336,22 +336,36 @@ void resampleRow(const quint32 *const *rows, const quint32 *rowWeights, int rowC
         }
     }
     const int width = static_cast<int>(columnTaps.first.size());
+    int x = 0;
 #if defined(__SSE2__)
     const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
+    // Two target pixels a step, each from its pixel and right neighbour (weighed 0 when not
+    // covered): the same sums as one at a time, stored as one word.
+    auto pairSum = [&](int at) {
+        const __m128i pair = _mm_srli_epi16(
+            _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(blend + columnTaps.first[static_cast<size_t>(at)])),
+                          half),
+            8);
+        const __m128i weighed = _mm_mullo_epi16(
+            pair, _mm_loadu_si128(reinterpret_cast<const __m128i *>(columnTaps.pairs.data() + static_cast<size_t>(at) * 8)));
+        return _mm_add_epi16(weighed, _mm_srli_si128(weighed, 8));
+    };
+    for (; x + 2 <= width && columnTaps.count[static_cast<size_t>(x)] <= 2
+           && columnTaps.count[static_cast<size_t>(x) + 1] <= 2;
+         x += 2) {
+        const __m128i sums = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(pairSum(x), pairSum(x + 1)), half), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(target + x), _mm_or_si128(_mm_packus_epi16(sums, sums), opaque));
+    }
 #endif
-    for (int x = 0; x < width; ++x) {
+    for (; x < width; ++x) {
         const auto at = static_cast<size_t>(x);
         const quint64 *pixels = blend + columnTaps.first[at];
         const quint32 *weights = columnTaps.weights.data() + columnTaps.offset[at];
         const int count = columnTaps.count[at];
 #if defined(__SSE2__)
         if (count <= 2) {
-            // The pixel and its right neighbour (weighed 0 when it is not covered).
-            const __m128i pair = _mm_srli_epi16(
-                _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels)), half), 8);
-            const __m128i weighed = _mm_mullo_epi16(
-                pair, _mm_loadu_si128(reinterpret_cast<const __m128i *>(columnTaps.pairs.data() + at * 8)));
-            const __m128i sum = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(weighed, _mm_srli_si128(weighed, 8)), half), 8);
+            const __m128i sum = _mm_srli_epi16(_mm_add_epi16(pairSum(x), half), 8);
             target[x] = static_cast<quint32>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum))) | kOpaque;
             continue;
         }
