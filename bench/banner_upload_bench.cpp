@@ -9,6 +9,7 @@
 #include "feature/banner/data/repositories/banner_repository_impl.h"
 #include "feature/banner/presentation/cubit/banner_cubit.h"
 #include "bench_process_memory.h"
+#include "bench_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -197,9 +198,7 @@ BENCHMARK(CreateBannerWithA25MiBImage)->UseManualTime()->Iterations(1)->Unit(ben
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const long limitKb = long(3 * zv::kBannerFileSize / 1024);
     std::printf("banner create: %s in %.2f s, peak resident growth %ld KiB (limit %ld KiB), longest stall %lld ms (limit 50)\n",
                 zv::g_bannerResult.ok ? "saved" : "FAILED", zv::g_bannerResult.seconds, zv::g_bannerResult.growthKb, limitKb,

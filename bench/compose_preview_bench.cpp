@@ -8,6 +8,7 @@
 #include "feature/platform_notification/presentation/widgets/notification_preview_card.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/image_picker.h"
+#include "bench_main.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -117,13 +118,10 @@ BENCHMARK(ComposeKhmerTitleKeystroke)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_composeKeystrokeMeanMs < 16.0;
     std::printf("one Khmer title keystroke with 25 province chips and a picture: %.3f ms (limit 16): %s\n",
                 g_composeKeystrokeMeanMs, ok ? "ok" : "OVER");

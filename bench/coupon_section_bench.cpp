@@ -8,6 +8,7 @@
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
 #include "feature/promotion/presentation/widgets/coupon_cards_view.h"
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -145,13 +146,10 @@ BENCHMARK(CouponSection5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_couponKeepMs < 5 && g_couponAppendMs < 20 && g_couponFrameMs < 16 && g_couponMemoryMb < 40;
     std::printf("5000 coupons: a kept list %.2f ms (limit 5), appending 20 %.2f ms (limit 20), worst frame %.2f ms "
                 "(limit 16), memory %.1f MB (limit 40): %s\n",

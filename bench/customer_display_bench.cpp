@@ -12,6 +12,7 @@
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/pages/customer_display_screen.h"
 #include "feature/pos/presentation/pages/customer_display_window.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -123,9 +124,7 @@ int main(int argc, char **argv)
     // The first cart builds the panes (and their cross-fade); the benchmark times cart changes.
     updateAndPaint(cartPayload(100, 2));
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     if (g_runs > 0) {
         const double mean = g_totalMs / g_runs;
         const bool ok = mean < 16.0;

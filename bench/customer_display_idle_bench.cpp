@@ -10,6 +10,7 @@
 // sets the window (default 30). The limit is 0.3 s per 30 s shown.
 #include "core/window/customer_display_role.h"
 #include "core/window/window_host.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -153,9 +154,7 @@ int main(int argc, char **argv)
     }
     idleSpin(2000);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_shownPer30 >= 0 && g_shownPer30 < 0.3;
     std::printf("welcome view shown: %.2f s per 30 s (limit 0.3 s on %s): %s\n", g_shownPer30,
                 qPrintable(QGuiApplication::platformName()), ok ? "ok" : "OVER");

@@ -2,6 +2,7 @@
 // go out as raster bitmaps.
 #include "forty_line_receipt.h"
 #include "feature/printing/data/services/printer/drivers/esc_pos_driver.h"
+#include "bench_main.h"
 
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
@@ -69,8 +70,7 @@ BENCHMARK(BM_EscPosTemplateReceipt40LinesOnCallingThread)->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -6,6 +6,7 @@
 #include "feature/promotion/domain/repositories/promotion_repository.h"
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -168,13 +169,10 @@ BENCHMARK(FlashSaleSection2000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_flashRebuildMs < 30 && g_flashFrameMs < 16 && g_flashStateMs < 30;
     std::printf("2000 flash sales: rebuilding the tabs %.2f ms (limit 30), worst frame %.2f ms (limit 16), "
                 "worst state of a stop or boost %.2f ms (limit 30): %s\n",

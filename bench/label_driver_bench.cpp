@@ -1,6 +1,7 @@
 // Time to build one TSPL product label: with a Khmer name and a riel price, both painted
 // into bitmaps, and with Latin texts only, sent as plain commands.
 #include "feature/printing/data/services/printer/drivers/tsc_driver.h"
+#include "bench_main.h"
 
 #include <QGuiApplication>
 
@@ -59,8 +60,7 @@ BENCHMARK(BM_TsplLabelLatinOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QGuiApplication app(argc, argv);
     // Every label logs its barcode warning; the lines would drown the results.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});

@@ -4,6 +4,7 @@
 #include "feature/location/presentation/widgets/map_view.h"
 
 #include "support/fake_service.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -86,8 +87,6 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     return 0;
 }

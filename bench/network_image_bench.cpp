@@ -1,6 +1,7 @@
 // Decoding a large photo for a small tile: the time and the peak memory per picture of the
 // tile decode, against a full-size decode of the same file in the same run.
 #include "shared/widgets/network_image_loader.h"
+#include "bench_main.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -121,9 +122,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not make the test photo\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     if (g_fullNs > 0 && g_tileNs > 0) {
         const double ratio = g_tileNs / g_fullNs;
         const bool ok = ratio <= 0.25 && g_tileGrowthKb < 4 * 1024;

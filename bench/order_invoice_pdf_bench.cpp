@@ -2,6 +2,7 @@
 // customer and product names Khmer with subscript signs (drawn as images).
 #include "feature/order/data/services/order_invoice_pdf_service.h"
 #include "feature/printing/data/services/printer/receipt_pdf_layout.h"
+#include "bench_main.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -88,11 +89,8 @@ BENCHMARK(BM_InvoiceBatchPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     return 0;
 }

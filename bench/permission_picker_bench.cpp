@@ -5,6 +5,7 @@
 #include "feature/permission/domain/repositories/roles_repository.h"
 #include "feature/permission/presentation/bloc/permission_catalog_cubit.h"
 #include "feature/permission/presentation/widgets/assign_permissions_sheet.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -134,13 +135,10 @@ BENCHMARK(PickerTickAndSelectAll600)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_pickerOpenMeanMs < 500.0 && g_pickerTickMeanMs < 16.0 && g_pickerSelectAllMeanMs < 16.0;
     std::printf("600-permission picker: first paint %.1f ms (limit 500); tick %.2f ms, select-all %.2f ms (limit 16 each): %s\n",
                 g_pickerOpenMeanMs, g_pickerTickMeanMs, g_pickerSelectAllMeanMs, ok ? "ok" : "OVER");

@@ -1,6 +1,7 @@
 // The administrators' category tree: assembling and laying out the tree after a load of
 // 1,000 categories over four levels, every node expanded (the limit is 50 ms a rebuild).
 #include "feature/category/presentation/widgets/platform_category_tree.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,12 +84,9 @@ BENCHMARK(TreeRebuild1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_rebuildMeanMs < 50.0;
     std::printf("tree of 1000 categories, all expanded, assembled and laid out: %.2f ms (limit 50): %s\n", g_rebuildMeanMs,
                 ok ? "ok" : "OVER");

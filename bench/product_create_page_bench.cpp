@@ -4,6 +4,7 @@
 #include "core/services/translator.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/product_create_page.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,13 +134,10 @@ BENCHMARK(CreateNameKeystrokeFivePhotos)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_createKeystrokeMeanMs < 8.0;
     std::printf("one name keystroke with five photos and an analysis result: %.3f ms (limit 8): %s\n",
                 g_createKeystrokeMeanMs, ok ? "ok" : "OVER");

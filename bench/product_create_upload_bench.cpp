@@ -13,6 +13,7 @@
 #include "feature/product/presentation/bloc/product_create/product_create_bloc.h"
 #include "shared/widgets/image_picker.h"
 #include "bench_process_memory.h"
+#include "bench_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -396,9 +397,7 @@ double createBenchMean(const std::vector<double> &samples)
 int main(int argc, char **argv)
 {
     zv::CreateBenchApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     using zv::g_createBenchEmissions;
     using zv::g_createBenchResult;
     if (!g_createBenchResult.ok) {

@@ -10,6 +10,7 @@
 #include "feature/product/presentation/pages/edit/edit_media_step.h"
 #include "feature/product/presentation/pages/edit/edit_media_uploads.h"
 #include "bench_process_memory.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -286,9 +287,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     std::printf("drop and redraw, 40 pictures: %.2f ms CPU mean (max %.2f), %.2f ms wall; limit %.0f ms\n",
                 zv::g_editDrawCpuMeanMs, zv::g_editDrawCpuMaxMs, zv::g_editDrawWallMeanMs, zv::kEditBenchDrawLimitMs);
     std::printf("three 5 MiB pictures and a 50 MiB video: peak resident growth %ld KiB, limit %ld KiB\n",

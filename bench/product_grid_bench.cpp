@@ -5,6 +5,7 @@
 #include "core/utils/money.h"
 #include "feature/pos/presentation/widgets/product_grid.h"
 #include "feature/pos/presentation/widgets/product_masonry_view.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -120,13 +121,10 @@ BENCHMARK(ScrollThrough1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_relayoutMeanMs < 8.0 && g_worstFrameMs < 16.0;
     std::printf("relayout of 200 cards at 1366 px: %.2f ms (limit 8); scrolling 1000 cards: worst frame %.2f ms, "
                 "mean %.2f ms (limit 16), worst at %d px: %s\n",

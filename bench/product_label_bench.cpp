@@ -1,6 +1,7 @@
 // Time to repaint one on-screen product label: 50×80 mm with a 12-character Code 128, at a
 // device pixel ratio of 2 (the barcode's fitting encodes, then the painting). Target: under 4 ms.
 #include "feature/product/presentation/widgets/label/product_label_widget.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QImage>
@@ -33,8 +34,7 @@ BENCHMARK(BM_ProductLabelRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     // The barcode view's diagnostics would drown the results.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});

@@ -17,6 +17,7 @@
 #include "feature/product/presentation/widgets/product_cards_view.h"
 #include "stand_in_routes.h"
 #include "support/fake_service.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -383,13 +384,10 @@ BENCHMARK(SearchFromDebounce)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     g_rig.reset();
     const bool ok = g_list.worstMs < 16.0 && g_grid.worstMs < 16.0 && g_searchWorstMs < 50.0;
     std::printf("1000 products: list scroll slowest position %.2f ms (worst single frame %.2f, mean %.2f), grid "

@@ -7,6 +7,7 @@
 #include "feature/product_review/presentation/bloc/product_review_cubit.h"
 #include "feature/product_review/presentation/pages/product_reviews_page.h"
 #include "feature/product_review/presentation/widgets/review_results_view.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -127,15 +128,12 @@ BENCHMARK(ProductReviews500)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     // The console's own style, fonts and style sheet: the page is measured as the seller sees it.
     zv::AppTheme::apply(app, zv::AppTheme::light());
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     std::sort(g_reviewFrames.begin(), g_reviewFrames.end());
     const auto at = [](double share) {
         return g_reviewFrames.empty() ? 0.0 : g_reviewFrames[size_t(share * double(g_reviewFrames.size() - 1))];

@@ -8,6 +8,7 @@
 #include "feature/product/data/repositories/product_repository_impl.h"
 #include "feature/product/data/services/chunked_upload.h"
 #include "bench_process_memory.h"
+#include "bench_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -206,9 +207,7 @@ BENCHMARK(UploadFiveHundredMegabytes)->Iterations(1)->UseManualTime()->Unit(benc
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     using zv::g_result;
     if (!g_result.ok) {
         std::fprintf(stderr, "upload failed: %s\n", qPrintable(g_result.error));

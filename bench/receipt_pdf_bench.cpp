@@ -3,6 +3,7 @@
 #include "forty_line_receipt.h"
 #include "feature/printing/data/services/printer/pos_receipt_pdf_service.h"
 #include "feature/printing/data/services/printer/receipt_pdf_layout.h"
+#include "bench_main.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -69,11 +70,8 @@ BENCHMARK(BM_BarePdfPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     return 0;
 }

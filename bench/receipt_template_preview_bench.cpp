@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/printing/presentation/widgets/receipt_preview_view.h"
 #include "feature/printing/presentation/widgets/receipt_template_editing.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,9 +63,7 @@ int main(int argc, char **argv)
     // The first frame loads the fonts; the benchmark times edits after it.
     editAndPaint(0);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     if (g_receiptTemplatePreviewBenchRuns > 0) {
         const double mean = g_receiptTemplatePreviewBenchTotalMs / g_receiptTemplatePreviewBenchRuns;
         const bool ok = mean < 8.0;

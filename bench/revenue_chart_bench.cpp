@@ -3,6 +3,7 @@
 // of one full repaint of the same chart) and every frame of the 150 ms swap (within 16 ms).
 #include "core/services/translator.h"
 #include "feature/analytics/presentation/widgets/revenue_cards.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QDate>
@@ -130,13 +131,10 @@ bool revenueChartWithin(const ChartRun &run, double repaintLimit)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = revenueChartWithin(g_small, 8) && revenueChartWithin(g_large, 12);
     for (const auto &[name, run, limit] : {std::tuple{"640x300", g_small, 8.0}, std::tuple{"1300x360", g_large, 12.0}})
         std::printf("%s: repaint %.2f ms (limit %.0f), pointer move %.2f ms (limit %.2f), worst swap frame %.2f ms "

@@ -6,6 +6,7 @@
 #include "feature/reports/domain/repositories/reports_repository.h"
 #include "feature/reports/presentation/cubit/sales_report_cubit.h"
 #include "feature/reports/presentation/pages/sales_report_tab.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -162,13 +163,10 @@ BENCHMARK(ShowAndScrollTenThousandSales)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_salesReadToParse <= 2.0 && g_salesShowMs < 50 && g_salesWorstFrameMs < 16;
     std::printf("10,000 sales: read %.2fx the parse (limit 2), shown in %.2f ms (limit 50), worst scrolling frame "
                 "%.2f ms (limit 16): %s\n",

@@ -5,6 +5,7 @@
 #include "feature/spin/domain/repositories/spin_admin_repository.h"
 #include "feature/spin/presentation/cubit/spin_game_editor_cubit.h"
 #include "feature/spin/presentation/pages/spin_game_editor_page.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -109,13 +110,10 @@ BENCHMARK(SpinEditorDrop40)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_spinDropMeanMs < 16.0;
     std::printf("40-item spin editor: a drop until repainted %.2f ms (limit 16): %s\n", g_spinDropMeanMs, ok ? "ok" : "OVER");
     return ok ? 0 : 1;

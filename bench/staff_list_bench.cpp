@@ -6,6 +6,7 @@
 #include "feature/staff/domain/repositories/store_users_repository.h"
 #include "feature/staff/presentation/cubit/store_users_cubit.h"
 #include "feature/staff/presentation/pages/store_users_page.h"
+#include "bench_main.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -155,13 +156,10 @@ BENCHMARK(StaffGridScroll1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_staffListWorstMs < 16 && g_staffListAppendMs < 16 && g_staffGridWorstMs < 16 && g_staffGridAppendMs < 16;
     std::printf("1000 staff: rows worst frame %.2f ms, appending 20 %.2f ms; grid worst frame %.2f ms, appending 20 "
                 "%.2f ms (limit 16): %s\n",

@@ -5,6 +5,7 @@
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
 #include "feature/inventory/presentation/pages/stock_tile.h"
 #include "feature/inventory/presentation/pages/transaction_history_tab.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -176,13 +177,10 @@ BENCHMARK(HistoryListScroll1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     std::printf("frames: stock list median %.2f ms, 99th percentile %.2f ms; history median %.2f ms, 99th percentile %.2f ms\n",
                 benchPercentile(g_stockFrames, 0.5), benchPercentile(g_stockFrames, 0.99),
                 benchPercentile(g_historyFrames, 0.5), benchPercentile(g_historyFrames, 0.99));

@@ -10,6 +10,7 @@
 #include "feature/reports/domain/repositories/reports_repository.h"
 #include "feature/reports/presentation/cubit/inventory_report_cubit.h"
 #include "feature/reports/presentation/pages/inventory_report_tab.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -212,12 +213,9 @@ BENCHMARK(DayGroupedWorkbookOfAHundredThousandMovements)->UseManualTime()->Unit(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_stockAppendMs < 16 && g_stockWorstFrameMs < 16 && g_stockGroupedRatio <= 1.2 &&
                     g_stockGroupedGrowthMiB < 32;
     std::printf("2,000 stock lines: a page appended in %.2f ms, worst scrolling frame %.2f ms (limits 16); 100,000 "

@@ -6,6 +6,7 @@
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 #include "feature/store_management/presentation/cubit/store_admin_permission_catalog_cubit.h"
 #include "feature/store_management/presentation/widgets/admin_assign_permissions_sheet.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -141,13 +142,10 @@ BENCHMARK(CatalogSheetTick2000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_catalogReadMeanMs < 20.0 && g_catalogTickMeanMs < 16.0;
     std::printf("2,000-permission catalog: read and grouped %.2f ms (limit 20); sheet tick %.2f ms (limit 16): %s\n",
                 g_catalogReadMeanMs, g_catalogTickMeanMs, ok ? "ok" : "OVER");

@@ -4,6 +4,7 @@
 // thread may not stall for more than 16 ms during any of them.
 
 #include "feature/store/data/services/store_image_preparation.h"
+#include "bench_main.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -143,9 +144,7 @@ BENCHMARK(PrepareAPhonePhotoAsTheBanner)->UseManualTime()->Iterations(1)->Unit(b
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const auto &r = zv::g_storeBannerResult;
     std::printf("store banner: %s, %d px wide, prepared in %.1f ms against a full decode of %.1f ms (medians) (limit 0.5x), "
                 "longest stall %lld ms (limit 16)\n",

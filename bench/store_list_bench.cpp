@@ -6,6 +6,7 @@
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 #include "feature/store_management/presentation/cubit/store_management_cubit.h"
 #include "feature/store_management/presentation/pages/store_management_page.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -199,13 +200,10 @@ BENCHMARK(StoreListScroll1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const auto worst = std::max_element(g_storeFrameMs.cbegin(), g_storeFrameMs.cend());
     const double worstMs = worst == g_storeFrameMs.cend() ? 0 : *worst;
     const int worstAt = worst == g_storeFrameMs.cend() ? 0 : g_storeFrameAt.at(worst - g_storeFrameMs.cbegin());

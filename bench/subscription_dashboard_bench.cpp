@@ -5,6 +5,7 @@
 #include "feature/subscription/domain/repositories/admin_subscription_repository.h"
 #include "feature/subscription/presentation/cubit/admin_subscription_dashboard_cubit.h"
 #include "feature/subscription/presentation/pages/admin_subscription_dashboard_page.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -114,13 +115,10 @@ BENCHMARK(SubscriptionDashboardScroll1000)->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_subscriptionWorstMs < 16 && g_subscriptionAppendMs < 30;
     std::printf("1000 subscriptions: worst frame %.2f ms (limit 16), appending 20 %.2f ms (limit 30): %s\n",
                 g_subscriptionWorstMs, g_subscriptionAppendMs, ok ? "ok" : "OVER");

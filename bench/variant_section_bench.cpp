@@ -4,6 +4,7 @@
 // the list handed to the owner (within 4 ms).
 #include "core/services/translator.h"
 #include "feature/product/presentation/widgets/variant_section.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -109,13 +110,10 @@ BENCHMARK(VariantPriceKeystroke100)->Unit(benchmark::kMillisecond)->Iterations(2
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_variantBuildMeanMs < 16.0 && g_variantRestWorstMs < 16.0 && g_variantKeystrokeMeanMs < 4.0;
     std::printf("100 variants generated and built: %.2f ms, further rows' worst turn %.2f ms (mean %.2f) (limit 16); "
                 "one price keystroke: %.3f ms (limit 4): %s\n",

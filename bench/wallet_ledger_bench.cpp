@@ -6,6 +6,7 @@
 #include "feature/wallet/presentation/cubit/store_wallet_cubit.h"
 #include "feature/wallet/presentation/pages/store_wallet_page.h"
 #include "feature/wallet/presentation/widgets/wallet_ledger_view.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -119,13 +120,10 @@ BENCHMARK(WalletLedgerScroll1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_walletWorstMs < 16 && g_walletAppendMs < 30;
     std::printf("1000 ledger entries: worst frame %.2f ms (limit 16), appending 20 %.2f ms (limit 30): %s\n",
                 g_walletWorstMs, g_walletAppendMs, ok ? "ok" : "OVER");

@@ -2,6 +2,7 @@
 // shelves, bins): grouping, building and laying it out at the page's width, within 50 ms.
 #include "core/services/translator.h"
 #include "feature/warehouse/presentation/widgets/warehouse_zone_tree.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,13 +84,10 @@ BENCHMARK(ZoneTreeBuildAndLayout2000)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zv::bench::runRegistered(argc, argv);
     const bool ok = g_zoneTreeMeanMs < 50.0;
     std::printf("2,000 zones five levels deep built and laid out: %.2f ms (limit 50): %s\n", g_zoneTreeMeanMs,
                 ok ? "ok" : "OVER");
