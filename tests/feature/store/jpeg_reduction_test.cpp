@@ -1,5 +1,7 @@
 #include "feature/store/data/services/jpeg_reduction.h"
 
+#include "support/jpeg_files.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImage>
@@ -35,30 +37,59 @@ QByteArray jpegReductionPhoto(QSize size, QColorSpace colourSpace = {})
 
 struct JpegBandCase {
     const char *name;
-    QSize source;
+    QByteArray file;
     QSize target;
-    QImageIOHandler::Transformations turn;
+    QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone;
 };
+
+QByteArray jpegReductionFile(QSize size, const JpegFileOptions &options)
+{
+    return jpegFileOf(QImage::fromData(jpegReductionPhoto(size)), options);
+}
 
 TEST(JpegReduction, HowManyDecodersShareTheFileChangesNoPixelAndNoByte)
 {
+    JpegFileOptions optimized;
+    optimized.optimizedTables = true;
+    JpegFileOptions full;
+    full.lumaH = 1;
+    full.lumaV = 1;
+    JpegFileOptions grey;
+    grey.grey = true;
+    JpegFileOptions restarts;
+    restarts.restartRows = 3;
+    JpegFileOptions progressive;
+    progressive.progressive = true;
+    QByteArray damaged = jpegReductionPhoto({1000, 750});
+    for (qsizetype i = damaged.size() * 2 / 3; i < damaged.size() * 2 / 3 + 64; ++i)
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x33);
     const JpegBandCase cases[] = {
-        {"a reduction by less than half", {1000, 750}, {480, 360}, QImageIOHandler::TransformationNone},
+        {"a reduction by less than half", jpegReductionPhoto({1000, 750}), {480, 360}},
         // More than two source rows and columns for each target pixel.
-        {"a reduction past an eighth", {2000, 1500}, {120, 90}, QImageIOHandler::TransformationNone},
-        {"turned once whole", {1000, 750}, {480, 360}, QImageIOHandler::TransformationRotate90},
+        {"a reduction past an eighth", jpegReductionPhoto({2000, 1500}), {120, 90}},
+        {"turned once whole", jpegReductionPhoto({1000, 750}), {480, 360}, QImageIOHandler::TransformationRotate90},
+        // Decoded at full and at six eighths of the size, where the codec smooths the colour of
+        // each row into the rows beside it.
+        {"a reduction by a tenth", jpegReductionPhoto({1000, 750}), {900, 675}},
+        {"a reduction by a third", jpegReductionPhoto({1000, 750}), {700, 525}},
+        {"tables made for the picture", jpegReductionFile({1000, 750}, optimized), {480, 360}},
+        {"4:4:4", jpegReductionFile({1000, 750}, full), {700, 525}},
+        {"one component", jpegReductionFile({1000, 750}, grey), {480, 360}},
+        // Files the walk leaves to the codec's own skipping.
+        {"restart markers", jpegReductionFile({1000, 750}, restarts), {480, 360}},
+        {"progressive", jpegReductionFile({1000, 750}, progressive), {480, 360}},
+        {"damaged data", damaged, {480, 360}},
     };
     for (const JpegBandCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray photo = jpegReductionPhoto(c.source);
-        const std::optional<ReducedJpeg> alone = reduceJpeg(photo, c.target, c.turn, 85, 1);
+        const std::optional<ReducedJpeg> alone = reduceJpeg(c.file, c.target, c.turn, 85, 1);
         ASSERT_TRUE(alone.has_value());
         const QSize upright = c.turn.testFlag(QImageIOHandler::TransformationRotate90) ? c.target.transposed() : c.target;
         EXPECT_EQ(alone->image.size(), upright);
         EXPECT_EQ(QImage::fromData(alone->jpeg).size(), upright);
-        for (int bands : {2, 3, 4, 5}) {
+        for (int bands : {2, 3, 4, 5, 7}) {
             SCOPED_TRACE(bands);
-            const std::optional<ReducedJpeg> shared = reduceJpeg(photo, c.target, c.turn, 85, bands);
+            const std::optional<ReducedJpeg> shared = reduceJpeg(c.file, c.target, c.turn, 85, bands);
             ASSERT_TRUE(shared.has_value());
             EXPECT_TRUE(shared->image == alone->image);
             EXPECT_EQ(shared->jpeg, alone->jpeg);

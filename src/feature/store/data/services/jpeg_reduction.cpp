@@ -1,5 +1,7 @@
 #include "feature/store/data/services/jpeg_reduction.h"
 
+#include "feature/store/data/services/jpeg_scan_index.h"
+
 #include <QColorSpace>
 #include <QSysInfo>
 #include <QThread>
@@ -11,7 +13,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -34,12 +38,16 @@ constexpr int kRowsPerHandOver = 16;
 // decoding cannot be skipped; the inverse transform, colour conversion and resampling are).
 // Measured on a 4000 x 3000 photo read at half size: 34 ms of entropy decoding in 68 ms.
 constexpr double kSkipShare = 0.5;
+// The work of walking the whole scan for its rows (JpegScanIndex) against decoding it: the bands
+// from the second share the walk, then start together where it found their rows (23 ms against
+// 76 ms for the photo above).
+constexpr double kWalkShare = 0.3;
 // The encoder's time for a row against a band's time to decode and resample it (19 ms against
 // 79 ms for the whole photo).
 constexpr double kEncodeShare = 0.24;
-// Every band entropy decodes all the rows above it: a sixth band saves little and costs a busy
-// machine another thread.
-constexpr int kMostBands = 5;
+// Bands past this gain little: each also walks a part of the scan, and the encoder alone
+// takes a quarter of the bands' work.
+constexpr int kMostBands = 7;
 constexpr quint32 kWeightOne = 256;
 
 // The codec reports a fatal error through error_exit, which must not return: it jumps back
@@ -66,10 +74,54 @@ void jpegInstallErrors(JpegErrors &errors)
     errors.manager.output_message = jpegNoOutput;
 }
 
+// Serves the codec a JpegEntryStream as it asks for more.
+struct JpegStreamSource {
+    jpeg_source_mgr manager;
+    JpegEntryStream *stream;
+    JOCTET buffer[64 * 1024];
+};
+
+void jpegStreamInit(j_decompress_ptr) {}
+
+void jpegStreamTerm(j_decompress_ptr) {}
+
+boolean jpegStreamFill(j_decompress_ptr info)
+{
+    auto *source = reinterpret_cast<JpegStreamSource *>(info->src);
+    qsizetype got = 0;
+    // Nothing may be thrown through the codec: a stream that cannot go on ends.
+    try {
+        got = source->stream->read(source->buffer, sizeof source->buffer);
+    } catch (...) {
+        got = 0;
+    }
+    // Past the end the codec is told of an end of the picture, as a file in memory does.
+    if (got <= 0) {
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = static_cast<size_t>(got);
+    return TRUE;
+}
+
+void jpegStreamSkip(j_decompress_ptr info, long count)
+{
+    jpeg_source_mgr &manager = *info->src;
+    while (count > static_cast<long>(manager.bytes_in_buffer)) {
+        count -= static_cast<long>(manager.bytes_in_buffer);
+        jpegStreamFill(info);
+    }
+    manager.next_input_byte += count;
+    manager.bytes_in_buffer -= static_cast<size_t>(count);
+}
+
 class JpegReader {
 public:
-    explicit JpegReader(const QByteArray &bytes)
-        : m_bytes(bytes)
+    // Reads `stream` instead of `bytes` when given.
+    explicit JpegReader(const QByteArray &bytes, JpegEntryStream *stream = nullptr)
+        : m_bytes(bytes), m_stream(stream)
     {
         jpegInstallErrors(m_errors);
         m_info.err = &m_errors.manager;
@@ -84,9 +136,20 @@ public:
     {
         if (setjmp(m_errors.jump))
             return false;
-        // An empty source is a fatal error already here.
-        jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char *>(m_bytes.constData()),
-                     static_cast<unsigned long>(m_bytes.size()));
+        if (m_stream) {
+            m_source = std::make_unique<JpegStreamSource>();
+            m_source->manager.init_source = jpegStreamInit;
+            m_source->manager.fill_input_buffer = jpegStreamFill;
+            m_source->manager.skip_input_data = jpegStreamSkip;
+            m_source->manager.resync_to_restart = jpeg_resync_to_restart;
+            m_source->manager.term_source = jpegStreamTerm;
+            m_source->stream = m_stream;
+            m_info.src = &m_source->manager;
+        } else {
+            // An empty source is a fatal error already here.
+            jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char *>(m_bytes.constData()),
+                         static_cast<unsigned long>(m_bytes.size()));
+        }
         if (keepIcc)
             jpeg_save_markers(&m_info, JPEG_APP0 + 2, 0xFFFF);
         if (jpeg_read_header(&m_info, TRUE) != JPEG_HEADER_OK)
@@ -158,6 +221,8 @@ public:
 
 private:
     const QByteArray &m_bytes;
+    JpegEntryStream *m_stream;
+    std::unique_ptr<JpegStreamSource> m_source;
     jpeg_decompress_struct m_info{};
     JpegErrors m_errors{};
 };
@@ -423,8 +488,111 @@ private:
     std::condition_variable m_changed;
 };
 
+// Where the bands below the first enter the scan. Each of those bands first walks a part of it
+// (JpegScanIndex), the last to finish joins the parts, and each then waits for its entry; a band
+// without one (the walk failed or never ran) skips the rows above itself.
+class BandEntries {
+public:
+    struct Entry {
+        int row = 0; // the MCU row the band's stream starts at
+        JpegRowEntry at;
+    };
+
+    // `rows`: each band's entry row, 0 for none.
+    BandEntries(JpegScanIndex *index, std::vector<int> rows)
+        : m_index(index), m_rows(std::move(rows)), m_entries(m_rows.size())
+    {
+        if (!m_index || m_rows.size() < 2)
+            m_ended = true;
+    }
+
+    // Before the bands that walk start: reads the scan's data once, while the first band decodes.
+    void prepare()
+    {
+        if (m_ended)
+            return;
+        try {
+            m_walk = m_index->startWalk(static_cast<int>(m_rows.size()) - 1);
+        } catch (...) {
+            end();
+        }
+    }
+
+    const JpegScanIndex *index() const { return m_index; }
+
+    // On the thread of `band` (from 1): its part of the walk.
+    void walk(int band) noexcept
+    {
+        if (!m_walk) {
+            end();
+            return;
+        }
+        try {
+            m_index->walkPart(*m_walk, band - 1);
+        } catch (...) {
+            m_partFailed.store(true);
+        }
+        std::unique_lock lock(m_mutex);
+        if (++m_walked + 1 < m_rows.size())
+            return;
+        lock.unlock();
+        std::vector<int> asked;
+        std::vector<size_t> bands;
+        for (size_t b = 1; b < m_rows.size(); ++b) {
+            if (m_rows[b] > 0) {
+                asked.push_back(m_rows[b]);
+                bands.push_back(b);
+            }
+        }
+        std::optional<std::vector<JpegRowEntry>> found;
+        if (!m_partFailed.load()) {
+            try {
+                found = m_index->finishWalk(*m_walk, asked);
+            } catch (...) {
+                found.reset();
+            }
+        }
+        lock.lock();
+        if (found)
+            for (size_t i = 0; i < bands.size(); ++i)
+                m_entries[bands[i]] = Entry{asked[i], (*found)[i]};
+        m_ended = true;
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    // Ends every wait: the bands not yet started will not walk.
+    void end()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        m_changed.notify_all();
+    }
+
+    std::optional<Entry> waitFor(size_t band)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ended; });
+        return m_entries[band];
+    }
+
+private:
+    JpegScanIndex *m_index;
+    const std::vector<int> m_rows;
+    std::unique_ptr<JpegScanIndex::Walk> m_walk;
+    std::vector<std::optional<Entry>> m_entries;
+    std::atomic<bool> m_partFailed{false};
+    size_t m_walked = 0;
+    bool m_ended = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
 struct Reduction {
     const QByteArray &bytes;
+    BandEntries *entries;
     int scaleNum;
     int sourceWidth;
     const AreaTaps &rowTaps;
@@ -445,8 +613,19 @@ void reduceBandRows(const Reduction &r, int band, int from, int to, BandProgress
     std::vector<quint64> blend(static_cast<size_t>(r.sourceWidth) + 1);
     auto ringRow = [&](int row) { return ring.data() + static_cast<size_t>(row % ringRows) * static_cast<size_t>(r.sourceWidth); };
 
-    JpegReader reader(r.bytes);
-    if (!reader.readHeader(false) || !reader.start(r.scaleNum) || !reader.skipTo(firstSource)) {
+    // A band below the first starts where the walk found its row, when it did.
+    std::unique_ptr<JpegEntryStream> stream;
+    int skip = firstSource;
+    if (band > 0 && r.entries) {
+        r.entries->walk(band);
+        if (const std::optional<BandEntries::Entry> entry = r.entries->waitFor(static_cast<size_t>(band))) {
+            stream = r.entries->index()->streamFrom(entry->row, entry->at);
+            if (stream)
+                skip = firstSource - (entry->row - 1) * r.entries->index()->mcuRowHeight() * r.scaleNum / 8;
+        }
+    }
+    JpegReader reader(r.bytes, stream.get());
+    if (!reader.readHeader(false) || !reader.start(r.scaleNum) || !reader.skipTo(skip)) {
         progress.stop();
         return;
     }
@@ -503,10 +682,11 @@ void reduceBand(const Reduction &r, int band, int from, int to, BandProgress &pr
 // Where each band ends, as a share of the rows. The encoder writes the rows in order and can only
 // start on a band's rows once the bands above are done, so the bands are cut to end staggered:
 // band b ends when the encoder still has exactly the rows below it to write. With the work of
-// decoding all rows as 1, band b (from x[b-1] to x[b]) is done at x[b] - (1 - skip) x[b-1], and
-// the picture is written by then plus kEncodeShare (1 - x[b]). The latest of those is made as
-// early as can be by bisecting on it.
-std::vector<double> jpegBandEnds(int bands)
+// decoding all rows as 1, band b (from x[b-1] to x[b]) starts at skip x[b-1] when it skips the
+// rows above itself, or after `wait` when it enters where the walk found its row (the first band
+// at once), is done (x[b] - x[b-1]) later, and the picture is written by then plus kEncodeShare
+// (1 - x[b]). The latest of those is made as early as can be by bisecting on it.
+std::vector<double> jpegBandEnds(int bands, double skipShare, double wait)
 {
     std::vector<double> ends;
     double low = 0;
@@ -516,10 +696,11 @@ std::vector<double> jpegBandEnds(int bands)
         ends.clear();
         double previous = 0;
         for (int b = 0; b + 1 < bands; ++b) {
-            previous = std::min(1.0, (finish - kEncodeShare + (1 - kSkipShare) * previous) / (1 - kEncodeShare));
+            const double start = skipShare * previous + (b > 0 ? wait : 0);
+            previous = std::clamp((finish - kEncodeShare - start + previous) / (1 - kEncodeShare), previous, 1.0);
             ends.push_back(previous);
         }
-        if (1 - (1 - kSkipShare) * previous <= finish)
+        if (skipShare * previous + (bands > 1 ? wait : 0) + 1 - previous <= finish)
             high = finish;
         else
             low = finish;
@@ -528,9 +709,9 @@ std::vector<double> jpegBandEnds(int bands)
     return ends;
 }
 
-std::vector<int> jpegBandStarts(int height, int bands)
+std::vector<int> jpegBandStarts(int height, int bands, double skipShare, double wait)
 {
-    const std::vector<double> ends = jpegBandEnds(bands);
+    const std::vector<double> ends = jpegBandEnds(bands, skipShare, wait);
     std::vector<int> starts{0};
     for (int b = 0; b + 1 < bands; ++b)
         starts.push_back(std::clamp(static_cast<int>(height * ends[static_cast<size_t>(b)]), starts.back() + 1, height - 1));
@@ -588,17 +769,34 @@ std::optional<ReducedJpeg> reduceJpeg(const QByteArray &bytes, QSize size, QImag
         return std::nullopt;
     const AreaTaps rowTaps = jpegAreaTaps(decodedSize.height(), size.height());
     const AreaTaps columnTaps = jpegAreaTaps(decodedSize.width(), size.width());
-    const Reduction reduction{bytes, scaleNum, decodedSize.width(), rowTaps, columnTaps,
+    const int bandCount = jpegBandCount(progressive, size.height(), bands);
+    // Several bands enter the scan where its walk finds their rows, when the file allows it.
+    const std::unique_ptr<JpegScanIndex> index = bandCount > 1 ? JpegScanIndex::read(bytes) : nullptr;
+    const std::vector<int> starts = index ? jpegBandStarts(size.height(), bandCount, 0, kWalkShare / (bandCount - 1))
+                                          : jpegBandStarts(size.height(), bandCount, kSkipShare, 0);
+    // Each band from the second enters one MCU row above its first source row, so that the row
+    // it starts at is decoded whole beneath a row of the picture's own.
+    std::vector<int> entryRows(starts.size() - 1, 0);
+    if (index) {
+        const int mcuRowHeight = index->mcuRowHeight() * scaleNum / 8;
+        for (size_t b = 1; b < entryRows.size(); ++b)
+            entryRows[b] = std::max(0, rowTaps.first[static_cast<size_t>(starts[b])] / mcuRowHeight - 1);
+    }
+    BandEntries entries(index.get(), std::move(entryRows));
+    const Reduction reduction{bytes, index ? &entries : nullptr, scaleNum, decodedSize.width(), rowTaps, columnTaps,
                               reinterpret_cast<quint32 *>(image.bits()), image.bytesPerLine() / 4};
-    const std::vector<int> starts = jpegBandStarts(size.height(), jpegBandCount(progressive, size.height(), bands));
     BandProgress progress(starts);
     std::vector<std::jthread> reducers;
     try {
-        for (size_t b = 0; b + 1 < starts.size(); ++b)
+        for (size_t b = 0; b + 1 < starts.size(); ++b) {
             reducers.emplace_back(reduceBand, std::cref(reduction), static_cast<int>(b), starts[b], starts[b + 1],
                                   std::ref(progress));
+            if (b == 0)
+                entries.prepare();
+        }
     } catch (...) {
         // No thread to be had: the caller reads the file another way.
+        entries.end();
         progress.stop();
         return std::nullopt;
     }

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -26,11 +25,17 @@ QString storeImageNewPath(const QString &directory)
     return QDir(directory).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
 }
 
+// A new file under a name of its own, read back only by the upload: it need not reach the disk
+// before it is used (as a save file's would), only be whole or gone.
 void storeImageWrite(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw std::runtime_error("the prepared image cannot be written");
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.remove();
+        throw std::runtime_error("the prepared image cannot be written");
+    }
 }
 
 } // namespace
