@@ -3,6 +3,7 @@
 #include "support/jpeg_files.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ struct ScanIndexCase {
     const char *name;
     QSize size;
     JpegFileOptions options;
+    bool flatTop = false;
 };
 
 TEST(JpegScanIndex, ARowEnteredFromTheWalkDecodesAsTheWholeFileDoes)
@@ -74,10 +76,17 @@ TEST(JpegScanIndex, ARowEnteredFromTheWalkDecodesAsTheWholeFileDoes)
         {"one component", {320, 240}, grey},
         {"a size no MCU divides", {333, 251}, {}},
         {"coarse quality", {640, 480}, rough},
+        // Flat above and busy below: the parts split the bits evenly, not the rows.
+        {"detail only below", {640, 480}, {}, true},
     };
     for (const ScanIndexCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray file = jpegFileOf(scanIndexPicture(c.size.width(), c.size.height()), c.options);
+        QImage picture = scanIndexPicture(c.size.width(), c.size.height());
+        if (c.flatTop) {
+            QPainter painter(&picture);
+            painter.fillRect(0, 0, picture.width(), picture.height() * 3 / 4, QColor(0x1E, 0x88, 0xE5));
+        }
+        const QByteArray file = jpegFileOf(picture, c.options);
         const QImage whole = QImage::fromData(file);
         ASSERT_FALSE(whole.isNull());
         const std::unique_ptr<JpegScanIndex> index = JpegScanIndex::read(file);

@@ -364,11 +364,11 @@ std::vector<quint16> scanAcSteps(const ScanHuffman &table)
     return steps;
 }
 
-// Walks MCUs from `bit` (taken to start one) until an MCU starts past `until`, the data ends or
-// `most` MCUs are recorded (0: no limit). A walk that `knows` where it is fails at a code no
+// Walks MCUs from `bit` (taken to start one) until an MCU starts past `until` or the data ends,
+// with room made for `expected` of them. A walk that `knows` where it is fails at a code no
 // table has; a guessing one starts a new guess at the next bit.
 void scanWalkFrom(const JpegScanIndex::Data &d, quint64 bit, std::array<int, 4> dc, bool knows, quint64 until,
-                  size_t most, ScanPartRecord &out)
+                  size_t expected, ScanPartRecord &out)
 {
     struct Block {
         const ScanHuffman *dc;
@@ -385,14 +385,12 @@ void scanWalkFrom(const JpegScanIndex::Data &d, quint64 bit, std::array<int, 4> 
             mcu.push_back({&d.dcTables[static_cast<size_t>(d.components[c].dcTable)],
                            &d.acTables[static_cast<size_t>(d.components[c].acTable)], steps[c].data(), c});
     out = ScanPartRecord{};
-    if (most > 0) {
-        out.bits.reserve(most);
-        out.dc.reserve(most);
-    }
+    out.bits.reserve(expected);
+    out.dc.reserve(expected);
     const uchar *data = d.bits.data();
     ScanBitReader reader(data, bit);
     quint64 at = bit;
-    while (at <= d.dataBits && (most == 0 || out.bits.size() < most)) {
+    while (at <= d.dataBits) {
         out.bits.push_back(at);
         out.dc.push_back(dc);
         if (at > until)
@@ -632,6 +630,7 @@ void JpegScanIndex::walkPart(Walk &whole, int part) const
     // A part reads on past the next one's start until the two have surely met.
     const quint64 share = walk.starts[j + 1] - from;
     const quint64 until = j + 1 == parts ? d.dataBits : walk.starts[j + 1] + std::max(kScanOverlapBits, share / 16);
+    // A part of plain sky holds many more MCUs than one of foliage: the room is only a guess.
     const size_t expected = static_cast<size_t>(d.mcusPerRow) * static_cast<size_t>(d.mcuRows) / parts;
     scanWalkFrom(d, from, {}, part == 0, until, expected + expected / 4 + 16, walk.records[j]);
 }
@@ -680,7 +679,8 @@ std::optional<std::vector<JpegRowEntry>> JpegScanIndex::finishWalk(Walk &parts, 
         }
         // The two never met: the rest is read on from the last MCU known for sure, in one go.
         const size_t last = mine.bits.size() - 1;
-        scanWalkFrom(d, mine.bits[last], trueDc(t, last), true, d.dataBits, 0, tail);
+        scanWalkFrom(d, mine.bits[last], trueDc(t, last), true, d.dataBits,
+                     static_cast<size_t>(d.mcusPerRow) * static_cast<size_t>(d.mcuRows), tail);
         if (tail.failed)
             return std::nullopt;
         trusted.push_back({&tail, 0, t.global + static_cast<qint64>(last - t.from), trueDc(t, last)});
