@@ -12,14 +12,8 @@ namespace {
 
 // Codes up to this long are found with one look-up; longer ones (rare) by their length.
 constexpr int kScanLookupBits = 11;
-// Bytes of zeros after the unstuffed data, so that a read never leaves it; a decoder also
-// reads zeros past the data's end.
-// A wrong guess may read a whole MCU of the longest codes past the end.
-constexpr size_t kScanPadding = 4096;
 // How far at least a part of the walk reads past the next part's start, to meet it.
 constexpr quint64 kScanOverlapBits = 64 * 1024;
-// Unstuffed bits copied into an entry stream at a time.
-constexpr quint64 kScanChunkBits = quint64(32) * 1024 * 8;
 
 struct ScanHuffman {
     bool present = false;
@@ -47,14 +41,6 @@ struct ScanComponent {
 quint16 scanRead16(const uchar *at)
 {
     return static_cast<quint16>((at[0] << 8) | at[1]);
-}
-
-// The next bits at `bit` in the top of a word: at least 57 of them are the data's.
-quint64 scanPeek(const uchar *data, quint64 bit)
-{
-    quint64 word;
-    std::memcpy(&word, data + (bit >> 3), sizeof word);
-    return __builtin_bswap64(word) << (bit & 7);
 }
 
 // A table's canonical codes, from the counts per length and the symbols in order; false for
@@ -127,6 +113,7 @@ public:
     {
         if (count == 0)
             return;
+        m_written += static_cast<quint64>(count);
         m_bits = (m_bits << count) | (bits & ((quint64(1) << count) - 1));
         m_count += count;
         while (m_count >= 8) {
@@ -138,30 +125,24 @@ public:
         }
     }
 
-    // Fills the last byte with ones, as an encoder does.
-    void flush()
-    {
-        if (m_count > 0)
-            put((1u << (8 - m_count)) - 1, 8 - m_count);
-    }
+    quint64 written() const { return m_written; }
 
 private:
     std::vector<uchar> &m_out;
     quint64 m_bits = 0;
     int m_count = 0;
+    quint64 m_written = 0;
 };
 
 } // namespace
 
 struct JpegScanIndex::Data {
     QByteArray file;
-    size_t dataAt = 0;        // where the scan's data starts
-    bool unstuffed = false;
-    QByteArray header;        // the file up to its scan's data, the frame's height at heightAt
+    size_t dataAt = 0;  // where the scan's data starts
+    size_t dataEnd = 0; // the marker that ends it, found when a walk starts
+    QByteArray header;  // the file up to its scan's data, the frame's height at heightAt
     qsizetype heightAt = 0;
     int height = 0;
-    std::vector<uchar> bits;  // the scan's data without its stuffed zeros, then kScanPadding zeros
-    quint64 dataBits = 0;
     std::array<ScanHuffman, 4> dcTables;
     std::array<ScanHuffman, 4> acTables;
     std::vector<ScanComponent> components; // in the scan's order
@@ -174,8 +155,10 @@ namespace {
 
 // One flat MCU row that leaves the DC predictors at `dc`, written with the file's own tables:
 // each component's first blocks step its predictor from 0 to its value in the largest steps the
-// DC table has codes for, every other block is flat. False when the tables cannot.
-bool scanWriteFlatRow(const JpegScanIndex::Data &d, const JpegRowEntry &entry, ScanBitWriter &out)
+// DC table has codes for, every other block is flat. The first block also holds `padding`
+// coefficients coded `pad` (the row's pixels are never shown), so that the row can end where a
+// byte of the file goes on. False when the tables cannot.
+bool scanWriteFlatRow(const JpegScanIndex::Data &d, const JpegRowEntry &entry, int pad, int padding, ScanBitWriter &out)
 {
     std::array<int, 4> left = entry.dc;
     for (int mcu = 0; mcu < d.mcusPerRow; ++mcu) {
@@ -201,6 +184,11 @@ bool scanWriteFlatRow(const JpegScanIndex::Data &d, const JpegRowEntry &entry, S
                 if (size > 0)
                     out.put(static_cast<quint32>(step < 0 ? step + (1 << size) - 1 : step), size);
                 left[c] -= step;
+                if (mcu == 0 && c == 0 && block == 0)
+                    for (int i = 0; i < padding; ++i) {
+                        out.put(ac.code[static_cast<size_t>(pad)], ac.length[static_cast<size_t>(pad)]);
+                        out.put(0, pad & 15);
+                    }
                 out.put(ac.code[0], ac.length[0]);
             }
         }
@@ -208,101 +196,69 @@ bool scanWriteFlatRow(const JpegScanIndex::Data &d, const JpegRowEntry &entry, S
     return std::all_of(left.begin(), left.end(), [](int value) { return value == 0; });
 }
 
+// The new file: the header, the flat row and the rest of the entry's byte, then the file as it
+// lies from the next byte to its end.
 class ScanEntryStream final : public JpegEntryStream {
 public:
-    ScanEntryStream(const JpegScanIndex::Data &data, QByteArray header, quint64 from)
-        : m_data(data), m_header(std::move(header)), m_writer(m_chunk), m_bit(from)
+    ScanEntryStream(QByteArray header, std::vector<uchar> head, const QByteArray &file, size_t tailAt)
+        : m_header(std::move(header)), m_head(std::move(head)), m_file(file), m_tailAt(tailAt)
     {
     }
-
-    ScanBitWriter &writer() { return m_writer; }
 
     qsizetype read(uchar *out, qsizetype capacity) override
     {
         qsizetype done = 0;
-        while (done < capacity) {
-            if (m_headerAt < m_header.size()) {
-                const qsizetype n = std::min(capacity - done, m_header.size() - m_headerAt);
-                std::memcpy(out + done, m_header.constData() + m_headerAt, static_cast<size_t>(n));
-                m_headerAt += n;
-                done += n;
-                continue;
-            }
-            if (m_chunkAt == m_chunk.size()) {
-                if (m_ended)
-                    break;
-                refill();
-            }
-            const auto n = static_cast<qsizetype>(std::min<size_t>(static_cast<size_t>(capacity - done), m_chunk.size() - m_chunkAt));
-            std::memcpy(out + done, m_chunk.data() + m_chunkAt, static_cast<size_t>(n));
-            m_chunkAt += static_cast<size_t>(n);
-            done += n;
-        }
+        auto take = [&](const uchar *from, size_t size, size_t &at) {
+            const size_t n = std::min(static_cast<size_t>(capacity - done), size - std::min(size, at));
+            std::memcpy(out + done, from + at, n);
+            at += n;
+            done += static_cast<qsizetype>(n);
+        };
+        take(reinterpret_cast<const uchar *>(m_header.constData()), static_cast<size_t>(m_header.size()), m_headerAt);
+        take(m_head.data(), m_head.size(), m_headAt);
+        take(reinterpret_cast<const uchar *>(m_file.constData()), static_cast<size_t>(m_file.size()), m_tailAt);
         return done;
     }
 
 private:
-    // The next unstuffed bits written stuffed again, then the end of the file.
-    void refill()
-    {
-        m_chunk.clear();
-        m_chunkAt = 0;
-        const quint64 end = std::min(m_data.dataBits, m_bit + kScanChunkBits);
-        const uchar *bits = m_data.bits.data();
-        for (; m_bit + 32 <= end; m_bit += 32)
-            m_writer.put(static_cast<quint32>(scanPeek(bits, m_bit) >> 32), 32);
-        if (m_bit < end) {
-            const int rest = static_cast<int>(end - m_bit);
-            m_writer.put(static_cast<quint32>(scanPeek(bits, m_bit) >> (64 - rest)), rest);
-            m_bit = end;
-        }
-        if (m_bit >= m_data.dataBits) {
-            m_writer.flush();
-            m_chunk.push_back(0xFF);
-            m_chunk.push_back(0xD9);
-            m_ended = true;
-        }
-    }
-
-    const JpegScanIndex::Data &m_data;
     QByteArray m_header;
-    qsizetype m_headerAt = 0;
-    std::vector<uchar> m_chunk;
-    size_t m_chunkAt = 0;
-    ScanBitWriter m_writer;
-    quint64 m_bit;
-    bool m_ended = false;
+    size_t m_headerAt = 0;
+    std::vector<uchar> m_head;
+    size_t m_headAt = 0;
+    QByteArray m_file;
+    size_t m_tailAt;
 };
 
-// The scan's data from `at` to the marker that ends it, without its stuffed zeros.
-void scanUnstuff(const uchar *bytes, size_t size, size_t at, std::vector<uchar> &out)
+// Where the scan's data ends: the first 0xFF that is not followed by a stuffed zero (restart
+// markers are refused before this), or the end of a file cut short.
+size_t scanDataEnd(const uchar *bytes, size_t size, size_t at)
 {
-    out.clear();
-    out.reserve(size - at + kScanPadding);
     while (at < size) {
         const auto *mark = static_cast<const uchar *>(std::memchr(bytes + at, 0xFF, size - at));
-        const size_t until = mark ? static_cast<size_t>(mark - bytes) : size;
-        out.insert(out.end(), bytes + at, bytes + until);
         if (!mark)
-            break;
-        at = until + 1;
-        // Fill bytes may run before a marker.
-        while (at < size && bytes[at] == 0xFF)
-            ++at;
-        if (at >= size)
-            break;
-        if (bytes[at] != 0)
-            break; // a marker: the scan ends (restart markers are refused before this)
-        out.push_back(0xFF);
-        ++at;
+            return size;
+        const auto ff = static_cast<size_t>(mark - bytes);
+        if (ff + 1 >= size || bytes[ff + 1] != 0)
+            return ff;
+        at = ff + 2;
     }
+    return size;
 }
 
-// Reads the data's bits from the top of a word, at least 56 of them after each refill: the
-// next byte is loaded again rather than tested for.
+// `bit`, or the first bit of the next byte when it falls on a stuffed zero, which holds none.
+quint64 scanDataBit(const uchar *bytes, size_t dataAt, size_t dataEnd, quint64 bit)
+{
+    const size_t byte = bit >> 3;
+    return byte > dataAt && byte < dataEnd && bytes[byte] == 0 && bytes[byte - 1] == 0xFF ? quint64(byte + 1) * 8 : bit;
+}
+
+// Reads the scan's bits where they lie in the file, from the top of a word, at least 56 of them
+// after each refill. A stuffed zero after a 0xFF byte is passed over; past the scan's end come
+// zeros, as a decoder reads them. Bits are counted in the file: byte x 8 + bit, from the top.
 class ScanBitReader {
 public:
-    ScanBitReader(const uchar *data, quint64 bit) : m_data(data), m_at(data + (bit >> 3))
+    ScanBitReader(const uchar *file, size_t begin, size_t end, quint64 bit)
+        : m_file(file), m_begin(file + begin), m_end(file + end), m_at(file + (bit >> 3))
     {
         refill();
         consume(static_cast<int>(bit & 7));
@@ -310,11 +266,31 @@ public:
 
     void refill()
     {
-        quint64 word;
-        std::memcpy(&word, m_at, sizeof word);
-        m_bits |= __builtin_bswap64(word) >> m_count;
-        m_at += (63 - m_count) >> 3;
-        m_count |= 56;
+        if (m_at + 8 <= m_end) {
+            quint64 word;
+            std::memcpy(&word, m_at, sizeof word);
+            // Without a 0xFF among the next eight bytes, the byte after the last one that fits
+            // is loaded again later rather than tested for now.
+            if (((~word - 0x0101010101010101ull) & word & 0x8080808080808080ull) == 0) {
+                m_bits |= __builtin_bswap64(word) >> m_count;
+                m_at += (63 - m_count) >> 3;
+                m_count |= 56;
+                return;
+            }
+        }
+        // Whole bytes while they fit below the bits held: never all 64 bits, which the next
+        // refill could not shift by.
+        while (m_count < 56) {
+            quint64 byte = 0;
+            if (m_at < m_end) {
+                byte = *m_at;
+                m_at += byte == 0xFF ? 2 : 1;
+            } else {
+                ++m_beyond;
+            }
+            m_bits |= byte << (56 - m_count);
+            m_count += 8;
+        }
     }
     quint64 bits() const { return m_bits; }
     // Enough bits for any one code and its extra bits.
@@ -328,13 +304,31 @@ public:
         m_bits <<= count;
         m_count -= count;
     }
-    quint64 position() const { return quint64(m_at - m_data) * 8 - static_cast<quint64>(m_count); }
+    // The next bit's place in the file; past the end, as far past it as the zeros read.
+    quint64 position() const
+    {
+        int count = m_count;
+        const int beyond = m_beyond * 8;
+        if (beyond > 0 && count <= beyond)
+            return quint64(m_end - m_file) * 8 + static_cast<quint64>(beyond - count);
+        count -= beyond;
+        const uchar *at = m_at;
+        for (; count > 0; count -= 8) {
+            --at;
+            if (at > m_begin && at[0] == 0 && at[-1] == 0xFF)
+                --at;
+        }
+        return quint64(at - m_file) * 8 + static_cast<quint64>(-count);
+    }
 
 private:
-    const uchar *m_data;
+    const uchar *m_file;
+    const uchar *m_begin;
+    const uchar *m_end;
     const uchar *m_at;
     quint64 m_bits = 0;
     int m_count = 0;
+    int m_beyond = 0; // zero bytes read past the end
 };
 
 // Where a part of the walk found MCUs to start: the bits, and the DC sums of the components
@@ -387,10 +381,11 @@ void scanWalkFrom(const JpegScanIndex::Data &d, quint64 bit, std::array<int, 4> 
     out = ScanPartRecord{};
     out.bits.reserve(expected);
     out.dc.reserve(expected);
-    const uchar *data = d.bits.data();
-    ScanBitReader reader(data, bit);
+    const auto *file = reinterpret_cast<const uchar *>(d.file.constData());
+    ScanBitReader reader(file, d.dataAt, d.dataEnd, bit);
+    const quint64 endBit = quint64(d.dataEnd) * 8;
     quint64 at = bit;
-    while (at <= d.dataBits) {
+    while (at <= endBit) {
         out.bits.push_back(at);
         out.dc.push_back(dc);
         if (at > until)
@@ -434,12 +429,12 @@ void scanWalkFrom(const JpegScanIndex::Data &d, quint64 bit, std::array<int, 4> 
                 out.failed = true;
                 return;
             }
-            // The guess was wrong: guess again one bit further on.
-            at = out.bits.back() + 1;
+            // The guess was wrong: guess again one bit further on (a stuffed zero holds none).
+            at = scanDataBit(file, d.dataAt, d.dataEnd, out.bits.back() + 1);
             out.bits.pop_back();
             out.dc.pop_back();
             out.lastGuess = at;
-            reader = ScanBitReader(data, at);
+            reader = ScanBitReader(file, d.dataAt, d.dataEnd, at);
             continue;
         }
         at = reader.position();
@@ -605,17 +600,15 @@ public:
 std::unique_ptr<JpegScanIndex::Walk> JpegScanIndex::startWalk(int parts)
 {
     Data &d = *m_data;
-    if (!d.unstuffed) {
-        scanUnstuff(reinterpret_cast<const uchar *>(d.file.constData()), static_cast<size_t>(d.file.size()), d.dataAt, d.bits);
-        d.dataBits = quint64(d.bits.size()) * 8;
-        d.bits.insert(d.bits.end(), kScanPadding, 0);
-        d.unstuffed = true;
-    }
+    const auto *file = reinterpret_cast<const uchar *>(d.file.constData());
+    if (d.dataEnd == 0)
+        d.dataEnd = scanDataEnd(file, static_cast<size_t>(d.file.size()), d.dataAt);
     auto walk = std::make_unique<ScanWalk>();
     parts = std::max(1, parts);
+    const quint64 bytes = d.dataEnd - d.dataAt;
     for (int j = 0; j < parts; ++j)
-        walk->starts.push_back(d.dataBits * static_cast<quint64>(j) / static_cast<quint64>(parts));
-    walk->starts.push_back(d.dataBits);
+        walk->starts.push_back(scanDataBit(file, d.dataAt, d.dataEnd, (d.dataAt + bytes * static_cast<quint64>(j) / static_cast<quint64>(parts)) * 8));
+    walk->starts.push_back(quint64(d.dataEnd) * 8);
     walk->records.resize(static_cast<size_t>(parts));
     return walk;
 }
@@ -629,7 +622,7 @@ void JpegScanIndex::walkPart(Walk &whole, int part) const
     const quint64 from = walk.starts[j];
     // A part reads on past the next one's start until the two have surely met.
     const quint64 share = walk.starts[j + 1] - from;
-    const quint64 until = j + 1 == parts ? d.dataBits : walk.starts[j + 1] + std::max(kScanOverlapBits, share / 16);
+    const quint64 until = j + 1 == parts ? walk.starts[j + 1] : walk.starts[j + 1] + std::max(kScanOverlapBits, share / 16);
     // A part of plain sky holds many more MCUs than one of foliage: the room is only a guess.
     const size_t expected = static_cast<size_t>(d.mcusPerRow) * static_cast<size_t>(d.mcuRows) / parts;
     scanWalkFrom(d, from, {}, part == 0, until, expected + expected / 4 + 16, walk.records[j]);
@@ -679,7 +672,7 @@ std::optional<std::vector<JpegRowEntry>> JpegScanIndex::finishWalk(Walk &parts, 
         }
         // The two never met: the rest is read on from the last MCU known for sure, in one go.
         const size_t last = mine.bits.size() - 1;
-        scanWalkFrom(d, mine.bits[last], trueDc(t, last), true, d.dataBits,
+        scanWalkFrom(d, mine.bits[last], trueDc(t, last), true, quint64(d.dataEnd) * 8,
                      static_cast<size_t>(d.mcusPerRow) * static_cast<size_t>(d.mcuRows), tail);
         if (tail.failed)
             return std::nullopt;
@@ -697,7 +690,7 @@ std::optional<std::vector<JpegRowEntry>> JpegScanIndex::finishWalk(Walk &parts, 
             if (i < t.record->bits.size())
                 found = JpegRowEntry{t.record->bits[i], trueDc(t, i)};
         }
-        if (!found || found->bit > d.dataBits)
+        if (!found || found->bit >= quint64(d.dataEnd) * 8)
             return std::nullopt;
         entries.push_back(*found);
     }
@@ -707,16 +700,43 @@ std::optional<std::vector<JpegRowEntry>> JpegScanIndex::finishWalk(Walk &parts, 
 std::unique_ptr<JpegEntryStream> JpegScanIndex::streamFrom(int row, const JpegRowEntry &entry) const
 {
     const Data &d = *m_data;
-    if (row < 1 || row >= d.mcuRows || entry.bit > d.dataBits)
+    if (row < 1 || row >= d.mcuRows || entry.bit >= quint64(d.dataEnd) * 8 || entry.bit < quint64(d.dataAt) * 8)
         return nullptr;
+    // The flat row must end `offset` bits into a byte, where the entry's bits take over: a code
+    // of odd length written n times more moves its end by any number of bits.
+    const int offset = static_cast<int>(entry.bit & 7);
+    const ScanHuffman &ac = d.acTables[static_cast<size_t>(d.components[0].acTable)];
+    int pad = 0;
+    for (int symbol = 1; symbol < 256 && pad == 0; ++symbol)
+        if ((symbol & 15) != 0 && (symbol >> 4) == 0 && ac.length[static_cast<size_t>(symbol)] != 0
+            && ((ac.length[static_cast<size_t>(symbol)] + (symbol & 15)) & 1) != 0)
+            pad = symbol;
+    std::vector<uchar> head;
+    ScanBitWriter plain(head);
+    if (!scanWriteFlatRow(d, entry, 0, 0, plain))
+        return nullptr;
+    int padding = 0;
+    if (const int missing = (offset - static_cast<int>(plain.written() & 7) + 8) & 7; missing != 0) {
+        if (pad == 0)
+            return nullptr;
+        // An odd length is its own inverse modulo 8.
+        const int length = ac.length[static_cast<size_t>(pad)] + (pad & 15);
+        padding = (missing * length) & 7;
+    }
+    head.clear();
+    ScanBitWriter out(head);
+    if (!scanWriteFlatRow(d, entry, pad, padding, out) || (out.written() & 7) != static_cast<quint64>(offset))
+        return nullptr;
+    // The rest of the entry's byte completes the row's last byte, and the file goes on after it
+    // (after its stuffed zero, for a 0xFF).
+    const auto *file = reinterpret_cast<const uchar *>(d.file.constData());
+    const size_t byte = entry.bit >> 3;
+    out.put(file[byte], 8 - offset);
     QByteArray header = d.header;
     const int height = d.height - (row - 1) * d.mcuRowHeight;
     header[d.heightAt] = static_cast<char>(height >> 8);
     header[d.heightAt + 1] = static_cast<char>(height & 0xFF);
-    auto stream = std::make_unique<ScanEntryStream>(d, std::move(header), entry.bit);
-    if (!scanWriteFlatRow(d, entry, stream->writer()))
-        return nullptr;
-    return stream;
+    return std::make_unique<ScanEntryStream>(std::move(header), std::move(head), d.file, byte + (file[byte] == 0xFF ? 2 : 1));
 }
 
 } // namespace zv

@@ -11,8 +11,8 @@
 
 namespace zv {
 
-// Where one MCU row's entropy-coded data starts: the bit in the scan's unstuffed data, and the
-// DC predictors of the scan's components there.
+// Where one MCU row's entropy-coded data starts: the bit in the file (byte x 8 + bit, from the
+// top), and the DC predictors of the scan's components there.
 struct JpegRowEntry {
     quint64 bit = 0;
     std::array<int, 4> dc{};
