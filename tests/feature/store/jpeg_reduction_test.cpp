@@ -49,17 +49,6 @@ QByteArray jpegReductionFile(QSize size, const JpegFileOptions &options)
 
 TEST(JpegReduction, HowManyDecodersShareTheFileChangesNoPixelAndNoByte)
 {
-    JpegFileOptions optimized;
-    optimized.optimizedTables = true;
-    JpegFileOptions full;
-    full.lumaH = 1;
-    full.lumaV = 1;
-    JpegFileOptions grey;
-    grey.grey = true;
-    JpegFileOptions restarts;
-    restarts.restartRows = 3;
-    JpegFileOptions progressive;
-    progressive.progressive = true;
     QByteArray damaged = jpegReductionPhoto({1000, 750});
     for (qsizetype i = damaged.size() * 2 / 3; i < damaged.size() * 2 / 3 + 64; ++i)
         damaged[i] = static_cast<char>(damaged[i] ^ 0x33);
@@ -72,12 +61,12 @@ TEST(JpegReduction, HowManyDecodersShareTheFileChangesNoPixelAndNoByte)
         // each row into the rows beside it.
         {"a reduction by a tenth", jpegReductionPhoto({1000, 750}), {900, 675}},
         {"a reduction by a third", jpegReductionPhoto({1000, 750}), {700, 525}},
-        {"tables made for the picture", jpegReductionFile({1000, 750}, optimized), {480, 360}},
-        {"4:4:4", jpegReductionFile({1000, 750}, full), {700, 525}},
-        {"one component", jpegReductionFile({1000, 750}, grey), {480, 360}},
+        {"tables made for the picture", jpegReductionFile({1000, 750}, {.optimizedTables = true}), {480, 360}},
+        {"4:4:4", jpegReductionFile({1000, 750}, {.lumaH = 1, .lumaV = 1}), {700, 525}},
+        {"one component", jpegReductionFile({1000, 750}, {.grey = true}), {480, 360}},
         // Files the walk leaves to the codec's own skipping.
-        {"restart markers", jpegReductionFile({1000, 750}, restarts), {480, 360}},
-        {"progressive", jpegReductionFile({1000, 750}, progressive), {480, 360}},
+        {"restart markers", jpegReductionFile({1000, 750}, {.restartRows = 3}), {480, 360}},
+        {"progressive", jpegReductionFile({1000, 750}, {.progressive = true}), {480, 360}},
         {"damaged data", damaged, {480, 360}},
     };
     for (const JpegBandCase &c : cases) {

@@ -56,26 +56,15 @@ struct ScanIndexCase {
 
 TEST(JpegScanIndex, ARowEnteredFromTheWalkDecodesAsTheWholeFileDoes)
 {
-    JpegFileOptions optimized;
-    optimized.optimizedTables = true;
-    JpegFileOptions full;
-    full.lumaH = 1;
-    full.lumaV = 1;
-    JpegFileOptions halfAcross;
-    halfAcross.lumaV = 1;
-    JpegFileOptions grey;
-    grey.grey = true;
-    JpegFileOptions rough;
-    rough.quality = 40;
     const ScanIndexCase cases[] = {
         {"4:2:0, the standard tables", {640, 480}, {}},
         // Made-to-measure tables lack most DC sizes: the flat row steps to the predictors.
-        {"4:2:0, tables made for the picture", {640, 480}, optimized},
-        {"4:4:4", {320, 240}, full},
-        {"4:2:2", {320, 240}, halfAcross},
-        {"one component", {320, 240}, grey},
+        {"4:2:0, tables made for the picture", {640, 480}, {.optimizedTables = true}},
+        {"4:4:4", {320, 240}, {.lumaH = 1, .lumaV = 1}},
+        {"4:2:2", {320, 240}, {.lumaV = 1}},
+        {"one component", {320, 240}, {.grey = true}},
         {"a size no MCU divides", {333, 251}, {}},
-        {"coarse quality", {640, 480}, rough},
+        {"coarse quality", {640, 480}, {.quality = 40}},
         // Flat above and busy below: the parts split the bits evenly, not the rows.
         {"detail only below", {640, 480}, {}, true},
     };
@@ -132,12 +121,8 @@ TEST(JpegScanIndex, ARowEnteredFromTheWalkDecodesAsTheWholeFileDoes)
 TEST(JpegScanIndex, AFileItCannotEnterMidWayIsLeftToTheCodec)
 {
     const QImage picture = scanIndexPicture(320, 240);
-    JpegFileOptions restarts;
-    restarts.restartRows = 2;
-    JpegFileOptions progressive;
-    progressive.progressive = true;
     const QByteArray file = jpegFileOf(picture);
-    const QByteArray cases[] = {jpegFileOf(picture, restarts), jpegFileOf(picture, progressive), file.left(100),
+    const QByteArray cases[] = {jpegFileOf(picture, {.restartRows = 2}), jpegFileOf(picture, {.progressive = true}), file.left(100),
                                 QByteArray("\xFF\xD8\xFF\xE0 not a picture"), QByteArray()};
     for (const QByteArray &bytes : cases)
         EXPECT_FALSE(JpegScanIndex::read(bytes));

@@ -1,10 +1,12 @@
 #include "feature/store/data/services/jpeg_scan_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace zv {
 

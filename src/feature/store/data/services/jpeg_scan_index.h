@@ -4,7 +4,6 @@
 #include <QtGlobal>
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
