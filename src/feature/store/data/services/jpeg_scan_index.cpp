@@ -591,6 +591,16 @@ std::unique_ptr<JpegScanIndex> JpegScanIndex::read(const QByteArray &bytes)
 
 namespace {
 
+// The most MCUs that `bits` can hold (each block takes two bits at least), so that a file that
+// claims a huge picture does not make room for it.
+size_t scanMostMcus(const JpegScanIndex::Data &d, quint64 bits)
+{
+    int blocks = 0;
+    for (const ScanComponent &c : d.components)
+        blocks += c.h * c.v;
+    return static_cast<size_t>(bits / static_cast<quint64>(2 * blocks)) + 2;
+}
+
 class ScanWalk final : public JpegScanIndex::Walk {
 public:
     std::vector<quint64> starts;         // where each part starts, then the data's end
@@ -627,7 +637,8 @@ void JpegScanIndex::walkPart(Walk &whole, int part) const
     const quint64 until = j + 1 == parts ? walk.starts[j + 1] : walk.starts[j + 1] + std::max(kScanOverlapBits, share / 16);
     // A part of plain sky holds many more MCUs than one of foliage: the room is only a guess.
     const size_t expected = static_cast<size_t>(d.mcusPerRow) * static_cast<size_t>(d.mcuRows) / parts;
-    scanWalkFrom(d, from, {}, part == 0, until, expected + expected / 4 + 16, walk.records[j]);
+    scanWalkFrom(d, from, {}, part == 0, until, std::min(expected + expected / 4 + 16, scanMostMcus(d, until - from)),
+                 walk.records[j]);
 }
 
 std::optional<std::vector<JpegRowEntry>> JpegScanIndex::finishWalk(Walk &parts, const std::vector<int> &rows) const
@@ -675,7 +686,7 @@ std::optional<std::vector<JpegRowEntry>> JpegScanIndex::finishWalk(Walk &parts, 
         // The two never met: the rest is read on from the last MCU known for sure, in one go.
         const size_t last = mine.bits.size() - 1;
         scanWalkFrom(d, mine.bits[last], trueDc(t, last), true, quint64(d.dataEnd) * 8,
-                     static_cast<size_t>(d.mcusPerRow) * static_cast<size_t>(d.mcuRows), tail);
+                     scanMostMcus(d, quint64(d.dataEnd) * 8 - mine.bits[last]), tail);
         if (tail.failed)
             return std::nullopt;
         trusted.push_back({&tail, 0, t.global + static_cast<qint64>(last - t.from), trueDc(t, last)});
