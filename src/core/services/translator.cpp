@@ -7,7 +7,60 @@
 #include <QJsonObject>
 #include <QDebug>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 namespace zv {
+
+TranslatorTexts::TranslatorTexts(const QHash<QString, QString> &texts)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> pairs;
+    pairs.reserve(size_t(texts.size()));
+    qsizetype bytes = 0;
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        pairs.emplace_back(it.key().toUtf8(), it.value().toUtf8());
+        bytes += pairs.back().first.size() + pairs.back().second.size() + 2;
+    }
+    // UTF-8 in byte order is the keys in code point order, as the lookup compares them.
+    std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    m_block.reserve(bytes);
+    m_keys.reserve(qsizetype(pairs.size()));
+    for (const auto &[key, text] : pairs) {
+        m_keys.append(quint32(m_block.size()));
+        m_block.append(key).append('\0').append(text).append('\0');
+    }
+}
+
+const char *TranslatorTexts::findText(const QByteArray &key) const
+{
+    const char *block = m_block.constData();
+    const auto at = std::lower_bound(m_keys.cbegin(), m_keys.cend(), key, [block](quint32 offset, const QByteArray &k) {
+        return std::strcmp(block + offset, k.constData()) < 0;
+    });
+    if (at == m_keys.cend() || std::strcmp(block + *at, key.constData()) != 0)
+        return nullptr;
+    return block + *at + key.size() + 1;
+}
+
+std::optional<QString> TranslatorTexts::find(const QString &key) const
+{
+    if (const char *text = findText(key.toUtf8()))
+        return QString::fromUtf8(text);
+    return std::nullopt;
+}
+
+QHash<QString, QString> TranslatorTexts::toHash() const
+{
+    QHash<QString, QString> out;
+    out.reserve(m_keys.size());
+    for (quint32 offset : m_keys) {
+        const char *key = m_block.constData() + offset;
+        out.insert(QString::fromUtf8(key), QString::fromUtf8(key + std::strlen(key) + 1));
+    }
+    return out;
+}
 
 namespace {
 void flatten(const QJsonObject &o, const QString &prefix, QHash<QString, QString> &out)
@@ -79,15 +132,15 @@ void Translator::loadLanguage(const QString &code)
         }
         flatten(doc.object(), QString(), texts);
     }
-    texts.squeeze();
-    m_texts.insert(code, texts);
+    m_texts.insert(code, TranslatorTexts(texts));
 }
 
 void Translator::insert(const QString &language, const QHash<QString, QString> &texts)
 {
-    auto &target = m_texts[language];
+    QHash<QString, QString> merged = m_texts.value(language).toHash();
     for (auto it = texts.begin(); it != texts.end(); ++it)
-        target.insert(it.key(), it.value());
+        merged.insert(it.key(), it.value());
+    m_texts.insert(language, TranslatorTexts(merged));
 }
 
 void Translator::setLanguage(const QString &code)
@@ -110,10 +163,7 @@ std::optional<QString> Translator::textIn(const QString &language, const QString
     auto it = m_texts.constFind(language);
     if (it == m_texts.constEnd())
         return std::nullopt;
-    auto text = it->constFind(key);
-    if (text == it->constEnd())
-        return std::nullopt;
-    return *text;
+    return it->find(key);
 }
 
 bool Translator::has(const QString &key) const
@@ -134,8 +184,7 @@ QString Translator::translate(const QString &key, const QList<TrArg> &args) cons
         auto it = m_texts.constFind(language);
         if (it == m_texts.constEnd())
             continue;
-        auto text = it->constFind(key);
-        if (text != it->constEnd())
+        if (const auto text = it->find(key))
             return fillPlaceholders(*text, args);
     }
     return fillPlaceholders(key, args);

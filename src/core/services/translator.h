@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -17,6 +19,26 @@ struct TrArg {
     TrArg(QString n, QVariant v) : name(std::move(n)), value(std::move(v)) {}
     QString name;
     QVariant value;
+};
+
+// One language's texts in a single UTF-8 block of "key\0text\0" pairs in key order, found by
+// binary search: a few thousand texts held as two strings each and a hash node take about four
+// times the heap, in thousands of small blocks kept for the life of the console.
+class TranslatorTexts {
+public:
+    TranslatorTexts() = default;
+    explicit TranslatorTexts(const QHash<QString, QString> &texts);
+
+    std::optional<QString> find(const QString &key) const;
+    bool contains(const QString &key) const { return findText(key.toUtf8()) != nullptr; }
+    qsizetype size() const { return m_keys.size(); }
+    QHash<QString, QString> toHash() const;
+
+private:
+    const char *findText(const QByteArray &key) const;
+
+    QByteArray m_block;
+    QList<quint32> m_keys; // where each key starts in m_block, in key order
 };
 
 // Texts of the interface, from assets/translations/<code>.json (nested objects are
@@ -51,7 +73,7 @@ public:
     static QString fillPlaceholders(QString text, const QList<TrArg> &args);
 
 private:
-    QHash<QString, QHash<QString, QString>> m_texts;
+    QHash<QString, TranslatorTexts> m_texts;
     QString m_language = QStringLiteral("en");
     QSet<QString> m_loaded;
     bool m_onDemand = false;

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QImage>
+#include <QTransform>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -73,6 +75,37 @@ void softDisc(QPainter &p, QPointF c, qreal radius, qreal blur, const QColor &co
     p.drawEllipse(c, outer, outer);
 }
 
+// Paints `draw` at `opacity` as one picture. The raster engine keeps a colour table for each
+// gradient and painter opacity it meets for the life of the process (up to 60 of 12 KB), so a
+// fading frame draws its gradients at full opacity into a layer laid on at the frame's opacity.
+template <class Draw> void appIconLayered(QPainter &p, const QRectF &bounds, qreal opacity, Draw &&draw)
+{
+    if (opacity >= 1) {
+        draw(p);
+        return;
+    }
+    if (opacity <= 0)
+        return;
+    const QRect area = p.deviceTransform().mapRect(bounds).toAlignedRect();
+    if (area.isEmpty())
+        return;
+    const qreal dpr = p.device()->devicePixelRatio();
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter onLayer(&layer);
+        onLayer.setRenderHints(p.renderHints());
+        onLayer.setWorldTransform(p.worldTransform() * QTransform::fromTranslate(-area.x() / dpr, -area.y() / dpr));
+        draw(onLayer);
+    }
+    p.save();
+    p.resetTransform();
+    p.setOpacity(p.opacity() * opacity);
+    p.drawImage(QPointF(area.topLeft()) / dpr, layer);
+    p.restore();
+}
+
 void paintRing(QPainter &p, const QRectF &area, AppIconAnimationPhase phase, qreal t)
 {
     const qreal m = std::min(area.width(), area.height());
@@ -99,7 +132,9 @@ void paintRing(QPainter &p, const QRectF &area, AppIconAnimationPhase phase, qre
     }
 
     const QPointF head = c + QPointF(r * std::cos(a + e), r * std::sin(a + e));
-    softDisc(p, head, 1.1 * w, 1.6 * w, withOpacity(kAmberLight, 0.35 * i));
+    const qreal glow = 2.7 * w;
+    appIconLayered(p, QRectF(head.x() - glow, head.y() - glow, 2 * glow, 2 * glow), i,
+                   [&](QPainter &q) { softDisc(q, head, 1.1 * w, 1.6 * w, withOpacity(kAmberLight, 0.35)); });
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(kAmberPale, i));
     p.drawEllipse(head, 0.62 * w, 0.62 * w);
@@ -274,9 +309,13 @@ void AnimatedAppIcon::paintEvent(QPaintEvent *)
     if (f.opacity <= 0)
         return;
 
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(f.opacity);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    appIconLayered(painter, QRectF(rect()), f.opacity, [&](QPainter &p) { paintFrame(p, f, t); });
+}
+
+void AnimatedAppIcon::paintFrame(QPainter &p, const AppIconFrame &f, qreal t)
+{
     const qreal s = m_size;
     const QPointF c(width() / 2.0, height() / 2.0);
     p.translate(c);

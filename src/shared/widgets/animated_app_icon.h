@@ -3,6 +3,7 @@
 #include <QPainterPath>
 #include <QWidget>
 
+class QPainter;
 class QTimer;
 class QVariantAnimation;
 
@@ -56,6 +57,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    void paintFrame(QPainter &p, const AppIconFrame &f, qreal t);
     void startPhase(AppIconAnimationPhase phase);
     void onControllerFinished();
 

@@ -26,6 +26,16 @@ void AppErrorBoundary::release()
     m_content = nullptr;
 }
 
+void AppErrorBoundary::releaseNow()
+{
+    if (!m_content)
+        return;
+    QWidget *content = m_content;
+    m_content = nullptr;
+    layout()->removeWidget(content);
+    delete content;
+}
+
 void AppErrorBoundary::rebuild()
 {
     release();

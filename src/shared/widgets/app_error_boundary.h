@@ -20,6 +20,9 @@ public:
     void rebuild();
     // Throws away what is shown, leaving the boundary empty until the next rebuild().
     void release();
+    // The same, deleting the view at once: only for a caller outside the view (none of its
+    // code may be running), so that its memory is free for what is built next.
+    void releaseNow();
     QWidget *content() const { return m_content; }
     bool failed() const { return m_failed; }
 

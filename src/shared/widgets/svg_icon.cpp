@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -50,14 +51,17 @@ QPixmap SvgIcon::pixmap(const QString &name, const QColor &color, int size, qrea
         return {};
     svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
     QSvgRenderer renderer(svg);
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.fill(Qt::transparent);
+    QImage drawn(QSize(size, size) * dpr, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
     {
-        QPainter painter(&pm);
+        QPainter painter(&drawn);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(color.alphaF());
         renderer.render(&painter);
     }
+    // A painted image keeps its paint engine, with the path and stroke buffers of the drawing,
+    // for as long as it lives; the kept icon is a copy of the pixels alone.
+    QPixmap pm = QPixmap::fromImage(drawn.copy());
     pm.setDevicePixelRatio(dpr);
     // Small and bounded: a console at rest should not keep every icon it ever drew.
     const qsizetype bytes = qsizetype(pm.width()) * pm.height() * 4;

@@ -70,3 +70,38 @@ TEST_F(TranslatorTest, TheCompiledInFilesOfAllThreeLanguagesLoad)
 
 } // namespace
 } // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(TranslatorTextsTest, FindsEveryTextByItsWholeKeyAndNothingElse)
+{
+    QHash<QString, QString> source{{QStringLiteral("pos.cart"), QStringLiteral("Cart")},
+                                   {QStringLiteral("pos.cart.empty"), QStringLiteral("Nothing yet")},
+                                   {QStringLiteral("pos"), QStringLiteral("Point of sale")},
+                                   {QStringLiteral("a"), QString()},
+                                   {QStringLiteral("ល.ក"), QStringLiteral("ខ្មែរ {n}")},
+                                   {QStringLiteral("z.last"), QStringLiteral("Ω")}};
+    const TranslatorTexts texts(source);
+    EXPECT_EQ(texts.size(), source.size());
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        EXPECT_EQ(texts.find(it.key()), std::optional<QString>(it.value())) << it.key().toStdString();
+    for (const char *missing : {"", "p", "pos.", "pos.car", "pos.cart.empty.x", "zz", "ល"})
+        EXPECT_FALSE(texts.contains(QString::fromUtf8(missing))) << missing;
+    EXPECT_EQ(texts.toHash(), source);
+    EXPECT_FALSE(TranslatorTexts().find(QStringLiteral("pos")).has_value());
+}
+
+TEST(TranslatorTextsTest, InsertedTextsJoinAndReplaceTheLoadedOnes)
+{
+    Translator tr;
+    tr.insert(QStringLiteral("en"), {{QStringLiteral("k.one"), QStringLiteral("One")}, {QStringLiteral("k.two"), QStringLiteral("Two")}});
+    tr.insert(QStringLiteral("en"), {{QStringLiteral("k.two"), QStringLiteral("Deux")}, {QStringLiteral("k.three"), QStringLiteral("Three")}});
+    EXPECT_EQ(tr.translate(QStringLiteral("k.one")), QStringLiteral("One"));
+    EXPECT_EQ(tr.translate(QStringLiteral("k.two")), QStringLiteral("Deux"));
+    EXPECT_EQ(tr.translate(QStringLiteral("k.three")), QStringLiteral("Three"));
+    EXPECT_EQ(tr.textIn(QStringLiteral("km"), QStringLiteral("k.one")), std::nullopt);
+}
+
+} // namespace
+} // namespace zv

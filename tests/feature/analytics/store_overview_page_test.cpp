@@ -1,5 +1,6 @@
 #include "core/network/api_client.h"
 #include "core/routing/navigator.h"
+#include "core/routing/page_cover_event.h"
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "core/storage/preferences.h"
@@ -315,6 +316,27 @@ TEST_F(StoreOverviewPageTest, CoveredItLetsItsViewGoAndShownAgainItBuildsAFreshO
     page->show();
     ASSERT_NE(view(), nullptr);
     EXPECT_TRUE(view()->orders()->isAutoRefreshing());
+}
+
+TEST_F(StoreOverviewPageTest, CoveredFromOutsideItLetsItsViewGoAtOnceAndShownAgainBuildsAnew)
+{
+    open();
+    ASSERT_TRUE(settle(12));
+    QPointer<QWidget> shown = page->boundary()->content();
+    QPointer<StoreOrdersCubit> orders = view()->orders();
+    page->hide();
+    ASSERT_TRUE(page->releaseTimer()->isActive());
+    // Before anything else runs: the view and its holders are gone and no delay is left.
+    PageCoverEvent cover;
+    QCoreApplication::sendEvent(page, &cover);
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_TRUE(orders.isNull());
+    EXPECT_EQ(page->boundary()->content(), nullptr);
+    EXPECT_FALSE(page->releaseTimer()->isActive());
+    page->show();
+    ASSERT_NE(view(), nullptr);
+    EXPECT_TRUE(view()->orders()->isAutoRefreshing());
+    ASSERT_TRUE(settle(12));
 }
 
 TEST_F(StoreOverviewPageTest, ScreenshotsAtDeskSizes)

@@ -1,9 +1,13 @@
 #include "seller_page_fixture.h"
 
+#include "core/routing/page_cover_event.h"
+
 #include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "feature/seller/presentation/widgets/seller_rail.h"
 
 #include <QDialog>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -114,6 +118,45 @@ TEST_F(SellerPageTest, EveryIndexOpensItsRouteBesideTheRailAndUnknownPagesShowTh
     }
     page->navigation()->select(0);
     EXPECT_EQ(nested->depth(), 1);
+}
+
+TEST_F(SellerPageTest, ARailChoiceTellsTheCoveredOverviewBeforeTheChosenPageIsBuilt)
+{
+    // The overview counts the covers it is told of; the chosen page notes how many came first.
+    struct Overview : QLabel {
+        int covers = 0;
+        bool event(QEvent *event) override
+        {
+            if (event->type() == PageCoverEvent::eventType())
+                ++covers;
+            return QLabel::event(event);
+        }
+    };
+    registerShellRoutes();
+    QPointer<Overview> overview;
+    SellerRoutes::shared().registerPage(QStringLiteral("/"), [&overview](Navigator *, const QVariant &) {
+        overview = new Overview;
+        overview->setObjectName(QStringLiteral("route:/"));
+        return overview.data();
+    });
+    QList<int> coversWhenBuilt;
+    for (const char *route : {"/products", "/orders"})
+        SellerRoutes::shared().registerPage(QString::fromLatin1(route), [&, route](Navigator *, const QVariant &) {
+            coversWhenBuilt.append(overview ? overview->covers : -1);
+            return labelled(QStringLiteral("route:") + QString::fromLatin1(route));
+        });
+    signIn();
+    SellerPage *page = showPage({1366, 768});
+    ASSERT_FALSE(overview.isNull());
+    page->navigation()->select(2);
+    EXPECT_EQ(shownPage(page->nestedNavigator()), QStringLiteral("route:/products"));
+    // From one entry to another the overview is uncovered and covered again.
+    page->navigation()->select(3);
+    EXPECT_EQ(shownPage(page->nestedNavigator()), QStringLiteral("route:/orders"));
+    EXPECT_EQ(coversWhenBuilt, (QList<int>{1, 2}));
+    page->navigation()->select(0);
+    EXPECT_EQ(overview->covers, 2) << "going home covers nothing";
+    EXPECT_TRUE(overview->isVisible());
 }
 
 TEST_F(SellerPageTest, WithoutAnyOverviewPageRoutesShowThePlaceholder)

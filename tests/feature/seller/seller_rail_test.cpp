@@ -88,6 +88,16 @@ TEST_F(SellerRailTest, EntriesFollowThePermissionSetAndTheUserType)
 
 TEST_F(SellerRailTest, TheAdministratorPartIsDecidedAgainOnEachRebuild)
 {
+    signIn();
+    showRail();
+    EXPECT_EQ(rail->findChild<QWidget *>(QStringLiteral("sellerRailAdminPart")), nullptr) << "made only when shown";
+    signIn(QStringLiteral("admin"));
+    rail->setSelectedIndex(13);
+    EXPECT_TRUE(visibleEntries().count(13));
+    EXPECT_TRUE(visibleEntries().count(30));
+    EXPECT_TRUE(rail->findChild<QWidget *>(QStringLiteral("sellerRailEntry_13"))->property("selected").toBool())
+        << "an entry made late shows the selection";
+    rail.reset();
     signIn(QStringLiteral("admin"));
     showRail();
     EXPECT_TRUE(visibleEntries().count(13));

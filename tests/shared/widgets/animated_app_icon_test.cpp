@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 
 using namespace zv;
@@ -168,6 +169,25 @@ TEST_F(AnimatedAppIconTest, AnEntranceEndingWhileHiddenStartsNothing)
     icon.hide();
     clock.advanceBy(appIconPhaseDuration(Phase::entrance));
     EXPECT_EQ(icon.phase(), Phase::entrance);
+}
+
+TEST_F(AnimatedAppIconTest, AFadingIconFadesAsOnePicture)
+{
+    AnimatedAppIcon icon(84);
+    icon.show();
+    clock.advanceBy(280);
+    ASSERT_EQ(icon.phase(), Phase::entrance);
+    const AppIconFrame frame = appIconFrame(icon.phase(), icon.progress());
+    ASSERT_GT(frame.opacity, 0.2);
+    ASSERT_LT(frame.opacity, 0.8);
+    const QImage image = icon.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // The white disc covers the halo and glows beneath it, so the whole picture at the frame's
+    // opacity is nowhere more opaque than that; shapes faded one by one would pile up.
+    int densest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            densest = std::max(densest, qAlpha(image.pixel(x, y)));
+    EXPECT_NEAR(densest, frame.opacity * 255, 2);
 }
 
 TEST_F(AnimatedAppIconTest, TheIconPaintsItsDiscAndRingOnceVisible)

@@ -2,6 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/routing/navigator.h"
+#include "core/routing/page_cover_event.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
@@ -900,6 +901,16 @@ StoreOverviewPage::StoreOverviewPage(Navigator *navigator, RepositoryProvider pr
 }
 
 StoreOverviewPage::~StoreOverviewPage() = default;
+
+bool StoreOverviewPage::event(QEvent *event)
+{
+    if (event->type() == PageCoverEvent::eventType()) {
+        m_releaseTimer->stop();
+        m_boundary->releaseNow();
+        return true;
+    }
+    return QWidget::event(event);
+}
 
 void StoreOverviewPage::showEvent(QShowEvent *event)
 {

@@ -40,7 +40,8 @@ public:
     ~StoreOverviewPage() override;
 
     // Covered for this long (by the selling screen, say), the page lets its view and holders go,
-    // and builds them again when shown.
+    // and builds them again when shown. Covered by a caller outside the page (a PageCoverEvent),
+    // it lets them go at once.
     static constexpr int releaseWhenCoveredMs = 5000;
 
     AppErrorBoundary *boundary() const { return m_boundary; }
@@ -50,6 +51,7 @@ public:
     QTimer *releaseTimer() const { return m_releaseTimer; }
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

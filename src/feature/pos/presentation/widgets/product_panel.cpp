@@ -265,18 +265,10 @@ ProductPanel::ProductPanel(PosScope scope, std::function<void(const PosProductEn
     // Content.
     m_content = new QStackedWidget(this);
     m_loading = new LoadingWidget(std::nullopt, m_content);
-    m_searchGrid = new ProductGrid(m_content);
-    m_searchGrid->setObjectName(QStringLiteral("posSearchGrid"));
     const auto tap = [this](const PosProductEntity &product) {
         if (m_onProductTap)
             m_onProductTap(product);
     };
-    m_searchGrid->setOnTap(tap);
-    m_searchGrid->setOnStockRecorded([products] {
-        const QString query = products->state().searchQuery.value_or(QString());
-        detach(query.isEmpty() ? products->refreshProducts() : products->searchProducts(query),
-               QStringLiteral("ProductPanel"));
-    });
     m_pages = new QStackedWidget(m_content);
     m_pages->setObjectName(QStringLiteral("posCategoryPages"));
     // Stock recorded from the All list reloads it, or its search when one is active.
@@ -288,7 +280,6 @@ ProductPanel::ProductPanel(PosScope scope, std::function<void(const PosProductEn
     m_allTab->setObjectName(QStringLiteral("__all__"));
     m_pages->addWidget(m_allTab);
     m_content->addWidget(m_loading);
-    m_content->addWidget(m_searchGrid);
     m_content->addWidget(m_pages);
 
     auto *bar = new QVBoxLayout;
@@ -330,7 +321,30 @@ void ProductPanel::pushCartCounts()
     m_allTab->setCartCounts(m_cartCounts);
     for (PosProductsTab *tab : std::as_const(m_tabs))
         tab->setCartCounts(m_cartCounts);
+    if (m_searchGrid)
+        m_searchGrid->setCartCounts(m_cartCounts);
+}
+
+ProductGrid *ProductPanel::searchGrid()
+{
+    // Made with the first search: a cashier who only scans and taps never needs it.
+    if (m_searchGrid)
+        return m_searchGrid;
+    m_searchGrid = new ProductGrid(m_content);
+    m_searchGrid->setObjectName(QStringLiteral("posSearchGrid"));
+    m_searchGrid->setOnTap([this](const PosProductEntity &product) {
+        if (m_onProductTap)
+            m_onProductTap(product);
+    });
+    auto products = m_scope.products;
+    m_searchGrid->setOnStockRecorded([products] {
+        const QString query = products->state().searchQuery.value_or(QString());
+        detach(query.isEmpty() ? products->refreshProducts() : products->searchProducts(query),
+               QStringLiteral("ProductPanel"));
+    });
     m_searchGrid->setCartCounts(m_cartCounts);
+    m_content->insertWidget(m_content->indexOf(m_pages), m_searchGrid);
+    return m_searchGrid;
 }
 
 bool ProductPanel::isSearching() const
@@ -346,7 +360,7 @@ bool ProductPanel::tabBarShown() const
 
 ProductGrid *ProductPanel::visibleGrid() const
 {
-    if (m_content->currentWidget() == m_searchGrid)
+    if (m_searchGrid && m_content->currentWidget() == m_searchGrid)
         return m_searchGrid;
     if (m_content->currentWidget() != m_pages)
         return nullptr;
@@ -485,9 +499,10 @@ void ProductPanel::rebuildContent()
         return;
     }
     if (searching) {
-        if (m_searchGrid->products() != state.filteredProducts)
-            m_searchGrid->setProducts(state.filteredProducts);
-        m_content->setCurrentWidget(m_searchGrid);
+        ProductGrid *grid = searchGrid();
+        if (grid->products() != state.filteredProducts)
+            grid->setProducts(state.filteredProducts);
+        m_content->setCurrentWidget(grid);
         return;
     }
     m_content->setCurrentWidget(m_pages);

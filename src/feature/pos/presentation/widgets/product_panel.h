@@ -77,6 +77,7 @@ private:
     void applyBarcodeToSearch(const QString &code);
     void returnFocusToScanner();
     void pushCartCounts();
+    ProductGrid *searchGrid();
 
     PosScope m_scope;
     std::function<void(const PosProductEntity &)> m_onProductTap;
@@ -106,7 +107,7 @@ private:
     QStackedWidget *m_content;
     QWidget *m_loading;
     QWidget *m_error = nullptr;
-    ProductGrid *m_searchGrid;
+    ProductGrid *m_searchGrid = nullptr; // made with the first search
     QStackedWidget *m_pages;
     PosProductsTab *m_allTab;
     QHash<QString, PosProductsTab *> m_tabs;

@@ -3,6 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/routing/app_router.h"
 #include "core/routing/navigator.h"
+#include "core/routing/page_cover_event.h"
 #include "core/services/auth_service.h"
 #include "core/services/pos_shift_entity.h"
 #include "core/services/notification_service.h"
@@ -24,6 +25,7 @@
 #include "feature/seller/presentation/widgets/seller_rail.h"
 #include "feature/seller/presentation/widgets/shop_app_bar.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -339,6 +341,12 @@ void SellerPage::onSelection()
     if (route.isEmpty())
         return;
     m_nested->popUntil(toFirst);
+    // The rail is outside the page it covers, which may let go of its view before the chosen
+    // page is built in the memory it frees.
+    if (QWidget *covered = m_nested->currentPage()) {
+        PageCoverEvent cover;
+        QCoreApplication::sendEvent(covered, &cover);
+    }
     // Not awaited: nothing comes back from a feature page.
     m_nested->push(route);
 }

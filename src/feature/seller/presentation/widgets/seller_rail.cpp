@@ -373,15 +373,20 @@ void SellerRail::buildList(QWidget *list)
     for (const EntrySpec &spec : kToolEntries)
         addEntry(column, list, spec);
 
-    m_adminPart = new QWidget(list);
-    m_adminPart->setObjectName(QStringLiteral("sellerRailAdminPart"));
-    auto *admin = new QVBoxLayout(m_adminPart);
-    admin->setContentsMargins(0, 0, 0, 0);
-    admin->setSpacing(2);
-    addCaption(admin, m_adminPart, "Platform Admin", true);
-    for (const EntrySpec &spec : kAdminEntries)
-        addEntry(admin, m_adminPart, spec);
-    column->addWidget(m_adminPart);
+    // Only an administrator sees the platform part; it is made when first shown.
+    m_buildAdminPart = [this, list, column, addEntry, addCaption] {
+        m_adminPart = new QWidget(list);
+        m_adminPart->setObjectName(QStringLiteral("sellerRailAdminPart"));
+        auto *admin = new QVBoxLayout(m_adminPart);
+        admin->setContentsMargins(0, 0, 0, 0);
+        admin->setSpacing(2);
+        addCaption(admin, m_adminPart, "Platform Admin", true);
+        for (const EntrySpec &spec : kAdminEntries)
+            addEntry(admin, m_adminPart, spec);
+        column->insertWidget(column->count() - 1, m_adminPart);
+        for (SellerRailItem *item : std::as_const(m_items))
+            item->setSelected(item->index() == m_selected);
+    };
     column->addStretch(1);
 }
 
@@ -467,7 +472,11 @@ void SellerRail::setSelectedIndex(int index)
     m_selected = index;
     for (SellerRailItem *item : std::as_const(m_items))
         item->setSelected(item->index() == index);
-    m_adminPart->setVisible(signedInAsAdministrator());
+    const bool administrator = signedInAsAdministrator();
+    if (administrator && !m_adminPart)
+        m_buildAdminPart();
+    if (m_adminPart)
+        m_adminPart->setVisible(administrator);
 }
 
 void SellerRail::setUnreadCount(int count)

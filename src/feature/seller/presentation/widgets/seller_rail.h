@@ -57,7 +57,8 @@ private:
     int m_selected = 0;
     QList<SellerRailItem *> m_items;
     QList<QPair<QLabel *, QByteArray>> m_captions;
-    QWidget *m_adminPart = nullptr;
+    QWidget *m_adminPart = nullptr; // made when an administrator first needs it
+    std::function<void()> m_buildAdminPart;
     SellerNavBadge *m_badge = nullptr;
     QLabel *m_languageText = nullptr;
     QLabel *m_languageChip = nullptr;

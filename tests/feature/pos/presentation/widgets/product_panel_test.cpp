@@ -144,17 +144,23 @@ TEST_F(ProductPanelTest, ASearchHidesTheTabsAndShowsItsResults)
 {
     open();
     ASSERT_TRUE(panel->tabBarShown());
+    EXPECT_EQ(panel->findChild<ProductGrid *>(QStringLiteral("posSearchGrid")), nullptr) << "made with the first search";
     QTest::keyClicks(panel->searchField(), QStringLiteral("fo"));
     ASSERT_TRUE(waitUntil([this] { return panel->isSearching() && products->state().status == PosProductStatus::loaded; }));
     EXPECT_FALSE(panel->tabBarShown());
     ASSERT_NE(panel->visibleGrid(), nullptr);
     EXPECT_EQ(panel->visibleGrid()->objectName(), QStringLiteral("posSearchGrid"));
+    EXPECT_EQ(panel->visibleGrid()->products(), products->state().filteredProducts);
+    ProductGrid *results = panel->visibleGrid();
     // Every keystroke searches.
     EXPECT_GE(service.requestsTo(QStringLiteral("GET"), QStringLiteral("pos/products")).size(), 3);
 
     QTest::mouseClick(panel->findChild<QWidget *>(QStringLiteral("posSearchClear")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([this] { return !panel->isSearching() && panel->tabBarShown(); }));
     EXPECT_TRUE(panel->searchField()->text().isEmpty());
+    QTest::keyClicks(panel->searchField(), QStringLiteral("f"));
+    ASSERT_TRUE(waitUntil([this] { return panel->isSearching() && products->state().status == PosProductStatus::loaded; }));
+    EXPECT_EQ(panel->visibleGrid(), results) << "the next search shows in the same grid";
 }
 
 TEST_F(ProductPanelTest, ANewCategoryFromAFurtherPageReturnsToAll)
