@@ -30,6 +30,8 @@ struct ScanHuffman {
     // The code of each symbol, and its length (0 for a symbol the table lacks).
     std::array<quint16, 256> code{};
     std::array<quint8, 256> length{};
+    // For an AC table, its look-up as steps of the walk (scanAcSteps).
+    std::vector<quint16> steps;
 };
 
 struct ScanComponent {
@@ -372,14 +374,12 @@ void scanWalkFrom(const JpegScanIndex::Data &d, quint64 bit, std::array<int, 4> 
         const quint16 *steps;
         size_t component;
     };
-    std::vector<std::vector<quint16>> steps;
-    for (const ScanComponent &c : d.components)
-        steps.push_back(scanAcSteps(d.acTables[static_cast<size_t>(c.acTable)]));
     std::vector<Block> mcu;
     for (size_t c = 0; c < d.components.size(); ++c)
         for (int i = 0; i < d.components[c].h * d.components[c].v; ++i)
             mcu.push_back({&d.dcTables[static_cast<size_t>(d.components[c].dcTable)],
-                           &d.acTables[static_cast<size_t>(d.components[c].acTable)], steps[c].data(), c});
+                           &d.acTables[static_cast<size_t>(d.components[c].acTable)],
+                           d.acTables[static_cast<size_t>(d.components[c].acTable)].steps.data(), c});
     out = ScanPartRecord{};
     out.bits.reserve(expected);
     out.dc.reserve(expected);
@@ -524,6 +524,8 @@ std::unique_ptr<JpegScanIndex> JpegScanIndex::read(const QByteArray &bytes)
                 ScanHuffman &table = tableClass == 0 ? d->dcTables[static_cast<size_t>(id)] : d->acTables[static_cast<size_t>(id)];
                 if (!scanBuildHuffman(table, seg + p + 1, seg + p + 17, total))
                     return nullptr;
+                if (tableClass == 1)
+                    table.steps = scanAcSteps(table);
                 p += 17 + size_t(total);
             }
             break;
