@@ -26,20 +26,39 @@ ZV_STARTUP_TRACE_FILE="$trace" ZV_BENCH_EXIT_AT_REST=1 \
   xvfb-run -a -s "-screen 0 1366x768x24" "$bench" --idle-s=3 --limit-mb=100000
 
 # The unoptimised build keeps many functions out of line that an optimised one inlines; when the
-# optimised benchmark is built (build/ci), only the names it defines are kept.
+# optimised builds are there (the CI benchmark in build/ci, the README's console in build/release),
+# only the names that one of them defines are kept.
 optimised="${ZV_OPTIMISED_BENCH:-build/ci/bench/console_memory_bench}"
-if [ -x "$optimised" ]; then nm --defined-only "$optimised" | awk '{ print $3 }' >"$kept"; fi
+release="${ZV_RELEASE_CONSOLE:-build/release/bin/zv-console}"
+for binary in "$optimised" "$release"; do
+  if [ -x "$binary" ]; then nm --defined-only "$binary" | awk '{ print $3 }' >>"$kept"; fi
+done
 
-# Offsets to names: every name defined at a recorded function's address, first run first.
+# Offsets to names: every name defined at a recorded function's address, first run first. The
+# trace's hook sees neither a coroutine's resumption and destruction (split off the function after
+# the hook is placed) nor a thunk (which adjusts `this` and jumps to the method): each follows the
+# function it belongs to.
 nm --defined-only "$bench" | awk -v trace="$trace" -v keptfile="$kept" '
+  function emit(name) {
+    if (!(name in done) && (!filter || name in kept)) { done[name] = 1; print name }
+  }
   BEGIN { while ((getline name < keptfile) > 0) { kept[name] = 1; filter = 1 } }
-  $2 ~ /^[tTwW]$/ { names[$1] = names[$1] (names[$1] == "" ? "" : " ") $3 }
+  $2 ~ /^[tTwW]$/ {
+    names[$1] = names[$1] (names[$1] == "" ? "" : " ") $3
+    target = $3
+    if (sub(/^_ZTh(n)?[0-9]+_/, "_Z", target) || sub(/^_ZTv(n)?[0-9]+_(n)?[0-9]+_/, "_Z", target))
+      thunks[target] = thunks[target] " " $3
+  }
   END {
     while ((getline line < trace) > 0) {
       key = sprintf("%016s", line); gsub(/ /, "0", key)
       n = split(names[key], list, " ")
-      for (i = 1; i <= n; ++i)
-        if (!(list[i] in done) && (!filter || list[i] in kept)) { done[list[i]] = 1; print list[i] }
+      for (i = 1; i <= n; ++i) {
+        emit(list[i])
+        emit(list[i] ".resume"); emit(list[i] ".destroy"); emit(list[i] ".cleanup")
+        m = split(thunks[list[i]], adjusted, " ")
+        for (j = 1; j <= m; ++j) emit(adjusted[j])
+      }
     }
   }' >"$out"
 echo "startup-order: $(wc -l <"$out") functions in $out"
