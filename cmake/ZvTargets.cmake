@@ -26,6 +26,15 @@ if(ZV_TRACE_STARTUP)
   target_compile_options(zv_flags INTERFACE -finstrument-functions-after-inlining)
   target_link_libraries(zv_flags INTERFACE zv_startup_trace)
 endif()
+# The test build runs under AddressSanitizer and UndefinedBehaviorSanitizer: a report ends its
+# test (nothing is recovered). The ignore list names only code inside other libraries' headers.
+option(ZV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(ZV_SANITIZE)
+  set(zv_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+    -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitizer-ignorelist.txt)
+  target_compile_options(zv_flags INTERFACE ${zv_sanitize_flags})
+  target_link_options(zv_flags INTERFACE -fsanitize=address,undefined)
+endif()
 if(ZV_WERROR)
   target_compile_options(zv_flags INTERFACE -Werror)
 endif()

@@ -41,9 +41,10 @@ inline void spinFor(int ms)
 
 namespace zv::testing {
 
-// Blocks on a task until it finishes and hands back its result, rethrowing its failure.
+// Blocks on a task (or a Job) until it finishes and hands back its result, rethrowing its failure.
 // (A failing task would leave QCoro::waitFor's loop running for ever.)
-template <class T> T await(QCoro::Task<T> task, int timeoutMs = 15000)
+template <class Awaitable, class T = QCoro::detail::awaitable_return_type_t<Awaitable>>
+T await(Awaitable task, int timeoutMs = 15000)
 {
     std::exception_ptr error;
     bool done = false;
