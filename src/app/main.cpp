@@ -1,3 +1,4 @@
+#include "core/utils/sanitizer_defaults.h"
 #include "app/console_startup.h"
 #include "core/theme/app_theme.h"
 #include "core/window/customer_display_role.h"

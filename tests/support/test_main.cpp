@@ -1,3 +1,4 @@
+#include "core/utils/sanitizer_defaults.h"
 #include "core/theme/bundled_fonts.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 // A further window for the window host's tests: it connects back to the window that started
 // it, announces its argument, and answers "ping" with "pong".
+#include "core/utils/sanitizer_defaults.h"
 #include "core/window/window_host.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 // The local stand-in of the REST service: the test fake with seeded data, on a loopback
 // port, so that the console can be tried without a real service.
+#include "core/utils/sanitizer_defaults.h"
 #include "printer_job_log.h"
 #include "stand_in_routes.h"
 #include "support/fake_service.h"

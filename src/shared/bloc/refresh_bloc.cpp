@@ -34,7 +34,7 @@ void RefreshBloc::apply(const RefreshEvent &event)
     emit(RefreshState{state().controller, state().revision + 1});
 }
 
-QCoro::Task<> RefreshBloc::onEvent(RefreshEvent event)
+Job<> RefreshBloc::onEvent(RefreshEvent event)
 {
     apply(event);
     co_return;

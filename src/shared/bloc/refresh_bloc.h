@@ -38,7 +38,7 @@ public:
     void apply(const RefreshEvent &event);
 
 protected:
-    QCoro::Task<> onEvent(RefreshEvent event) override;
+    Job<> onEvent(RefreshEvent event) override;
     void onClose() override;
 };
 

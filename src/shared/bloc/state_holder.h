@@ -18,6 +18,8 @@ public:
     ~StateHolder() override;
 
     bool isClosed() const { return m_closed; }
+    // What a Job bound to this holder reads before each resumption.
+    const bool *closedFlag() const { return &m_closed; }
     void close();
 
 Q_SIGNALS:

@@ -1,5 +1,5 @@
 #include "shared/bloc/cubit.h"
-#include "shared/bloc/job.h"
+#include "core/utils/job.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>

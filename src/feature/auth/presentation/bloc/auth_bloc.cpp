@@ -116,7 +116,7 @@ const QString &AuthBloc::missingRegistrationIdentifierText()
     return text;
 }
 
-QCoro::Task<> AuthBloc::onEvent(AuthEvent event)
+Job<> AuthBloc::onEvent(AuthEvent event)
 {
     // Not a coroutine itself: each step's coroutine takes its event by value.
     return std::visit(

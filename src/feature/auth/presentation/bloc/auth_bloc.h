@@ -28,7 +28,7 @@ public:
     static const QString &missingRegistrationIdentifierText();
 
 protected:
-    QCoro::Task<> onEvent(AuthEvent event) override;
+    Job<> onEvent(AuthEvent event) override;
 
 private:
     QCoro::Task<> checkSession();

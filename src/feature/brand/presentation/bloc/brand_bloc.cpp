@@ -58,7 +58,7 @@ BrandBloc::BrandBloc(std::shared_ptr<BrandRepository> repository, QObject *paren
 {
 }
 
-QCoro::Task<> BrandBloc::onEvent(BrandEvent event)
+Job<> BrandBloc::onEvent(BrandEvent event)
 {
     if (auto *fetchEvent = std::get_if<FetchBrands>(&event))
         co_await fetch(std::move(*fetchEvent));

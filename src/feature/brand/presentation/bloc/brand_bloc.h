@@ -16,7 +16,7 @@ public:
     explicit BrandBloc(std::shared_ptr<BrandRepository> repository, QObject *parent = nullptr);
 
 protected:
-    QCoro::Task<> onEvent(BrandEvent event) override;
+    Job<> onEvent(BrandEvent event) override;
 
 private:
     QCoro::Task<> fetch(FetchBrands event);

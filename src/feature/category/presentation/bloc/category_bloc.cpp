@@ -78,7 +78,7 @@ QList<CategoryModel> CategoryBloc::dedupById(const QList<CategoryModel> &categor
     return out;
 }
 
-QCoro::Task<> CategoryBloc::onEvent(CategoryEvent event)
+Job<> CategoryBloc::onEvent(CategoryEvent event)
 {
     if (auto *fetchEvent = std::get_if<FetchCategories>(&event))
         co_await fetch(std::move(*fetchEvent));

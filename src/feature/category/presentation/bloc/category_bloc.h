@@ -20,7 +20,7 @@ public:
     static QList<CategoryModel> dedupById(const QList<CategoryModel> &categories);
 
 protected:
-    QCoro::Task<> onEvent(CategoryEvent event) override;
+    Job<> onEvent(CategoryEvent event) override;
 
 private:
     QCoro::Task<> fetch(FetchCategories event);

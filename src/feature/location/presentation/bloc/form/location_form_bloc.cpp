@@ -13,7 +13,7 @@ LocationFormBloc::LocationFormBloc(std::shared_ptr<LocationRepository> repositor
 {
 }
 
-QCoro::Task<> LocationFormBloc::onEvent(LocationFormEvent event)
+Job<> LocationFormBloc::onEvent(LocationFormEvent event)
 {
     LocationFormState start = state();
     start.status = LocationFormStatus::loading;

@@ -16,7 +16,7 @@ public:
     explicit LocationFormBloc(std::shared_ptr<LocationRepository> repository, QObject *parent = nullptr);
 
 protected:
-    QCoro::Task<> onEvent(LocationFormEvent event) override;
+    Job<> onEvent(LocationFormEvent event) override;
 
 private:
     std::shared_ptr<LocationRepository> m_repository;

@@ -13,7 +13,7 @@ LocationListBloc::LocationListBloc(std::shared_ptr<LocationRepository> repositor
 {
 }
 
-QCoro::Task<> LocationListBloc::onEvent(LocationListEvent event)
+Job<> LocationListBloc::onEvent(LocationListEvent event)
 {
     if (auto *fetchEvent = std::get_if<FetchLocations>(&event))
         co_await fetch(std::move(*fetchEvent));

@@ -19,7 +19,7 @@ public:
     explicit LocationListBloc(std::shared_ptr<LocationRepository> repository, QObject *parent = nullptr);
 
 protected:
-    QCoro::Task<> onEvent(LocationListEvent event) override;
+    Job<> onEvent(LocationListEvent event) override;
 
 private:
     QCoro::Task<> fetch(FetchLocations event);

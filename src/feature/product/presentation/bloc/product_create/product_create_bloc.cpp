@@ -140,7 +140,7 @@ void ProductCreateBloc::saveDrafts()
         m_services.drafts->save(m_services.draftsKey, state().productData);
 }
 
-QCoro::Task<> ProductCreateBloc::onEvent(ProductCreateEvent event)
+Job<> ProductCreateBloc::onEvent(ProductCreateEvent event)
 {
     if (std::holds_alternative<StepChanged>(event)) {
         const int step = std::get<StepChanged>(event).step;

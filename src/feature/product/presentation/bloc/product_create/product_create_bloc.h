@@ -43,7 +43,7 @@ public:
     ~ProductCreateBloc() override;
 
 protected:
-    QCoro::Task<> onEvent(ProductCreateEvent event) override;
+    Job<> onEvent(ProductCreateEvent event) override;
     void onClose() override;
 
 private:

@@ -16,7 +16,7 @@ ProductDetailBloc::ProductDetailBloc(std::shared_ptr<ProductRepository> reposito
 {
 }
 
-QCoro::Task<> ProductDetailBloc::onEvent(ProductDetailEvent event)
+Job<> ProductDetailBloc::onEvent(ProductDetailEvent event)
 {
     if (const auto *load = std::get_if<ProductDetailLoad>(&event))
         co_await onLoad(load->query);

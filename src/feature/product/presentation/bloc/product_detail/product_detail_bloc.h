@@ -18,7 +18,7 @@ public:
     explicit ProductDetailBloc(std::shared_ptr<ProductRepository> repository, QObject *parent = nullptr);
 
 protected:
-    QCoro::Task<> onEvent(ProductDetailEvent event) override;
+    Job<> onEvent(ProductDetailEvent event) override;
 
 private:
     QCoro::Task<> onLoad(ProductDetailQuery query);

@@ -73,7 +73,7 @@ std::optional<QString> ProductListBloc::imageSearchCategory() const
     return query->categoryIds;
 }
 
-QCoro::Task<> ProductListBloc::onEvent(ProductListEvent event)
+Job<> ProductListBloc::onEvent(ProductListEvent event)
 {
     if (std::holds_alternative<ProductListLoad>(event))
         co_await onLoad();

@@ -37,7 +37,7 @@ public:
     ProductListQuery buildQuery(int page = 1) const;
 
 protected:
-    QCoro::Task<> onEvent(ProductListEvent event) override;
+    Job<> onEvent(ProductListEvent event) override;
     void onClose() override;
 
 private:

@@ -31,7 +31,7 @@ WarehouseDetailBloc::WarehouseDetailBloc(std::shared_ptr<WarehouseRepository> re
 
 WarehouseDetailBloc::~WarehouseDetailBloc() = default;
 
-QCoro::Task<> WarehouseDetailBloc::onEvent(WarehouseDetailEvent event)
+Job<> WarehouseDetailBloc::onEvent(WarehouseDetailEvent event)
 {
     if (auto *fetchEvent = std::get_if<FetchWarehouseDetails>(&event))
         co_await fetch(std::move(*fetchEvent));

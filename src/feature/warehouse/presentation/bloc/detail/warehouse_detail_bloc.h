@@ -19,7 +19,7 @@ public:
     ~WarehouseDetailBloc() override;
 
 protected:
-    QCoro::Task<> onEvent(WarehouseDetailEvent event) override;
+    Job<> onEvent(WarehouseDetailEvent event) override;
 
 private:
     QCoro::Task<> fetch(FetchWarehouseDetails event);

@@ -17,7 +17,7 @@ WarehouseFormBloc::WarehouseFormBloc(std::shared_ptr<WarehouseRepository> reposi
 
 WarehouseFormBloc::~WarehouseFormBloc() = default;
 
-QCoro::Task<> WarehouseFormBloc::onEvent(WarehouseFormEvent event)
+Job<> WarehouseFormBloc::onEvent(WarehouseFormEvent event)
 {
     WarehouseFormState start = state();
     start.status = WarehouseFormStatus::loading;

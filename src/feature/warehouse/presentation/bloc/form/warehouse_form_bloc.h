@@ -19,7 +19,7 @@ public:
     ~WarehouseFormBloc() override;
 
 protected:
-    QCoro::Task<> onEvent(WarehouseFormEvent event) override;
+    Job<> onEvent(WarehouseFormEvent event) override;
 
 private:
     std::shared_ptr<WarehouseRepository> m_repository;

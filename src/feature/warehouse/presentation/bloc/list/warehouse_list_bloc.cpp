@@ -36,7 +36,7 @@ WarehouseListBloc::WarehouseListBloc(std::shared_ptr<WarehouseRepository> reposi
 
 WarehouseListBloc::~WarehouseListBloc() = default;
 
-QCoro::Task<> WarehouseListBloc::onEvent(WarehouseListEvent event)
+Job<> WarehouseListBloc::onEvent(WarehouseListEvent event)
 {
     if (auto *fetch = std::get_if<FetchWarehouses>(&event)) {
         if (fetch->page <= 1)

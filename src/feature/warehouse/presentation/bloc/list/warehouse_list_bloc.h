@@ -22,7 +22,7 @@ public:
     ~WarehouseListBloc() override;
 
 protected:
-    QCoro::Task<> onEvent(WarehouseListEvent event) override;
+    Job<> onEvent(WarehouseListEvent event) override;
 
 private:
     QCoro::Task<> fetchFirst(FetchWarehouses event);

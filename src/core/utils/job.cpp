@@ -1,4 +1,4 @@
-#include "shared/bloc/job.h"
+#include "core/utils/job.h"
 
 #include <QDebug>
 #include <QMetaObject>

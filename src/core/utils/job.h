@@ -1,7 +1,5 @@
 #pragma once
 
-#include "shared/bloc/state_holder.h"
-
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -12,6 +10,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <optional>
 #include <variant>
 
 namespace zv {
@@ -27,17 +26,18 @@ public:
 
 namespace job_detail {
 
-// Whether a Job may go on: its owner exists and, for a state holder, is not closed.
+// Whether a Job may go on: its owner exists and, for an owner that can be closed (a state holder's
+// `closedFlag()`), is not closed. The flag is read only while the owner exists.
 class OwnerWatch {
 public:
     OwnerWatch() = default;
-    OwnerWatch(const QObject *owner, const StateHolder *holder) : m_owner(owner), m_holder(holder) {}
-    bool alive() const { return !m_owner.isNull() && (m_holder == nullptr || !m_holder->isClosed()); }
+    OwnerWatch(const QObject *owner, const bool *closed) : m_owner(owner), m_closed(closed) {}
+    bool alive() const { return !m_owner.isNull() && (m_closed == nullptr || !*m_closed); }
     const char *ownerName() const;
 
 private:
     QPointer<const QObject> m_owner;
-    const StateHolder *m_holder = nullptr;
+    const bool *m_closed = nullptr;
 };
 
 template <class D> struct IsQPointer : std::false_type {};
@@ -62,8 +62,8 @@ template <class A> constexpr bool namesOwner()
 
 template <class O> OwnerWatch watchOf(O *object)
 {
-    if constexpr (std::is_base_of_v<StateHolder, std::remove_cv_t<O>>)
-        return OwnerWatch(object, object);
+    if constexpr (requires { object->closedFlag(); })
+        return OwnerWatch(object, object ? object->closedFlag() : nullptr);
     else
         return OwnerWatch(object, nullptr);
 }
