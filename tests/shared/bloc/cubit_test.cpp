@@ -81,7 +81,7 @@ public:
     CounterBloc() : Bloc(CounterState{}) {}
 
 protected:
-    QCoro::Task<> onEvent(CounterEvent event) override
+    Job<> onEvent(CounterEvent event) override
     {
         if (std::holds_alternative<Fail>(event))
             throw std::runtime_error("handler failed");
