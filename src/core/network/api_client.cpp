@@ -3,6 +3,7 @@
 #include "core/network/secret_mask.h"
 #include "core/network/upload_transport.h"
 #include "core/services/auth_service.h"
+#include "core/utils/job.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
@@ -352,7 +353,7 @@ QString ApiClient::maskForLog(const QByteArray &body, const SecretMask *mask)
     return text;
 }
 
-QCoro::Task<QString> ApiClient::bearer(bool useDefaultToken) const
+Job<QString> ApiClient::bearer(bool useDefaultToken) const
 {
     // co_await stays a statement of its own: GCC 12 mishandles temporaries around it.
     QString token;
@@ -365,9 +366,24 @@ QCoro::Task<QString> ApiClient::bearer(bool useDefaultToken) const
     co_return token.startsWith(QStringLiteral("Bearer ")) ? token : QStringLiteral("Bearer ") + token;
 }
 
+template <class T> QCoro::Task<T> ApiClient::cancelledWithClient(Job<T> steps)
+{
+    try {
+        co_return co_await std::move(steps);
+    } catch (const JobAbandoned &) {
+        UnknownException::cancelled()->raise();
+    }
+}
+
 QCoro::Task<ApiClient::Answer> ApiClient::request(const QString &method, const QString &path, const RequestBody &body,
                                                   const RequestOptions &options, const QVariantMap &query,
                                                   bool useDefaultToken, const QueryItems &orderedQuery)
+{
+    return cancelledWithClient(requestSteps(method, path, body, options, query, useDefaultToken, orderedQuery));
+}
+
+Job<ApiClient::Answer> ApiClient::requestSteps(QString method, QString path, RequestBody body, RequestOptions options,
+                                               QVariantMap query, bool useDefaultToken, QueryItems orderedQuery)
 {
     Prepared p;
     p.method = method;
@@ -388,7 +404,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::request(const QString &method, const Q
     co_return co_await execute(std::move(p));
 }
 
-QCoro::Task<std::shared_ptr<const SecretMask>> ApiClient::secretsOf(const Prepared &p) const
+Job<std::shared_ptr<const SecretMask>> ApiClient::secretsOf(const Prepared &p) const
 {
     auto mask = std::make_shared<SecretMask>();
     for (const auto &[name, value] : p.headers) {
@@ -420,7 +436,7 @@ QCoro::Task<std::shared_ptr<const SecretMask>> ApiClient::secretsOf(const Prepar
     co_return mask;
 }
 
-QCoro::Task<ApiClient::Answer> ApiClient::send(const Prepared &p)
+Job<ApiClient::Answer> ApiClient::send(const Prepared &p)
 {
     const std::shared_ptr<const SecretMask> mask = co_await secretsOf(p);
     const QUrl url = urlFor(p.path, p.query, p.orderedQuery);
@@ -482,7 +498,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(const Prepared &p)
     co_return answerOf(url, mask, std::move(exchange));
 }
 
-QCoro::Task<ApiClient::Exchange> ApiClient::sendBulk(const Prepared &p, const QUrl &url)
+Job<ApiClient::Exchange> ApiClient::sendBulk(const Prepared &p, const QUrl &url)
 {
     const auto &form = std::get<MultipartForm>(p.body);
     auto [blocks, contentType] = multipartBlocks(form);
@@ -568,7 +584,7 @@ bool ApiClient::shouldRefreshToken(const Prepared &p, const Answer &answer) cons
 }
 
 
-QCoro::Task<ApiClient::Answer> ApiClient::execute(Prepared p)
+Job<ApiClient::Answer> ApiClient::execute(Prepared p)
 {
     Answer answer = co_await send(p);
     if (!answer.failure || !shouldRefreshToken(p, answer))
@@ -582,7 +598,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::execute(Prepared p)
     co_return co_await retry(std::move(p), attempt);
 }
 
-QCoro::Task<bool> ApiClient::refreshOnce()
+Job<bool> ApiClient::refreshOnce()
 {
     RefreshState &state = refreshState();
     if (state.inFlight) {
@@ -591,10 +607,24 @@ QCoro::Task<bool> ApiClient::refreshOnce()
     }
     state.inFlight = true;
     state.outcome = std::make_shared<RefreshOutcome>();
-    auto outcome = state.outcome;
-    const bool ok = co_await refreshToken();
-    state.inFlight = false;
-    outcome->complete(ok);
+    // Settled however this ends, also when the client goes first: the refresh is the process's,
+    // and the other clients waiting on it must not wait for ever.
+    struct Settle {
+        RefreshState &state;
+        std::shared_ptr<RefreshOutcome> outcome;
+        bool ok = false;
+        ~Settle()
+        {
+            state.inFlight = false;
+            outcome->complete(ok);
+        }
+    };
+    bool ok = false;
+    {
+        Settle settle{state, state.outcome};
+        ok = co_await refreshToken();
+        settle.ok = ok;
+    }
     if (!ok) {
         try {
             if (m_auth)
@@ -606,7 +636,7 @@ QCoro::Task<bool> ApiClient::refreshOnce()
     co_return ok;
 }
 
-QCoro::Task<ApiClient::Answer> ApiClient::retry(Prepared p, int attempt)
+Job<ApiClient::Answer> ApiClient::retry(Prepared p, int attempt)
 {
     const QString authorization = co_await bearer(false);
     setHeader(p.headers, "Authorization", authorization.toUtf8());
@@ -615,7 +645,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::retry(Prepared p, int attempt)
     co_return co_await execute(std::move(p));
 }
 
-QCoro::Task<bool> ApiClient::refreshToken()
+Job<bool> ApiClient::refreshToken()
 {
     try {
         std::optional<QString> stored;
@@ -686,7 +716,7 @@ void ApiClient::throwRefusedEnvelope(std::optional<int> status, const QJsonObjec
 }
 
 
-QCoro::Task<ApiClient::Opened> ApiClient::openStream(const Prepared &p)
+Job<ApiClient::Opened> ApiClient::openStream(const Prepared &p)
 {
     const std::shared_ptr<const SecretMask> mask = co_await secretsOf(p);
     QNetworkRequest request(urlFor(p.path));
@@ -749,6 +779,11 @@ QCoro::Task<ApiClient::Opened> ApiClient::openStream(const Prepared &p)
 }
 
 QCoro::Task<std::unique_ptr<ByteStream>> ApiClient::getStream(QString path)
+{
+    return cancelledWithClient(streamSteps(std::move(path)));
+}
+
+Job<std::unique_ptr<ByteStream>> ApiClient::streamSteps(QString path)
 {
     Prepared p;
     p.method = QStringLiteral("GET");

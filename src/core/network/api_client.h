@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_response.h"
 #include "core/services/app_settings.h"
+#include "core/utils/job_fwd.h"
 #include "core/utils/ordered_json.h"
 
 #include <QCoro/QCoroTask>
@@ -187,25 +188,31 @@ private:
         TransportFailure kind = TransportFailure::unknown; // why not, when it did not
     };
 
+    // A request's steps are Jobs of the client: one it outlives ends with "Request cancelled" for
+    // its caller instead of resuming into the client's freed members.
     QCoro::Task<Answer> request(const QString &method, const QString &path, const RequestBody &body,
                                 const RequestOptions &options, const QVariantMap &query, bool useDefaultToken,
                                 const QueryItems &orderedQuery = {});
-    QCoro::Task<Answer> execute(Prepared prepared);
-    QCoro::Task<Answer> send(const Prepared &prepared);
-    QCoro::Task<Exchange> sendBulk(const Prepared &prepared, const QUrl &url);
+    template <class T> static QCoro::Task<T> cancelledWithClient(Job<T> steps);
+    Job<Answer> requestSteps(QString method, QString path, RequestBody body, RequestOptions options,
+                             QVariantMap query, bool useDefaultToken, QueryItems orderedQuery);
+    Job<Answer> execute(Prepared prepared);
+    Job<Answer> send(const Prepared &prepared);
+    Job<Exchange> sendBulk(const Prepared &prepared, const QUrl &url);
     static Answer answerOf(const QUrl &url, std::shared_ptr<const SecretMask> mask, Exchange exchange);
-    QCoro::Task<Answer> retry(Prepared prepared, int attempt);
-    QCoro::Task<std::shared_ptr<const SecretMask>> secretsOf(const Prepared &prepared) const;
+    Job<Answer> retry(Prepared prepared, int attempt);
+    Job<std::shared_ptr<const SecretMask>> secretsOf(const Prepared &prepared) const;
     // Runs the one refresh of the process, or waits for the one in flight; true on success.
-    QCoro::Task<bool> refreshOnce();
-    QCoro::Task<bool> refreshToken();
+    Job<bool> refreshOnce();
+    Job<bool> refreshToken();
     struct Opened {
         std::unique_ptr<ByteStream> stream;
         Answer answer;
     };
-    QCoro::Task<Opened> openStream(const Prepared &prepared);
+    Job<Opened> openStream(const Prepared &prepared);
+    Job<std::unique_ptr<ByteStream>> streamSteps(QString path);
     bool shouldRefreshToken(const Prepared &prepared, const Answer &answer) const;
-    QCoro::Task<QString> bearer(bool useDefaultToken) const;
+    Job<QString> bearer(bool useDefaultToken) const;
 
     // Reads an accepted answer as an envelope of T, or throws the answer's failure, with the
     // call's secret values blanked in whatever failure leaves.

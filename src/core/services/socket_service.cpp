@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -76,7 +75,7 @@ SocketService::SocketService(std::shared_ptr<AuthService> auth, std::shared_ptr<
     m_reconnectTimer->setSingleShot(true);
     QObject::connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
         if (!m_manuallyDisconnected)
-            detach(openChannel(), socketServiceTag);
+            (void)openChannel();
     });
     m_pingTimer->setInterval(m_timings.pingIntervalMs);
     QObject::connect(m_pingTimer, &QTimer::timeout, this, [this] {
@@ -89,8 +88,8 @@ SocketService::SocketService(std::shared_ptr<AuthService> auth, std::shared_ptr<
 
 SocketService::~SocketService()
 {
-    // An opening still waiting for its handshake finds itself stale and gives up.
-    ++m_generation;
+    // An opening still waiting for its handshake is dropped where it waits.
+    m_openings.drop();
     m_manuallyDisconnected = true;
     closeChannel();
 }
@@ -124,7 +123,7 @@ QCoro::Task<> SocketService::disconnect()
     m_userId.reset();
     m_reconnectAttempts = 0;
     m_reconnectTimer->stop();
-    ++m_generation;
+    m_openings.drop();
     m_opening = false;
     closeChannel();
     co_return;
@@ -152,28 +151,23 @@ void SocketService::onApplicationStateChanged(Qt::ApplicationState state)
     if (m_connected || m_opening)
         return;
     m_reconnectAttempts = 0;
-    detach(openChannel(), socketServiceTag);
+    (void)openChannel();
 }
 
-QCoro::Task<> SocketService::openChannel()
+Job<> SocketService::openChannel()
 {
     if (m_manuallyDisconnected || !m_userId)
         co_return;
-    // This opening replaces both the open channel and any pending reconnect. The generation
-    // moves first: closing may end an older opening's wait at once, and it must find itself stale.
-    const quint64 generation = ++m_generation;
+    // This opening replaces both the open channel and any pending reconnect. It drops the older
+    // openings first: closing may end an older opening's wait at once, and it must not go on.
+    m_openings.drop();
     m_reconnectTimer->stop();
     closeChannel();
     m_opening = true;
-    QPointer<SocketService> self(this);
 
     std::optional<QString> token;
-    if (m_auth) {
-        const std::optional<QString> current = co_await m_auth->getAccessToken();
-        token = current;
-    }
-    if (!self || generation != m_generation)
-        co_return;
+    if (m_auth)
+        token = co_await m_openings.join(m_auth->getAccessToken());
 
     const QUrl url = buildUrl(m_settings.apiBaseUrl, token, m_userId);
     qInfo().noquote() << "[SocketService] connecting" << maskedUrl(url);
@@ -189,12 +183,8 @@ QCoro::Task<> SocketService::openChannel()
     HandshakeWaiter waiter(channel);
     channel->open(url);
     bool handshaken = waiter.result().value_or(false);
-    if (!waiter.result()) {
-        const bool reported = co_await qCoro(&waiter, &HandshakeWaiter::finished);
-        handshaken = reported;
-    }
-    if (!self || generation != m_generation)
-        co_return;
+    if (!waiter.result())
+        handshaken = co_await m_openings.join(qCoro(&waiter, &HandshakeWaiter::finished));
     m_opening = false;
     if (!handshaken) {
         qInfo().noquote() << "[SocketService] could not connect";
@@ -213,11 +203,8 @@ QCoro::Task<> SocketService::openChannel()
     startPingTimer();
 
     const QList<QJsonObject> pending = std::exchange(m_pending, {});
-    for (const QJsonObject &message : pending) {
+    for (const QJsonObject &message : pending)
         co_await onNotificationEvent(message);
-        if (!self)
-            co_return;
-    }
 }
 
 void SocketService::closeChannel()
@@ -275,10 +262,10 @@ void SocketService::onTextMessage(const QString &text)
     const QJsonObject message = doc.object();
     if (message.value(QLatin1String("type")).toString() != u"notification")
         return;
-    detach(onNotificationEvent(message), socketServiceTag);
+    (void)onNotificationEvent(message);
 }
 
-QCoro::Task<> SocketService::onNotificationEvent(QJsonObject message)
+Job<> SocketService::onNotificationEvent(QJsonObject message)
 {
     if (!m_connected) {
         m_pending.append(message);

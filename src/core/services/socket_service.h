@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/app_settings.h"
+#include "core/utils/job.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -77,14 +78,14 @@ public Q_SLOTS:
     void onApplicationStateChanged(Qt::ApplicationState state);
 
 private:
-    QCoro::Task<> openChannel();
+    Job<> openChannel();
     void closeChannel();
     void sendJson(const QJsonObject &message);
     void scheduleReconnect();
     void startPingTimer();
     void onTextMessage(const QString &text);
     void onChannelFailed(QWebSocket *channel);
-    QCoro::Task<> onNotificationEvent(QJsonObject message);
+    Job<> onNotificationEvent(QJsonObject message);
     void onUserChanged(const std::optional<User> &user);
     std::optional<QString> signedInStoreId() const;
 
@@ -95,7 +96,7 @@ private:
     QWebSocket *m_channel = nullptr;
     bool m_connected = false;
     bool m_opening = false;
-    quint64 m_generation = 0; // an opening whose generation is stale gives up
+    Newest m_openings; // a later opening, a disconnect or the end drops an opening under way
     std::optional<QString> m_userId;
     bool m_initialised = false;
     bool m_manuallyDisconnected = false;

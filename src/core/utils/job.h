@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/job_fwd.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -14,9 +16,6 @@
 #include <variant>
 
 namespace zv {
-
-template <class T = void> class Job;
-class Newest;
 
 // Thrown to whoever awaits a Job<T> with a value that its owner's end cut short.
 class JobAbandoned : public std::exception {

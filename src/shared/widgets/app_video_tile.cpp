@@ -2,7 +2,7 @@
 
 #include "core/services/app_settings.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "shared/widgets/kit_text.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
@@ -93,8 +93,7 @@ AppVideoTile::AppVideoTile(std::optional<QString> url, std::optional<QString> lo
       m_onFullScreen(std::move(onFullScreen)), m_token(std::move(accessToken)),
       m_factory(deps.playback ? std::move(deps.playback) : VideoPlaybackFactory(makeMediaPlayback)),
       m_network(deps.network ? deps.network : sharedNetwork()),
-      m_base(deps.videoApiBaseUrl ? *deps.videoApiBaseUrl : AppSettings::current().videoApiBaseUrl),
-      m_alive(std::make_shared<bool>(true))
+      m_base(deps.videoApiBaseUrl ? *deps.videoApiBaseUrl : AppSettings::current().videoApiBaseUrl)
 {
     setObjectName(QStringLiteral("appVideoTile"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -191,7 +190,6 @@ AppVideoTile::AppVideoTile(std::optional<QString> url, std::optional<QString> lo
 
 AppVideoTile::~AppVideoTile()
 {
-    *m_alive = false;
     release();
 }
 
@@ -240,10 +238,10 @@ QString AppVideoTile::labelText() const
 void AppVideoTile::startLoad()
 {
     const int id = ++m_loadId;
-    detach(load(id), QStringLiteral("AppVideoTile"));
+    (void)load(id);
 }
 
-QCoro::Task<> AppVideoTile::load(int loadId)
+Job<> AppVideoTile::load(int loadId)
 {
     release();
     m_loading = true;
@@ -258,10 +256,9 @@ QCoro::Task<> AppVideoTile::load(int loadId)
     if (hasFile) {
         source.localFile = *m_file;
     } else {
-        const std::shared_ptr<bool> alive = m_alive;
         const std::optional<QUrl> address =
             co_await video_source::resolvePlayableUri(*m_network, *m_url, m_token, m_base);
-        if (!*alive || loadId != m_loadId)
+        if (loadId != m_loadId)
             co_return;
         if (!address) {
             fail(VideoTileErrorType::invalidUrl);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job_fwd.h"
 #include "shared/widgets/video_playback.h"
 
 #include <QPointer>
@@ -63,7 +64,7 @@ protected:
 
 private:
     void startLoad();
-    QCoro::Task<void> load(int loadId);
+    Job<> load(int loadId);
     void fail(VideoTileErrorType type, const QString &text = {});
     void release();
     void refreshView();
@@ -83,7 +84,6 @@ private:
     bool m_loading = false;
     std::optional<VideoTileError> m_error;
     int m_loadId = 0;
-    std::shared_ptr<bool> m_alive;
 
     QWidget *m_errorPanel;
     QLabel *m_errorLabel;

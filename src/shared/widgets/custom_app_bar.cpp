@@ -6,6 +6,7 @@
 #include "shared/widgets/kit_text.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -85,10 +86,8 @@ void CustomAppBar::setTitle(const QString &title)
 
 void CustomAppBar::setActions(const QList<QWidget *> &actions)
 {
-    while (QLayoutItem *item = m_actionsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The bar's actions may be swapped from the click of one of them.
+    clearLayout(m_actionsLayout);
     for (QWidget *action : actions) {
         if (!action)
             continue;

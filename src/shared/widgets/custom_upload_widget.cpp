@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/kit_text.h"
 #include "shared/widgets/svg_icon.h"
@@ -261,12 +262,12 @@ QCoro::Task<> showImageSourceModal(QWidget *context, MediaPickAction pick)
                             detach(runPick(pick, MediaSource::gallery), QStringLiteral("UploadPicker"));
                             return;
                         }
-                        auto pickThenClose = [](QPointer<SourcePickerPanel> p, MediaPickAction action) -> QCoro::Task<> {
+                        auto pickThenClose = [](QPointer<SourcePickerPanel> p, MediaPickAction action) -> Job<> {
                             co_await runPick(std::move(action), MediaSource::gallery);
-                            if (p && p->isVisible())
+                            if (p->isVisible())
                                 p->accept();
                         };
-                        detach(pickThenClose(panel, pick), QStringLiteral("UploadPicker"));
+                        (void)pickThenClose(panel, pick);
                     }});
     co_await openDialog(panel.data());
 }

@@ -178,7 +178,7 @@ void EasyRefresher::setConfig(const RefreshConfig &config)
 {
     m_phases.setConfig(config);
     refreshView();
-    if (config.hasMore && m_area)
+    if (config.hasMore && area())
         m_phases.metricsChanged(metrics(RefreshScroll::Kind::update));
     ensureTicking();
 }
@@ -206,14 +206,15 @@ void EasyRefresher::hookScrollArea()
 {
     if (!m_child)
         return;
-    m_area = qobject_cast<QAbstractScrollArea *>(m_child);
-    if (!m_area)
-        m_area = m_child->findChild<QAbstractScrollArea *>();
-    if (!m_area) {
+    QAbstractScrollArea *found = qobject_cast<QAbstractScrollArea *>(m_child);
+    if (!found)
+        found = m_child->findChild<QAbstractScrollArea *>();
+    m_areaWidget = found;
+    if (!found) {
         m_child->installEventFilter(this);
         return;
     }
-    QWidget *viewport = m_area->viewport();
+    QWidget *viewport = area()->viewport();
     // The mouse drives the scroller by hand rather than through its gesture: the gesture holds
     // a press back and replays it later to whatever lies under the pointer, so quick clicks
     // were lost or landed on the widget behind. A press on any widget of the list has to be
@@ -228,9 +229,9 @@ void EasyRefresher::hookScrollArea()
     props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, QScrollerProperties::OvershootAlwaysOn);
     QScroller::scroller(viewport)->setScrollerProperties(props);
 
-    QScrollBar *bar = m_area->verticalScrollBar();
+    QScrollBar *bar = area()->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this] {
-        const bool dragging = m_area && QScroller::scroller(m_area->viewport())->state() == QScroller::Dragging;
+        const bool dragging = area() && QScroller::scroller(area()->viewport())->state() == QScroller::Dragging;
         RefreshScroll note = metrics(RefreshScroll::Kind::update);
         note.fromDrag = dragging || m_phases.isPointerDown();
         m_phases.scroll(note);
@@ -242,19 +243,24 @@ void EasyRefresher::hookScrollArea()
     });
 }
 
+QAbstractScrollArea *EasyRefresher::area() const
+{
+    return qobject_cast<QAbstractScrollArea *>(m_areaWidget.data());
+}
+
 RefreshScroll EasyRefresher::metrics(RefreshScroll::Kind kind) const
 {
     RefreshScroll note;
     note.kind = kind;
-    if (!m_area) {
+    if (!area()) {
         note.viewport = m_child ? m_child->height() : 0;
         return note;
     }
-    const QScrollBar *bar = m_area->verticalScrollBar();
+    const QScrollBar *bar = area()->verticalScrollBar();
     note.position = bar->value();
     note.minExtent = bar->minimum();
     note.maxExtent = bar->maximum();
-    note.viewport = m_area->viewport()->height();
+    note.viewport = area()->viewport()->height();
     return note;
 }
 
@@ -277,8 +283,8 @@ bool EasyRefresher::eventFilter(QObject *watched, QEvent *event)
     if (m_filtersApplication) {
         // Every object's events pass here: the list's mouse, and the viewport's scrolls and wheel.
         if (mouse)
-            return m_area && watched->isWidgetType() && listMouse(static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event));
-        if (!m_area || watched != m_area->viewport())
+            return area() && watched->isWidgetType() && listMouse(static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event));
+        if (!area() || watched != area()->viewport())
             return false;
     } else if (type == QEvent::MouseButtonPress) {
         m_phases.pointerDown();
@@ -291,7 +297,7 @@ bool EasyRefresher::eventFilter(QObject *watched, QEvent *event)
         auto *se = static_cast<QScrollEvent *>(event);
         RefreshScroll note = metrics(RefreshScroll::Kind::overscroll);
         note.overscroll = se->overshootDistance().y();
-        note.fromDrag = m_area && QScroller::scroller(m_area->viewport())->state() == QScroller::Dragging;
+        note.fromDrag = area() && QScroller::scroller(area()->viewport())->state() == QScroller::Dragging;
         if (se->scrollState() == QScrollEvent::ScrollFinished) {
             note.kind = RefreshScroll::Kind::end;
             note.overscroll = 0;
@@ -307,7 +313,7 @@ bool EasyRefresher::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Wheel: {
         auto *we = static_cast<QWheelEvent *>(event);
-        const bool atTop = !m_area || m_area->verticalScrollBar()->value() <= m_area->verticalScrollBar()->minimum();
+        const bool atTop = !area() || area()->verticalScrollBar()->value() <= area()->verticalScrollBar()->minimum();
         const qreal dy = !we->pixelDelta().isNull() ? we->pixelDelta().y() : we->angleDelta().y() / 120.0 * 24.0;
         if (we->phase() == Qt::ScrollEnd) {
             if (m_wheelActive)
@@ -328,7 +334,7 @@ bool EasyRefresher::eventFilter(QObject *watched, QEvent *event)
 
 bool EasyRefresher::listMouse(QWidget *widget, QMouseEvent *event)
 {
-    QWidget *viewport = m_area ? m_area->viewport() : nullptr;
+    QWidget *viewport = area() ? area()->viewport() : nullptr;
     if (m_cancellingPress || !viewport || (widget != viewport && !viewport->isAncestorOf(widget)))
         return false;
     // The application's filter sees an event once for each widget it travels up to.

@@ -74,7 +74,10 @@ private:
 
     RefreshPhases m_phases;
     QWidget *m_child;
-    QPointer<QAbstractScrollArea> m_area;
+    // Held as a plain widget and cast on each use: events reach the filter while the list is being
+    // destroyed, when it is no longer a scroll area and a typed pointer to it must not be formed.
+    QAbstractScrollArea *area() const;
+    QPointer<QWidget> m_areaWidget;
     QTimer *m_ticker;
     QTimer *m_wheelRelease;
     qreal m_wheelPull = 0;
