@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang-16 libclang-rt-16-dev mold lld-16 pkg-config
+  cmake ninja-build g++ clang-16 libclang-rt-16-dev llvm-16 mold lld-16 pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-websockets-dev qt6-httpserver-dev
   qt6-svg-dev qt6-charts-dev qt6-multimedia-dev qt6-positioning-dev qt6-tools-dev
   libqt6opengl6-dev

@@ -6,7 +6,7 @@
 // reporting it would hide the memory errors the build is for.
 extern "C" __attribute__((used)) const char *__asan_default_options()
 {
-    return "detect_leaks=0:abort_on_error=0:allocator_may_return_null=0";
+    return "detect_leaks=0:abort_on_error=0:allocator_may_return_null=0:external_symbolizer_path=/usr/bin/llvm-symbolizer-16";
 }
 extern "C" __attribute__((used)) const char *__ubsan_default_options()
 {

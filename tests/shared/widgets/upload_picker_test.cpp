@@ -89,6 +89,7 @@ TEST_F(UploadPickerTest, TheDialogWaitsForThePickTheSheetClosesFirst)
         open(width);
         std::optional<MediaSource> picked;
         bool release = false;
+        bool pickEnded = false;
         bool panelShownDuringPick = false;
         auto task = showImageSourceModal(window.get(), [&](MediaSource source) -> QCoro::Task<> {
             picked = source;
@@ -96,6 +97,7 @@ TEST_F(UploadPickerTest, TheDialogWaitsForThePickTheSheetClosesFirst)
             // The pick waits for the test, as a file dialog waits for the user.
             while (!release)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            pickEnded = true;
         });
         bool finished = false;
         auto watch = [&]() -> QCoro::Task<> {
@@ -114,6 +116,8 @@ TEST_F(UploadPickerTest, TheDialogWaitsForThePickTheSheetClosesFirst)
         release = true;
         EXPECT_TRUE(waitUntil([&] { return finished; }));
         EXPECT_TRUE(waitUntil([&] { return panel() == nullptr; }));
+        // The pick reads this iteration's flags: it must be over before they go.
+        EXPECT_TRUE(waitUntil([&] { return pickEnded; }));
     }
 }
 
