@@ -1,6 +1,7 @@
 #include "support/fake_service.h"
 
 #include <QAbstractHttpServer>
+#include <QElapsedTimer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonArray>
@@ -8,6 +9,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
@@ -190,16 +192,21 @@ protected:
         // the untouched socket to its WebSocket side.
         if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
             return true;
+        QElapsedTimer clock;
+        clock.start();
         FakeRequest r = parseRequest(methodName(request.method()), request.url(), request.headers(), request.body());
         const FakeResponse response = m_owner->answer(r);
         if (response.dropConnection) {
             socket->abort();
+            Q_EMIT m_owner->requestAnswered(r, 0, clock.elapsed());
             return true;
         }
         if (response.streamed) {
-            auto begin = [owner = m_owner, socket = QPointer<QTcpSocket>(socket), response] {
-                if (socket)
-                    startStream(owner, socket, response);
+            auto begin = [owner = m_owner, socket = QPointer<QTcpSocket>(socket), response, r, clock] {
+                if (!socket)
+                    return;
+                startStream(owner, socket, response);
+                Q_EMIT owner->requestAnswered(r, response.status, clock.elapsed());
             };
             if (response.delayMs > 0)
                 QTimer::singleShot(response.delayMs, m_owner, begin);
@@ -208,9 +215,10 @@ protected:
             return true;
         }
         auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-        auto send = [responder, response, socket = QPointer<QTcpSocket>(socket)]() {
+        auto send = [owner = m_owner, responder, response, socket = QPointer<QTcpSocket>(socket), r, clock]() {
             if (!socket)
                 return;
+            const auto answered = qScopeGuard([&] { Q_EMIT owner->requestAnswered(r, response.status, clock.elapsed()); });
             QByteArray bytes = response.raw;
             if (!response.json.isUndefined()) {
                 bytes = response.json.isArray() ? QJsonDocument(response.json.toArray()).toJson(QJsonDocument::Compact)

@@ -108,6 +108,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const zv::testing::FakeRequest &request);
+    // As the answer leaves (status 0 for a dropped connection), with the time since the request came.
+    void requestAnswered(const zv::testing::FakeRequest &request, int status, qint64 elapsedMs);
     void socketMessageReceived(const QString &text);
     void socketConnected();
 

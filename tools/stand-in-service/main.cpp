@@ -2,12 +2,14 @@
 // port, so that the console can be tried without a real service.
 #include "core/utils/sanitizer_defaults.h"
 #include "printer_job_log.h"
+#include "request_log.h"
 #include "stand_in_routes.h"
 #include "support/fake_service.h"
 #include "support/printer_sink.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QDebug>
 #include <QDir>
@@ -92,6 +94,12 @@ int main(int argc, char *argv[])
 
     zv::testing::FakeService service;
     zv::standin::installRoutes(service);
+    QObject::connect(&service, &zv::testing::FakeService::requestAnswered, &service,
+                     [](const zv::testing::FakeRequest &request, int status, qint64 elapsedMs) {
+                         qInfo().noquote() << "[StandIn]"
+                                           << zv::standin::requestLogLine(request, status, elapsedMs,
+                                                                          QDateTime::currentDateTime());
+                     });
     if (!service.start(static_cast<quint16>(parser.value(portOption).toUInt()))) {
         qCritical().noquote() << "[StandIn] cannot listen on 127.0.0.1 port" << parser.value(portOption);
         return 1;

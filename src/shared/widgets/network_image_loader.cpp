@@ -1,5 +1,7 @@
 #include "shared/widgets/network_image_loader.h"
 
+#include "core/services/app_settings.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -101,10 +103,27 @@ QNetworkAccessManager *NetworkImageLoader::network()
     return m_own;
 }
 
+QUrl NetworkImageLoader::resolve(const QString &url)
+{
+    const QUrl address(url);
+    if (!address.scheme().isEmpty() || url.trimmed().isEmpty() || !address.isValid())
+        return address;
+    if (m_service.isEmpty())
+        m_service = QUrl(AppSettings::current().apiBaseUrl);
+    QUrl origin = m_service;
+    origin.setPath(QStringLiteral("/"));
+    origin.setQuery(QString());
+    origin.setFragment(QString());
+    // "media/a.jpg" as much as "/media/a.jpg": both name a path under the origin, not the API's.
+    return origin.resolved(address.host().isEmpty() && !address.path().startsWith(u'/')
+                               ? QUrl(QString(u'/' + url))
+                               : address);
+}
+
 void NetworkImageLoader::load(const QString &url, QSize request, QObject *context, Done done)
 {
     QPointer<QObject> guard(context);
-    const QUrl address(url);
+    const QUrl address = resolve(url);
     // Pictures named by the service or its customers come over the web only: a file: address
     // (and with it a path to a network share) is never read.
     const QString scheme = address.scheme().toLower();

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QSize>
 
 #include <functional>
@@ -34,10 +35,15 @@ public:
 
     std::optional<QImage> cached(const QString &url, QSize request) const;
     // Calls `done` on the interface thread unless `context` is gone by then. Only http and
-    // https addresses are fetched; any other fails without being read.
+    // https addresses are fetched; any other fails without being read. An address without a
+    // scheme ("/media/a.jpg", as the service's answers may carry) is read from the service's origin.
     void load(const QString &url, QSize request, QObject *context, Done done);
+    // The absolute address `url` names: itself, or resolved against the service's origin.
+    QUrl resolve(const QString &url);
 
     void setNetworkAccessManager(QNetworkAccessManager *manager);
+    // The service's address, whose origin relative pictures come from; empty for the configured one.
+    void setServiceAddress(const QUrl &address) { m_service = address; }
     void clearCache() { m_cache.clear(); }
 
 private:
@@ -48,6 +54,7 @@ private:
     QPointer<QNetworkAccessManager> m_network;
     QNetworkAccessManager *m_own = nullptr;
     QCache<QString, QImage> m_cache;
+    QUrl m_service;
 };
 
 } // namespace zv

@@ -168,6 +168,22 @@ TEST_F(NetworkImageTest, OnlyWebAddressesAreFetched)
     EXPECT_EQ(network.urls.first().scheme(), QStringLiteral("https"));
 }
 
+// The service's answers may name a picture by its path alone: it comes from the service's origin.
+TEST_F(NetworkImageTest, ARelativeAddressIsReadFromTheServicesOrigin)
+{
+    zv::testing::serveImage(service, QStringLiteral("/media/bowl.png"), zv::testing::encodedImage({60, 40}));
+    NetworkImageLoader::instance().setServiceAddress(QUrl(service.baseUrl()));
+    for (const QString &address : {QStringLiteral("/media/bowl.png"), QStringLiteral("media/bowl.png")}) {
+        NetworkImageLoader::instance().clearCache();
+        AppNetworkImage image(address, 30.0, std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return image.phase() == AppNetworkImage::Phase::loaded; }, 10000))
+            << address.toStdString();
+    }
+    EXPECT_EQ(NetworkImageLoader::instance().resolve(QStringLiteral("/media/bowl.png")),
+              QUrl(service.origin() + QStringLiteral("/media/bowl.png")));
+    NetworkImageLoader::instance().setServiceAddress(QUrl());
+}
+
 TEST_F(NetworkImageTest, AFreshPictureDecodesAtItsSizeAndFadesInACachedOneShowsAtOnce)
 {
     zv::testing::serveImage(service, QStringLiteral("/img/shoe.png"), zv::testing::encodedImage({400, 300}));
