@@ -2,6 +2,13 @@
 #include "feature/banner/presentation/cubit/banner_cubit.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
 namespace zv {
 namespace {
 
@@ -80,6 +87,37 @@ TEST_F(BannerCubitTest, AFailedDeleteIsShownAndNotFollowedByAReload)
     EXPECT_EQ(cubit.state().status, BannerStatus::success);
     EXPECT_EQ(cubit.state().banners.size(), 2);
     EXPECT_EQ(repo->queries.size(), lists + 1);
+}
+
+// Each request answered only after its holder closed or went: nothing is emitted and no
+// reload follows a save or a delete.
+TEST_F(BannerCubitTest, AnAnswerAfterTheHolderClosedOrWentIsDropped)
+{
+    const std::pair<const char *, std::function<void(BannerCubit &)>> requests[] = {
+        {"list", [](BannerCubit &c) { (void)c.loadBanners(BannerListQuery{BannerPlacement::searchTop, std::nullopt}); }},
+        {"create", [](BannerCubit &c) { (void)c.createBanner(BannerCreateRequest{}); }},
+        {"update", [](BannerCubit &c) { (void)c.updateBanner(QStringLiteral("b1"), BannerUpdateRequest{}); }},
+        {"delete", [](BannerCubit &c) { (void)c.deleteBanner(QStringLiteral("b1")); }},
+    };
+    for (const auto &[name, start] : requests)
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (destroy ? " destroyed" : " closed"));
+            repo->holdLists = repo->holdSaves = repo->holdDeletes = true;
+            auto held = std::make_unique<BannerCubit>(repo);
+            start(*held);
+            const qsizetype lists = repo->queries.size();
+            const int answered = repo->answers;
+            QSignalSpy emitted(held.get(), &StateHolder::stateChanged);
+            if (destroy)
+                held.reset();
+            else
+                held->close();
+            repo->release();
+            ASSERT_TRUE(testing::waitUntil([&] { return repo->answers == answered + 1; }));
+            testing::spinFor(20);
+            EXPECT_EQ(emitted.count(), 0);
+            EXPECT_EQ(repo->queries.size(), lists);
+        }
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 namespace zv::testing {
 
 // Three banners in memory; each list answers the banners its filter matches. Failures are
-// counted down per kind; saves can be held until released.
+// counted down per kind; lists, saves and deletes can be held until released, and `answers`
+// counts the calls that have answered.
 class FakeBannerRepository final : public BannerRepository {
 public:
     FakeBannerRepository()
@@ -30,6 +31,7 @@ public:
         queries.append(query);
         while (holdLists)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        ++answers;
         if (failLists > 0) {
             --failLists;
             throw ValidationException(ExceptionInfo{QStringLiteral("list refused"), {}, {}, {}, {}});
@@ -54,6 +56,9 @@ public:
     }
     QCoro::Task<> deleteBanner(QString id) override
     {
+        while (holdDeletes)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        ++answers;
         if (failDeletes > 0) {
             --failDeletes;
             throw ValidationException(ExceptionInfo{QStringLiteral("delete refused"), {}, {}, {}, {}});
@@ -66,6 +71,7 @@ public:
     {
         holdSaves = false;
         holdLists = false;
+        holdDeletes = false;
     }
 
     QList<BannerModel> banners;
@@ -78,12 +84,15 @@ public:
     int failDeletes = 0;
     bool holdSaves = false;
     bool holdLists = false;
+    bool holdDeletes = false;
+    int answers = 0;
 
 private:
     QCoro::Task<> hold()
     {
         while (holdSaves)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        ++answers;
         if (failSaves > 0) {
             --failSaves;
             throw ValidationException(ExceptionInfo{QStringLiteral("save refused"), {}, {}, {}, {}});

@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace zv {
@@ -181,6 +183,44 @@ TEST_F(BannerFormPageTest, ASecondApplyDuringASaveSendsNothingAndSuccessClosesWi
     ASSERT_TRUE(testing::waitUntil([this] { return popped->has_value(); }));
     EXPECT_EQ(**popped, QVariant(true));
     EXPECT_EQ(fake->queries.size(), lists + 1);
+}
+
+// A save answered after its form went, or after the list's holder went: the gone form tells
+// nothing; the form whose holder went stays, silent, its apply button back.
+TEST_F(BannerFormPageTest, ASaveAnsweredAfterTheFormOrItsHolderWentChangesNothingElse)
+{
+    BannerModel banner = BannerModel::fromJson(testing::bannerJson(QStringLiteral("b1")));
+    for (const bool formGoes : {true, false}) {
+        SCOPED_TRACE(formGoes ? "form closed" : "holder destroyed");
+        if (!cubit)
+            cubit = std::make_unique<BannerCubit>(fake);
+        open(banner);
+        fake->holdSaves = true;
+        apply();
+        ASSERT_TRUE(testing::waitUntil([this] { return fake->updated.size() == 1; }));
+        const int answered = fake->answers;
+        QPointer<BannerFormPage> going(form);
+        QSignalSpy saved(form, &BannerFormPage::saved);
+        if (formGoes) {
+            navigator->pop();
+            ASSERT_TRUE(testing::waitUntil([&] { return going.isNull(); }));
+        } else {
+            cubit.reset();
+        }
+        fake->release();
+        ASSERT_TRUE(testing::waitUntil([&] { return fake->answers > answered; }));
+        testing::spinFor(20);
+        EXPECT_EQ(saved.count(), 0);
+        if (!formGoes) {
+            EXPECT_EQ(navigator->depth(), 2) << "the form stays";
+            EXPECT_TRUE(recorder->texts().isEmpty());
+            EXPECT_TRUE(find<QPushButton>("bannerFormApply")->isEnabled());
+            navigator->pop();
+            ASSERT_TRUE(testing::waitUntil([&] { return going.isNull(); }));
+        }
+        fake->updated.clear();
+        cubit.reset();
+    }
 }
 
 TEST_F(BannerFormPageTest, AFailedSaveToastsItsTextAndStaysOpen)

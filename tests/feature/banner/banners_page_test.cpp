@@ -2,15 +2,20 @@
 #include "core/di/service_locator.h"
 #include "shared/widgets/admin_only_page.h"
 #include "shared/widgets/bottom_sheet.h"
+#include "support/toast_texts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <utility>
 
 namespace zv {
 namespace {
@@ -129,6 +134,43 @@ TEST_F(BannersPageTest, DeletingAsksWithTheTitleAndOnlyAConfirmationDeletes)
     dialog()->findChild<QPushButton *>(QStringLiteral("bannerDeleteConfirm"))->click();
     ASSERT_TRUE(testing::waitUntil([this] { return cards().size() == 2; }));
     EXPECT_EQ(fake->deleted, QStringList{QStringLiteral("b1")});
+}
+
+// The page goes while its opening list or a confirmed delete is in flight: the answer that
+// comes after it emits nothing, toasts nothing and asks for no reload.
+TEST_F(BannersPageTest, ClosingThePageWhileARequestIsInFlightDropsItsAnswer)
+{
+    const std::pair<const char *, bool> cases[] = {{"opening list", false}, {"delete", true}};
+    testing::ToastRecorder toasts(&host);
+    for (const auto &[name, deleting] : cases) {
+        SCOPED_TRACE(name);
+        fake->holdLists = !deleting;
+        open();
+        if (deleting) {
+            ASSERT_TRUE(testing::waitUntil([this] { return cards().size() == 3; }));
+            auto *menu = cards().first()->findChild<QToolButton *>(QStringLiteral("bannerCardMenu"))->menu();
+            for (QAction *action : menu->actions())
+                if (action->data() == QStringLiteral("delete"))
+                    action->trigger();
+            QDialog *dialog = nullptr;
+            ASSERT_TRUE(testing::waitUntil([&] { return (dialog = page->findChild<QDialog *>(QStringLiteral("bannerDeleteDialog"))); }));
+            fake->holdDeletes = true;
+            dialog->findChild<QPushButton *>(QStringLiteral("bannerDeleteConfirm"))->click();
+            ASSERT_TRUE(testing::waitUntil([this] { return page->cubit()->state().status == BannerStatus::loading; }));
+        }
+        const qsizetype lists = fake->queries.size();
+        const int answered = fake->answers;
+        QPointer<BannersPage> going(page);
+        QSignalSpy emitted(page->cubit(), &StateHolder::stateChanged);
+        navigator->pop();
+        ASSERT_TRUE(testing::waitUntil([&] { return going.isNull(); }));
+        fake->release();
+        ASSERT_TRUE(testing::waitUntil([&] { return fake->answers == answered + 1; }));
+        testing::spinFor(20);
+        EXPECT_EQ(emitted.count(), 0);
+        EXPECT_EQ(fake->queries.size(), lists);
+        EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'|').toStdString();
+    }
 }
 
 TEST_F(BannersPageTest, WithoutTheManagePairThereAreNoAddButtonsAndNoMenus)

@@ -15,6 +15,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QSignalSpy>
+
+#include <functional>
+#include <string>
+#include <utility>
 
 namespace zv {
 namespace {
@@ -353,6 +358,81 @@ TEST_F(AdminCoinPageTest, SellerPoliciesLoadByIdSaveTheLoadedStoreAndRefuseFract
                           + QStringLiteral(R"( {"daily_reward_limit":1200,"weekly_reward_limit":20000,"max_active_promotions":5,)"
                                            R"("withdrawal_enabled":true,"flagged":false,"flag_reason":"Many rewards"})")});
     EXPECT_TRUE(toasts.texts().contains(t("coin.admin.sellers.saved")));
+}
+
+// The page goes while a request of each kind is in flight; the answers that come after it
+// touch nothing, toast nothing and ask for nothing more.
+TEST_F(AdminCoinPageTest, ClosingThePageWhileItsRequestsAreInFlightDropsTheirAnswers)
+{
+    fake->cashouts = {adminCashout(QStringLiteral("c1"), QStringLiteral("bank"), QStringLiteral("pending"), 5)};
+    auto clickIn = [this](const char *name) { page->findChild<QPushButton *>(QLatin1String(name))->click(); };
+    auto confirmMint = [this](const char *button) {
+        page->findChild<QLineEdit *>(QStringLiteral("coinMintUser"))->setText(QString(24, u'b'));
+        page->findChild<QLineEdit *>(QStringLiteral("coinMintCoins"))->setText(QStringLiteral("10"));
+        page->findChild<QLineEdit *>(QStringLiteral("coinMintReason"))->setText(QStringLiteral("gift"));
+        page->findChild<QPushButton *>(QLatin1String(button))->click();
+        ASSERT_TRUE(testing::waitUntil([this] { return page->findChild<QDialog *>(QStringLiteral("coinMintConfirm")); }));
+        fake->gate.open = false;
+        page->findChild<QDialog *>(QStringLiteral("coinMintConfirm"))->findChild<QPushButton *>(QStringLiteral("coinMintConfirmButton"))->click();
+    };
+    const std::pair<const char *, std::function<void()>> requests[] = {
+        {"opening loads", [this] { fake->gate.open = false; }},
+        {"retry", [this] {
+             fake->gate.open = false;
+             (void)page->cubit()->loadAll();
+         }},
+        {"fraud tab's first load", [this] {
+             fake->gate.open = false;
+             selectTab("coin.admin.tabs.fraud");
+         }},
+        {"store policy", [this, clickIn] {
+             selectTab("coin.admin.tabs.sellers");
+             page->findChild<QLineEdit *>(QStringLiteral("coinSellerStoreId"))->setText(QString(24, u'a'));
+             fake->gate.open = false;
+             clickIn("coinSellerLoad");
+         }},
+        {"cash-out", [this] {
+             selectTab("coin.admin.tabs.cashouts");
+             fake->gate.open = false;
+             page->findChild<QWidget *>(QStringLiteral("coinCashoutCard"))->findChild<QPushButton *>(QStringLiteral("coinCashoutApprove"))->click();
+         }},
+        {"config save", [this, clickIn] {
+             selectTab("coin.admin.tabs.config");
+             fake->gate.open = false;
+             clickIn("coinConfigSave");
+         }},
+        {"issue", [this, confirmMint] {
+             selectTab("coin.admin.tabs.mint_burn");
+             confirmMint("coinMintIssue");
+         }},
+        {"burn", [this, confirmMint] {
+             selectTab("coin.admin.tabs.mint_burn");
+             confirmMint("coinMintBurn");
+         }},
+    };
+    testing::ToastRecorder toasts(&host);
+    for (const auto &[name, start] : requests) {
+        SCOPED_TRACE(name);
+        fake->gate.open = true;
+        if (name == std::string("opening loads")) {
+            start();
+            open();
+        } else {
+            open_();
+            start();
+        }
+        ASSERT_TRUE(testing::waitUntil([this] { return !fake->gate.waiting.empty(); }));
+        QPointer<AdminCoinPage> going(page);
+        QSignalSpy emitted(page->cubit(), &StateHolder::stateChanged);
+        const QStringList asked = fake->calls;
+        navigator->pop();
+        ASSERT_TRUE(testing::waitUntil([&] { return going.isNull(); }));
+        fake->gate.release();
+        testing::spinFor(30);
+        EXPECT_EQ(emitted.count(), 0);
+        EXPECT_EQ(fake->calls, asked);
+        EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'|').toStdString();
+    }
 }
 
 TEST_F(AdminCoinPageTest, AStoreAccountSeesTheAdministratorsOnlyViewAndNothingIsSent)

@@ -3,11 +3,16 @@
 #include "feature/coin/presentation/cubit/seller_coin_cubit.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <coroutine>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -252,19 +257,59 @@ TEST_F(AdminCoinCubitTest, FailedWritesThrowAndReloadNothing)
     EXPECT_EQ(cubit.state().economy->inCirculation, 1000);
 }
 
-TEST_F(AdminCoinCubitTest, AnswersAfterCloseEmitNothing)
+// Each holder request, answered only after its holder was closed or destroyed: the answer
+// emits nothing and starts none of the reloads that would follow it.
+TEST_F(CoinHolderTest, AnAnswerAfterTheHolderClosedOrWentIsDropped)
 {
-    AdminCoinCubit cubit(repo);
-    int emissions = 0;
-    QObject::connect(&cubit, &StateHolder::stateChanged, [&emissions] { ++emissions; });
-    repo->gate.open = false;
-    auto loading = cubit.loadAll();
-    EXPECT_EQ(emissions, 1);
-    cubit.close();
-    repo->gate.release();
-    testing::await(std::move(loading));
-    EXPECT_EQ(emissions, 1);
-    EXPECT_FALSE(cubit.state().economy);
+    using Start = std::function<std::unique_ptr<StateHolder>(std::shared_ptr<CoinRepository>)>;
+    auto admin = [](auto request) -> Start {
+        return [request](std::shared_ptr<CoinRepository> r) {
+            auto cubit = std::make_unique<AdminCoinCubit>(std::move(r));
+            request(*cubit);
+            return std::unique_ptr<StateHolder>(std::move(cubit));
+        };
+    };
+    auto seller = [](auto request) -> Start {
+        return [request](std::shared_ptr<CoinRepository> r) {
+            auto cubit = std::make_unique<SellerCoinCubit>(std::move(r));
+            request(*cubit);
+            return std::unique_ptr<StateHolder>(std::move(cubit));
+        };
+    };
+    const std::pair<const char *, Start> requests[] = {
+        {"admin loadAll", admin([](AdminCoinCubit &c) { (void)c.loadAll(); })},
+        {"admin loadFraud", admin([](AdminCoinCubit &c) { (void)c.loadFraud(QStringLiteral("block")); })},
+        {"admin refreshCashouts", admin([](AdminCoinCubit &c) { (void)c.refreshCashouts(); })},
+        {"admin processCashout", admin([](AdminCoinCubit &c) { (void)c.processCashout(QStringLiteral("c1"), QStringLiteral("paid")); })},
+        {"admin resolveRiskEvent",
+         admin([](AdminCoinCubit &c) { (void)c.resolveRiskEvent(QStringLiteral("e1"), QStringLiteral("cleared"), std::nullopt, false); })},
+        {"admin issueCoins", admin([](AdminCoinCubit &c) { (void)c.issueCoins(QStringLiteral("u1"), 5, QStringLiteral("r")); })},
+        {"admin updateConfig", admin([](AdminCoinCubit &c) { (void)c.updateConfig(json::OrderedObject()); })},
+        {"seller loadAll", seller([](SellerCoinCubit &c) { (void)c.loadAll(); })},
+        {"seller refreshPromotions", seller([](SellerCoinCubit &c) { (void)c.refreshPromotions(); })},
+        {"seller refreshRewards", seller([](SellerCoinCubit &c) { (void)c.refreshRewards(); })},
+        {"seller createPromotion", seller([](SellerCoinCubit &c) { (void)c.createPromotion(json::OrderedObject()); })},
+        {"seller deletePromotion", seller([](SellerCoinCubit &c) { (void)c.deletePromotion(QStringLiteral("p1")); })},
+        {"seller awardReward", seller([](SellerCoinCubit &c) { (void)c.awardReward(10, QStringLiteral("k1"), QStringLiteral("r")); })},
+    };
+    for (const auto &[name, start] : requests)
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (destroy ? " destroyed" : " closed"));
+            repo->calls.clear();
+            repo->gate.open = false;
+            std::unique_ptr<StateHolder> holder = start(repo);
+            ASSERT_FALSE(repo->gate.waiting.empty());
+            const QStringList asked = repo->calls;
+            QSignalSpy emitted(holder.get(), &StateHolder::stateChanged);
+            if (destroy)
+                holder.reset();
+            else
+                holder->close();
+            repo->gate.release();
+            testing::spinFor(5);
+            EXPECT_EQ(emitted.count(), 0);
+            EXPECT_EQ(repo->calls, asked) << "nothing is asked after the answer";
+        }
 }
 
 using SellerCoinCubitTest = CoinHolderTest;

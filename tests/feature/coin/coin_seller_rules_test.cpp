@@ -120,9 +120,12 @@ TEST_F(CoinSellerRulesTest, RewardFieldsAndAnswers)
     EXPECT_TRUE(coinRewardCustomerError(QString(23, u'a')));
     EXPECT_TRUE(coinRewardCustomerError(QString(25, u'a')));
     EXPECT_FALSE(coinRewardCustomerError(QStringLiteral("  ") + QString(24, u'#') + QStringLiteral(" ")));
-    for (const char *coins : {"0", "-1", "1.5", "x", ""})
-        EXPECT_EQ(coinRewardCoinsError(QString::fromLatin1(coins)), std::optional<const char *>("coin.seller.rewards.coins_invalid"))
-            << coins;
+    for (const char *coins : {"0", "-1", "1.5", "x", ""}) {
+        // The key's text, not its address: equal literals need not share one.
+        const std::optional<const char *> error = coinRewardCoinsError(QString::fromLatin1(coins));
+        ASSERT_TRUE(error) << coins;
+        EXPECT_STREQ(*error, "coin.seller.rewards.coins_invalid") << coins;
+    }
     EXPECT_FALSE(coinRewardCoinsError(QStringLiteral("5")));
     EXPECT_TRUE(coinRewardReasonError(QStringLiteral("   ")));
 

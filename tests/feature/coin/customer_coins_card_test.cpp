@@ -117,7 +117,7 @@ protected:
     {
         signIn(manage);
         card = new CustomerCoinsCard(std::move(id), QStringLiteral("Dara Kim"), fake, permissions.get(),
-                                     [this](QWidget *, QString customerId, std::optional<QString> name) -> QCoro::Task<bool> {
+                                     [this](QWidget *, QString customerId, std::optional<QString> name) -> Job<bool> {
                                          opened << customerId + u' ' + name.value_or(QString());
                                          co_return rewardAnswer;
                                      });

@@ -121,11 +121,36 @@ TEST_F(AreaRuleDialogTest, AnAnswerForAProvinceNoLongerChosenIsDropped)
     EXPECT_TRUE(dialog->isLoadingDistricts());
     dialog->chooseProvince(findProvinceById(QStringLiteral("08")));
     ASSERT_TRUE(testing::waitUntil([&] { return dialog->districts().size() == 1; }));
+    const int answered = repo->answers;
     repo->gates.value(QStringLiteral("12"))->open();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->answers == answered + 1; }));
     testing::spinFor(20);
     ASSERT_EQ(dialog->districts().size(), 1);
     EXPECT_EQ(dialog->districts().first().id, QStringLiteral("0811"));
     EXPECT_FALSE(dialog->isLoadingDistricts());
+}
+
+// The dialog goes while its districts, then its communes, are asked: the answers touch nothing.
+TEST_F(AreaRuleDialogTest, AnAddressAnswerAfterTheDialogWentIsDropped)
+{
+    for (const char *held : {"12", "1201"}) {
+        SCOPED_TRACE(held);
+        repo->gates.insert(QLatin1String(held), std::make_shared<testing::DeliveryGate>());
+        auto dialog = open();
+        dialog->setAreaType(QStringLiteral("commune"));
+        dialog->chooseProvince(findProvinceById(QStringLiteral("12")));
+        if (QLatin1String(held) == u"1201") {
+            ASSERT_TRUE(testing::waitUntil([&] { return !dialog->isLoadingDistricts(); }));
+            dialog->chooseDistrict(dialog->districts().first());
+            ASSERT_TRUE(dialog->isLoadingCommunes());
+        }
+        const int answered = repo->answers;
+        dialog.reset();
+        repo->gates.value(QLatin1String(held))->open();
+        ASSERT_TRUE(testing::waitUntil([&] { return repo->answers == answered + 1; }));
+        testing::spinFor(20);
+        repo->gates.clear();
+    }
 }
 
 TEST_F(AreaRuleDialogTest, EditingARuleRestoresItsCascade)

@@ -5,7 +5,12 @@
 #include "feature/delivery_config/presentation/pages/delivery_config_rules.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace zv {
 namespace {
@@ -106,6 +111,32 @@ TEST_F(DeliveryRepositoryTest, ConfigIsAskedPerPlatformAndCountryAndSavedInKeyOr
     EXPECT_TRUE(cubit.state().error);
     EXPECT_EQ(cubit.state().config, document.toObject());
     EXPECT_FALSE(cubit.state().copyWith(DeliveryConfigStatus::loading).error);
+}
+
+// The document's load or save answered only after its holder was closed or destroyed: the
+// answer emits nothing.
+TEST(DeliveryHolderTest, AnAnswerAfterTheHolderClosedOrWentIsDropped)
+{
+    for (const bool saving : {false, true})
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(saving ? "save" : "load") + (destroy ? " destroyed" : " closed"));
+            auto repo = std::make_shared<testing::MemoryDeliveryRepository>();
+            repo->documentGate = std::make_shared<testing::DeliveryGate>();
+            auto cubit = std::make_unique<DeliveryConfigCubit>(repo);
+            if (saving)
+                (void)cubit->save(buildDeliveryDocument(DeliveryFormValues{}));
+            else
+                (void)cubit->load();
+            QSignalSpy emitted(cubit.get(), &StateHolder::stateChanged);
+            if (destroy)
+                cubit.reset();
+            else
+                cubit->close();
+            repo->documentGate->open();
+            ASSERT_TRUE(testing::waitUntil([&] { return repo->answers == 1; }));
+            testing::spinFor(5);
+            EXPECT_EQ(emitted.count(), 0);
+        }
 }
 
 TEST_F(DeliveryRepositoryTest, AddressListsTakeBothShapes)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -391,6 +392,35 @@ TEST_F(DeliveryConfigPageTest, LoadAndSaveFailuresAreShown)
     const QString expected = *page->cubit().state().error;
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(expected); }));
     EXPECT_EQ(stack->currentIndex(), 1) << "a held document keeps the form on screen";
+}
+
+// The page goes while its opening load or a save is in flight: the answer touches nothing,
+// emits nothing and toasts nothing (a toast would land on the freed page).
+TEST_F(DeliveryConfigPageTest, ClosingThePageWhileItsRequestIsInFlightDropsTheAnswer)
+{
+    for (const bool saving : {false, true}) {
+        SCOPED_TRACE(saving ? "save" : "opening load");
+        repo->documentGate = std::make_shared<testing::DeliveryGate>();
+        if (saving) {
+            repo->documentGate->open();
+            open(QJsonObject{});
+            repo->documentGate = std::make_shared<testing::DeliveryGate>();
+            page->findChild<QPushButton *>(QStringLiteral("deliverySave"))->click();
+            ASSERT_EQ(page->cubit().state().status, DeliveryConfigStatus::saving);
+        } else {
+            page = std::make_unique<DeliveryConfigPage>(repo);
+            page->show();
+        }
+        const int answered = repo->answers;
+        const qsizetype sent = repo->saved.size();
+        QSignalSpy emitted(&page->cubit(), &StateHolder::stateChanged);
+        page.reset();
+        repo->documentGate->open();
+        ASSERT_TRUE(testing::waitUntil([&] { return repo->answers == answered + 1; }));
+        testing::spinFor(20);
+        EXPECT_EQ(emitted.count(), 0);
+        EXPECT_EQ(repo->saved.size(), sent);
+    }
 }
 
 TEST_F(DeliveryConfigPageTest, Screenshots)

@@ -82,7 +82,8 @@ inline QCoro::Task<void> passDeliveryGate(std::shared_ptr<DeliveryGate> gate)
         co_await qCoro(gate.get(), &DeliveryGate::opened);
 }
 
-// The configuration and the address lists in memory; address answers can be held back.
+// The configuration and the address lists in memory; address answers (by province or district)
+// and document answers can be held back, and `answers` counts the calls that have answered.
 class MemoryDeliveryRepository final : public DeliveryConfigRepository {
 public:
     QJsonObject config;
@@ -94,9 +95,13 @@ public:
     QStringList districtAsks;
     QStringList communeAsks;
     QHash<QString, std::shared_ptr<DeliveryGate>> gates; // by province or district id
+    std::shared_ptr<DeliveryGate> documentGate;
+    int answers = 0;
 
     QCoro::Task<QJsonObject> getConfig(QString, QString) override
     {
+        co_await passDeliveryGate(documentGate);
+        ++answers;
         if (failLoad)
             throw std::runtime_error("load failed");
         co_return QJsonObject(config); // a copy: a named member would be moved out
@@ -104,6 +109,8 @@ public:
     QCoro::Task<QJsonObject> upsertConfig(json::OrderedObject document) override
     {
         saved.append(document.toJson());
+        co_await passDeliveryGate(documentGate);
+        ++answers;
         if (failSave)
             throw std::runtime_error("save failed");
         co_return document.toObject();
@@ -112,12 +119,14 @@ public:
     {
         districtAsks.append(provinceId);
         co_await passDeliveryGate(gates.value(provinceId));
+        ++answers;
         co_return districts.value(provinceId);
     }
     QCoro::Task<QList<KhArea>> getCommunes(QString districtId) override
     {
         communeAsks.append(districtId);
         co_await passDeliveryGate(gates.value(districtId));
+        ++answers;
         co_return communes.value(districtId);
     }
 };

@@ -75,7 +75,7 @@ protected:
     void open(QSet<QString> initial)
     {
         auto task = AdminAssignPermissionsSheet::show(&anchor, std::move(initial), repo);
-        running = std::make_unique<QCoro::Task<std::optional<QSet<QString>>>>(std::move(task));
+        running = std::make_unique<Job<std::optional<QSet<QString>>>>(std::move(task));
         ASSERT_TRUE(testing::waitUntil([&] {
             sheet = storeAdminFind<AdminAssignPermissionsSheet>(QStringLiteral("adminAssignPermissionsSheet"));
             return sheet && !std::holds_alternative<StoreAdminPermissionCatalogLoading>(sheet->cubit()->state());
@@ -110,7 +110,7 @@ protected:
     std::shared_ptr<FakeStoreManagementRepository> repo;
     QWidget anchor;
     QPointer<AdminAssignPermissionsSheet> sheet;
-    std::unique_ptr<QCoro::Task<std::optional<QSet<QString>>>> running;
+    std::unique_ptr<Job<std::optional<QSet<QString>>>> running;
 };
 
 TEST_F(StoreAdminSheetTest, InitialIdsAreTickedAndOnlyAssignableOnesCanChange)

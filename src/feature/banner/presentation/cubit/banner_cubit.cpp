@@ -3,7 +3,6 @@
 #include "core/errors/error_message.h"
 #include "feature/banner/domain/repositories/banner_repository.h"
 
-#include <QPointer>
 #include <QStringList>
 
 #include <exception>
@@ -33,9 +32,8 @@ BannerCubit::BannerCubit(std::shared_ptr<BannerRepository> repository, QObject *
 {
 }
 
-QCoro::Task<> BannerCubit::loadBanners(std::optional<BannerListQuery> query)
+Job<> BannerCubit::loadBanners(std::optional<BannerListQuery> query)
 {
-    QPointer<BannerCubit> self(this);
     auto repository = m_repository;
     emit(state().withStatus(BannerStatus::loading, std::nullopt));
     std::exception_ptr failure;
@@ -45,17 +43,14 @@ QCoro::Task<> BannerCubit::loadBanners(std::optional<BannerListQuery> query)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     if (failure)
         emit(state().withStatus(BannerStatus::failure, errorMessage(failure)));
     else
         emit(state().withStatus(BannerStatus::success).withBanners(std::move(banners)));
 }
 
-QCoro::Task<bool> BannerCubit::save(std::function<QCoro::Task<>()> send)
+Job<bool> BannerCubit::save(std::function<QCoro::Task<>()> send)
 {
-    QPointer<BannerCubit> self(this);
     emit(state().withFormStatus(BannerStatus::loading, std::nullopt));
     std::exception_ptr failure;
     try {
@@ -63,8 +58,6 @@ QCoro::Task<bool> BannerCubit::save(std::function<QCoro::Task<>()> send)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return !failure;
     if (failure) {
         emit(state().withFormStatus(BannerStatus::failure, errorMessage(failure)));
         co_return false;
@@ -74,23 +67,22 @@ QCoro::Task<bool> BannerCubit::save(std::function<QCoro::Task<>()> send)
     co_return true;
 }
 
-QCoro::Task<bool> BannerCubit::createBanner(BannerCreateRequest request)
+Job<bool> BannerCubit::createBanner(BannerCreateRequest request)
 {
     auto repository = m_repository;
     auto send = [repository, request]() -> QCoro::Task<> { (void)co_await repository->createBanner(request); };
     co_return co_await save(send);
 }
 
-QCoro::Task<bool> BannerCubit::updateBanner(QString id, BannerUpdateRequest request)
+Job<bool> BannerCubit::updateBanner(QString id, BannerUpdateRequest request)
 {
     auto repository = m_repository;
     auto send = [repository, id, request]() -> QCoro::Task<> { (void)co_await repository->updateBanner(id, request); };
     co_return co_await save(send);
 }
 
-QCoro::Task<> BannerCubit::deleteBanner(QString id)
+Job<> BannerCubit::deleteBanner(QString id)
 {
-    QPointer<BannerCubit> self(this);
     auto repository = m_repository;
     emit(state().withStatus(BannerStatus::loading, std::nullopt));
     std::exception_ptr failure;
@@ -99,8 +91,6 @@ QCoro::Task<> BannerCubit::deleteBanner(QString id)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     if (failure) {
         emit(state().withStatus(BannerStatus::failure, errorMessage(failure)));
         co_return;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/banner/data/models/banner_requests.h"
 #include "feature/banner/presentation/cubit/banner_state.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
@@ -22,13 +22,13 @@ class BannerCubit final : public Cubit<BannerState> {
 public:
     explicit BannerCubit(std::shared_ptr<BannerRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> loadBanners(std::optional<BannerListQuery> query = std::nullopt);
-    QCoro::Task<bool> createBanner(BannerCreateRequest request);
-    QCoro::Task<bool> updateBanner(QString id, BannerUpdateRequest request);
-    QCoro::Task<> deleteBanner(QString id);
+    Job<> loadBanners(std::optional<BannerListQuery> query = std::nullopt);
+    Job<bool> createBanner(BannerCreateRequest request);
+    Job<bool> updateBanner(QString id, BannerUpdateRequest request);
+    Job<> deleteBanner(QString id);
 
 private:
-    QCoro::Task<bool> save(std::function<QCoro::Task<>()> send);
+    Job<bool> save(std::function<QCoro::Task<>()> send);
 
     std::shared_ptr<BannerRepository> m_repository;
 };

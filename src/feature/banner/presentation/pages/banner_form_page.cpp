@@ -4,7 +4,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/api_date_time.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/banner/data/models/banner_requests.h"
 #include "feature/banner/presentation/cubit/banner_cubit.h"
 #include "feature/inventory/presentation/widgets/date_picker.h"
@@ -15,6 +15,7 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,7 +62,6 @@ QString bannerPlatformLabelKey(BannerPlatform platform)
 
 namespace {
 
-const QString kBannerFormTag = QStringLiteral("[BannerForm]");
 
 // A widget that reports a left click inside it.
 class BannerFormTappable : public QFrame {
@@ -329,6 +329,7 @@ struct BannerFormPage::Parts {
     QLabel *startsText = nullptr;
     QLabel *endsText = nullptr;
 
+    QObject *lifetimeOwner() const { return page; }
     bool editing() const { return banner.has_value(); }
     QDateTime now() const { return services.now ? services.now() : QDateTime::currentDateTime(); }
     void buildSections();
@@ -337,7 +338,7 @@ struct BannerFormPage::Parts {
     void pickDate(bool start);
     void showDates();
     void onState();
-    QCoro::Task<> submit();
+    Job<> submit();
 };
 
 BannerFormPage::BannerFormPage(std::optional<BannerModel> banner, BannerCubit *cubit, BannerPageServices services,
@@ -378,7 +379,7 @@ BannerFormPage::BannerFormPage(std::optional<BannerModel> banner, BannerCubit *c
     auto *applyRow = new QHBoxLayout(m_d->apply);
     applyRow->setContentsMargins(0, 0, 0, 0);
     applyRow->addWidget(m_d->applySpinner, 0, Qt::AlignCenter);
-    connect(m_d->apply, &QPushButton::clicked, this, [this] { detach(m_d->submit(), kBannerFormTag); });
+    connect(m_d->apply, &QPushButton::clicked, this, [this] { (void)m_d->submit(); });
     bar->setActions({m_d->apply});
 
     m_d->scroll = new QScrollArea(this);
@@ -561,8 +562,8 @@ void BannerFormPage::Parts::relayout(BannerFormLayout next)
     for (QWidget *section : sections)
         if (section != thumbnailCard || next == BannerFormLayout::wide)
             section->show();
-    // The old content is deleted only after the sections have moved out of it.
-    scroll->setWidget(content);
+    // The old content goes only after the sections have moved out of it.
+    replaceScrollContent(scroll, content);
     inner = body;
 }
 
@@ -647,7 +648,7 @@ void BannerFormPage::Parts::onState()
         AppMessage::error(page, *state.formErrorMessage);
 }
 
-QCoro::Task<> BannerFormPage::Parts::submit()
+Job<> BannerFormPage::Parts::submit()
 {
     if (saving || !cubit)
         co_return;
@@ -666,26 +667,26 @@ QCoro::Task<> BannerFormPage::Parts::submit()
     auto timeText = [](const std::optional<QDateTime> &time) -> std::optional<QString> {
         return time ? std::optional<QString>(toApiUtcString(*time)) : std::nullopt;
     };
-    QPointer<BannerFormPage> self(page);
-    QPointer<BannerCubit> holder = cubit;
     saving = true;
     apply->setEnabled(false);
     bool ok = false;
-    if (editing()) {
-        BannerUpdateRequest request{imageFile, thumbnailFile, title->text().trimmed(), optionalText(subtitle->text()),
-                                    linkType, optionalText(linkRef->text()), placement, platform, isActive,
-                                    timeText(startsAt), timeText(endsAt)};
-        ok = co_await holder->updateBanner(banner->id, std::move(request));
-    } else {
-        BannerCreateRequest request{*imageFile, thumbnailFile, title->text().trimmed(), optionalText(subtitle->text()),
-                                    linkType, optionalText(linkRef->text()), placement, platform, isActive,
-                                    timeText(startsAt), timeText(endsAt)};
-        ok = co_await holder->createBanner(std::move(request));
+    try {
+        if (editing()) {
+            BannerUpdateRequest request{imageFile, thumbnailFile, title->text().trimmed(), optionalText(subtitle->text()),
+                                        linkType, optionalText(linkRef->text()), placement, platform, isActive,
+                                        timeText(startsAt), timeText(endsAt)};
+            ok = co_await cubit->updateBanner(banner->id, std::move(request));
+        } else {
+            BannerCreateRequest request{*imageFile, thumbnailFile, title->text().trimmed(), optionalText(subtitle->text()),
+                                        linkType, optionalText(linkRef->text()), placement, platform, isActive,
+                                        timeText(startsAt), timeText(endsAt)};
+            ok = co_await cubit->createBanner(std::move(request));
+        }
+    } catch (const JobAbandoned &) {
+        // The list's holder closed before the save answered: the form stays, ready again.
     }
-    if (!self)
-        co_return;
     saving = false;
-    apply->setEnabled(!holder || holder->state().formStatus != BannerStatus::loading);
+    apply->setEnabled(!cubit || cubit->state().formStatus != BannerStatus::loading);
     if (!ok)
         co_return;
     Q_EMIT page->saved();

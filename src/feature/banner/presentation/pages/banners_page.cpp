@@ -3,7 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/banner/domain/repositories/banner_repository.h"
 #include "feature/banner/presentation/cubit/banner_cubit.h"
 #include "feature/banner/presentation/pages/banner_form_page.h"
@@ -13,6 +13,7 @@
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -42,8 +43,6 @@
 namespace zv {
 
 namespace {
-
-const QString kBannersTag = QStringLiteral("[Banners]");
 
 QColor bannersWithAlpha(QColor colour, double fraction)
 {
@@ -279,7 +278,8 @@ struct BannersPage::Parts {
     BannersFilterChip *platformChip = nullptr;
     PermissionGuard *fabGuard = nullptr;
 
-    void applyFilter() { detach(cubit->loadBanners(BannerListQuery{placement, platform}), kBannersTag); }
+    QObject *lifetimeOwner() const { return page; }
+    void applyFilter() { (void)cubit->loadBanners(BannerListQuery{placement, platform}); }
     void updateChips();
     void showPlacementPicker();
     void showPlatformPicker();
@@ -291,8 +291,8 @@ struct BannersPage::Parts {
     QWidget *buildEmpty();
     QWidget *buildList(const QList<BannerModel> &banners);
     QWidget *buildCard(const BannerModel &banner, bool compact);
-    QCoro::Task<> openForm(std::optional<BannerModel> banner);
-    QCoro::Task<> confirmDelete(BannerModel banner);
+    Job<> openForm(std::optional<BannerModel> banner);
+    Job<> confirmDelete(BannerModel banner);
 };
 
 BannersPage::BannersPage(BannerPageServices services, QWidget *parent) : QWidget(parent), m_d(std::make_unique<Parts>())
@@ -391,7 +391,7 @@ BannersPage::BannersPage(BannerPageServices services, QWidget *parent) : QWidget
     fab->setFixedHeight(52);
     fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px; padding: 0 20px; font-weight: 600; }")
                            .arg(s.primary.name(), s.onPrimary.name()));
-    connect(fab, &QPushButton::clicked, this, [this] { detach(m_d->openForm(std::nullopt), kBannersTag); });
+    connect(fab, &QPushButton::clicked, this, [this] { (void)m_d->openForm(std::nullopt); });
     m_d->fabGuard = new PermissionGuard(fab, PermissionGuardMode::hide, QStringLiteral("banner"), QStringLiteral("manage"),
                                         m_d->services.permissions, this);
     m_d->fabGuard->setObjectName(QStringLiteral("bannersAddGuard"));
@@ -401,7 +401,7 @@ BannersPage::BannersPage(BannerPageServices services, QWidget *parent) : QWidget
     m_d->columns = columnsFor(width());
     m_d->render();
     m_d->placeHeader();
-    detach(m_d->cubit->loadBanners(), kBannersTag);
+    (void)m_d->cubit->loadBanners();
 }
 
 BannersPage::~BannersPage()
@@ -533,11 +533,8 @@ void BannersPage::Parts::fitCards()
 void BannersPage::Parts::render()
 {
     const BannerState &state = cubit->state();
-    if (view) {
-        bodyLayout->removeWidget(view);
-        view->deleteLater();
-        view = nullptr;
-    }
+    retireWidget(view);
+    view = nullptr;
     const ColorScheme &s = AppTheme::current().scheme();
     if (state.banners.isEmpty() && state.status == BannerStatus::loading) {
         auto *spinner = new ArcSpinner(36, 3, 270, 1000);
@@ -606,7 +603,7 @@ QWidget *BannersPage::Parts::buildEmpty()
     auto *add = new QPushButton(SvgIcon::icon(QStringLiteral("add"), s.onPrimary, 18), t("banner.add"));
     add->setObjectName(QStringLiteral("bannersEmptyAdd"));
     add->setProperty("variant", QStringLiteral("filled"));
-    connect(add, &QPushButton::clicked, page, [this] { detach(openForm(std::nullopt), kBannersTag); });
+    connect(add, &QPushButton::clicked, page, [this] { (void)openForm(std::nullopt); });
     // Adding needs the same pair here as on the floating button.
     auto *guard = new PermissionGuard(add, PermissionGuardMode::hide, QStringLiteral("banner"), QStringLiteral("manage"),
                                       services.permissions, box);
@@ -687,8 +684,8 @@ QWidget *BannersPage::Parts::buildCard(const BannerModel &banner, bool compact)
     QAction *remove = menu->addAction(SvgIcon::icon(QStringLiteral("delete"), s.error, 18), t("common.delete"));
     remove->setData(QStringLiteral("delete"));
     menuButton->setMenu(menu);
-    connect(edit, &QAction::triggered, page, [this, banner] { detach(openForm(banner), kBannersTag); });
-    connect(remove, &QAction::triggered, page, [this, banner] { detach(confirmDelete(banner), kBannersTag); });
+    connect(edit, &QAction::triggered, page, [this, banner] { (void)openForm(banner); });
+    connect(remove, &QAction::triggered, page, [this, banner] { (void)confirmDelete(banner); });
     auto *guard = new PermissionGuard(menuButton, PermissionGuardMode::hide, QStringLiteral("banner"),
                                       QStringLiteral("manage"), services.permissions, area);
     guard->setObjectName(QStringLiteral("bannerCardMenuGuard"));
@@ -736,21 +733,18 @@ QWidget *BannersPage::Parts::buildCard(const BannerModel &banner, bool compact)
     return card;
 }
 
-QCoro::Task<> BannersPage::Parts::openForm(std::optional<BannerModel> banner)
+Job<> BannersPage::Parts::openForm(std::optional<BannerModel> banner)
 {
-    QPointer<BannersPage> self(page);
     QPointer<Navigator> nav = Navigator::holding(page);
     if (!nav)
         co_return;
     auto *form = new BannerFormPage(std::move(banner), cubit, services);
     // The list after a save is the holder's own unfiltered reload; the answer is not needed.
     co_await nav->pushPage(form, RouteSettings{QStringLiteral("/banners/form"), {}});
-    (void)self;
 }
 
-QCoro::Task<> BannersPage::Parts::confirmDelete(BannerModel banner)
+Job<> BannersPage::Parts::confirmDelete(BannerModel banner)
 {
-    QPointer<BannersPage> self(page);
     const ColorScheme &s = AppTheme::current().scheme();
     auto *dialog = new QDialog(page);
     dialog->setObjectName(QStringLiteral("bannerDeleteDialog"));
@@ -781,7 +775,7 @@ QCoro::Task<> BannersPage::Parts::confirmDelete(BannerModel banner)
     buttons->addWidget(confirm);
     column->addLayout(buttons);
     const int answer = co_await openDialog(dialog);
-    if (!self || answer != QDialog::Accepted)
+    if (answer != QDialog::Accepted)
         co_return;
     co_await cubit->deleteBanner(banner.id);
 }

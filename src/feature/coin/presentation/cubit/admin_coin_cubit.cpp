@@ -2,8 +2,6 @@
 
 #include "core/errors/error_message.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -48,10 +46,9 @@ void AdminCoinCubit::apply(const AdminCoinChanges &changes)
     emit(std::move(next));
 }
 
-QCoro::Task<> AdminCoinCubit::loadAll()
+Job<> AdminCoinCubit::loadAll()
 {
     apply({.loading = true, .clearError = true});
-    QPointer<AdminCoinCubit> self(this);
     const auto repository = m_repository;
     // Started together; each is awaited so that none is left unobserved.
     auto economyTask = repository->getEconomy();
@@ -78,59 +75,48 @@ QCoro::Task<> AdminCoinCubit::loadAll()
         if (!failure)
             failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     if (failure)
         apply({.loading = false, .error = failure});
     else
         apply({.loading = false, .economy = economy, .config = config, .cashouts = cashouts});
 }
 
-QCoro::Task<> AdminCoinCubit::updateConfig(json::OrderedObject body)
+Job<> AdminCoinCubit::updateConfig(json::OrderedObject body)
 {
-    QPointer<AdminCoinCubit> self(this);
     const auto repository = m_repository;
     const CoinConfig stored = co_await repository->updateConfig(body);
-    if (self)
-        apply({.config = stored});
+    apply({.config = stored});
 }
 
-QCoro::Task<QJsonObject> AdminCoinCubit::issueCoins(QString userId, qint64 coins, QString reason)
+Job<QJsonObject> AdminCoinCubit::issueCoins(QString userId, qint64 coins, QString reason)
 {
-    QPointer<AdminCoinCubit> self(this);
     const auto repository = m_repository;
     const QJsonObject answer = co_await repository->issueCoins(userId, coins, reason);
-    if (self)
-        co_await reloadEconomy();
+    co_await reloadEconomy();
     co_return answer;
 }
 
-QCoro::Task<QJsonObject> AdminCoinCubit::burnCoins(QString userId, qint64 coins, QString reason)
+Job<QJsonObject> AdminCoinCubit::burnCoins(QString userId, qint64 coins, QString reason)
 {
-    QPointer<AdminCoinCubit> self(this);
     const auto repository = m_repository;
     const QJsonObject answer = co_await repository->burnCoins(userId, coins, reason);
-    if (self)
-        co_await reloadEconomy();
+    co_await reloadEconomy();
     co_return answer;
 }
 
-QCoro::Task<> AdminCoinCubit::reloadEconomy()
+Job<> AdminCoinCubit::reloadEconomy()
 {
-    QPointer<AdminCoinCubit> self(this);
     const auto repository = m_repository;
     try {
         const CoinEconomyStats economy = co_await repository->getEconomy();
-        if (self)
-            apply({.economy = economy});
+        apply({.economy = economy});
     } catch (const std::exception &) {
         // The statistics shown simply stay as they were.
     }
 }
 
-QCoro::Task<> AdminCoinCubit::refreshCashouts()
+Job<> AdminCoinCubit::refreshCashouts()
 {
-    QPointer<AdminCoinCubit> self(this);
     const auto repository = m_repository;
     std::optional<QList<CoinCashout>> cashouts;
     QString failure;
@@ -139,31 +125,25 @@ QCoro::Task<> AdminCoinCubit::refreshCashouts()
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     if (cashouts)
         apply({.cashouts = cashouts});
     else
         apply({.error = failure});
 }
 
-QCoro::Task<> AdminCoinCubit::processCashout(QString id, QString action)
+Job<> AdminCoinCubit::processCashout(QString id, QString action)
 {
-    QPointer<AdminCoinCubit> self(this);
     const auto repository = m_repository;
     co_await repository->processCashout(id, action);
-    if (!self)
-        co_return;
     auto cashouts = refreshCashouts();
     auto economy = reloadEconomy();
     co_await std::move(cashouts);
     co_await std::move(economy);
 }
 
-QCoro::Task<> AdminCoinCubit::loadFraud(std::optional<QString> band)
+Job<> AdminCoinCubit::loadFraud(std::optional<QString> band)
 {
     apply({.fraudLoading = true, .riskBandFilter = band, .clearError = true, .clearBandFilter = !band.has_value()});
-    QPointer<AdminCoinCubit> self(this);
     const auto repository = m_repository;
     auto dashboardTask = repository->getFraudDashboard();
     auto eventsTask = repository->getRiskEvents(band, 50);
@@ -181,21 +161,17 @@ QCoro::Task<> AdminCoinCubit::loadFraud(std::optional<QString> band)
         if (!failure)
             failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     if (failure)
         apply({.error = failure, .fraudLoading = false});
     else
         apply({.fraudLoading = false, .dashboard = dashboard, .riskEvents = events});
 }
 
-QCoro::Task<> AdminCoinCubit::resolveRiskEvent(QString id, QString decision, std::optional<QString> note, bool reverse)
+Job<> AdminCoinCubit::resolveRiskEvent(QString id, QString decision, std::optional<QString> note, bool reverse)
 {
-    QPointer<AdminCoinCubit> self(this);
     const auto repository = m_repository;
     co_await repository->resolveRiskEvent(id, decision, note, reverse);
-    if (self)
-        co_await loadFraud(state().riskBandFilter);
+    co_await loadFraud(state().riskBandFilter);
 }
 
 } // namespace zv

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
 #include "feature/coin/data/models/coin_models.h"
 #include "feature/coin/domain/repositories/coin_repository.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -58,17 +58,17 @@ class AdminCoinCubit final : public Cubit<AdminCoinState> {
 public:
     explicit AdminCoinCubit(std::shared_ptr<CoinRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> loadAll();
-    QCoro::Task<> updateConfig(json::OrderedObject body);
-    QCoro::Task<QJsonObject> issueCoins(QString userId, qint64 coins, QString reason);
-    QCoro::Task<QJsonObject> burnCoins(QString userId, qint64 coins, QString reason);
-    QCoro::Task<> refreshCashouts();
-    QCoro::Task<> processCashout(QString id, QString action);
-    QCoro::Task<> loadFraud(std::optional<QString> band = std::nullopt);
-    QCoro::Task<> resolveRiskEvent(QString id, QString decision, std::optional<QString> note, bool reverse);
+    Job<> loadAll();
+    Job<> updateConfig(json::OrderedObject body);
+    Job<QJsonObject> issueCoins(QString userId, qint64 coins, QString reason);
+    Job<QJsonObject> burnCoins(QString userId, qint64 coins, QString reason);
+    Job<> refreshCashouts();
+    Job<> processCashout(QString id, QString action);
+    Job<> loadFraud(std::optional<QString> band = std::nullopt);
+    Job<> resolveRiskEvent(QString id, QString decision, std::optional<QString> note, bool reverse);
 
 private:
-    QCoro::Task<> reloadEconomy();
+    Job<> reloadEconomy();
     void apply(const AdminCoinChanges &changes);
 
     std::shared_ptr<CoinRepository> m_repository;

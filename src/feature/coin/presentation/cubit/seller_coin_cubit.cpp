@@ -2,8 +2,6 @@
 
 #include "core/errors/error_message.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -38,10 +36,9 @@ void SellerCoinCubit::apply(const SellerCoinChanges &changes)
     emit(std::move(next));
 }
 
-QCoro::Task<> SellerCoinCubit::loadAll()
+Job<> SellerCoinCubit::loadAll()
 {
     apply({.clearError = true, .loading = true});
-    QPointer<SellerCoinCubit> self(this);
     const auto repository = m_repository;
     auto balanceTask = repository->getSellerBalance();
     auto promotionsTask = repository->getPromotions();
@@ -67,17 +64,14 @@ QCoro::Task<> SellerCoinCubit::loadAll()
         if (!failure)
             failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     if (failure)
         apply({.error = failure, .loading = false});
     else
         apply({.balance = balance, .loading = false, .promotions = promotions, .rewards = rewards});
 }
 
-QCoro::Task<> SellerCoinCubit::refreshPromotions()
+Job<> SellerCoinCubit::refreshPromotions()
 {
-    QPointer<SellerCoinCubit> self(this);
     const auto repository = m_repository;
     std::optional<QList<CoinPromotion>> promotions;
     QString failure;
@@ -86,17 +80,14 @@ QCoro::Task<> SellerCoinCubit::refreshPromotions()
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     if (promotions)
         apply({.promotions = promotions});
     else
         apply({.error = failure});
 }
 
-QCoro::Task<> SellerCoinCubit::refreshRewards()
+Job<> SellerCoinCubit::refreshRewards()
 {
-    QPointer<SellerCoinCubit> self(this);
     const auto repository = m_repository;
     std::optional<QList<CoinReward>> rewards;
     QString failure;
@@ -105,55 +96,45 @@ QCoro::Task<> SellerCoinCubit::refreshRewards()
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     if (rewards)
         apply({.rewards = rewards});
     else
         apply({.error = failure});
 }
 
-QCoro::Task<> SellerCoinCubit::createPromotion(json::OrderedObject body)
+Job<> SellerCoinCubit::createPromotion(json::OrderedObject body)
 {
-    QPointer<SellerCoinCubit> self(this);
     const auto repository = m_repository;
     co_await repository->createPromotion(body);
-    if (self)
-        co_await refreshPromotions();
+    co_await refreshPromotions();
 }
 
-QCoro::Task<> SellerCoinCubit::updatePromotion(QString id, json::OrderedObject body)
+Job<> SellerCoinCubit::updatePromotion(QString id, json::OrderedObject body)
 {
-    QPointer<SellerCoinCubit> self(this);
     const auto repository = m_repository;
     co_await repository->updatePromotion(id, body);
-    if (self)
-        co_await refreshPromotions();
+    co_await refreshPromotions();
 }
 
-QCoro::Task<> SellerCoinCubit::toggleActive(CoinPromotion promotion)
+Job<> SellerCoinCubit::toggleActive(CoinPromotion promotion)
 {
     json::OrderedObject body;
     body.insert(QStringLiteral("is_active"), !promotion.isActive);
     co_await updatePromotion(promotion.id, body);
 }
 
-QCoro::Task<> SellerCoinCubit::deletePromotion(QString id)
+Job<> SellerCoinCubit::deletePromotion(QString id)
 {
-    QPointer<SellerCoinCubit> self(this);
     const auto repository = m_repository;
     co_await repository->deletePromotion(id);
-    if (self)
-        co_await refreshPromotions();
+    co_await refreshPromotions();
 }
 
-QCoro::Task<QJsonObject> SellerCoinCubit::awardReward(qint64 coins, QString customerId, QString reason)
+Job<QJsonObject> SellerCoinCubit::awardReward(qint64 coins, QString customerId, QString reason)
 {
-    QPointer<SellerCoinCubit> self(this);
     const auto repository = m_repository;
     const QJsonObject answer = co_await repository->awardReward(customerId, coins, reason);
-    if (self)
-        co_await refreshRewards();
+    co_await refreshRewards();
     co_return answer;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
 #include "feature/coin/data/models/coin_models.h"
 #include "feature/coin/domain/repositories/coin_repository.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -45,15 +45,15 @@ class SellerCoinCubit final : public Cubit<SellerCoinState> {
 public:
     explicit SellerCoinCubit(std::shared_ptr<CoinRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> loadAll();
-    QCoro::Task<> refreshPromotions();
-    QCoro::Task<> createPromotion(json::OrderedObject body);
-    QCoro::Task<> updatePromotion(QString id, json::OrderedObject body);
+    Job<> loadAll();
+    Job<> refreshPromotions();
+    Job<> createPromotion(json::OrderedObject body);
+    Job<> updatePromotion(QString id, json::OrderedObject body);
     // Sends the opposite of the flag as shown, not as the service last had it.
-    QCoro::Task<> toggleActive(CoinPromotion promotion);
-    QCoro::Task<> deletePromotion(QString id);
-    QCoro::Task<> refreshRewards();
-    QCoro::Task<QJsonObject> awardReward(qint64 coins, QString customerId, QString reason);
+    Job<> toggleActive(CoinPromotion promotion);
+    Job<> deletePromotion(QString id);
+    Job<> refreshRewards();
+    Job<QJsonObject> awardReward(qint64 coins, QString customerId, QString reason);
 
 private:
     void apply(const SellerCoinChanges &changes);

@@ -4,7 +4,7 @@
 #include "core/routing/back_navigation.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/coin/domain/repositories/coin_repository.h"
 #include "feature/coin/presentation/cubit/admin_coin_cubit.h"
 #include "feature/coin/presentation/widgets/coin_admin_rules.h"
@@ -18,6 +18,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QBoxLayout>
 #include <QTimer>
@@ -45,8 +46,6 @@
 namespace zv {
 
 namespace {
-
-const QString kAdminCoinTag = QStringLiteral("[AdminCoins]");
 
 QString adminCoinMuted()
 {
@@ -81,12 +80,12 @@ QScrollArea *adminCoinScroll(const char *name)
     return scroll;
 }
 
-QCoro::Task<> adminCoinRefresh(QPointer<QWidget> page, std::shared_ptr<EasyRefreshController> controller,
-                               std::function<QCoro::Task<>()> refresh)
+// A pull's refresh, then the header's outcome, told only while the page is there.
+Job<> adminCoinRefresh(QPointer<QWidget> /*page*/, std::shared_ptr<EasyRefreshController> controller,
+                       std::function<Job<>()> refresh)
 {
     co_await refresh();
-    if (page)
-        controller->refreshCompleted();
+    controller->refreshCompleted();
 }
 
 QLineEdit *adminCoinField(const char *name, QWidget *parent)
@@ -317,7 +316,7 @@ public:
         const auto controller = m_controller;
         refresher->setOnRefresh([self, controller, holder] {
             const std::optional<QString> band = holder->state().riskBandFilter;
-            detach(adminCoinRefresh(self, controller, [holder, band] { return holder->loadFraud(band); }), kAdminCoinTag);
+            (void)adminCoinRefresh(self, controller, [holder, band] { return holder->loadFraud(band); });
         });
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -336,13 +335,13 @@ protected:
         QPointer<AdminCoinFraudTab> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self && !self->m_cubit->state().dashboard)
-                detach(self->m_cubit->loadFraud(), kAdminCoinTag);
+                (void)self->m_cubit->loadFraud();
         });
     }
 
 private:
     QWidget *eventCard(const CoinRiskEvent &event);
-    QCoro::Task<> resolve(CoinRiskEvent event);
+    Job<> resolve(CoinRiskEvent event);
 
     AdminCoinCubit *m_cubit;
     QWidget *m_page;
@@ -364,7 +363,7 @@ void AdminCoinFraudTab::render(const AdminCoinState &state, int windowWidth)
         column->addStretch();
         column->addWidget(spinner, 0, Qt::AlignHCenter);
         column->addStretch();
-        m_scroll->setWidget(box);
+        replaceScrollContent(m_scroll, box);
         return;
     }
     auto *content = new QWidget;
@@ -416,7 +415,7 @@ void AdminCoinFraudTab::render(const AdminCoinState &state, int windowWidth)
                 chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), s.onSurfaceVariant, 16));
                 rowLayout->addWidget(chevron);
                 AdminCoinCubit *holder = m_cubit;
-                connect(row, &QPushButton::clicked, this, [holder] { detach(holder->loadFraud(), kAdminCoinTag); });
+                connect(row, &QPushButton::clicked, this, [holder] { (void)holder->loadFraud(); });
                 rows->addWidget(row);
             }
             column->addWidget(table);
@@ -448,7 +447,7 @@ void AdminCoinFraudTab::render(const AdminCoinState &state, int windowWidth)
                                            .arg(s.outlineVariant.name()));
         AdminCoinCubit *holder = m_cubit;
         const std::optional<QString> chosen = band;
-        connect(chip, &QPushButton::clicked, this, [holder, chosen] { detach(holder->loadFraud(chosen), kAdminCoinTag); });
+        connect(chip, &QPushButton::clicked, this, [holder, chosen] { (void)holder->loadFraud(chosen); });
         chips->add(chip);
     }
     column->addWidget(chips);
@@ -467,7 +466,7 @@ void AdminCoinFraudTab::render(const AdminCoinState &state, int windowWidth)
         for (const CoinRiskEvent &event : state.riskEvents)
             column->addWidget(eventCard(event));
     }
-    m_scroll->setWidget(adminCoinTabBody(content, windowWidth, CoinResponsive::listPadding(windowWidth)));
+    replaceScrollContent(m_scroll, adminCoinTabBody(content, windowWidth, CoinResponsive::listPadding(windowWidth)));
     m_scroll->verticalScrollBar()->setValue(at);
 }
 
@@ -533,28 +532,24 @@ QWidget *AdminCoinFraudTab::eventCard(const CoinRiskEvent &event)
         column->addWidget(divider);
         auto *review = new QPushButton(t("coin.admin.fraud.review"), card);
         review->setObjectName(QStringLiteral("coinRiskReview"));
-        connect(review, &QPushButton::clicked, this, [this, event] { detach(resolve(event), kAdminCoinTag); });
+        connect(review, &QPushButton::clicked, this, [this, event] { (void)resolve(event); });
         column->addWidget(review, 0, Qt::AlignRight);
     }
     return card;
 }
 
-QCoro::Task<> AdminCoinFraudTab::resolve(CoinRiskEvent event)
+Job<> AdminCoinFraudTab::resolve(CoinRiskEvent event)
 {
-    QPointer<AdminCoinFraudTab> self(this);
     auto *dialog = new AdminCoinResolveDialog(event, m_page);
     const std::optional<AdminCoinResolution> chosen =
         co_await openForAnswer(dialog, [](AdminCoinResolveDialog &d, int) { return d.result(); });
-    if (!self || !chosen)
+    if (!chosen)
         co_return;
-    QPointer<AdminCoinCubit> holder(m_cubit);
     try {
-        co_await holder->resolveRiskEvent(event.id, chosen->decision, chosen->note, chosen->reverse);
-        if (self)
-            AppMessage::success(self, t("coin.admin.fraud.resolved"));
+        co_await m_cubit->resolveRiskEvent(event.id, chosen->decision, chosen->note, chosen->reverse);
+        AppMessage::success(this, t("coin.admin.fraud.resolved"));
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(self, errorMessage(e));
+        AppMessage::error(this, errorMessage(e));
     }
 }
 
@@ -587,8 +582,8 @@ public:
         m_loadButton->setMinimumHeight(40);
         row->addWidget(m_loadButton);
         m_column->addLayout(row);
-        connect(m_loadButton, &QPushButton::clicked, this, [this] { detach(load(), kAdminCoinTag); });
-        connect(m_storeId, &QLineEdit::returnPressed, this, [this] { detach(load(), kAdminCoinTag); });
+        connect(m_loadButton, &QPushButton::clicked, this, [this] { (void)load(); });
+        connect(m_storeId, &QLineEdit::returnPressed, this, [this] { (void)load(); });
         m_body = new QWidget(content);
         m_bodyLayout = new QVBoxLayout(m_body);
         m_bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -599,8 +594,8 @@ public:
     const std::optional<QString> &loadedStore() const { return m_loaded; }
 
 private:
-    QCoro::Task<> load();
-    QCoro::Task<> save();
+    Job<> load();
+    Job<> save();
     void renderBody();
 
     std::shared_ptr<CoinRepository> m_repository;
@@ -626,7 +621,7 @@ private:
     QList<QLabel *> m_limitErrors;
 };
 
-QCoro::Task<> AdminCoinSellersTab::load()
+Job<> AdminCoinSellersTab::load()
 {
     const QString id = m_storeId->text().trimmed();
     if (id.size() != 24) {
@@ -636,7 +631,6 @@ QCoro::Task<> AdminCoinSellersTab::load()
     m_loading = true;
     m_loadButton->setEnabled(false);
     m_loadButton->setText(QStringLiteral("…"));
-    QPointer<AdminCoinSellersTab> self(this);
     const auto repository = m_repository;
     auto policyTask = repository->getSellerPolicy(id);
     auto activityTask = repository->getSellerActivity(id);
@@ -654,8 +648,6 @@ QCoro::Task<> AdminCoinSellersTab::load()
         if (!failure)
             failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     m_loading = false;
     m_loadButton->setEnabled(true);
     m_loadButton->setText(t("coin.admin.sellers.load"));
@@ -688,10 +680,7 @@ QCoro::Task<> AdminCoinSellersTab::load()
 
 void AdminCoinSellersTab::renderBody()
 {
-    if (m_shown) {
-        m_bodyLayout->removeWidget(m_shown);
-        m_shown->deleteLater();
-    }
+    retireWidget(m_shown);
     const ColorScheme &s = AppTheme::current().scheme();
     auto *box = new QWidget(m_body);
     auto *column = new QVBoxLayout(box);
@@ -792,14 +781,14 @@ void AdminCoinSellersTab::renderBody()
         saveButton->setObjectName(QStringLiteral("coinSellerSave"));
         saveButton->setProperty("variant", QStringLiteral("filled"));
         saveButton->setMinimumHeight(44);
-        connect(saveButton, &QPushButton::clicked, this, [this] { detach(save(), kAdminCoinTag); });
+        connect(saveButton, &QPushButton::clicked, this, [this] { (void)save(); });
         column->addWidget(saveButton);
     }
     m_shown = box;
     m_bodyLayout->addWidget(box);
 }
 
-QCoro::Task<> AdminCoinSellersTab::save()
+Job<> AdminCoinSellersTab::save()
 {
     if (!m_loaded || !m_dailyField)
         co_return;
@@ -822,17 +811,13 @@ QCoro::Task<> AdminCoinSellersTab::save()
     body.insert(QStringLiteral("flagged"), m_flagBox->isChecked());
     body.insert(QStringLiteral("flag_reason"), m_reasonField->text().trimmed());
     const QString store = *m_loaded;
-    QPointer<AdminCoinSellersTab> self(this);
     const auto repository = m_repository;
     try {
         co_await repository->setSellerPolicy(store, body);
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(self, errorMessage(e));
+        AppMessage::error(this, errorMessage(e));
         co_return;
     }
-    if (!self)
-        co_return;
     AppMessage::success(this, t("coin.admin.sellers.saved"));
     co_await load();
 }
@@ -871,10 +856,11 @@ struct AdminCoinPage::Parts {
     AdminCoinFraudTab *fraudTab = nullptr;
     AdminCoinSellersTab *sellersTab = nullptr;
 
+    QObject *lifetimeOwner() const { return page; }
     int windowWidth() const { return CoinResponsive::windowWidthOf(page); }
     bool phone() const { return layoutClass == CoinLayoutClass::phone; }
     EasyRefresher *refresherFor(QScrollArea *scroll, std::shared_ptr<EasyRefreshController> controller,
-                                std::function<QCoro::Task<>()> refresh);
+                                std::function<Job<>()> refresh);
     void render();
     void renderEconomy(const AdminCoinState &state);
     void renderCashouts(const AdminCoinState &state);
@@ -882,19 +868,19 @@ struct AdminCoinPage::Parts {
     void hydrateConfig(const AdminCoinState &state);
     void buildConfigForm();
     void buildMintForm();
-    QCoro::Task<> saveConfig();
-    QCoro::Task<> runMint(bool issue);
-    QCoro::Task<> process(CoinCashout cashout, QString action);
+    Job<> saveConfig();
+    Job<> runMint(bool issue);
+    Job<> process(CoinCashout cashout, QString action);
 };
 
 EasyRefresher *AdminCoinPage::Parts::refresherFor(QScrollArea *scroll, std::shared_ptr<EasyRefreshController> controller,
-                                                  std::function<QCoro::Task<>()> refresh)
+                                                  std::function<Job<>()> refresh)
 {
     auto *refresher = new EasyRefresher(controller, scroll, tabPages);
     refresher->setObjectName(scroll->objectName() + QStringLiteral("Refresher"));
     refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
     QPointer<QWidget> self(page);
-    refresher->setOnRefresh([self, controller, refresh] { detach(adminCoinRefresh(self, controller, refresh), kAdminCoinTag); });
+    refresher->setOnRefresh([self, controller, refresh] { (void)adminCoinRefresh(self, controller, refresh); });
     return refresher;
 }
 
@@ -953,7 +939,7 @@ AdminCoinPage::AdminCoinPage(std::shared_ptr<CoinRepository> repository, QWidget
     auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), s.onPrimary, 18), t("common.retry"), m_d->retryView);
     retry->setObjectName(QStringLiteral("adminCoinRetryButton"));
     retry->setProperty("variant", QStringLiteral("filled"));
-    connect(retry, &QPushButton::clicked, this, [this] { detach(m_d->cubit->loadAll(), kAdminCoinTag); });
+    connect(retry, &QPushButton::clicked, this, [this] { (void)m_d->cubit->loadAll(); });
     retryColumn->addWidget(retry, 0, Qt::AlignHCenter);
     retryColumn->addStretch();
     m_d->body->addWidget(m_d->retryView);
@@ -990,7 +976,7 @@ AdminCoinPage::AdminCoinPage(std::shared_ptr<CoinRepository> repository, QWidget
     m_d->layoutClass = CoinResponsive::layoutClass(m_d->windowWidth());
     m_d->buildMintForm();
     m_d->render();
-    detach(m_d->cubit->loadAll(), kAdminCoinTag);
+    (void)m_d->cubit->loadAll();
 }
 
 AdminCoinPage::~AdminCoinPage()
@@ -1092,7 +1078,7 @@ void AdminCoinPage::Parts::renderEconomy(const AdminCoinState &state)
     layout->addSpacing(-6);
     flowLine("coin.admin.economy.debited", e.debited30d, debitedShare, QColor(0xFFD64545), "coinFlowDebited");
     const int at = economyScroll->verticalScrollBar()->value();
-    economyScroll->setWidget(adminCoinTabBody(column, ww, CoinResponsive::listPadding(ww)));
+    replaceScrollContent(economyScroll, adminCoinTabBody(column, ww, CoinResponsive::listPadding(ww)));
     economyScroll->verticalScrollBar()->setValue(at);
 }
 
@@ -1129,7 +1115,7 @@ void AdminCoinPage::Parts::renderCashouts(const AdminCoinState &state)
         }
     }
     const int at = cashoutScroll->verticalScrollBar()->value();
-    cashoutScroll->setWidget(adminCoinTabBody(content, ww, CoinResponsive::listPadding(ww)));
+    replaceScrollContent(cashoutScroll, adminCoinTabBody(content, ww, CoinResponsive::listPadding(ww)));
     cashoutScroll->verticalScrollBar()->setValue(at);
 }
 
@@ -1207,14 +1193,14 @@ QWidget *AdminCoinPage::Parts::cashoutCard(const CoinCashout &cashout)
         else if (QLatin1String(action) == u"reject")
             button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(s.error.name()));
         const QString a = QLatin1String(action);
-        QObject::connect(button, &QPushButton::clicked, page, [this, cashout, a] { detach(process(cashout, a), kAdminCoinTag); });
+        QObject::connect(button, &QPushButton::clicked, page, [this, cashout, a] { (void)process(cashout, a); });
         actions->add(button);
     }
     column->addWidget(actions);
     return card;
 }
 
-QCoro::Task<> AdminCoinPage::Parts::process(CoinCashout cashout, QString action)
+Job<> AdminCoinPage::Parts::process(CoinCashout cashout, QString action)
 {
     // One press, one money movement: the card's buttons stay off until the answer.
     if (runningCashouts.contains(cashout.id))
@@ -1224,16 +1210,12 @@ QCoro::Task<> AdminCoinPage::Parts::process(CoinCashout cashout, QString action)
         if (card->property("cashoutId").toString() == cashout.id)
             for (QPushButton *b : card->findChildren<QPushButton *>())
                 b->setEnabled(false);
-    QPointer<AdminCoinPage> self(page);
-    QPointer<AdminCoinCubit> holder(cubit);
     std::optional<QString> failure;
     try {
-        co_await holder->processCashout(cashout.id, action);
+        co_await cubit->processCashout(cashout.id, action);
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     runningCashouts.removeAll(cashout.id);
     render();
     if (failure)
@@ -1291,28 +1273,24 @@ void AdminCoinPage::Parts::buildConfigForm()
     save->setObjectName(QStringLiteral("coinConfigSave"));
     save->setProperty("variant", QStringLiteral("filled"));
     save->setMinimumHeight(44);
-    QObject::connect(save, &QPushButton::clicked, page, [this] { detach(saveConfig(), kAdminCoinTag); });
+    QObject::connect(save, &QPushButton::clicked, page, [this] { (void)saveConfig(); });
     for (QLineEdit *edit : policyEdits)
         QObject::connect(edit, &QLineEdit::returnPressed, save, &QPushButton::click);
     column->addWidget(save);
-    static_cast<QScrollArea *>(configTab)->setWidget(adminCoinTabBody(form, ww, CoinResponsive::listPadding(ww)));
+    replaceScrollContent(static_cast<QScrollArea *>(configTab), adminCoinTabBody(form, ww, CoinResponsive::listPadding(ww)));
 }
 
-QCoro::Task<> AdminCoinPage::Parts::saveConfig()
+Job<> AdminCoinPage::Parts::saveConfig()
 {
     QList<CoinPolicyField> fields = policyFields;
     for (int i = 0; i < fields.size() && i < policyEdits.size(); ++i)
         fields[i].text = policyEdits[i]->text();
     const json::OrderedObject request = coinPolicyBody(fields);
-    QPointer<AdminCoinPage> self(page);
-    QPointer<AdminCoinCubit> holder(cubit);
     try {
-        co_await holder->updateConfig(request);
-        if (self)
-            AppMessage::success(page, t("coin.admin.config.saved"));
+        co_await cubit->updateConfig(request);
+        AppMessage::success(page, t("coin.admin.config.saved"));
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(page, errorMessage(e));
+        AppMessage::error(page, errorMessage(e));
     }
 }
 
@@ -1345,17 +1323,17 @@ void AdminCoinPage::Parts::buildMintForm()
     burnButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; }"
                                              "QPushButton:disabled { background: %3; }")
                                   .arg(s.error.name(), s.onError.name(), s.outlineVariant.name()));
-    QObject::connect(issueButton, &QPushButton::clicked, page, [this] { detach(runMint(true), kAdminCoinTag); });
-    QObject::connect(burnButton, &QPushButton::clicked, page, [this] { detach(runMint(false), kAdminCoinTag); });
+    QObject::connect(issueButton, &QPushButton::clicked, page, [this] { (void)runMint(true); });
+    QObject::connect(burnButton, &QPushButton::clicked, page, [this] { (void)runMint(false); });
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addWidget(issueButton, 1);
     buttons->addWidget(burnButton, 1);
     column->addLayout(buttons);
-    static_cast<QScrollArea *>(mintTab)->setWidget(adminCoinTabBody(form, ww, CoinResponsive::listPadding(ww)));
+    replaceScrollContent(static_cast<QScrollArea *>(mintTab), adminCoinTabBody(form, ww, CoinResponsive::listPadding(ww)));
 }
 
-QCoro::Task<> AdminCoinPage::Parts::runMint(bool issue)
+Job<> AdminCoinPage::Parts::runMint(bool issue)
 {
     if (!issueButton->isEnabled())
         co_return;
@@ -1364,7 +1342,6 @@ QCoro::Task<> AdminCoinPage::Parts::runMint(bool issue)
         AppMessage::error(page, t("coin.admin.mint_burn.validation"));
         co_return;
     }
-    QPointer<AdminCoinPage> self(page);
     // One press, one money movement: neither button answers until this one is done.
     issueButton->setEnabled(false);
     burnButton->setEnabled(false);
@@ -1402,24 +1379,19 @@ QCoro::Task<> AdminCoinPage::Parts::runMint(bool issue)
     row->addWidget(confirm);
     column->addLayout(row);
     const int answer = co_await openDialog(dialog);
-    if (!self)
-        co_return;
     if (answer != QDialog::Accepted) {
         issueButton->setEnabled(true);
         burnButton->setEnabled(true);
         co_return;
     }
-    QPointer<AdminCoinCubit> holder(cubit);
     std::optional<QJsonObject> result;
     QString failure;
     try {
-        result = issue ? co_await holder->issueCoins(input->userId, input->coins, input->reason)
-                       : co_await holder->burnCoins(input->userId, input->coins, input->reason);
+        result = issue ? co_await cubit->issueCoins(input->userId, input->coins, input->reason)
+                       : co_await cubit->burnCoins(input->userId, input->coins, input->reason);
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     issueButton->setEnabled(true);
     burnButton->setEnabled(true);
     if (!result) {

@@ -4,7 +4,7 @@
 #include "core/routing/back_navigation.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/coin/domain/repositories/coin_repository.h"
 #include "feature/coin/presentation/cubit/seller_coin_cubit.h"
 #include "feature/coin/presentation/widgets/coin_cell_grid.h"
@@ -20,6 +20,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -45,8 +46,6 @@
 namespace zv {
 
 namespace {
-
-const QString kSellerCoinTag = QStringLiteral("[SellerCoins]");
 
 QString sellerCoinMuted()
 {
@@ -247,19 +246,19 @@ struct SellerCoinTabView {
     void setContent(QWidget *content, bool refreshable)
     {
         const int at = scroll->verticalScrollBar()->value();
-        scroll->setWidget(content);
+        replaceScrollContent(scroll, content);
         scroll->verticalScrollBar()->setValue(at);
         refresher->setEnableRefresh(refreshable);
     }
 };
 
-// A pull's refresh, then the header's outcome. The arguments live in the coroutine's frame.
-QCoro::Task<> sellerCoinRefresh(QPointer<QWidget> page, std::shared_ptr<EasyRefreshController> controller,
-                                std::function<QCoro::Task<>()> refresh)
+// A pull's refresh, then the header's outcome, told only while the page is there. The
+// arguments live in the coroutine's frame.
+Job<> sellerCoinRefresh(QPointer<QWidget> /*page*/, std::shared_ptr<EasyRefreshController> controller,
+                        std::function<Job<>()> refresh)
 {
     co_await refresh();
-    if (page)
-        controller->refreshCompleted();
+    controller->refreshCompleted();
 }
 
 } // namespace
@@ -282,8 +281,9 @@ struct SellerCoinPage::Parts {
     PermissionGuard *promotionFab = nullptr;
     PermissionGuard *rewardFab = nullptr;
 
+    QObject *lifetimeOwner() const { return page; }
     int windowWidth() const { return CoinResponsive::windowWidthOf(page); }
-    SellerCoinTabView makeTab(const char *name, std::function<QCoro::Task<>()> refresh);
+    SellerCoinTabView makeTab(const char *name, std::function<Job<>()> refresh);
     void render();
     void renderBalance(const SellerCoinState &state);
     void renderPromotions(const SellerCoinState &state);
@@ -297,15 +297,15 @@ struct SellerCoinPage::Parts {
         g->setObjectName(QLatin1String(name));
         return g;
     }
-    QCoro::Task<> create();
-    QCoro::Task<> edit(CoinPromotion promotion);
-    QCoro::Task<> remove(CoinPromotion promotion);
-    QCoro::Task<> toggle(CoinPromotion promotion);
-    QCoro::Task<> giveReward();
+    Job<> create();
+    Job<> edit(CoinPromotion promotion);
+    Job<> remove(CoinPromotion promotion);
+    Job<> toggle(CoinPromotion promotion);
+    Job<> giveReward();
     CoinFormServices formServices() const { return CoinFormServices{services.datePicker, services.now}; }
 };
 
-SellerCoinTabView SellerCoinPage::Parts::makeTab(const char *name, std::function<QCoro::Task<>()> refresh)
+SellerCoinTabView SellerCoinPage::Parts::makeTab(const char *name, std::function<Job<>()> refresh)
 {
     SellerCoinTabView view;
     view.scroll = new QScrollArea;
@@ -320,7 +320,7 @@ SellerCoinTabView SellerCoinPage::Parts::makeTab(const char *name, std::function
     view.refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
     const auto controller = view.controller;
     QPointer<QWidget> self(page);
-    view.refresher->setOnRefresh([self, controller, refresh] { detach(sellerCoinRefresh(self, controller, refresh), kSellerCoinTag); });
+    view.refresher->setOnRefresh([self, controller, refresh] { (void)sellerCoinRefresh(self, controller, refresh); });
     view.page = view.refresher;
     tabPages->addWidget(view.refresher);
     return view;
@@ -386,7 +386,7 @@ SellerCoinPage::SellerCoinPage(SellerCoinPageServices services, QWidget *parent)
     auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), s.onPrimary, 18), t("common.retry"), m_d->errorView);
     retry->setObjectName(QStringLiteral("coinRetry"));
     retry->setProperty("variant", QStringLiteral("filled"));
-    connect(retry, &QPushButton::clicked, this, [this] { detach(m_d->cubit->loadAll(), kSellerCoinTag); });
+    connect(retry, &QPushButton::clicked, this, [this] { (void)m_d->cubit->loadAll(); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch();
     m_d->body->addWidget(m_d->errorView);
@@ -407,10 +407,10 @@ SellerCoinPage::SellerCoinPage(SellerCoinPageServices services, QWidget *parent)
     layout->addWidget(m_d->body, 1);
 
     auto *newPromotion = sellerCoinFab(QStringLiteral("add"), t("coin.seller.promotions.new"), "coinPromotionNew");
-    connect(newPromotion, &QPushButton::clicked, this, [this] { detach(m_d->create(), kSellerCoinTag); });
+    connect(newPromotion, &QPushButton::clicked, this, [this] { (void)m_d->create(); });
     m_d->promotionFab = m_d->guard(newPromotion, "coinPromotionNewGuard", this);
     auto *give = sellerCoinFab(QStringLiteral("coin_gift"), t("coin.seller.rewards.give"), "coinRewardGive");
-    connect(give, &QPushButton::clicked, this, [this] { detach(m_d->giveReward(), kSellerCoinTag); });
+    connect(give, &QPushButton::clicked, this, [this] { (void)m_d->giveReward(); });
     m_d->rewardFab = m_d->guard(give, "coinRewardGiveGuard", this);
 
     connect(m_d->tabs, &QTabBar::currentChanged, this, [this](int index) {
@@ -420,7 +420,7 @@ SellerCoinPage::SellerCoinPage(SellerCoinPageServices services, QWidget *parent)
     connect(m_d->cubit, &StateHolder::stateChanged, this, [this] { m_d->render(); });
     m_d->layoutClass = CoinResponsive::layoutClass(m_d->windowWidth());
     m_d->render();
-    detach(m_d->cubit->loadAll(), kSellerCoinTag);
+    (void)m_d->cubit->loadAll();
 }
 
 SellerCoinPage::~SellerCoinPage()
@@ -577,7 +577,7 @@ QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
         // The switch keeps showing the list's value; the refreshed list moves it.
         if (toggleGuard)
             toggleGuard->setChecked(promotion.isActive);
-        detach(toggle(promotion), kSellerCoinTag);
+        (void)toggle(promotion);
     });
     top->addWidget(guard(toggleBox, "coinPromoSwitchGuard", card));
     column->addLayout(top);
@@ -644,8 +644,8 @@ QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
     actionRow->addWidget(editButton);
     actionRow->addStretch();
     actionRow->addWidget(deleteButton);
-    connect(editButton, &QPushButton::clicked, page, [this, promotion] { detach(edit(promotion), kSellerCoinTag); });
-    connect(deleteButton, &QPushButton::clicked, page, [this, promotion] { detach(remove(promotion), kSellerCoinTag); });
+    connect(editButton, &QPushButton::clicked, page, [this, promotion] { (void)edit(promotion); });
+    connect(deleteButton, &QPushButton::clicked, page, [this, promotion] { (void)remove(promotion); });
     column->addWidget(guard(actions, "coinPromoActionsGuard", card));
     return card;
 }
@@ -706,43 +706,34 @@ void SellerCoinPage::Parts::renderRewards(const SellerCoinState &state)
     rewards.setContent(sellerCoinTabBody(list, ww, CoinResponsive::listPadding(ww, 88)), true);
 }
 
-QCoro::Task<> SellerCoinPage::Parts::create()
+Job<> SellerCoinPage::Parts::create()
 {
-    QPointer<SellerCoinPage> self(page);
     const std::optional<json::OrderedObject> request = co_await CoinPromotionForm::show(page, std::nullopt, formServices());
-    if (!self || !request)
+    if (!request)
         co_return;
-    QPointer<SellerCoinCubit> holder(cubit);
     try {
-        co_await holder->createPromotion(*request);
-        if (self)
-            AppMessage::success(self, t("coin.seller.promotions.created"));
+        co_await cubit->createPromotion(*request);
+        AppMessage::success(page, t("coin.seller.promotions.created"));
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(self, errorMessage(e));
+        AppMessage::error(page, errorMessage(e));
     }
 }
 
-QCoro::Task<> SellerCoinPage::Parts::edit(CoinPromotion promotion)
+Job<> SellerCoinPage::Parts::edit(CoinPromotion promotion)
 {
-    QPointer<SellerCoinPage> self(page);
     const std::optional<json::OrderedObject> request = co_await CoinPromotionForm::show(page, promotion, formServices());
-    if (!self || !request)
+    if (!request)
         co_return;
-    QPointer<SellerCoinCubit> holder(cubit);
     try {
-        co_await holder->updatePromotion(promotion.id, *request);
-        if (self)
-            AppMessage::success(self, t("coin.seller.promotions.updated"));
+        co_await cubit->updatePromotion(promotion.id, *request);
+        AppMessage::success(page, t("coin.seller.promotions.updated"));
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(self, errorMessage(e));
+        AppMessage::error(page, errorMessage(e));
     }
 }
 
-QCoro::Task<> SellerCoinPage::Parts::remove(CoinPromotion promotion)
+Job<> SellerCoinPage::Parts::remove(CoinPromotion promotion)
 {
-    QPointer<SellerCoinPage> self(page);
     const ColorScheme &s = AppTheme::current().scheme();
     auto *dialog = new QDialog(page);
     dialog->setObjectName(QStringLiteral("coinPromoDeleteDialog"));
@@ -775,32 +766,27 @@ QCoro::Task<> SellerCoinPage::Parts::remove(CoinPromotion promotion)
     buttons->addWidget(confirm);
     column->addLayout(buttons);
     const int answer = co_await openDialog(dialog);
-    if (!self || answer != QDialog::Accepted)
+    if (answer != QDialog::Accepted)
         co_return;
-    QPointer<SellerCoinCubit> holder(cubit);
     try {
-        co_await holder->deletePromotion(promotion.id);
-        if (self)
-            AppMessage::success(self, t("coin.seller.promotions.deleted"));
+        co_await cubit->deletePromotion(promotion.id);
+        AppMessage::success(page, t("coin.seller.promotions.deleted"));
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(self, errorMessage(e));
+        AppMessage::error(page, errorMessage(e));
     }
 }
 
-QCoro::Task<> SellerCoinPage::Parts::toggle(CoinPromotion promotion)
+Job<> SellerCoinPage::Parts::toggle(CoinPromotion promotion)
 {
-    QPointer<SellerCoinCubit> holder(cubit);
     try {
-        co_await holder->toggleActive(promotion);
+        co_await cubit->toggleActive(promotion);
     } catch (const std::exception &) {
         // A refused change shows nothing: the switch keeps the list's value.
     }
 }
 
-QCoro::Task<> SellerCoinPage::Parts::giveReward()
+Job<> SellerCoinPage::Parts::giveReward()
 {
-    QPointer<SellerCoinPage> self(page);
     const int ww = windowWidth();
     QDialog *surface = nullptr;
     auto *form = new SellerCoinRewardForm(nullptr);
@@ -834,20 +820,17 @@ QCoro::Task<> SellerCoinPage::Parts::giveReward()
             surfaceGuard->accept();
     });
     const int code = co_await openDialog(surface);
-    if (!self || code != QDialog::Accepted || !*chosen)
+    if (code != QDialog::Accepted || !*chosen)
         co_return;
     const QJsonObject fields = **chosen;
-    QPointer<SellerCoinCubit> holder(cubit);
     try {
-        const QJsonObject answer = co_await holder->awardReward(fields.value(QStringLiteral("coins")).toInteger(),
-                                                                fields.value(QStringLiteral("customer_id")).toString(),
-                                                                fields.value(QStringLiteral("reason")).toString());
-        if (self)
-            AppMessage::success(self, t("coin.seller.rewards.sent",
-                                        {{"remaining", coinAnswerText(answer, QStringLiteral("remaining_today"))}}));
+        const QJsonObject answer = co_await cubit->awardReward(fields.value(QStringLiteral("coins")).toInteger(),
+                                                               fields.value(QStringLiteral("customer_id")).toString(),
+                                                               fields.value(QStringLiteral("reason")).toString());
+        AppMessage::success(page, t("coin.seller.rewards.sent",
+                                    {{"remaining", coinAnswerText(answer, QStringLiteral("remaining_today"))}}));
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(self, errorMessage(e));
+        AppMessage::error(page, errorMessage(e));
     }
 }
 

@@ -303,8 +303,8 @@ void CoinPromotionForm::submit()
     Q_EMIT submitted();
 }
 
-QCoro::Task<std::optional<json::OrderedObject>> CoinPromotionForm::show(QWidget *context, std::optional<CoinPromotion> existing,
-                                                                         CoinFormServices services)
+Job<std::optional<json::OrderedObject>> CoinPromotionForm::show(QWidget *context, std::optional<CoinPromotion> existing,
+                                                                 CoinFormServices services)
 {
     const int windowWidth = CoinResponsive::windowWidthOf(context);
     const bool dialogSurface = CoinResponsive::useDialogSurface(windowWidth);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
 #include "feature/coin/data/models/coin_models.h"
 #include "feature/coin/presentation/widgets/coin_seller_rules.h"
 
-#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QWidget>
 
@@ -38,8 +38,8 @@ public:
     // A centred dialog where the coin pages use one (at most 640 wide on a desktop, 600 on a
     // tablet, 90 % of the window high), else a sheet from the bottom. Nothing when it is closed
     // without submitting.
-    static QCoro::Task<std::optional<json::OrderedObject>> show(QWidget *context, std::optional<CoinPromotion> existing,
-                                                                CoinFormServices services);
+    static Job<std::optional<json::OrderedObject>> show(QWidget *context, std::optional<CoinPromotion> existing,
+                                                        CoinFormServices services);
 
     // `stackTitles`: the two titles one above the other (the phone class).
     CoinPromotionForm(std::optional<CoinPromotion> existing, CoinFormServices services, bool stackTitles,

@@ -3,7 +3,6 @@
 #include "core/errors/app_exception.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/coin/domain/repositories/coin_repository.h"
 #include "feature/coin/presentation/widgets/coin_icon.h"
 #include "feature/coin/presentation/widgets/coin_seller_rules.h"
@@ -11,13 +10,13 @@
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,8 +25,6 @@
 namespace zv {
 
 namespace {
-
-const QString kCustomerCoinsTag = QStringLiteral("[CustomerCoinsCard]");
 
 // A gold box with the balance and its value.
 class CustomerCoinsBalanceBox final : public QFrame {
@@ -137,7 +134,7 @@ CustomerCoinsCard::CustomerCoinsCard(std::optional<QString> customerId, std::opt
         return;
     }
     render();
-    detach(load(), kCustomerCoinsTag);
+    (void)load();
 }
 
 QSize CustomerCoinsCard::sizeHint() const
@@ -150,9 +147,8 @@ QSize CustomerCoinsCard::minimumSizeHint() const
     return m_hidden ? QSize(0, 0) : QWidget::minimumSizeHint();
 }
 
-QCoro::Task<> CustomerCoinsCard::load()
+Job<> CustomerCoinsCard::load()
 {
-    QPointer<CustomerCoinsCard> self(this);
     const auto repository = m_repository;
     const QString id = *m_customerId;
     std::optional<CustomerCoinView> view;
@@ -163,8 +159,6 @@ QCoro::Task<> CustomerCoinsCard::load()
         forbidden = e.code() == QStringLiteral("FORBIDDEN");
     } catch (const std::exception &) {
     }
-    if (!self)
-        co_return;
     m_loading = false;
     ++m_loads;
     if (view)
@@ -180,11 +174,8 @@ QCoro::Task<> CustomerCoinsCard::load()
 
 void CustomerCoinsCard::render()
 {
-    if (m_content) {
-        m_body->removeWidget(m_content);
-        m_content->deleteLater();
-        m_content = nullptr;
-    }
+    retireWidget(m_content);
+    m_content = nullptr;
     if (m_loading) {
         auto *spinner = new ArcSpinner(20, 2, 270, 1000);
         spinner->setObjectName(QStringLiteral("customerCoinsLoading"));
@@ -223,7 +214,7 @@ void CustomerCoinsCard::render()
     reward->setCursor(Qt::PointingHandCursor);
     reward->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; color: %2; font-weight: 600; }")
                               .arg(s.outline.name(), s.primary.name()));
-    connect(reward, &QPushButton::clicked, this, [this] { detach(openReward(), kCustomerCoinsTag); });
+    connect(reward, &QPushButton::clicked, this, [this] { (void)openReward(); });
     auto *guard = new PermissionGuard(reward, PermissionGuardMode::hide, QStringLiteral("coin"), QStringLiteral("manage"),
                                       m_permissions, content);
     guard->setObjectName(QStringLiteral("customerCoinsRewardGuard"));
@@ -232,18 +223,17 @@ void CustomerCoinsCard::render()
     m_body->addWidget(content);
 }
 
-QCoro::Task<> CustomerCoinsCard::openReward()
+Job<> CustomerCoinsCard::openReward()
 {
     if (!m_customerId)
         co_return;
-    QPointer<CustomerCoinsCard> self(this);
     std::optional<QString> name = m_customerName;
     if ((!name || name->isEmpty()) && m_view)
         name = m_view->name;
     const auto flow = m_rewardFlow;
     const bool rewarded = co_await flow(this, *m_customerId, name);
-    if (rewarded && self)
-        co_await self->load();
+    if (rewarded)
+        co_await load();
 }
 
 } // namespace zv

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/coin/data/models/coin_models.h"
 
-#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <functional>
@@ -25,7 +25,7 @@ class CustomerCoinsCard final : public QWidget {
 public:
     static constexpr int shownMovements = 5;
     // Opens the reward sheet; true when a reward was given and confirmed.
-    using RewardFlow = std::function<QCoro::Task<bool>(QWidget *context, QString customerId, std::optional<QString> name)>;
+    using RewardFlow = std::function<Job<bool>(QWidget *context, QString customerId, std::optional<QString> name)>;
 
     CustomerCoinsCard(std::optional<QString> customerId, std::optional<QString> customerName,
                       std::shared_ptr<CoinRepository> repository, PermissionCubit *permissions, RewardFlow rewardFlow = {},
@@ -41,8 +41,8 @@ public:
     QSize minimumSizeHint() const override;
 
 private:
-    QCoro::Task<> load();
-    QCoro::Task<> openReward();
+    Job<> load();
+    Job<> openReward();
     void render();
 
     std::optional<QString> m_customerId;

@@ -3,7 +3,6 @@
 #include "core/errors/error_message.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/coin/domain/repositories/coin_repository.h"
 #include "feature/coin/presentation/widgets/coin_cell_grid.h"
 #include "feature/coin/presentation/widgets/coin_icon.h"
@@ -16,7 +15,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -26,8 +24,6 @@
 namespace zv {
 
 namespace {
-
-const QString kRewardSheetTag = QStringLiteral("[RewardCoinsSheet]");
 
 QLabel *rewardSheetFieldError(const char *name, QWidget *parent)
 {
@@ -146,8 +142,8 @@ RewardCoinsSheet::RewardCoinsSheet(QWidget *anchor, std::shared_ptr<CoinReposito
     this->column()->addWidget(m_form);
 }
 
-QCoro::Task<bool> RewardCoinsSheet::show(QWidget *context, std::shared_ptr<CoinRepository> repository, QString customerId,
-                                         std::optional<QString> customerName)
+Job<bool> RewardCoinsSheet::show(QWidget *context, std::shared_ptr<CoinRepository> repository, QString customerId,
+                                 std::optional<QString> customerName)
 {
     auto *sheet = new RewardCoinsSheet(context, std::move(repository), std::move(customerId), std::move(customerName));
     co_return co_await openForAnswer(sheet, [](RewardCoinsSheet &s, int code) { return code == QDialog::Accepted && s.isDone(); });
@@ -172,16 +168,15 @@ void RewardCoinsSheet::submit()
     m_reasonError->setVisible(reasonError.has_value());
     if (coinsError || reasonError)
         return;
-    detach(send(*parseCoinInteger(m_coins->text()), m_reason->text().trimmed()), kRewardSheetTag);
+    (void)send(*parseCoinInteger(m_coins->text()), m_reason->text().trimmed());
 }
 
-QCoro::Task<> RewardCoinsSheet::send(qint64 coins, QString reason)
+Job<> RewardCoinsSheet::send(qint64 coins, QString reason)
 {
     m_submitting = true;
     m_banner->hide();
     m_send->setEnabled(false);
     m_send->setText(t("coin.seller.rewards.sending"));
-    QPointer<RewardCoinsSheet> self(this);
     const auto repository = m_repository;
     std::optional<QJsonObject> answer;
     QString failure;
@@ -190,8 +185,6 @@ QCoro::Task<> RewardCoinsSheet::send(qint64 coins, QString reason)
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     m_submitting = false;
     if (!answer) {
         m_bannerText->setText(failure);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "shared/widgets/bottom_sheet.h"
 
-#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <memory>
@@ -25,8 +25,8 @@ class RewardCoinsSheet final : public BottomSheet {
     Q_OBJECT
 public:
     // True only when a reward was given and the seller closed the sheet with its done button.
-    static QCoro::Task<bool> show(QWidget *context, std::shared_ptr<CoinRepository> repository, QString customerId,
-                                  std::optional<QString> customerName);
+    static Job<bool> show(QWidget *context, std::shared_ptr<CoinRepository> repository, QString customerId,
+                          std::optional<QString> customerName);
 
     RewardCoinsSheet(QWidget *anchor, std::shared_ptr<CoinRepository> repository, QString customerId,
                      std::optional<QString> customerName);
@@ -40,7 +40,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QCoro::Task<> send(qint64 coins, QString reason);
+    Job<> send(qint64 coins, QString reason);
     void showSuccess(const QString &balance, const QString &today, const QString &week);
 
     std::shared_ptr<CoinRepository> m_repository;

@@ -5,7 +5,6 @@
 #include "feature/delivery_config/domain/repositories/delivery_config_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <exception>
 
@@ -27,36 +26,30 @@ DeliveryConfigCubit::DeliveryConfigCubit(std::shared_ptr<DeliveryConfigRepositor
 {
 }
 
-QCoro::Task<void> DeliveryConfigCubit::load()
+Job<> DeliveryConfigCubit::load()
 {
     emit(state().copyWith(DeliveryConfigStatus::loading));
     const auto repository = m_repository;
-    QPointer<DeliveryConfigCubit> self(this);
     try {
         const QJsonObject config = co_await repository->getConfig(QStringLiteral("KH"), QStringLiteral("mobile"));
-        if (self)
-            self->emit(self->state().copyWith(DeliveryConfigStatus::loaded, config));
+        emit(state().copyWith(DeliveryConfigStatus::loaded, config));
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("[DeliveryConfig]") << "load failed:" << QString::fromUtf8(e.what());
-        if (self)
-            self->emit(self->state().copyWith(DeliveryConfigStatus::error, std::nullopt, errorMessage(e)));
+        emit(state().copyWith(DeliveryConfigStatus::error, std::nullopt, errorMessage(e)));
     }
 }
 
-QCoro::Task<bool> DeliveryConfigCubit::save(json::OrderedObject document)
+Job<bool> DeliveryConfigCubit::save(json::OrderedObject document)
 {
     emit(state().copyWith(DeliveryConfigStatus::saving));
     const auto repository = m_repository;
-    QPointer<DeliveryConfigCubit> self(this);
     try {
         const QJsonObject saved = co_await repository->upsertConfig(std::move(document));
-        if (self)
-            self->emit(self->state().copyWith(DeliveryConfigStatus::loaded, saved));
+        emit(state().copyWith(DeliveryConfigStatus::loaded, saved));
         co_return true;
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("[DeliveryConfig]") << "save failed:" << QString::fromUtf8(e.what());
-        if (self)
-            self->emit(self->state().copyWith(DeliveryConfigStatus::error, std::nullopt, errorMessage(e)));
+        emit(state().copyWith(DeliveryConfigStatus::error, std::nullopt, errorMessage(e)));
     }
     co_return false;
 }

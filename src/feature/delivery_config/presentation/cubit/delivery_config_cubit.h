@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QString>
 
@@ -37,9 +37,9 @@ class DeliveryConfigCubit final : public Cubit<DeliveryConfigState> {
 public:
     explicit DeliveryConfigCubit(std::shared_ptr<DeliveryConfigRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<void> load();
+    Job<> load();
     // True when the service took the document.
-    QCoro::Task<bool> save(json::OrderedObject document);
+    Job<bool> save(json::OrderedObject document);
 
     const std::shared_ptr<DeliveryConfigRepository> &repository() const { return m_repository; }
 

@@ -2,7 +2,6 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
-#include "core/utils/async.h"
 #include "core/utils/ordered_json.h"
 #include "feature/delivery_config/domain/entities/cambodia_provinces.h"
 #include "feature/delivery_config/presentation/cubit/delivery_config_cubit.h"
@@ -12,6 +11,7 @@
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,7 +29,6 @@ namespace zv {
 
 namespace {
 
-const QString kDeliveryFormTag = QStringLiteral("[DeliveryConfigForm]");
 const char *const kDeliveryPlatforms[] = {"mobile", "web", "all"};
 
 QLabel *deliveryLabel(const QString &text, TextRole role, QWidget *parent, const char *objectName = nullptr)
@@ -269,7 +268,7 @@ void DeliveryConfigForm::build()
 
     m_saveButton = CustomButtons::primaryElevatedButton(
         AppTheme::current(), QStringLiteral("Save Delivery Configuration"),
-        [this] { detach(submit(), kDeliveryFormTag); }, false, PrimaryElevatedButton::fullWidth, this);
+        [this] { (void)submit(); }, false, PrimaryElevatedButton::fullWidth, this);
     m_saveButton->setObjectName(QStringLiteral("deliverySave"));
     column->addWidget(m_saveButton);
     column->addStretch(1);
@@ -312,7 +311,7 @@ DeliveryFormValues DeliveryConfigForm::values() const
     return values;
 }
 
-QCoro::Task<void> DeliveryConfigForm::submit()
+Job<> DeliveryConfigForm::submit()
 {
     bool valid = m_baseFee->validate();
     valid = m_threshold->validate() && valid;
@@ -323,17 +322,12 @@ QCoro::Task<void> DeliveryConfigForm::submit()
     }
     if (!valid || m_cubit->state().status == DeliveryConfigStatus::saving)
         co_return;
-    QPointer<DeliveryConfigForm> self(this);
-    QPointer<DeliveryConfigCubit> cubit(m_cubit);
     const bool ok = co_await m_cubit->save(buildDeliveryDocument(values()));
-    if (!self)
-        co_return;
     if (ok) {
-        AppMessage::success(self, QStringLiteral("Delivery configuration saved successfully"));
+        AppMessage::success(this, QStringLiteral("Delivery configuration saved successfully"));
         co_return;
     }
-    const std::optional<QString> error = cubit ? cubit->state().error : std::nullopt;
-    AppMessage::error(self, error.value_or(QStringLiteral("Failed to save delivery configuration")));
+    AppMessage::error(this, m_cubit->state().error.value_or(QStringLiteral("Failed to save delivery configuration")));
 }
 
 void DeliveryConfigForm::addRule(const AreaRule &rule)
@@ -402,14 +396,8 @@ QPointer<QDialog> DeliveryConfigForm::openRuleDialog(int index)
 
 void DeliveryConfigForm::renderRules()
 {
-    while (m_ruleList->count() > 0) {
-        QLayoutItem *item = m_ruleList->takeAt(0);
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // A tile's own remove button may be what led here.
+    clearLayout(m_ruleList);
     if (m_rules.isEmpty()) {
         auto *none = deliveryLabel(QStringLiteral("No area rules — base fee applies everywhere."), TextRole::bodyMedium,
                                    m_areaCard, "deliveryNoRules");

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/delivery_config/presentation/pages/delivery_config_rules.h"
 
-#include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -41,7 +41,7 @@ public:
     const QList<AreaRule> &rules() const { return m_rules; }
 
     // Validates the fields on screen, then saves and tells the outcome in a toast.
-    QCoro::Task<void> submit();
+    Job<> submit();
 
     void addRule(const AreaRule &rule);
     void updateRule(int index, const AreaRule &rule);

@@ -2,12 +2,12 @@
 
 #include "core/di/service_locator.h"
 #include "core/network/api_client.h"
-#include "core/utils/async.h"
 #include "feature/delivery_config/data/repositories/delivery_config_repository_impl.h"
 #include "feature/delivery_config/presentation/cubit/delivery_config_cubit.h"
 #include "feature/delivery_config/presentation/pages/delivery_config_form.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDebug>
 #include <QScrollArea>
@@ -49,7 +49,7 @@ DeliveryConfigPage::DeliveryConfigPage(std::shared_ptr<DeliveryConfigRepository>
 
     connect(m_cubit.get(), &StateHolder::stateChanged, this, [this] { onState(); });
     onState();
-    detach(m_cubit->load(), kDeliveryPageTag);
+    (void)m_cubit->load();
 }
 
 DeliveryConfigPage::~DeliveryConfigPage()
@@ -62,11 +62,12 @@ void DeliveryConfigPage::onState()
     const DeliveryConfigState &state = m_cubit->state();
     const bool empty = state.config.isEmpty();
     auto showError = [this](const QString &text) {
+        // The old view's retry button may be what led here.
         if (m_error) {
             m_stack->removeWidget(m_error);
-            m_error->deleteLater();
+            retireWidget(m_error);
         }
-        m_error = new ErrorView(text, [this] { detach(m_cubit->load(), kDeliveryPageTag); }, m_stack);
+        m_error = new ErrorView(text, [this] { (void)m_cubit->load(); }, m_stack);
         m_error->setObjectName(QStringLiteral("deliveryConfigError"));
         m_stack->addWidget(m_error);
         m_stack->setCurrentWidget(m_error);

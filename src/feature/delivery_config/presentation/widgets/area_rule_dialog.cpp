@@ -2,7 +2,6 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
-#include "core/utils/async.h"
 #include "core/utils/ordered_json.h"
 #include "feature/delivery_config/domain/repositories/delivery_config_repository.h"
 #include "feature/delivery_config/presentation/widgets/delivery_section_views.h"
@@ -14,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -247,8 +245,8 @@ void AreaRuleDialog::restoreCascade(const AreaRule &rule)
     const std::optional<QString> communeId =
         m_areaType == u"commune" ? std::optional<QString>(rule.areaId) : std::nullopt;
     m_loadingDistricts = true;
-    ++m_districtRequest;
-    detach(loadDistricts(*m_province, districtIdOf(rule.areaId), communeId), kAreaRuleTag);
+    m_districtLoads.drop();
+    (void)loadDistricts(*m_province, districtIdOf(rule.areaId), communeId);
 }
 
 void AreaRuleDialog::setAreaType(const QString &type)
@@ -257,11 +255,11 @@ void AreaRuleDialog::setAreaType(const QString &type)
     m_district.reset();
     m_commune.reset();
     m_communes.clear();
-    ++m_communeRequest;
+    m_communeLoads.drop();
     m_loadingCommunes = false;
     if (type == u"province") {
         m_districts.clear();
-        ++m_districtRequest;
+        m_districtLoads.drop();
         m_loadingDistricts = false;
     }
     if (type != u"province" && m_province && m_districts.isEmpty() && !m_loadingDistricts) {
@@ -278,13 +276,13 @@ void AreaRuleDialog::chooseProvince(std::optional<KhProvinceItem> province)
     m_communes.clear();
     m_district.reset();
     m_commune.reset();
-    ++m_districtRequest;
-    ++m_communeRequest;
+    m_districtLoads.drop();
+    m_communeLoads.drop();
     m_loadingDistricts = false;
     m_loadingCommunes = false;
     if (m_province && m_areaType != u"province") {
         m_loadingDistricts = true;
-        detach(loadDistricts(*m_province, std::nullopt, std::nullopt), kAreaRuleTag);
+        (void)loadDistricts(*m_province, std::nullopt, std::nullopt);
     }
     refresh();
 }
@@ -294,11 +292,11 @@ void AreaRuleDialog::chooseDistrict(std::optional<KhArea> district)
     m_district = std::move(district);
     m_communes.clear();
     m_commune.reset();
-    ++m_communeRequest;
+    m_communeLoads.drop();
     m_loadingCommunes = false;
     if (m_district && m_areaType == u"commune") {
         m_loadingCommunes = true;
-        detach(loadCommunes(*m_district, std::nullopt), kAreaRuleTag);
+        (void)loadCommunes(*m_district, std::nullopt);
     }
     refresh();
 }
@@ -309,64 +307,62 @@ void AreaRuleDialog::chooseCommune(std::optional<KhArea> commune)
     refresh();
 }
 
-QCoro::Task<void> AreaRuleDialog::loadDistricts(KhProvinceItem province, std::optional<QString> selectId,
-                                                std::optional<QString> communeId)
+// Joins the current choice: a later one drops this answer (see m_districtLoads).
+Job<> AreaRuleDialog::loadDistricts(KhProvinceItem province, std::optional<QString> selectId,
+                                    std::optional<QString> communeId)
 {
-    const int request = m_districtRequest;
     const auto repository = m_repository;
-    QPointer<AreaRuleDialog> self(this);
     QList<KhArea> areas;
     bool ok = true;
     try {
-        areas = co_await repository->getDistricts(province.code);
+        areas = co_await m_districtLoads.join(repository->getDistricts(province.code));
     } catch (const std::exception &e) {
         qInfo().noquote() << kAreaRuleTag << "districts failed:" << QString::fromUtf8(e.what());
         ok = false;
     }
-    if (!self || self->m_finished || self->m_districtRequest != request)
+    if (m_finished)
         co_return;
-    self->m_loadingDistricts = false;
+    m_loadingDistricts = false;
     if (ok) {
-        self->m_districts = areas;
+        m_districts = areas;
         if (selectId) {
             for (const KhArea &area : areas)
                 if (area.id == *selectId)
-                    self->m_district = area;
+                    m_district = area;
         }
     }
-    if (self->m_district && communeId && self->m_areaType == u"commune") {
-        self->m_loadingCommunes = true;
-        ++self->m_communeRequest;
-        detach(self->loadCommunes(*self->m_district, communeId), kAreaRuleTag);
+    if (m_district && communeId && m_areaType == u"commune") {
+        m_loadingCommunes = true;
+        m_communeLoads.drop();
+        (void)loadCommunes(*m_district, communeId);
     }
-    self->refresh();
+    refresh();
 }
 
-QCoro::Task<void> AreaRuleDialog::loadCommunes(KhArea district, std::optional<QString> selectId)
+// Joins the current district choice, as loadDistricts does the province's.
+Job<> AreaRuleDialog::loadCommunes(KhArea district, std::optional<QString> selectId)
 {
-    const int request = m_communeRequest;
     const auto repository = m_repository;
-    QPointer<AreaRuleDialog> self(this);
     QList<KhArea> areas;
     bool ok = true;
     try {
-        areas = co_await repository->getCommunes(district.id);
+        areas = co_await m_communeLoads.join(repository->getCommunes(district.id));
     } catch (const std::exception &e) {
         qInfo().noquote() << kAreaRuleTag << "communes failed:" << QString::fromUtf8(e.what());
         ok = false;
     }
-    if (!self || self->m_finished || self->m_communeRequest != request)
+    if (m_finished)
         co_return;
-    self->m_loadingCommunes = false;
+    m_loadingCommunes = false;
     if (ok) {
-        self->m_communes = areas;
+        m_communes = areas;
         if (selectId) {
             for (const KhArea &area : areas)
                 if (area.id == *selectId)
-                    self->m_commune = area;
+                    m_commune = area;
         }
     }
-    self->refresh();
+    refresh();
 }
 
 QString AreaRuleDialog::resolvedAreaId() const

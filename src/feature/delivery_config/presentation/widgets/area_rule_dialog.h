@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/delivery_config/domain/entities/cambodia_provinces.h"
 #include "feature/delivery_config/domain/entities/kh_area.h"
 #include "feature/delivery_config/presentation/pages/delivery_config_rules.h"
 
-#include <QCoro/QCoroTask>
 #include <QDialog>
 
 #include <memory>
@@ -57,9 +57,8 @@ private:
     void build(bool editing);
     void refresh();
     void save();
-    QCoro::Task<void> loadDistricts(KhProvinceItem province, std::optional<QString> selectId,
-                                    std::optional<QString> communeId);
-    QCoro::Task<void> loadCommunes(KhArea district, std::optional<QString> selectId);
+    Job<> loadDistricts(KhProvinceItem province, std::optional<QString> selectId, std::optional<QString> communeId);
+    Job<> loadCommunes(KhArea district, std::optional<QString> selectId);
     void restoreCascade(const AreaRule &rule);
 
     std::shared_ptr<DeliveryConfigRepository> m_repository;
@@ -72,9 +71,9 @@ private:
     bool m_loadingDistricts = false;
     bool m_loadingCommunes = false;
     std::optional<bool> m_codOverride;
-    // Bumped at every new province or district choice; an answer of an older one is dropped.
-    int m_districtRequest = 0;
-    int m_communeRequest = 0;
+    // Every new province or district choice drops the answers still in flight for an older one.
+    Newest m_districtLoads;
+    Newest m_communeLoads;
     bool m_refreshing = false;
     bool m_finished = false;
 

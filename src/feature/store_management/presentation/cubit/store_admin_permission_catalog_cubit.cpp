@@ -4,8 +4,6 @@
 #include "feature/permission/domain/permission_grouping.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv::store_admin {
@@ -22,20 +20,17 @@ StoreAdminPermissionCatalogCubit::buildResourceGroups(const QList<StorePermissio
     return permission_groups::groupByResource<AdminPermissionResourceGroup>(permissions);
 }
 
-QCoro::Task<> StoreAdminPermissionCatalogCubit::load()
+Job<> StoreAdminPermissionCatalogCubit::load()
 {
     if (isClosed())
         co_return;
     emit(StoreAdminPermissionCatalogLoading{});
-    QPointer<StoreAdminPermissionCatalogCubit> self(this);
     std::shared_ptr<StoreManagementRepository> repository = m_repository;
     try {
         const QList<StorePermissionItem> items = co_await repository->getPermissionCatalog();
-        if (self)
-            emit(StoreAdminPermissionCatalogLoaded{items, buildResourceGroups(items), {}});
+        emit(StoreAdminPermissionCatalogLoaded{items, buildResourceGroups(items), {}});
     } catch (...) {
-        if (self)
-            emit(StoreAdminPermissionCatalogError{errorMessage(std::current_exception())});
+        emit(StoreAdminPermissionCatalogError{errorMessage(std::current_exception())});
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/store_management/data/models/store_admin_models.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -52,7 +52,7 @@ public:
 
     static QList<AdminPermissionResourceGroup> buildResourceGroups(const QList<StorePermissionItem> &permissions);
 
-    QCoro::Task<> load();
+    Job<> load();
     void togglePermission(const QString &id);
     void selectAll();
     void clearAll();

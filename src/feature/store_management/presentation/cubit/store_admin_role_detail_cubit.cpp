@@ -4,8 +4,6 @@
 #include "feature/permission/domain/permission_grouping.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv::store_admin {
@@ -33,12 +31,11 @@ StoreAdminRoleDetailCubit::buildPermissionGroups(const QList<StorePermissionItem
     return permission_groups::groupByResource<AdminRolePermissionResourceGroup>(permissions);
 }
 
-QCoro::Task<> StoreAdminRoleDetailCubit::load(QString roleId, QString storeId)
+Job<> StoreAdminRoleDetailCubit::load(QString roleId, QString storeId)
 {
     if (isClosed())
         co_return;
     emit(StoreAdminRoleDetailLoading{});
-    QPointer<StoreAdminRoleDetailCubit> self(this);
     std::shared_ptr<StoreManagementRepository> repository = m_repository;
     // Both requests leave before either answer is awaited.
     QCoro::Task<AdminStoreRole> roleTask = repository->getStoreRole(storeId, roleId);
@@ -57,16 +54,13 @@ QCoro::Task<> StoreAdminRoleDetailCubit::load(QString roleId, QString storeId)
         if (!failure)
             failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     if (failure)
         emit(StoreAdminRoleDetailError{errorMessage(failure)});
     else
         emit(StoreAdminRoleDetailLoaded{StoreAdminRoleData{role, permissions, buildPermissionGroups(permissions)}});
 }
 
-QCoro::Task<> StoreAdminRoleDetailCubit::runAction(std::function<QCoro::Task<StoreAdminRoleData>(StoreAdminRoleData)> work,
-                                                   QString successKey)
+Job<> StoreAdminRoleDetailCubit::runAction(Action work, QString successKey)
 {
     if (isClosed())
         co_return;
@@ -75,24 +69,20 @@ QCoro::Task<> StoreAdminRoleDetailCubit::runAction(std::function<QCoro::Task<Sto
         co_return;
     const StoreAdminRoleData before = *shown;
     emit(StoreAdminRoleDetailActionLoading{before});
-    QPointer<StoreAdminRoleDetailCubit> self(this);
     try {
-        StoreAdminRoleData after = co_await work(before);
-        if (self)
-            emit(StoreAdminRoleDetailActionSuccess{std::move(after), successKey});
+        StoreAdminRoleData after = co_await work(this, before);
+        emit(StoreAdminRoleDetailActionSuccess{std::move(after), successKey});
     } catch (...) {
-        if (self)
-            emit(StoreAdminRoleDetailActionError{before, errorMessage(std::current_exception())});
+        emit(StoreAdminRoleDetailActionError{before, errorMessage(std::current_exception())});
     }
 }
 
-QCoro::Task<> StoreAdminRoleDetailCubit::updateRole(QString storeId, QString roleId, QString name,
-                                                    std::optional<QString> code, std::optional<QString> description,
-                                                    QString status)
+Job<> StoreAdminRoleDetailCubit::updateRole(QString storeId, QString roleId, QString name, std::optional<QString> code,
+                                            std::optional<QString> description, QString status)
 {
     std::shared_ptr<StoreManagementRepository> repository = m_repository;
     const StoreRoleUpdate update{name, code, description, status};
-    auto work = [repository, storeId, roleId, update](StoreAdminRoleData) -> QCoro::Task<StoreAdminRoleData> {
+    auto work = [repository, storeId, roleId, update](StoreAdminRoleDetailCubit *, StoreAdminRoleData) -> Job<StoreAdminRoleData> {
         const AdminStoreRole updated = co_await repository->updateStoreRole(storeId, roleId, update);
         const QList<StorePermissionItem> permissions = co_await repository->getStoreRolePermissions(storeId, roleId);
         co_return StoreAdminRoleData{updated, permissions, buildPermissionGroups(permissions)};
@@ -100,21 +90,21 @@ QCoro::Task<> StoreAdminRoleDetailCubit::updateRole(QString storeId, QString rol
     co_await runAction(work, QStringLiteral("roles.detail.success.updated"));
 }
 
-QCoro::Task<> StoreAdminRoleDetailCubit::deleteRole(QString storeId, QString roleId)
+Job<> StoreAdminRoleDetailCubit::deleteRole(QString storeId, QString roleId)
 {
     std::shared_ptr<StoreManagementRepository> repository = m_repository;
-    auto work = [repository, storeId, roleId](StoreAdminRoleData before) -> QCoro::Task<StoreAdminRoleData> {
+    auto work = [repository, storeId, roleId](StoreAdminRoleDetailCubit *, StoreAdminRoleData before) -> Job<StoreAdminRoleData> {
         co_await repository->deleteStoreRole(storeId, roleId);
         co_return before;
     };
     co_await runAction(work, QStringLiteral("roles.detail.delete.success"));
 }
 
-QCoro::Task<> StoreAdminRoleDetailCubit::assignPermissions(QString storeId, QString roleId, QStringList permissionIds)
+Job<> StoreAdminRoleDetailCubit::assignPermissions(QString storeId, QString roleId, QStringList permissionIds)
 {
     const QStringList kept = permission_groups::assignableIds(permissionIds);
     std::shared_ptr<StoreManagementRepository> repository = m_repository;
-    auto work = [repository, storeId, roleId, kept](StoreAdminRoleData before) -> QCoro::Task<StoreAdminRoleData> {
+    auto work = [repository, storeId, roleId, kept](StoreAdminRoleDetailCubit *, StoreAdminRoleData before) -> Job<StoreAdminRoleData> {
         co_await repository->setRolePermissions(storeId, roleId, kept);
         const QList<StorePermissionItem> permissions = co_await repository->getStoreRolePermissions(storeId, roleId);
         co_return StoreAdminRoleData{before.role, permissions, buildPermissionGroups(permissions)};

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/store_management/data/models/store_admin_models.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -70,15 +70,18 @@ public:
 
     static QList<AdminRolePermissionResourceGroup> buildPermissionGroups(const QList<StorePermissionItem> &permissions);
 
-    QCoro::Task<> load(QString roleId, QString storeId);
-    QCoro::Task<> updateRole(QString storeId, QString roleId, QString name, std::optional<QString> code,
-                             std::optional<QString> description, QString status);
-    QCoro::Task<> deleteRole(QString storeId, QString roleId);
+    Job<> load(QString roleId, QString storeId);
+    Job<> updateRole(QString storeId, QString roleId, QString name, std::optional<QString> code,
+                     std::optional<QString> description, QString status);
+    Job<> deleteRole(QString storeId, QString roleId);
     // Sends the trimmed assignable ids, in the order given.
-    QCoro::Task<> assignPermissions(QString storeId, QString roleId, QStringList permissionIds);
+    Job<> assignPermissions(QString storeId, QString roleId, QStringList permissionIds);
 
 private:
-    QCoro::Task<> runAction(std::function<QCoro::Task<StoreAdminRoleData>(StoreAdminRoleData)> work, QString successKey);
+    // `work` is handed this holder to be bound to, so that none of its requests follows one
+    // answered after the holder went.
+    using Action = std::function<Job<StoreAdminRoleData>(StoreAdminRoleDetailCubit *holder, StoreAdminRoleData before)>;
+    Job<> runAction(Action work, QString successKey);
 
     std::shared_ptr<StoreManagementRepository> m_repository;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/store_management/data/models/store_admin_models.h"
 #include "shared/bloc/cubit.h"
 
@@ -41,18 +42,17 @@ protected:
     }
 
     // Emits loading (what is listed stays), then the page or the failure.
-    QCoro::Task<> loadPage(std::function<QCoro::Task<Page>(StoreManagementRepository &)> fetch);
+    Job<> loadPage(std::function<QCoro::Task<Page>(StoreManagementRepository &)> fetch);
     // Marks the action, runs it, then reloads with `reload` on success. False on failure.
-    QCoro::Task<bool> runAction(std::function<QCoro::Task<>(StoreManagementRepository &)> call,
-                                std::function<QCoro::Task<>()> reload);
+    Job<bool> runAction(std::function<QCoro::Task<>(StoreManagementRepository &)> call, std::function<Job<>()> reload);
     // As runAction, with `onDone` changing the state in place of a reload.
-    QCoro::Task<bool> runActionInPlace(std::function<QCoro::Task<>(StoreManagementRepository &)> call,
-                                       std::function<void(State &)> onDone);
+    Job<bool> runActionInPlace(std::function<QCoro::Task<>(StoreManagementRepository &)> call,
+                               std::function<void(State &)> onDone);
 
     std::shared_ptr<StoreManagementRepository> m_repository;
 
 private:
-    quint64 m_load = 0;
+    Newest m_loads;
 };
 
 } // namespace zv::store_admin

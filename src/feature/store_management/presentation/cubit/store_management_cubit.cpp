@@ -3,8 +3,6 @@
 #include "core/errors/error_message.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv::store_admin {
@@ -14,32 +12,29 @@ StoreManagementCubit::StoreManagementCubit(std::shared_ptr<StoreManagementReposi
 {
 }
 
-QCoro::Task<> StoreManagementCubit::load(bool refresh)
+Job<> StoreManagementCubit::load(bool refresh)
 {
     if (isClosed())
         co_return;
     StoreManagementState next = state();
     next.status = StoreManagementStatus::loading;
     if (refresh) {
-        ++m_query;
+        // A new query: a page still in flight for the old one is dropped.
+        m_pages.drop();
         next.stores.clear();
         next.page = 1;
         next.hasMore = true;
         next.error.reset();
     }
     emit(next);
-    const quint64 query = m_query;
     const int page = refresh ? 1 : state().page;
     const std::optional<QString> searchText = state().search;
     std::optional<StoreStatus> status;
     if (state().filterStatus)
         status = storeStatusFromText(*state().filterStatus);
-    QPointer<StoreManagementCubit> self(this);
     std::shared_ptr<StoreManagementRepository> repository = m_repository;
     try {
-        const AdminStorePage answer = co_await repository->getStores(page, searchText, status);
-        if (!self || query != m_query)
-            co_return;
+        const AdminStorePage answer = co_await m_pages.join(repository->getStores(page, searchText, status));
         StoreManagementState done = state();
         done.status = StoreManagementStatus::loaded;
         if (refresh)
@@ -51,8 +46,6 @@ QCoro::Task<> StoreManagementCubit::load(bool refresh)
         done.hasMore = answer.stores.size() >= StoreManagementRepository::storesPageSize;
         emit(done);
     } catch (...) {
-        if (!self || query != m_query)
-            co_return;
         StoreManagementState failed = state();
         failed.status = StoreManagementStatus::error;
         failed.error = errorMessage(std::current_exception());
@@ -60,7 +53,7 @@ QCoro::Task<> StoreManagementCubit::load(bool refresh)
     }
 }
 
-QCoro::Task<> StoreManagementCubit::search(QString text)
+Job<> StoreManagementCubit::search(QString text)
 {
     StoreManagementState next = state();
     next.search = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -68,7 +61,7 @@ QCoro::Task<> StoreManagementCubit::search(QString text)
     co_await load(true);
 }
 
-QCoro::Task<> StoreManagementCubit::filterByStatus(std::optional<QString> status)
+Job<> StoreManagementCubit::filterByStatus(std::optional<QString> status)
 {
     StoreManagementState next = state();
     next.filterStatus = status;
@@ -76,7 +69,7 @@ QCoro::Task<> StoreManagementCubit::filterByStatus(std::optional<QString> status
     co_await load(true);
 }
 
-QCoro::Task<> StoreManagementCubit::resetAndReload()
+Job<> StoreManagementCubit::resetAndReload()
 {
     StoreManagementState next = state();
     next.search.reset();
@@ -85,7 +78,7 @@ QCoro::Task<> StoreManagementCubit::resetAndReload()
     co_await load(true);
 }
 
-QCoro::Task<bool> StoreManagementCubit::updateStatus(QString storeId, StoreStatus status)
+Job<bool> StoreManagementCubit::updateStatus(QString storeId, StoreStatus status)
 {
     if (isClosed())
         co_return false;
@@ -93,12 +86,9 @@ QCoro::Task<bool> StoreManagementCubit::updateStatus(QString storeId, StoreStatu
     busy.actionLoading = true;
     busy.error.reset();
     emit(busy);
-    QPointer<StoreManagementCubit> self(this);
     std::shared_ptr<StoreManagementRepository> repository = m_repository;
     try {
         co_await repository->updateStoreStatus(storeId, status);
-        if (!self)
-            co_return false;
         StoreManagementState done = state();
         for (AdminStore &store : done.stores)
             if (store.id == storeId)
@@ -107,8 +97,6 @@ QCoro::Task<bool> StoreManagementCubit::updateStatus(QString storeId, StoreStatu
         emit(done);
         co_return true;
     } catch (...) {
-        if (!self)
-            co_return false;
         StoreManagementState failed = state();
         failed.actionLoading = false;
         failed.error = errorMessage(std::current_exception());

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/store_management/data/models/store_admin_models.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -28,25 +28,25 @@ struct StoreManagementState {
 };
 
 // The administrators' store list: pages of 20 under one search and status filter, and
-// status changes of single stores. Each query (a refresh, a search, a filter) has a number;
-// a page asked under an older one is dropped when it answers.
+// status changes of single stores. Each query (a refresh, a search, a filter) replaces the one
+// before: a page asked under an older one is dropped when it answers.
 class StoreManagementCubit final : public Cubit<StoreManagementState> {
     Q_OBJECT
 public:
     explicit StoreManagementCubit(std::shared_ptr<StoreManagementRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> load(bool refresh = false);
+    Job<> load(bool refresh = false);
     // An empty text clears the search; the text is sent as it is.
-    QCoro::Task<> search(QString text);
-    QCoro::Task<> filterByStatus(std::optional<QString> status);
+    Job<> search(QString text);
+    Job<> filterByStatus(std::optional<QString> status);
     // Drops the search and the filter and loads the first page once.
-    QCoro::Task<> resetAndReload();
+    Job<> resetAndReload();
     // False on failure, with the failure's text in the state's error.
-    QCoro::Task<bool> updateStatus(QString storeId, StoreStatus status);
+    Job<bool> updateStatus(QString storeId, StoreStatus status);
 
 private:
     std::shared_ptr<StoreManagementRepository> m_repository;
-    quint64 m_query = 0;
+    Newest m_pages;
 };
 
 } // namespace zv::store_admin

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/store_management/data/models/store_admin_models.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -30,13 +30,13 @@ public:
     explicit StoreRolesCubit(std::shared_ptr<StoreManagementRepository> repository, QObject *parent = nullptr);
 
     // Never fails; a failure keeps the roles listed and stores its text.
-    QCoro::Task<> load(QString storeId);
+    Job<> load(QString storeId);
     // True once the role was made and the roles reloaded.
-    QCoro::Task<bool> createRole(QString storeId, QString name);
+    Job<bool> createRole(QString storeId, QString name);
 
 private:
     std::shared_ptr<StoreManagementRepository> m_repository;
-    quint64 m_load = 0;
+    Newest m_loads;
 };
 
 // The store's access meta, whose roles the access and staff tabs offer; none until it has
@@ -46,13 +46,13 @@ class StoreAdminMetaCubit final : public Cubit<std::optional<StoreAccessMeta>> {
 public:
     explicit StoreAdminMetaCubit(std::shared_ptr<StoreManagementRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<std::optional<StoreAccessMeta>> load(QString storeId);
+    Job<std::optional<StoreAccessMeta>> load(QString storeId);
     // The meta's roles, or none.
     QList<AdminStoreRole> roles() const;
 
 private:
     std::shared_ptr<StoreManagementRepository> m_repository;
-    quint64 m_load = 0;
+    Newest m_loads;
 };
 
 } // namespace zv::store_admin

@@ -9,12 +9,12 @@ StoreStaffListCubit::StoreStaffListCubit(std::shared_ptr<StoreManagementReposito
 {
 }
 
-QCoro::Task<> StoreStaffListCubit::load(QString storeId)
+Job<> StoreStaffListCubit::load(QString storeId)
 {
     co_await loadPage([storeId](StoreManagementRepository &r) { return r.getStoreStaffUsers(storeId); });
 }
 
-QCoro::Task<bool> StoreStaffListCubit::createStaffUser(QString storeId, StaffAccountInput input)
+Job<bool> StoreStaffListCubit::createStaffUser(QString storeId, StaffAccountInput input)
 {
     co_return co_await runAction(
         [storeId, input](StoreManagementRepository &r) -> QCoro::Task<> {
@@ -24,7 +24,7 @@ QCoro::Task<bool> StoreStaffListCubit::createStaffUser(QString storeId, StaffAcc
         [this, storeId] { return load(storeId); });
 }
 
-QCoro::Task<bool> StoreStaffListCubit::changeRole(QString storeId, QString staffId, QString roleId)
+Job<bool> StoreStaffListCubit::changeRole(QString storeId, QString staffId, QString roleId)
 {
     co_return co_await runAction(
         [storeId, staffId, roleId](StoreManagementRepository &r) { return r.changeStaffUserRole(storeId, staffId, roleId); },

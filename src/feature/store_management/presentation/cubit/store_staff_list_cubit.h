@@ -14,9 +14,9 @@ class StoreStaffListCubit final : public StoreHubListCubit<StoreStaffUser> {
 public:
     explicit StoreStaffListCubit(std::shared_ptr<StoreManagementRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> load(QString storeId);
-    QCoro::Task<bool> createStaffUser(QString storeId, StaffAccountInput input);
-    QCoro::Task<bool> changeRole(QString storeId, QString staffId, QString roleId);
+    Job<> load(QString storeId);
+    Job<bool> createStaffUser(QString storeId, StaffAccountInput input);
+    Job<bool> changeRole(QString storeId, QString staffId, QString roleId);
 };
 
 } // namespace zv::store_admin

@@ -9,13 +9,12 @@ StoreUsersCubit::StoreUsersCubit(std::shared_ptr<StoreManagementRepository> repo
 {
 }
 
-QCoro::Task<> StoreUsersCubit::load(QString storeId)
+Job<> StoreUsersCubit::load(QString storeId)
 {
     co_await loadPage([storeId](StoreManagementRepository &r) { return r.getStoreUsers(storeId); });
 }
 
-QCoro::Task<bool> StoreUsersCubit::assignUser(QString storeId, QString userId, QString accessLevel,
-                                              std::optional<QString> roleId)
+Job<bool> StoreUsersCubit::assignUser(QString storeId, QString userId, QString accessLevel, std::optional<QString> roleId)
 {
     co_return co_await runAction(
         [storeId, userId, accessLevel, roleId](StoreManagementRepository &r) {
@@ -24,8 +23,8 @@ QCoro::Task<bool> StoreUsersCubit::assignUser(QString storeId, QString userId, Q
         [this, storeId] { return load(storeId); });
 }
 
-QCoro::Task<bool> StoreUsersCubit::updateAssignment(QString storeId, QString assignmentId, QString accessLevel,
-                                                    std::optional<QString> roleId, QString status)
+Job<bool> StoreUsersCubit::updateAssignment(QString storeId, QString assignmentId, QString accessLevel,
+                                            std::optional<QString> roleId, QString status)
 {
     co_return co_await runAction(
         [assignmentId, accessLevel, roleId, status](StoreManagementRepository &r) {
@@ -34,7 +33,7 @@ QCoro::Task<bool> StoreUsersCubit::updateAssignment(QString storeId, QString ass
         [this, storeId] { return load(storeId); });
 }
 
-QCoro::Task<bool> StoreUsersCubit::removeUser(QString assignmentId)
+Job<bool> StoreUsersCubit::removeUser(QString assignmentId)
 {
     co_return co_await runActionInPlace([assignmentId](StoreManagementRepository &r) { return r.removeUserStore(assignmentId); },
                                         [assignmentId](StoreUserState &state) {
@@ -43,7 +42,7 @@ QCoro::Task<bool> StoreUsersCubit::removeUser(QString assignmentId)
                                         });
 }
 
-QCoro::Task<PlatformUsersPage> StoreUsersCubit::searchUsers(std::optional<QString> text)
+Job<PlatformUsersPage> StoreUsersCubit::searchUsers(std::optional<QString> text)
 {
     std::shared_ptr<StoreManagementRepository> repository = m_repository;
     co_return co_await repository->searchUsers(text);

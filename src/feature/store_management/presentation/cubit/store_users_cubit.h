@@ -13,14 +13,14 @@ class StoreUsersCubit final : public StoreHubListCubit<AdminStoreUser> {
 public:
     explicit StoreUsersCubit(std::shared_ptr<StoreManagementRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> load(QString storeId);
-    QCoro::Task<bool> assignUser(QString storeId, QString userId, QString accessLevel, std::optional<QString> roleId);
-    QCoro::Task<bool> updateAssignment(QString storeId, QString assignmentId, QString accessLevel,
-                                       std::optional<QString> roleId, QString status);
+    Job<> load(QString storeId);
+    Job<bool> assignUser(QString storeId, QString userId, QString accessLevel, std::optional<QString> roleId);
+    Job<bool> updateAssignment(QString storeId, QString assignmentId, QString accessLevel, std::optional<QString> roleId,
+                               QString status);
     // Drops the assignment from the list and the total by one, without a reload.
-    QCoro::Task<bool> removeUser(QString assignmentId);
+    Job<bool> removeUser(QString assignmentId);
     // The first 20 accounts found; the state stays as it is. Failures leave as they are.
-    QCoro::Task<PlatformUsersPage> searchUsers(std::optional<QString> text);
+    Job<PlatformUsersPage> searchUsers(std::optional<QString> text);
 };
 
 } // namespace zv::store_admin

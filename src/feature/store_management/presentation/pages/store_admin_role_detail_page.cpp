@@ -4,7 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/domain/permission_grouping.h"
 #include "feature/permission/presentation/widgets/status_badges.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
@@ -17,6 +17,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -29,7 +30,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -43,8 +43,6 @@
 namespace zv::store_admin {
 
 namespace {
-
-const QString kStoreRoleTag = QStringLiteral("[StoreAdminRole]");
 
 QFont storeRoleMono(int pointSize, bool bold = false)
 {
@@ -348,6 +346,7 @@ struct StoreAdminRoleDetailPage::Parts {
     QToolButton *menu = nullptr;
     QScrollArea *scroll = nullptr;
 
+    QObject *lifetimeOwner() const { return page; }
     void onState();
     void render();
     QWidget *errorView(const QString &message, QWidget *parent);
@@ -355,9 +354,9 @@ struct StoreAdminRoleDetailPage::Parts {
     QWidget *infoCard(const AdminStoreRole &role, QWidget *parent);
     QWidget *permissionsCard(const StoreAdminRoleData &data, QWidget *parent);
     void openMenu();
-    QCoro::Task<> showEditDialog();
-    QCoro::Task<> showDeleteDialog();
-    QCoro::Task<> showAssignPermissionsSheet();
+    Job<> showEditDialog();
+    Job<> showDeleteDialog();
+    Job<> showAssignPermissionsSheet();
 };
 
 StoreAdminRoleDetailPage::StoreAdminRoleDetailPage(AdminStore store, QString roleId, bool openPermissions,
@@ -431,7 +430,7 @@ StoreAdminRoleDetailPage::StoreAdminRoleDetailPage(AdminStore store, QString rol
 
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->render();
-    detach(m_d->cubit->load(m_d->roleId, m_d->store.id), kStoreRoleTag);
+    (void)m_d->cubit->load(m_d->roleId, m_d->store.id);
 }
 
 StoreAdminRoleDetailPage::~StoreAdminRoleDetailPage()
@@ -449,7 +448,7 @@ void StoreAdminRoleDetailPage::Parts::onState()
     const StoreAdminRoleDetailState &state = cubit->state();
     if (std::holds_alternative<StoreAdminRoleDetailLoaded>(state) && openPermissions && !openedOnRequest) {
         openedOnRequest = true;
-        QTimer::singleShot(0, page, [this] { detach(showAssignPermissionsSheet(), kStoreRoleTag); });
+        QTimer::singleShot(0, page, [this] { (void)showAssignPermissionsSheet(); });
     } else if (const auto *success = std::get_if<StoreAdminRoleDetailActionSuccess>(&state)) {
         AppMessage::success(page, t(success->message));
         if (success->message == u"roles.detail.delete.success") {
@@ -503,9 +502,7 @@ void StoreAdminRoleDetailPage::Parts::render()
     column->addStretch();
     const int offset = scroll->verticalScrollBar()->value();
     // Later: the press that changed the state may come from a button of the old content.
-    if (QWidget *old = scroll->takeWidget())
-        old->deleteLater();
-    scroll->setWidget(content);
+    replaceScrollContent(scroll, content);
     header->refit();
     scroll->verticalScrollBar()->setValue(offset);
 }
@@ -529,7 +526,7 @@ QWidget *StoreAdminRoleDetailPage::Parts::errorView(const QString &message, QWid
     text->setWordWrap(true);
     auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), scheme.primary, 18), t("common.retry"), box);
     retry->setObjectName(QStringLiteral("storeRoleRetry"));
-    QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(cubit->load(roleId, store.id), kStoreRoleTag); });
+    QObject::connect(retry, &QPushButton::clicked, page, [this] { (void)cubit->load(roleId, store.id); });
     v->addWidget(icon);
     v->addWidget(title);
     v->addWidget(text);
@@ -617,7 +614,7 @@ QWidget *StoreAdminRoleDetailPage::Parts::permissionsCard(const StoreAdminRoleDa
                                    t("roles.detail.menu.assign_permissions"));
     button->setObjectName(QStringLiteral("storeRoleAssignButton"));
     button->setProperty("variant", QStringLiteral("outlined"));
-    QObject::connect(button, &QPushButton::clicked, page, [this] { detach(showAssignPermissionsSheet(), kStoreRoleTag); });
+    QObject::connect(button, &QPushButton::clicked, page, [this] { (void)showAssignPermissionsSheet(); });
     auto *head = new StoreRolePermissionsHead(title, count, button, card);
     head->setObjectName(QStringLiteral("storeRolePermissionsHead"));
     column->addWidget(head);
@@ -648,19 +645,19 @@ void StoreAdminRoleDetailPage::Parts::openMenu()
     QAction *assign = popup->addAction(SvgIcon::icon(QStringLiteral("home_admin_panel"), scheme.onSurface, 18),
                                        t("roles.detail.menu.assign_permissions"));
     assign->setObjectName(QStringLiteral("storeRoleMenuAssign"));
-    QObject::connect(edit, &QAction::triggered, page, [this] { detach(showEditDialog(), kStoreRoleTag); });
-    QObject::connect(assign, &QAction::triggered, page, [this] { detach(showAssignPermissionsSheet(), kStoreRoleTag); });
+    QObject::connect(edit, &QAction::triggered, page, [this] { (void)showEditDialog(); });
+    QObject::connect(assign, &QAction::triggered, page, [this] { (void)showAssignPermissionsSheet(); });
     if (!data->role.isProvisionedAdmin) {
         popup->addSeparator();
         QAction *remove = popup->addAction(SvgIcon::icon(QStringLiteral("delete"), scheme.error, 18),
                                            t("roles.detail.menu.delete"));
         remove->setObjectName(QStringLiteral("storeRoleMenuDelete"));
-        QObject::connect(remove, &QAction::triggered, page, [this] { detach(showDeleteDialog(), kStoreRoleTag); });
+        QObject::connect(remove, &QAction::triggered, page, [this] { (void)showDeleteDialog(); });
     }
     popup->popup(menu->mapToGlobal(QPoint(0, menu->height())));
 }
 
-QCoro::Task<> StoreAdminRoleDetailPage::Parts::showEditDialog()
+Job<> StoreAdminRoleDetailPage::Parts::showEditDialog()
 {
     const StoreAdminRoleData *data = storeAdminRoleDataOf(cubit->state());
     if (!data)
@@ -671,34 +668,32 @@ QCoro::Task<> StoreAdminRoleDetailPage::Parts::showEditDialog()
     auto *dialog = new StoreRoleEditDialog(
         page, data->role,
         [holder, storeId, id](QString newName, std::optional<QString> newCode, std::optional<QString> description, QString status) {
-            detach(holder->updateRole(storeId, id, newName, newCode, description, status), kStoreRoleTag);
+            (void)holder->updateRole(storeId, id, newName, newCode, description, status);
         });
     co_await openDialog(dialog);
 }
 
-QCoro::Task<> StoreAdminRoleDetailPage::Parts::showDeleteDialog()
+Job<> StoreAdminRoleDetailPage::Parts::showDeleteDialog()
 {
-    QPointer<StoreAdminRoleDetailPage> self(page);
     const int answer = co_await openDialog(new StoreRoleDeleteDialog(page));
-    if (!self || answer != QDialog::Accepted)
+    if (answer != QDialog::Accepted)
         co_return;
     co_await cubit->deleteRole(store.id, roleId);
 }
 
-QCoro::Task<> StoreAdminRoleDetailPage::Parts::showAssignPermissionsSheet()
+Job<> StoreAdminRoleDetailPage::Parts::showAssignPermissionsSheet()
 {
     QSet<QString> initial;
     if (const StoreAdminRoleData *data = storeAdminRoleDataOf(cubit->state()))
         for (const StorePermissionItem &p : data->permissions)
             initial.insert(p.id);
-    QPointer<StoreAdminRoleDetailPage> self(page);
     const std::optional<QSet<QString>> chosen = co_await AdminAssignPermissionsSheet::show(page, initial, repository);
-    if (!self || !chosen)
+    if (!chosen)
         co_return;
     // A set has no order: sorted, the same selection always sends the same body.
     QStringList ids(chosen->begin(), chosen->end());
     ids.sort();
-    detach(cubit->assignPermissions(store.id, roleId, ids), kStoreRoleTag);
+    (void)cubit->assignPermissions(store.id, roleId, ids);
 }
 
 } // namespace zv::store_admin

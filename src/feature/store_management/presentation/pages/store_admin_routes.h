@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/seller/presentation/seller_routes.h"
 #include "feature/store_management/data/models/store_admin_models.h"
 #include "feature/store_management/presentation/pages/store_admin_hub_page.h"
@@ -33,10 +33,10 @@ inline std::function<void(const AdminStore &)> storeHubOpener(Navigator *navigat
         if (!navigator)
             return;
         auto *hub = new AdminOnlyPage([store] { return new StoreAdminHubPage(store); }, sl().get<AuthService>());
-        auto run = [](Navigator *on, QWidget *page, QVariant arguments) -> QCoro::Task<> {
+        auto run = [](Navigator *on, QWidget *page, QVariant arguments) -> Job<> {
             co_await on->pushPage(page, RouteSettings{QStringLiteral("/store-admin-hub"), arguments});
         };
-        detach(run(navigator, hub, QVariant::fromValue(store)), QStringLiteral("[StoreList]"));
+        (void)run(navigator, hub, QVariant::fromValue(store));
     };
 }
 

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/store_management/presentation/cubit/store_roles_cubit.h"
 #include "feature/store_management/presentation/cubit/store_users_cubit.h"
 #include "feature/store_management/presentation/pages/store_admin_hub_page.h"
@@ -13,6 +14,7 @@
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -122,14 +124,14 @@ public:
         m_timer->setObjectName(QStringLiteral("assignUserSearchTimer"));
         m_timer->setSingleShot(true);
         m_timer->setInterval(StoreAdminHubPage::accountSearchDebounceMs);
-        connect(m_timer, &QTimer::timeout, this, [this] { detach(runSearch(), kAccessTag); });
+        connect(m_timer, &QTimer::timeout, this, [this] { (void)runSearch(); });
         connect(m_search, &AppSearchTextField::changed, this, [this] { m_timer->start(); });
         holders.accountSearchTimer = m_timer;
         QPointer<AccessAssignSheet> self(this);
         holders.fireAccountSearch = [self] {
             if (self) {
                 self->m_timer->stop();
-                detach(self->runSearch(), kAccessTag);
+                (void)self->runSearch();
             }
         };
 
@@ -166,7 +168,7 @@ public:
         column()->addWidget(scroll, 1);
 
         m_submit = accessSubmitButton(QStringLiteral("assignUserSubmit"), t("store_management.access.assign"), this,
-                                      [this] { detach(submit(), kAccessTag); });
+                                      [this] { (void)submit(); });
 
         connect(m_users, &StateHolder::stateChanged, this, [this] { renderSubmit(); });
         connect(m_meta, &StateHolder::stateChanged, this, [this] { renderRoles(); });
@@ -176,24 +178,19 @@ public:
     }
 
 private:
-    QCoro::Task<> runSearch()
+    Job<> runSearch()
     {
         if (!m_users)
             co_return;
-        const quint64 query = ++m_query;
         m_isSearching = true;
         renderAccounts();
         const QString text = m_search->text();
-        QPointer<AccessAssignSheet> self(this);
-        QPointer<StoreUsersCubit> users(m_users);
         try {
-            const PlatformUsersPage found = co_await users->searchUsers(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-            if (!self || query != m_query)
-                co_return;
+            const PlatformUsersPage found =
+                co_await m_searches.start(m_users->searchUsers(text.isEmpty() ? std::nullopt : std::optional<QString>(text)));
             m_found = found.users;
         } catch (...) {
-            if (!self || query != m_query)
-                co_return;
+            // A failed search keeps the accounts found before.
         }
         m_isSearching = false;
         renderAccounts();
@@ -203,13 +200,7 @@ private:
     {
         m_searching->setVisible(m_isSearching);
         m_accounts->setVisible(!m_isSearching);
-        while (QLayoutItem *item = m_accountsColumn->takeAt(0)) {
-            if (QWidget *old = item->widget()) {
-                old->hide();
-                old->deleteLater();
-            }
-            delete item;
-        }
+        clearLayout(m_accountsColumn);
         const ColorScheme &scheme = AppTheme::current().scheme();
         for (const AdminPlatformUser &account : std::as_const(m_found)) {
             auto *row = new HubTapCard(QStringLiteral("assignUserAccount"), m_accounts);
@@ -257,17 +248,14 @@ private:
         accessSetBusy(m_submit, t("store_management.access.assign"), busy);
     }
 
-    QCoro::Task<> submit()
+    Job<> submit()
     {
         if (!m_users || !m_selected || m_users->state().actionLoading)
             co_return;
-        QPointer<AccessAssignSheet> self(this);
-        QPointer<StoreUsersCubit> users(m_users);
         // Without the role field nothing of an earlier role choice is sent.
         const std::optional<QString> role = m_role->isVisibleTo(this) ? m_chosenRole : std::nullopt;
-        const bool done = co_await users->assignUser(m_store.id, *m_selected, m_chosenLevel, role);
-        if (self)
-            accessFinishOrToast(this, done, users);
+        const bool done = co_await m_users->assignUser(m_store.id, *m_selected, m_chosenLevel, role);
+        accessFinishOrToast(this, done, m_users);
     }
 
     AdminStore m_store;
@@ -284,7 +272,8 @@ private:
     QPushButton *m_submit = nullptr;
     QList<AdminPlatformUser> m_found;
     bool m_isSearching = false;
-    quint64 m_query = 0;
+    // The newest search wins: a later keystroke's search drops an earlier answer.
+    Newest m_searches;
     std::optional<QString> m_selected;
     QString m_chosenLevel = QStringLiteral("staff");
     std::optional<QString> m_chosenRole;
@@ -326,7 +315,7 @@ public:
         });
         column()->addWidget(m_role);
         column()->addSpacing(8);
-        m_save = accessSubmitButton(QStringLiteral("editAssignmentSave"), t("common.save"), this, [this] { detach(save(), kAccessTag); });
+        m_save = accessSubmitButton(QStringLiteral("editAssignmentSave"), t("common.save"), this, [this] { (void)save(); });
         m_save->setDefault(true);
 
         connect(m_users, &StateHolder::stateChanged, this, [this] { renderSave(); });
@@ -345,7 +334,7 @@ private:
         accessSetBusy(m_save, t("common.save"), busy);
     }
 
-    QCoro::Task<> save()
+    Job<> save()
     {
         if (!m_users || m_users->state().actionLoading)
             co_return;
@@ -353,11 +342,8 @@ private:
         const QString level = accessChoice(m_level, m_user.accessLevel);
         const QString status = accessChoice(m_status, m_user.status);
         const std::optional<QString> role = m_rolePicked ? m_chosenRole : m_user.roleId;
-        QPointer<AccessEditSheet> self(this);
-        QPointer<StoreUsersCubit> users(m_users);
-        const bool done = co_await users->updateAssignment(m_store.id, m_user.id, level, role, status);
-        if (self)
-            accessFinishOrToast(this, done, users);
+        const bool done = co_await m_users->updateAssignment(m_store.id, m_user.id, level, role, status);
+        accessFinishOrToast(this, done, m_users);
     }
 
     AdminStore m_store;
@@ -478,7 +464,7 @@ private:
         row->addWidget(remove);
         if (!busy) {
             card->onTap = [this, user] { openSheet(new AccessEditSheet(m_holders, user)); };
-            connect(remove, &QToolButton::clicked, this, [this, user] { detach(confirmRemove(user), kAccessTag); });
+            connect(remove, &QToolButton::clicked, this, [this, user] { (void)confirmRemove(user); });
         }
         return card;
     }
@@ -490,15 +476,14 @@ private:
         detach([](BottomSheet *opened) -> QCoro::Task<> { co_await openDialog(opened); }(sheet), kAccessTag);
     }
 
-    QCoro::Task<> confirmRemove(AdminStoreUser user)
+    Job<> confirmRemove(AdminStoreUser user)
     {
-        QPointer<AccessTabView> self(this);
         QPointer<StoreUsersCubit> users(m_users);
         const int answer = co_await openDialog(accessRemoveDialog(user, m_holders.store(), this));
-        if (!self || !users || answer != QDialog::Accepted)
+        if (!users || answer != QDialog::Accepted)
             co_return;
         const bool done = co_await users->removeUser(user.id);
-        if (!done && self)
+        if (!done)
             AppMessage::error(this, t("store_management.access.remove_failed"));
     }
 

@@ -2,9 +2,9 @@
 
 // The hub's private pieces, shared by its page and tab files only.
 
+#include "core/utils/job.h"
 #include "feature/store_management/data/models/store_admin_models.h"
 
-#include <QCoro/QCoroTask>
 #include <QFrame>
 #include <QPointer>
 #include <QString>
@@ -118,7 +118,7 @@ public:
     void setFloatingButton(const QString &text, std::function<void()> onPress);
     // What the pull and the error view's retry run; `failed` tells afterwards whether the
     // load failed, and the pull tells the controller so, then that no more pages come.
-    void setLoader(std::function<QCoro::Task<>()> load, std::function<bool()> failed);
+    void setLoader(std::function<Job<>()> load, std::function<bool()> failed);
 
     // While nothing is listed: the loading view (`spinner` a centred spinner, else the
     // shared loading view) or the error view with the error or "common.error_occurred".
@@ -132,7 +132,7 @@ protected:
 
 private:
     void showOnly(QWidget *view);
-    QCoro::Task<> pull();
+    Job<> pull();
     void placeFab();
 
     std::shared_ptr<EasyRefreshController> m_controller;
@@ -140,12 +140,12 @@ private:
     EasyRefresher *m_refresher;
     QWidget *m_other = nullptr;
     QPushButton *m_fab;
-    std::function<QCoro::Task<>()> m_load;
+    std::function<Job<>()> m_load;
     std::function<bool()> m_failed;
 };
 
 // Loads `holder` for the store while it still exists.
-template <class Holder> QCoro::Task<> loadWhileAlive(QPointer<Holder> holder, QString storeId)
+template <class Holder> Job<> loadWhileAlive(QPointer<Holder> holder, QString storeId)
 {
     if (holder)
         co_await holder->load(storeId);

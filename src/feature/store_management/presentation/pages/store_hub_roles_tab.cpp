@@ -4,6 +4,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/presentation/widgets/status_badges.h"
 #include "feature/store_management/presentation/cubit/store_roles_cubit.h"
 #include "feature/store_management/presentation/pages/store_admin_role_detail_page.h"
@@ -61,7 +62,7 @@ public:
         m_create->setProperty("variant", QStringLiteral("filled"));
         m_create->setDefault(true);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(m_create, &QPushButton::clicked, this, [this] { detach(create(), kRolesTag); });
+        connect(m_create, &QPushButton::clicked, this, [this] { (void)create(); });
         buttons->addWidget(cancel);
         buttons->addWidget(m_create);
         column->addLayout(buttons);
@@ -73,17 +74,14 @@ public:
 private:
     void renderButton() { m_create->setEnabled(!m_roles || !m_roles->state().actionLoading); }
 
-    QCoro::Task<> create()
+    Job<> create()
     {
         const QString name = m_name->text().trimmed();
         if (name.isEmpty() || !m_roles || m_roles->state().actionLoading)
             co_return;
-        QPointer<RolesCreateDialog> self(this);
         QPointer<StoreRolesCubit> roles(m_roles);
         const QString storeId = m_storeId;
         const bool done = co_await roles->createRole(storeId, name);
-        if (!self)
-            co_return;
         if (done) {
             // The dialog is the tab's child, so the hub's holders are still there.
             m_holders.reloadMeta();
@@ -213,27 +211,25 @@ private:
         row->addWidget(chevron);
         if (!busy) {
             const QString id = role.id;
-            card->onTap = [this, id] { detach(openDetail(id, false), kRolesTag); };
-            connect(shield, &QToolButton::clicked, this, [this, id] { detach(openDetail(id, true), kRolesTag); });
+            card->onTap = [this, id] { (void)openDetail(id, false); };
+            connect(shield, &QToolButton::clicked, this, [this, id] { (void)openDetail(id, true); });
         }
         return card;
     }
 
-    QCoro::Task<> openDetail(QString roleId, bool openPermissions)
+    Job<> openDetail(QString roleId, bool openPermissions)
     {
         Navigator *navigator = Navigator::holding(m_holders.page());
         if (!navigator || m_roles->state().actionLoading)
             co_return;
-        QPointer<RolesTabView> self(this);
         QPointer<StoreRolesCubit> roles(m_roles);
         const QString storeId = m_holders.store().id;
         auto *page = new StoreAdminRoleDetailPage(m_holders.store(), roleId, openPermissions, m_holders.repository());
         co_await navigator->pushPage(page, RouteSettings{QStringLiteral("/store-role-detail"), {}});
-        if (!self || !roles)
+        if (!roles)
             co_return;
         co_await roles->load(storeId);
-        if (self)
-            m_holders.reloadMeta();
+        m_holders.reloadMeta();
     }
 
     StoreHubHolders &m_holders;

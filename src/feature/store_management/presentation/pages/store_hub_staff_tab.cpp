@@ -2,7 +2,6 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/store_management/presentation/cubit/store_roles_cubit.h"
 #include "feature/store_management/presentation/cubit/store_staff_list_cubit.h"
 #include "feature/store_management/presentation/widgets/admin_create_staff_sheet.h"
@@ -13,15 +12,12 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zv::store_admin::hub {
 
 namespace {
-
-const QString kStaffTag = QStringLiteral("[StoreHubStaff]");
 
 class StaffTabView final : public QWidget {
 public:
@@ -34,7 +30,7 @@ public:
         m_frame = new HubTabFrame(QStringLiteral("staffTab"), this);
         column->addWidget(m_frame);
         m_frame->setFloatingButton(t("store_users.list.add_staff"), [this] {
-            detach(AdminCreateStaffSheet::show(m_holders.page(), m_holders.store(), m_staff, m_meta), kStaffTag);
+            (void)AdminCreateStaffSheet::show(m_holders.page(), m_holders.store(), m_staff, m_meta);
         });
         setHubLoader(m_frame, m_staff, holders.store().id);
         connect(m_staff, &StateHolder::stateChanged, this, [this] { render(); });
@@ -97,7 +93,7 @@ private:
             const std::optional<QString> chosen = chosenRoleId(role);
             if (!chosen || chosen == current)
                 return;
-            detach(changeRole(staffId, *chosen), kStaffTag);
+            (void)changeRole(staffId, *chosen);
         });
         roleRow->addWidget(caption);
         roleRow->addWidget(role, 1);
@@ -106,13 +102,9 @@ private:
         return card;
     }
 
-    QCoro::Task<> changeRole(QString staffId, QString roleId)
+    Job<> changeRole(QString staffId, QString roleId)
     {
-        QPointer<StaffTabView> self(this);
-        QPointer<StoreStaffListCubit> staff(m_staff);
-        const bool done = co_await staff->changeRole(m_holders.store().id, staffId, roleId);
-        if (!self)
-            co_return;
+        const bool done = co_await m_staff->changeRole(m_holders.store().id, staffId, roleId);
         if (done)
             AppMessage::success(this, t("store_management.staff.role_updated"));
         else

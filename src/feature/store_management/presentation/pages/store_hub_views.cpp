@@ -2,7 +2,6 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/store_management/presentation/cubit/store_roles_cubit.h"
 #include "feature/store_management/presentation/cubit/store_staff_list_cubit.h"
 #include "feature/store_management/presentation/cubit/store_users_cubit.h"
@@ -12,6 +11,7 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -22,10 +22,6 @@
 #include <QVBoxLayout>
 
 namespace zv::store_admin::hub {
-
-namespace {
-const QString kHubViewsTag = QStringLiteral("[StoreHub]");
-} // namespace
 
 QStringList accessLevels()
 {
@@ -52,7 +48,7 @@ StoreUsersCubit *StoreHubHolders::users()
 {
     if (!m_users) {
         m_users = std::make_unique<StoreUsersCubit>(m_repository);
-        detach(m_users->load(m_store.id), kHubViewsTag);
+        (void)m_users->load(m_store.id);
     }
     return m_users.get();
 }
@@ -61,7 +57,7 @@ StoreStaffListCubit *StoreHubHolders::staff()
 {
     if (!m_staff) {
         m_staff = std::make_unique<StoreStaffListCubit>(m_repository);
-        detach(m_staff->load(m_store.id), kHubViewsTag);
+        (void)m_staff->load(m_store.id);
     }
     return m_staff.get();
 }
@@ -70,7 +66,7 @@ StoreRolesCubit *StoreHubHolders::roles()
 {
     if (!m_roles) {
         m_roles = std::make_unique<StoreRolesCubit>(m_repository);
-        detach(m_roles->load(m_store.id), kHubViewsTag);
+        (void)m_roles->load(m_store.id);
     }
     return m_roles.get();
 }
@@ -94,11 +90,7 @@ void StoreHubHolders::reloadMeta()
 
 void StoreHubHolders::startMetaLoad()
 {
-    auto run = [](QPointer<StoreAdminMetaCubit> meta, QString storeId) -> QCoro::Task<> {
-        if (meta)
-            co_await meta->load(storeId);
-    };
-    detach(run(QPointer<StoreAdminMetaCubit>(m_meta.get()), m_store.id), kHubViewsTag);
+    (void)m_meta->load(m_store.id);
 }
 
 void StoreHubHolders::closeAll()
@@ -275,21 +267,18 @@ void HubTabFrame::setFloatingButton(const QString &text, std::function<void()> o
     connect(m_fab, &QPushButton::clicked, this, [onPress = std::move(onPress)] { onPress(); });
 }
 
-void HubTabFrame::setLoader(std::function<QCoro::Task<>()> load, std::function<bool()> failed)
+void HubTabFrame::setLoader(std::function<Job<>()> load, std::function<bool()> failed)
 {
     m_load = std::move(load);
     m_failed = std::move(failed);
-    m_refresher->setOnRefresh([this] { detach(pull(), kHubViewsTag); });
+    m_refresher->setOnRefresh([this] { (void)pull(); });
 }
 
-QCoro::Task<> HubTabFrame::pull()
+Job<> HubTabFrame::pull()
 {
-    QPointer<HubTabFrame> self(this);
     const std::shared_ptr<EasyRefreshController> controller = m_controller;
     const std::function<bool()> failed = m_failed;
     co_await m_load();
-    if (!self)
-        co_return;
     if (failed())
         controller->refreshFailed();
     else
@@ -299,11 +288,9 @@ QCoro::Task<> HubTabFrame::pull()
 
 void HubTabFrame::showOnly(QWidget *view)
 {
-    if (m_other) {
-        m_other->hide();
-        m_other->deleteLater();
-        m_other = nullptr;
-    }
+    // Later: the view may hold the retry button whose press led here.
+    retireWidget(m_other);
+    m_other = nullptr;
     m_refresher->setVisible(view == nullptr);
     if (view) {
         m_other = view;
@@ -334,7 +321,7 @@ bool HubTabFrame::showStatus(StoreManagementStatus status, bool empty, const std
         QPointer<HubTabFrame> self(this);
         showOnly(hubErrorView(error.value_or(t("common.error_occurred")), [self] {
             if (self && self->m_load)
-                detach(self->m_load(), kHubViewsTag);
+                (void)self->m_load();
         }, this));
         return true;
     }
@@ -360,11 +347,7 @@ void HubTabFrame::showList(const QList<QWidget *> &cards, const QString &emptyIc
     }
     column->addStretch(1);
     // Later: the old list may hold the widget whose press led here.
-    if (QWidget *old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_scroll->setWidget(list);
+    replaceScrollContent(m_scroll, list);
     showOnly(nullptr);
 }
 

@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 #include "feature/store_management/presentation/cubit/store_management_cubit.h"
 #include "feature/store_management/presentation/widgets/store_cards_view.h"
@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -38,8 +37,6 @@
 namespace zv::store_admin {
 
 namespace {
-
-const QString kStoreListTag = QStringLiteral("[StoreList]");
 
 void storeListTextColour(QWidget *label, const QColor &colour)
 {
@@ -168,11 +165,12 @@ struct StoreManagementPage::Parts {
     QList<AdminStore> shownStores;
     bool shownBusy = false;
 
+    QObject *lifetimeOwner() const { return page; }
     void render();
     void rebuildCards(const StoreManagementState &state);
     QWidget *card(const AdminStore &store, bool busy);
     void choose(const std::optional<QString> &status);
-    QCoro::Task<> changeStatus(QString storeId, StoreStatus status);
+    Job<> changeStatus(QString storeId, StoreStatus status);
 };
 
 StoreManagementPage::StoreManagementPage(std::shared_ptr<StoreManagementRepository> repository,
@@ -198,7 +196,7 @@ StoreManagementPage::StoreManagementPage(std::shared_ptr<StoreManagementReposito
         d->chosenChip.reset();
         for (const auto &[value, chip] : d->chips)
             chip->setChecked(!value);
-        detach(d->cubit->resetAndReload(), kStoreListTag);
+        (void)d->cubit->resetAndReload();
     });
 
     d->search = new AppSearchTextField(this);
@@ -213,7 +211,7 @@ StoreManagementPage::StoreManagementPage(std::shared_ptr<StoreManagementReposito
         // An emptied field (the clear button) reloads at once.
         if (text.isEmpty()) {
             d->timer->stop();
-            detach(d->cubit->search(QString()), kStoreListTag);
+            (void)d->cubit->search(QString());
             return;
         }
         d->timer->start();
@@ -261,7 +259,7 @@ StoreManagementPage::StoreManagementPage(std::shared_ptr<StoreManagementReposito
     auto *retry = new QPushButton(QStringLiteral("Retry"), d->failure);
     retry->setObjectName(QStringLiteral("storeListRetry"));
     retry->setProperty("variant", QStringLiteral("tonal"));
-    connect(retry, &QPushButton::clicked, this, [d] { detach(d->cubit->load(true), kStoreListTag); });
+    connect(retry, &QPushButton::clicked, this, [d] { (void)d->cubit->load(true); });
     failureColumn->addWidget(failureIcon);
     failureColumn->addWidget(d->failureText);
     failureColumn->addWidget(retry, 0, Qt::AlignHCenter);
@@ -285,7 +283,7 @@ StoreManagementPage::StoreManagementPage(std::shared_ptr<StoreManagementReposito
     refresher->setHasMore(false);
     refresher->setOnRefresh([d] {
         d->pulling = true;
-        detach(d->cubit->load(true), kStoreListTag);
+        (void)d->cubit->load(true);
     });
     d->body = refresher;
 
@@ -300,7 +298,7 @@ StoreManagementPage::StoreManagementPage(std::shared_ptr<StoreManagementReposito
 
     connect(d->cubit.get(), &StateHolder::stateChanged, this, [d] { d->render(); });
     d->render();
-    detach(d->cubit->load(true), kStoreListTag);
+    (void)d->cubit->load(true);
 }
 
 StoreManagementPage::~StoreManagementPage()
@@ -318,7 +316,7 @@ StoreManagementCubit *StoreManagementPage::cubit() const
 void StoreManagementPage::fireSearchTimer()
 {
     m_d->timer->stop();
-    detach(m_d->cubit->search(m_d->search->text()), kStoreListTag);
+    (void)m_d->cubit->search(m_d->search->text());
 }
 
 bool StoreManagementPage::searchPending() const
@@ -333,7 +331,7 @@ void StoreManagementPage::checkScroll()
     if (state.stores.isEmpty() || !state.hasMore || state.status == StoreManagementStatus::loading)
         return;
     if (bar->value() >= bar->maximum() - loadMoreWithin)
-        detach(m_d->cubit->load(false), kStoreListTag);
+        (void)m_d->cubit->load(false);
 }
 
 void StoreManagementPage::Parts::choose(const std::optional<QString> &status)
@@ -341,7 +339,7 @@ void StoreManagementPage::Parts::choose(const std::optional<QString> &status)
     chosenChip = status;
     for (const auto &[value, chip] : chips)
         chip->setChecked(value == status);
-    detach(cubit->filterByStatus(status), kStoreListTag);
+    (void)cubit->filterByStatus(status);
 }
 
 void StoreManagementPage::Parts::render()
@@ -465,7 +463,7 @@ QWidget *StoreManagementPage::Parts::card(const AdminStore &store, bool busy)
         action->setObjectName(QStringLiteral("storeStatus_") + storeStatusWire(value));
         const QString id = store.id;
         const StoreStatus chosen = value;
-        QObject::connect(action, &QAction::triggered, page, [this, id, chosen] { detach(changeStatus(id, chosen), kStoreListTag); });
+        QObject::connect(action, &QAction::triggered, page, [this, id, chosen] { (void)changeStatus(id, chosen); });
     }
     status->setMenu(menu);
     if (busy) {
@@ -477,13 +475,11 @@ QWidget *StoreManagementPage::Parts::card(const AdminStore &store, bool busy)
     return frame;
 }
 
-QCoro::Task<> StoreManagementPage::Parts::changeStatus(QString storeId, StoreStatus status)
+Job<> StoreManagementPage::Parts::changeStatus(QString storeId, StoreStatus status)
 {
-    QPointer<StoreManagementPage> self(page);
-    StoreManagementCubit *holder = cubit.get();
-    const bool done = co_await holder->updateStatus(storeId, status);
-    if (!done && self)
-        AppMessage::error(page, holder->state().error.value_or(QStringLiteral("Failed")));
+    const bool done = co_await cubit->updateStatus(storeId, status);
+    if (!done)
+        AppMessage::error(page, cubit->state().error.value_or(QStringLiteral("Failed")));
 }
 
 } // namespace zv::store_admin

@@ -3,7 +3,6 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/permission/domain/permission_grouping.h"
 #include "feature/permission/presentation/widgets/status_badges.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
@@ -11,6 +10,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -28,8 +28,6 @@
 namespace zv::store_admin {
 
 namespace {
-
-const QString kAdminSheetTag = QStringLiteral("[StoreAdminPermissions]");
 
 // A strip that reports a left click released over it.
 class AdminSheetTapStrip final : public QFrame {
@@ -277,7 +275,7 @@ AdminAssignPermissionsSheet::AdminAssignPermissionsSheet(QWidget *anchor,
     auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), scheme.primary, 18), t("common.retry"),
                                   m_d->failure);
     retry->setObjectName(QStringLiteral("adminAssignRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { detach(m_d->cubit->load(), kAdminSheetTag); });
+    connect(retry, &QPushButton::clicked, this, [this] { (void)m_d->cubit->load(); });
     failureColumn->addWidget(failureIcon);
     failureColumn->addWidget(m_d->failureText);
     failureColumn->addWidget(retry, 0, Qt::AlignHCenter);
@@ -314,7 +312,7 @@ AdminAssignPermissionsSheet::AdminAssignPermissionsSheet(QWidget *anchor,
 
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->onState();
-    detach(m_d->cubit->load(), kAdminSheetTag);
+    (void)m_d->cubit->load();
 }
 
 AdminAssignPermissionsSheet::~AdminAssignPermissionsSheet()
@@ -393,14 +391,12 @@ void AdminAssignPermissionsSheet::Parts::build(const StoreAdminPermissionCatalog
         column->addWidget(section);
     }
     column->addStretch();
-    if (QWidget *old = list->takeWidget())
-        old->deleteLater();
-    list->setWidget(content);
+    replaceScrollContent(list, content);
     builtGroups = loaded.groups;
 }
 
-QCoro::Task<std::optional<QSet<QString>>> AdminAssignPermissionsSheet::show(QWidget *context, QSet<QString> initialIds,
-                                                                            std::shared_ptr<StoreManagementRepository> repository)
+Job<std::optional<QSet<QString>>> AdminAssignPermissionsSheet::show(QWidget *context, QSet<QString> initialIds,
+                                                                    std::shared_ptr<StoreManagementRepository> repository)
 {
     if (!repository)
         repository = sl().get<StoreManagementRepository>();

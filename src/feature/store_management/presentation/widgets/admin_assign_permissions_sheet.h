@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "shared/widgets/bottom_sheet.h"
 
-#include <QCoro/QCoroTask>
 #include <QSet>
 #include <QString>
 
@@ -22,8 +22,8 @@ class AdminAssignPermissionsSheet final : public BottomSheet {
     Q_OBJECT
 public:
     // With no repository the registry's is used.
-    static QCoro::Task<std::optional<QSet<QString>>> show(QWidget *context, QSet<QString> initialIds,
-                                                          std::shared_ptr<StoreManagementRepository> repository = {});
+    static Job<std::optional<QSet<QString>>> show(QWidget *context, QSet<QString> initialIds,
+                                                  std::shared_ptr<StoreManagementRepository> repository = {});
 
     AdminAssignPermissionsSheet(QWidget *anchor, std::shared_ptr<StoreManagementRepository> repository,
                                 QSet<QString> initialIds);

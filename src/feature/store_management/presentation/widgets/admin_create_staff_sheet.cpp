@@ -2,7 +2,6 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "core/utils/staff_account_rules.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 #include "feature/store_management/presentation/cubit/store_roles_cubit.h"
@@ -30,8 +29,6 @@
 namespace zv::store_admin {
 
 namespace {
-
-const QString kCreateStaffSheetTag = QStringLiteral("[AdminCreateStaff]");
 
 struct CreateStaffField {
     QLineEdit *edit = nullptr;
@@ -62,6 +59,7 @@ struct AdminCreateStaffSheet::Parts {
     std::optional<QString> chosenRole;
     bool hidden = true;
 
+    QObject *lifetimeOwner() const { return sheet; }
     QLineEdit *field(const QString &name, const char *label, const QString &hint,
                      std::function<std::optional<StaffFieldError>(const QString &)> rule, QGridLayout *grid, int row, int col,
                      int span);
@@ -69,7 +67,7 @@ struct AdminCreateStaffSheet::Parts {
     void renderSubmit();
     void renderEye();
     bool validate();
-    QCoro::Task<> send();
+    Job<> send();
 };
 
 AdminCreateStaffSheet::AdminCreateStaffSheet(QWidget *context, const AdminStore &store, StoreStaffListCubit *staff,
@@ -172,7 +170,7 @@ AdminCreateStaffSheet::AdminCreateStaffSheet(QWidget *context, const AdminStore 
     d->spinner->setObjectName(QStringLiteral("createStaffSpinner"));
     d->spinner->setFixedSize(18, 18);
     d->spinner->hide();
-    connect(d->submit, &QPushButton::clicked, this, [d] { detach(d->send(), kCreateStaffSheetTag); });
+    connect(d->submit, &QPushButton::clicked, this, [d] { (void)d->send(); });
     column()->addWidget(d->submit);
 
     if (staff)
@@ -206,7 +204,7 @@ QLineEdit *AdminCreateStaffSheet::Parts::field(const QString &name, const char *
     grid->addWidget(caption, row, col, 1, span);
     grid->addWidget(edit, row + 1, col, 1, span);
     grid->addWidget(error, row + 2, col, 1, span);
-    QObject::connect(edit, &QLineEdit::returnPressed, sheet, [this] { detach(send(), kCreateStaffSheetTag); });
+    QObject::connect(edit, &QLineEdit::returnPressed, sheet, [this] { (void)send(); });
     fields.append({edit, error, std::move(rule)});
     return edit;
 }
@@ -254,7 +252,7 @@ bool AdminCreateStaffSheet::Parts::validate()
     return first == nullptr;
 }
 
-QCoro::Task<> AdminCreateStaffSheet::Parts::send()
+Job<> AdminCreateStaffSheet::Parts::send()
 {
     if (!staff || !submit->isEnabled() || !validate())
         co_return;
@@ -272,22 +270,18 @@ QCoro::Task<> AdminCreateStaffSheet::Parts::send()
         input.phone = phoneText;
     input.roleId = *chosenRole;
     input.userName = userName->text().trimmed();
-    QPointer<AdminCreateStaffSheet> self(sheet);
-    QPointer<StoreStaffListCubit> holder(staff);
-    const bool done = co_await holder->createStaffUser(storeId, input);
-    if (!self)
-        co_return;
+    const bool done = co_await staff->createStaffUser(storeId, input);
     if (done) {
         AppMessage::success(context ? context.data() : sheet->parentWidget(), t("store_management.staff.created"));
         sheet->finish();
         co_return;
     }
-    const std::optional<QString> error = holder ? holder->state().error : std::nullopt;
+    const std::optional<QString> error = staff ? staff->state().error : std::nullopt;
     AppMessage::error(sheet, error.value_or(t("store_management.staff.create_failed")));
 }
 
-QCoro::Task<> AdminCreateStaffSheet::show(QWidget *context, const AdminStore &store, StoreStaffListCubit *staff,
-                                          StoreAdminMetaCubit *meta)
+Job<> AdminCreateStaffSheet::show(QWidget *context, const AdminStore &store, StoreStaffListCubit *staff,
+                                  StoreAdminMetaCubit *meta)
 {
     auto *sheet = new AdminCreateStaffSheet(context, store, staff, meta);
     if (context)

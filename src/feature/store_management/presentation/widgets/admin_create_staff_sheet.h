@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "shared/widgets/bottom_sheet.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -19,7 +18,7 @@ class AdminCreateStaffSheet final : public BottomSheet {
     Q_OBJECT
 public:
     // Ends when the sheet closes.
-    static QCoro::Task<> show(QWidget *context, const AdminStore &store, StoreStaffListCubit *staff, StoreAdminMetaCubit *meta);
+    static Job<> show(QWidget *context, const AdminStore &store, StoreStaffListCubit *staff, StoreAdminMetaCubit *meta);
 
     AdminCreateStaffSheet(QWidget *context, const AdminStore &store, StoreStaffListCubit *staff, StoreAdminMetaCubit *meta);
     ~AdminCreateStaffSheet() override;

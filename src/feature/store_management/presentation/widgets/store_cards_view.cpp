@@ -1,5 +1,7 @@
 #include "feature/store_management/presentation/widgets/store_cards_view.h"
 
+#include "shared/widgets/widget_rebuild.h"
+
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -107,11 +109,8 @@ int StoreCardsView::measure(int index)
 
 void StoreCardsView::drop(QWidget *card)
 {
-    // Later, not now: the card may be the one whose press led here. Out of the list
-    // meanwhile, so that no one finds it as a card and no frame walks through it.
-    card->hide();
-    card->setParent(nullptr);
-    card->deleteLater();
+    // Later, not now: the card may be the one whose press led here.
+    retireWidget(card);
 }
 
 void StoreCardsView::dropCards()
