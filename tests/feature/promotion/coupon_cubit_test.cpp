@@ -1,12 +1,16 @@
 #include "core/errors/app_exception.h"
 #include "core/services/translator.h"
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
+#include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
 #include "feature/promotion/presentation/bloc/promotion_state_match.h"
 #include "promotion_fakes.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace zv {
@@ -144,7 +148,7 @@ TEST_F(CouponCubitTest, WritesShowBusyThenOutcomeThenReload)
     const QList<Coupon> reloaded = couponsOf(2, QStringLiteral("r"));
     struct Case {
         const char *name;
-        std::function<QCoro::Task<>(CouponCubit &)> run;
+        std::function<Job<>(CouponCubit &)> run;
         QStringList outcome; // between the busy state and the reload
         const char *busy;
     };
@@ -208,6 +212,84 @@ TEST_F(CouponCubitTest, AnalyticsAreShownWithoutAReload)
         [](const coupon_state::AnalyticsLoaded &s) { return s.analytics.couponId; });
     EXPECT_EQ(seen, u"c1");
     EXPECT_EQ(maybeWhen(CouponState(coupon_state::Paused{}), [] { return 0; }, [](const coupon_state::Error &) { return 1; }), 0);
+}
+
+// A holder that ends (closed by its page, or gone with it) while a request is out takes no
+// answer, good or bad: no state, no reload, and whoever awaits it is let go.
+TEST(PromotionHoldersTest, AnAnswerAfterTheHolderEndedIsDropped)
+{
+    using Repository = std::shared_ptr<testing::ScriptedPromotionRepository>;
+    struct Started {
+        std::unique_ptr<StateHolder> holder;
+        std::function<bool()> abandoned;
+    };
+    // The holder with its first page shown, then `run` sent while the answers are held.
+    const auto coupons = [](std::function<std::function<bool()>(CouponCubit &)> run) {
+        return [run](const Repository &repo) {
+            auto cubit = std::make_unique<CouponCubit>(repo);
+            EXPECT_TRUE(testing::await(cubit->loadCoupons()));
+            repo->gate.held = true;
+            auto abandoned = run(*cubit);
+            return Started{std::move(cubit), abandoned};
+        };
+    };
+    const auto sales = [](std::function<std::function<bool()>(FlashSaleCubit &)> run) {
+        return [run](const Repository &repo) {
+            auto cubit = std::make_unique<FlashSaleCubit>(repo);
+            EXPECT_TRUE(testing::await(cubit->loadFlashSales()));
+            repo->gate.held = true;
+            auto abandoned = run(*cubit);
+            return Started{std::move(cubit), abandoned};
+        };
+    };
+    const auto watch = [](auto job) {
+        auto held = std::make_shared<decltype(job)>(std::move(job));
+        return std::function<bool()>([held] { return held->isAbandoned(); });
+    };
+    struct Case {
+        const char *what;
+        const char *asked;
+        std::function<Started(const Repository &)> start;
+    };
+    const Case cases[] = {
+        {"coupons, reload", "getCoupons 1", coupons([&](CouponCubit &c) { return watch(c.refreshCoupons()); })},
+        {"coupons, next page", "getCoupons 2", coupons([&](CouponCubit &c) { return watch(c.loadMoreCoupons()); })},
+        {"coupons, create", "createCoupon", coupons([&](CouponCubit &c) { return watch(c.createCoupon(testing::couponNamed(QStringLiteral("n")))); })},
+        {"coupons, analytics", "getCouponAnalytics", coupons([&](CouponCubit &c) { return watch(c.loadAnalytics(QStringLiteral("c1"))); })},
+        {"flash sales, reload", "getFlashSales 1", sales([&](FlashSaleCubit &c) { return watch(c.refreshFlashSales()); })},
+        {"flash sales, next page", "getFlashSales 2", sales([&](FlashSaleCubit &c) { return watch(c.loadMoreFlashSales()); })},
+        {"flash sales, stop", "stopFlashSale", sales([&](FlashSaleCubit &c) { return watch(c.stopFlashSale(QStringLiteral("f0"))); })},
+        {"flash sales, boost", "boostFlashSale", sales([&](FlashSaleCubit &c) { return watch(c.boostFlashSale(QStringLiteral("f0"), 3, 100)); })},
+    };
+    for (const Case &c : cases) {
+        for (const bool fails : {false, true}) {
+            for (const bool destroy : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (fails ? ", failing" : ", answering") + (destroy ? ", destroyed" : ", closed"));
+                auto repo = std::make_shared<testing::ScriptedPromotionRepository>();
+                repo->onCoupons = [](int) { return couponsOf(CouponCubit::pageSize); };
+                repo->onFlashSales = [](int) { return testing::flashSalesOf(FlashSaleCubit::pageSize); };
+                Started started = c.start(repo);
+                ASSERT_EQ(repo->gate.waiting.size(), 1u);
+                ASSERT_TRUE(repo->calls.last().startsWith(QLatin1String(c.asked))) << repo->calls.join(u',').toStdString();
+                if (fails) {
+                    const auto refuse = [] { return NetworkException(ExceptionInfo{QStringLiteral("offline"), {}, {}, {}, {}}); };
+                    repo->onCoupons = [refuse](int) -> QList<Coupon> { throw refuse(); };
+                    repo->onFlashSales = [refuse](int) -> QList<FlashSale> { throw refuse(); };
+                    repo->onWrite = [refuse](const QString &) { throw refuse(); };
+                }
+                QSignalSpy changes(started.holder.get(), &StateHolder::stateChanged);
+                if (destroy)
+                    started.holder.reset();
+                else
+                    started.holder->close();
+                const QStringList asked = repo->calls;
+                repo->gate.release();
+                EXPECT_EQ(repo->calls, asked) << "nothing is asked after the answer";
+                EXPECT_EQ(changes.count(), 0);
+                EXPECT_TRUE(started.abandoned());
+            }
+        }
+    }
 }
 
 TEST(CouponGrouping, ActiveComesFirstAndBothGroupsAlwaysExist)

@@ -89,7 +89,7 @@ TEST_F(FlashSaleCubitTest, WritesShowSubmittingTheOutcomeAndTheReload)
     const QList<FlashSale> reloaded = flashSalesOf(2, QStringLiteral("r"));
     struct Case {
         const char *name;
-        std::function<QCoro::Task<>(FlashSaleCubit &)> run;
+        std::function<Job<>(FlashSaleCubit &)> run;
         QString outcome;
         const char *call;
     };

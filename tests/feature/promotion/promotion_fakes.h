@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace zv::testing {
@@ -59,8 +61,27 @@ inline QList<FlashSale> flashSalesOf(int count, const QString &prefix = QStringL
     return out;
 }
 
-// Answers at once from the scripted functions; a handler that throws is a refusal. Every call
-// is logged as "name argument".
+// While held, answers wait; a release lets them all go on at once, in the order they were asked.
+struct AnswerGate {
+    bool held = false;
+    std::vector<std::coroutine_handle<>> waiting;
+    struct Awaiter {
+        AnswerGate &gate;
+        bool await_ready() const { return !gate.held; }
+        void await_suspend(std::coroutine_handle<> handle) { gate.waiting.push_back(handle); }
+        void await_resume() const {}
+    };
+    Awaiter pass() { return Awaiter{*this}; }
+    void release()
+    {
+        held = false;
+        for (std::coroutine_handle<> handle : std::exchange(waiting, {}))
+            handle.resume();
+    }
+};
+
+// Answers at once from the scripted functions (after the gate, when it is held); a handler that
+// throws is a refusal. Every call is logged as "name argument" as it is asked.
 class ScriptedPromotionRepository final : public PromotionRepository {
 public:
     std::function<QList<Coupon>(int page)> onCoupons = [](int) { return QList<Coupon>(); };
@@ -68,25 +89,27 @@ public:
     std::function<void(const QString &call)> onWrite = [](const QString &) {};
     std::function<FlashSale(const QString &id)> onSaleAnswer = [](const QString &id) { return flashSaleNamed(id); };
     QStringList calls;
+    AnswerGate gate;
 
     QCoro::Task<QList<Coupon>> getCoupons(int page, int) override
     {
         calls << QStringLiteral("getCoupons %1").arg(page);
+        co_await gate.pass();
         co_return onCoupons(page);
     }
-    QCoro::Task<void> createCoupon(Coupon coupon) override { co_return logWrite(QStringLiteral("createCoupon"), coupon.code); }
-    QCoro::Task<void> updateCoupon(Coupon coupon) override { co_return logWrite(QStringLiteral("updateCoupon"), coupon.id); }
-    QCoro::Task<void> deleteCoupon(QString id) override { co_return logWrite(QStringLiteral("deleteCoupon"), id); }
-    QCoro::Task<void> pauseCoupon(QString id) override { co_return logWrite(QStringLiteral("pauseCoupon"), id); }
-    QCoro::Task<void> resumeCoupon(QString id) override { co_return logWrite(QStringLiteral("resumeCoupon"), id); }
+    QCoro::Task<void> createCoupon(Coupon coupon) override { co_await logWrite(QStringLiteral("createCoupon"), coupon.code); }
+    QCoro::Task<void> updateCoupon(Coupon coupon) override { co_await logWrite(QStringLiteral("updateCoupon"), coupon.id); }
+    QCoro::Task<void> deleteCoupon(QString id) override { co_await logWrite(QStringLiteral("deleteCoupon"), id); }
+    QCoro::Task<void> pauseCoupon(QString id) override { co_await logWrite(QStringLiteral("pauseCoupon"), id); }
+    QCoro::Task<void> resumeCoupon(QString id) override { co_await logWrite(QStringLiteral("resumeCoupon"), id); }
     QCoro::Task<QStringList> bulkGenerateCoupons(json::OrderedObject body) override
     {
-        logWrite(QStringLiteral("bulkGenerateCoupons"), QString::fromUtf8(body.toJson()));
+        co_await logWrite(QStringLiteral("bulkGenerateCoupons"), QString::fromUtf8(body.toJson()));
         co_return QStringList{QStringLiteral("ZV-1"), QStringLiteral("ZV-2")};
     }
     QCoro::Task<CouponAnalytics> getCouponAnalytics(QString id) override
     {
-        logWrite(QStringLiteral("getCouponAnalytics"), id);
+        co_await logWrite(QStringLiteral("getCouponAnalytics"), id);
         CouponAnalytics a;
         a.couponId = id;
         a.totalOrders = 3;
@@ -96,40 +119,42 @@ public:
     QCoro::Task<QList<FlashSale>> getFlashSales(int page, int) override
     {
         calls << QStringLiteral("getFlashSales %1").arg(page);
+        co_await gate.pass();
         co_return onFlashSales(page);
     }
     QCoro::Task<FlashSale> createFlashSale(json::OrderedObject) override
     {
-        logWrite(QStringLiteral("createFlashSale"), QString());
+        co_await logWrite(QStringLiteral("createFlashSale"), QString());
         co_return onSaleAnswer(QStringLiteral("new"));
     }
     QCoro::Task<FlashSale> updateFlashSale(QString id, json::OrderedObject) override
     {
-        logWrite(QStringLiteral("updateFlashSale"), id);
+        co_await logWrite(QStringLiteral("updateFlashSale"), id);
         co_return onSaleAnswer(id);
     }
     QCoro::Task<FlashSale> stopFlashSale(QString id) override
     {
-        logWrite(QStringLiteral("stopFlashSale"), id);
+        co_await logWrite(QStringLiteral("stopFlashSale"), id);
         co_return onSaleAnswer(id);
     }
-    QCoro::Task<void> deleteFlashSale(QString id) override { co_return logWrite(QStringLiteral("deleteFlashSale"), id); }
+    QCoro::Task<void> deleteFlashSale(QString id) override { co_await logWrite(QStringLiteral("deleteFlashSale"), id); }
     QCoro::Task<FlashSale> boostFlashSale(QString id, int days, int priority) override
     {
-        logWrite(QStringLiteral("boostFlashSale"), QStringLiteral("%1 %2 %3").arg(id).arg(days).arg(priority));
+        co_await logWrite(QStringLiteral("boostFlashSale"), QStringLiteral("%1 %2 %3").arg(id).arg(days).arg(priority));
         co_return onSaleAnswer(id);
     }
     QCoro::Task<FlashSaleAnalytics> getFlashSaleAnalytics(QString id) override
     {
-        logWrite(QStringLiteral("getFlashSaleAnalytics"), id);
+        co_await logWrite(QStringLiteral("getFlashSaleAnalytics"), id);
         co_return FlashSaleAnalytics{};
     }
 
 private:
-    void logWrite(const QString &name, const QString &argument)
+    QCoro::Task<> logWrite(QString name, QString argument)
     {
         const QString call = name + u' ' + argument;
         calls << call;
+        co_await gate.pass();
         onWrite(call);
     }
 };

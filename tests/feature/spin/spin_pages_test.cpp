@@ -23,12 +23,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <coroutine>
+#include <functional>
 #include <vector>
 
 namespace zv {
@@ -238,15 +240,15 @@ protected:
     {
         SpinGamesListServices services;
         services.repository = repo;
-        services.openEditor = [this](QWidget *, QString id) -> QCoro::Task<> {
+        services.openEditor = [this](QWidget *, QString id) -> Job<> {
             opened.append(id);
             co_return;
         };
-        services.promptName = [this](QWidget *) -> QCoro::Task<std::optional<QString>> {
+        services.promptName = [this](QWidget *) -> Job<std::optional<QString>> {
             std::optional<QString> copy = typedName;
             co_return copy;
         };
-        services.confirmDelete = [](QWidget *, QString) -> QCoro::Task<bool> { co_return true; };
+        services.confirmDelete = [](QWidget *, QString) -> Job<bool> { co_return true; };
         auto page = std::make_unique<SpinGamesListPage>(services);
         page->resize(size);
         page->show();
@@ -353,7 +355,7 @@ TEST_F(SpinPagesTest, DeletingTheLastGameLeavesTheEmptyText)
 
     repo->failing = {QStringLiteral("list")};
     repo->games.clear();
-    page->cubit().load();
+    (void)page->cubit().load();
     auto *retry = find<SpinRetry>(page.get(), QStringLiteral("spinRetry"));
     ASSERT_TRUE(testing::waitUntil([&] { return retry->isVisible(); }));
     EXPECT_EQ(retry->message(), QStringLiteral("Spin service refused list"));
@@ -470,6 +472,180 @@ TEST_F(SpinPagesTest, ANewItemIsSentWithTheNextOrderAndTheGame)
     const qsizetype sent = repo->bodies.size();
     EXPECT_EQ(testing::await(page->cubit().upsertItem(item)), QStringLiteral("spin_admin.label_en_required"));
     EXPECT_EQ(repo->bodies.size(), sent);
+}
+
+// A holder that ends (closed by its page, or gone with it) while a request is out takes no
+// answer, good or bad: no state, no further request, and whoever awaits it is let go.
+TEST_F(SpinPagesTest, AnAnswerAfterTheHolderEndedIsDropped)
+{
+    using Repository = std::shared_ptr<ScriptedSpinRepository>;
+    struct Started {
+        std::unique_ptr<StateHolder> holder;
+        std::function<bool()> abandoned; // none when the holder's own first load is what waits
+    };
+    const auto watch = [](auto job) {
+        auto held = std::make_shared<decltype(job)>(std::move(job));
+        return [held] { return held->isAbandoned(); };
+    };
+    // A holder that has loaded, with the gate shut for what comes next.
+    const auto loadedList = [](const Repository &repo) {
+        auto cubit = std::make_unique<SpinGamesCubit>(repo);
+        repo->gate.open = false;
+        return cubit;
+    };
+    const auto loadedEditor = [](const Repository &repo) {
+        auto cubit = std::make_unique<SpinGameEditorCubit>(repo, QStringLiteral("g1"));
+        repo->gate.open = false;
+        return cubit;
+    };
+    struct Case {
+        const char *what;
+        const char *held;
+        std::function<Started(const Repository &)> start;
+    };
+    const Case cases[] = {
+        {"games, load", "list",
+         [](const Repository &repo) {
+             repo->gate.open = false;
+             return Started{std::make_unique<SpinGamesCubit>(repo), {}};
+         }},
+        {"games, create", "create",
+         [&](const Repository &repo) {
+             auto cubit = loadedList(repo);
+             auto job = cubit->createGame(QStringLiteral("Summer"));
+             return Started{std::move(cubit), watch(std::move(job))};
+         }},
+        {"games, delete", "delete",
+         [&](const Repository &repo) {
+             auto cubit = loadedList(repo);
+             auto job = cubit->deleteGame(QStringLiteral("g1"));
+             return Started{std::move(cubit), watch(std::move(job))};
+         }},
+        {"games, switch", "activate",
+         [&](const Repository &repo) {
+             auto cubit = loadedList(repo);
+             auto job = cubit->toggleActive(repo->games.first());
+             return Started{std::move(cubit), watch(std::move(job))};
+         }},
+        {"editor, load", "get",
+         [](const Repository &repo) {
+             repo->gate.open = false;
+             return Started{std::make_unique<SpinGameEditorCubit>(repo, QStringLiteral("g1")), {}};
+         }},
+        {"editor, save", "update",
+         [&](const Repository &repo) {
+             auto cubit = loadedEditor(repo);
+             auto job = cubit->saveGeneral();
+             return Started{std::move(cubit), watch(std::move(job))};
+         }},
+        {"editor, switch", "activate",
+         [&](const Repository &repo) {
+             auto cubit = loadedEditor(repo);
+             auto job = cubit->toggleActive();
+             return Started{std::move(cubit), watch(std::move(job))};
+         }},
+        {"editor, item", "edit",
+         [&](const Repository &repo) {
+             auto cubit = loadedEditor(repo);
+             auto job = cubit->upsertItem(repo->game.items.first());
+             return Started{std::move(cubit), watch(std::move(job))};
+         }},
+        {"editor, delete item", "remove",
+         [&](const Repository &repo) {
+             auto cubit = loadedEditor(repo);
+             auto job = cubit->deleteItem(QStringLiteral("i0"));
+             return Started{std::move(cubit), watch(std::move(job))};
+         }},
+        {"editor, reorder", "reorder",
+         [&](const Repository &repo) {
+             auto cubit = loadedEditor(repo);
+             auto job = cubit->reorder(0, 3);
+             return Started{std::move(cubit), watch(std::move(job))};
+         }},
+    };
+    const QList<SpinGameSummary> games = repo->games;
+    const SpinGameDetail game = repo->game;
+    for (const Case &c : cases) {
+        for (const bool fails : {false, true}) {
+            for (const bool destroy : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (fails ? ", failing" : ", answering") + (destroy ? ", destroyed" : ", closed"));
+                repo->games = games;
+                repo->game = game;
+                repo->calls.clear();
+                repo->failing = fails ? QStringList{QString::fromLatin1(c.held)} : QStringList();
+                Started started = c.start(repo);
+                ASSERT_FALSE(repo->calls.isEmpty());
+                ASSERT_TRUE(repo->calls.last().startsWith(QLatin1String(c.held))) << repo->calls.join(u',').toStdString();
+                ASSERT_EQ(repo->gate.waiting.size(), 1u);
+                QSignalSpy changes(started.holder.get(), &StateHolder::stateChanged);
+                if (destroy)
+                    started.holder.reset();
+                else
+                    started.holder->close();
+                const QStringList asked = repo->calls;
+                repo->gate.release();
+                EXPECT_EQ(repo->calls, asked) << "nothing is asked after the answer";
+                EXPECT_EQ(changes.count(), 0);
+                if (started.abandoned)
+                    EXPECT_TRUE(started.abandoned());
+            }
+        }
+    }
+}
+
+// A page that goes while its request is out shows nothing of the answer, good or bad.
+TEST_F(SpinPagesTest, AnAnswerAfterThePageWentShowsNothing)
+{
+    struct Case {
+        const char *what;
+        const char *held;
+        std::function<QWidget *()> act; // opens the page and sends the request
+    };
+    const Case cases[] = {
+        {"list, delete", "delete",
+         [this]() -> QWidget * {
+             auto page = openList();
+             repo->gate.open = false;
+             page->deleteGame(QStringLiteral("g1"));
+             return page.release();
+         }},
+        {"list, switch", "activate",
+         [this]() -> QWidget * {
+             auto page = openList();
+             repo->gate.open = false;
+             page->toggleGame(QStringLiteral("g1"));
+             return page.release();
+         }},
+        {"editor, save", "update",
+         [this]() -> QWidget * {
+             auto page = openEditor();
+             repo->gate.open = false;
+             page->saveSettings();
+             return page.release();
+         }},
+    };
+    const QList<SpinGameSummary> games = repo->games;
+    const SpinGameDetail game = repo->game;
+    for (const Case &c : cases) {
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (fails ? ", failing" : ", answering"));
+            repo->games = games;
+            repo->game = game;
+            repo->failing = fails ? QStringList{QString::fromLatin1(c.held)} : QStringList();
+            QWidget host;
+            host.resize(1366, 768);
+            host.show();
+            testing::ToastRecorder toasts(&host);
+            QWidget *page = c.act();
+            page->setParent(&host);
+            ASSERT_EQ(repo->gate.waiting.size(), 1u);
+            ASSERT_TRUE(repo->calls.last().startsWith(QLatin1String(c.held)));
+            delete page;
+            repo->gate.release();
+            testing::spinFor(20);
+            EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'|').toStdString();
+        }
+    }
 }
 
 class SpinSheetTest : public SpinPagesTest {

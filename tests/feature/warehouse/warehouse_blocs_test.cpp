@@ -2,10 +2,15 @@
 
 #include "feature/warehouse/presentation/bloc/detail/warehouse_detail_bloc.h"
 #include "feature/warehouse/presentation/bloc/form/warehouse_form_bloc.h"
+#include "feature/warehouse/presentation/bloc/list/warehouse_list_bloc.h"
 #include "feature/warehouse/presentation/widgets/zone_form_sheet.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zv {
 namespace {
@@ -124,6 +129,74 @@ TEST_F(WarehouseDetailBlocTest, OverlappingZoneChangesAllLand)
     repo->gate.open();
     ASSERT_TRUE(waitUntil([&] { return bloc.state().zones.size() == 2; }));
     EXPECT_FALSE(bloc.state().isZoneMutating);
+}
+
+// A holder that ends (closed by its page, or gone with it) while its request is in flight
+// takes no answer, good or bad: no state, nothing touched.
+TEST(WarehouseHoldersTest, AnAnswerAfterTheHolderEndedIsDropped)
+{
+    using Repository = testing::FakeWarehouseRepository;
+    using Start = std::function<std::unique_ptr<StateHolder>(std::shared_ptr<Repository>)>;
+    const auto list = [](WarehouseListEvent event) -> Start {
+        return [event](std::shared_ptr<Repository> repo) {
+            auto bloc = std::make_unique<WarehouseListBloc>(std::move(repo));
+            bloc->add(event);
+            return bloc;
+        };
+    };
+    const auto detail = [](WarehouseDetailEvent event) -> Start {
+        return [event](std::shared_ptr<Repository> repo) {
+            auto bloc = std::make_unique<WarehouseDetailBloc>(std::move(repo));
+            bloc->add(event);
+            return bloc;
+        };
+    };
+    const auto form = [](WarehouseFormEvent event) -> Start {
+        return [event](std::shared_ptr<Repository> repo) {
+            auto bloc = std::make_unique<WarehouseFormBloc>(std::move(repo));
+            bloc->add(event);
+            return bloc;
+        };
+    };
+    const QString w1 = QStringLiteral("w1");
+    struct Case {
+        const char *what;
+        Start start;
+    };
+    const Case cases[] = {
+        {"list, first page", list(FetchWarehouses{1, WarehouseListBloc::pageSize, std::nullopt, std::nullopt, std::nullopt, std::nullopt})},
+        {"list, delete", list(DeleteWarehouse{w1})},
+        {"list, set default", list(SetDefaultWarehouse{w1})},
+        {"detail, load", detail(FetchWarehouseDetails{w1})},
+        {"detail, create zone", detail(CreateZone{w1, newZone(QStringLiteral("Bay 9"), QStringLiteral("B9"))})},
+        {"detail, update zone", detail(UpdateZone{QStringLiteral("z1"), {}})},
+        {"detail, delete zone", detail(DeleteZone{QStringLiteral("z1")})},
+        {"form, create", form(CreateWarehouse{newWarehouse(QStringLiteral("A"))})},
+        {"form, update", form(UpdateWarehouse{w1, {}})},
+    };
+    for (const Case &c : cases) {
+        for (const bool fails : {false, true}) {
+            for (const bool destroy : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (fails ? ", failing" : ", answering") + (destroy ? ", destroyed" : ", closed"));
+                auto repo = std::make_shared<Repository>();
+                if (fails) {
+                    const QString refused = QStringLiteral("Service unavailable");
+                    repo->failList = repo->failSave = repo->failGet = repo->failZoneChange = repo->failDelete = refused;
+                }
+                repo->gate.close();
+                std::unique_ptr<StateHolder> holder = c.start(repo);
+                QSignalSpy changes(holder.get(), &StateHolder::stateChanged);
+                if (destroy)
+                    holder.reset();
+                else
+                    holder->close();
+                repo->gate.open();
+                ASSERT_TRUE(waitUntil([&] { return *repo->gate.passed >= 1; }));
+                EXPECT_EQ(*repo->gate.passed, 1) << "nothing is asked after the answer";
+                EXPECT_EQ(changes.count(), 0);
+            }
+        }
+    }
 }
 
 // ---- the zone sheet's rules ----

@@ -73,7 +73,7 @@ struct WarehouseDetailPageTest : ::testing::Test {
             transfers.append(id);
             return new QWidget;
         };
-        links.openForm = [this](QWidget *, std::optional<Warehouse> w) -> QCoro::Task<bool> {
+        links.openForm = [this](QWidget *, std::optional<Warehouse> w) -> Job<bool> {
             formsOpened.append(w);
             co_return formSaves;
         };
@@ -317,6 +317,39 @@ TEST_F(WarehouseDetailPageTest, ChangesNeedTheirPermissions)
     EXPECT_TRUE(tree()->buttonRect(node(QStringLiteral("zoneA")), Button::edit).isEmpty());
     EXPECT_FALSE(tree()->buttonRect(node(QStringLiteral("zoneA")), Button::toggle).isEmpty());
     EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("warehouseQuickInventory"))->isVisible());
+}
+
+// The page leaves while its load or a zone change is out: the answer, good or bad, shows nothing.
+TEST_F(WarehouseDetailPageTest, AnAnswerAfterThePageLeftShowsNothing)
+{
+    for (const bool zoneChange : {false, true}) {
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(zoneChange ? "zone change" : "load") + (fails ? ", failing" : ", answering"));
+            repo->failGet.clear();
+            repo->failZoneChange.clear();
+            if (zoneChange) {
+                open();
+                repo->gate.close();
+                page->bloc()->add(DeleteZone{QStringLiteral("zoneB")});
+            } else {
+                repo->gate.close();
+                open(nullptr, false);
+            }
+            if (fails)
+                repo->failGet = repo->failZoneChange = QStringLiteral("Service unavailable");
+            const QStringList shownBefore = toasts->texts();
+            const int passedBefore = *repo->gate.passed;
+            const qsizetype zoneAsks = repo->zoneGets.size();
+            navigator.removePage(page);
+            delete page.data(); // at once, not when the loop next runs
+            repo->gate.open();
+            ASSERT_TRUE(waitUntil([&] { return *repo->gate.passed > passedBefore; }));
+            testing::spinFor(20);
+            EXPECT_EQ(*repo->gate.passed, passedBefore + 1);
+            EXPECT_EQ(repo->zoneGets.size(), zoneAsks) << "a load that lost its page asks no zones";
+            EXPECT_EQ(toasts->texts(), shownBefore);
+        }
+    }
 }
 
 } // namespace

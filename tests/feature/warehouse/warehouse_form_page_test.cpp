@@ -36,7 +36,7 @@ struct WarehouseFormPageTest : ::testing::Test {
         WarehouseFormServices services;
         services.bloc = std::make_shared<WarehouseFormBloc>(repo);
         services.locations = locations;
-        services.chooseLocation = [this](QWidget *) -> QCoro::Task<std::optional<LocationModel>> {
+        services.chooseLocation = [this](QWidget *) -> Job<std::optional<LocationModel>> {
             ++chooserOpened;
             co_return picks.isEmpty() ? std::nullopt : picks.takeFirst();
         };
@@ -220,6 +220,16 @@ TEST_F(WarehouseFormPageTest, TheButtonRestsWhileSavingAndEveryFailureIsShown)
     EXPECT_EQ(repo->updates.size(), 2);
     EXPECT_EQ(savedSignals, 0);
     EXPECT_EQ(field("warehouseFormName")->text(), QStringLiteral("Toul Kork Shop"));
+}
+
+TEST_F(WarehouseFormPageTest, ADefaultThatAnswersAfterThePageWentTouchesNothing)
+{
+    locations->gate.close();
+    open();
+    ASSERT_TRUE(waitUntil([&] { return locations->defaultAsks == 1; }));
+    page.reset();
+    locations->gate.open();
+    ASSERT_TRUE(waitUntil([&] { return *locations->gate.passed == 1; }));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "support/screenshot.h"
+#include "support/toast_texts.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -92,11 +93,11 @@ struct WarehouseListPageTest : ::testing::Test {
     {
         WarehousePageLinks links;
         links.permissions = holder ? holder : permissions.get();
-        links.openForm = [this](QWidget *, std::optional<Warehouse> w) -> QCoro::Task<bool> {
+        links.openForm = [this](QWidget *, std::optional<Warehouse> w) -> Job<bool> {
             formsOpened.append(w);
             co_return true;
         };
-        links.openDetail = [this](QWidget *, QString id) -> QCoro::Task<> {
+        links.openDetail = [this](QWidget *, QString id) -> Job<> {
             detailsOpened.append(id);
             co_return;
         };
@@ -264,6 +265,28 @@ TEST_F(WarehouseListPageTest, PagingOutcomesReachTheRefreshControl)
     ASSERT_TRUE(waitUntil([&] { return page->bloc()->state().status == WarehouseListStatus::failure; }));
     EXPECT_EQ(controller.headerPhase(), RefreshHeaderPhase::failed);
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("warehouseListMessage")), nullptr);
+}
+
+// The page goes while its first page is out: the answer, good or bad, shows nothing.
+TEST_F(WarehouseListPageTest, AnAnswerAfterThePageWentShowsNothing)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "answering");
+        repo->failList = fails ? QStringLiteral("Service unavailable") : QString();
+        *repo->gate.passed = 0;
+        repo->gate.close();
+        QWidget host;
+        host.resize(1366, 768);
+        auto *leaving = new WarehouseListPage(WarehousePageLinks{}, std::make_shared<WarehouseListBloc>(repo), &host);
+        host.show();
+        testing::ToastRecorder toasts(&host);
+        delete leaving;
+        repo->gate.open();
+        ASSERT_TRUE(waitUntil([&] { return *repo->gate.passed >= 1; }));
+        testing::spinFor(20);
+        EXPECT_EQ(*repo->gate.passed, 1);
+        EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'|').toStdString();
+    }
 }
 
 } // namespace

@@ -58,6 +58,8 @@ inline WarehouseLocation zoneOf(const QString &id, const QString &name, std::opt
 // While a gate stands, calls made through it wait; opening it lets them all go on.
 struct CallGate {
     std::shared_ptr<QAction> gate;
+    // Calls let through so far; each caller has had its answer by the time a test reads this.
+    std::shared_ptr<int> passed = std::make_shared<int>(0);
     void close() { gate = std::make_shared<QAction>(); }
     void open()
     {
@@ -66,8 +68,10 @@ struct CallGate {
     }
     QCoro::Task<> pass() const
     {
+        const std::shared_ptr<int> count = passed;
         if (auto g = gate)
             co_await qCoro(g.get(), &QAction::triggered);
+        ++*count;
     }
 };
 

@@ -4,7 +4,6 @@
 #include "core/routing/back_navigation.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/inventory/presentation/widgets/date_picker.h"
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
 #include "feature/promotion/presentation/widgets/coupon_forms.h"
@@ -32,8 +31,6 @@
 namespace zv {
 
 namespace {
-
-const QString kCouponWizardTag = QStringLiteral("[CouponWizard]");
 
 // A card with a thin outline: an icon in a tinted square, the bold title and a line after it.
 QFrame *couponWizardCard(const QString &name, const QString &icon, const QString &title, const QColor &accent, QWidget *parent,
@@ -543,9 +540,9 @@ void CouponWizardPage::Parts::save()
     coupon.storeId = edited ? edited->storeId : std::nullopt;
     coupon.status = edited ? edited->status : CouponStatus::active;
     if (edited)
-        detach(cubit->updateCoupon(std::move(coupon)), kCouponWizardTag);
+        (void)cubit->updateCoupon(std::move(coupon));
     else
-        detach(cubit->createCoupon(std::move(coupon)), kCouponWizardTag);
+        (void)cubit->createCoupon(std::move(coupon));
 }
 
 void CouponWizardPage::Parts::onState(const CouponState &state)

@@ -4,7 +4,6 @@
 #include "core/routing/back_navigation.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/inventory/presentation/widgets/date_picker.h"
 #include "feature/inventory/presentation/widgets/product_picker_widget.h"
 #include "feature/inventory/presentation/widgets/time_picker.h"
@@ -43,8 +42,6 @@
 namespace zv {
 
 namespace {
-
-const QString kFlashSaleWizardTag = QStringLiteral("[FlashSaleWizard]");
 
 // Two numbered circles joined by a line on the primary band; a finished step shows a check.
 class FlashSaleStepIndicator final : public QWidget {
@@ -607,9 +604,9 @@ void FlashSaleWizardPage::Parts::onNext()
     }
     json::OrderedObject body = flashSaleWizardBody(in);
     if (edited)
-        detach(cubit->updateFlashSale(edited->id, std::move(body)), kFlashSaleWizardTag);
+        (void)cubit->updateFlashSale(edited->id, std::move(body));
     else
-        detach(cubit->createFlashSale(std::move(body)), kFlashSaleWizardTag);
+        (void)cubit->createFlashSale(std::move(body));
 }
 
 void FlashSaleWizardPage::Parts::onBack()

@@ -4,7 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
@@ -39,13 +39,6 @@
 namespace zv {
 
 namespace {
-
-const QString kPromotionsTag = QStringLiteral("[Promotions]");
-
-QCoro::Task<> promotionsDropResult(QCoro::Task<bool> task)
-{
-    co_await std::move(task);
-}
 
 // One segment of the section selector: icon and label, or the icon alone below 120 wide;
 // the selection's fill blends in over 220 ms.
@@ -141,6 +134,7 @@ QWidget *promotionsBadge(const QString &name, const QColor &dot, const QString &
 
 struct PromotionsPage::Parts {
     PromotionsPage *page = nullptr;
+    QObject *lifetimeOwner() const { return page; }
     PromotionPageServices services;
     std::shared_ptr<CouponCubit> coupons;
     std::shared_ptr<FlashSaleCubit> sales;
@@ -180,7 +174,7 @@ struct PromotionsPage::Parts {
     }
     void placeOverlays();
     void setSection(int index);
-    QCoro::Task<> openWizard();
+    Job<> openWizard();
 };
 
 PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) : QWidget(parent), m_d(std::make_unique<Parts>())
@@ -331,7 +325,7 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
         m_d->addGuards[i] = new PermissionGuard(add, PermissionGuardMode::hide, QString::fromLatin1(resources[i]),
                                                 QStringLiteral("manage"), m_d->services.permissions, this);
         m_d->addGuards[i]->setObjectName(QStringLiteral("promotionsAddGuard_%1").arg(QString::fromLatin1(resources[i])));
-        connect(add, &QPushButton::clicked, this, [this] { detach(m_d->openWizard(), kPromotionsTag); });
+        connect(add, &QPushButton::clicked, this, [this] { (void)m_d->openWizard(); });
     }
     m_d->addGuards[1]->setVisible(false);
 
@@ -347,8 +341,8 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
     m_d->recount();
     m_d->applyExpansion(1);
 
-    detach(promotionsDropResult(m_d->coupons->loadCoupons()), kPromotionsTag);
-    detach(promotionsDropResult(m_d->sales->loadFlashSales()), kPromotionsTag);
+    (void)m_d->coupons->loadCoupons();
+    (void)m_d->sales->loadFlashSales();
 }
 
 PromotionsPage::~PromotionsPage()
@@ -487,9 +481,8 @@ void PromotionsPage::Parts::setSection(int index)
     applyExpansion(1 - header->collapse());
 }
 
-QCoro::Task<> PromotionsPage::Parts::openWizard()
+Job<> PromotionsPage::Parts::openWizard()
 {
-    QPointer<PromotionsPage> self(page);
     QPointer<Navigator> nav = Navigator::holding(page);
     if (!nav)
         co_return;
@@ -498,15 +491,13 @@ QCoro::Task<> PromotionsPage::Parts::openWizard()
         const auto holder = sales;
         auto *wizard = new FlashSaleWizardPage(holder, std::nullopt, services);
         co_await nav->pushPage(wizard, RouteSettings{QStringLiteral("/promotions/flash-sale-wizard"), {}});
-        if (self)
-            detach(promotionsDropResult(holder->loadFlashSales(true)), kPromotionsTag);
+        (void)holder->loadFlashSales(true);
         co_return;
     }
     const auto holder = coupons;
     auto *wizard = new CouponWizardPage(holder, std::nullopt, services);
     co_await nav->pushPage(wizard, RouteSettings{QStringLiteral("/promotions/coupon-wizard"), {}});
-    if (self)
-        detach(promotionsDropResult(holder->loadCoupons(true)), kPromotionsTag);
+    (void)holder->loadCoupons(true);
 }
 
 } // namespace zv

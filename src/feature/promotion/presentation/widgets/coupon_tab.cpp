@@ -3,7 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/inventory/presentation/widgets/date_picker.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
@@ -23,6 +23,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -49,13 +50,7 @@ namespace zv {
 
 namespace {
 
-const QString kCouponTabTag = QStringLiteral("[CouponTab]");
 const QColor kCouponBulkAmber(0xFFFBA205);
-
-QCoro::Task<> couponTabLoad(std::shared_ptr<CouponCubit> cubit)
-{
-    co_await cubit->loadCoupons(false);
-}
 
 QLabel *couponBulkCaption(const QString &text, QWidget *parent)
 {
@@ -258,7 +253,7 @@ public:
             ok = f->validate() && ok;
         if (!ok || !errors.ok())
             return;
-        detach(m_cubit->bulkGenerate(couponBulkBody(m_input)), kCouponTabTag);
+        (void)m_cubit->bulkGenerate(couponBulkBody(m_input));
         if (m_close)
             m_close();
     }
@@ -395,6 +390,7 @@ QDialog *couponTabDialog(QWidget *anchor, const QString &name, int maxSide, QWid
 
 struct CouponTab::Parts {
     CouponTab *tab = nullptr;
+    QObject *lifetimeOwner() const { return tab; }
     std::shared_ptr<CouponCubit> cubit;
     PromotionPageServices services;
     std::shared_ptr<EasyRefreshController> refreshController = std::make_shared<EasyRefreshController>();
@@ -426,10 +422,10 @@ struct CouponTab::Parts {
     CouponCardActions actionsFor(const Coupon &coupon);
     void showAnalytics(const CouponAnalytics &analytics);
     void showBulkSheet();
-    QCoro::Task<> refresh();
-    QCoro::Task<> loadMore();
-    QCoro::Task<> confirm(Coupon coupon, bool pause);
-    QCoro::Task<> openEditor(Coupon coupon);
+    Job<> refresh();
+    Job<> loadMore();
+    Job<> confirm(Coupon coupon, bool pause);
+    Job<> openEditor(Coupon coupon);
 };
 
 CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, PromotionPageServices services, QWidget *parent)
@@ -507,8 +503,8 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, PromotionPageServices s
 
     connect(m_d->tabs, &QTabBar::currentChanged, this, [this](int index) { m_d->cards->setCurrentTab(index); });
     m_d->cards->setActionsFor([this](const Coupon &coupon) { return m_d->actionsFor(coupon); });
-    m_d->refresher->setOnRefresh([this] { detach(m_d->refresh(), kCouponTabTag); });
-    m_d->refresher->setOnLoadMore([this] { detach(m_d->loadMore(), kCouponTabTag); });
+    m_d->refresher->setOnRefresh([this] { (void)m_d->refresh(); });
+    m_d->refresher->setOnLoadMore([this] { (void)m_d->loadMore(); });
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] {
         const CouponState state = m_d->cubit->state();
         m_d->render(state);
@@ -600,12 +596,12 @@ void CouponTab::Parts::render(const CouponState &state)
         return;
     }
     if (const auto *error = std::get_if<coupon_state::Error>(&state); error && cached.isEmpty()) {
-        if (errorView)
-            errorView->deleteLater();
+        // The retry of the view replaced may be what led here.
+        retireWidget(errorView);
         QPointer<CouponTab> self(tab);
         errorView = new ErrorView(error->message, [self, this] {
             if (self)
-                detach(couponTabLoad(cubit), kCouponTabTag);
+                (void)cubit->loadCoupons(false);
         });
         errorView->setObjectName(QStringLiteral("couponErrorView"));
         errorSlot->layout()->addWidget(errorView);
@@ -637,41 +633,35 @@ CouponCardActions CouponTab::Parts::actionsFor(const Coupon &coupon)
     CouponCardActions actions;
     const QString id = coupon.id;
     const auto holder = cubit;
-    actions.onTap = [holder, id] { detach(holder->loadAnalytics(id), kCouponTabTag); };
+    actions.onTap = [holder, id] { (void)holder->loadAnalytics(id); };
     // Writes are offered only with the pair that allows them.
     if (!canManage())
         return actions;
-    actions.onEdit = [this, coupon] { detach(openEditor(coupon), kCouponTabTag); };
-    actions.onDelete = [this, coupon] { detach(confirm(coupon, false), kCouponTabTag); };
+    actions.onEdit = [this, coupon] { (void)openEditor(coupon); };
+    actions.onDelete = [this, coupon] { (void)confirm(coupon, false); };
     if (coupon.status == CouponStatus::active)
-        actions.onPause = [this, coupon] { detach(confirm(coupon, true), kCouponTabTag); };
+        actions.onPause = [this, coupon] { (void)confirm(coupon, true); };
     else
-        actions.onResume = [holder, id] { detach(holder->resumeCoupon(id), kCouponTabTag); };
+        actions.onResume = [holder, id] { (void)holder->resumeCoupon(id); };
     return actions;
 }
 
-QCoro::Task<> CouponTab::Parts::refresh()
+Job<> CouponTab::Parts::refresh()
 {
-    QPointer<CouponTab> self(tab);
     const auto holder = cubit;
     const auto controller = refreshController;
     const bool ok = co_await holder->refreshCoupons();
-    if (!self)
-        co_return;
     if (ok)
         controller->refreshCompleted(true);
     else
         controller->refreshFailed();
 }
 
-QCoro::Task<> CouponTab::Parts::loadMore()
+Job<> CouponTab::Parts::loadMore()
 {
-    QPointer<CouponTab> self(tab);
     const auto holder = cubit;
     const auto controller = refreshController;
     const bool ok = co_await holder->loadMoreCoupons();
-    if (!self)
-        co_return;
     if (!ok) {
         controller->loadFailed();
         co_return;
@@ -683,9 +673,8 @@ QCoro::Task<> CouponTab::Parts::loadMore()
         controller->loadComplete();
 }
 
-QCoro::Task<> CouponTab::Parts::confirm(Coupon coupon, bool pause)
+Job<> CouponTab::Parts::confirm(Coupon coupon, bool pause)
 {
-    QPointer<CouponTab> self(tab);
     const auto holder = cubit;
     PromotionConfirm confirm;
     confirm.name = pause ? QStringLiteral("couponPauseDialog") : QStringLiteral("couponDeleteDialog");
@@ -697,15 +686,15 @@ QCoro::Task<> CouponTab::Parts::confirm(Coupon coupon, bool pause)
                             : QStringLiteral("QPushButton { color: #E53935; background: transparent; border: none; padding: 8px 12px; font-weight: 600; }");
     QDialog *dialog = promotionConfirmDialog(tab, confirm);
     const int answer = co_await openDialog(dialog);
-    if (!self || answer != QDialog::Accepted)
+    if (answer != QDialog::Accepted)
         co_return;
     if (pause)
-        detach(holder->pauseCoupon(coupon.id), kCouponTabTag);
+        (void)holder->pauseCoupon(coupon.id);
     else
-        detach(holder->deleteCoupon(coupon.id), kCouponTabTag);
+        (void)holder->deleteCoupon(coupon.id);
 }
 
-QCoro::Task<> CouponTab::Parts::openEditor(Coupon coupon)
+Job<> CouponTab::Parts::openEditor(Coupon coupon)
 {
     QPointer<Navigator> nav = Navigator::holding(tab);
     if (!nav)

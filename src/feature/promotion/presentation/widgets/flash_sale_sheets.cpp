@@ -3,7 +3,7 @@
 #include "core/errors/error_message.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/promotion/domain/repositories/promotion_repository.h"
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
 #include "feature/promotion/presentation/widgets/flash_sale_forms.h"
@@ -215,7 +215,7 @@ void FlashSaleBoostSheet::submit()
     if (m_close)
         m_close();
     if (cubit)
-        detach(cubit->boostFlashSale(id, days, priority), kFlashSaleSheetsTag);
+        (void)cubit->boostFlashSale(id, days, priority);
 }
 
 void FlashSaleBoostSheet::paintEvent(QPaintEvent *)
@@ -325,7 +325,7 @@ FlashSaleAnalyticsLoaderSheet::FlashSaleAnalyticsLoaderSheet(std::shared_ptr<Pro
     m_shown = QStringLiteral("loading");
     // Asked once, as the sheet is made: a resize or repaint asks nothing again.
     auto load = [](QPointer<FlashSaleAnalyticsLoaderSheet> self, std::shared_ptr<PromotionRepository> repo,
-                   QString id) -> QCoro::Task<> {
+                   QString id) -> Job<> {
         std::optional<FlashSaleAnalytics> answer;
         try {
             if (repo)
@@ -333,10 +333,9 @@ FlashSaleAnalyticsLoaderSheet::FlashSaleAnalyticsLoaderSheet(std::shared_ptr<Pro
         } catch (const std::exception &e) {
             qInfo().noquote() << kFlashSaleSheetsTag << "analytics not loaded:" << errorMessage(e);
         }
-        if (self)
-            self->present(answer);
+        self->present(answer);
     };
-    detach(load(QPointer<FlashSaleAnalyticsLoaderSheet>(this), std::move(repository), std::move(saleId)), kFlashSaleSheetsTag);
+    (void)load(QPointer<FlashSaleAnalyticsLoaderSheet>(this), std::move(repository), std::move(saleId));
 }
 
 void FlashSaleAnalyticsLoaderSheet::present(const std::optional<FlashSaleAnalytics> &analytics)

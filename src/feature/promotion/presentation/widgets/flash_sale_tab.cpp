@@ -3,7 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
 #include "feature/promotion/presentation/pages/flash_sale_wizard_page.h"
@@ -17,6 +17,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -38,13 +39,7 @@ namespace zv {
 
 namespace {
 
-const QString kFlashSaleTabTag = QStringLiteral("[FlashSaleTab]");
 constexpr int kFlashSaleSpacing = 12;
-
-QCoro::Task<> flashSaleTabDrop(QCoro::Task<bool> task)
-{
-    co_await std::move(task);
-}
 
 } // namespace
 
@@ -217,6 +212,7 @@ void FlashSaleCardsView::scrollContentsBy(int, int)
 
 struct FlashSaleTab::Parts {
     FlashSaleTab *tab = nullptr;
+    QObject *lifetimeOwner() const { return tab; }
     std::shared_ptr<FlashSaleCubit> cubit;
     PromotionPageServices services;
     std::shared_ptr<EasyRefreshController> refreshController = std::make_shared<EasyRefreshController>();
@@ -242,12 +238,12 @@ struct FlashSaleTab::Parts {
     void render(const FlashSaleState &state);
     void listen(const FlashSaleState &state);
     FlashSaleCardActions actionsFor(const FlashSale &sale);
-    QCoro::Task<> confirm(FlashSale sale, bool stop);
-    QCoro::Task<> openWizard(FlashSale sale);
+    Job<> confirm(FlashSale sale, bool stop);
+    Job<> openWizard(FlashSale sale);
     void showBoost(const FlashSale &sale);
-    QCoro::Task<> openAnalytics(QString saleId);
-    QCoro::Task<> refresh();
-    QCoro::Task<> loadMore();
+    Job<> openAnalytics(QString saleId);
+    Job<> refresh();
+    Job<> loadMore();
 };
 
 FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, PromotionPageServices services, QWidget *parent)
@@ -303,8 +299,8 @@ FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, PromotionPageS
 
     connect(m_d->tabs, &QTabBar::currentChanged, this, [this](int index) { m_d->cards->setCurrentTab(index); });
     m_d->cards->setActionsFor([this](const FlashSale &sale) { return m_d->actionsFor(sale); });
-    m_d->refresher->setOnRefresh([this] { detach(m_d->refresh(), kFlashSaleTabTag); });
-    m_d->refresher->setOnLoadMore([this] { detach(m_d->loadMore(), kFlashSaleTabTag); });
+    m_d->refresher->setOnRefresh([this] { (void)m_d->refresh(); });
+    m_d->refresher->setOnLoadMore([this] { (void)m_d->loadMore(); });
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] {
         const FlashSaleState state = m_d->cubit->state();
         m_d->render(state);
@@ -341,11 +337,11 @@ void FlashSaleTab::Parts::render(const FlashSaleState &state)
     if (std::holds_alternative<flash_sale_state::Loading>(state)) {
         show(spinner, QStringLiteral("spinner"));
     } else if (const auto *error = std::get_if<flash_sale_state::Error>(&state)) {
-        if (errorView)
-            errorView->deleteLater();
+        // The retry of the view replaced may be what led here.
+        retireWidget(errorView);
         const auto holder = cubit;
         // From page 1: the tabs would otherwise hold the page loaded last alone.
-        errorView = new ErrorView(error->message, [holder] { detach(flashSaleTabDrop(holder->loadFlashSales(true)), kFlashSaleTabTag); });
+        errorView = new ErrorView(error->message, [holder] { (void)holder->loadFlashSales(true); });
         errorView->setObjectName(QStringLiteral("flashSaleErrorView"));
         errorSlot->layout()->addWidget(errorView);
         show(errorSlot, QStringLiteral("error"));
@@ -375,21 +371,21 @@ FlashSaleCardActions FlashSaleTab::Parts::actionsFor(const FlashSale &sale)
 {
     FlashSaleCardActions actions;
     if (sale.status != FlashSaleStatus::scheduled)
-        actions.onAnalytics = [this, id = sale.id] { detach(openAnalytics(id), kFlashSaleTabTag); };
+        actions.onAnalytics = [this, id = sale.id] { (void)openAnalytics(id); };
     // Writes are offered only with the pair that allows them.
     if (!canManage())
         return actions;
     if (sale.status == FlashSaleStatus::scheduled) {
-        actions.onEdit = [this, sale] { detach(openWizard(sale), kFlashSaleTabTag); };
-        actions.onDelete = [this, sale] { detach(confirm(sale, false), kFlashSaleTabTag); };
+        actions.onEdit = [this, sale] { (void)openWizard(sale); };
+        actions.onDelete = [this, sale] { (void)confirm(sale, false); };
     } else if (sale.status == FlashSaleStatus::active) {
-        actions.onStop = [this, sale] { detach(confirm(sale, true), kFlashSaleTabTag); };
+        actions.onStop = [this, sale] { (void)confirm(sale, true); };
         actions.onBoost = [this, sale] { showBoost(sale); };
     }
     return actions;
 }
 
-QCoro::Task<> FlashSaleTab::Parts::openWizard(FlashSale sale)
+Job<> FlashSaleTab::Parts::openWizard(FlashSale sale)
 {
     QPointer<Navigator> nav = Navigator::holding(tab);
     if (!nav)
@@ -423,7 +419,7 @@ void FlashSaleTab::Parts::showBoost(const FlashSale &sale)
     sheet->open();
 }
 
-QCoro::Task<> FlashSaleTab::Parts::openAnalytics(QString saleId)
+Job<> FlashSaleTab::Parts::openAnalytics(QString saleId)
 {
     auto *sheet = new BottomSheet(tab, true, 10000);
     sheet->setObjectName(QStringLiteral("flashSaleAnalyticsBottomSheet"));
@@ -447,9 +443,8 @@ QCoro::Task<> FlashSaleTab::Parts::openAnalytics(QString saleId)
     co_await openDialog(sheet);
 }
 
-QCoro::Task<> FlashSaleTab::Parts::confirm(FlashSale sale, bool stop)
+Job<> FlashSaleTab::Parts::confirm(FlashSale sale, bool stop)
 {
-    QPointer<FlashSaleTab> self(tab);
     const auto holder = cubit;
     PromotionConfirm confirm;
     confirm.name = stop ? QStringLiteral("flashSaleStopDialog") : QStringLiteral("flashSaleDeleteDialog");
@@ -460,36 +455,30 @@ QCoro::Task<> FlashSaleTab::Parts::confirm(FlashSale sale, bool stop)
     confirm.okStyle = QStringLiteral("QPushButton { background: #E53935; color: white; border-radius: 18px; padding: 8px 18px; border: none; }");
     QDialog *dialog = promotionConfirmDialog(tab, confirm);
     const int answer = co_await openDialog(dialog);
-    if (!self || answer != QDialog::Accepted)
+    if (answer != QDialog::Accepted)
         co_return;
     if (stop)
-        detach(holder->stopFlashSale(sale.id), kFlashSaleTabTag);
+        (void)holder->stopFlashSale(sale.id);
     else
-        detach(holder->deleteFlashSale(sale.id), kFlashSaleTabTag);
+        (void)holder->deleteFlashSale(sale.id);
 }
 
-QCoro::Task<> FlashSaleTab::Parts::refresh()
+Job<> FlashSaleTab::Parts::refresh()
 {
-    QPointer<FlashSaleTab> self(tab);
     const auto holder = cubit;
     const auto controller = refreshController;
     const bool ok = co_await holder->refreshFlashSales();
-    if (!self)
-        co_return;
     if (ok)
         controller->refreshCompleted(true);
     else
         controller->refreshFailed();
 }
 
-QCoro::Task<> FlashSaleTab::Parts::loadMore()
+Job<> FlashSaleTab::Parts::loadMore()
 {
-    QPointer<FlashSaleTab> self(tab);
     const auto holder = cubit;
     const auto controller = refreshController;
     const bool ok = co_await holder->loadMoreFlashSales();
-    if (!self)
-        co_return;
     if (!ok) {
         controller->loadFailed();
         co_return;

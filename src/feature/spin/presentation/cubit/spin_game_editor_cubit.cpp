@@ -1,11 +1,9 @@
 #include "feature/spin/presentation/cubit/spin_game_editor_cubit.h"
 
 #include "core/errors/error_message.h"
-#include "core/utils/async.h"
 #include "feature/spin/domain/repositories/spin_admin_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 #include <QStringList>
 
 #include <exception>
@@ -66,7 +64,7 @@ bool spinMoveItem(QList<SpinItemData> &items, int oldIndex, int dropIndex)
 SpinGameEditorCubit::SpinGameEditorCubit(std::shared_ptr<SpinAdminRepository> repository, QString gameId, QObject *parent)
     : Cubit(SpinEditorState{}, parent), m_repository(std::move(repository)), m_gameId(std::move(gameId))
 {
-    detach(load(), kSpinEditorTag);
+    (void)load();
 }
 
 void SpinGameEditorCubit::settle(const std::function<void(SpinEditorState &)> &change)
@@ -76,7 +74,7 @@ void SpinGameEditorCubit::settle(const std::function<void(SpinEditorState &)> &c
     emit(next);
 }
 
-QCoro::Task<> SpinGameEditorCubit::load()
+Job<> SpinGameEditorCubit::load()
 {
     settle([](SpinEditorState &s) {
         s.loading = true;
@@ -84,13 +82,10 @@ QCoro::Task<> SpinGameEditorCubit::load()
     });
     const auto repository = m_repository;
     const QString id = m_gameId;
-    QPointer<SpinGameEditorCubit> self(this);
     try {
         SpinGameDetail game = co_await repository->getGame(id);
-        if (!self)
-            co_return;
-        const bool replaced = bool(self->state().game);
-        self->settle([&](SpinEditorState &s) {
+        const bool replaced = bool(state().game);
+        settle([&](SpinEditorState &s) {
             s.loading = false;
             s.game = std::make_shared<SpinGameDetail>(std::move(game));
             if (replaced)
@@ -98,37 +93,32 @@ QCoro::Task<> SpinGameEditorCubit::load()
         });
     } catch (const std::exception &e) {
         const QString text = spinEditorFailure("load", e);
-        if (self)
-            self->settle([&](SpinEditorState &s) {
-                s.loading = false;
-                s.error = text;
-            });
+        settle([&](SpinEditorState &s) {
+            s.loading = false;
+            s.error = text;
+        });
         co_return;
     }
     try {
         const SpinStats stats = co_await repository->getStats(id);
-        if (self)
-            self->settle([&](SpinEditorState &s) { s.stats = stats; });
+        settle([&](SpinEditorState &s) { s.stats = stats; });
     } catch (const std::exception &e) {
         spinEditorFailure("stats", e);
     }
 }
 
-QCoro::Task<> SpinGameEditorCubit::reloadGame()
+Job<> SpinGameEditorCubit::reloadGame()
 {
     const auto repository = m_repository;
-    QPointer<SpinGameEditorCubit> self(this);
     SpinGameDetail game = co_await repository->getGame(m_gameId);
-    if (!self)
-        co_return;
-    self->settle([&](SpinEditorState &s) {
+    settle([&](SpinEditorState &s) {
         s.busyItems = false;
         s.game = std::make_shared<SpinGameDetail>(std::move(game));
         s.version += 1;
     });
 }
 
-QCoro::Task<std::optional<QString>> SpinGameEditorCubit::saveGeneral()
+Job<std::optional<QString>> SpinGameEditorCubit::saveGeneral()
 {
     if (!state().game)
         co_return QStringLiteral("spin_admin.no_config");
@@ -140,25 +130,22 @@ QCoro::Task<std::optional<QString>> SpinGameEditorCubit::saveGeneral()
         s.error.reset();
     });
     const auto repository = m_repository;
-    QPointer<SpinGameEditorCubit> self(this);
     try {
         SpinGameDetail stored = co_await repository->updateGame(m_gameId, body);
-        if (self)
-            self->settle([&](SpinEditorState &s) {
-                s.savingGeneral = false;
-                s.game = std::make_shared<SpinGameDetail>(std::move(stored));
-                s.version += 1;
-            });
+        settle([&](SpinEditorState &s) {
+            s.savingGeneral = false;
+            s.game = std::make_shared<SpinGameDetail>(std::move(stored));
+            s.version += 1;
+        });
         co_return std::nullopt;
     } catch (const std::exception &e) {
         const QString text = spinEditorFailure("save", e);
-        if (self)
-            self->settle([](SpinEditorState &s) { s.savingGeneral = false; });
+        settle([](SpinEditorState &s) { s.savingGeneral = false; });
         co_return text;
     }
 }
 
-QCoro::Task<std::optional<QString>> SpinGameEditorCubit::toggleActive()
+Job<std::optional<QString>> SpinGameEditorCubit::toggleActive()
 {
     if (!state().game)
         co_return QStringLiteral("spin_admin.no_config");
@@ -168,25 +155,22 @@ QCoro::Task<std::optional<QString>> SpinGameEditorCubit::toggleActive()
         s.error.reset();
     });
     const auto repository = m_repository;
-    QPointer<SpinGameEditorCubit> self(this);
     try {
         SpinGameDetail answer = co_await repository->activateGame(m_gameId, wanted);
-        if (self)
-            self->settle([&](SpinEditorState &s) {
-                s.busyItems = false;
-                s.game = std::make_shared<SpinGameDetail>(std::move(answer));
-                s.version += 1;
-            });
+        settle([&](SpinEditorState &s) {
+            s.busyItems = false;
+            s.game = std::make_shared<SpinGameDetail>(std::move(answer));
+            s.version += 1;
+        });
         co_return std::nullopt;
     } catch (const std::exception &e) {
         const QString text = spinEditorFailure("switch", e);
-        if (self)
-            self->settle([](SpinEditorState &s) { s.busyItems = false; });
+        settle([](SpinEditorState &s) { s.busyItems = false; });
         co_return text;
     }
 }
 
-QCoro::Task<std::optional<QString>> SpinGameEditorCubit::upsertItem(SpinItemData item)
+Job<std::optional<QString>> SpinGameEditorCubit::upsertItem(SpinItemData item)
 {
     if (!state().game)
         co_return QStringLiteral("spin_admin.no_config");
@@ -200,45 +184,39 @@ QCoro::Task<std::optional<QString>> SpinGameEditorCubit::upsertItem(SpinItemData
         item.order = state().game->items.size();
     const auto repository = m_repository;
     const QString gameId = m_gameId;
-    QPointer<SpinGameEditorCubit> self(this);
     try {
         if (item.id)
             co_await repository->updateItem(*item.id, item.toJson());
         else
             co_await repository->addItem(gameId, item.toJson());
-        if (self)
-            co_await self->reloadGame();
+        co_await reloadGame();
         co_return std::nullopt;
     } catch (const std::exception &e) {
         const QString text = spinEditorFailure("item", e);
-        if (self)
-            self->settle([](SpinEditorState &s) { s.busyItems = false; });
+        settle([](SpinEditorState &s) { s.busyItems = false; });
         co_return text;
     }
 }
 
-QCoro::Task<std::optional<QString>> SpinGameEditorCubit::deleteItem(QString itemId)
+Job<std::optional<QString>> SpinGameEditorCubit::deleteItem(QString itemId)
 {
     settle([](SpinEditorState &s) {
         s.busyItems = true;
         s.error.reset();
     });
     const auto repository = m_repository;
-    QPointer<SpinGameEditorCubit> self(this);
     try {
         co_await repository->deleteItem(itemId);
-        if (self)
-            co_await self->reloadGame();
+        co_await reloadGame();
         co_return std::nullopt;
     } catch (const std::exception &e) {
         const QString text = spinEditorFailure("delete", e);
-        if (self)
-            self->settle([](SpinEditorState &s) { s.busyItems = false; });
+        settle([](SpinEditorState &s) { s.busyItems = false; });
         co_return text;
     }
 }
 
-QCoro::Task<std::optional<QString>> SpinGameEditorCubit::reorder(int oldIndex, int dropIndex)
+Job<std::optional<QString>> SpinGameEditorCubit::reorder(int oldIndex, int dropIndex)
 {
     if (!state().game)
         co_return std::nullopt;
@@ -252,32 +230,34 @@ QCoro::Task<std::optional<QString>> SpinGameEditorCubit::reorder(int oldIndex, i
         s.version += 1;
         s.busyItems = true;
     });
-    // Only the newest drop's answer is shown: an older one would undo the newer order.
-    const int serial = ++m_reorderSerial;
-    const auto repository = m_repository;
-    QPointer<SpinGameEditorCubit> self(this);
-    try {
-        SpinGameDetail answer = co_await repository->reorderItems(m_gameId, ids);
-        if (self && self->m_reorderSerial == serial)
-            self->settle([&](SpinEditorState &s) {
-                s.busyItems = false;
-                s.game = std::make_shared<SpinGameDetail>(std::move(answer));
-                s.version += 1;
-            });
-        co_return std::nullopt;
-    } catch (const std::exception &e) {
-        spinEditorFailure("reorder", e);
-    }
-    if (!self)
+    bool refused = false;
+    co_await sendOrder(std::move(ids), &refused);
+    if (!refused)
         co_return std::nullopt;
     try {
-        co_await self->reloadGame();
+        co_await reloadGame();
         co_return std::nullopt;
     } catch (const std::exception &e) {
         const QString text = spinEditorFailure("re-read", e);
-        if (self)
-            self->settle([](SpinEditorState &s) { s.busyItems = false; });
+        settle([](SpinEditorState &s) { s.busyItems = false; });
         co_return text;
+    }
+}
+
+Job<> SpinGameEditorCubit::sendOrder(QStringList ids, bool *refused)
+{
+    // Only the newest drop's answer is shown: an older one would undo the newer order.
+    const auto repository = m_repository;
+    try {
+        SpinGameDetail answer = co_await m_reorders.start(repository->reorderItems(m_gameId, ids));
+        settle([&](SpinEditorState &s) {
+            s.busyItems = false;
+            s.game = std::make_shared<SpinGameDetail>(std::move(answer));
+            s.version += 1;
+        });
+    } catch (const std::exception &e) {
+        spinEditorFailure("reorder", e);
+        *refused = true;
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/spin/data/models/spin_admin_models.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -44,24 +44,27 @@ public:
 
     const QString &gameId() const { return m_gameId; }
 
-    QCoro::Task<> load();
-    QCoro::Task<std::optional<QString>> saveGeneral();
-    QCoro::Task<std::optional<QString>> toggleActive();
-    QCoro::Task<std::optional<QString>> upsertItem(SpinItemData item);
-    QCoro::Task<std::optional<QString>> deleteItem(QString itemId);
+    Job<> load();
+    Job<std::optional<QString>> saveGeneral();
+    Job<std::optional<QString>> toggleActive();
+    Job<std::optional<QString>> upsertItem(SpinItemData item);
+    Job<std::optional<QString>> deleteItem(QString itemId);
     // Moves the item at once and sends the new order. A refused order is read again silently;
     // the message is the failure's text only when that read fails too.
-    QCoro::Task<std::optional<QString>> reorder(int oldIndex, int dropIndex);
+    Job<std::optional<QString>> reorder(int oldIndex, int dropIndex);
     // Runs `change` on the game shown, then tells the views.
     void mutate(const std::function<void(SpinGameDetail &)> &change);
 
 private:
-    QCoro::Task<> reloadGame();
+    Job<> reloadGame();
+    // Sends the order; a later drop ends it unanswered. Its own Job<>, so that the drop it belongs
+    // to still yields no message then. `refused` is set when the service refuses the order.
+    Job<> sendOrder(QStringList ids, bool *refused);
     void settle(const std::function<void(SpinEditorState &)> &change);
 
     std::shared_ptr<SpinAdminRepository> m_repository;
     QString m_gameId;
-    int m_reorderSerial = 0;
+    Newest m_reorders;
 };
 
 } // namespace zv

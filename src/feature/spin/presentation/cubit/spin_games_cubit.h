@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/spin/data/models/spin_admin_models.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -31,15 +31,15 @@ public:
     explicit SpinGamesCubit(std::shared_ptr<SpinAdminRepository> repository, QObject *parent = nullptr);
 
     // The games, then the statistics of all games; a failed list asks for no statistics.
-    QCoro::Task<> load();
+    Job<> load();
     // The new game's id, once the list holds it.
-    QCoro::Task<QString> createGame(QString name);
-    QCoro::Task<> deleteGame(QString id);
-    QCoro::Task<> toggleActive(SpinGameSummary game);
+    Job<QString> createGame(QString name);
+    Job<> deleteGame(QString id);
+    Job<> toggleActive(SpinGameSummary game);
 
 private:
     std::shared_ptr<SpinAdminRepository> m_repository;
-    int m_loadSerial = 0;
+    Newest m_loads;
 };
 
 } // namespace zv

@@ -2,7 +2,6 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/spin/data/models/spin_admin_models.h"
 #include "feature/spin/presentation/cubit/spin_game_editor_cubit.h"
 #include "feature/spin/presentation/widgets/spin_responsive_layout.h"
@@ -15,6 +14,7 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -41,8 +41,6 @@
 namespace zv {
 
 namespace {
-
-const QString kSpinEditorPageTag = QStringLiteral("[SpinGameEditorPage]");
 
 // Pressing starts a drag of its card; moves and the release go to the list.
 class SpinDragHandle final : public QLabel {
@@ -356,12 +354,8 @@ SpinItemsList::SpinItemsList(QWidget *parent) : QWidget(parent), m_column(new QV
 void SpinItemsList::render(const SpinGameDetail &game, bool narrowPhone)
 {
     const qsizetype count = game.items.size();
-    while (m_cards.size() > count) {
-        QWidget *card = m_cards.takeLast();
-        m_column->removeWidget(card);
-        card->hide();
-        card->deleteLater();
-    }
+    while (m_cards.size() > count)
+        retireWidget(m_cards.takeLast());
     while (m_cards.size() < count) {
         auto *card = new SpinItemCardView(this);
         m_column->addWidget(card);
@@ -438,7 +432,7 @@ SpinGameEditorPage::SpinGameEditorPage(std::shared_ptr<SpinAdminRepository> repo
         if (m_cubit->state().game)
             m_liveSwitch->setChecked(m_cubit->state().game->isActive);
         if (!m_cubit->state().busyItems)
-            detach(runToggle(), kSpinEditorPageTag);
+            (void)runToggle();
     });
 
     m_body = new QStackedWidget(this);
@@ -449,7 +443,7 @@ SpinGameEditorPage::SpinGameEditorPage(std::shared_ptr<SpinAdminRepository> repo
     ring->setFixedSize(44, 44);
     loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
     m_body->addWidget(m_loading);
-    m_retry = new SpinRetry(QString(), [this] { detach(m_cubit->load(), kSpinEditorPageTag); }, m_body);
+    m_retry = new SpinRetry(QString(), [this] { (void)m_cubit->load(); }, m_body);
     m_body->addWidget(m_retry);
 
     m_scroll = new QScrollArea(m_body);
@@ -514,10 +508,10 @@ SpinGameEditorPage::SpinGameEditorPage(std::shared_ptr<SpinAdminRepository> repo
     connect(m_items, &SpinItemsList::deleteRequested, this, [this](int index) {
         const auto &game = m_cubit->state().game;
         if (game && index < game->items.size() && game->items.at(index).id)
-            detach(runDelete(*game->items.at(index).id), kSpinEditorPageTag);
+            (void)runDelete(*game->items.at(index).id);
     });
     connect(m_items, &SpinItemsList::dropped, this, [this](int from, int drop) {
-        detach(runReorder(from, drop), kSpinEditorPageTag);
+        (void)runReorder(from, drop);
     });
 
     auto *distribution = new SpinCard(m_content);
@@ -790,13 +784,7 @@ void SpinGameEditorPage::renderStats()
     if (!stats || stats == m_shownStats)
         return;
     m_shownStats = stats;
-    while (QLayoutItem *entry = m_distributionRows->takeAt(0)) {
-        if (QWidget *widget = entry->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete entry;
-    }
+    clearLayout(m_distributionRows);
     QWidget *host = m_distributionRows->parentWidget();
     if (stats->rewardDistribution.isEmpty()) {
         auto *none = spinText(t("spin_admin.no_stats"), 13, false, host, spinMutedText());
@@ -838,80 +826,69 @@ void SpinGameEditorPage::saveSettings()
         whole = field->validate() && whole;
     if (!whole)
         return;
-    detach(runSave(), kSpinEditorPageTag);
+    (void)runSave();
 }
 
-QCoro::Task<> SpinGameEditorPage::runSave()
+Job<> SpinGameEditorPage::runSave()
 {
-    QPointer<SpinGameEditorPage> self(this);
     const auto cubit = m_cubit;
     const std::optional<QString> failure = co_await cubit->saveGeneral();
-    if (!self)
-        co_return;
     if (failure)
-        AppMessage::error(self, spinShown(*failure));
+        AppMessage::error(this, spinShown(*failure));
     else
-        AppMessage::success(self, t("spin_admin.saved"));
+        AppMessage::success(this, t("spin_admin.saved"));
 }
 
-QCoro::Task<> SpinGameEditorPage::runToggle()
+Job<> SpinGameEditorPage::runToggle()
 {
-    QPointer<SpinGameEditorPage> self(this);
     const auto cubit = m_cubit;
     const std::optional<QString> failure = co_await cubit->toggleActive();
-    if (self && failure)
-        AppMessage::error(self, spinShown(*failure));
+    if (failure)
+        AppMessage::error(this, spinShown(*failure));
 }
 
 void SpinGameEditorPage::editItem(const std::optional<SpinItemData> &item)
 {
     if (m_editing)
         return;
-    detach(runEdit(item), kSpinEditorPageTag);
+    (void)runEdit(item);
 }
 
-QCoro::Task<> SpinGameEditorPage::runEdit(std::optional<SpinItemData> item)
+Job<> SpinGameEditorPage::runEdit(std::optional<SpinItemData> item)
 {
     const bool isNew = !item.has_value();
     const SpinEditorState &state = m_cubit->state();
     const SpinItemData start = item ? *item : SpinItemData::empty(state.game ? state.game->items.size() : 0);
     m_editing = true;
-    QPointer<SpinGameEditorPage> self(this);
     const auto cubit = m_cubit;
     const std::optional<SpinItemData> edited = co_await SpinItemEditorSheet::show(this, isNew, start, m_sheetServices);
-    if (!self)
-        co_return;
-    self->m_editing = false;
+    m_editing = false;
     if (!edited)
         co_return;
     const std::optional<QString> failure = co_await cubit->upsertItem(*edited);
-    if (!self)
-        co_return;
     if (failure)
-        AppMessage::error(self, spinShown(*failure));
+        AppMessage::error(this, spinShown(*failure));
     else
-        AppMessage::success(self, t(isNew ? "spin_admin.item_added" : "spin_admin.item_saved"));
+        AppMessage::success(this, t(isNew ? "spin_admin.item_added" : "spin_admin.item_saved"));
 }
 
-QCoro::Task<> SpinGameEditorPage::runDelete(QString itemId)
+Job<> SpinGameEditorPage::runDelete(QString itemId)
 {
-    QPointer<SpinGameEditorPage> self(this);
     const auto cubit = m_cubit;
     const int answer = co_await openDialog(new SpinConfirmDialog(this, t("spin_admin.delete_item"), t("spin_admin.delete_item_confirm")));
-    if (!self || answer != QDialog::Accepted)
+    if (answer != QDialog::Accepted)
         co_return;
     const std::optional<QString> failure = co_await cubit->deleteItem(itemId);
-    if (self && failure)
-        AppMessage::error(self, spinShown(*failure));
+    if (failure)
+        AppMessage::error(this, spinShown(*failure));
 }
 
-QCoro::Task<> SpinGameEditorPage::runReorder(int oldIndex, int dropIndex)
+Job<> SpinGameEditorPage::runReorder(int oldIndex, int dropIndex)
 {
-    QPointer<SpinGameEditorPage> self(this);
     const auto cubit = m_cubit;
     const std::optional<QString> failure = co_await cubit->reorder(oldIndex, dropIndex);
-    if (self && failure)
-        AppMessage::error(self, spinShown(*failure));
+    if (failure)
+        AppMessage::error(this, spinShown(*failure));
 }
 
 } // namespace zv

@@ -3,7 +3,6 @@
 #include "feature/spin/data/models/spin_admin_models.h"
 #include "feature/spin/presentation/widgets/spin_item_editor_sheet.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -69,11 +68,11 @@ private:
     void renderWeights();
     void renderStats();
     void placeFab();
-    QCoro::Task<> runSave();
-    QCoro::Task<> runToggle();
-    QCoro::Task<> runEdit(std::optional<SpinItemData> item);
-    QCoro::Task<> runDelete(QString itemId);
-    QCoro::Task<> runReorder(int oldIndex, int dropIndex);
+    Job<> runSave();
+    Job<> runToggle();
+    Job<> runEdit(std::optional<SpinItemData> item);
+    Job<> runDelete(QString itemId);
+    Job<> runReorder(int oldIndex, int dropIndex);
 
     std::shared_ptr<SpinGameEditorCubit> m_cubit;
     SpinItemEditorServices m_sheetServices;

@@ -6,7 +6,6 @@
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/spin/data/models/spin_admin_models.h"
 #include "feature/spin/domain/repositories/spin_admin_repository.h"
 #include "feature/spin/presentation/cubit/spin_games_cubit.h"
@@ -22,6 +21,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -205,20 +204,20 @@ public:
     }
 };
 
-QCoro::Task<std::optional<QString>> spinListPromptName(QWidget *from)
+Job<std::optional<QString>> spinListPromptName(QWidget *from)
 {
     co_return co_await openForAnswer(new SpinNameDialog(from), [](SpinNameDialog &dialog, int result) {
         return result == QDialog::Accepted ? std::optional<QString>(dialog.text()) : std::nullopt;
     });
 }
 
-QCoro::Task<bool> spinListConfirmDelete(QWidget *from, QString name)
+Job<bool> spinListConfirmDelete(QWidget *from, QString name)
 {
     const int result = co_await openDialog(new SpinDeleteGameDialog(from, name));
     co_return result == QDialog::Accepted;
 }
 
-QCoro::Task<> spinListPushEditor(QWidget *from, QString gameId)
+Job<> spinListPushEditor(QWidget *from, QString gameId)
 {
     Navigator *navigator = Navigator::holding(from);
     if (!navigator)
@@ -284,7 +283,7 @@ SpinGamesListPage::SpinGamesListPage(SpinGamesListServices services, QWidget *pa
     ring->setFixedSize(44, 44);
     loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
     m_body->addWidget(m_loading);
-    m_retry = new SpinRetry(QString(), [this] { detach(m_cubit->load(), kSpinListTag); }, m_body);
+    m_retry = new SpinRetry(QString(), [this] { (void)m_cubit->load(); }, m_body);
     m_body->addWidget(m_retry);
 
     auto *listHost = new QWidget(m_body);
@@ -330,7 +329,7 @@ SpinGamesListPage::SpinGamesListPage(SpinGamesListServices services, QWidget *pa
     m_refresher = new EasyRefresher(m_refreshController, m_scroll, listHost);
     m_refresher->setObjectName(QStringLiteral("spinGamesRefresher"));
     m_refresher->setHasMore(false);
-    m_refresher->setOnRefresh([this] { detach(runRefresh(), kSpinListTag); });
+    m_refresher->setOnRefresh([this] { (void)runRefresh(); });
     listHostLayout->addWidget(m_refresher);
     m_body->addWidget(listHost);
 
@@ -426,10 +425,8 @@ void SpinGamesListPage::renderStats()
 {
     const std::optional<SpinStats> &stats = m_cubit->state().stats;
     m_statsBox->setVisible(stats.has_value());
-    for (QWidget *tile : m_statTiles) {
-        m_statsGrid->removeWidget(tile);
-        tile->deleteLater();
-    }
+    for (QWidget *tile : m_statTiles)
+        retireWidget(tile);
     m_statTiles.clear();
     if (!stats)
         return;
@@ -450,11 +447,9 @@ void SpinGamesListPage::renderStats()
 void SpinGamesListPage::renderGames()
 {
     const QList<SpinGameSummary> &games = m_cubit->state().games;
-    for (QWidget *card : m_gameCards) {
-        m_gamesGrid->removeWidget(card);
-        card->hide();
-        card->deleteLater();
-    }
+    // A card's own menu may be what changed the state.
+    for (QWidget *card : m_gameCards)
+        retireWidget(card);
     m_gameCards.clear();
     m_noGames->setVisible(games.isEmpty());
     m_gamesBox->setVisible(!games.isEmpty());
@@ -505,99 +500,86 @@ std::optional<SpinGameSummary> SpinGamesListPage::gameOf(const QString &id) cons
     return std::nullopt;
 }
 
-QCoro::Task<> SpinGamesListPage::runRefresh()
+Job<> SpinGamesListPage::runRefresh()
 {
-    QPointer<SpinGamesListPage> self(this);
-    const auto cubit = m_cubit;
-    co_await cubit->load();
-    if (!self)
-        co_return;
-    if (self->m_cubit->state().error)
-        self->m_refreshController->refreshFailed();
+    co_await m_cubit->load();
+    if (m_cubit->state().error)
+        m_refreshController->refreshFailed();
     else
-        self->m_refreshController->refreshCompleted();
+        m_refreshController->refreshCompleted();
 }
 
 void SpinGamesListPage::createGame()
 {
-    detach(runCreate(), kSpinListTag);
+    (void)runCreate();
 }
 
-QCoro::Task<> SpinGamesListPage::runCreate()
+Job<> SpinGamesListPage::runCreate()
 {
-    QPointer<SpinGamesListPage> self(this);
     const auto cubit = m_cubit;
     const auto prompt = m_services.promptName;
     const std::optional<QString> typed = co_await prompt(this);
-    if (!self || !typed || typed->trimmed().isEmpty())
+    if (!typed || typed->trimmed().isEmpty())
         co_return;
     try {
         const QString id = co_await cubit->createGame(typed->trimmed());
-        if (self && !id.isEmpty())
-            self->openEditor(id);
+        if (!id.isEmpty())
+            openEditor(id);
     } catch (const std::exception &e) {
         qInfo().noquote() << kSpinListTag << "create failed:" << QString::fromUtf8(e.what());
-        if (self)
-            AppMessage::error(self, errorMessage(e));
+        AppMessage::error(this, errorMessage(e));
     }
 }
 
 void SpinGamesListPage::toggleGame(const QString &id)
 {
     if (const std::optional<SpinGameSummary> game = gameOf(id))
-        detach(runToggle(*game), kSpinListTag);
+        (void)runToggle(*game);
 }
 
-QCoro::Task<> SpinGamesListPage::runToggle(SpinGameSummary game)
+Job<> SpinGamesListPage::runToggle(SpinGameSummary game)
 {
-    QPointer<SpinGamesListPage> self(this);
     const auto cubit = m_cubit;
     try {
         co_await cubit->toggleActive(game);
     } catch (const std::exception &e) {
         qInfo().noquote() << kSpinListTag << "switch failed:" << QString::fromUtf8(e.what());
-        if (self)
-            AppMessage::error(self, errorMessage(e));
+        AppMessage::error(this, errorMessage(e));
     }
 }
 
 void SpinGamesListPage::deleteGame(const QString &id)
 {
     if (const std::optional<SpinGameSummary> game = gameOf(id))
-        detach(runDelete(*game), kSpinListTag);
+        (void)runDelete(*game);
 }
 
-QCoro::Task<> SpinGamesListPage::runDelete(SpinGameSummary game)
+Job<> SpinGamesListPage::runDelete(SpinGameSummary game)
 {
-    QPointer<SpinGamesListPage> self(this);
     const auto cubit = m_cubit;
     const auto confirm = m_services.confirmDelete;
     const bool yes = co_await confirm(this, game.name);
-    if (!self || !yes)
+    if (!yes)
         co_return;
     try {
         co_await cubit->deleteGame(game.id);
-        if (self)
-            AppMessage::success(self, t("spin_admin.game_deleted"));
+        AppMessage::success(this, t("spin_admin.game_deleted"));
     } catch (const std::exception &e) {
         qInfo().noquote() << kSpinListTag << "delete failed:" << QString::fromUtf8(e.what());
-        if (self)
-            AppMessage::error(self, errorMessage(e));
+        AppMessage::error(this, errorMessage(e));
     }
 }
 
 void SpinGamesListPage::openEditor(const QString &id)
 {
-    detach(runOpen(id), kSpinListTag);
+    (void)runOpen(id);
 }
 
-QCoro::Task<> SpinGamesListPage::runOpen(QString id)
+Job<> SpinGamesListPage::runOpen(QString id)
 {
-    QPointer<SpinGamesListPage> self(this);
     const auto open = m_services.openEditor;
     co_await open(this, id);
-    if (self)
-        co_await self->m_cubit->load();
+    co_await m_cubit->load();
 }
 
 } // namespace zv

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
+#include "core/utils/job.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -42,11 +43,11 @@ struct SpinGamesListServices {
     std::shared_ptr<SpinAdminRepository> repository;
     // Opens a game's editor and completes when it is closed; by default pushed on the page's
     // navigator.
-    std::function<QCoro::Task<>(QWidget *from, QString gameId)> openEditor;
+    std::function<Job<>(QWidget *from, QString gameId)> openEditor;
     // The name typed in the new-game dialog, or none when it is cancelled; the dialog by default.
-    std::function<QCoro::Task<std::optional<QString>>(QWidget *from)> promptName;
+    std::function<Job<std::optional<QString>>(QWidget *from)> promptName;
     // Whether the game may be deleted; the confirmation dialog by default.
-    std::function<QCoro::Task<bool>(QWidget *from, QString name)> confirmDelete;
+    std::function<Job<bool>(QWidget *from, QString name)> confirmDelete;
 };
 
 // The administrators' spin-wheel games on "/spin-games": overall statistics, one card per game
@@ -73,11 +74,11 @@ private:
     void renderStats();
     void renderGames();
     void relayout();
-    QCoro::Task<> runCreate();
-    QCoro::Task<> runToggle(SpinGameSummary game);
-    QCoro::Task<> runDelete(SpinGameSummary game);
-    QCoro::Task<> runOpen(QString id);
-    QCoro::Task<> runRefresh();
+    Job<> runCreate();
+    Job<> runToggle(SpinGameSummary game);
+    Job<> runDelete(SpinGameSummary game);
+    Job<> runOpen(QString id);
+    Job<> runRefresh();
     std::optional<SpinGameSummary> gameOf(const QString &id) const;
 
     SpinGamesListServices m_services;

@@ -4,7 +4,6 @@
 #include "core/errors/error_message.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "core/utils/json_read.h"
 #include "feature/category/presentation/widgets/category_multi_selection_sheet.h"
 #include "feature/spin/domain/repositories/spin_admin_repository.h"
@@ -20,6 +19,7 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -294,8 +294,8 @@ QString spinPreviewMinimum(const SpinCouponConfig &config)
     return t("spin_admin.preview_no_min");
 }
 
-QCoro::Task<std::optional<SpinItemData>> SpinItemEditorSheet::show(QWidget *context, bool isNew, const SpinItemData &item,
-                                                                   SpinItemEditorServices services)
+Job<std::optional<SpinItemData>> SpinItemEditorSheet::show(QWidget *context, bool isNew, const SpinItemData &item,
+                                                           SpinItemEditorServices services)
 {
     const SpinResponsive layout = SpinResponsive::of(context);
     auto *form = new SpinItemEditorSheet(isNew, item.clone(), layout.useDialogSurface(), layout.isPhone(), std::move(services));
@@ -737,14 +737,8 @@ void SpinItemEditorSheet::renderCategories()
     if (shown == names)
         return;
     QLayout *flow = m_categoryChips->layout();
-    while (QLayoutItem *entry = flow->takeAt(0)) {
-        if (QWidget *widget = entry->widget()) {
-            widget->hide();
-            widget->deleteLater();
-            widget->setParent(nullptr);
-        }
-        delete entry;
-    }
+    // A chip's own click may be what removed its category.
+    clearLayout(flow);
     for (qsizetype i = 0; i < names.size(); ++i) {
         auto *chip = new QPushButton(names.at(i), m_categoryChips);
         chip->setObjectName(QStringLiteral("spinCategoryChip"));
@@ -810,10 +804,9 @@ void SpinItemEditorSheet::pickCategories()
             return CategoryMultiSelectionSheet::show(context, std::move(initial));
         };
     const QList<CategoryModel> initial = spinCategorySelection(m_it.couponConfig->categoryIds, m_it.couponConfig->categoryNames);
-    QPointer<SpinItemEditorSheet> self(this);
-    auto run = [](QPointer<SpinItemEditorSheet> sheet, decltype(pick) picker, QList<CategoryModel> start) -> QCoro::Task<> {
+    auto run = [](QPointer<SpinItemEditorSheet> sheet, decltype(pick) picker, QList<CategoryModel> start) -> Job<> {
         const std::optional<QList<CategoryModel>> chosen = co_await picker(sheet.data(), start);
-        if (!chosen || !sheet || !sheet->m_it.couponConfig)
+        if (!chosen || !sheet->m_it.couponConfig)
             co_return;
         SpinCouponConfig &config = *sheet->m_it.couponConfig;
         config.categoryIds.clear();
@@ -824,7 +817,7 @@ void SpinItemEditorSheet::pickCategories()
         }
         sheet->refresh();
     };
-    detach(run(self, pick, initial), kSpinSheetTag);
+    (void)run(this, pick, initial);
 }
 
 void SpinItemEditorSheet::pickAndUpload()
@@ -839,33 +832,28 @@ void SpinItemEditorSheet::pickAndUpload()
     picker->pickImage(this, PickSource::gallery, 85, [self](std::optional<QString> path) {
         if (!path || !self || self->m_uploading)
             return;
-        detach(self->upload(*path), kSpinSheetTag);
+        (void)self->upload(*path);
     });
 }
 
-QCoro::Task<> SpinItemEditorSheet::upload(QString path)
+Job<> SpinItemEditorSheet::upload(QString path)
 {
     m_uploading = true;
     renderImage();
     std::shared_ptr<SpinAdminRepository> repository = m_services.repository;
     if (!repository)
         repository = sl().get<SpinAdminRepository>();
-    QPointer<SpinItemEditorSheet> self(this);
     try {
         const SpinUploadedImage uploaded = co_await repository->uploadItemImage(path);
-        if (!self)
-            co_return;
-        self->m_it.image = uploaded.key.isEmpty() ? uploaded.url : uploaded.key;
-        self->m_it.imageUrl = uploaded.url.isEmpty() ? uploaded.key : uploaded.url;
-        self->m_uploading = false;
-        self->renderImage();
+        m_it.image = uploaded.key.isEmpty() ? uploaded.url : uploaded.key;
+        m_it.imageUrl = uploaded.url.isEmpty() ? uploaded.key : uploaded.url;
+        m_uploading = false;
+        renderImage();
     } catch (const std::exception &e) {
         qInfo().noquote() << kSpinSheetTag << "upload failed:" << QString::fromUtf8(e.what());
-        if (!self)
-            co_return;
-        self->m_uploading = false;
-        self->renderImage();
-        AppMessage::error(self, errorMessage(e));
+        m_uploading = false;
+        renderImage();
+        AppMessage::error(this, errorMessage(e));
     }
 }
 

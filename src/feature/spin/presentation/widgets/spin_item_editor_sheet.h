@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/category/data/models/category_model.h"
 #include "feature/spin/data/models/spin_admin_models.h"
 
@@ -76,8 +77,8 @@ class SpinItemEditorSheet final : public QWidget {
 public:
     // A dialog at most 640 (desktop) or 600 (tablet) wide and 0.9 of the window's height, else a
     // bottom sheet. The edited copy on Save; none on Cancel or a dismissal.
-    static QCoro::Task<std::optional<SpinItemData>> show(QWidget *context, bool isNew, const SpinItemData &item,
-                                                         SpinItemEditorServices services = {});
+    static Job<std::optional<SpinItemData>> show(QWidget *context, bool isNew, const SpinItemData &item,
+                                                 SpinItemEditorServices services = {});
 
     SpinItemEditorSheet(bool isNew, SpinItemData item, bool dialogSurface, bool phone, SpinItemEditorServices services,
                         QWidget *parent = nullptr);
@@ -106,7 +107,7 @@ private:
     void markSwatches();
     void pickCategories();
     void pickAndUpload();
-    QCoro::Task<> upload(QString path);
+    Job<> upload(QString path);
     void save();
 
     SpinItemData m_it;

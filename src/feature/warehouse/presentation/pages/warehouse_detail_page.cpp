@@ -4,7 +4,6 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
 #include "feature/warehouse/presentation/bloc/detail/warehouse_detail_bloc.h"
@@ -17,6 +16,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -35,8 +35,6 @@
 namespace zv {
 
 namespace {
-
-const QString kDetailTag = QStringLiteral("[WarehouseDetail]");
 
 QFrame *detailCard(QWidget *parent)
 {
@@ -158,6 +156,7 @@ struct WarehouseDetailPage::Parts {
     QWidget *message = nullptr;
     QScrollArea *scroll = nullptr;
 
+    QObject *lifetimeOwner() const { return page; }
     void onState(const WarehouseDetailState &previous);
     void render();
     QWidget *buildBody(const WarehouseDetailState &s);
@@ -167,10 +166,10 @@ struct WarehouseDetailPage::Parts {
     QWidget *buildZones(const WarehouseDetailState &s, QWidget *parent);
     void openStock(int tab);
     void openTransfer();
-    QCoro::Task<> edit();
-    QCoro::Task<> openZoneSheet(std::optional<WarehouseLocation> parent, std::optional<WarehouseLocation> editing);
-    QCoro::Task<> confirmDelete(WarehouseLocation zone);
-    QCoro::Task<> pushBuilt(QWidget *built, const QString &route);
+    Job<> edit();
+    Job<> openZoneSheet(std::optional<WarehouseLocation> parent, std::optional<WarehouseLocation> editing);
+    Job<> confirmDelete(WarehouseLocation zone);
+    Job<> pushBuilt(QWidget *built, QString route);
 };
 
 WarehouseDetailPage::WarehouseDetailPage(QString warehouseId, WarehousePageLinks links,
@@ -192,7 +191,7 @@ WarehouseDetailPage::WarehouseDetailPage(QString warehouseId, WarehousePageLinks
     editButton->setIcon(SvgIcon::icon(QStringLiteral("edit"), Qt::white, 22));
     editButton->setAutoRaise(true);
     editButton->setToolTip(t("common.edit"));
-    connect(editButton, &QToolButton::clicked, this, [this] { detach(m_d->edit(), kDetailTag); });
+    connect(editButton, &QToolButton::clicked, this, [this] { (void)m_d->edit(); });
     m_d->editGuard = new PermissionGuard(editButton, PermissionGuardMode::hide, QStringLiteral("warehouse"),
                                          QStringLiteral("manage"), m_d->links.permissions);
     m_d->editGuard->setObjectName(QStringLiteral("warehouseDetailEditGuard"));
@@ -231,7 +230,7 @@ WarehouseDetailBloc *WarehouseDetailPage::bloc() const
     return m_d->bloc.get();
 }
 
-QCoro::Task<> WarehouseDetailPage::push(QWidget *context, QString warehouseId, WarehousePageLinks links)
+Job<> WarehouseDetailPage::push(QWidget *context, QString warehouseId, WarehousePageLinks links)
 {
     QPointer<Navigator> nav = Navigator::holding(context);
     if (!nav)
@@ -278,7 +277,7 @@ void WarehouseDetailPage::Parts::render()
         return;
     }
     const int keep = scroll->verticalScrollBar()->value();
-    scroll->setWidget(buildBody(s));
+    replaceScrollContent(scroll, buildBody(s));
     stack->setCurrentWidget(scroll);
     QPointer<QScrollArea> area(scroll);
     QTimer::singleShot(0, scroll, [area, keep] {
@@ -432,7 +431,7 @@ QWidget *WarehouseDetailPage::Parts::buildZones(const WarehouseDetailState &s, Q
                                 t("warehouse.zones.add_zone"));
     add->setObjectName(QStringLiteral("warehouseAddZone"));
     add->setFlat(true);
-    QObject::connect(add, &QPushButton::clicked, section, [this] { detach(openZoneSheet(std::nullopt, std::nullopt), kDetailTag); });
+    QObject::connect(add, &QPushButton::clicked, section, [this] { (void)openZoneSheet(std::nullopt, std::nullopt); });
     auto *guard = new PermissionGuard(add, PermissionGuardMode::hide, QStringLiteral("warehouse"), QStringLiteral("manage"),
                                       links.permissions, section);
     guard->setObjectName(QStringLiteral("warehouseAddZoneGuard"));
@@ -452,22 +451,22 @@ QWidget *WarehouseDetailPage::Parts::buildZones(const WarehouseDetailState &s, Q
         QPointer<WarehouseDetailPage> self(page);
         actions.addChild = [this, self](const WarehouseLocation &zone) {
             if (self)
-                detach(openZoneSheet(zone, std::nullopt), kDetailTag);
+                (void)openZoneSheet(zone, std::nullopt);
         };
         actions.edit = [this, self](const WarehouseLocation &zone) {
             if (self)
-                detach(openZoneSheet(std::nullopt, zone), kDetailTag);
+                (void)openZoneSheet(std::nullopt, zone);
         };
         actions.remove = [this, self](const WarehouseLocation &zone) {
             if (self)
-                detach(confirmDelete(zone), kDetailTag);
+                (void)confirmDelete(zone);
         };
         column->addWidget(new WarehouseZoneTree(s.zones, std::move(actions), links.permissions, section));
     }
     return section;
 }
 
-QCoro::Task<> WarehouseDetailPage::Parts::pushBuilt(QWidget *built, const QString &route)
+Job<> WarehouseDetailPage::Parts::pushBuilt(QWidget *built, QString route)
 {
     QPointer<Navigator> nav = Navigator::holding(page);
     if (!built)
@@ -483,37 +482,35 @@ void WarehouseDetailPage::Parts::openStock(int tab)
 {
     if (!links.stockDashboard)
         return;
-    detach(pushBuilt(links.stockDashboard(warehouseId, tab), QStringLiteral("/stock")), kDetailTag);
+    (void)pushBuilt(links.stockDashboard(warehouseId, tab), QStringLiteral("/stock"));
 }
 
 void WarehouseDetailPage::Parts::openTransfer()
 {
     if (!links.stockTransfer)
         return;
-    detach(pushBuilt(links.stockTransfer(warehouseId), QStringLiteral("/stock-transfer")), kDetailTag);
+    (void)pushBuilt(links.stockTransfer(warehouseId), QStringLiteral("/stock-transfer"));
 }
 
-QCoro::Task<> WarehouseDetailPage::Parts::edit()
+Job<> WarehouseDetailPage::Parts::edit()
 {
     const std::optional<Warehouse> shown = bloc->state().warehouse;
     if (!shown)
         co_return;
-    QPointer<WarehouseDetailPage> self(page);
     const bool saved = co_await links.openForm(page, shown);
-    if (self && saved)
+    if (saved)
         bloc->add(FetchWarehouseDetails{shown->id});
 }
 
-QCoro::Task<> WarehouseDetailPage::Parts::openZoneSheet(std::optional<WarehouseLocation> parent,
-                                                        std::optional<WarehouseLocation> editing)
+Job<> WarehouseDetailPage::Parts::openZoneSheet(std::optional<WarehouseLocation> parent,
+                                                std::optional<WarehouseLocation> editing)
 {
     auto *sheet = new ZoneFormSheet(page, bloc.get(), warehouseId, std::move(parent), std::move(editing));
     co_await openDialog(sheet);
 }
 
-QCoro::Task<> WarehouseDetailPage::Parts::confirmDelete(WarehouseLocation zone)
+Job<> WarehouseDetailPage::Parts::confirmDelete(WarehouseLocation zone)
 {
-    QPointer<WarehouseDetailPage> self(page);
     auto *dialog = new QDialog(page);
     dialog->setObjectName(QStringLiteral("zoneDeleteDialog"));
     dialog->setWindowTitle(t("warehouse.zone.confirm_delete.title"));
@@ -537,7 +534,7 @@ QCoro::Task<> WarehouseDetailPage::Parts::confirmDelete(WarehouseLocation zone)
     buttons->addWidget(remove);
     column->addLayout(buttons);
     const int answer = co_await openDialog(dialog);
-    if (self && answer == QDialog::Accepted)
+    if (answer == QDialog::Accepted)
         bloc->add(DeleteZone{zone.id});
 }
 

@@ -2,7 +2,6 @@
 
 #include "feature/warehouse/presentation/pages/warehouse_page_links.h"
 
-#include <QCoro/QCoroTask>
 #include <QString>
 #include <QWidget>
 
@@ -25,7 +24,7 @@ public:
     WarehouseDetailBloc *bloc() const;
 
     // The detail pushed on the navigator holding `context`.
-    static QCoro::Task<> push(QWidget *context, QString warehouseId, WarehousePageLinks links);
+    static Job<> push(QWidget *context, QString warehouseId, WarehousePageLinks links);
 
 private:
     struct Parts;

@@ -4,7 +4,6 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/location/domain/repositories/location_repository.h"
 #include "feature/location/presentation/pages/location_form_page.h"
 #include "feature/location/presentation/pages/location_list_page.h"
@@ -189,11 +188,12 @@ struct WarehouseFormPage::Parts {
     QCheckBox *isDefault = nullptr;
     PrimaryElevatedButton *submit = nullptr;
 
+    QObject *lifetimeOwner() const { return page; }
     bool editing() const { return warehouse.has_value(); }
     void submitForm();
     void onState();
-    QCoro::Task<> loadDefaultLocation();
-    QCoro::Task<> choose();
+    Job<> loadDefaultLocation();
+    Job<> choose();
 };
 
 WarehouseFormPage::WarehouseFormPage(std::optional<Warehouse> warehouse, WarehouseFormServices services, QWidget *parent)
@@ -263,7 +263,7 @@ WarehouseFormPage::WarehouseFormPage(std::optional<Warehouse> warehouse, Warehou
     // Editing keeps the warehouse's own location: the update carries none.
     if (!editing) {
         m_d->card = new WarehouseLocationCard(
-            [this] { detach(m_d->choose(), kWarehouseFormTag); },
+            [this] { (void)m_d->choose(); },
             [this] {
                 m_d->location.reset();
                 m_d->userChoseLocation = true;
@@ -324,11 +324,11 @@ void WarehouseFormPage::showEvent(QShowEvent *event)
     QPointer<WarehouseFormPage> self(this);
     QTimer::singleShot(0, this, [this, self] {
         if (self)
-            detach(m_d->loadDefaultLocation(), kWarehouseFormTag);
+            (void)m_d->loadDefaultLocation();
     });
 }
 
-QCoro::Task<bool> WarehouseFormPage::push(QWidget *context, std::optional<Warehouse> warehouse)
+Job<bool> WarehouseFormPage::push(QWidget *context, std::optional<Warehouse> warehouse)
 {
     QPointer<Navigator> nav = Navigator::holding(context);
     if (!nav)
@@ -338,7 +338,7 @@ QCoro::Task<bool> WarehouseFormPage::push(QWidget *context, std::optional<Wareho
     co_return result.metaType() == QMetaType::fromType<bool>() && result.toBool();
 }
 
-QCoro::Task<std::optional<LocationModel>> WarehouseFormPage::pushLocationChooser(QWidget *context)
+Job<std::optional<LocationModel>> WarehouseFormPage::pushLocationChooser(QWidget *context)
 {
     QPointer<Navigator> nav = Navigator::holding(context);
     if (!nav)
@@ -359,14 +359,13 @@ QCoro::Task<std::optional<LocationModel>> WarehouseFormPage::pushLocationChooser
     co_return result.value<LocationModel>();
 }
 
-QCoro::Task<> WarehouseFormPage::Parts::loadDefaultLocation()
+Job<> WarehouseFormPage::Parts::loadDefaultLocation()
 {
-    QPointer<WarehouseFormPage> self(page);
     auto repository = locations ? locations : sl().get<LocationRepository>();
     try {
         LocationModel found = co_await repository->getDefaultLocation();
         // A location the user picked meanwhile stays.
-        if (!self || done || userChoseLocation)
+        if (done || userChoseLocation)
             co_return;
         location = std::move(found);
         card->show(location);
@@ -375,11 +374,10 @@ QCoro::Task<> WarehouseFormPage::Parts::loadDefaultLocation()
     }
 }
 
-QCoro::Task<> WarehouseFormPage::Parts::choose()
+Job<> WarehouseFormPage::Parts::choose()
 {
-    QPointer<WarehouseFormPage> self(page);
     const std::optional<LocationModel> picked = co_await chooseLocation(page);
-    if (!self || done || !picked)
+    if (done || !picked)
         co_return;
     location = picked;
     userChoseLocation = true;

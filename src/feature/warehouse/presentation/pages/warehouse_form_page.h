@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/location/data/models/location_model.h"
 #include "feature/warehouse/data/models/warehouse_model.h"
 
-#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +16,7 @@ class LocationRepository;
 class WarehouseFormBloc;
 
 // Lets the user choose a business location over `context`; none when the user gave up.
-using WarehouseLocationChooser = std::function<QCoro::Task<std::optional<LocationModel>>(QWidget *context)>;
+using WarehouseLocationChooser = std::function<Job<std::optional<LocationModel>>(QWidget *context)>;
 
 struct WarehouseFormServices {
     std::shared_ptr<WarehouseFormBloc> bloc;       // none: a new one over the registry's repository
@@ -40,9 +40,9 @@ public:
     const std::optional<LocationModel> &selectedLocation() const;
 
     // The form pushed on the navigator holding `context`; true once it saved.
-    static QCoro::Task<bool> push(QWidget *context, std::optional<Warehouse> warehouse);
+    static Job<bool> push(QWidget *context, std::optional<Warehouse> warehouse);
     // The business location list pushed as a chooser on the navigator holding `context`.
-    static QCoro::Task<std::optional<LocationModel>> pushLocationChooser(QWidget *context);
+    static Job<std::optional<LocationModel>> pushLocationChooser(QWidget *context);
 
 Q_SIGNALS:
     // After a successful save, as the page closes.

@@ -3,7 +3,6 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
@@ -21,6 +20,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -53,8 +53,6 @@ WarehouseListLayout warehouseListLayoutFor(int width)
 }
 
 namespace {
-
-const QString kWarehouseListTag = QStringLiteral("[WarehouseList]");
 
 // A bar filled to a ratio in one colour over a light track.
 class WarehouseCapacityFill final : public QWidget {
@@ -164,6 +162,7 @@ struct WarehouseListPage::Parts {
     QList<QPointer<QWidget>> cards;
     PermissionGuard *addGuard = nullptr;
 
+    QObject *lifetimeOwner() const { return page; }
     std::optional<QString> searchText() const
     {
         const QString text = search->text();
@@ -198,10 +197,10 @@ struct WarehouseListPage::Parts {
     QWidget *buildCard(const Warehouse &w);
     void sizeCards();
     void placeFab();
-    QCoro::Task<> create();
-    QCoro::Task<> edit(Warehouse warehouse);
-    QCoro::Task<> openMenu(Warehouse warehouse);
-    QCoro::Task<> confirmDelete(Warehouse warehouse);
+    Job<> create();
+    Job<> edit(Warehouse warehouse);
+    Job<> openMenu(Warehouse warehouse);
+    Job<> confirmDelete(Warehouse warehouse);
 };
 
 WarehouseListPage::WarehouseListPage(WarehousePageLinks links, std::shared_ptr<WarehouseListBloc> bloc, QWidget *parent)
@@ -214,7 +213,7 @@ WarehouseListPage::WarehouseListPage(WarehousePageLinks links, std::shared_ptr<W
         m_d->links.openForm = &WarehouseFormPage::push;
     if (!m_d->links.openDetail) {
         WarehousePageLinks forDetail = m_d->links;
-        m_d->links.openDetail = [forDetail](QWidget *context, QString id) -> QCoro::Task<> {
+        m_d->links.openDetail = [forDetail](QWidget *context, QString id) -> Job<> {
             return WarehouseDetailPage::push(context, std::move(id), forDetail);
         };
     }
@@ -286,7 +285,7 @@ WarehouseListPage::WarehouseListPage(WarehousePageLinks links, std::shared_ptr<W
     fab->setFixedSize(56, 56);
     fab->setToolTip(t("warehouse.form.new_title"));
     fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }").arg(theme.scheme().primary.name()));
-    connect(fab, &QToolButton::clicked, this, [this] { detach(m_d->create(), kWarehouseListTag); });
+    connect(fab, &QToolButton::clicked, this, [this] { (void)m_d->create(); });
     m_d->addGuard = new PermissionGuard(fab, PermissionGuardMode::hide, QStringLiteral("warehouse"), QStringLiteral("manage"),
                                         m_d->links.permissions, this);
     m_d->addGuard->setObjectName(QStringLiteral("warehouseListAddGuard"));
@@ -444,7 +443,7 @@ void WarehouseListPage::Parts::render()
         grid->setRowStretch(int((s.warehouses.size() + layout.columns - 1) / layout.columns), 1);
         refresher->setHasMore(!s.hasReachedMax);
     }
-    scroll->setWidget(content);
+    replaceScrollContent(scroll, content);
     body->setCurrentWidget(refresher);
     sizeCards();
     placeFab();
@@ -553,35 +552,32 @@ QWidget *WarehouseListPage::Parts::buildCard(const Warehouse &w)
     const QString id = w.id;
     card->onTap = [this, self, id] {
         if (self)
-            detach(links.openDetail(page, id), kWarehouseListTag);
+            (void)links.openDetail(page, id);
     };
     card->onMenu = [this, self, w] {
         if (self && canManage())
-            detach(openMenu(w), kWarehouseListTag);
+            (void)openMenu(w);
     };
     return card;
 }
 
-QCoro::Task<> WarehouseListPage::Parts::create()
+Job<> WarehouseListPage::Parts::create()
 {
-    QPointer<WarehouseListPage> self(page);
     const bool saved = co_await links.openForm(page, std::nullopt);
-    if (self && saved)
+    if (saved)
         fetchFirst();
 }
 
-QCoro::Task<> WarehouseListPage::Parts::edit(Warehouse warehouse)
+Job<> WarehouseListPage::Parts::edit(Warehouse warehouse)
 {
-    QPointer<WarehouseListPage> self(page);
     const bool saved = co_await links.openForm(page, std::move(warehouse));
     // What the page shows reloads: its search and its filter, no store.
-    if (self && saved)
+    if (saved)
         fetchFirst();
 }
 
-QCoro::Task<> WarehouseListPage::Parts::openMenu(Warehouse warehouse)
+Job<> WarehouseListPage::Parts::openMenu(Warehouse warehouse)
 {
-    QPointer<WarehouseListPage> self(page);
     auto *sheet = new BottomSheet(page, true, 480);
     sheet->setObjectName(QStringLiteral("warehouseCardMenu"));
     auto choice = std::make_shared<QString>();
@@ -603,8 +599,6 @@ QCoro::Task<> WarehouseListPage::Parts::openMenu(Warehouse warehouse)
         entry(QStringLiteral("star"), t("warehouse.menu.set_default"), QStringLiteral("set_default"), plain);
     entry(QStringLiteral("delete"), t("common.delete"), QStringLiteral("delete"), QColor(0xD3, 0x2F, 0x2F));
     co_await openDialog(sheet);
-    if (!self)
-        co_return;
     if (*choice == u"edit")
         co_await edit(std::move(warehouse));
     else if (*choice == u"set_default")
@@ -613,9 +607,8 @@ QCoro::Task<> WarehouseListPage::Parts::openMenu(Warehouse warehouse)
         co_await confirmDelete(std::move(warehouse));
 }
 
-QCoro::Task<> WarehouseListPage::Parts::confirmDelete(Warehouse warehouse)
+Job<> WarehouseListPage::Parts::confirmDelete(Warehouse warehouse)
 {
-    QPointer<WarehouseListPage> self(page);
     auto *dialog = new QDialog(page);
     dialog->setObjectName(QStringLiteral("warehouseDeleteDialog"));
     dialog->setWindowTitle(t("warehouse.confirm_delete.title"));
@@ -643,7 +636,7 @@ QCoro::Task<> WarehouseListPage::Parts::confirmDelete(Warehouse warehouse)
     buttons->addWidget(remove);
     column->addLayout(buttons);
     const int answer = co_await openDialog(dialog);
-    if (self && answer == QDialog::Accepted)
+    if (answer == QDialog::Accepted)
         bloc->add(DeleteWarehouse{warehouse.id});
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/warehouse/data/models/warehouse_model.h"
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 
@@ -26,9 +26,9 @@ struct WarehousePageLinks {
     std::function<QWidget *(const QString &warehouseId)> stockTransfer;
     // Opens the form over `context` (a new warehouse without one); true once it saved.
     // None: the form pushed on the navigator holding `context`.
-    std::function<QCoro::Task<bool>(QWidget *context, std::optional<Warehouse> warehouse)> openForm;
+    std::function<Job<bool>(QWidget *context, std::optional<Warehouse> warehouse)> openForm;
     // Opens the detail of one warehouse. None: the detail pushed on the navigator.
-    std::function<QCoro::Task<>(QWidget *context, QString warehouseId)> openDetail;
+    std::function<Job<>(QWidget *context, QString warehouseId)> openDetail;
 };
 
 } // namespace zv

@@ -2,8 +2,6 @@
 
 #include "core/errors/error_message.h"
 
-#include <QPointer>
-
 #include <exception>
 #include <optional>
 
@@ -19,13 +17,12 @@ coupon_state::Loaded CouponCubit::loadedState(bool isLoadingMore) const
     return coupon_state::Loaded{m_coupons, m_page, m_hasMore, isLoadingMore};
 }
 
-QCoro::Task<bool> CouponCubit::loadCoupons(bool refresh)
+Job<bool> CouponCubit::loadCoupons(bool refresh)
 {
     if (refresh)
         m_page = 1;
     if (m_coupons.isEmpty())
         emit(coupon_state::Loading{});
-    QPointer<CouponCubit> self(this);
     const auto repository = m_repository;
     const int page = m_page;
     std::optional<QList<Coupon>> answer;
@@ -35,8 +32,6 @@ QCoro::Task<bool> CouponCubit::loadCoupons(bool refresh)
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return false;
     if (!answer) {
         emit(coupon_state::Error{failure});
         co_return false;
@@ -47,13 +42,12 @@ QCoro::Task<bool> CouponCubit::loadCoupons(bool refresh)
     co_return true;
 }
 
-QCoro::Task<bool> CouponCubit::loadMoreCoupons()
+Job<bool> CouponCubit::loadMoreCoupons()
 {
     const auto *loaded = std::get_if<coupon_state::Loaded>(&state());
     if (!loaded || !loaded->hasMore || loaded->isLoadingMore)
         co_return true;
     emit(loadedState(true));
-    QPointer<CouponCubit> self(this);
     const auto repository = m_repository;
     const int next = m_page + 1;
     std::optional<QList<Coupon>> answer;
@@ -63,8 +57,6 @@ QCoro::Task<bool> CouponCubit::loadMoreCoupons()
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return false;
     if (!answer) {
         emit(loadedState(false));
         emit(coupon_state::Error{failure});
@@ -81,15 +73,14 @@ QCoro::Task<bool> CouponCubit::loadMoreCoupons()
     co_return true;
 }
 
-QCoro::Task<bool> CouponCubit::refreshCoupons()
+Job<bool> CouponCubit::refreshCoupons()
 {
     co_return co_await loadCoupons(true);
 }
 
-QCoro::Task<> CouponCubit::write(CouponState busy, std::function<QCoro::Task<CouponState>()> call, bool reload)
+Job<> CouponCubit::write(CouponState busy, std::function<QCoro::Task<CouponState>()> call, bool reload)
 {
     emit(std::move(busy));
-    QPointer<CouponCubit> self(this);
     std::optional<CouponState> outcome;
     QString failure;
     try {
@@ -97,8 +88,6 @@ QCoro::Task<> CouponCubit::write(CouponState busy, std::function<QCoro::Task<Cou
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     if (!outcome) {
         emit(coupon_state::Error{failure});
         co_return;
@@ -109,7 +98,7 @@ QCoro::Task<> CouponCubit::write(CouponState busy, std::function<QCoro::Task<Cou
         co_await refreshCoupons();
 }
 
-QCoro::Task<> CouponCubit::createCoupon(Coupon coupon)
+Job<> CouponCubit::createCoupon(Coupon coupon)
 {
     const auto repository = m_repository;
     auto call = [repository, coupon]() -> QCoro::Task<CouponState> {
@@ -119,7 +108,7 @@ QCoro::Task<> CouponCubit::createCoupon(Coupon coupon)
     co_await write(coupon_state::Submitting{}, call, true);
 }
 
-QCoro::Task<> CouponCubit::updateCoupon(Coupon coupon)
+Job<> CouponCubit::updateCoupon(Coupon coupon)
 {
     const auto repository = m_repository;
     auto call = [repository, coupon]() -> QCoro::Task<CouponState> {
@@ -129,7 +118,7 @@ QCoro::Task<> CouponCubit::updateCoupon(Coupon coupon)
     co_await write(coupon_state::Submitting{}, call, true);
 }
 
-QCoro::Task<> CouponCubit::deleteCoupon(QString id)
+Job<> CouponCubit::deleteCoupon(QString id)
 {
     const auto repository = m_repository;
     auto call = [repository, id]() -> QCoro::Task<CouponState> {
@@ -139,7 +128,7 @@ QCoro::Task<> CouponCubit::deleteCoupon(QString id)
     co_await write(coupon_state::Loading{}, call, true);
 }
 
-QCoro::Task<> CouponCubit::pauseCoupon(QString id)
+Job<> CouponCubit::pauseCoupon(QString id)
 {
     const auto repository = m_repository;
     auto call = [repository, id]() -> QCoro::Task<CouponState> {
@@ -149,7 +138,7 @@ QCoro::Task<> CouponCubit::pauseCoupon(QString id)
     co_await write(coupon_state::Submitting{}, call, true);
 }
 
-QCoro::Task<> CouponCubit::resumeCoupon(QString id)
+Job<> CouponCubit::resumeCoupon(QString id)
 {
     const auto repository = m_repository;
     auto call = [repository, id]() -> QCoro::Task<CouponState> {
@@ -159,7 +148,7 @@ QCoro::Task<> CouponCubit::resumeCoupon(QString id)
     co_await write(coupon_state::Submitting{}, call, true);
 }
 
-QCoro::Task<> CouponCubit::bulkGenerate(json::OrderedObject body)
+Job<> CouponCubit::bulkGenerate(json::OrderedObject body)
 {
     const auto repository = m_repository;
     auto call = [repository, body]() -> QCoro::Task<CouponState> {
@@ -168,7 +157,7 @@ QCoro::Task<> CouponCubit::bulkGenerate(json::OrderedObject body)
     co_await write(coupon_state::Submitting{}, call, true);
 }
 
-QCoro::Task<> CouponCubit::loadAnalytics(QString id)
+Job<> CouponCubit::loadAnalytics(QString id)
 {
     const auto repository = m_repository;
     auto call = [repository, id]() -> QCoro::Task<CouponState> {

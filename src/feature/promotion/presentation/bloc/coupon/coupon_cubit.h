@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
 #include "feature/promotion/domain/repositories/promotion_repository.h"
 #include "feature/promotion/presentation/bloc/coupon/coupon_state.h"
@@ -26,18 +27,18 @@ public:
     explicit CouponCubit(std::shared_ptr<PromotionRepository> repository, QObject *parent = nullptr);
 
     // Without refresh the page number stays, so the list becomes that one page alone.
-    QCoro::Task<bool> loadCoupons(bool refresh = false);
+    Job<bool> loadCoupons(bool refresh = false);
     // Runs only from a loaded state with more to come and no load-more shown; false only when
     // the request failed.
-    QCoro::Task<bool> loadMoreCoupons();
-    QCoro::Task<bool> refreshCoupons();
-    QCoro::Task<> createCoupon(Coupon coupon);
-    QCoro::Task<> updateCoupon(Coupon coupon);
-    QCoro::Task<> deleteCoupon(QString id);
-    QCoro::Task<> pauseCoupon(QString id);
-    QCoro::Task<> resumeCoupon(QString id);
-    QCoro::Task<> bulkGenerate(json::OrderedObject body);
-    QCoro::Task<> loadAnalytics(QString id);
+    Job<bool> loadMoreCoupons();
+    Job<bool> refreshCoupons();
+    Job<> createCoupon(Coupon coupon);
+    Job<> updateCoupon(Coupon coupon);
+    Job<> deleteCoupon(QString id);
+    Job<> pauseCoupon(QString id);
+    Job<> resumeCoupon(QString id);
+    Job<> bulkGenerate(json::OrderedObject body);
+    Job<> loadAnalytics(QString id);
 
     // Active first, then inactive; both entries are there even when empty.
     static QList<std::pair<CouponStatus, QList<Coupon>>> getCouponsByStatus(const QList<Coupon> &coupons);
@@ -49,7 +50,7 @@ public:
 private:
     // Emits `busy`, runs the call, emits the state it gives back and, when asked, reloads page 1.
     // A failing call emits an error and nothing else.
-    QCoro::Task<> write(CouponState busy, std::function<QCoro::Task<CouponState>()> call, bool reload);
+    Job<> write(CouponState busy, std::function<QCoro::Task<CouponState>()> call, bool reload);
     coupon_state::Loaded loadedState(bool isLoadingMore) const;
 
     std::shared_ptr<PromotionRepository> m_repository;

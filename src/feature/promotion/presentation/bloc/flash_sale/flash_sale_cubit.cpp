@@ -2,8 +2,6 @@
 
 #include "core/errors/error_message.h"
 
-#include <QPointer>
-
 #include <exception>
 #include <optional>
 
@@ -19,13 +17,12 @@ flash_sale_state::Loaded FlashSaleCubit::loadedState() const
     return flash_sale_state::Loaded{m_sales, m_page, m_hasMore, m_isLoadingMore};
 }
 
-QCoro::Task<bool> FlashSaleCubit::loadFlashSales(bool refresh)
+Job<bool> FlashSaleCubit::loadFlashSales(bool refresh)
 {
     if (refresh)
         m_page = 1;
     if (m_sales.isEmpty())
         emit(flash_sale_state::Loading{});
-    QPointer<FlashSaleCubit> self(this);
     const auto repository = m_repository;
     const int page = m_page;
     std::optional<QList<FlashSale>> answer;
@@ -35,8 +32,6 @@ QCoro::Task<bool> FlashSaleCubit::loadFlashSales(bool refresh)
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return false;
     if (!answer) {
         emit(flash_sale_state::Error{failure});
         co_return false;
@@ -48,13 +43,12 @@ QCoro::Task<bool> FlashSaleCubit::loadFlashSales(bool refresh)
     co_return true;
 }
 
-QCoro::Task<bool> FlashSaleCubit::loadMoreFlashSales()
+Job<bool> FlashSaleCubit::loadMoreFlashSales()
 {
     if (m_isLoadingMore || !m_hasMore)
         co_return true;
     m_isLoadingMore = true;
     emit(loadedState());
-    QPointer<FlashSaleCubit> self(this);
     const auto repository = m_repository;
     const int next = m_page + 1;
     std::optional<QList<FlashSale>> answer;
@@ -64,8 +58,6 @@ QCoro::Task<bool> FlashSaleCubit::loadMoreFlashSales()
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return false;
     m_isLoadingMore = false;
     if (!answer) {
         emit(loadedState());
@@ -83,15 +75,14 @@ QCoro::Task<bool> FlashSaleCubit::loadMoreFlashSales()
     co_return true;
 }
 
-QCoro::Task<bool> FlashSaleCubit::refreshFlashSales()
+Job<bool> FlashSaleCubit::refreshFlashSales()
 {
     co_return co_await loadFlashSales(true);
 }
 
-QCoro::Task<> FlashSaleCubit::write(std::function<QCoro::Task<FlashSaleState>()> call)
+Job<> FlashSaleCubit::write(std::function<QCoro::Task<FlashSaleState>()> call)
 {
     emit(flash_sale_state::Submitting{});
-    QPointer<FlashSaleCubit> self(this);
     std::optional<FlashSaleState> outcome;
     QString failure;
     try {
@@ -99,8 +90,6 @@ QCoro::Task<> FlashSaleCubit::write(std::function<QCoro::Task<FlashSaleState>()>
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     if (!outcome) {
         emit(flash_sale_state::Error{failure});
         co_return;
@@ -109,7 +98,7 @@ QCoro::Task<> FlashSaleCubit::write(std::function<QCoro::Task<FlashSaleState>()>
     co_await refreshFlashSales();
 }
 
-QCoro::Task<> FlashSaleCubit::createFlashSale(json::OrderedObject body)
+Job<> FlashSaleCubit::createFlashSale(json::OrderedObject body)
 {
     const auto repository = m_repository;
     auto call = [repository, body]() -> QCoro::Task<FlashSaleState> {
@@ -119,7 +108,7 @@ QCoro::Task<> FlashSaleCubit::createFlashSale(json::OrderedObject body)
     co_await write(call);
 }
 
-QCoro::Task<> FlashSaleCubit::updateFlashSale(QString id, json::OrderedObject body)
+Job<> FlashSaleCubit::updateFlashSale(QString id, json::OrderedObject body)
 {
     const auto repository = m_repository;
     auto call = [repository, id, body]() -> QCoro::Task<FlashSaleState> {
@@ -129,7 +118,7 @@ QCoro::Task<> FlashSaleCubit::updateFlashSale(QString id, json::OrderedObject bo
     co_await write(call);
 }
 
-QCoro::Task<> FlashSaleCubit::stopFlashSale(QString id)
+Job<> FlashSaleCubit::stopFlashSale(QString id)
 {
     const auto repository = m_repository;
     auto call = [repository, id]() -> QCoro::Task<FlashSaleState> {
@@ -138,7 +127,7 @@ QCoro::Task<> FlashSaleCubit::stopFlashSale(QString id)
     co_await write(call);
 }
 
-QCoro::Task<> FlashSaleCubit::deleteFlashSale(QString id)
+Job<> FlashSaleCubit::deleteFlashSale(QString id)
 {
     const auto repository = m_repository;
     auto call = [repository, id]() -> QCoro::Task<FlashSaleState> {
@@ -148,7 +137,7 @@ QCoro::Task<> FlashSaleCubit::deleteFlashSale(QString id)
     co_await write(call);
 }
 
-QCoro::Task<> FlashSaleCubit::boostFlashSale(QString id, int days, int priority)
+Job<> FlashSaleCubit::boostFlashSale(QString id, int days, int priority)
 {
     const auto repository = m_repository;
     auto call = [repository, id, days, priority]() -> QCoro::Task<FlashSaleState> {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
 #include "feature/promotion/domain/repositories/promotion_repository.h"
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_state.h"
@@ -24,16 +25,16 @@ public:
 
     explicit FlashSaleCubit(std::shared_ptr<PromotionRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<bool> loadFlashSales(bool refresh = false);
+    Job<bool> loadFlashSales(bool refresh = false);
     // Guarded by the holder's own fields, not the state shown: it also runs while an error or
     // an outcome is shown. False only when the request failed.
-    QCoro::Task<bool> loadMoreFlashSales();
-    QCoro::Task<bool> refreshFlashSales();
-    QCoro::Task<> createFlashSale(json::OrderedObject body);
-    QCoro::Task<> updateFlashSale(QString id, json::OrderedObject body);
-    QCoro::Task<> stopFlashSale(QString id);
-    QCoro::Task<> deleteFlashSale(QString id);
-    QCoro::Task<> boostFlashSale(QString id, int days, int priority);
+    Job<bool> loadMoreFlashSales();
+    Job<bool> refreshFlashSales();
+    Job<> createFlashSale(json::OrderedObject body);
+    Job<> updateFlashSale(QString id, json::OrderedObject body);
+    Job<> stopFlashSale(QString id);
+    Job<> deleteFlashSale(QString id);
+    Job<> boostFlashSale(QString id, int days, int priority);
 
     // "Scheduled", "Active", "Ended" (cancelled ones too), in that order, each always there.
     static QList<std::pair<QString, QList<FlashSale>>> getSalesByStatus(const QList<FlashSale> &sales);
@@ -44,7 +45,7 @@ public:
     bool isLoadingMore() const { return m_isLoadingMore; }
 
 private:
-    QCoro::Task<> write(std::function<QCoro::Task<FlashSaleState>()> call);
+    Job<> write(std::function<QCoro::Task<FlashSaleState>()> call);
     flash_sale_state::Loaded loadedState() const;
 
     std::shared_ptr<PromotionRepository> m_repository;

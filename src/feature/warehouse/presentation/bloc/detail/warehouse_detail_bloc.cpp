@@ -4,7 +4,6 @@
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <exception>
 
@@ -15,11 +14,6 @@ namespace {
 void warehouseDetailLog(const char *operation, const std::exception &e)
 {
     qInfo().noquote() << QStringLiteral("[WarehouseDetailBloc]") << operation << "failed:" << QString::fromUtf8(e.what());
-}
-
-bool warehouseDetailGone(const QPointer<WarehouseDetailBloc> &self)
-{
-    return !self || self->isClosed();
 }
 
 } // namespace
@@ -43,33 +37,26 @@ Job<> WarehouseDetailBloc::onEvent(WarehouseDetailEvent event)
         co_await deleteZone(std::move(*removal));
 }
 
-QCoro::Task<> WarehouseDetailBloc::fetch(FetchWarehouseDetails event)
+Job<> WarehouseDetailBloc::fetch(FetchWarehouseDetails event)
 {
     WarehouseDetailState start = state();
     start.status = WarehouseDetailStatus::loading;
     emit(std::move(start));
     const auto repository = m_repository;
-    QPointer<WarehouseDetailBloc> self(this);
     try {
         Warehouse warehouse = co_await repository->getWarehouse(event.id);
-        if (warehouseDetailGone(self))
-            co_return;
         QList<WarehouseLocation> zones = co_await repository->getLocations(event.id);
-        if (warehouseDetailGone(self))
-            co_return;
-        WarehouseDetailState next = self->state();
+        WarehouseDetailState next = state();
         next.status = WarehouseDetailStatus::success;
         next.warehouse = std::move(warehouse);
         next.zones = std::move(zones);
-        self->emit(std::move(next));
+        emit(std::move(next));
     } catch (const std::exception &e) {
-        if (warehouseDetailGone(self))
-            co_return;
         warehouseDetailLog("load", e);
-        WarehouseDetailState next = self->state();
+        WarehouseDetailState next = state();
         next.status = WarehouseDetailStatus::failure;
         next.errorMessage = errorMessage(e);
-        self->emit(std::move(next));
+        emit(std::move(next));
     }
 }
 
@@ -90,62 +77,50 @@ void WarehouseDetailBloc::zoneChangeFailed(const char *operation, const std::exc
     emit(std::move(next));
 }
 
-QCoro::Task<> WarehouseDetailBloc::createZone(CreateZone event)
+Job<> WarehouseDetailBloc::createZone(CreateZone event)
 {
     startZoneChange();
     const auto repository = m_repository;
-    QPointer<WarehouseDetailBloc> self(this);
     try {
         WarehouseLocation created = co_await repository->createLocation(event.warehouseId, event.payload);
-        if (warehouseDetailGone(self))
-            co_return;
-        WarehouseDetailState next = self->state();
+        WarehouseDetailState next = state();
         next.zones.append(std::move(created));
         next.isZoneMutating = false;
-        self->emit(std::move(next));
+        emit(std::move(next));
     } catch (const std::exception &e) {
-        if (!warehouseDetailGone(self))
-            self->zoneChangeFailed("create zone", e);
+        zoneChangeFailed("create zone", e);
     }
 }
 
-QCoro::Task<> WarehouseDetailBloc::updateZone(UpdateZone event)
+Job<> WarehouseDetailBloc::updateZone(UpdateZone event)
 {
     startZoneChange();
     const auto repository = m_repository;
-    QPointer<WarehouseDetailBloc> self(this);
     try {
         const WarehouseLocation updated = co_await repository->updateLocation(event.zoneId, event.payload);
-        if (warehouseDetailGone(self))
-            co_return;
-        WarehouseDetailState next = self->state();
+        WarehouseDetailState next = state();
         for (WarehouseLocation &zone : next.zones)
             if (zone.id == event.zoneId)
                 zone = updated;
         next.isZoneMutating = false;
-        self->emit(std::move(next));
+        emit(std::move(next));
     } catch (const std::exception &e) {
-        if (!warehouseDetailGone(self))
-            self->zoneChangeFailed("update zone", e);
+        zoneChangeFailed("update zone", e);
     }
 }
 
-QCoro::Task<> WarehouseDetailBloc::deleteZone(DeleteZone event)
+Job<> WarehouseDetailBloc::deleteZone(DeleteZone event)
 {
     startZoneChange();
     const auto repository = m_repository;
-    QPointer<WarehouseDetailBloc> self(this);
     try {
         co_await repository->deleteLocation(event.zoneId);
-        if (warehouseDetailGone(self))
-            co_return;
-        WarehouseDetailState next = self->state();
+        WarehouseDetailState next = state();
         next.zones.removeIf([&event](const WarehouseLocation &zone) { return zone.id == event.zoneId; });
         next.isZoneMutating = false;
-        self->emit(std::move(next));
+        emit(std::move(next));
     } catch (const std::exception &e) {
-        if (!warehouseDetailGone(self))
-            self->zoneChangeFailed("delete zone", e);
+        zoneChangeFailed("delete zone", e);
     }
 }
 

@@ -22,10 +22,10 @@ protected:
     Job<> onEvent(WarehouseDetailEvent event) override;
 
 private:
-    QCoro::Task<> fetch(FetchWarehouseDetails event);
-    QCoro::Task<> createZone(CreateZone event);
-    QCoro::Task<> updateZone(UpdateZone event);
-    QCoro::Task<> deleteZone(DeleteZone event);
+    Job<> fetch(FetchWarehouseDetails event);
+    Job<> createZone(CreateZone event);
+    Job<> updateZone(UpdateZone event);
+    Job<> deleteZone(DeleteZone event);
     void startZoneChange();
     void zoneChangeFailed(const char *operation, const std::exception &e);
 

@@ -4,7 +4,6 @@
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <exception>
 
@@ -24,7 +23,6 @@ Job<> WarehouseFormBloc::onEvent(WarehouseFormEvent event)
     emit(std::move(start));
 
     const auto repository = m_repository;
-    QPointer<WarehouseFormBloc> self(this);
     std::optional<Warehouse> saved;
     QString failure;
     try {
@@ -38,9 +36,7 @@ Job<> WarehouseFormBloc::onEvent(WarehouseFormEvent event)
         qInfo().noquote() << QStringLiteral("[WarehouseFormBloc] save failed:") << QString::fromUtf8(e.what());
         failure = errorMessage(e);
     }
-    if (!self || self->isClosed())
-        co_return;
-    WarehouseFormState next = self->state();
+    WarehouseFormState next = state();
     if (saved) {
         next.status = WarehouseFormStatus::success;
         next.createdWarehouse = std::move(saved);
@@ -48,7 +44,7 @@ Job<> WarehouseFormBloc::onEvent(WarehouseFormEvent event)
         next.status = WarehouseFormStatus::failure;
         next.errorMessage = failure;
     }
-    self->emit(std::move(next));
+    emit(std::move(next));
 }
 
 } // namespace zv

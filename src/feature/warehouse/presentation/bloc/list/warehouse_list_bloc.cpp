@@ -4,7 +4,6 @@
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <exception>
 
@@ -20,11 +19,6 @@ void warehouseListLogFailure(const char *operation, const std::exception &e)
 WarehouseListQuery warehouseQueryOf(const FetchWarehouses &event, int page)
 {
     return WarehouseListQuery{page, WarehouseListBloc::pageSize, event.storeId, event.search, event.type, event.status};
-}
-
-bool warehouseHolderGone(const QPointer<WarehouseListBloc> &self)
-{
-    return !self || self->isClosed();
 }
 
 } // namespace
@@ -50,7 +44,7 @@ Job<> WarehouseListBloc::onEvent(WarehouseListEvent event)
     }
 }
 
-QCoro::Task<> WarehouseListBloc::fetchFirst(FetchWarehouses event)
+Job<> WarehouseListBloc::fetchFirst(FetchWarehouses event)
 {
     WarehouseListState start = state();
     start.status = WarehouseListStatus::loading;
@@ -63,7 +57,7 @@ QCoro::Task<> WarehouseListBloc::fetchFirst(FetchWarehouses event)
     co_await loadPage(std::move(event), 1, "fetch");
 }
 
-QCoro::Task<> WarehouseListBloc::fetchMore(FetchWarehouses event)
+Job<> WarehouseListBloc::fetchMore(FetchWarehouses event)
 {
     if (state().hasReachedMax || state().isFetchingMore)
         co_return;
@@ -74,15 +68,12 @@ QCoro::Task<> WarehouseListBloc::fetchMore(FetchWarehouses event)
     co_await loadPage(std::move(event), page, "fetch more");
 }
 
-QCoro::Task<> WarehouseListBloc::loadPage(FetchWarehouses event, int pageNumber, const char *operation)
+Job<> WarehouseListBloc::loadPage(FetchWarehouses event, int pageNumber, const char *operation)
 {
     const auto repository = m_repository;
-    QPointer<WarehouseListBloc> self(this);
     try {
         const QList<Warehouse> page = co_await repository->getWarehouses(warehouseQueryOf(event, pageNumber));
-        if (warehouseHolderGone(self))
-            co_return;
-        WarehouseListState next = self->state();
+        WarehouseListState next = state();
         next.status = WarehouseListStatus::success;
         if (pageNumber == 1)
             next.warehouses = page;
@@ -92,63 +83,51 @@ QCoro::Task<> WarehouseListBloc::loadPage(FetchWarehouses event, int pageNumber,
         next.totalCount = int(next.warehouses.size());
         next.hasReachedMax = page.size() < pageSize;
         next.isFetchingMore = false;
-        self->emit(std::move(next));
+        emit(std::move(next));
     } catch (const std::exception &e) {
-        if (warehouseHolderGone(self))
-            co_return;
         warehouseListLogFailure(operation, e);
-        WarehouseListState next = self->state();
+        WarehouseListState next = state();
         next.status = WarehouseListStatus::failure;
         next.errorMessage = errorMessage(e);
         next.isFetchingMore = false;
-        self->emit(std::move(next));
+        emit(std::move(next));
     }
 }
 
-QCoro::Task<> WarehouseListBloc::remove(DeleteWarehouse event)
+Job<> WarehouseListBloc::remove(DeleteWarehouse event)
 {
     const auto repository = m_repository;
-    QPointer<WarehouseListBloc> self(this);
     try {
         co_await repository->deleteWarehouse(event.id);
-        if (warehouseHolderGone(self))
-            co_return;
-        WarehouseListState next = self->state();
+        WarehouseListState next = state();
         next.warehouses.removeIf([&event](const Warehouse &w) { return w.id == event.id; });
-        self->emit(std::move(next));
+        emit(std::move(next));
     } catch (const std::exception &e) {
-        if (warehouseHolderGone(self))
-            co_return;
         warehouseListLogFailure("delete", e);
-        WarehouseListState next = self->state();
+        WarehouseListState next = state();
         next.status = WarehouseListStatus::failure;
         next.errorMessage = errorMessage(e);
-        self->emit(std::move(next));
+        emit(std::move(next));
     }
 }
 
-QCoro::Task<> WarehouseListBloc::setDefault(SetDefaultWarehouse event)
+Job<> WarehouseListBloc::setDefault(SetDefaultWarehouse event)
 {
     const auto repository = m_repository;
-    QPointer<WarehouseListBloc> self(this);
     UpdateWarehousePayload payload;
     payload.isDefault = true;
     try {
         co_await repository->updateWarehouse(event.id, payload);
-        if (warehouseHolderGone(self))
-            co_return;
-        WarehouseListState next = self->state();
+        WarehouseListState next = state();
         for (Warehouse &w : next.warehouses)
             w.isDefault = w.id == event.id;
-        self->emit(std::move(next));
+        emit(std::move(next));
     } catch (const std::exception &e) {
-        if (warehouseHolderGone(self))
-            co_return;
         warehouseListLogFailure("set default", e);
-        WarehouseListState next = self->state();
+        WarehouseListState next = state();
         next.status = WarehouseListStatus::failure;
         next.errorMessage = errorMessage(e);
-        self->emit(std::move(next));
+        emit(std::move(next));
     }
 }
 

@@ -25,12 +25,12 @@ protected:
     Job<> onEvent(WarehouseListEvent event) override;
 
 private:
-    QCoro::Task<> fetchFirst(FetchWarehouses event);
-    QCoro::Task<> fetchMore(FetchWarehouses event);
+    Job<> fetchFirst(FetchWarehouses event);
+    Job<> fetchMore(FetchWarehouses event);
     // Asks one page and puts it in place of the list (page 1) or after it.
-    QCoro::Task<> loadPage(FetchWarehouses event, int page, const char *operation);
-    QCoro::Task<> remove(DeleteWarehouse event);
-    QCoro::Task<> setDefault(SetDefaultWarehouse event);
+    Job<> loadPage(FetchWarehouses event, int page, const char *operation);
+    Job<> remove(DeleteWarehouse event);
+    Job<> setDefault(SetDefaultWarehouse event);
 
     std::shared_ptr<WarehouseRepository> m_repository;
 };
