@@ -22,8 +22,8 @@ protected:
     Job<> onEvent(LocationListEvent event) override;
 
 private:
-    QCoro::Task<> fetch(FetchLocations event);
-    QCoro::Task<> remove(DeleteLocation event);
+    Job<> fetch(FetchLocations event);
+    Job<> remove(DeleteLocation event);
 
     std::shared_ptr<LocationRepository> m_repository;
 };
