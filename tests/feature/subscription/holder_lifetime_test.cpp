@@ -20,7 +20,7 @@ namespace {
 using testing::FakeAdminSubscriptionRepository;
 using testing::FakeSubscriptionRepository;
 
-// A holder with a request of it out, and whether that request's work has ended.
+// A holder with a request of it out, and whether that request's work was ended with it.
 struct StartedRequest {
     std::unique_ptr<StateHolder> holder;
     std::function<bool()> abandoned;
@@ -116,8 +116,12 @@ TEST(SubscriptionHolderLifetimeTest, AnAnswerAfterCloseEmitsNothingAndAsksNoMore
         started.holder->close();
         sellerRepo->holdAll = false;
         adminRepo->holdAll = false;
-        ASSERT_TRUE(zv::testing::waitUntil(started.abandoned));
+        // Every held call answers before the fakes go with this case.
+        ASSERT_TRUE(zv::testing::waitUntil([&] {
+            return sellerRepo->passed == sellerRepo->asked() && adminRepo->passed == adminRepo->asked();
+        }));
         QCoreApplication::processEvents();
+        EXPECT_TRUE(started.abandoned());
         EXPECT_EQ(spy.count(), 0);
         EXPECT_EQ(sellerRepo->asked() + adminRepo->asked(), asked);
     }
