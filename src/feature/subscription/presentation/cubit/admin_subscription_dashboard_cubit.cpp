@@ -43,7 +43,8 @@ Job<> AdminSubscriptionDashboardCubit::load()
     const auto repository = m_repository;
     const AdminSubscriptionDashboardState at = state();
     auto statsTask = repository->getStats();
-    Job<AdminSubscriptionPage> listJob = queryPage(repository->listSubscriptions(1, at.statusFilter, at.tierFilter, at.search), true);
+    Job<AdminSubscriptionPage> listJob =
+        queryPage(repository->listSubscriptions(1, at.statusFilter, at.tierFilter, at.search), true);
     auto invoicesTask = repository->listPendingInvoices();
     std::optional<SubscriptionStats> stats;
     std::optional<AdminSubscriptionPage> list;
@@ -131,7 +132,8 @@ Job<> AdminSubscriptionDashboardCubit::loadMore()
     // A next page asked under an older query is dropped, but it still ends the loading of more.
     bool stale = false;
     try {
-        list = co_await queryPage(repository->listSubscriptions(at.page + 1, at.statusFilter, at.tierFilter, at.search), false);
+        list = co_await queryPage(repository->listSubscriptions(at.page + 1, at.statusFilter, at.tierFilter, at.search),
+                                  false);
     } catch (const JobAbandoned &) {
         stale = true;
     } catch (const std::exception &e) {

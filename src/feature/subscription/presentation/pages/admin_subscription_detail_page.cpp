@@ -691,7 +691,8 @@ QWidget *AdminSubscriptionDetailPage::Private::timeline(const AdminSubscriptionD
     return card;
 }
 
-void AdminSubscriptionDetailPage::Private::control(std::function<Job<bool>(AdminSubscriptionDetailCubit *)> action, QString success)
+void AdminSubscriptionDetailPage::Private::control(std::function<Job<bool>(AdminSubscriptionDetailCubit *)> action,
+                                                   QString success)
 {
     (void)runControl(page, std::move(action), std::move(success));
 }
@@ -700,11 +701,12 @@ void AdminSubscriptionDetailPage::Private::openExtend()
 {
     auto *sheet = new DetailExtendSheet(page);
     openSheet = sheet;
-    // The sheet outlives neither its button nor this function's pointer to it; the page it may.
+    // Pressed on the sheet's own button, so the sheet is there; the page under it may have gone.
     sheet->setApply(sheet->button(), [detailPage = QPointer<AdminSubscriptionDetailPage>(page), sheet] {
         const int days = sheet->days();
-        return runControl(detailPage, [days, note = sheet->note()](AdminSubscriptionDetailCubit *c) { return c->extend(days, note); },
-                          QStringLiteral("Extended by %1 days").arg(days));
+        return runControl(
+            detailPage, [days, note = sheet->note()](AdminSubscriptionDetailCubit *c) { return c->extend(days, note); },
+            QStringLiteral("Extended by %1 days").arg(days));
     });
     auto run = [](QDialog *dialog) -> QCoro::Task<> { co_await openDialog(dialog); };
     detach(run(sheet), kDetailTag);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/location/domain/repositories/location_repository.h"
 #include "feature/location/presentation/bloc/list/location_list_event.h"
 #include "feature/location/presentation/bloc/list/location_list_state.h"
