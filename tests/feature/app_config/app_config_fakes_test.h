@@ -16,7 +16,7 @@
 
 namespace zv::testing {
 
-// Holds calls until the test opens it.
+// Holds calls until the test opens it; `passed` counts the calls that went through.
 class Gate final : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +31,9 @@ public:
     {
         if (!m_open)
             co_await qCoro(this, &Gate::opened);
+        ++passed;
     }
+    int passed = 0;
 Q_SIGNALS:
     void opened();
 

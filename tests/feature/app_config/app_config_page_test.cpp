@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -149,6 +150,36 @@ TEST_F(AppConfigPageTest, SavingSendsTheFormsBodyAndShowsTheRecordReadBack)
     EXPECT_TRUE(testing::waitUntil([&] { return toastTexts().contains(QStringLiteral("App configuration saved successfully")); }));
     EXPECT_EQ(field(QStringLiteral("locationDefaultField"))->text(), QStringLiteral("Battambang"));
     EXPECT_EQ(field(QStringLiteral("latestVersionField"))->text(), QStringLiteral("1.2.0"));
+}
+
+// The page went, closing its holder, while a load or a save was out: the late answer emits nothing.
+TEST_F(AppConfigPageTest, AnAnswerAfterThePageWentEmitsNothing)
+{
+    for (const bool saving : {false, true}) {
+        SCOPED_TRACE(saving ? "save" : "load");
+        repo = std::make_shared<testing::FakeAppConfigRepository>();
+        repo->records.insert(QStringLiteral("customer"), appConfigPageObj(fullRecord));
+        auto cubit = std::make_shared<AppConfigCubit>(repo);
+        if (!saving)
+            repo->gate.close();
+        page = std::make_unique<AppConfigPage>(cubit);
+        page->resize(1000, 800);
+        page->show();
+        if (saving) {
+            ASSERT_TRUE(testing::waitUntil([&] { return cubit->state().status == AppConfigStatus::loaded; }));
+            repo->gate.close();
+            click(QStringLiteral("saveConfigButton"));
+            ASSERT_TRUE(isBusy());
+        }
+        const int passed = repo->gate.passed;
+        QSignalSpy spy(cubit.get(), &StateHolder::stateChanged);
+        page.reset();
+        repo->gate.open();
+        // A save still reads its record back, as it did before the page went.
+        ASSERT_TRUE(testing::waitUntil([&] { return repo->gate.passed == passed + (saving ? 2 : 1); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spy.count(), 0);
+    }
 }
 
 TEST_F(AppConfigPageTest, ValidationRunsOnlyOnSave)

@@ -41,7 +41,8 @@ protected:
     // Shows the prompt through show() and hands back the sheet.
     UpdatePromptDialog *prompt(const UpdateCheckResult &result)
     {
-        running = [](QWidget *context, UpdateCheckResult r, std::shared_ptr<AppUpdateService> s, bool *done) -> QCoro::Task<> {
+        // Bound to the host: a prompt left open when a test ends reports nothing into the next one.
+        running = [](QWidget *context, UpdateCheckResult r, std::shared_ptr<AppUpdateService> s, bool *done) -> Job<> {
             co_await UpdatePromptDialog::show(context, std::move(r), std::move(s));
             *done = true;
         }(&host, result, service, &completed);
@@ -88,7 +89,7 @@ protected:
     QPushButton *hostButton = nullptr;
     int hostClicks = 0;
     bool completed = false;
-    std::optional<QCoro::Task<>> running;
+    std::optional<Job<>> running;
 };
 
 TEST_F(UpdatePromptDialogTest, AForcedPromptShowsItsTextsAndCannotBeClosed)

@@ -4,13 +4,16 @@
 #include "feature/location/domain/repositories/location_repository.h"
 #include "location_fixture.h"
 
+#include <QCoro/QCoroSignal>
 #include <QList>
+#include <QObject>
 
 #include <functional>
 
 namespace zv::testing {
 
-// Answers from scripts and remembers what it was asked.
+// Answers from scripts and remembers what it was asked; with `held` set, answers wait until
+// release().
 class FakeLocationRepository final : public LocationRepository {
 public:
     std::function<QList<LocationModel>(const LocationQuery &)> onList = [](const LocationQuery &) { return QList<LocationModel>(); };
@@ -23,30 +26,48 @@ public:
     QList<CreateLocationPayload> creates;
     QList<std::pair<QString, UpdateLocationPayload>> updates;
     QStringList deletes;
+    bool held = false;
+    int answered = 0;
+    std::shared_ptr<QObject> gate = std::make_shared<QObject>();
+
+    void release() { gate->setObjectName(gate->objectName() + u'x'); }
 
     QCoro::Task<QList<LocationModel>> getLocations(LocationQuery query) override
     {
         queries.append(query);
+        co_await pass();
         co_return onList(query);
     }
     QCoro::Task<LocationModel> createLocation(CreateLocationPayload payload) override
     {
         creates.append(payload);
+        co_await pass();
         co_return onCreate(payload);
     }
     QCoro::Task<LocationModel> updateLocation(QString id, UpdateLocationPayload payload) override
     {
         updates.append({id, payload});
+        co_await pass();
         LocationModel l = locationModel(id, payload.name);
         co_return l;
     }
     QCoro::Task<void> deleteLocation(QString id) override
     {
         deletes.append(id);
+        co_await pass();
         onDelete(id);
-        co_return;
     }
     QCoro::Task<LocationModel> getDefaultLocation() override { co_return locationModel(QStringLiteral("d")); }
+
+private:
+    QCoro::Task<> pass()
+    {
+        if (held) {
+            const std::shared_ptr<QObject> g = gate;
+            co_await qCoro(g.get(), &QObject::objectNameChanged);
+        }
+        ++answered;
+    }
 };
 
 inline QList<LocationModel> locationPage(int first, int count)

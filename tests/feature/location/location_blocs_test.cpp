@@ -6,6 +6,11 @@
 #include "feature/location/presentation/bloc/list/location_list_bloc.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
+
+#include <functional>
+#include <memory>
+
 namespace zv {
 namespace {
 
@@ -129,6 +134,67 @@ TEST(LocationFormBlocTest, SavesAndKeepsTheRecordThroughAFailure)
     ASSERT_TRUE(waitUntil([&] { return bloc.state().status == LocationFormStatus::success; }));
     EXPECT_EQ(repo->updates.size(), 1);
     EXPECT_EQ(bloc.state().location->id, QStringLiteral("x1"));
+}
+
+// The page went and closed its holder while a request was out: the late answer emits nothing.
+TEST(LocationBlocLifetime, AnAnswerAfterCloseEmitsNothing)
+{
+    using Start = std::function<std::unique_ptr<StateHolder>(const std::shared_ptr<FakeLocationRepository> &)>;
+    const auto listed = [](const std::shared_ptr<FakeLocationRepository> &repo) {
+        repo->onList = [](const LocationQuery &q) { return locationPage((q.page - 1) * 20, 20); };
+        auto bloc = std::make_unique<LocationListBloc>(repo);
+        bloc->add(FetchLocations{1, 20, std::nullopt});
+        EXPECT_TRUE(waitUntil([&] { return bloc->state().status == LocationListStatus::success; }));
+        repo->held = true;
+        return bloc;
+    };
+    const std::pair<const char *, Start> cases[] = {
+        {"first page",
+         [](const std::shared_ptr<FakeLocationRepository> &repo) {
+             repo->held = true;
+             auto bloc = std::make_unique<LocationListBloc>(repo);
+             bloc->add(FetchLocations{1, 20, std::nullopt});
+             return bloc;
+         }},
+        {"next page",
+         [listed](const std::shared_ptr<FakeLocationRepository> &repo) {
+             auto bloc = listed(repo);
+             bloc->add(FetchLocations{2, 20, std::nullopt});
+             return bloc;
+         }},
+        {"delete",
+         [listed](const std::shared_ptr<FakeLocationRepository> &repo) {
+             auto bloc = listed(repo);
+             bloc->add(DeleteLocation{QStringLiteral("l1")});
+             return bloc;
+         }},
+        {"create",
+         [](const std::shared_ptr<FakeLocationRepository> &repo) {
+             repo->held = true;
+             auto bloc = std::make_unique<LocationFormBloc>(repo);
+             bloc->add(CreateLocation{CreateLocationPayload{}});
+             return bloc;
+         }},
+        {"update",
+         [](const std::shared_ptr<FakeLocationRepository> &repo) {
+             repo->held = true;
+             auto bloc = std::make_unique<LocationFormBloc>(repo);
+             bloc->add(UpdateLocation{QStringLiteral("x1"), UpdateLocationPayload{}});
+             return bloc;
+         }},
+    };
+    for (const auto &[name, start] : cases) {
+        SCOPED_TRACE(name);
+        auto repo = std::make_shared<FakeLocationRepository>();
+        std::unique_ptr<StateHolder> holder = start(repo);
+        const int answered = repo->answered;
+        QSignalSpy spy(holder.get(), &StateHolder::stateChanged);
+        holder->close();
+        repo->release();
+        ASSERT_TRUE(waitUntil([&] { return repo->answered == answered + 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spy.count(), 0);
+    }
 }
 
 } // namespace

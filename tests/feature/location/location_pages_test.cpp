@@ -39,7 +39,7 @@ struct LocationFormPageTest : testing::LocationMapFixture {
     std::unique_ptr<LocationFormPage> open(std::optional<LocationModel> location = std::nullopt)
     {
         LocationPickerOpener opener = [this](QWidget *, std::optional<double> lat,
-                                             std::optional<double> lon) -> QCoro::Task<std::optional<PickedLocation>> {
+                                             std::optional<double> lon) -> Job<std::optional<PickedLocation>> {
             ++pickerOpened;
             pickerStarts.append({lat, lon});
             co_return picks.isEmpty() ? std::nullopt : picks.takeFirst();
@@ -118,6 +118,20 @@ TEST_F(LocationFormPageTest, ANewLocationWithoutAPointSendsEmptyAddressPartsAndR
     EXPECT_EQ(body.value(QStringLiteral("postal_code")), QJsonValue(QString()));
     EXPECT_EQ(result.value<LocationModel>().name, QStringLiteral("ហាងថ្មី New Shop"));
     EXPECT_TRUE(testing::toastTexts(page.get()).contains(t("location.form.create_success")));
+}
+
+TEST_F(LocationFormPageTest, APageThatWentBeforeItsSaveAnsweredTouchesNothing)
+{
+    auto page = open();
+    repo->held = true;
+    type(*page, "locationFormName", QStringLiteral("Kampot"));
+    type(*page, "locationFormAddress1", QStringLiteral("45 Street 289"));
+    click(*page, "locationFormSave");
+    ASSERT_TRUE(waitUntil([&] { return repo->creates.size() == 1; }));
+    page.reset();
+    repo->release();
+    ASSERT_TRUE(waitUntil([&] { return repo->answered == 1; }));
+    QCoreApplication::processEvents();
 }
 
 TEST_F(LocationFormPageTest, APendingLocationShowsTheSwitchOffAndSavesInactive)
@@ -226,7 +240,7 @@ struct LocationListPageTest : ::testing::Test {
 
     std::unique_ptr<LocationListPage> open()
     {
-        LocationFormOpener opener = [this](QWidget *) -> QCoro::Task<std::optional<LocationModel>> {
+        LocationFormOpener opener = [this](QWidget *) -> Job<std::optional<LocationModel>> {
             ++formsOpened;
             co_return formResult;
         };
@@ -288,6 +302,18 @@ TEST_F(LocationListPageTest, AnEmptyFirstPageShowsTheEmptyStateAndANewLocationIs
     ASSERT_TRUE(waitUntil([&] { return chosen.size() == 1; }));
     EXPECT_EQ(chosen.first().id, QStringLiteral("n1"));
     EXPECT_EQ(repo->queries.size(), 1);
+}
+
+TEST_F(LocationListPageTest, APageThatWentBeforeItsListAnsweredTouchesNothing)
+{
+    repo->held = true;
+    auto page = open();
+    ASSERT_TRUE(waitUntil([&] { return repo->queries.size() == 1; }));
+    page.reset();
+    repo->release();
+    ASSERT_TRUE(waitUntil([&] { return repo->answered == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(chosen.isEmpty());
 }
 
 TEST_F(LocationListPageTest, SubmittingTheSearchFetchesTheTrimmedWordAndTypingDoesNot)

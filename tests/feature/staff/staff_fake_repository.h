@@ -26,7 +26,8 @@ inline StoreUser fakeStaffUser(int n, const QString &first = {}, const QString &
 }
 
 // Staff in memory. Every call is written down as "name:arg|arg"; an operation named in
-// `failing` throws; with `hold` set, an operation named there waits until release().
+// `failing` throws; with `hold` set, an operation named there waits until release(). `passed`
+// counts the calls that got past the hold.
 class FakeStaffRepository final : public StoreUsersRepository {
 public:
     QStringList calls;
@@ -38,6 +39,7 @@ public:
     QList<StoreUserRole> roles;
     QList<StoreRoleWithPermissions> catalogRoles;
     std::shared_ptr<QObject> gate = std::make_shared<QObject>();
+    int passed = 0;
 
     void release() { gate->setObjectName(gate->objectName() + u'x'); }
     int count(const QString &name) const
@@ -154,6 +156,7 @@ private:
             std::shared_ptr<QObject> g = gate;
             co_await qCoro(g.get(), &QObject::objectNameChanged);
         }
+        ++passed;
         if (failing.contains(name))
             throw std::runtime_error("refused");
     }

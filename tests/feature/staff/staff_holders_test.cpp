@@ -1,12 +1,17 @@
 #include "staff_fake_repository.h"
 
+#include "feature/staff/domain/staff_role_gathering.h"
 #include "feature/staff/presentation/cubit/create_store_user_cubit.h"
-#include "feature/staff/presentation/cubit/staff_role_gathering.h"
 #include "feature/staff/presentation/cubit/store_user_detail_cubit.h"
 #include "feature/staff/presentation/cubit/store_users_cubit.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace zv {
 namespace {
@@ -326,6 +331,82 @@ TEST_F(StaffDetailHolderTest, EqualStatesStillReachThePageAndADeleteKeepsTheAcco
     EXPECT_EQ(done->message, QStringLiteral("User deleted successfully."));
     EXPECT_EQ(done->data.detail.user.id, QStringLiteral("u1"));
     cubit.close();
+}
+
+// The page went and closed its holder while a request was out: the late answer emits nothing
+// and asks for nothing more.
+TEST(StaffHolderLifetimeTest, AnAnswerAfterCloseEmitsNothingAndAsksNoMore)
+{
+    using Started = std::pair<std::unique_ptr<StateHolder>, Job<>>;
+    // Over a loaded first page, with the next list held.
+    const auto list = [](const std::shared_ptr<FakeStaffRepository> &repository, const std::function<Job<>(StoreUsersCubit &)> &start) {
+        auto cubit = std::make_unique<StoreUsersCubit>(repository);
+        testing::await(cubit->load());
+        repository->hold.insert(QStringLiteral("list"));
+        Job<> job = start(*cubit);
+        return Started{std::move(cubit), std::move(job)};
+    };
+    // Loaded first unless the load itself is held.
+    const auto detail = [](const std::shared_ptr<FakeStaffRepository> &repository, const char *held,
+                           const std::function<Job<>(StoreUserDetailCubit &)> &start) {
+        auto cubit = std::make_unique<StoreUserDetailCubit>(repository, nullptr);
+        if (QLatin1String(held) != QLatin1String("detail"))
+            testing::await(cubit->load(QStringLiteral("u1")));
+        repository->hold.insert(QLatin1String(held));
+        Job<> job = start(*cubit);
+        return Started{std::move(cubit), std::move(job)};
+    };
+    struct Case {
+        const char *name;
+        std::function<Started(const std::shared_ptr<FakeStaffRepository> &)> start;
+    };
+    const Case cases[] = {
+        {"list: the roles first",
+         [](const std::shared_ptr<FakeStaffRepository> &repository) {
+             repository->hold.insert(QStringLiteral("catalog"));
+             auto cubit = std::make_unique<StoreUsersCubit>(repository);
+             Job<> job = cubit->load();
+             return Started{std::move(cubit), std::move(job)};
+         }},
+        {"list: refresh", [list](const auto &r) { return list(r, [](StoreUsersCubit &c) { return c.refresh(); }); }},
+        {"list: next page", [list](const auto &r) { return list(r, [](StoreUsersCubit &c) { return c.loadMore(); }); }},
+        {"list: search",
+         [list](const auto &r) { return list(r, [](StoreUsersCubit &c) { return c.search(QStringLiteral("ann"), true); }); }},
+        {"detail: load", [detail](const auto &r) { return detail(r, "detail", [](StoreUserDetailCubit &c) { return c.load(QStringLiteral("u1")); }); }},
+        {"detail: roles",
+         [detail](const auto &r) {
+             return detail(r, "grantRoles", [](StoreUserDetailCubit &c) { return c.grantRoles(QStringLiteral("u1"), {QStringLiteral("b")}); });
+         }},
+        {"detail: profile",
+         [detail](const auto &r) {
+             return detail(r, "update", [](StoreUserDetailCubit &c) {
+                 return c.updateUser(QStringLiteral("u1"), QStringLiteral("Bo"), QStringLiteral("Lee"), std::nullopt);
+             });
+         }},
+        {"detail: delete", [detail](const auto &r) { return detail(r, "delete", [](StoreUserDetailCubit &c) { return c.deleteUser(QStringLiteral("u1")); }); }},
+        {"create",
+         [](const std::shared_ptr<FakeStaffRepository> &repository) {
+             repository->hold.insert(QStringLiteral("create"));
+             auto cubit = std::make_unique<CreateStoreUserCubit>(repository);
+             Job<> job = cubit->create(StoreUserCreateInput{});
+             return Started{std::move(cubit), std::move(job)};
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto repository = std::make_shared<FakeStaffRepository>();
+        Started started = c.start(repository);
+        StateHolder *holder = started.first.get();
+        const Job<> &job = started.second;
+        const qsizetype asked = repository->calls.size();
+        QSignalSpy spy(holder, &StateHolder::stateChanged);
+        holder->close();
+        repository->release();
+        ASSERT_TRUE(testing::waitUntil([&] { return job.isAbandoned(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spy.count(), 0);
+        EXPECT_EQ(repository->calls.size(), asked) << repository->calls.join(u' ').toStdString();
+    }
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <optional>
+
 namespace zv {
 namespace {
 
@@ -214,6 +216,21 @@ TEST_F(StaffListPageTest, TheChosenChipAgainReloadsPageOneAndAFailureShowsItsRet
     testing::saveScreenshot(page.get(), QStringLiteral("staff_list_error_1366"));
 }
 
+TEST_F(StaffListPageTest, APageThatWentWhileItsListWasOutTouchesNothing)
+{
+    fake->hold.insert(QStringLiteral("list"));
+    page = std::make_unique<StoreUsersPage>(nullptr, staffManager(), fake, roleStore, 40);
+    page->resize(1366, 768);
+    page->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return fake->count(QStringLiteral("list")) == 1; }));
+    const int passed = fake->passed;
+    page.reset();
+    fake->release();
+    ASSERT_TRUE(testing::waitUntil([&] { return fake->passed == passed + 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fake->count(QStringLiteral("list")), 1);
+}
+
 TEST_F(StaffListPageTest, ADeletedAccountLeavesTheListWhenItsPageCloses)
 {
     QStackedWidget host;
@@ -258,8 +275,7 @@ protected:
     {
         anchor.resize(width, 800);
         anchor.show();
-        running = std::make_unique<QCoro::Task<>>(
-            CreateUserSheet::show(&anchor, std::move(given), [this] { ++created; }, fake, roleStore));
+        running = CreateUserSheet::show(&anchor, std::move(given), [this] { ++created; }, fake, roleStore);
         ASSERT_TRUE(testing::waitUntil([&] { return staffFind<QLineEdit>(QStringLiteral("createStaffFirstName")); }));
         ASSERT_TRUE(testing::waitUntil([&] { return roleStore->pagesAsked.size() == 1; }));
     }
@@ -275,7 +291,7 @@ protected:
     QWidget anchor;
     std::shared_ptr<FakeStaffRepository> fake = std::make_shared<FakeStaffRepository>();
     std::shared_ptr<FakeStaffRoles> roleStore = std::make_shared<FakeStaffRoles>();
-    std::unique_ptr<QCoro::Task<>> running;
+    std::optional<Job<>> running;
     int created = 0;
 };
 
@@ -382,6 +398,36 @@ protected:
     QPointer<StoreUserDetailPage> page;
     std::unique_ptr<QCoro::Task<QVariant>> pageResult;
 };
+
+TEST_F(StaffDetailPageTest, APageThatWentWhileItsAccountOrAChangeWasOutTouchesNothing)
+{
+    for (const bool changing : {false, true}) {
+        SCOPED_TRACE(changing ? "a change" : "the account");
+        if (changing) {
+            open(staffManager());
+            fake->hold.insert(QStringLiteral("update"));
+            (void)page->cubit()->updateUser(QStringLiteral("u1"), QStringLiteral("Bo"), QStringLiteral("Lee"), std::nullopt);
+        } else {
+            fake->hold.insert(QStringLiteral("detail"));
+            page = new StoreUserDetailPage(QStringLiteral("u1"), {}, staffManager(), fake, roleStore);
+            page->show();
+        }
+        ASSERT_TRUE(testing::waitUntil([&] { return !fake->calls.isEmpty(); }));
+        const int passed = fake->passed;
+        const qsizetype asked = fake->calls.size();
+        if (changing)
+            navigator->removePage(page);
+        else
+            delete page.data();
+        ASSERT_TRUE(testing::waitUntil([&] { return page.isNull(); }));
+        fake->release();
+        ASSERT_TRUE(testing::waitUntil([&] { return fake->passed == passed + 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fake->calls.size(), asked);
+        fake->hold.clear();
+        fake->calls.clear();
+    }
+}
 
 TEST_F(StaffDetailPageTest, TheHeaderCardsAndGroupsShowTheAccount)
 {

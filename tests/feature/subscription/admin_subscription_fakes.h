@@ -19,7 +19,8 @@ struct AdminListCall {
     QString search;
 };
 
-// The administrators' repository over rows the test sets. A call can be held until released.
+// The administrators' repository over rows the test sets. A call can be held until released;
+// with `holdAll` every call waits, and `passed` counts the calls that went through.
 class FakeAdminSubscriptionRepository : public AdminSubscriptionRepository {
 public:
     FakeAdminSubscriptionRepository()
@@ -68,10 +69,26 @@ public:
     bool failBroadcast = false;
     bool holdMorePages = false;
     bool holdBilling = false;
+    bool holdAll = false;
+    int passed = 0;
+
+    // Every call asked so far.
+    int asked() const
+    {
+        return int(listCalls.size()) + statsCalls + invoiceCalls + int(confirmed.size() + rejected.size() + broadcasts.size())
+            + int(actions.size()) + planLists + int(planWrites.size());
+    }
+    QCoro::Task<> pass()
+    {
+        while (holdAll)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        ++passed;
+    }
 
     QCoro::Task<SubscriptionStats> getStats() override
     {
         ++statsCalls;
+        co_await pass();
         if (failLoads || (failReloads && statsCalls > 1))
             throw std::runtime_error("stats down");
         const SubscriptionStats copy = stats; // co_return of a member would move it out
@@ -81,6 +98,7 @@ public:
                                                           QString search) override
     {
         listCalls.append({page, status, tier, search});
+        co_await pass();
         if (failLoads)
             throw std::runtime_error("list down");
         while (page > 1 && holdMorePages)
@@ -98,6 +116,7 @@ public:
     QCoro::Task<QList<AdminPendingInvoice>> listPendingInvoices() override
     {
         ++invoiceCalls;
+        co_await pass();
         if (failLoads || (failReloads && invoiceCalls > 1))
             throw std::runtime_error("invoices down");
         const QList<AdminPendingInvoice> copy = invoices;
@@ -106,6 +125,7 @@ public:
     QCoro::Task<void> confirmInvoice(QString id) override
     {
         confirmed.append(id);
+        co_await pass();
         while (holdBilling)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         if (failBilling)
@@ -115,14 +135,15 @@ public:
     QCoro::Task<void> rejectInvoice(QString id, QString reason) override
     {
         rejected.append({id, reason});
+        co_await pass();
         if (failBilling)
             throw std::runtime_error("reject down");
         invoices.removeIf([&](const AdminPendingInvoice &i) { return i.id == id; });
-        co_return;
     }
     QCoro::Task<qint64> broadcast(QString tier, QString title, QString message) override
     {
         broadcasts.append({tier, title, message});
+        co_await pass();
         if (failBroadcast)
             throw std::runtime_error("broadcast down");
         co_return sent.value_or(0);
@@ -134,11 +155,13 @@ public:
     QCoro::Task<AdminSubscriptionDetail> getDetail(QString storeId) override
     {
         actions.append({QStringLiteral("detail"), storeId});
+        co_await pass();
         co_return detail(storeId);
     }
     QCoro::Task<AdminSubscriptionDetail> act(QStringList call)
     {
         actions.append(call);
+        co_await pass();
         if (failAction)
             failAction();
         co_return detail(call.value(1));
@@ -170,6 +193,7 @@ public:
     QCoro::Task<QList<AdminPlanConfig>> listPlans() override
     {
         ++planLists;
+        co_await pass();
         if (failPlanList)
             throw std::runtime_error("plans down");
         const QList<AdminPlanConfig> copy = plans;
@@ -178,6 +202,7 @@ public:
     QCoro::Task<void> planWrite(QString what, QByteArray body)
     {
         planWrites.append({what, body});
+        co_await pass();
         while (holdPlanWrite)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         if (failPlanWrite)

@@ -60,6 +60,7 @@ protected:
 };
 
 // A repository whose answers the test sets; a held call waits until the test releases it.
+// With `holdAll` every call waits; `passed` counts the calls that went through.
 class FakeSubscriptionRepository final : public SubscriptionRepository {
 public:
     std::function<StoreSubscriptionStatus()> status = [] { return StoreSubscriptionStatus{}; };
@@ -67,19 +68,26 @@ public:
     std::function<PlanInvoice()> invoice = [] { return PlanInvoice{}; };
     std::function<StoreSubscriptionStatus()> cancelled = [] { return StoreSubscriptionStatus{}; };
     bool holdUpgrade = false;
+    bool holdAll = false;
+    int passed = 0;
     int statusCalls = 0;
     int planCalls = 0;
     int cancelCalls = 0;
     QList<std::pair<QString, QString>> upgrades;
 
+    // Every call asked so far.
+    int asked() const { return statusCalls + planCalls + cancelCalls + int(upgrades.size()); }
+
     QCoro::Task<StoreSubscriptionStatus> getStatus() override
     {
         ++statusCalls;
+        co_await pass();
         co_return status();
     }
     QCoro::Task<QList<StorePlanDef>> getPlans() override
     {
         ++planCalls;
+        co_await pass();
         co_return plans();
     }
     QCoro::Task<PlanInvoice> requestUpgrade(QString tier, QString interval) override
@@ -87,12 +95,22 @@ public:
         upgrades.append({tier, interval});
         while (holdUpgrade)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await pass();
         co_return invoice();
     }
     QCoro::Task<StoreSubscriptionStatus> cancelAutoRenew() override
     {
         ++cancelCalls;
+        co_await pass();
         co_return cancelled();
+    }
+
+private:
+    QCoro::Task<> pass()
+    {
+        while (holdAll)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        ++passed;
     }
 };
 

@@ -3,6 +3,9 @@
 #include "feature/uom/presentation/cubit/unit_management_cubit.h"
 #include "support/wait.h"
 
+#include <QCoro/QCoroSignal>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,32 +28,51 @@ Unit makeUnit(const char *id, const char *name, const char *code, const char *sy
     return u;
 }
 
-// Answers at once from the scripted functions; a thrown exception is a refusal.
+// Answers from the scripted functions, at once or, with `held` set, once released; a thrown
+// exception is a refusal.
 class ScriptedUomRepository final : public UomRepository {
 public:
     std::function<QList<Unit>()> onList = [] { return QList<Unit>(); };
     std::function<void()> onChange = [] {};
     int listCalls = 0;
+    int answered = 0;
+    bool held = false;
+    std::shared_ptr<QObject> gate = std::make_shared<QObject>();
+
+    void release() { gate->setObjectName(gate->objectName() + u'x'); }
 
     QCoro::Task<QList<Unit>> getUnits() override
     {
         ++listCalls;
+        co_await pass();
         co_return onList();
     }
     QCoro::Task<Unit> createUnit(json::OrderedObject) override
     {
+        co_await pass();
         onChange();
         co_return Unit{};
     }
     QCoro::Task<Unit> updateUnit(QString, json::OrderedObject) override
     {
+        co_await pass();
         onChange();
         co_return Unit{};
     }
     QCoro::Task<void> deleteUnit(QString) override
     {
+        co_await pass();
         onChange();
-        co_return;
+    }
+
+private:
+    QCoro::Task<> pass()
+    {
+        if (held) {
+            const std::shared_ptr<QObject> g = gate;
+            co_await qCoro(g.get(), &QObject::objectNameChanged);
+        }
+        ++answered;
     }
 };
 
@@ -153,6 +175,38 @@ TEST_F(UnitManagementCubitTest, AClosedHolderEmitsNothing)
     testing::await(cubit.load());
     EXPECT_FALSE(testing::await(cubit.createUnit(json::OrderedObject{})));
     EXPECT_TRUE(seen.isEmpty());
+}
+
+// The page went and closed its holder while a request was out: the late answer reaches nothing.
+TEST(UnitManagementCubitLifetime, AnAnswerAfterCloseEmitsNothingAndAsksNoMore)
+{
+    struct Case {
+        const char *name;
+        std::function<void(UnitManagementCubit &)> start;
+    };
+    const Case cases[] = {
+        {"load", [](UnitManagementCubit &c) { (void)c.load(); }},
+        {"silent load", [](UnitManagementCubit &c) { (void)c.load(true); }},
+        {"create", [](UnitManagementCubit &c) { (void)c.createUnit(json::OrderedObject{}); }},
+        {"update", [](UnitManagementCubit &c) { (void)c.updateUnit(QStringLiteral("2"), json::OrderedObject{}); }},
+        {"delete", [](UnitManagementCubit &c) { (void)c.deleteUnit(QStringLiteral("2")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto repo = std::make_shared<ScriptedUomRepository>();
+        repo->held = true;
+        UnitManagementCubit cubit{repo};
+        c.start(cubit);
+        const int asked = repo->listCalls;
+        QSignalSpy spy(&cubit, &StateHolder::stateChanged);
+        cubit.close();
+        repo->release();
+        ASSERT_TRUE(testing::waitUntil([&] { return repo->answered == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spy.count(), 0);
+        EXPECT_EQ(repo->listCalls, asked) << "no reload after a change answered late";
+        EXPECT_FALSE(cubit.state().successMessage || cubit.state().error);
+    }
 }
 
 } // namespace

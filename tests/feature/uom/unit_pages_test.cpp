@@ -9,6 +9,7 @@
 #include "shared/widgets/custom_text_field.h"
 #include "support/wait.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,18 +35,40 @@ Unit pageUnit(const char *id, const char *name, const char *symbol, bool global,
     return u;
 }
 
+// Answers at once or, with `held` set, once released.
 class ListedUomRepository final : public UomRepository {
 public:
     QList<Unit> units{pageUnit("1", "Kilogram", "kg", true, 14), pageUnit("2", "Bundle", "bdl", false, 1),
                       pageUnit("3", "Sack", "sack", false, 2), pageUnit("4", "Tray", "tray", false, 0)};
     int deletes = 0;
-    QCoro::Task<QList<Unit>> getUnits() override { co_return units; }
+    int answered = 0;
+    bool held = false;
+    std::shared_ptr<QObject> gate = std::make_shared<QObject>();
+
+    void release() { gate->setObjectName(gate->objectName() + u'x'); }
+
+    QCoro::Task<QList<Unit>> getUnits() override
+    {
+        co_await pass();
+        auto copy = units;
+        co_return copy;
+    }
     QCoro::Task<Unit> createUnit(json::OrderedObject) override { co_return Unit{}; }
     QCoro::Task<Unit> updateUnit(QString, json::OrderedObject) override { co_return Unit{}; }
     QCoro::Task<void> deleteUnit(QString) override
     {
         ++deletes;
-        co_return;
+        co_await pass();
+    }
+
+private:
+    QCoro::Task<> pass()
+    {
+        if (held) {
+            const std::shared_ptr<QObject> g = gate;
+            co_await qCoro(g.get(), &QObject::objectNameChanged);
+        }
+        ++answered;
     }
 };
 
@@ -146,6 +169,34 @@ TEST_F(UnitPagesTest, DeleteAsksFirstAndRefusesUnitsInUse)
         ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QDialog *>(QStringLiteral("unitDialog")) == nullptr; }));
     }
     ASSERT_TRUE(testing::waitUntil([this] { return repo->deletes == 1; }));
+}
+
+// The page goes while its list or a delete it asked for is out: the late answer touches nothing.
+TEST_F(UnitPagesTest, AnAnswerAfterThePageWentTouchesNothing)
+{
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "delete" : "first load");
+        repo->held = false;
+        if (deleting) {
+            open({{QStringLiteral("unit"), QStringLiteral("view")}, {QStringLiteral("unit"), QStringLiteral("manage")}});
+            repo->held = true;
+            card("4")->findChild<QToolButton *>(QStringLiteral("unitCardDelete"))->click();
+            QDialog *dialog = nullptr;
+            ASSERT_TRUE(testing::waitUntil([&] { return (dialog = page->findChild<QDialog *>(QStringLiteral("unitDialog"))) && dialog->isVisible(); }));
+            dialog->findChild<QPushButton *>(QStringLiteral("unitDialogConfirm"))->click();
+            ASSERT_TRUE(testing::waitUntil([this] { return repo->deletes == 1; }));
+        } else {
+            repo->held = true;
+            page = std::make_unique<UnitManagementPage>(nullptr, nullptr, std::make_shared<UnitManagementCubit>(repo));
+            page->show();
+        }
+        const int answered = repo->answered;
+        page.reset();
+        repo->release();
+        ASSERT_TRUE(testing::waitUntil([&] { return repo->answered == answered + 1; }));
+        QCoreApplication::processEvents();
+        repo->deletes = 0;
+    }
 }
 
 TEST_F(UnitPagesTest, EmptyStatesFollowTheSearch)

@@ -4,7 +4,7 @@
 #include "core/utils/ordered_json.h"
 #include "feature/app_config/domain/repositories/app_config_repository.h"
 
-#include <QPointer>
+#include <QJsonObject>
 
 namespace zv {
 
@@ -13,46 +13,41 @@ AppConfigCubit::AppConfigCubit(std::shared_ptr<AppConfigRepository> repository, 
 {
 }
 
-QCoro::Task<> AppConfigCubit::load(std::optional<QString> appType)
+Job<> AppConfigCubit::load(std::optional<QString> appType)
 {
     const QString target = appType.value_or(state().appType);
-    const int request = ++m_request;
     AppConfigState next = state().copyWith(AppConfigStatus::loading);
     next.appType = target;
     emit(next);
-    QPointer<AppConfigCubit> self(this);
     try {
-        const QJsonObject record = co_await m_repository->getConfig(target);
-        if (!self || request != m_request)
-            co_return;
+        const QJsonObject record = co_await m_requests.start(m_repository->getConfig(target));
         AppConfigState loaded = state().copyWith(AppConfigStatus::loaded);
         loaded.config = record;
         loaded.configAppType = target;
         ++loaded.recordGeneration;
         emit(loaded);
     } catch (const std::exception &e) {
-        if (self && request == m_request)
-            emit(state().copyWith(AppConfigStatus::error, errorMessage(e)));
+        emit(state().copyWith(AppConfigStatus::error, errorMessage(e)));
     } catch (...) {
-        if (self && request == m_request)
-            emit(state().copyWith(AppConfigStatus::error, errorMessage(std::current_exception())));
+        emit(state().copyWith(AppConfigStatus::error, errorMessage(std::current_exception())));
     }
 }
 
-QCoro::Task<bool> AppConfigCubit::save(json::OrderedObject body)
+Job<bool> AppConfigCubit::save(json::OrderedObject body)
 {
     if (!state().canSave())
         co_return false;
-    const int request = ++m_request;
     const QString target = state().appType;
     emit(state().copyWith(AppConfigStatus::saving));
-    QPointer<AppConfigCubit> self(this);
+    // Both requests go out even when a newer load replaces this save; only the answer is dropped.
+    const auto writeThenRead = [](std::shared_ptr<AppConfigRepository> repository, json::OrderedObject record,
+                                  QString app) -> QCoro::Task<QJsonObject> {
+        co_await repository->upsertConfig(std::move(record));
+        co_return co_await repository->getConfig(app);
+    };
     std::optional<QString> failure;
     try {
-        co_await m_repository->upsertConfig(std::move(body));
-        const QJsonObject record = co_await m_repository->getConfig(target);
-        if (!self || request != m_request)
-            co_return false;
+        const QJsonObject record = co_await m_requests.start(writeThenRead(m_repository, std::move(body), target));
         AppConfigState loaded = state().copyWith(AppConfigStatus::loaded);
         loaded.config = record;
         loaded.configAppType = target;
@@ -64,8 +59,7 @@ QCoro::Task<bool> AppConfigCubit::save(json::OrderedObject body)
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (self && request == m_request)
-        emit(state().copyWith(AppConfigStatus::error, failure));
+    emit(state().copyWith(AppConfigStatus::error, failure));
     co_return false;
 }
 

@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
 #include "feature/app_config/data/repositories/app_config_repository_impl.h"
 #include "feature/app_config/presentation/cubit/app_config_cubit.h"
@@ -11,6 +11,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -77,14 +78,14 @@ AppConfigPage::AppConfigPage(std::shared_ptr<AppConfigCubit> cubit, QWidget *par
             render(); // puts the selection back
             return;
         }
-        detach(m_cubit->load(target), QStringLiteral("AppConfigPage"));
+        (void)m_cubit->load(target);
     };
     connect(m_customer, &QPushButton::clicked, this, [choose] { choose(appconfig::customerTarget); });
     connect(m_seller, &QPushButton::clicked, this, [choose] { choose(appconfig::sellerTarget); });
     connect(m_cubit.get(), &StateHolder::stateChanged, this, &AppConfigPage::render);
 
     render();
-    detach(m_cubit->load(), QStringLiteral("AppConfigPage"));
+    (void)m_cubit->load();
 }
 
 AppConfigPage::~AppConfigPage()
@@ -102,11 +103,8 @@ AppConfigPage *AppConfigPage::create(ServiceLocator &locator, QWidget *parent)
 
 void AppConfigPage::showContent(QWidget *content)
 {
-    if (m_content) {
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
+    // The view shown may hold the button whose press brought this state (the error view's retry).
+    retireWidget(m_content);
     if (content != m_form && !(m_form && content->isAncestorOf(m_form)))
         m_form = nullptr;
     m_content = content;
@@ -132,7 +130,7 @@ void AppConfigPage::render()
     if (state.status == AppConfigStatus::error && empty) {
         m_shown = Shown::error;
         auto *view = new ErrorView(state.error.value_or(QStringLiteral("Failed to load config")), [this] {
-            detach(m_cubit->load(m_cubit->state().appType), QStringLiteral("AppConfigPage"));
+            (void)m_cubit->load(m_cubit->state().appType);
         }, this);
         showContent(view);
         return;
@@ -161,19 +159,18 @@ void AppConfigPage::submit()
     if (!m_form || !m_cubit->state().canSave() || !m_form->validate())
         return;
     json::OrderedObject body = appconfig::buildSaveBody(m_form->values(), m_cubit->state().appType);
-    QPointer<AppConfigPage> self(this);
-    const std::shared_ptr<AppConfigCubit> cubit = m_cubit;
-    detach(
-        [](QPointer<AppConfigPage> page, std::shared_ptr<AppConfigCubit> holder, json::OrderedObject toSave) -> QCoro::Task<> {
-            const bool saved = co_await holder->save(std::move(toSave));
-            if (!page)
-                co_return;
-            if (saved)
-                AppMessage::success(page, QStringLiteral("App configuration saved successfully"));
-            else
-                AppMessage::error(page, holder->state().error.value_or(QStringLiteral("Failed to save configuration")));
-        }(self, cubit, std::move(body)),
-        QStringLiteral("AppConfigPage"));
+    (void)[](AppConfigPage *page, json::OrderedObject toSave) -> Job<> {
+        bool saved = false;
+        try {
+            saved = co_await page->m_cubit->save(std::move(toSave));
+        } catch (const JobAbandoned &) {
+            // A newer load took the save's place: it did not save.
+        }
+        if (saved)
+            AppMessage::success(page, QStringLiteral("App configuration saved successfully"));
+        else
+            AppMessage::error(page, page->m_cubit->state().error.value_or(QStringLiteral("Failed to save configuration")));
+    }(this, std::move(body));
 }
 
 } // namespace zv

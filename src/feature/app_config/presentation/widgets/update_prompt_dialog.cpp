@@ -1,7 +1,6 @@
 #include "feature/app_config/presentation/widgets/update_prompt_dialog.h"
 
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -14,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -205,7 +205,7 @@ UpdatePromptDialog::UpdatePromptDialog(QWidget *context, UpdateCheckResult resul
                                                   " border-radius: 14px; font-weight: 600; }")
                                        .arg(s.primary.name()));
     connect(updateNowButton, &QPushButton::clicked, this,
-            [this] { detach(updateNow(), QStringLiteral("UpdatePromptDialog")); });
+            [this] { (void)updateNow(); });
     content->addWidget(updateNowButton);
     if (!forced) {
         auto *later = textButton(QStringLiteral("Remind me later"), QStringLiteral("remindLaterButton"), cardFrame);
@@ -213,7 +213,7 @@ UpdatePromptDialog::UpdatePromptDialog(QWidget *context, UpdateCheckResult resul
         auto *skip = textButton(QStringLiteral("Don't show again for this version"), QStringLiteral("skipVersionButton"),
                                 cardFrame);
         connect(skip, &QPushButton::clicked, this,
-                [this] { detach(skipThisVersion(), QStringLiteral("UpdatePromptDialog")); });
+                [this] { (void)skipThisVersion(); });
         content->addWidget(later);
         content->addWidget(skip);
     }
@@ -225,7 +225,7 @@ UpdatePromptDialog::UpdatePromptDialog(QWidget *context, UpdateCheckResult resul
     qApp->installEventFilter(this);
 }
 
-QCoro::Task<> UpdatePromptDialog::show(QWidget *context, UpdateCheckResult result,
+Job<> UpdatePromptDialog::show(QWidget *context, UpdateCheckResult result,
                                        std::shared_ptr<AppUpdateService> service)
 {
     if (!context || result.decision == UpdateDecision::none)
@@ -237,12 +237,13 @@ QCoro::Task<> UpdatePromptDialog::show(QWidget *context, UpdateCheckResult resul
     // The awaiter is resumed through a queued call on the object it watches, and the sheet
     // deletes itself on close: a relay that outlives it carries the end instead. A sheet
     // destroyed with its window, without finishing, ends the wait too.
+    // The relay goes however the wait ends, the context's end included.
     auto *relay = new QObject;
+    const auto dropRelay = qScopeGuard([relay] { relay->deleteLater(); });
     const auto end = [relay] { relay->setObjectName(QStringLiteral("closed")); };
     QObject::connect(sheet.data(), &QDialog::finished, relay, end);
     QObject::connect(sheet.data(), &QObject::destroyed, relay, end);
     co_await qCoro(relay, &QObject::objectNameChanged);
-    relay->deleteLater();
 }
 
 QWidget *UpdatePromptDialog::card() const
@@ -250,9 +251,8 @@ QWidget *UpdatePromptDialog::card() const
     return findChild<QWidget *>(QStringLiteral("sheetBody"), Qt::FindDirectChildrenOnly);
 }
 
-QCoro::Task<> UpdatePromptDialog::updateNow()
+Job<> UpdatePromptDialog::updateNow()
 {
-    QPointer<UpdatePromptDialog> self(this);
     const std::shared_ptr<AppUpdateService> service = m_service;
     bool opened = false;
     try {
@@ -261,13 +261,12 @@ QCoro::Task<> UpdatePromptDialog::updateNow()
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[UpdatePromptDialog] opening the store failed: ") + QString::fromUtf8(e.what());
     }
-    if (!opened && self && self->isVisible() && !self->isForced())
-        self->finish();
+    if (!opened && isVisible() && !isForced())
+        finish();
 }
 
-QCoro::Task<> UpdatePromptDialog::skipThisVersion()
+Job<> UpdatePromptDialog::skipThisVersion()
 {
-    QPointer<UpdatePromptDialog> self(this);
     const std::shared_ptr<AppUpdateService> service = m_service;
     const QString latest = m_result.latestVersion.value_or(QString());
     if (!latest.isEmpty() && service) {
@@ -280,8 +279,8 @@ QCoro::Task<> UpdatePromptDialog::skipThisVersion()
             co_return;
         }
     }
-    if (self && self->isVisible())
-        self->finish();
+    if (isVisible())
+        finish();
 }
 
 bool UpdatePromptDialog::eventFilter(QObject *watched, QEvent *event)

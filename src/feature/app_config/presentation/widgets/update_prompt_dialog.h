@@ -1,9 +1,8 @@
 #pragma once
 
 #include "feature/app_config/data/services/app_update_service.h"
+#include "core/utils/job.h"
 #include "shared/widgets/bottom_sheet.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -20,7 +19,7 @@ public:
     UpdatePromptDialog(QWidget *context, UpdateCheckResult result, std::shared_ptr<AppUpdateService> service);
 
     // Shows the prompt for a result that is not `none` and completes when it closes.
-    static QCoro::Task<> show(QWidget *context, UpdateCheckResult result, std::shared_ptr<AppUpdateService> service);
+    static Job<> show(QWidget *context, UpdateCheckResult result, std::shared_ptr<AppUpdateService> service);
 
     bool isForced() const { return m_result.decision == UpdateDecision::force; }
 
@@ -33,8 +32,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QCoro::Task<> updateNow();
-    QCoro::Task<> skipThisVersion();
+    Job<> updateNow();
+    Job<> skipThisVersion();
     QWidget *card() const;
 
     UpdateCheckResult m_result;

@@ -7,7 +7,6 @@
 #include "core/services/place_suggestion.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/location/domain/repositories/location_repository.h"
 #include "feature/location/presentation/bloc/form/location_form_bloc.h"
 #include "feature/location/presentation/widgets/map_location_picker_page.h"
@@ -35,7 +34,6 @@ namespace zv {
 
 namespace {
 
-const QString kFormTag = QStringLiteral("[LocationForm]");
 
 QString formCoordinate(double v)
 {
@@ -210,8 +208,9 @@ struct LocationFormPage::Parts {
     void onState();
     void showPoint();
     void apply(const PickedLocation &picked);
-    QCoro::Task<> useCurrentLocation();
-    QCoro::Task<> openMapPicker();
+    QObject *lifetimeOwner() const { return page; }
+    Job<> useCurrentLocation();
+    Job<> openMapPicker();
     void showPermissionDialog(bool permanent);
 };
 
@@ -281,12 +280,12 @@ LocationFormPage::LocationFormPage(std::optional<LocationModel> location, std::s
     gps->setObjectName(QStringLiteral("locationFormGps"));
     gps->setAccessibleName(t("location.form.gps_semantics"));
     gps->setFixedHeight(44);
-    connect(gps, &QPushButton::clicked, this, [this] { detach(m_d->useCurrentLocation(), kFormTag); });
+    connect(gps, &QPushButton::clicked, this, [this] { (void)m_d->useCurrentLocation(); });
     auto *mapButton = new QPushButton(SvgIcon::icon(QStringLiteral("map"), theme.scheme().primary, 18), t("location.form.map_button"), content);
     mapButton->setObjectName(QStringLiteral("locationFormMap"));
     mapButton->setAccessibleName(t("location.form.map_semantics"));
     mapButton->setFixedHeight(44);
-    connect(mapButton, &QPushButton::clicked, this, [this] { detach(m_d->openMapPicker(), kFormTag); });
+    connect(mapButton, &QPushButton::clicked, this, [this] { (void)m_d->openMapPicker(); });
     buttons->addWidget(gps, 1);
     buttons->addWidget(mapButton, 1);
     column->addLayout(buttons);
@@ -294,7 +293,7 @@ LocationFormPage::LocationFormPage(std::optional<LocationModel> location, std::s
     m_d->pointHost = new QVBoxLayout;
     m_d->pointHost->setSpacing(8);
     column->addLayout(m_d->pointHost);
-    m_d->placeholder = new NoLocationPlaceholder([this] { detach(m_d->openMapPicker(), kFormTag); }, content);
+    m_d->placeholder = new NoLocationPlaceholder([this] { (void)m_d->openMapPicker(); }, content);
     m_d->pointHost->addWidget(m_d->placeholder);
     m_d->strip = new QWidget(content);
     m_d->strip->setObjectName(QStringLiteral("locationFormCoordinates"));
@@ -312,7 +311,7 @@ LocationFormPage::LocationFormPage(std::optional<LocationModel> location, std::s
     auto *adjust = new QPushButton(t("location.form.adjust_button"), m_d->strip);
     adjust->setObjectName(QStringLiteral("locationFormAdjust"));
     adjust->setFlat(true);
-    connect(adjust, &QPushButton::clicked, this, [this] { detach(m_d->openMapPicker(), kFormTag); });
+    connect(adjust, &QPushButton::clicked, this, [this] { (void)m_d->openMapPicker(); });
     stripRow->addWidget(adjust);
     m_d->pointHost->addWidget(m_d->strip);
 
@@ -354,8 +353,8 @@ LocationFormPage::~LocationFormPage()
     m_d->bloc->close();
 }
 
-QCoro::Task<std::optional<PickedLocation>> LocationFormPage::pushMapPicker(QWidget *context, std::optional<double> latitude,
-                                                                          std::optional<double> longitude)
+Job<std::optional<PickedLocation>> LocationFormPage::pushMapPicker(QWidget *context, std::optional<double> latitude,
+                                                                  std::optional<double> longitude)
 {
     QPointer<Navigator> nav = Navigator::holding(context);
     if (!nav)
@@ -440,7 +439,7 @@ void LocationFormPage::Parts::showPoint()
             *latitude, *longitude, &controller, [this, self] { if (self) mapReady = true; },
             [this, self] {
                 if (self)
-                    detach(openMapPicker(), kFormTag);
+                    (void)openMapPicker();
             },
             placeholder->parentWidget());
         pointHost->insertWidget(0, preview);
@@ -472,11 +471,10 @@ void LocationFormPage::Parts::apply(const PickedLocation &picked)
         controller.move(*latitude, *longitude, 15);
 }
 
-QCoro::Task<> LocationFormPage::Parts::useCurrentLocation()
+Job<> LocationFormPage::Parts::useCurrentLocation()
 {
-    QPointer<LocationFormPage> self(page);
     const LocationPermissionStatus status = co_await LocationPermissionService::checkAndRequest();
-    if (!self || done)
+    if (done)
         co_return;
     if (status == LocationPermissionStatus::serviceDisabled) {
         AppMessage::warning(page, t("location.form.gps_services_disabled"));
@@ -488,15 +486,14 @@ QCoro::Task<> LocationFormPage::Parts::useCurrentLocation()
     }
     AppMessage::info(page, t("location.form.gps_getting"));
     const std::optional<GeoPosition> position = co_await LocationPermissionService::getCurrentPosition();
-    if (!self || done)
+    if (done)
         co_return;
     if (!position) {
         AppMessage::error(page, t("location.form.gps_failed"));
         co_return;
     }
-    QPointer<GeocodingService> service(geocoder);
-    const std::optional<PlaceSuggestion> place = co_await service->reverseGeocode(position->latitude, position->longitude);
-    if (!self || done)
+    const std::optional<PlaceSuggestion> place = co_await geocoder->reverseGeocode(position->latitude, position->longitude);
+    if (done)
         co_return;
     PickedLocation picked;
     picked.latitude = position->latitude;
@@ -512,11 +509,10 @@ QCoro::Task<> LocationFormPage::Parts::useCurrentLocation()
     apply(picked);
 }
 
-QCoro::Task<> LocationFormPage::Parts::openMapPicker()
+Job<> LocationFormPage::Parts::openMapPicker()
 {
-    QPointer<LocationFormPage> self(page);
     const std::optional<PickedLocation> picked = co_await openPicker(page, latitude, longitude);
-    if (!self || done || !picked)
+    if (done || !picked)
         co_return;
     apply(*picked);
 }

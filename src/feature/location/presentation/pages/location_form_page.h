@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/location/data/models/location_model.h"
-
-#include <QCoro/QCoroTask>
 
 #include <QWidget>
 
@@ -17,7 +16,7 @@ struct PickedLocation;
 
 // Opens the map picker from `context` at a starting point (none: the picker's default) and
 // gives back what it returned.
-using LocationPickerOpener = std::function<QCoro::Task<std::optional<PickedLocation>>(
+using LocationPickerOpener = std::function<Job<std::optional<PickedLocation>>(
     QWidget *context, std::optional<double> latitude, std::optional<double> longitude)>;
 
 // Creates a business location, or edits the given one. The name and the first address line
@@ -33,8 +32,8 @@ public:
     ~LocationFormPage() override;
 
     // The map picker pushed on the navigator holding `context`.
-    static QCoro::Task<std::optional<PickedLocation>> pushMapPicker(QWidget *context, std::optional<double> latitude,
-                                                                   std::optional<double> longitude);
+    static Job<std::optional<PickedLocation>> pushMapPicker(QWidget *context, std::optional<double> latitude,
+                                                           std::optional<double> longitude);
 
 Q_SIGNALS:
     // The page is done: the saved LocationModel.

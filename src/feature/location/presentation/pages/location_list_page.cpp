@@ -4,7 +4,6 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/location/domain/repositories/location_repository.h"
 #include "feature/location/presentation/bloc/list/location_list_bloc.h"
 #include "feature/location/presentation/pages/location_form_page.h"
@@ -15,6 +14,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -34,8 +34,6 @@
 namespace zv {
 
 namespace {
-
-const QString kListTag = QStringLiteral("[LocationList]");
 
 class LocationCard final : public QFrame {
 public:
@@ -89,8 +87,9 @@ struct LocationListPage::Parts {
         const LocationListState &s = bloc->state();
         bloc->add(FetchLocations{s.currentPage + 1, LocationListBloc::pageSize, s.activeSearch});
     }
-    QCoro::Task<> open(std::optional<LocationModel> location);
-    QCoro::Task<> confirmDelete(LocationModel location);
+    QObject *lifetimeOwner() const { return page; }
+    Job<> open(std::optional<LocationModel> location);
+    Job<> confirmDelete(LocationModel location);
     void onState();
     void render();
     QWidget *buildCard(const LocationModel &location);
@@ -174,7 +173,7 @@ LocationListPage::LocationListPage(std::function<void(const LocationModel &)> on
     m_d->fab->setIconSize(QSize(26, 26));
     m_d->fab->setFixedSize(56, 56);
     m_d->fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }").arg(theme.scheme().primary.name()));
-    connect(m_d->fab, &QToolButton::clicked, this, [this] { detach(m_d->open(std::nullopt), kListTag); });
+    connect(m_d->fab, &QToolButton::clicked, this, [this] { (void)m_d->open(std::nullopt); });
 
     connect(m_d->bloc.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->render();
@@ -187,7 +186,7 @@ LocationListPage::~LocationListPage()
     m_d->controller->dispose();
 }
 
-QCoro::Task<std::optional<LocationModel>> LocationListPage::pushNewLocationForm(QWidget *context)
+Job<std::optional<LocationModel>> LocationListPage::pushNewLocationForm(QWidget *context)
 {
     QPointer<Navigator> nav = Navigator::holding(context);
     if (!nav)
@@ -205,24 +204,22 @@ void LocationListPage::resizeEvent(QResizeEvent *event)
     m_d->placeFab();
 }
 
-QCoro::Task<> LocationListPage::Parts::open(std::optional<LocationModel> location)
+Job<> LocationListPage::Parts::open(std::optional<LocationModel> location)
 {
     if (location) {
         if (onSelected)
             onSelected(*location);
         co_return;
     }
-    QPointer<LocationListPage> self(page);
     const std::optional<LocationModel> created = co_await openForm(page);
-    if (!self || !created)
+    if (!created)
         co_return;
     if (onSelected)
         onSelected(*created);
 }
 
-QCoro::Task<> LocationListPage::Parts::confirmDelete(LocationModel location)
+Job<> LocationListPage::Parts::confirmDelete(LocationModel location)
 {
-    QPointer<LocationListPage> self(page);
     auto *dialog = new QDialog(page);
     dialog->setObjectName(QStringLiteral("locationDeleteDialog"));
     DeleteLaterGuard guard{dialog};
@@ -251,7 +248,7 @@ QCoro::Task<> LocationListPage::Parts::confirmDelete(LocationModel location)
     column->addLayout(buttons);
     dialog->open();
     const int answer = co_await dialogResult(dialog);
-    if (!self || answer != QDialog::Accepted)
+    if (answer != QDialog::Accepted)
         co_return;
     bloc->add(DeleteLocation{location.id});
 }
@@ -326,10 +323,10 @@ QWidget *LocationListPage::Parts::buildCard(const LocationModel &location)
     QAction *remove = menu->addAction(t("common.delete"));
     remove->setData(QStringLiteral("delete"));
     menuButton->setMenu(menu);
-    QObject::connect(edit, &QAction::triggered, card, [this, location] { detach(open(location), kListTag); });
-    QObject::connect(remove, &QAction::triggered, card, [this, location] { detach(confirmDelete(location), kListTag); });
+    QObject::connect(edit, &QAction::triggered, card, [this, location] { (void)open(location); });
+    QObject::connect(remove, &QAction::triggered, card, [this, location] { (void)confirmDelete(location); });
     row->addWidget(menuButton, 0, Qt::AlignTop);
-    card->onTap = [this, location] { detach(open(location), kListTag); };
+    card->onTap = [this, location] { (void)open(location); };
     return card;
 }
 
@@ -337,8 +334,9 @@ void LocationListPage::Parts::render()
 {
     const LocationListState &s = bloc->state();
     if (message) {
+        // The message may hold the button whose press brought this state.
         body->removeWidget(message);
-        message->deleteLater();
+        retireWidget(message);
         message = nullptr;
     }
     if (s.locations.isEmpty() && s.status == LocationListStatus::loading) {
@@ -357,7 +355,7 @@ void LocationListPage::Parts::render()
         auto *add = new QPushButton(SvgIcon::icon(QStringLiteral("add"), Qt::white, 18), t("location.list.add_button"), message);
         add->setObjectName(QStringLiteral("locationListEmptyAdd"));
         add->setProperty("variant", QStringLiteral("filled"));
-        QObject::connect(add, &QPushButton::clicked, message, [this] { detach(open(std::nullopt), kListTag); });
+        QObject::connect(add, &QPushButton::clicked, message, [this] { (void)open(std::nullopt); });
         column->addWidget(add, 0, Qt::AlignHCenter);
     }
     if (message) {
@@ -375,7 +373,8 @@ void LocationListPage::Parts::render()
     for (const LocationModel &l : s.locations)
         column->addWidget(buildCard(l));
     column->addStretch();
-    scroll->setWidget(content);
+    // A card's menu or tap may have caused this state: its card is retired, not deleted under it.
+    replaceScrollContent(scroll, content);
     refresher->setHasMore(!s.hasReachedMax);
     body->setCurrentWidget(refresher);
     placeFab();

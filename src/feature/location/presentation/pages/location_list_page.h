@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/location/data/models/location_model.h"
-
-#include <QCoro/QCoroTask>
 
 #include <QWidget>
 
@@ -15,7 +14,7 @@ namespace zv {
 class LocationListBloc;
 
 // Opens the form for a new location from `context` and gives back the saved one.
-using LocationFormOpener = std::function<QCoro::Task<std::optional<LocationModel>>(QWidget *context)>;
+using LocationFormOpener = std::function<Job<std::optional<LocationModel>>(QWidget *context)>;
 
 // The store's business locations as a chooser: a tapped location, or one created here, goes
 // to `onLocationSelected`. Locations can be searched and deleted.
@@ -29,7 +28,7 @@ public:
                               QWidget *parent = nullptr);
     ~LocationListPage() override;
 
-    static QCoro::Task<std::optional<LocationModel>> pushNewLocationForm(QWidget *context);
+    static Job<std::optional<LocationModel>> pushNewLocationForm(QWidget *context);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

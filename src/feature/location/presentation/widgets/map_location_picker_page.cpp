@@ -6,14 +6,12 @@
 #include "core/services/place_suggestion.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/location/presentation/widgets/location_permission_dialog.h"
 #include "feature/location/presentation/widgets/map_view.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
-
-#include <QCoro/QCoroTask>
 
 #include <QDialog>
 #include <QFrame>
@@ -36,7 +34,6 @@ namespace zv {
 
 namespace {
 
-const QString kPickerTag = QStringLiteral("[MapLocationPicker]");
 
 QString pickerCoordinates(double latitude, double longitude)
 {
@@ -213,8 +210,9 @@ struct MapLocationPickerPage::Parts {
     bool showingSuggestions = false;
     bool locating = false;
     bool done = false;
-    int lookupId = 0;
-    int searchId = 0;
+    // Only the newest address lookup and the newest search are applied.
+    Newest lookups;
+    Newest searches;
     QList<PlaceSuggestion> suggestions;
     QTimer *searchTimer = nullptr;
 
@@ -243,9 +241,10 @@ struct MapLocationPickerPage::Parts {
         longitude = lon;
         map->moveMarker(pin, lat, lon);
     }
-    QCoro::Task<> lookUp(double lat, double lon);
-    QCoro::Task<> runSearch();
-    QCoro::Task<> locate();
+    QObject *lifetimeOwner() const { return page; }
+    Job<> lookUp(double lat, double lon);
+    Job<> runSearch();
+    Job<> locate();
     void onSearchEdited(const QString &text);
     void choose(int row);
     void finish(const QVariant &result)
@@ -299,7 +298,7 @@ MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitu
     m_d->map->addMarker(m_d->pin, m_d->latitude, m_d->longitude);
     connect(m_d->map, &MapView::tapped, this, [this](double lat, double lon) {
         m_d->movePin(lat, lon);
-        detach(m_d->lookUp(lat, lon), kPickerTag);
+        (void)m_d->lookUp(lat, lon);
     });
     connect(m_d->map, &MapView::cameraChanged, this, [this](const MapCamera &camera, bool byGesture) {
         if (!byGesture)
@@ -312,7 +311,7 @@ MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitu
         QPointer<MapLocationPickerPage> self(this);
         QTimer::singleShot(0, this, [this, self] {
             if (self)
-                detach(m_d->lookUp(m_d->latitude, m_d->longitude), kPickerTag);
+                (void)m_d->lookUp(m_d->latitude, m_d->longitude);
         });
     });
 
@@ -362,14 +361,14 @@ MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitu
     m_d->searchTimer->setObjectName(QStringLiteral("mapPickerSearchTimer"));
     m_d->searchTimer->setSingleShot(true);
     m_d->searchTimer->setInterval(searchDebounceMs);
-    connect(m_d->searchTimer, &QTimer::timeout, this, [this] { detach(m_d->runSearch(), kPickerTag); });
+    connect(m_d->searchTimer, &QTimer::timeout, this, [this] { (void)m_d->runSearch(); });
     // Only the user's edits search; the label a chosen suggestion puts in the box does not.
     connect(m_d->search, &QLineEdit::textEdited, this, [this](const QString &text) { m_d->onSearchEdited(text); });
     connect(m_d->search, &QLineEdit::textChanged, this, [this] { m_d->clear->setVisible(!m_d->search->text().isEmpty()); });
     connect(m_d->clear, &QToolButton::clicked, this, [this] {
         m_d->search->clear();
         m_d->searchTimer->stop();
-        ++m_d->searchId;
+        m_d->searches.drop();
         m_d->searching = false;
         m_d->suggestions.clear();
         m_d->showingSuggestions = false;
@@ -400,7 +399,7 @@ MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitu
     m_d->fabMark->addWidget(fabSpinner);
     connect(m_d->fab, &QToolButton::clicked, this, [this] {
         if (!m_d->locating)
-            detach(m_d->locate(), kPickerTag);
+            (void)m_d->locate();
     });
 
     m_d->sheet = new ConfirmBottomSheet([this] { m_d->confirm(); }, this);
@@ -465,16 +464,13 @@ void MapLocationPickerPage::Parts::layout()
     fab->raise();
 }
 
-QCoro::Task<> MapLocationPickerPage::Parts::lookUp(double lat, double lon)
+Job<> MapLocationPickerPage::Parts::lookUp(double lat, double lon)
 {
-    const int id = ++lookupId;
     resolving = true;
     refresh();
-    QPointer<MapLocationPickerPage> self(page);
-    QPointer<GeocodingService> service(geocoder);
-    std::optional<PlaceSuggestion> place = co_await service->reverseGeocode(lat, lon);
     // A newer lookup started meanwhile: only its answer counts, and only it ends resolving.
-    if (!self || done || id != lookupId)
+    std::optional<PlaceSuggestion> place = co_await lookups.start(geocoder->reverseGeocode(lat, lon));
+    if (done)
         co_return;
     resolved = std::move(place);
     resolving = false;
@@ -485,7 +481,7 @@ void MapLocationPickerPage::Parts::onSearchEdited(const QString &text)
 {
     searchTimer->stop();
     if (text.trimmed().isEmpty()) {
-        ++searchId;
+        searches.drop();
         searching = false;
         suggestions.clear();
         showingSuggestions = false;
@@ -496,16 +492,13 @@ void MapLocationPickerPage::Parts::onSearchEdited(const QString &text)
     refresh();
 }
 
-QCoro::Task<> MapLocationPickerPage::Parts::runSearch()
+Job<> MapLocationPickerPage::Parts::runSearch()
 {
-    const int id = ++searchId;
     const QString text = search->text();
     searching = true;
     refresh();
-    QPointer<MapLocationPickerPage> self(page);
-    QPointer<GeocodingService> service(geocoder);
-    QList<PlaceSuggestion> found = co_await service->searchPlaces(text);
-    if (!self || done || id != searchId)
+    QList<PlaceSuggestion> found = co_await searches.start(geocoder->searchPlaces(text));
+    if (done)
         co_return;
     searching = false;
     suggestions = std::move(found);
@@ -527,13 +520,13 @@ void MapLocationPickerPage::Parts::choose(int row)
         return;
     const PlaceSuggestion chosen = suggestions[row];
     // The suggestion is the address: no lookup, and none still running may replace it.
-    ++lookupId;
+    lookups.drop();
     resolving = false;
     resolved = chosen;
     movePin(chosen.latitude, chosen.longitude);
     search->setText(chosen.shortLabel());
     searchTimer->stop();
-    ++searchId;
+    searches.drop();
     searching = false;
     suggestions.clear();
     list->clear();
@@ -542,24 +535,23 @@ void MapLocationPickerPage::Parts::choose(int row)
     refresh();
 }
 
-QCoro::Task<> MapLocationPickerPage::Parts::locate()
+Job<> MapLocationPickerPage::Parts::locate()
 {
     locating = true;
     refresh();
-    QPointer<MapLocationPickerPage> self(page);
     const LocationPermissionStatus status = co_await LocationPermissionService::checkAndRequest();
-    if (!self || done)
+    if (done)
         co_return;
     switch (status) {
     case LocationPermissionStatus::granted: {
         const std::optional<GeoPosition> position = co_await LocationPermissionService::getCurrentPosition();
-        if (!self || done)
+        if (done)
             co_return;
         if (position) {
             movePin(position->latitude, position->longitude);
             controller.move(position->latitude, position->longitude, pinZoom);
             co_await lookUp(position->latitude, position->longitude);
-            if (!self || done)
+            if (done)
                 co_return;
         }
         break;

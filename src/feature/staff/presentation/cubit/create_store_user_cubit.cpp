@@ -2,8 +2,6 @@
 
 #include "core/errors/error_message.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -13,12 +11,11 @@ CreateStoreUserCubit::CreateStoreUserCubit(std::shared_ptr<StoreUsersRepository>
 {
 }
 
-QCoro::Task<> CreateStoreUserCubit::create(StoreUserCreateInput input)
+Job<> CreateStoreUserCubit::create(StoreUserCreateInput input)
 {
     if (isClosed())
         co_return;
     emit(CreateStoreUserLoading{});
-    QPointer<CreateStoreUserCubit> self(this);
     std::shared_ptr<StoreUsersRepository> repository = m_repository;
     StoreUser created;
     std::exception_ptr failure;
@@ -27,8 +24,6 @@ QCoro::Task<> CreateStoreUserCubit::create(StoreUserCreateInput input)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || isClosed())
-        co_return;
     if (failure)
         emit(CreateStoreUserError{errorMessage(failure)});
     else

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/staff/domain/entities/staff_entities.h"
 #include "feature/staff/domain/repositories/store_users_repository.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <variant>
@@ -35,7 +34,7 @@ public:
     explicit CreateStoreUserCubit(std::shared_ptr<StoreUsersRepository> repository, QObject *parent = nullptr);
 
     // The account is created active.
-    QCoro::Task<> create(StoreUserCreateInput input);
+    Job<> create(StoreUserCreateInput input);
 
 private:
     std::shared_ptr<StoreUsersRepository> m_repository;

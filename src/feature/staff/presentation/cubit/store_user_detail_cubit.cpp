@@ -4,9 +4,7 @@
 #include "feature/permission/domain/permission_grouping.h"
 #include "feature/permission/domain/repositories/roles_repository.h"
 #include "feature/staff/domain/repositories/store_users_repository.h"
-#include "feature/staff/presentation/cubit/staff_role_gathering.h"
-
-#include <QPointer>
+#include "feature/staff/domain/staff_role_gathering.h"
 
 #include <exception>
 
@@ -87,7 +85,7 @@ std::optional<StoreUserDetailData> StoreUserDetailCubit::changeable() const
     return copy;
 }
 
-QCoro::Task<QList<StoreRoleWithPermissions>> StoreUserDetailCubit::availableRoles()
+Job<QList<StoreRoleWithPermissions>> StoreUserDetailCubit::availableRoles()
 {
     std::shared_ptr<RolesRepository> roles = m_roles;
     std::shared_ptr<StoreUsersRepository> users = m_users;
@@ -104,7 +102,7 @@ QCoro::Task<QList<StoreRoleWithPermissions>> StoreUserDetailCubit::availableRole
     }
 }
 
-QCoro::Task<StoreUserDetailCubit::Payload> StoreUserDetailCubit::payload(QString userId)
+Job<StoreUserDetailCubit::Payload> StoreUserDetailCubit::payload(QString userId)
 {
     std::shared_ptr<StoreUsersRepository> users = m_users;
     // Started together; awaited in order, so the first failure in that order is reported.
@@ -136,12 +134,11 @@ QCoro::Task<StoreUserDetailCubit::Payload> StoreUserDetailCubit::payload(QString
     co_return out;
 }
 
-QCoro::Task<> StoreUserDetailCubit::load(QString userId)
+Job<> StoreUserDetailCubit::load(QString userId)
 {
     if (isClosed())
         co_return;
     publish(StoreUserDetailLoading{});
-    QPointer<StoreUserDetailCubit> self(this);
     std::exception_ptr failure;
     Payload loaded;
     try {
@@ -149,8 +146,6 @@ QCoro::Task<> StoreUserDetailCubit::load(QString userId)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || isClosed())
-        co_return;
     if (failure) {
         publish(StoreUserDetailError{errorMessage(failure)});
         co_return;
@@ -168,22 +163,22 @@ void StoreUserDetailCubit::finish(StoreUserDetailData done, const QString &messa
         publish(StoreUserDetailActionError{std::move(done), errorMessage(readFailure)});
 }
 
-QCoro::Task<> StoreUserDetailCubit::grantRoles(QString userId, QStringList roleIds)
+Job<> StoreUserDetailCubit::grantRoles(QString userId, QStringList roleIds)
 {
     co_await changeRoles(std::move(userId), RoleChange::grant, std::move(roleIds));
 }
 
-QCoro::Task<> StoreUserDetailCubit::revokeRoles(QString userId, QStringList roleIds)
+Job<> StoreUserDetailCubit::revokeRoles(QString userId, QStringList roleIds)
 {
     co_await changeRoles(std::move(userId), RoleChange::revoke, std::move(roleIds));
 }
 
-QCoro::Task<> StoreUserDetailCubit::revokeAllRoles(QString userId)
+Job<> StoreUserDetailCubit::revokeAllRoles(QString userId)
 {
     co_await changeRoles(std::move(userId), RoleChange::revokeAll, {});
 }
 
-QCoro::Task<> StoreUserDetailCubit::changeRoles(QString userId, RoleChange kind, QStringList ids)
+Job<> StoreUserDetailCubit::changeRoles(QString userId, RoleChange kind, QStringList ids)
 {
     const std::optional<StoreUserDetailData> before = changeable();
     if (!before)
@@ -205,7 +200,6 @@ QCoro::Task<> StoreUserDetailCubit::changeRoles(QString userId, RoleChange kind,
     updating.updatingRoleIds = QSet<QString>(chosen.cbegin(), chosen.cend());
     publish(StoreUserDetailRolesUpdating{updating});
 
-    QPointer<StoreUserDetailCubit> self(this);
     std::shared_ptr<StoreUsersRepository> users = m_users;
     QList<StoreUserRole> answered;
     std::exception_ptr failure;
@@ -219,8 +213,6 @@ QCoro::Task<> StoreUserDetailCubit::changeRoles(QString userId, RoleChange kind,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || isClosed())
-        co_return;
     if (failure) {
         publish(StoreUserDetailActionError{*before, errorMessage(failure)});
         co_return;
@@ -233,29 +225,28 @@ QCoro::Task<> StoreUserDetailCubit::changeRoles(QString userId, RoleChange kind,
     finish(std::move(done), message);
 }
 
-QCoro::Task<> StoreUserDetailCubit::grantPermissions(QString userId, QStringList permissionIds)
+Job<> StoreUserDetailCubit::grantPermissions(QString userId, QStringList permissionIds)
 {
     co_await changePermissions(std::move(userId), PermissionChange::grant, std::move(permissionIds));
 }
 
-QCoro::Task<> StoreUserDetailCubit::revokePermissions(QString userId, QStringList permissionIds)
+Job<> StoreUserDetailCubit::revokePermissions(QString userId, QStringList permissionIds)
 {
     co_await changePermissions(std::move(userId), PermissionChange::revoke, std::move(permissionIds));
 }
 
-QCoro::Task<> StoreUserDetailCubit::assignPermissions(QString userId, QStringList permissionIds)
+Job<> StoreUserDetailCubit::assignPermissions(QString userId, QStringList permissionIds)
 {
     co_await changePermissions(std::move(userId), PermissionChange::assign,
                                permission_groups::assignableIds(permissionIds));
 }
 
-QCoro::Task<> StoreUserDetailCubit::changePermissions(QString userId, PermissionChange kind, QStringList ids)
+Job<> StoreUserDetailCubit::changePermissions(QString userId, PermissionChange kind, QStringList ids)
 {
     const std::optional<StoreUserDetailData> before = changeable();
     if (!before)
         co_return;
     publish(StoreUserDetailActionLoading{*before});
-    QPointer<StoreUserDetailCubit> self(this);
     std::shared_ptr<StoreUsersRepository> users = m_users;
     std::optional<StoreUserDetail> detail;
     std::optional<QList<StoreUserPermission>> direct;
@@ -280,8 +271,6 @@ QCoro::Task<> StoreUserDetailCubit::changePermissions(QString userId, Permission
             readFailure = std::current_exception();
         }
     }
-    if (!self || isClosed())
-        co_return;
     if (failure) {
         publish(StoreUserDetailActionError{*before, errorMessage(failure)});
         co_return;
@@ -299,26 +288,22 @@ QCoro::Task<> StoreUserDetailCubit::changePermissions(QString userId, Permission
     finish(std::move(done), message, readFailure);
 }
 
-QCoro::Task<> StoreUserDetailCubit::updateUser(QString userId, QString firstName, QString lastName,
-                                               std::optional<QString> phone)
+Job<> StoreUserDetailCubit::updateUser(QString userId, QString firstName, QString lastName,
+                                       std::optional<QString> phone)
 {
     const std::optional<StoreUserDetailData> before = changeable();
     if (!before)
         co_return;
     publish(StoreUserDetailActionLoading{*before});
-    QPointer<StoreUserDetailCubit> self(this);
     std::shared_ptr<StoreUsersRepository> users = m_users;
     StoreUser updated;
     try {
         updated = co_await users->updateStoreUser(userId, StoreUserUpdateInput{firstName, lastName, phone, std::nullopt});
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (self && !isClosed())
-            publish(StoreUserDetailActionError{*before, errorMessage(failure)});
+        publish(StoreUserDetailActionError{*before, errorMessage(failure)});
         co_return;
     }
-    if (!self || isClosed())
-        co_return;
     std::optional<Payload> fresh;
     std::exception_ptr readFailure;
     try {
@@ -326,8 +311,6 @@ QCoro::Task<> StoreUserDetailCubit::updateUser(QString userId, QString firstName
     } catch (...) {
         readFailure = std::current_exception();
     }
-    if (!self || isClosed())
-        co_return;
     StoreUserDetailData done = data() ? *data() : *before;
     if (fresh) {
         done.detail = fresh->detail;
@@ -341,21 +324,19 @@ QCoro::Task<> StoreUserDetailCubit::updateUser(QString userId, QString firstName
     finish(std::move(done), kDetailUserUpdated, readFailure);
 }
 
-QCoro::Task<> StoreUserDetailCubit::changeStatus(QString userId, QString status, std::optional<QString> reason)
+Job<> StoreUserDetailCubit::changeStatus(QString userId, QString status, std::optional<QString> reason)
 {
     const std::optional<StoreUserDetailData> before = changeable();
     if (!before)
         co_return;
     publish(StoreUserDetailActionLoading{*before});
-    QPointer<StoreUserDetailCubit> self(this);
     std::shared_ptr<StoreUsersRepository> users = m_users;
     StoreUserDetail detail;
     try {
         detail = co_await users->changeStoreUserStatus(userId, status, reason);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (self && !isClosed())
-            publish(StoreUserDetailActionError{*before, errorMessage(failure)});
+        publish(StoreUserDetailActionError{*before, errorMessage(failure)});
         co_return;
     }
     std::optional<QList<StoreUserPermission>> direct;
@@ -365,8 +346,6 @@ QCoro::Task<> StoreUserDetailCubit::changeStatus(QString userId, QString status,
     } catch (...) {
         readFailure = std::current_exception();
     }
-    if (!self || isClosed())
-        co_return;
     StoreUserDetailData done = data() ? *data() : *before;
     done.detail = detail;
     if (direct) {
@@ -376,13 +355,12 @@ QCoro::Task<> StoreUserDetailCubit::changeStatus(QString userId, QString status,
     finish(std::move(done), kDetailStatusChanged, readFailure);
 }
 
-QCoro::Task<> StoreUserDetailCubit::resetPassword(QString userId, QString newPassword, bool mustChangePassword)
+Job<> StoreUserDetailCubit::resetPassword(QString userId, QString newPassword, bool mustChangePassword)
 {
     const std::optional<StoreUserDetailData> before = changeable();
     if (!before)
         co_return;
     publish(StoreUserDetailActionLoading{*before});
-    QPointer<StoreUserDetailCubit> self(this);
     std::shared_ptr<StoreUsersRepository> users = m_users;
     std::exception_ptr failure;
     try {
@@ -390,21 +368,18 @@ QCoro::Task<> StoreUserDetailCubit::resetPassword(QString userId, QString newPas
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || isClosed())
-        co_return;
     if (failure)
         publish(StoreUserDetailActionError{*before, errorMessage(failure)});
     else
         finish(data() ? *data() : *before, kDetailPasswordReset);
 }
 
-QCoro::Task<> StoreUserDetailCubit::deleteUser(QString userId)
+Job<> StoreUserDetailCubit::deleteUser(QString userId)
 {
     const std::optional<StoreUserDetailData> before = changeable();
     if (!before)
         co_return;
     publish(StoreUserDetailActionLoading{*before});
-    QPointer<StoreUserDetailCubit> self(this);
     std::shared_ptr<StoreUsersRepository> users = m_users;
     std::exception_ptr failure;
     try {
@@ -412,8 +387,6 @@ QCoro::Task<> StoreUserDetailCubit::deleteUser(QString userId)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || isClosed())
-        co_return;
     if (failure)
         publish(StoreUserDetailActionError{*before, errorMessage(failure)});
     else

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/staff/domain/entities/staff_entities.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -89,18 +89,18 @@ public:
     // The data of the current state, in the five states that carry it.
     const StoreUserDetailData *data() const;
 
-    QCoro::Task<> load(QString userId);
-    QCoro::Task<> grantRoles(QString userId, QStringList roleIds);
-    QCoro::Task<> revokeRoles(QString userId, QStringList roleIds);
-    QCoro::Task<> revokeAllRoles(QString userId);
-    QCoro::Task<> grantPermissions(QString userId, QStringList permissionIds);
-    QCoro::Task<> revokePermissions(QString userId, QStringList permissionIds);
+    Job<> load(QString userId);
+    Job<> grantRoles(QString userId, QStringList roleIds);
+    Job<> revokeRoles(QString userId, QStringList roleIds);
+    Job<> revokeAllRoles(QString userId);
+    Job<> grantPermissions(QString userId, QStringList permissionIds);
+    Job<> revokePermissions(QString userId, QStringList permissionIds);
     // Replaces the whole set; only 24-digit hexadecimal ids are sent, an empty list too.
-    QCoro::Task<> assignPermissions(QString userId, QStringList permissionIds);
-    QCoro::Task<> updateUser(QString userId, QString firstName, QString lastName, std::optional<QString> phone);
-    QCoro::Task<> changeStatus(QString userId, QString status, std::optional<QString> reason);
-    QCoro::Task<> resetPassword(QString userId, QString newPassword, bool mustChangePassword);
-    QCoro::Task<> deleteUser(QString userId);
+    Job<> assignPermissions(QString userId, QStringList permissionIds);
+    Job<> updateUser(QString userId, QString firstName, QString lastName, std::optional<QString> phone);
+    Job<> changeStatus(QString userId, QString status, std::optional<QString> reason);
+    Job<> resetPassword(QString userId, QString newPassword, bool mustChangePassword);
+    Job<> deleteUser(QString userId);
 
     static QList<StoreUserPermissionResourceGroup> buildPermissionGroups(const QList<StoreUserPermission> &permissions);
 
@@ -112,10 +112,10 @@ private:
     void publish(StoreUserDetailVariant next);
     // The data a change starts from: none before a load succeeded or during a role change.
     std::optional<StoreUserDetailData> changeable() const;
-    QCoro::Task<Payload> payload(QString userId);
-    QCoro::Task<QList<StoreRoleWithPermissions>> availableRoles();
-    QCoro::Task<> changeRoles(QString userId, RoleChange kind, QStringList ids);
-    QCoro::Task<> changePermissions(QString userId, PermissionChange kind, QStringList ids);
+    Job<Payload> payload(QString userId);
+    Job<QList<StoreRoleWithPermissions>> availableRoles();
+    Job<> changeRoles(QString userId, RoleChange kind, QStringList ids);
+    Job<> changePermissions(QString userId, PermissionChange kind, QStringList ids);
     // Success with `done`, then, when `readFailure` is set, the read's failure over the same data.
     void finish(StoreUserDetailData done, const QString &message, std::exception_ptr readFailure = {});
 

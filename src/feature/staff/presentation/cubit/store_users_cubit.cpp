@@ -1,10 +1,8 @@
 #include "feature/staff/presentation/cubit/store_users_cubit.h"
 
 #include "core/errors/error_message.h"
-#include "core/utils/async.h"
 #include "feature/staff/domain/repositories/store_users_repository.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include <exception>
@@ -15,7 +13,7 @@ StoreUsersCubit::StoreUsersCubit(std::shared_ptr<StoreUsersRepository> repositor
     : Cubit(StoreUsersInitial{}, parent), m_repository(std::move(repository)), m_searchTimer(makeTimer(searchDebounceMs, true))
 {
     connect(m_searchTimer, &QTimer::timeout, this,
-            [this] { detach(runSearch(m_pendingSearch), QStringLiteral("[Staff]")); });
+            [this] { (void)runSearch(m_pendingSearch); });
 }
 
 bool StoreUsersCubit::searchPending() const
@@ -32,16 +30,14 @@ void StoreUsersCubit::cancelSearchDebounce()
 void StoreUsersCubit::onClose()
 {
     cancelSearchDebounce();
-    ++m_requests;
 }
 
-QCoro::Task<> StoreUsersCubit::load()
+Job<> StoreUsersCubit::load()
 {
     if (isClosed())
         co_return;
     cancelSearchDebounce();
     emit(StoreUsersLoading{});
-    QPointer<StoreUsersCubit> self(this);
     std::shared_ptr<StoreUsersRepository> repository = m_repository;
     QList<StoreRoleWithPermissions> roles;
     try {
@@ -50,13 +46,11 @@ QCoro::Task<> StoreUsersCubit::load()
         // The creation sheet and the detail page gather their own roles.
         roles.clear();
     }
-    if (!self || isClosed())
-        co_return;
     m_roles = roles;
     co_await fetch(false, 1, std::nullopt, std::nullopt);
 }
 
-QCoro::Task<> StoreUsersCubit::refresh()
+Job<> StoreUsersCubit::refresh()
 {
     if (isClosed())
         co_return;
@@ -71,7 +65,7 @@ QCoro::Task<> StoreUsersCubit::refresh()
     co_await fetch(false, 1, search, status);
 }
 
-QCoro::Task<> StoreUsersCubit::loadMore()
+Job<> StoreUsersCubit::loadMore()
 {
     if (isClosed())
         co_return;
@@ -82,7 +76,7 @@ QCoro::Task<> StoreUsersCubit::loadMore()
     co_await fetch(true, loaded->page + 1, loaded->search, loaded->status);
 }
 
-QCoro::Task<> StoreUsersCubit::search(QString text, bool immediate)
+Job<> StoreUsersCubit::search(QString text, bool immediate)
 {
     if (isClosed())
         co_return;
@@ -100,7 +94,7 @@ QCoro::Task<> StoreUsersCubit::search(QString text, bool immediate)
     m_searchTimer->start();
 }
 
-QCoro::Task<> StoreUsersCubit::runSearch(std::optional<QString> text)
+Job<> StoreUsersCubit::runSearch(std::optional<QString> text)
 {
     if (isClosed())
         co_return;
@@ -111,7 +105,7 @@ QCoro::Task<> StoreUsersCubit::runSearch(std::optional<QString> text)
     co_await fetch(false, 1, text, status);
 }
 
-QCoro::Task<> StoreUsersCubit::filterByStatus(std::optional<QString> status)
+Job<> StoreUsersCubit::filterByStatus(std::optional<QString> status)
 {
     if (isClosed())
         co_return;
@@ -123,21 +117,17 @@ QCoro::Task<> StoreUsersCubit::filterByStatus(std::optional<QString> status)
     co_await fetch(false, 1, search, status);
 }
 
-QCoro::Task<> StoreUsersCubit::fetch(bool append, int page, std::optional<QString> search,
-                                     std::optional<QString> status)
+Job<> StoreUsersCubit::fetch(bool append, int page, std::optional<QString> search,
+                             std::optional<QString> status)
 {
-    const int request = ++m_requests;
-    QPointer<StoreUsersCubit> self(this);
     std::shared_ptr<StoreUsersRepository> repository = m_repository;
     QList<StoreUser> rows;
     std::exception_ptr failure;
     try {
-        rows = co_await repository->getStoreUsers(page, search, status);
+        rows = co_await m_requests.start(repository->getStoreUsers(page, search, status));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || isClosed() || request != m_requests)
-        co_return;
     if (failure) {
         emit(StoreUsersError{errorMessage(failure)});
         co_return;

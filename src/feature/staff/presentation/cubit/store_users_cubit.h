@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/staff/domain/entities/staff_entities.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -54,12 +54,12 @@ public:
                              int searchDebounceMs = defaultSearchDebounceMs, QObject *parent = nullptr);
 
     // The first page and the roles staff can be given.
-    QCoro::Task<> load();
-    QCoro::Task<> refresh();
-    QCoro::Task<> loadMore();
-    QCoro::Task<> search(QString text, bool immediate = false);
+    Job<> load();
+    Job<> refresh();
+    Job<> loadMore();
+    Job<> search(QString text, bool immediate = false);
     // None shows every status.
-    QCoro::Task<> filterByStatus(std::optional<QString> status);
+    Job<> filterByStatus(std::optional<QString> status);
 
     bool searchPending() const;
 
@@ -67,15 +67,16 @@ protected:
     void onClose() override;
 
 private:
-    QCoro::Task<> fetch(bool append, int page, std::optional<QString> search, std::optional<QString> status);
-    QCoro::Task<> runSearch(std::optional<QString> text);
+    Job<> fetch(bool append, int page, std::optional<QString> search, std::optional<QString> status);
+    Job<> runSearch(std::optional<QString> text);
     void cancelSearchDebounce();
 
     std::shared_ptr<StoreUsersRepository> m_repository;
     QList<StoreRoleWithPermissions> m_roles;
     QTimer *m_searchTimer;
     std::optional<QString> m_pendingSearch;
-    int m_requests = 0;
+    // Every page asked for replaces the one before, a next page included.
+    Newest m_requests;
 };
 
 } // namespace zv::staff

@@ -4,7 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/domain/repositories/roles_repository.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/assign_permissions_sheet.h"
@@ -21,6 +21,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -54,8 +55,6 @@
 namespace zv {
 
 namespace {
-
-const QString kStaffDetailTag = QStringLiteral("[StaffDetail]");
 
 QFont staffDetailMonospace(int pointSize)
 {
@@ -551,12 +550,13 @@ struct StoreUserDetailPage::Parts {
     QWidget *buildPermissionsCard(const StoreUserDetailData &data);
     QList<StoreRoleWithPermissions> choices() const;
     void openMenu(QToolButton *anchor);
-    QCoro::Task<> bulkChange(bool grant);
-    QCoro::Task<> showEditDialog();
-    QCoro::Task<> showStatusDialog();
-    QCoro::Task<> showResetDialog();
-    QCoro::Task<> showDeleteDialog();
-    QCoro::Task<> showGrantSheet();
+    QObject *lifetimeOwner() const { return page; }
+    Job<> bulkChange(bool grant);
+    Job<> showEditDialog();
+    Job<> showStatusDialog();
+    Job<> showResetDialog();
+    Job<> showDeleteDialog();
+    Job<> showGrantSheet();
 };
 
 StoreUserDetailPage::StoreUserDetailPage(QString userId, QList<StoreRoleWithPermissions> knownRoles,
@@ -657,7 +657,7 @@ StoreUserDetailPage::StoreUserDetailPage(QString userId, QList<StoreRoleWithPerm
 
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->render();
-    detach(m_d->cubit->load(m_d->userId), kStaffDetailTag);
+    (void)m_d->cubit->load(m_d->userId);
 }
 
 StoreUserDetailPage::~StoreUserDetailPage()
@@ -739,16 +739,10 @@ void StoreUserDetailPage::Parts::render()
     header->setTitle(data->detail.user.fullName());
     renderHeader(data->detail.user);
     // The old cards go at once, so that no paint shows both.
-    if (contactCard) {
-        contactCard->hide();
-        contactCard->deleteLater();
-    }
+    retireWidget(contactCard);
     contactCard = buildContactCard(data->detail.user);
     leftColumn->insertWidget(0, contactCard);
-    if (permissionsCard) {
-        permissionsCard->hide();
-        permissionsCard->deleteLater();
-    }
+    retireWidget(permissionsCard);
     permissionsCard = buildPermissionsCard(*data);
     rightColumn->addWidget(permissionsCard);
     fillRoles();
@@ -775,10 +769,8 @@ void StoreUserDetailPage::Parts::renderHeader(const StoreUser &user)
     const ColorScheme &scheme = AppTheme::current().scheme();
     const AppTheme &theme = AppTheme::current();
     delete headerContent->layout();
-    for (QWidget *child : headerContent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        child->hide();
-        child->deleteLater();
-    }
+    for (QWidget *child : headerContent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        retireWidget(child);
     headerContent->setProperty("oneRow", look.oneRow);
     headerContent->setProperty("avatarRadius", look.avatarRadius);
     headerContent->setProperty("badges", look.badges);
@@ -835,7 +827,7 @@ void StoreUserDetailPage::Parts::renderHeader(const StoreUser &user)
         edit->setEnabled(!busy);
         edit->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border-radius: 10px; padding: 8px 14px; font-weight: 600; }")
                                 .arg(scheme.primary.name()));
-        QObject::connect(edit, &QPushButton::clicked, page, [this] { detach(showEditDialog(), kStaffDetailTag); });
+        QObject::connect(edit, &QPushButton::clicked, page, [this] { (void)showEditDialog(); });
         auto *guard = new PermissionGuard(edit, PermissionGuardMode::hide, QStringLiteral("user"), QStringLiteral("manage"),
                                           permissions, headerContent);
         guard->setObjectName(QStringLiteral("staffDetailEditGuard"));
@@ -931,10 +923,10 @@ QWidget *StoreUserDetailPage::Parts::buildRolesCard()
         bulkSelection.clear();
         fillRoles();
     });
-    QObject::connect(bulkGrant, &QPushButton::clicked, page, [this] { detach(bulkChange(true), kStaffDetailTag); });
-    QObject::connect(bulkRemove, &QPushButton::clicked, page, [this] { detach(bulkChange(false), kStaffDetailTag); });
+    QObject::connect(bulkGrant, &QPushButton::clicked, page, [this] { (void)bulkChange(true); });
+    QObject::connect(bulkRemove, &QPushButton::clicked, page, [this] { (void)bulkChange(false); });
     QObject::connect(bulkClearAll, &QPushButton::clicked, page,
-                     [this] { detach(cubit->revokeAllRoles(userId), kStaffDetailTag); });
+                     [this] { (void)cubit->revokeAllRoles(userId); });
     card.body->addWidget(bulkRows);
     chipBox = new QWidget(card.frame);
     chipBox->setObjectName(QStringLiteral("staffRoleChips"));
@@ -943,7 +935,7 @@ QWidget *StoreUserDetailPage::Parts::buildRolesCard()
     return card.frame;
 }
 
-QCoro::Task<> StoreUserDetailPage::Parts::bulkChange(bool grant)
+Job<> StoreUserDetailPage::Parts::bulkChange(bool grant)
 {
     const StoreUserDetailData *data = cubit->data();
     if (!data)
@@ -961,13 +953,10 @@ QCoro::Task<> StoreUserDetailPage::Parts::bulkChange(bool grant)
                                        : "store_users.detail.change_role.nothing_to_revoke"));
         co_return;
     }
-    QPointer<StoreUserDetailPage> self(page);
     if (grant)
         co_await cubit->grantRoles(userId, ids);
     else
         co_await cubit->revokeRoles(userId, ids);
-    if (!self)
-        co_return;
     for (const QString &id : ids)
         bulkSelection.remove(id);
     fillRoles();
@@ -999,13 +988,8 @@ void StoreUserDetailPage::Parts::fillRoles()
     bulkClearAll->setEnabled(!assignedRoles.isEmpty());
 
     QLayout *flow = chipBox->layout();
-    while (QLayoutItem *item = flow->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // A chip's own press may have brought this state: the chips are retired, not deleted under it.
+    clearLayout(flow);
     if (listed.isEmpty()) {
         auto *none = new QLabel(t("common.no_data_available"), chipBox);
         none->setObjectName(QStringLiteral("staffRolesNone"));
@@ -1039,9 +1023,9 @@ void StoreUserDetailPage::Parts::fillRoles()
                 return;
             }
             if (isAssigned)
-                detach(cubit->revokeRoles(userId, {id}), kStaffDetailTag);
+                (void)cubit->revokeRoles(userId, {id});
             else
-                detach(cubit->grantRoles(userId, {id}), kStaffDetailTag);
+                (void)cubit->grantRoles(userId, {id});
         });
         flow->addWidget(chip);
     }
@@ -1077,7 +1061,7 @@ QWidget *StoreUserDetailPage::Parts::buildPermissionsCard(const StoreUserDetailD
     auto *grant = new QPushButton(SvgIcon::icon(QStringLiteral("add"), scheme.primary, 18), QStringLiteral("Grant"));
     grant->setObjectName(QStringLiteral("staffPermissionsGrant"));
     grant->setEnabled(!busy);
-    QObject::connect(grant, &QPushButton::clicked, page, [this] { detach(showGrantSheet(), kStaffDetailTag); });
+    QObject::connect(grant, &QPushButton::clicked, page, [this] { (void)showGrantSheet(); });
     auto *grantGuard = new PermissionGuard(grant, PermissionGuardMode::hide, QStringLiteral("user"), QStringLiteral("assign"),
                                            permissions, card.frame);
     grantGuard->setObjectName(QStringLiteral("staffPermissionsGrantGuard"));
@@ -1170,7 +1154,7 @@ QWidget *StoreUserDetailPage::Parts::buildPermissionsCard(const StoreUserDetailD
             revoke->setEnabled(!busy);
             const QString id = p.id;
             QObject::connect(revoke, &QToolButton::clicked, page,
-                             [this, id] { detach(cubit->revokePermissions(userId, {id}), kStaffDetailTag); });
+                             [this, id] { (void)cubit->revokePermissions(userId, {id}); });
             auto *revokeGuard = new PermissionGuard(revoke, PermissionGuardMode::hide, QStringLiteral("user"),
                                                     QStringLiteral("assign"), permissions, lines);
             revokeGuard->setObjectName(QStringLiteral("staffPermissionRevokeGuard"));
@@ -1219,36 +1203,34 @@ void StoreUserDetailPage::Parts::openMenu(QToolButton *anchor)
     QAction *remove = menu->addAction(SvgIcon::icon(QStringLiteral("delete"), scheme.error, 18),
                                       t("store_users.detail.menu.delete_user"));
     remove->setObjectName(QStringLiteral("staffMenuDelete"));
-    QObject::connect(edit, &QAction::triggered, page, [this] { detach(showEditDialog(), kStaffDetailTag); });
-    QObject::connect(status, &QAction::triggered, page, [this] { detach(showStatusDialog(), kStaffDetailTag); });
-    QObject::connect(reset, &QAction::triggered, page, [this] { detach(showResetDialog(), kStaffDetailTag); });
-    QObject::connect(remove, &QAction::triggered, page, [this] { detach(showDeleteDialog(), kStaffDetailTag); });
+    QObject::connect(edit, &QAction::triggered, page, [this] { (void)showEditDialog(); });
+    QObject::connect(status, &QAction::triggered, page, [this] { (void)showStatusDialog(); });
+    QObject::connect(reset, &QAction::triggered, page, [this] { (void)showResetDialog(); });
+    QObject::connect(remove, &QAction::triggered, page, [this] { (void)showDeleteDialog(); });
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
-QCoro::Task<> StoreUserDetailPage::Parts::showEditDialog()
+Job<> StoreUserDetailPage::Parts::showEditDialog()
 {
     const StoreUserDetailData *data = cubit->data();
     if (!data)
         co_return;
-    QPointer<StoreUserDetailPage> self(page);
     const std::optional<StaffEditAnswer> answer = co_await openForAnswer(
         new StaffEditDialog(page, data->detail.user), [](StaffEditDialog &d, int result) -> std::optional<StaffEditAnswer> {
             if (result != QDialog::Accepted)
                 return std::nullopt;
             return d.answer();
         });
-    if (!self || !answer)
+    if (!answer)
         co_return;
     co_await cubit->updateUser(userId, answer->firstName, answer->lastName, answer->phone);
 }
 
-QCoro::Task<> StoreUserDetailPage::Parts::showStatusDialog()
+Job<> StoreUserDetailPage::Parts::showStatusDialog()
 {
     const StoreUserDetailData *data = cubit->data();
     if (!data)
         co_return;
-    QPointer<StoreUserDetailPage> self(page);
     const std::optional<StaffStatusAnswer> answer = co_await openForAnswer(
         new StaffStatusDialog(page, storeUserStatusWire(data->detail.user.status)),
         [](StaffStatusDialog &d, int result) -> std::optional<StaffStatusAnswer> {
@@ -1256,38 +1238,36 @@ QCoro::Task<> StoreUserDetailPage::Parts::showStatusDialog()
                 return std::nullopt;
             return d.answer();
         });
-    if (!self || !answer)
+    if (!answer)
         co_return;
     co_await cubit->changeStatus(userId, answer->status, answer->reason);
 }
 
-QCoro::Task<> StoreUserDetailPage::Parts::showResetDialog()
+Job<> StoreUserDetailPage::Parts::showResetDialog()
 {
-    QPointer<StoreUserDetailPage> self(page);
     std::optional<StaffResetAnswer> answer =
         co_await openForAnswer(new StaffResetDialog(page), [](StaffResetDialog &d, int result) -> std::optional<StaffResetAnswer> {
             if (result != QDialog::Accepted)
                 return std::nullopt;
             return d.answer();
         });
-    if (!self || !answer)
+    if (!answer)
         co_return;
     co_await cubit->resetPassword(userId, std::move(answer->password), answer->mustChange);
 }
 
-QCoro::Task<> StoreUserDetailPage::Parts::showDeleteDialog()
+Job<> StoreUserDetailPage::Parts::showDeleteDialog()
 {
     const StoreUserDetailData *data = cubit->data();
     if (!data)
         co_return;
-    QPointer<StoreUserDetailPage> self(page);
     const int answer = co_await openDialog(new StaffDeleteDialog(page, data->detail.user.fullName()));
-    if (!self || answer != QDialog::Accepted)
+    if (answer != QDialog::Accepted)
         co_return;
     co_await cubit->deleteUser(userId);
 }
 
-QCoro::Task<> StoreUserDetailPage::Parts::showGrantSheet()
+Job<> StoreUserDetailPage::Parts::showGrantSheet()
 {
     const StoreUserDetailData *data = cubit->data();
     if (!data)
@@ -1296,9 +1276,8 @@ QCoro::Task<> StoreUserDetailPage::Parts::showGrantSheet()
     for (const StoreUserPermission &p : data->directPermissions)
         if (!current.contains(p.id))
             current.append(p.id);
-    QPointer<StoreUserDetailPage> self(page);
     const std::optional<QStringList> chosen = co_await AssignPermissionsSheet::show(page, current, catalog);
-    if (!self || !chosen)
+    if (!chosen)
         co_return;
     const StaffPermissionPlan plan = staffPermissionPlan(current, *chosen);
     switch (plan.kind) {

@@ -4,7 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/domain/repositories/roles_repository.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
@@ -20,6 +20,7 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -53,7 +54,6 @@ using staff::StoreUsersState;
 
 namespace {
 
-const QString kStaffListTag = QStringLiteral("[Staff]");
 constexpr int kStaffListMargin = 16;
 constexpr int kStaffGridSpacing = 12;
 constexpr int kStaffRowHeight = 92;
@@ -192,9 +192,7 @@ public:
             dropCards();
         } else if (!m_grid && m_count > 0 && m_active.contains(m_count - 1)) {
             // The old last row gains its divider.
-            QWidget *old = m_active.take(m_count - 1);
-            old->hide();
-            old->deleteLater();
+            retireWidget(m_active.take(m_count - 1));
         }
         m_count = count;
         m_grid = grid;
@@ -203,10 +201,7 @@ public:
     }
     void setMessage(QWidget *message)
     {
-        if (m_message) {
-            m_message->hide();
-            m_message->deleteLater();
-        }
+        retireWidget(m_message);
         m_message = message;
         if (m_message) {
             dropCards();
@@ -277,8 +272,7 @@ public:
         const int last = std::min(m_count - 1, (lastRow + 1) * perRow - 1);
         for (auto it = m_active.begin(); it != m_active.end();) {
             if (it.key() < first || it.key() > last) {
-                it.value()->hide();
-                it.value()->deleteLater();
+                retireWidget(it.value());
                 it = m_active.erase(it);
             } else {
                 ++it;
@@ -299,10 +293,8 @@ public:
     void dropCards()
     {
         // Later, not now: the card may be the one whose press led here.
-        for (QWidget *card : std::as_const(m_active)) {
-            card->hide();
-            card->deleteLater();
-        }
+        for (QWidget *card : std::as_const(m_active))
+            retireWidget(card);
         m_active.clear();
     }
 
@@ -367,10 +359,11 @@ struct StoreUsersPage::Parts {
     void styleChips();
     QWidget *buildMessage(const StoreUsersState &state);
     void placeFab();
-    QCoro::Task<> onRefresh();
-    QCoro::Task<> onLoadMore();
-    QCoro::Task<> openDetail(QString id);
-    QCoro::Task<> openCreateSheet();
+    QObject *lifetimeOwner() const { return page; }
+    Job<> onRefresh();
+    Job<> onLoadMore();
+    Job<> openDetail(QString id);
+    Job<> openCreateSheet();
     QList<StoreRoleWithPermissions> loadedRoles() const;
 };
 
@@ -434,17 +427,17 @@ StoreUsersPage::StoreUsersPage(Navigator *navigator, PermissionCubit *permission
     m_d->header->expandedLayout()->addWidget(searchBox);
     connect(m_d->search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_d->clear->setVisible(!text.isEmpty());
-        detach(m_d->cubit->search(text), kStaffListTag);
+        (void)m_d->cubit->search(text);
     });
     connect(m_d->search, &QLineEdit::returnPressed, this,
-            [this] { detach(m_d->cubit->search(m_d->search->text(), true), kStaffListTag); });
+            [this] { (void)m_d->cubit->search(m_d->search->text(), true); });
     connect(m_d->clear, &QToolButton::clicked, this, [this] {
         {
             const QSignalBlocker blocker(m_d->search);
             m_d->search->clear();
         }
         m_d->clear->hide();
-        detach(m_d->cubit->search(QString(), true), kStaffListTag);
+        (void)m_d->cubit->search(QString(), true);
     });
 
     auto *filterBar = new QFrame(this);
@@ -483,7 +476,7 @@ StoreUsersPage::StoreUsersPage(Navigator *navigator, PermissionCubit *permission
         connect(chip, &QPushButton::clicked, this, [this, chosen] {
             m_d->chosenStatus = chosen;
             m_d->styleChips();
-            detach(m_d->cubit->filterByStatus(chosen), kStaffListTag);
+            (void)m_d->cubit->filterByStatus(chosen);
         });
         m_d->chips.append(chip);
         chipRow->addWidget(chip);
@@ -503,7 +496,7 @@ StoreUsersPage::StoreUsersPage(Navigator *navigator, PermissionCubit *permission
             auto *card = static_cast<StaffClickFrame *>(
                 staffUserCard(user, grid, window()->width() >= 600, last, nullptr));
             const QString id = user.id;
-            card->onTap = [this, id] { detach(m_d->openDetail(id), kStaffListTag); };
+            card->onTap = [this, id] { (void)m_d->openDetail(id); };
             return card;
         },
         nullptr);
@@ -513,8 +506,8 @@ StoreUsersPage::StoreUsersPage(Navigator *navigator, PermissionCubit *permission
             [this](int value) { m_d->body->updateVisible(value); });
     m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, this);
     m_d->refresher->setObjectName(QStringLiteral("staffRefresher"));
-    m_d->refresher->setOnRefresh([this] { detach(m_d->onRefresh(), kStaffListTag); });
-    m_d->refresher->setOnLoadMore([this] { detach(m_d->onLoadMore(), kStaffListTag); });
+    m_d->refresher->setOnRefresh([this] { (void)m_d->onRefresh(); });
+    m_d->refresher->setOnLoadMore([this] { (void)m_d->onLoadMore(); });
     m_d->header->follow(m_d->scroll);
 
     auto *layout = new QVBoxLayout(this);
@@ -529,14 +522,14 @@ StoreUsersPage::StoreUsersPage(Navigator *navigator, PermissionCubit *permission
     fab->setFixedHeight(52);
     fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; padding: 0 18px; font-weight: 600; }")
                            .arg(scheme.primary.name()));
-    connect(fab, &QPushButton::clicked, this, [this] { detach(m_d->openCreateSheet(), kStaffListTag); });
+    connect(fab, &QPushButton::clicked, this, [this] { (void)m_d->openCreateSheet(); });
     m_d->fabGuard = new PermissionGuard(fab, PermissionGuardMode::hide, QStringLiteral("user"), QStringLiteral("manage"),
                                         permissions, this);
     m_d->fabGuard->setObjectName(QStringLiteral("staffAddGuard"));
 
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->render(); });
     m_d->render();
-    detach(m_d->cubit->load(), kStaffListTag);
+    (void)m_d->cubit->load();
 }
 
 StoreUsersPage::~StoreUsersPage()
@@ -598,12 +591,9 @@ QList<StoreRoleWithPermissions> StoreUsersPage::Parts::loadedRoles() const
     return {};
 }
 
-QCoro::Task<> StoreUsersPage::Parts::onRefresh()
+Job<> StoreUsersPage::Parts::onRefresh()
 {
-    QPointer<StoreUsersPage> self(page);
     co_await cubit->refresh();
-    if (!self)
-        co_return;
     const StoreUsersState &state = cubit->state();
     if (std::holds_alternative<StoreUsersError>(state))
         controller->refreshFailed();
@@ -616,15 +606,12 @@ QCoro::Task<> StoreUsersPage::Parts::onRefresh()
         controller->loadNoData();
 }
 
-QCoro::Task<> StoreUsersPage::Parts::onLoadMore()
+Job<> StoreUsersPage::Parts::onLoadMore()
 {
     const auto *before = std::get_if<StoreUsersLoaded>(&cubit->state());
     if (!before || !before->hasMore)
         co_return;
-    QPointer<StoreUsersPage> self(page);
     co_await cubit->loadMore();
-    if (!self)
-        co_return;
     const StoreUsersState &state = cubit->state();
     const auto *loaded = std::get_if<StoreUsersLoaded>(&state);
     if (std::holds_alternative<StoreUsersError>(state))
@@ -635,25 +622,25 @@ QCoro::Task<> StoreUsersPage::Parts::onLoadMore()
         controller->loadNoData();
 }
 
-QCoro::Task<> StoreUsersPage::Parts::openDetail(QString id)
+Job<> StoreUsersPage::Parts::openDetail(QString id)
 {
-    QPointer<StoreUsersPage> self(page);
     QPointer<Navigator> nav = navigator ? navigator.data() : Navigator::holding(page);
     if (!nav)
         co_return;
     auto *detail = new StoreUserDetailPage(id, loadedRoles(), permissions, repository, roles);
     const QVariant result = co_await nav->pushPage(detail, RouteSettings{QStringLiteral("/users/detail"), id});
     // A deleted account leaves the list.
-    if (self && result == QVariant(true))
+    if (result == QVariant(true))
         co_await onRefresh();
 }
 
-QCoro::Task<> StoreUsersPage::Parts::openCreateSheet()
+Job<> StoreUsersPage::Parts::openCreateSheet()
 {
-    QPointer<StoreUsersPage> self(page);
-    co_await CreateUserSheet::show(page, loadedRoles(), [self, this] {
-        if (self)
-            detach(onRefresh(), kStaffListTag);
+    // The sheet stands over the window and may report a creation after the list went.
+    QPointer<StoreUsersPage> listPage(page);
+    co_await CreateUserSheet::show(page, loadedRoles(), [listPage, this] {
+        if (listPage)
+            (void)onRefresh();
     }, repository, roles);
 }
 
@@ -694,7 +681,7 @@ QWidget *StoreUsersPage::Parts::buildMessage(const StoreUsersState &state)
         message->setWordWrap(true);
         auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), scheme.primary, 18), t("common.retry"), box);
         retry->setObjectName(QStringLiteral("staffRetry"));
-        QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(onRefresh(), kStaffListTag); });
+        QObject::connect(retry, &QPushButton::clicked, page, [this] { (void)onRefresh(); });
         v->addStretch();
         v->addWidget(icon);
         v->addWidget(title);

@@ -3,11 +3,11 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/domain/repositories/roles_repository.h"
 #include "feature/staff/domain/repositories/store_users_repository.h"
+#include "feature/staff/domain/staff_role_gathering.h"
 #include "feature/staff/presentation/cubit/create_store_user_cubit.h"
-#include "feature/staff/presentation/cubit/staff_role_gathering.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -37,8 +36,6 @@
 namespace zv {
 
 namespace {
-
-const QString kCreateStaffTag = QStringLiteral("[CreateStaff]");
 
 // A role choice: the name in semi-bold, then " — " and the description in smaller, muted type.
 class CreateStaffRoleDelegate final : public QStyledItemDelegate {
@@ -243,7 +240,7 @@ public:
         connect(m_cubit.get(), &StateHolder::stateChanged, this, [this] { onState(); });
         fillRoles();
         // Gathered once, after the form first shows.
-        QTimer::singleShot(0, this, [this] { detach(loadRoles(), kCreateStaffTag); });
+        QTimer::singleShot(0, this, [this] { (void)loadRoles(); });
     }
 
     ~CreateStaffForm() override { m_cubit->close(); }
@@ -311,9 +308,8 @@ private:
         m_noRoles->setVisible(m_roles.isEmpty());
     }
 
-    QCoro::Task<> loadRoles()
+    Job<> loadRoles()
     {
-        QPointer<CreateStaffForm> self(this);
         std::shared_ptr<RolesRepository> repository = m_rolesRepository;
         const QList<StoreRoleWithPermissions> given = m_given;
         m_rolesLoading->show();
@@ -324,8 +320,6 @@ private:
         } catch (...) {
             choices = given;
         }
-        if (!self)
-            co_return;
         m_roles = choices;
         m_rolesLoading->hide();
         fillRoles();
@@ -369,7 +363,7 @@ private:
         input.phone = phone.isEmpty() ? std::nullopt : std::optional<QString>(phone);
         input.roleId = m_role->itemData(index).toString();
         input.userName = m_userName.input->text().trimmed();
-        detach(m_cubit->create(std::move(input)), kCreateStaffTag);
+        (void)m_cubit->create(std::move(input));
     }
 
     void onState()
@@ -461,9 +455,9 @@ private:
 
 } // namespace
 
-QCoro::Task<> CreateUserSheet::show(QWidget *page, QList<StoreRoleWithPermissions> roles, std::function<void()> onCreated,
-                                    std::shared_ptr<StoreUsersRepository> repository,
-                                    std::shared_ptr<RolesRepository> rolesRepository)
+Job<> CreateUserSheet::show(QWidget *page, QList<StoreRoleWithPermissions> roles, std::function<void()> onCreated,
+                            std::shared_ptr<StoreUsersRepository> repository,
+                            std::shared_ptr<RolesRepository> rolesRepository)
 {
     if (!repository)
         repository = sl().get<StoreUsersRepository>();

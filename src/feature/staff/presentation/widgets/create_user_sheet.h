@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "core/utils/staff_account_rules.h"
 #include "feature/staff/domain/entities/staff_entities.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -27,9 +27,9 @@ public:
 
     // Ends when the form closes; `onCreated` runs after a creation, before it closes. With no
     // repositories the registry's are used.
-    static QCoro::Task<> show(QWidget *page, QList<StoreRoleWithPermissions> roles, std::function<void()> onCreated,
-                              std::shared_ptr<StoreUsersRepository> repository = {},
-                              std::shared_ptr<RolesRepository> rolesRepository = {});
+    static Job<> show(QWidget *page, QList<StoreRoleWithPermissions> roles, std::function<void()> onCreated,
+                      std::shared_ptr<StoreUsersRepository> repository = {},
+                      std::shared_ptr<RolesRepository> rolesRepository = {});
 };
 
 } // namespace zv

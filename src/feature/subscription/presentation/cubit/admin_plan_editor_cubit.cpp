@@ -2,8 +2,6 @@
 
 #include "feature/subscription/presentation/cubit/admin_subscription_dashboard_cubit.h"
 
-#include <QPointer>
-
 #include <exception>
 #include <functional>
 
@@ -22,13 +20,12 @@ template <class Change> void AdminPlanEditorCubit::update(Change change)
     emit(std::move(next));
 }
 
-QCoro::Task<> AdminPlanEditorCubit::load()
+Job<> AdminPlanEditorCubit::load()
 {
     update([](auto &s) {
         s.isLoading = true;
         s.error.reset();
     });
-    QPointer<AdminPlanEditorCubit> self(this);
     const auto repository = m_repository;
     std::optional<QList<AdminPlanConfig>> plans;
     std::optional<QString> failure;
@@ -37,8 +34,6 @@ QCoro::Task<> AdminPlanEditorCubit::load()
     } catch (const std::exception &e) {
         failure = AdminSubscriptionDashboardCubit::failureText(e);
     }
-    if (!self)
-        co_return;
     update([&](auto &s) {
         s.isLoading = false;
         s.error = failure;
@@ -47,7 +42,7 @@ QCoro::Task<> AdminPlanEditorCubit::load()
     });
 }
 
-QCoro::Task<bool> AdminPlanEditorCubit::write(std::function<QCoro::Task<void>()> request)
+Job<bool> AdminPlanEditorCubit::write(std::function<QCoro::Task<void>()> request)
 {
     if (state().isSubmitting)
         co_return false;
@@ -55,17 +50,15 @@ QCoro::Task<bool> AdminPlanEditorCubit::write(std::function<QCoro::Task<void>()>
         s.isSubmitting = true;
         s.error.reset();
     });
-    QPointer<AdminPlanEditorCubit> self(this);
     const auto repository = m_repository;
     try {
         co_await request();
     } catch (const std::exception &e) {
         const QString failure = AdminSubscriptionDashboardCubit::failureText(e);
-        if (self)
-            update([&](auto &s) {
-                s.isSubmitting = false;
-                s.error = failure;
-            });
+        update([&](auto &s) {
+            s.isSubmitting = false;
+            s.error = failure;
+        });
         co_return false;
     }
     std::optional<QList<AdminPlanConfig>> plans;
@@ -75,17 +68,16 @@ QCoro::Task<bool> AdminPlanEditorCubit::write(std::function<QCoro::Task<void>()>
     } catch (const std::exception &e) {
         failure = AdminSubscriptionDashboardCubit::failureText(e);
     }
-    if (self)
-        update([&](auto &s) {
-            s.isSubmitting = false;
-            s.error = failure;
-            if (plans)
-                s.plans = *plans;
-        });
+    update([&](auto &s) {
+        s.isSubmitting = false;
+        s.error = failure;
+        if (plans)
+            s.plans = *plans;
+    });
     co_return true;
 }
 
-QCoro::Task<bool> AdminPlanEditorCubit::savePlan(json::OrderedObject body, std::optional<QString> id)
+Job<bool> AdminPlanEditorCubit::savePlan(json::OrderedObject body, std::optional<QString> id)
 {
     const auto repository = m_repository;
     if (id)
@@ -93,7 +85,7 @@ QCoro::Task<bool> AdminPlanEditorCubit::savePlan(json::OrderedObject body, std::
     return write([repository, body] { return repository->createPlan(body); });
 }
 
-QCoro::Task<bool> AdminPlanEditorCubit::deletePlan(QString id)
+Job<bool> AdminPlanEditorCubit::deletePlan(QString id)
 {
     const auto repository = m_repository;
     return write([repository, id] { return repository->deletePlan(id); });

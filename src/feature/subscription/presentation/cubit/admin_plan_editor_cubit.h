@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
 #include "feature/subscription/data/models/admin_subscription_models.h"
 #include "feature/subscription/domain/repositories/admin_subscription_repository.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -32,14 +32,14 @@ class AdminPlanEditorCubit final : public Cubit<AdminPlanEditorState> {
 public:
     explicit AdminPlanEditorCubit(std::shared_ptr<AdminSubscriptionRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> load();
+    Job<> load();
     // Creates the plan without an id, else updates it.
-    QCoro::Task<bool> savePlan(json::OrderedObject body, std::optional<QString> id);
-    QCoro::Task<bool> deletePlan(QString id);
+    Job<bool> savePlan(json::OrderedObject body, std::optional<QString> id);
+    Job<bool> deletePlan(QString id);
 
 private:
     template <class Change> void update(Change change);
-    QCoro::Task<bool> write(std::function<QCoro::Task<void>()> request);
+    Job<bool> write(std::function<QCoro::Task<void>()> request);
 
     std::shared_ptr<AdminSubscriptionRepository> m_repository;
 };

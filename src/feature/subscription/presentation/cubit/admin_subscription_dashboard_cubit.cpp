@@ -2,8 +2,6 @@
 
 #include "core/errors/app_exception.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -29,30 +27,39 @@ template <class Change> void AdminSubscriptionDashboardCubit::update(Change chan
     emit(std::move(next));
 }
 
-QCoro::Task<> AdminSubscriptionDashboardCubit::load()
+Job<AdminSubscriptionPage> AdminSubscriptionDashboardCubit::queryPage(QCoro::Task<AdminSubscriptionPage> list, bool newQuery)
 {
-    const quint64 query = ++m_query;
+    if (newQuery)
+        co_return co_await m_queries.start(std::move(list));
+    co_return co_await m_queries.join(std::move(list));
+}
+
+Job<> AdminSubscriptionDashboardCubit::load()
+{
     update([](auto &s) {
         s.isLoading = true;
         s.error.reset();
     });
-    QPointer<AdminSubscriptionDashboardCubit> self(this);
     const auto repository = m_repository;
     const AdminSubscriptionDashboardState at = state();
     auto statsTask = repository->getStats();
-    auto listTask = repository->listSubscriptions(1, at.statusFilter, at.tierFilter, at.search);
+    Job<AdminSubscriptionPage> listJob =
+        queryPage(repository->listSubscriptions(1, at.statusFilter, at.tierFilter, at.search), true);
     auto invoicesTask = repository->listPendingInvoices();
     std::optional<SubscriptionStats> stats;
     std::optional<AdminSubscriptionPage> list;
     std::optional<QList<AdminPendingInvoice>> invoices;
     std::optional<QString> failure;
+    bool superseded = false;
     try {
         stats = co_await std::move(statsTask);
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
     try {
-        list = co_await std::move(listTask);
+        list = co_await listJob;
+    } catch (const JobAbandoned &) {
+        superseded = true;
     } catch (const std::exception &e) {
         if (!failure)
             failure = failureText(e);
@@ -63,9 +70,7 @@ QCoro::Task<> AdminSubscriptionDashboardCubit::load()
         if (!failure)
             failure = failureText(e);
     }
-    if (!self)
-        co_return;
-    if (query != m_query) {
+    if (superseded) {
         // A newer list query owns the rows and the loading flag; the figures still count.
         if (stats && invoices)
             update([&](auto &s) {
@@ -88,25 +93,21 @@ QCoro::Task<> AdminSubscriptionDashboardCubit::load()
     });
 }
 
-QCoro::Task<> AdminSubscriptionDashboardCubit::reloadList()
+Job<> AdminSubscriptionDashboardCubit::reloadList()
 {
-    const quint64 query = ++m_query;
     update([](auto &s) {
         s.isLoading = true;
         s.error.reset();
     });
-    QPointer<AdminSubscriptionDashboardCubit> self(this);
     const auto repository = m_repository;
     const AdminSubscriptionDashboardState at = state();
     std::optional<AdminSubscriptionPage> list;
     std::optional<QString> failure;
     try {
-        list = co_await repository->listSubscriptions(1, at.statusFilter, at.tierFilter, at.search);
+        list = co_await m_queries.start(repository->listSubscriptions(1, at.statusFilter, at.tierFilter, at.search));
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
-    if (!self || query != m_query)
-        co_return;
     update([&](auto &s) {
         s.isLoading = false;
         if (failure) {
@@ -119,25 +120,25 @@ QCoro::Task<> AdminSubscriptionDashboardCubit::reloadList()
     });
 }
 
-QCoro::Task<> AdminSubscriptionDashboardCubit::loadMore()
+Job<> AdminSubscriptionDashboardCubit::loadMore()
 {
     if (state().isLoadingMore || !state().hasMore())
         co_return;
-    const quint64 query = m_query;
     update([](auto &s) { s.isLoadingMore = true; });
-    QPointer<AdminSubscriptionDashboardCubit> self(this);
     const auto repository = m_repository;
     const AdminSubscriptionDashboardState at = state();
     std::optional<AdminSubscriptionPage> list;
     std::optional<QString> failure;
+    // A next page asked under an older query is dropped, but it still ends the loading of more.
+    bool stale = false;
     try {
-        list = co_await repository->listSubscriptions(at.page + 1, at.statusFilter, at.tierFilter, at.search);
+        list = co_await queryPage(repository->listSubscriptions(at.page + 1, at.statusFilter, at.tierFilter, at.search),
+                                  false);
+    } catch (const JobAbandoned &) {
+        stale = true;
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
-    if (!self)
-        co_return;
-    const bool stale = query != m_query;
     update([&](auto &s) {
         s.isLoadingMore = false;
         if (stale)
@@ -152,25 +153,25 @@ QCoro::Task<> AdminSubscriptionDashboardCubit::loadMore()
     });
 }
 
-QCoro::Task<> AdminSubscriptionDashboardCubit::setStatusFilter(std::optional<QString> status)
+Job<> AdminSubscriptionDashboardCubit::setStatusFilter(std::optional<QString> status)
 {
     update([&](auto &s) { s.statusFilter = status; });
     co_await reloadList();
 }
 
-QCoro::Task<> AdminSubscriptionDashboardCubit::setTierFilter(std::optional<QString> tier)
+Job<> AdminSubscriptionDashboardCubit::setTierFilter(std::optional<QString> tier)
 {
     update([&](auto &s) { s.tierFilter = tier; });
     co_await reloadList();
 }
 
-QCoro::Task<> AdminSubscriptionDashboardCubit::setSearch(QString text)
+Job<> AdminSubscriptionDashboardCubit::setSearch(QString text)
 {
     update([&](auto &s) { s.search = text.trimmed(); });
     co_await reloadList();
 }
 
-QCoro::Task<bool> AdminSubscriptionDashboardCubit::billingAction(QString invoiceId, std::optional<QString> reason)
+Job<bool> AdminSubscriptionDashboardCubit::billingAction(QString invoiceId, std::optional<QString> reason)
 {
     if (state().isSubmitting)
         co_return false;
@@ -178,7 +179,6 @@ QCoro::Task<bool> AdminSubscriptionDashboardCubit::billingAction(QString invoice
         s.isSubmitting = true;
         s.error.reset();
     });
-    QPointer<AdminSubscriptionDashboardCubit> self(this);
     const auto repository = m_repository;
     try {
         if (reason)
@@ -187,15 +187,12 @@ QCoro::Task<bool> AdminSubscriptionDashboardCubit::billingAction(QString invoice
             co_await repository->confirmInvoice(invoiceId);
     } catch (const std::exception &e) {
         const QString failure = failureText(e);
-        if (self)
-            update([&](auto &s) {
-                s.isSubmitting = false;
-                s.error = failure;
-            });
+        update([&](auto &s) {
+            s.isSubmitting = false;
+            s.error = failure;
+        });
         co_return false;
     }
-    if (!self)
-        co_return true;
     // The action went through: the invoice is no longer pending, whatever the reload says.
     update([&](auto &s) {
         s.pendingInvoices.removeIf([&](const AdminPendingInvoice &i) { return i.id == invoiceId; });
@@ -216,8 +213,6 @@ QCoro::Task<bool> AdminSubscriptionDashboardCubit::billingAction(QString invoice
         if (!failure)
             failure = failureText(e);
     }
-    if (!self)
-        co_return true;
     update([&](auto &s) {
         s.isSubmitting = false;
         s.error = failure;
@@ -229,17 +224,17 @@ QCoro::Task<bool> AdminSubscriptionDashboardCubit::billingAction(QString invoice
     co_return true;
 }
 
-QCoro::Task<bool> AdminSubscriptionDashboardCubit::confirmInvoice(QString invoiceId)
+Job<bool> AdminSubscriptionDashboardCubit::confirmInvoice(QString invoiceId)
 {
     return billingAction(std::move(invoiceId), std::nullopt);
 }
 
-QCoro::Task<bool> AdminSubscriptionDashboardCubit::rejectInvoice(QString invoiceId, QString reason)
+Job<bool> AdminSubscriptionDashboardCubit::rejectInvoice(QString invoiceId, QString reason)
 {
     return billingAction(std::move(invoiceId), std::move(reason));
 }
 
-QCoro::Task<std::optional<qint64>> AdminSubscriptionDashboardCubit::broadcast(QString tier, QString title, QString message)
+Job<std::optional<qint64>> AdminSubscriptionDashboardCubit::broadcast(QString tier, QString title, QString message)
 {
     if (state().isSubmitting)
         co_return std::nullopt;
@@ -247,7 +242,6 @@ QCoro::Task<std::optional<qint64>> AdminSubscriptionDashboardCubit::broadcast(QS
         s.isSubmitting = true;
         s.error.reset();
     });
-    QPointer<AdminSubscriptionDashboardCubit> self(this);
     const auto repository = m_repository;
     std::optional<qint64> sent;
     std::optional<QString> failure;
@@ -256,11 +250,10 @@ QCoro::Task<std::optional<qint64>> AdminSubscriptionDashboardCubit::broadcast(QS
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
-    if (self)
-        update([&](auto &s) {
-            s.isSubmitting = false;
-            s.error = failure;
-        });
+    update([&](auto &s) {
+        s.isSubmitting = false;
+        s.error = failure;
+    });
     co_return sent;
 }
 

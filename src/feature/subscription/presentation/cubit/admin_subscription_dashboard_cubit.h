@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/subscription/data/models/admin_subscription_models.h"
 #include "feature/subscription/domain/repositories/admin_subscription_repository.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -33,8 +33,8 @@ struct AdminSubscriptionDashboardState {
     bool operator==(const AdminSubscriptionDashboardState &other) const { return serial == other.serial; }
 };
 
-// Each list query (load, refresh, a filter or search change) has a number; a first or next page
-// answered for an older query is dropped. A billing action is judged by its own request: once it
+// Each list query (load, refresh, a filter or search change) replaces the one before; a first or
+// next page answered for an older query is dropped. A billing action is judged by its own request: once it
 // succeeded the invoice leaves the pending list even when the reload after it fails. Only one
 // billing action or announcement runs at a time.
 class AdminSubscriptionDashboardCubit final : public Cubit<AdminSubscriptionDashboardState> {
@@ -42,25 +42,28 @@ class AdminSubscriptionDashboardCubit final : public Cubit<AdminSubscriptionDash
 public:
     explicit AdminSubscriptionDashboardCubit(std::shared_ptr<AdminSubscriptionRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> load();
-    QCoro::Task<> refresh() { return load(); }
-    QCoro::Task<> loadMore();
-    QCoro::Task<> setStatusFilter(std::optional<QString> status);
-    QCoro::Task<> setTierFilter(std::optional<QString> tier);
-    QCoro::Task<> setSearch(QString text);
-    QCoro::Task<bool> confirmInvoice(QString invoiceId);
-    QCoro::Task<bool> rejectInvoice(QString invoiceId, QString reason);
-    QCoro::Task<std::optional<qint64>> broadcast(QString tier, QString title, QString message);
+    Job<> load();
+    Job<> refresh() { return load(); }
+    Job<> loadMore();
+    Job<> setStatusFilter(std::optional<QString> status);
+    Job<> setTierFilter(std::optional<QString> tier);
+    Job<> setSearch(QString text);
+    Job<bool> confirmInvoice(QString invoiceId);
+    Job<bool> rejectInvoice(QString invoiceId, QString reason);
+    Job<std::optional<qint64>> broadcast(QString tier, QString title, QString message);
 
     static QString failureText(const std::exception &error);
 
 private:
     template <class Change> void update(Change change);
-    QCoro::Task<> reloadList();
-    QCoro::Task<bool> billingAction(QString invoiceId, std::optional<QString> reason);
+    Job<> reloadList();
+    // The page `list` answers, or JobAbandoned once a newer list query began: `newQuery` begins
+    // one, otherwise the page belongs to the current query (a next page).
+    Job<AdminSubscriptionPage> queryPage(QCoro::Task<AdminSubscriptionPage> list, bool newQuery);
+    Job<bool> billingAction(QString invoiceId, std::optional<QString> reason);
 
     std::shared_ptr<AdminSubscriptionRepository> m_repository;
-    quint64 m_query = 0;
+    Newest m_queries;
 };
 
 } // namespace zv

@@ -2,8 +2,6 @@
 
 #include "feature/subscription/presentation/cubit/admin_subscription_dashboard_cubit.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -22,13 +20,12 @@ template <class Change> void AdminSubscriptionDetailCubit::update(Change change)
     emit(std::move(next));
 }
 
-QCoro::Task<> AdminSubscriptionDetailCubit::load()
+Job<> AdminSubscriptionDetailCubit::load()
 {
     update([](auto &s) {
         s.isLoading = true;
         s.error.reset();
     });
-    QPointer<AdminSubscriptionDetailCubit> self(this);
     const auto repository = m_repository;
     std::optional<AdminSubscriptionDetail> detail;
     std::optional<QString> failure;
@@ -37,8 +34,6 @@ QCoro::Task<> AdminSubscriptionDetailCubit::load()
     } catch (const std::exception &e) {
         failure = AdminSubscriptionDashboardCubit::failureText(e);
     }
-    if (!self)
-        co_return;
     update([&](auto &s) {
         s.isLoading = false;
         s.error = failure;
@@ -47,7 +42,7 @@ QCoro::Task<> AdminSubscriptionDetailCubit::load()
     });
 }
 
-QCoro::Task<bool> AdminSubscriptionDetailCubit::run(std::function<QCoro::Task<AdminSubscriptionDetail>()> request)
+Job<bool> AdminSubscriptionDetailCubit::run(std::function<QCoro::Task<AdminSubscriptionDetail>()> request)
 {
     if (state().isSubmitting)
         co_return false;
@@ -55,7 +50,6 @@ QCoro::Task<bool> AdminSubscriptionDetailCubit::run(std::function<QCoro::Task<Ad
         s.isSubmitting = true;
         s.error.reset();
     });
-    QPointer<AdminSubscriptionDetailCubit> self(this);
     const auto repository = m_repository;
     const QString storeId = m_storeId;
     std::optional<AdminSubscriptionDetail> detail;
@@ -80,8 +74,6 @@ QCoro::Task<bool> AdminSubscriptionDetailCubit::run(std::function<QCoro::Task<Ad
             failure = AdminSubscriptionDashboardCubit::failureText(e);
         }
     }
-    if (!self)
-        co_return done;
     update([&](auto &s) {
         s.isSubmitting = false;
         s.error = failure;
@@ -91,35 +83,35 @@ QCoro::Task<bool> AdminSubscriptionDetailCubit::run(std::function<QCoro::Task<Ad
     co_return done;
 }
 
-QCoro::Task<bool> AdminSubscriptionDetailCubit::cancelAutoRenew()
+Job<bool> AdminSubscriptionDetailCubit::cancelAutoRenew()
 {
     const auto repository = m_repository;
     const QString id = m_storeId;
     return run([repository, id] { return repository->cancelAutoRenew(id); });
 }
 
-QCoro::Task<bool> AdminSubscriptionDetailCubit::suspend(QString reason)
+Job<bool> AdminSubscriptionDetailCubit::suspend(QString reason)
 {
     const auto repository = m_repository;
     const QString id = m_storeId;
     return run([repository, id, reason] { return repository->suspend(id, reason); });
 }
 
-QCoro::Task<bool> AdminSubscriptionDetailCubit::resume()
+Job<bool> AdminSubscriptionDetailCubit::resume()
 {
     const auto repository = m_repository;
     const QString id = m_storeId;
     return run([repository, id] { return repository->resume(id); });
 }
 
-QCoro::Task<bool> AdminSubscriptionDetailCubit::extend(qint64 days, std::optional<QString> note)
+Job<bool> AdminSubscriptionDetailCubit::extend(qint64 days, std::optional<QString> note)
 {
     const auto repository = m_repository;
     const QString id = m_storeId;
     return run([repository, id, days, note] { return repository->extend(id, days, note); });
 }
 
-QCoro::Task<bool> AdminSubscriptionDetailCubit::setTier(QString tier, QString interval, std::optional<QString> note)
+Job<bool> AdminSubscriptionDetailCubit::setTier(QString tier, QString interval, std::optional<QString> note)
 {
     const auto repository = m_repository;
     const QString id = m_storeId;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/subscription/data/models/admin_subscription_models.h"
 #include "feature/subscription/domain/repositories/admin_subscription_repository.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -31,16 +31,16 @@ class AdminSubscriptionDetailCubit final : public Cubit<AdminSubscriptionDetailS
 public:
     AdminSubscriptionDetailCubit(std::shared_ptr<AdminSubscriptionRepository> repository, QString storeId, QObject *parent = nullptr);
 
-    QCoro::Task<> load();
-    QCoro::Task<bool> cancelAutoRenew();
-    QCoro::Task<bool> suspend(QString reason);
-    QCoro::Task<bool> resume();
-    QCoro::Task<bool> extend(qint64 days, std::optional<QString> note);
-    QCoro::Task<bool> setTier(QString tier, QString interval, std::optional<QString> note);
+    Job<> load();
+    Job<bool> cancelAutoRenew();
+    Job<bool> suspend(QString reason);
+    Job<bool> resume();
+    Job<bool> extend(qint64 days, std::optional<QString> note);
+    Job<bool> setTier(QString tier, QString interval, std::optional<QString> note);
 
 private:
     template <class Change> void update(Change change);
-    QCoro::Task<bool> run(std::function<QCoro::Task<AdminSubscriptionDetail>()> request);
+    Job<bool> run(std::function<QCoro::Task<AdminSubscriptionDetail>()> request);
 
     std::shared_ptr<AdminSubscriptionRepository> m_repository;
     QString m_storeId;

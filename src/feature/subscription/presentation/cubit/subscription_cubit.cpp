@@ -2,8 +2,6 @@
 
 #include "core/errors/app_exception.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -26,7 +24,7 @@ void SubscriptionCubit::apply(SubscriptionState next)
     emit(std::move(next));
 }
 
-QCoro::Task<> SubscriptionCubit::load()
+Job<> SubscriptionCubit::load()
 {
     {
         SubscriptionState next = state();
@@ -34,7 +32,6 @@ QCoro::Task<> SubscriptionCubit::load()
         next.error.reset();
         apply(std::move(next));
     }
-    QPointer<SubscriptionCubit> self(this);
     const auto repository = m_repository;
     auto plansTask = repository->getPlans();
     auto statusTask = repository->getStatus();
@@ -52,8 +49,6 @@ QCoro::Task<> SubscriptionCubit::load()
         if (!failure)
             failure = failureText(e);
     }
-    if (!self)
-        co_return;
     SubscriptionState next = state();
     next.isLoading = false;
     if (failure) {
@@ -65,7 +60,7 @@ QCoro::Task<> SubscriptionCubit::load()
     apply(std::move(next));
 }
 
-QCoro::Task<> SubscriptionCubit::requestUpgrade(QString tier, QString interval)
+Job<> SubscriptionCubit::requestUpgrade(QString tier, QString interval)
 {
     if (state().isSubmitting)
         co_return;
@@ -75,7 +70,6 @@ QCoro::Task<> SubscriptionCubit::requestUpgrade(QString tier, QString interval)
         next.error.reset();
         apply(std::move(next));
     }
-    QPointer<SubscriptionCubit> self(this);
     const auto repository = m_repository;
     std::optional<PlanInvoice> invoice;
     std::optional<StoreSubscriptionStatus> status;
@@ -86,8 +80,6 @@ QCoro::Task<> SubscriptionCubit::requestUpgrade(QString tier, QString interval)
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
-    if (!self)
-        co_return;
     SubscriptionState next = state();
     next.isSubmitting = false;
     next.error = failure;
@@ -99,7 +91,7 @@ QCoro::Task<> SubscriptionCubit::requestUpgrade(QString tier, QString interval)
     apply(std::move(next));
 }
 
-QCoro::Task<> SubscriptionCubit::cancelAutoRenew()
+Job<> SubscriptionCubit::cancelAutoRenew()
 {
     if (state().isSubmitting)
         co_return;
@@ -109,7 +101,6 @@ QCoro::Task<> SubscriptionCubit::cancelAutoRenew()
         next.error.reset();
         apply(std::move(next));
     }
-    QPointer<SubscriptionCubit> self(this);
     const auto repository = m_repository;
     std::optional<StoreSubscriptionStatus> status;
     std::optional<QString> failure;
@@ -118,8 +109,6 @@ QCoro::Task<> SubscriptionCubit::cancelAutoRenew()
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
-    if (!self)
-        co_return;
     SubscriptionState next = state();
     next.isSubmitting = false;
     next.error = failure;

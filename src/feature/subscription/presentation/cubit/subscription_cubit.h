@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/subscription/data/models/subscription_models.h"
 #include "feature/subscription/domain/repositories/subscription_repository.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -41,9 +41,9 @@ public:
     explicit SubscriptionCubit(std::shared_ptr<SubscriptionRepository> repository, QObject *parent = nullptr);
 
     // Reads the plans and the status together.
-    QCoro::Task<> load();
-    QCoro::Task<> requestUpgrade(QString tier, QString interval);
-    QCoro::Task<> cancelAutoRenew();
+    Job<> load();
+    Job<> requestUpgrade(QString tier, QString interval);
+    Job<> cancelAutoRenew();
     void consumeInvoiceEvent();
 
     static QString failureText(const std::exception &error);

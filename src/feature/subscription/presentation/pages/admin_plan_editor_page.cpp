@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/subscription/data/models/admin_subscription_models.h"
 #include "feature/subscription/presentation/cubit/admin_plan_editor_cubit.h"
 #include "feature/subscription/presentation/widgets/plan_form.h"
@@ -16,6 +17,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -192,7 +194,7 @@ AdminPlanEditorPage::AdminPlanEditorPage(std::shared_ptr<AdminSubscriptionReposi
     refresher->setHasMore(false);
     refresher->setOnRefresh([d] {
         d->refreshing = true;
-        detach(d->cubit->load(), kPlanEditorTag);
+        (void)d->cubit->load();
     });
     bodyLayout->addWidget(refresher);
     auto *column = new QVBoxLayout(this);
@@ -214,7 +216,7 @@ AdminPlanEditorPage::AdminPlanEditorPage(std::shared_ptr<AdminSubscriptionReposi
     connect(d->fab, &QPushButton::clicked, this, [d] { d->openForm(std::nullopt); });
     connect(d->cubit, &StateHolder::stateChanged, this, [d] { d->render(); });
     d->render();
-    detach(d->cubit->load(), kPlanEditorTag);
+    (void)d->cubit->load();
 }
 
 AdminPlanEditorPage::~AdminPlanEditorPage()
@@ -253,13 +255,8 @@ void AdminPlanEditorPage::Private::render()
                     QString::number(p.limits.followerNotificationsPerMonth.value_or(-1)) + u'|' + p.limits.analytics);
     if (keys != shownPlans) {
         shownPlans = keys;
-        while (QLayoutItem *item = cards->takeAt(0)) {
-            if (item->widget()) {
-                item->widget()->hide();
-                item->widget()->deleteLater();
-            }
-            delete item;
-        }
+        // A card's own button may have brought this state: the cards are retired, not deleted under it.
+        clearLayout(cards);
         for (const AdminPlanConfig &plan : state.plans)
             cards->addWidget(card(plan, scroll->widget()));
     }
@@ -332,17 +329,15 @@ void AdminPlanEditorPage::Private::openForm(const std::optional<AdminPlanConfig>
 void AdminPlanEditorPage::Private::confirmDelete(const AdminPlanConfig &plan)
 {
     auto *dialog = new PlanEditorDeleteDialog(page, plan);
-    QPointer<AdminPlanEditorPage> self(page);
-    auto run = [](PlanEditorDeleteDialog *asked, AdminPlanEditorCubit *holder, QPointer<AdminPlanEditorPage> editor,
-                  QString id) -> QCoro::Task<> {
+    auto run = [](AdminPlanEditorPage *editor, PlanEditorDeleteDialog *asked, QString id) -> Job<> {
         const int result = co_await openDialog(asked);
-        if (result != QDialog::Accepted || !editor)
+        if (result != QDialog::Accepted)
             co_return;
-        const bool done = co_await holder->deletePlan(id);
-        if (done && editor)
+        const bool done = co_await editor->cubit()->deletePlan(id);
+        if (done)
             planEditorSnack(editor, QStringLiteral("Plan deleted"), 4000);
     };
-    detach(run(dialog, cubit, self, plan.id), kPlanEditorTag);
+    (void)run(page, dialog, plan.id);
 }
 
 struct PlanFormPage::Private {
@@ -594,12 +589,10 @@ void PlanFormPage::save()
         return;
     const json::OrderedObject body = planFormBody(in, d->isNew());
     const std::optional<QString> id = d->plan ? std::optional<QString>(d->plan->id) : std::nullopt;
-    QPointer<PlanFormPage> self(this);
     const QString done = d->isNew() ? QStringLiteral("Plan created") : QStringLiteral("Plan updated");
-    auto run = [](QPointer<AdminPlanEditorCubit> holder, QPointer<PlanFormPage> form, json::OrderedObject planBody,
-                  std::optional<QString> planId, QString message) -> QCoro::Task<> {
-        if (!holder)
-            co_return;
+    // Bound to the editor's holder: the form may go first, and is looked at only if still there.
+    auto run = [](AdminPlanEditorCubit *holder, QPointer<PlanFormPage> form, json::OrderedObject planBody,
+                  std::optional<QString> planId, QString message) -> Job<> {
         const bool saved = co_await holder->savePlan(planBody, planId);
         if (!saved || !form)
             co_return;
@@ -610,7 +603,7 @@ void PlanFormPage::save()
         if (below)
             SnackBar::show(below, message);
     };
-    detach(run(d->cubit, self, body, id, done), kPlanEditorTag);
+    (void)run(d->cubit, this, body, id, done);
 }
 
 } // namespace zv

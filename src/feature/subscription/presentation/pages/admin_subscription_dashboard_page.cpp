@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/subscription/presentation/cubit/admin_subscription_dashboard_cubit.h"
 #include "feature/subscription/presentation/widgets/admin_subscription_rows_view.h"
 #include "feature/subscription/presentation/widgets/subscription_admin_views.h"
@@ -15,6 +16,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -110,7 +112,8 @@ public:
     }
     void setCards(const QList<QWidget *> &cards)
     {
-        qDeleteAll(m_cards);
+        for (QWidget *card : std::as_const(m_cards))
+            retireWidget(card);
         m_cards = cards;
         for (QWidget *card : m_cards) {
             card->setParent(this);
@@ -457,7 +460,7 @@ AdminSubscriptionDashboardPage::AdminSubscriptionDashboardPage(AdminSubscription
         QPointer<AdminSubscriptionDashboardPage> self(d->page);
         d->services.debounce->restart(searchDebounceMs, [self, d] {
             if (self)
-                detach(d->cubit->setSearch(d->search->text().trimmed()), kDashboardTag);
+                (void)d->cubit->setSearch(d->search->text().trimmed());
         });
     });
     c->addWidget(d->search);
@@ -476,7 +479,7 @@ AdminSubscriptionDashboardPage::AdminSubscriptionDashboardPage(AdminSubscription
         for (const auto &[label, value] : options) {
             const std::optional<QString> v = value ? std::optional<QString>(QLatin1String(value)) : std::nullopt;
             auto *chip = dashboardChip(QLatin1String(label), nameOf(v), strip);
-            connect(chip, &QPushButton::clicked, d->page, [d, v, setter] { detach((d->cubit->*setter)(v), kDashboardTag); });
+            connect(chip, &QPushButton::clicked, d->page, [d, v, setter] { (void)(d->cubit->*setter)(v); });
             chips.append({v, chip});
             row->addWidget(chip);
         }
@@ -518,7 +521,7 @@ AdminSubscriptionDashboardPage::AdminSubscriptionDashboardPage(AdminSubscription
     refresher->setHasMore(false);
     refresher->setOnRefresh([d] {
         d->refreshing = true;
-        detach(d->cubit->refresh(), kDashboardTag);
+        (void)d->cubit->refresh();
     });
     bodyLayout->addWidget(refresher);
     connect(d->scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [d] { d->maybeLoadMore(); });
@@ -532,7 +535,7 @@ AdminSubscriptionDashboardPage::AdminSubscriptionDashboardPage(AdminSubscription
 
     connect(d->cubit, &StateHolder::stateChanged, this, [d] { d->render(); });
     d->render();
-    detach(d->cubit->load(), kDashboardTag);
+    (void)d->cubit->load();
 }
 
 AdminSubscriptionDashboardPage::~AdminSubscriptionDashboardPage()
@@ -602,11 +605,7 @@ void AdminSubscriptionDashboardPage::Private::renderStats(const AdminSubscriptio
                                  kDashboardRed),
     });
 
-    while (QLayoutItem *item = distributionLayout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(distributionLayout);
     auto *card = new subadmin::GlassCard(distributionHost);
     card->setObjectName(QStringLiteral("adminTierDistribution"));
     auto *row = new QHBoxLayout;
@@ -654,13 +653,8 @@ void AdminSubscriptionDashboardPage::Private::renderPending(const AdminSubscript
     if (ids != shownInvoices) {
         shownInvoices = ids;
         billingButtons.clear();
-        while (QLayoutItem *item = pendingCards->takeAt(0)) {
-            if (item->widget()) {
-                item->widget()->hide();
-                item->widget()->deleteLater();
-            }
-            delete item;
-        }
+        // A card's own button may have brought this state: the cards are retired, not deleted under it.
+        clearLayout(pendingCards);
         for (const AdminPendingInvoice &invoice : state.pendingInvoices) {
             auto *card = new subadmin::GlassCard(pendingSection, 16, withOpacity(QColor(0xFF, 0xF3, 0xE0), 0.6));
             card->setObjectName(QStringLiteral("adminPendingInvoiceCard"));
@@ -728,7 +722,7 @@ void AdminSubscriptionDashboardPage::Private::maybeLoadMore()
 {
     QScrollBar *bar = scroll->verticalScrollBar();
     if (bar->value() >= bar->maximum() - loadMoreReach)
-        detach(cubit->loadMore(), kDashboardTag);
+        (void)cubit->loadMore();
 }
 
 void AdminSubscriptionDashboardPage::Private::openDetail(const AdminSubscriptionRow &row)
@@ -742,14 +736,11 @@ void AdminSubscriptionDashboardPage::Private::openDetail(const AdminSubscription
         delete detail;
         return;
     }
-    QPointer<AdminSubscriptionDashboardPage> self(page);
-    auto run = [](Navigator *on, QWidget *pushed, QVariantMap args, QPointer<AdminSubscriptionDashboardPage> dashboard,
-                  AdminSubscriptionDashboardCubit *holder) -> QCoro::Task<> {
+    auto run = [](AdminSubscriptionDashboardPage *dashboard, Navigator *on, QWidget *pushed, QVariantMap args) -> Job<> {
         co_await on->pushPage(pushed, RouteSettings{QStringLiteral("/subscription-detail"), args});
-        if (dashboard)
-            co_await holder->load();
+        co_await dashboard->cubit()->load();
     };
-    detach(run(nav, detail, arguments, self, cubit), kDashboardTag);
+    (void)run(page, nav, detail, arguments);
 }
 
 void AdminSubscriptionDashboardPage::Private::openPlans()
@@ -772,30 +763,34 @@ void AdminSubscriptionDashboardPage::Private::openBroadcast()
 {
     if (sheet)
         return;
-    QPointer<AdminSubscriptionDashboardPage> self(page);
-    auto send = [this, self](DashboardBroadcastSheet *s) {
+    QPointer<AdminSubscriptionDashboardPage> dashboardPage(page);
+    auto send = [dashboardPage](DashboardBroadcastSheet *s) {
+        if (!dashboardPage)
+            return;
         if (s->titleText().size() < 2 || s->messageText().size() < 2) {
             SnackBar::show(s, QStringLiteral("Enter a title and message"));
             return;
         }
         s->setSending(true);
-        QPointer<DashboardBroadcastSheet> guard(s);
-        auto run = [](AdminSubscriptionDashboardCubit *holder, QPointer<DashboardBroadcastSheet> target,
-                      QPointer<AdminSubscriptionDashboardPage> dashboard, Private *d, QString tier, QString title,
-                      QString message) -> QCoro::Task<> {
-            const std::optional<qint64> sent = co_await holder->broadcast(tier, title, message);
-            if (!target)
-                co_return;
+        // The sheet stands over the dashboard's window, so it may outlive the dashboard.
+        auto run = [](DashboardBroadcastSheet *target, QPointer<AdminSubscriptionDashboardPage> dashboard, QString tier,
+                      QString title, QString message) -> Job<> {
+            std::optional<qint64> sent;
+            try {
+                sent = co_await dashboard->cubit()->broadcast(tier, title, message);
+            } catch (const JobAbandoned &) {
+                // The dashboard went: nothing is known of the announcement.
+            }
             target->setSending(false);
             if (sent) {
                 target->finish();
                 if (dashboard)
                     SnackBar::show(dashboard, QStringLiteral("Announcement sent to %1 seller(s)").arg(*sent));
-            } else if (dashboard && d->cubit->state().error) {
-                SnackBar::show(target, *d->cubit->state().error);
+            } else if (dashboard && dashboard->cubit()->state().error) {
+                SnackBar::show(target, *dashboard->cubit()->state().error);
             }
         };
-        detach(run(cubit, guard, self, this, s->tier(), s->titleText(), s->messageText()), kDashboardTag);
+        (void)run(s, dashboardPage, s->tier(), s->titleText(), s->messageText());
     };
     auto *created = new DashboardBroadcastSheet(page, send);
     sheet = created;
@@ -805,32 +800,28 @@ void AdminSubscriptionDashboardPage::Private::openBroadcast()
 
 void AdminSubscriptionDashboardPage::Private::confirm(const QString &id)
 {
-    QPointer<AdminSubscriptionDashboardPage> self(page);
-    auto run = [](AdminSubscriptionDashboardCubit *holder, QPointer<AdminSubscriptionDashboardPage> dashboard,
-                  QString invoiceId) -> QCoro::Task<> {
-        const bool done = co_await holder->confirmInvoice(invoiceId);
-        if (done && dashboard)
+    auto run = [](AdminSubscriptionDashboardPage *dashboard, QString invoiceId) -> Job<> {
+        const bool done = co_await dashboard->cubit()->confirmInvoice(invoiceId);
+        if (done)
             SnackBar::show(dashboard, QStringLiteral("Payment confirmed — plan activated"));
     };
-    detach(run(cubit, self, id), kDashboardTag);
+    (void)run(page, id);
 }
 
 void AdminSubscriptionDashboardPage::Private::reject(const QString &id)
 {
-    QPointer<AdminSubscriptionDashboardPage> self(page);
     auto *dialog = new DashboardRejectDialog(page);
-    auto run = [](DashboardRejectDialog *asked, AdminSubscriptionDashboardCubit *holder,
-                  QPointer<AdminSubscriptionDashboardPage> dashboard, QString invoiceId) -> QCoro::Task<> {
+    auto run = [](AdminSubscriptionDashboardPage *dashboard, DashboardRejectDialog *asked, QString invoiceId) -> Job<> {
         const std::optional<QString> reason = co_await openForAnswer(asked, [](DashboardRejectDialog &d, int result) {
             return result == QDialog::Accepted ? std::optional<QString>(d.reason()) : std::nullopt;
         });
-        if (!reason || !dashboard)
+        if (!reason)
             co_return;
-        const bool done = co_await holder->rejectInvoice(invoiceId, *reason);
-        if (done && dashboard)
+        const bool done = co_await dashboard->cubit()->rejectInvoice(invoiceId, *reason);
+        if (done)
             SnackBar::show(dashboard, QStringLiteral("Payment rejected"));
     };
-    detach(run(dialog, cubit, self, id), kDashboardTag);
+    (void)run(page, dialog, id);
 }
 
 } // namespace zv

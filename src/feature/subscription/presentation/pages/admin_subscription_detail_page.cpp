@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/subscription/presentation/cubit/admin_subscription_detail_cubit.h"
 #include "feature/subscription/presentation/widgets/subscription_admin_views.h"
 #include "shared/widgets/flow_layout.h"
@@ -12,6 +13,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -159,7 +161,7 @@ public:
         column()->setSpacing(10);
     }
     // `apply` resolves to true when the control went through.
-    void setApply(QPushButton *button, std::function<QCoro::Task<bool>()> apply)
+    void setApply(QPushButton *button, std::function<Job<bool>()> apply)
     {
         m_button = button;
         button->setDefault(true);
@@ -167,18 +169,20 @@ public:
             if (m_running)
                 return;
             m_running = true;
-            QPointer<DetailSheet> self(this);
-            auto run = [](QPointer<DetailSheet> sheet, std::function<QCoro::Task<bool>()> action) -> QCoro::Task<> {
-                const bool done = co_await action();
-                if (!sheet)
-                    co_return;
+            auto run = [](DetailSheet *sheet, std::function<Job<bool>()> action) -> Job<> {
+                bool done = false;
+                try {
+                    done = co_await action();
+                } catch (const JobAbandoned &) {
+                    // The page under the sheet went: nothing was confirmed.
+                }
                 // A sheet that is closing takes no second press.
                 if (done)
                     sheet->finish();
                 else
                     sheet->m_running = false;
             };
-            detach(run(self, apply), kDetailTag);
+            (void)run(this, apply);
         });
     }
 
@@ -359,6 +363,18 @@ QWidget *detailCardTitle(const QString &text, QWidget *parent)
     return detailLabel(text, TextRole::titleMedium, parent, nullptr, true);
 }
 
+// Runs a control of the page's holder and, once it went through, says so on the page; true when it did.
+Job<bool> runControl(QPointer<AdminSubscriptionDetailPage> page, std::function<Job<bool>(AdminSubscriptionDetailCubit *)> action,
+                     QString success)
+{
+    if (!page)
+        co_return false;
+    const bool done = co_await action(page->cubit());
+    if (done)
+        SnackBar::show(page, success);
+    co_return done;
+}
+
 } // namespace
 
 struct AdminSubscriptionDetailPage::Private {
@@ -381,7 +397,7 @@ struct AdminSubscriptionDetailPage::Private {
     QWidget *invoices(const AdminSubscriptionDetail &detail, QWidget *parent);
     QWidget *timeline(const AdminSubscriptionDetail &detail, QWidget *parent);
     void snack(const QString &text);
-    void control(std::function<QCoro::Task<bool>(AdminSubscriptionDetailCubit *)> action, QString success);
+    void control(std::function<Job<bool>(AdminSubscriptionDetailCubit *)> action, QString success);
     void openExtend();
     void openSetTier(const QString &tier);
     void openSuspend();
@@ -419,7 +435,7 @@ AdminSubscriptionDetailPage::AdminSubscriptionDetailPage(std::shared_ptr<AdminSu
     d->busy = new DetailBusyLayer(this);
     connect(d->cubit, &StateHolder::stateChanged, this, [d] { d->render(); });
     d->render();
-    detach(d->cubit->load(), kDetailTag);
+    (void)d->cubit->load();
 }
 
 AdminSubscriptionDetailPage::~AdminSubscriptionDetailPage()
@@ -449,10 +465,8 @@ void AdminSubscriptionDetailPage::Private::render()
         hadDetail = true;
         shownDetail = state.serial;
         const int at = scroll->verticalScrollBar()->value();
-        QWidget *old = scroll->takeWidget();
-        scroll->setWidget(build(*state.detail));
-        if (old)
-            old->deleteLater();
+        // A tool of the old content may have brought this state: it is retired, not deleted under it.
+        replaceScrollContent(scroll, build(*state.detail));
         scroll->verticalScrollBar()->setValue(at);
     }
     busy->setGeometry(page->rect());
@@ -677,32 +691,22 @@ QWidget *AdminSubscriptionDetailPage::Private::timeline(const AdminSubscriptionD
     return card;
 }
 
-void AdminSubscriptionDetailPage::Private::control(std::function<QCoro::Task<bool>(AdminSubscriptionDetailCubit *)> action, QString success)
+void AdminSubscriptionDetailPage::Private::control(std::function<Job<bool>(AdminSubscriptionDetailCubit *)> action,
+                                                   QString success)
 {
-    QPointer<AdminSubscriptionDetailPage> self(page);
-    auto run = [](std::function<QCoro::Task<bool>(AdminSubscriptionDetailCubit *)> act, AdminSubscriptionDetailCubit *holder,
-                  QPointer<AdminSubscriptionDetailPage> detailPage, QString message) -> QCoro::Task<> {
-        const bool done = co_await act(holder);
-        if (done && detailPage)
-            SnackBar::show(detailPage, message);
-    };
-    detach(run(std::move(action), cubit, self, std::move(success)), kDetailTag);
+    (void)runControl(page, std::move(action), std::move(success));
 }
 
 void AdminSubscriptionDetailPage::Private::openExtend()
 {
     auto *sheet = new DetailExtendSheet(page);
     openSheet = sheet;
-    QPointer<AdminSubscriptionDetailPage> self(page);
-    QPointer<DetailExtendSheet> guard(sheet);
-    sheet->setApply(sheet->button(), [this, self, guard]() -> QCoro::Task<bool> {
-        if (!guard || !self)
-            co_return false;
-        const int days = guard->days();
-        const bool done = co_await cubit->extend(days, guard->note());
-        if (done && self)
-            SnackBar::show(self, QStringLiteral("Extended by %1 days").arg(days));
-        co_return done;
+    // Pressed on the sheet's own button, so the sheet is there; the page under it may have gone.
+    sheet->setApply(sheet->button(), [detailPage = QPointer<AdminSubscriptionDetailPage>(page), sheet] {
+        const int days = sheet->days();
+        return runControl(
+            detailPage, [days, note = sheet->note()](AdminSubscriptionDetailCubit *c) { return c->extend(days, note); },
+            QStringLiteral("Extended by %1 days").arg(days));
     });
     auto run = [](QDialog *dialog) -> QCoro::Task<> { co_await openDialog(dialog); };
     detach(run(sheet), kDetailTag);
@@ -712,16 +716,13 @@ void AdminSubscriptionDetailPage::Private::openSetTier(const QString &tier)
 {
     auto *sheet = new DetailSetTierSheet(page, tier);
     openSheet = sheet;
-    QPointer<AdminSubscriptionDetailPage> self(page);
-    QPointer<DetailSetTierSheet> guard(sheet);
-    sheet->setApply(sheet->button(), [this, self, guard]() -> QCoro::Task<bool> {
-        if (!guard || !self)
-            co_return false;
-        const QString chosen = guard->tier();
-        const bool done = co_await cubit->setTier(chosen, guard->interval(), guard->note());
-        if (done && self)
-            SnackBar::show(self, QStringLiteral("Plan set to ") + chosen);
-        co_return done;
+    sheet->setApply(sheet->button(), [detailPage = QPointer<AdminSubscriptionDetailPage>(page), sheet] {
+        const QString chosen = sheet->tier();
+        return runControl(detailPage,
+                          [chosen, interval = sheet->interval(), note = sheet->note()](AdminSubscriptionDetailCubit *c) {
+                              return c->setTier(chosen, interval, note);
+                          },
+                          QStringLiteral("Plan set to ") + chosen);
     });
     auto run = [](QDialog *dialog) -> QCoro::Task<> { co_await openDialog(dialog); };
     detach(run(sheet), kDetailTag);
@@ -730,18 +731,17 @@ void AdminSubscriptionDetailPage::Private::openSetTier(const QString &tier)
 void AdminSubscriptionDetailPage::Private::openSuspend()
 {
     auto *dialog = new DetailSuspendDialog(page);
-    QPointer<AdminSubscriptionDetailPage> self(page);
-    auto run = [](DetailSuspendDialog *asked, AdminSubscriptionDetailCubit *holder, QPointer<AdminSubscriptionDetailPage> detailPage) -> QCoro::Task<> {
+    auto run = [](AdminSubscriptionDetailPage *detailPage, DetailSuspendDialog *asked) -> Job<> {
         const std::optional<QString> reason = co_await openForAnswer(asked, [](DetailSuspendDialog &d, int result) {
             return result == QDialog::Accepted ? std::optional<QString>(d.reason()) : std::nullopt;
         });
-        if (!reason || !detailPage)
+        if (!reason)
             co_return;
-        const bool done = co_await holder->suspend(*reason);
-        if (done && detailPage)
+        const bool done = co_await detailPage->cubit()->suspend(*reason);
+        if (done)
             SnackBar::show(detailPage, QStringLiteral("Store suspended"));
     };
-    detach(run(dialog, cubit, self), kDetailTag);
+    (void)run(page, dialog);
 }
 
 } // namespace zv

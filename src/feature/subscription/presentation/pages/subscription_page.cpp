@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/subscription/presentation/cubit/subscription_cubit.h"
 #include "feature/subscription/presentation/widgets/subscription_look.h"
 #include "shared/widgets/arc_spinner.h"
@@ -14,6 +15,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -24,7 +26,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -460,7 +461,7 @@ SubscriptionPage::SubscriptionPage(std::shared_ptr<SubscriptionRepository> repos
     failureLayout->addWidget(m_d->failureText);
     auto *retry = subscriptionFilledButton(t("subscription.retry"), AppTheme::current().scheme().primary, m_d->failure,
                                            "subscriptionRetry");
-    connect(retry, &QPushButton::clicked, this, [this] { detach(m_d->cubit->load(), kSubscriptionPageTag); });
+    connect(retry, &QPushButton::clicked, this, [this] { (void)m_d->cubit->load(); });
     failureLayout->addWidget(retry, 0, Qt::AlignCenter);
     failureLayout->addStretch();
 
@@ -479,7 +480,7 @@ SubscriptionPage::SubscriptionPage(std::shared_ptr<SubscriptionRepository> repos
     m_d->refresher->setHasMore(false);
     m_d->refresher->setOnRefresh([this] {
         m_d->refreshing = true;
-        detach(m_d->cubit->load(), kSubscriptionPageTag);
+        (void)m_d->cubit->load();
     });
     listLayout->addWidget(m_d->refresher);
 
@@ -496,7 +497,7 @@ SubscriptionPage::SubscriptionPage(std::shared_ptr<SubscriptionRepository> repos
 
     connect(m_d->cubit, &StateHolder::stateChanged, this, [this] { render(); });
     render();
-    detach(m_d->cubit->load(), kSubscriptionPageTag);
+    (void)m_d->cubit->load();
 }
 
 SubscriptionPage::~SubscriptionPage()
@@ -534,11 +535,9 @@ void SubscriptionPage::render()
     } else {
         const int scrolled = m_d->scroll->verticalScrollBar() ? m_d->scroll->verticalScrollBar()->value() : 0;
         QWidget *content = buildContent(state);
-        QWidget *old = m_d->scroll->takeWidget();
-        m_d->scroll->setWidget(content);
+        // A plan card's button may have brought this state: the old content is retired, not deleted.
+        replaceScrollContent(m_d->scroll, content);
         m_d->content = content;
-        if (old)
-            old->deleteLater();
         m_d->scroll->verticalScrollBar()->setValue(scrolled);
         m_d->stack->setCurrentIndex(3);
     }
@@ -739,9 +738,8 @@ QWidget *SubscriptionPage::buildPlanCard(const StorePlanDef &plan, const Subscri
 void SubscriptionPage::confirmUpgrade(const StorePlanDef &plan)
 {
     auto *sheet = new SubscriptionUpgradeSheet(this, plan);
-    QPointer<SubscriptionCubit> cubit(m_d->cubit);
     const QString tier = plan.tier;
-    auto run = [](SubscriptionUpgradeSheet *dialog, QPointer<SubscriptionCubit> holder, QString planTier) -> QCoro::Task<> {
+    auto run = [](SubscriptionCubit *holder, SubscriptionUpgradeSheet *dialog, QString planTier) -> Job<> {
         struct Choice {
             bool go = false;
             QString interval;
@@ -749,22 +747,21 @@ void SubscriptionPage::confirmUpgrade(const StorePlanDef &plan)
         const Choice choice = co_await openForAnswer(dialog, [](SubscriptionUpgradeSheet &s, int) {
             return Choice{s.continued(), s.chosen()};
         });
-        if (choice.go && holder)
+        if (choice.go)
             co_await holder->requestUpgrade(planTier, choice.interval);
     };
-    detach(run(sheet, cubit, tier), kSubscriptionPageTag);
+    (void)run(m_d->cubit, sheet, tier);
 }
 
 void SubscriptionPage::confirmCancel()
 {
     auto *dialog = new SubscriptionCancelDialog(this);
-    QPointer<SubscriptionCubit> cubit(m_d->cubit);
-    auto run = [](SubscriptionCancelDialog *d, QPointer<SubscriptionCubit> holder) -> QCoro::Task<> {
+    auto run = [](SubscriptionCubit *holder, SubscriptionCancelDialog *d) -> Job<> {
         const int result = co_await openDialog(d);
-        if (result == QDialog::Accepted && holder)
+        if (result == QDialog::Accepted)
             co_await holder->cancelAutoRenew();
     };
-    detach(run(dialog, cubit), kSubscriptionPageTag);
+    (void)run(m_d->cubit, dialog);
 }
 
 } // namespace zv

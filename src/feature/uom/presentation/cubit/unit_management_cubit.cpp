@@ -2,8 +2,6 @@
 
 #include "core/errors/error_message.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 #include <exception>
@@ -62,7 +60,7 @@ void UnitManagementCubit::publish(UnitManagementState s)
     emit(std::move(s));
 }
 
-QCoro::Task<> UnitManagementCubit::load(bool silent)
+Job<> UnitManagementCubit::load(bool silent)
 {
     if (isClosed())
         co_return;
@@ -71,7 +69,6 @@ QCoro::Task<> UnitManagementCubit::load(bool silent)
         s.loading = true;
         publish(s);
     }
-    QPointer<UnitManagementCubit> self(this);
     const auto repository = m_repository;
     std::optional<QList<Unit>> units;
     QString failure;
@@ -80,8 +77,6 @@ QCoro::Task<> UnitManagementCubit::load(bool silent)
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self || isClosed())
-        co_return;
     UnitManagementState s = next();
     s.loading = false;
     if (units)
@@ -91,14 +86,13 @@ QCoro::Task<> UnitManagementCubit::load(bool silent)
     publish(s);
 }
 
-QCoro::Task<bool> UnitManagementCubit::change(std::function<QCoro::Task<>()> call, QString success)
+Job<bool> UnitManagementCubit::change(std::function<QCoro::Task<>()> call, QString success)
 {
     if (isClosed())
         co_return false;
     UnitManagementState start = next();
     start.loading = true;
     publish(start);
-    QPointer<UnitManagementCubit> self(this);
     QString failure;
     bool done = false;
     try {
@@ -107,8 +101,6 @@ QCoro::Task<bool> UnitManagementCubit::change(std::function<QCoro::Task<>()> cal
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self || isClosed())
-        co_return false;
     if (!done) {
         UnitManagementState s = next();
         s.loading = false;
@@ -117,8 +109,6 @@ QCoro::Task<bool> UnitManagementCubit::change(std::function<QCoro::Task<>()> cal
         co_return false;
     }
     co_await load(true);
-    if (!self || isClosed())
-        co_return true;
     UnitManagementState s = next();
     s.loading = false;
     s.successMessage = success;
@@ -126,21 +116,21 @@ QCoro::Task<bool> UnitManagementCubit::change(std::function<QCoro::Task<>()> cal
     co_return true;
 }
 
-QCoro::Task<bool> UnitManagementCubit::createUnit(json::OrderedObject body)
+Job<bool> UnitManagementCubit::createUnit(json::OrderedObject body)
 {
     const auto repository = m_repository;
     auto call = [repository, body]() -> QCoro::Task<> { co_await repository->createUnit(body); };
     co_return co_await change(call, QStringLiteral("Unit created successfully"));
 }
 
-QCoro::Task<bool> UnitManagementCubit::updateUnit(QString id, json::OrderedObject body)
+Job<bool> UnitManagementCubit::updateUnit(QString id, json::OrderedObject body)
 {
     const auto repository = m_repository;
     auto call = [repository, id, body]() -> QCoro::Task<> { co_await repository->updateUnit(id, body); };
     co_return co_await change(call, QStringLiteral("Unit updated successfully"));
 }
 
-QCoro::Task<bool> UnitManagementCubit::deleteUnit(QString id)
+Job<bool> UnitManagementCubit::deleteUnit(QString id)
 {
     const auto repository = m_repository;
     auto call = [repository, id]() -> QCoro::Task<> { co_await repository->deleteUnit(id); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
 #include "feature/uom/domain/repositories/uom_repository.h"
 #include "feature/uom/presentation/cubit/unit_management_state.h"
@@ -19,10 +20,10 @@ class UnitManagementCubit final : public Cubit<UnitManagementState> {
 public:
     explicit UnitManagementCubit(std::shared_ptr<UomRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> load(bool silent = false);
-    QCoro::Task<bool> createUnit(json::OrderedObject body);
-    QCoro::Task<bool> updateUnit(QString id, json::OrderedObject body);
-    QCoro::Task<bool> deleteUnit(QString id);
+    Job<> load(bool silent = false);
+    Job<bool> createUnit(json::OrderedObject body);
+    Job<bool> updateUnit(QString id, json::OrderedObject body);
+    Job<bool> deleteUnit(QString id);
 
     void search(const QString &text);
     void setTypeFilter(std::optional<UnitType> type);
@@ -33,7 +34,7 @@ private:
     // A copy of the current state with both messages dropped, as every change starts.
     UnitManagementState next() const;
     void publish(UnitManagementState state);
-    QCoro::Task<bool> change(std::function<QCoro::Task<>()> call, QString success);
+    Job<bool> change(std::function<QCoro::Task<>()> call, QString success);
 
     std::shared_ptr<UomRepository> m_repository;
 };

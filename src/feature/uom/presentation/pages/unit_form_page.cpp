@@ -2,13 +2,14 @@
 
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
 #include "feature/uom/data/models/unit_model.h"
 #include "feature/uom/presentation/cubit/unit_management_cubit.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -112,8 +113,9 @@ struct UnitFormPage::Parts {
     void refreshPreview();
     void refreshChips();
     void arrange(UnitFormLayout layout);
+    QObject *lifetimeOwner() const { return page; }
     void setSaving(bool on);
-    QCoro::Task<> submit();
+    Job<> submit();
 };
 
 UnitFormPage::UnitFormPage(std::optional<Unit> unit, UnitManagementCubit *cubit, QWidget *parent)
@@ -141,7 +143,7 @@ UnitFormPage::UnitFormPage(std::optional<Unit> unit, UnitManagementCubit *cubit,
     auto *spinnerRow = new QHBoxLayout(m_d->submitButton);
     spinnerRow->addWidget(m_d->submitSpinner, 0, Qt::AlignCenter);
     m_d->submitSpinner->hide();
-    connect(m_d->submitButton, &QPushButton::clicked, this, [this] { detach(m_d->submit(), QStringLiteral("[UnitForm]")); });
+    connect(m_d->submitButton, &QPushButton::clicked, this, [this] { (void)m_d->submit(); });
     bar->setActions({m_d->submitButton});
 
     auto required = [](const QString &text) -> std::optional<QString> {
@@ -361,10 +363,7 @@ void UnitFormPage::Parts::arrange(UnitFormLayout layout)
         column->addWidget(preview);
     }
     column->addStretch();
-    QWidget *old = scroll->takeWidget();
-    scroll->setWidget(outer);
-    if (old)
-        old->deleteLater();
+    replaceScrollContent(scroll, outer);
 }
 
 void UnitFormPage::Parts::setSaving(bool on)
@@ -375,7 +374,7 @@ void UnitFormPage::Parts::setSaving(bool on)
     submitSpinner->setVisible(on);
 }
 
-QCoro::Task<> UnitFormPage::Parts::submit()
+Job<> UnitFormPage::Parts::submit()
 {
     if (saving || !cubit)
         co_return;
@@ -384,19 +383,19 @@ QCoro::Task<> UnitFormPage::Parts::submit()
         ok = field->validate() && ok;
     if (!ok)
         co_return;
-    QPointer<UnitFormPage> self(page);
-    QPointer<UnitManagementCubit> holder = cubit;
     setSaving(true);
     const UnitFormInput input{name->text(), nameKm->text(), code->text(), symbol->text(),
                               unitType,     description->text(), rate->text()};
     const json::OrderedObject body = unitRequestBody(input, unit);
     bool done = false;
-    if (unit)
-        done = co_await holder->updateUnit(unit->id, body);
-    else
-        done = co_await holder->createUnit(body);
-    if (!self)
-        co_return;
+    try {
+        if (unit)
+            done = co_await cubit->updateUnit(unit->id, body);
+        else
+            done = co_await cubit->createUnit(body);
+    } catch (const JobAbandoned &) {
+        // The list's holder closed under the form: nothing was confirmed.
+    }
     setSaving(false);
     if (done)
         if (Navigator *navigator = Navigator::holding(page))

@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/uom/presentation/cubit/unit_management_cubit.h"
@@ -14,6 +14,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -34,8 +35,6 @@
 namespace zv {
 
 namespace {
-
-const QString kUnitPageTag = QStringLiteral("[UnitManagement]");
 
 enum class UnitPageLayout { phone, tablet, desktop };
 
@@ -163,26 +162,23 @@ struct UnitManagementPage::Parts {
         guard->setObjectName(child->objectName() + QStringLiteral("Guard"));
         return guard;
     }
+    QObject *lifetimeOwner() const { return page; }
     void build();
     void onState();
     void render();
     QWidget *buildCard(const Unit &unit, bool compact);
     QWidget *buildEmpty(bool searching);
     void openForm(std::optional<Unit> unit);
-    QCoro::Task<> confirmDelete(Unit unit);
-    QCoro::Task<> reloadFromPull();
-    QCoro::Task<> pushForm(std::optional<Unit> unit);
+    Job<> confirmDelete(Unit unit);
+    Job<> reloadFromPull();
+    Job<> pushForm(std::optional<Unit> unit);
     void placeFab();
 };
 
-QCoro::Task<> UnitManagementPage::Parts::reloadFromPull()
+Job<> UnitManagementPage::Parts::reloadFromPull()
 {
-    QPointer<UnitManagementPage> self(page);
-    const auto holder = cubit;
-    const auto refreshController = controller;
-    co_await holder->load();
-    if (self)
-        refreshController->refreshCompleted(true);
+    co_await cubit->load();
+    controller->refreshCompleted(true);
 }
 
 UnitManagementPage::UnitManagementPage(Navigator *navigator, PermissionCubit *permissions, QWidget *parent)
@@ -202,7 +198,7 @@ UnitManagementPage::UnitManagementPage(Navigator *navigator, PermissionCubit *pe
     m_d->build();
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->render();
-    detach(m_d->cubit->load(), kUnitPageTag);
+    (void)m_d->cubit->load();
 }
 
 UnitManagementPage::~UnitManagementPage()
@@ -349,7 +345,7 @@ void UnitManagementPage::Parts::build()
     scroll->setWidget(new QWidget);
     refresher = new EasyRefresher(controller, scroll, page);
     refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
-    refresher->setOnRefresh([this] { detach(reloadFromPull(), kUnitPageTag); });
+    refresher->setOnRefresh([this] { (void)reloadFromPull(); });
 
     auto *fab = new QPushButton(QStringLiteral("+ New Unit"));
     fab->setObjectName(QStringLiteral("unitFab"));
@@ -483,7 +479,7 @@ QWidget *UnitManagementPage::Parts::buildCard(const Unit &unit, bool compact)
     buttonRow->addWidget(edit);
     buttonRow->addWidget(remove);
     QObject::connect(edit, &QToolButton::clicked, page, [this, unit] { openForm(unit); });
-    QObject::connect(remove, &QToolButton::clicked, page, [this, unit] { detach(confirmDelete(unit), kUnitPageTag); });
+    QObject::connect(remove, &QToolButton::clicked, page, [this, unit] { (void)confirmDelete(unit); });
     buttons->setObjectName(QStringLiteral("unitCardActions"));
     row->addWidget(guarded(buttons, card));
     card->onTap = [this, unit] {
@@ -543,16 +539,17 @@ void UnitManagementPage::Parts::render()
             grid->setColumnStretch(c, 1);
         grid->setRowStretch(int((shown.size() + columns - 1) / columns), 1);
     }
-    scroll->setWidget(content);
+    // A card's own button may have caused this state: it is retired, not deleted under its handler.
+    replaceScrollContent(scroll, content);
     placeFab();
 }
 
 void UnitManagementPage::Parts::openForm(std::optional<Unit> unit)
 {
-    detach(pushForm(std::move(unit)), kUnitPageTag);
+    (void)pushForm(std::move(unit));
 }
 
-QCoro::Task<> UnitManagementPage::Parts::pushForm(std::optional<Unit> unit)
+Job<> UnitManagementPage::Parts::pushForm(std::optional<Unit> unit)
 {
     QPointer<Navigator> nav = navigator ? navigator.data() : Navigator::holding(page);
     if (!nav)
@@ -562,9 +559,8 @@ QCoro::Task<> UnitManagementPage::Parts::pushForm(std::optional<Unit> unit)
     co_await nav->pushPage(form, RouteSettings{QStringLiteral("/units/form"), {}});
 }
 
-QCoro::Task<> UnitManagementPage::Parts::confirmDelete(Unit unit)
+Job<> UnitManagementPage::Parts::confirmDelete(Unit unit)
 {
-    QPointer<UnitManagementPage> self(page);
     if (unit.productCount > 0) {
         const QString content = unit.name + QStringLiteral(" is used in ") + QString::number(unit.productCount)
             + QStringLiteral(" product") + (unit.productCount >= 2 ? QStringLiteral("s") : QString())
@@ -577,11 +573,10 @@ QCoro::Task<> UnitManagementPage::Parts::confirmDelete(Unit unit)
     const bool yes = co_await openDialog(new UnitDialog(page, QStringLiteral("Delete Unit?"), content,
                                                         QStringLiteral("Cancel"), QStringLiteral("Delete"), true))
         == QDialog::Accepted;
-    if (!yes || !self)
+    if (!yes)
         co_return;
     // Nothing waits on the outcome: it arrives as a message and a reloaded list.
-    const auto holder = cubit;
-    co_await holder->deleteUnit(unit.id);
+    (void)cubit->deleteUnit(unit.id);
 }
 
 } // namespace zv

@@ -2,8 +2,6 @@
 
 #include "core/errors/error_message.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -20,7 +18,6 @@ Job<> LocationFormBloc::onEvent(LocationFormEvent event)
     start.errorMessage.reset();
     emit(start);
 
-    QPointer<LocationFormBloc> self(this);
     std::optional<LocationModel> saved;
     QString failure;
     try {
@@ -33,8 +30,6 @@ Job<> LocationFormBloc::onEvent(LocationFormEvent event)
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self || isClosed())
-        co_return;
     LocationFormState next = state();
     if (saved) {
         next.status = LocationFormStatus::success;

@@ -2,8 +2,6 @@
 
 #include "core/errors/error_message.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -21,7 +19,7 @@ Job<> LocationListBloc::onEvent(LocationListEvent event)
         co_await remove(std::get<DeleteLocation>(std::move(event)));
 }
 
-QCoro::Task<> LocationListBloc::fetch(FetchLocations event)
+Job<> LocationListBloc::fetch(FetchLocations event)
 {
     LocationListState start = state();
     if (event.page <= 1) {
@@ -41,7 +39,6 @@ QCoro::Task<> LocationListBloc::fetch(FetchLocations event)
     query.page = event.page;
     query.limit = pageSize; // whatever the event asks
     query.search = event.search;
-    QPointer<LocationListBloc> self(this);
     std::optional<QList<LocationModel>> page;
     QString failure;
     try {
@@ -49,8 +46,6 @@ QCoro::Task<> LocationListBloc::fetch(FetchLocations event)
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self || isClosed())
-        co_return;
     LocationListState next = state();
     next.isFetchingMore = false;
     if (!page) {
@@ -70,9 +65,8 @@ QCoro::Task<> LocationListBloc::fetch(FetchLocations event)
     emit(next);
 }
 
-QCoro::Task<> LocationListBloc::remove(DeleteLocation event)
+Job<> LocationListBloc::remove(DeleteLocation event)
 {
-    QPointer<LocationListBloc> self(this);
     bool removed = false;
     QString failure;
     try {
@@ -81,8 +75,6 @@ QCoro::Task<> LocationListBloc::remove(DeleteLocation event)
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self || isClosed())
-        co_return;
     LocationListState next = state();
     if (removed) {
         next.locations.removeIf([&](const LocationModel &l) { return l.id == event.id; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/location/domain/repositories/location_repository.h"
 #include "feature/location/presentation/bloc/list/location_list_event.h"
 #include "feature/location/presentation/bloc/list/location_list_state.h"
@@ -22,8 +23,8 @@ protected:
     Job<> onEvent(LocationListEvent event) override;
 
 private:
-    QCoro::Task<> fetch(FetchLocations event);
-    QCoro::Task<> remove(DeleteLocation event);
+    Job<> fetch(FetchLocations event);
+    Job<> remove(DeleteLocation event);
 
     std::shared_ptr<LocationRepository> m_repository;
 };

@@ -1,4 +1,4 @@
-#include "feature/staff/presentation/cubit/staff_role_gathering.h"
+#include "feature/staff/domain/staff_role_gathering.h"
 
 #include "feature/permission/domain/repositories/roles_repository.h"
 
