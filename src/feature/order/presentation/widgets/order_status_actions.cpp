@@ -124,7 +124,8 @@ Job<bool> OrderStatusActions::changeStatus(QWidget *context, SaleOrderEntity ord
                 onChanged();
         }
     } mark{id, std::move(onChanged)};
-    // Notes in the frame's own record, which outlives an early end, that the service took it.
+    // Raises the flag once the service took the change; the call runs to its end even when this
+    // frame ends early, so the flag is right when the mark above is ended with it.
     const auto send = [](QCoro::Task<> call, std::shared_ptr<bool> taken) -> QCoro::Task<> {
         co_await std::move(call);
         *taken = true;
