@@ -10,7 +10,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace zv::testing {
 
@@ -33,7 +35,18 @@ public:
     QStringList uploads;
     bool holdAnswers = false;
 
-    void release() { m_released = true; }
+    // Lets every held answer go.
+    void release()
+    {
+        m_released = true;
+        for (const std::shared_ptr<bool> &gate : std::as_const(m_gates))
+            *gate = true;
+    }
+    // Lets only the held call at `index` (from 0, in the order the calls came) answer.
+    void releaseCall(qsizetype index) { *m_gates.at(index) = true; }
+    qsizetype heldCalls() const { return m_gates.size(); }
+    // Held calls that have answered (or thrown) since.
+    int answered() const { return m_answered; }
 
     QCoro::Task<QList<SaleOrderModel>> getOrders(OrderListQuery query) override
     {
@@ -119,14 +132,19 @@ private:
         if (!holdAnswers)
             co_return;
         m_released = false;
-        while (!m_released) {
+        const auto gate = std::make_shared<bool>(false);
+        m_gates.append(gate);
+        while (!m_released && !*gate) {
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(5);
             co_await timer;
         }
+        ++m_answered;
     }
     bool m_released = false;
+    QList<std::shared_ptr<bool>> m_gates;
+    int m_answered = 0;
 };
 
 inline SaleOrderModel fakeOrderModel(const QString &id, bool withLines = false)

@@ -1,10 +1,17 @@
 #include "fake_order_repository.h"
 
+#include "feature/order/data/services/order_print_all.h"
+#include "feature/order/presentation/bloc/order_detail/order_detail_cubit.h"
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
-#include "feature/order/presentation/widgets/order_print_all.h"
+#include "feature/order/presentation/pages/order_detail_page.h"
+#include "feature/order/presentation/pages/order_list_page.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zv {
 namespace {
@@ -106,6 +113,153 @@ TEST(OrderListCubitTest, LoadMoreIsRefusedWhileALoadRuns)
     repo->release();
     testing::await(std::move(first));
     EXPECT_EQ(cubit->state().orders.size(), 40);
+}
+
+// Orders whose ids tell the query they answer: "A1".."A3" for "A", a page of 20 "M.." for more.
+QList<SaleOrderModel> ordersForQuery(const OrderListQuery &q)
+{
+    QList<SaleOrderModel> out;
+    const QString prefix = q.page > 1 ? QStringLiteral("M") : q.orderNumber.value_or(QStringLiteral("all"));
+    for (int i = 1; i <= (q.page > 1 || !q.orderNumber ? 20 : 3); ++i)
+        out.append(testing::fakeOrderModel(prefix + QString::number(i)));
+    return out;
+}
+
+QStringList orderIds(const OrderListCubit &cubit)
+{
+    QStringList out;
+    for (const SaleOrderEntity &order : cubit.state().orders)
+        out.append(order.id);
+    return out;
+}
+
+// A later query wins whichever answer comes first, and a page more asked under the query it
+// replaced is dropped.
+TEST(OrderListCubitTest, TheNewestQueryWinsWhicheverAnswersFirst)
+{
+    for (const bool newerFirst : {false, true}) {
+        SCOPED_TRACE(newerFirst ? "newer answers first" : "older answers first");
+        auto repo = std::make_shared<FakeOrderRepository>();
+        repo->onGetOrders = ordersForQuery;
+        repo->holdAnswers = true;
+        auto cubit = std::make_shared<OrderListCubit>(repo);
+        auto older = cubit->search(QStringLiteral("A"));
+        auto newer = cubit->search(QStringLiteral("B"));
+        ASSERT_TRUE(testing::waitUntil([&] { return repo->heldCalls() == 2; }));
+        for (const qsizetype call : newerFirst ? QList<qsizetype>{1, 0} : QList<qsizetype>{0, 1}) {
+            const int before = repo->answered();
+            repo->releaseCall(call);
+            ASSERT_TRUE(testing::waitUntil([&] { return repo->answered() == before + 1; }));
+        }
+        testing::await(std::move(older));
+        testing::await(std::move(newer));
+        EXPECT_EQ(cubit->state().status, OrderListStatus::success);
+        EXPECT_EQ(cubit->state().searchQuery, QStringLiteral("B"));
+        EXPECT_EQ(orderIds(*cubit), (QStringList{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3")}));
+    }
+
+    auto repo = std::make_shared<FakeOrderRepository>();
+    repo->onGetOrders = ordersForQuery;
+    auto cubit = std::make_shared<OrderListCubit>(repo);
+    testing::await(cubit->refreshOrders());
+    ASSERT_TRUE(cubit->state().hasMore);
+    repo->holdAnswers = true;
+    auto more = cubit->loadMoreOrders();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->heldCalls() == 1; }));
+    auto search = cubit->search(QStringLiteral("A"));
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->heldCalls() == 2; }));
+    repo->releaseCall(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->answered() == 1; }));
+    repo->releaseCall(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->answered() == 2; }));
+    testing::await(std::move(more));
+    testing::await(std::move(search));
+    EXPECT_EQ(orderIds(*cubit), (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")}))
+        << "the page more of the earlier list is not appended";
+    EXPECT_EQ(cubit->state().page, 1);
+}
+
+// Each holder of the order pages closed, or gone with its page, while a request is in flight:
+// the late answer emits nothing, sends nothing more and reaches no widget.
+TEST(OrderHoldersGoneInFlight, ALateAnswerChangesNothing)
+{
+    struct Bench {
+        std::shared_ptr<FakeOrderRepository> repo = std::make_shared<FakeOrderRepository>();
+        std::unique_ptr<OrderListCubit> list;
+        std::unique_ptr<OrderDetailCubit> detail;
+        std::unique_ptr<QWidget> page;
+        qsizetype calls() const { return repo->orderQueries.size() + repo->detailIds.size() + repo->statusCalls.size(); }
+    };
+    struct Case {
+        const char *name;
+        // Starts the request with its answer held; yields the holder.
+        std::function<StateHolder *(Bench &)> start;
+    };
+    const Case cases[] = {
+        {"orders page", [](Bench &b) -> StateHolder * {
+             b.repo->holdAnswers = true;
+             auto *page = new OrderListPage(nullptr, b.repo);
+             b.page.reset(page);
+             return page->tabHolder(0);
+         }},
+        {"order search", [](Bench &b) -> StateHolder * {
+             b.list = std::make_unique<OrderListCubit>(b.repo);
+             b.repo->holdAnswers = true;
+             (void)b.list->search(QStringLiteral("A"));
+             return b.list.get();
+         }},
+        {"more orders", [](Bench &b) -> StateHolder * {
+             b.list = std::make_unique<OrderListCubit>(b.repo);
+             testing::await(b.list->refreshOrders());
+             b.repo->holdAnswers = true;
+             (void)b.list->loadMoreOrders();
+             return b.list.get();
+         }},
+        {"order detail page", [](Bench &b) -> StateHolder * {
+             b.repo->holdAnswers = true;
+             auto *page = new OrderDetailPage(QStringLiteral("o1"), nullptr, b.repo);
+             b.page.reset(page);
+             return page->holder();
+         }},
+        {"order load", [](Bench &b) -> StateHolder * {
+             b.detail = std::make_unique<OrderDetailCubit>(b.repo);
+             b.repo->holdAnswers = true;
+             (void)b.detail->loadOrder(QStringLiteral("o1"));
+             return b.detail.get();
+         }},
+        {"order confirm", [](Bench &b) -> StateHolder * {
+             b.detail = std::make_unique<OrderDetailCubit>(b.repo);
+             testing::await(b.detail->loadOrder(QStringLiteral("o1")));
+             b.repo->holdAnswers = true;
+             (void)b.detail->confirmOrder(QStringLiteral("o1"));
+             return b.detail.get();
+         }},
+    };
+    for (const Case &c : cases) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
+            Bench bench;
+            bench.repo->onGetOrders = ordersForQuery;
+            bench.repo->details.insert(QStringLiteral("o1"), testing::fakeOrderModel(QStringLiteral("o1"), true).toEntity());
+            StateHolder *holder = c.start(bench);
+            ASSERT_TRUE(testing::waitUntil([&] { return bench.repo->heldCalls() == 1; }));
+            const qsizetype calls = bench.calls();
+            QSignalSpy changes(holder, &StateHolder::stateChanged);
+            if (!destroy)
+                holder->close();
+            else if (bench.page)
+                bench.page.reset();
+            else if (bench.list)
+                bench.list.reset();
+            else
+                bench.detail.reset();
+            bench.repo->release();
+            ASSERT_TRUE(testing::waitUntil([&] { return bench.repo->answered() == 1; }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(changes.count(), 0);
+            EXPECT_EQ(bench.calls(), calls) << "nothing is sent after the dropped answer";
+        }
+    }
 }
 
 struct PrintAllCase {

@@ -135,7 +135,7 @@ TEST_F(OrderListPageTest, TabsLoadWhenFirstShownAndKeepTheirOwnSearch)
 TEST_F(OrderListPageTest, ALongTabMakesCardsOnlyInViewAndAFurtherPageKeepsThem)
 {
     repo->onGetOrders = [](const OrderListQuery &q) { return fakeOrderModels((q.page - 1) * 20 + 1, 20); };
-    page->tabHolder(0)->refreshOrders();
+    (void)page->tabHolder(0)->refreshOrders();
     ASSERT_TRUE(testing::waitUntil([this] { return page->tabHolder(0)->state().orders.size() == 20 && !rows().isEmpty(); }));
     QAbstractScrollArea *view = nullptr;
     for (auto *area : page->findChildren<QAbstractScrollArea *>(QStringLiteral("orderTabScroll")))
@@ -396,7 +396,7 @@ TEST(OrderListLayoutTest, GridColumnsAndTileHeights)
 }
 
 // Runs `task`, then presses the button named `button` of the dialog named `dialog` once it shows.
-template <class T> T orderPagesPress(QCoro::Task<T> task, const QString &dialog, const QString &button)
+template <class T> T orderPagesPress(Job<T> task, const QString &dialog, const QString &button)
 {
     QDialog *shown = nullptr;
     EXPECT_TRUE(testing::waitUntil([&] { return (shown = orderPagesTopLevel<QDialog>(dialog)) != nullptr; }));

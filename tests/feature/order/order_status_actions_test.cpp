@@ -87,7 +87,7 @@ protected:
         host.show();
         repo = std::make_shared<FakeOrderRepository>();
     }
-    QCoro::Task<bool> change(S from, S target) { return OrderStatusActions::changeStatus(&host, statusActionsOrder(from), target, repo); }
+    Job<bool> change(S from, S target) { return OrderStatusActions::changeStatus(&host, statusActionsOrder(from), target, repo); }
     // Waits for a dialog and lets `act` answer it.
     template <class Act> void answer(const QString &name, Act act)
     {

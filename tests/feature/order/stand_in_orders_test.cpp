@@ -2,7 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/khmer_normalizer.h"
-#include "feature/order/presentation/widgets/order_print_all.h"
+#include "feature/order/data/services/order_print_all.h"
 #include "stand_in_routes.h"
 #include "support/wait.h"
 

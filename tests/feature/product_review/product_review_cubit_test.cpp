@@ -1,8 +1,13 @@
 #include "feature/product_review/presentation/bloc/product_review_cubit.h"
+#include "feature/product_review/presentation/pages/product_reviews_page.h"
 #include "review_fixture_test.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zv {
 namespace {
@@ -161,6 +166,76 @@ TEST_F(ProductReviewCubitTest, RepliesPatchInPlaceAndOnlyNewOnesAndDeletesAskThe
     EXPECT_THROW(testing::await(cubit.replyToReview(QStringLiteral("r1"), QStringLiteral("x"))), std::runtime_error);
     EXPECT_THROW(testing::await(cubit.deleteReply(QStringLiteral("r1"))), std::runtime_error);
     EXPECT_EQ(cubit.state(), before);
+}
+
+// The holder closed, or gone with its page, while a request is in flight: the late answer
+// emits nothing, sends nothing more (no summary after a reply) and reaches no widget.
+TEST(ProductReviewHolderGoneInFlight, ALateAnswerChangesNothing)
+{
+    struct Bench {
+        std::shared_ptr<GatedReviewRepository> repo = std::make_shared<GatedReviewRepository>();
+        std::unique_ptr<ProductReviewCubit> cubit;
+        std::unique_ptr<ProductReviewsPage> page;
+        qsizetype calls() const { return repo->lists.size() + repo->summaryCalls + repo->replies.size(); }
+    };
+    struct Case {
+        const char *name;
+        // Starts the request with its answer held; yields the holder and the gate to open.
+        std::function<std::pair<StateHolder *, std::shared_ptr<testing::ReviewGate>>(Bench &)> start;
+    };
+    const auto made = [](Bench &b) {
+        b.cubit = std::make_unique<ProductReviewCubit>(b.repo);
+        return b.cubit.get();
+    };
+    const Case cases[] = {
+        {"reviews page", [](Bench &b) -> std::pair<StateHolder *, std::shared_ptr<testing::ReviewGate>> {
+             b.repo->holdLists = true;
+             b.page = std::make_unique<ProductReviewsPage>(b.repo, nullptr);
+             b.page->resize(1366, 768);
+             b.page->show();
+             return {&b.page->cubit(), b.repo->lists.at(0)->gate};
+         }},
+        {"first page", [made](Bench &b) -> std::pair<StateHolder *, std::shared_ptr<testing::ReviewGate>> {
+             ProductReviewCubit *cubit = made(b);
+             b.repo->holdLists = true;
+             (void)cubit->load();
+             return {cubit, b.repo->lists.at(0)->gate};
+         }},
+        {"further page", [made](Bench &b) -> std::pair<StateHolder *, std::shared_ptr<testing::ReviewGate>> {
+             ProductReviewCubit *cubit = made(b);
+             testing::await(cubit->load());
+             b.repo->holdLists = true;
+             (void)cubit->loadMore();
+             return {cubit, b.repo->lists.at(1)->gate};
+         }},
+        {"reply", [made](Bench &b) -> std::pair<StateHolder *, std::shared_ptr<testing::ReviewGate>> {
+             ProductReviewCubit *cubit = made(b);
+             testing::await(cubit->load());
+             b.repo->replyGate = std::make_shared<testing::ReviewGate>();
+             (void)cubit->replyToReview(QStringLiteral("r1"), QStringLiteral("Thanks"));
+             return {cubit, b.repo->replyGate};
+         }},
+    };
+    for (const Case &c : cases) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
+            Bench bench;
+            bench.repo->all = reviewRange(23);
+            const auto [holder, gate] = c.start(bench);
+            const qsizetype calls = bench.calls();
+            QSignalSpy changes(holder, &StateHolder::stateChanged);
+            if (!destroy)
+                holder->close();
+            else if (bench.page)
+                bench.page.reset();
+            else
+                bench.cubit.reset();
+            gate->open();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(changes.count(), 0);
+            EXPECT_EQ(bench.calls(), calls) << "nothing is sent after the dropped answer";
+        }
+    }
 }
 
 TEST(ProductReviewFilterTest, ActiveFiltersIgnoreABlankQuery)

@@ -38,10 +38,17 @@ public:
     QList<std::shared_ptr<HeldAnswer>> held;
     bool failList = false;
     bool failCreate = false;
-    int creates = 0, updates = 0, deletes = 0;
+    int lists = 0, creates = 0, updates = 0, deletes = 0;
+    // While set, the list and the changes wait for it: the test decides when they answer.
+    std::shared_ptr<HeldAnswer> hold;
+
+    int calls() const { return lists + creates + updates + deletes + int(checked.size()); }
 
     QCoro::Task<QList<StoreBakongAccountModel>> listAccounts() override
     {
+        ++lists;
+        if (std::shared_ptr<HeldAnswer> gate = hold)
+            co_await waitForRelease(gate);
         if (failList)
             throw std::runtime_error("list down");
         const QList<StoreBakongAccountModel> listed = accounts;
@@ -50,6 +57,8 @@ public:
     QCoro::Task<StoreBakongAccountModel> createAccount(StoreBakongAccountCreateBody body) override
     {
         ++creates;
+        if (std::shared_ptr<HeldAnswer> gate = hold)
+            co_await waitForRelease(gate);
         if (failCreate)
             throw std::runtime_error("create refused");
         StoreBakongAccountModel account;

@@ -4,9 +4,14 @@
 #include "store_fixture.h"
 #include "store_holders_fakes.h"
 
+#include <QSignalSpy>
+
+#include <functional>
+
 namespace zv {
 namespace {
 
+using testing::HeldAnswer;
 using testing::heldAccount;
 using testing::HeldBakongRepository;
 using testing::PasswordOnlyAuthRepository;
@@ -16,8 +21,14 @@ class ScriptedStoreRepository final : public StoreRepository {
 public:
     StoreModel store;
     bool failSave = false;
+    int calls = 0;
+    // While set, the store's read and its save wait for it.
+    std::shared_ptr<HeldAnswer> hold;
     QCoro::Task<StoreModel> getStore(QString) override
     {
+        ++calls;
+        if (std::shared_ptr<HeldAnswer> gate = hold)
+            co_await testing::waitForRelease(gate);
         const StoreModel copy = store;
         co_return copy;
     }
@@ -27,6 +38,9 @@ public:
     }
     QCoro::Task<StoreModel> updateStore(QString, UpdateStorePayload payload) override
     {
+        ++calls;
+        if (std::shared_ptr<HeldAnswer> gate = hold)
+            co_await testing::waitForRelease(gate);
         if (failSave)
             throw ServerException(ExceptionInfo{QStringLiteral("Store is locked")});
         StoreModel saved = store;
@@ -257,6 +271,101 @@ TEST_F(BakongHolderTest, AFailedCreateKeepsListAndWindow)
     EXPECT_EQ(cubit.state().status, BakongAccountsStatus::loaded);
     EXPECT_EQ(cubit.state().sensitiveVerifiedUntil, window);
     EXPECT_TRUE(cubit.state().errorMessage.has_value());
+}
+
+// Each holder of the settings page closed (as the page closes them when it goes) or destroyed
+// while one of its requests is in flight: the late answer or failure emits nothing and sends
+// nothing more.
+TEST(StoreHoldersGoneInFlight, ALateAnswerChangesNothing)
+{
+    struct Bench {
+        std::shared_ptr<ScriptedStoreRepository> stores = std::make_shared<ScriptedStoreRepository>();
+        std::shared_ptr<HeldBakongRepository> accounts = std::make_shared<HeldBakongRepository>();
+        std::shared_ptr<PasswordOnlyAuthRepository> auth = std::make_shared<PasswordOnlyAuthRepository>();
+        std::unique_ptr<StoreCubit> store = std::make_unique<StoreCubit>(stores);
+        std::unique_ptr<BakongAccountsCubit> bakong = std::make_unique<BakongAccountsCubit>(accounts, auth);
+        std::shared_ptr<HeldAnswer> hold = std::make_shared<HeldAnswer>();
+        int calls() const { return stores->calls + accounts->calls() + int(auth->passwords.size()); }
+        void loadOneAccountChecked()
+        {
+            accounts->accounts = {heldAccount(QStringLiteral("a1"), QStringLiteral("acc_one@aclb"))};
+            testing::await(bakong->load());
+            ASSERT_EQ(accounts->held.size(), 1);
+        }
+    };
+    // Lets a held answer go and waits until it has been handed over.
+    using Release = std::function<void()>;
+    const auto releasing = [](std::shared_ptr<QTimer> gate, std::function<void()> open) -> Release {
+        return [gate, open] {
+            open();
+            ASSERT_TRUE(testing::waitUntil([&] { return !gate->isActive(); }));
+        };
+    };
+    const auto held = [releasing](std::shared_ptr<HeldAnswer> answer, bool failing) {
+        return releasing(answer->gate, [answer, failing] { answer->release(failing); });
+    };
+    struct Case {
+        const char *name;
+        // Starts the request with its answer held; yields its holder and what lets the answer go.
+        std::function<std::pair<StateHolder *, Release>(Bench &)> start;
+    };
+    const Case cases[] = {
+        {"store load", [&](Bench &b) -> std::pair<StateHolder *, Release> {
+             b.stores->hold = b.hold;
+             (void)b.store->loadStore(QStringLiteral("s1"));
+             return {b.store.get(), held(b.hold, false)};
+         }},
+        {"store save", [&](Bench &b) -> std::pair<StateHolder *, Release> {
+             testing::await(b.store->loadStore(QStringLiteral("s1")));
+             b.stores->hold = b.hold;
+             b.stores->failSave = true;
+             (void)b.store->updateStore(QStringLiteral("s1"), UpdateStorePayload{});
+             return {b.store.get(), held(b.hold, false)};
+         }},
+        {"accounts list", [&](Bench &b) -> std::pair<StateHolder *, Release> {
+             b.accounts->accounts = {heldAccount(QStringLiteral("a1"), QStringLiteral("acc_one@aclb"))};
+             b.accounts->hold = b.hold;
+             (void)b.bakong->load();
+             return {b.bakong.get(), held(b.hold, false)};
+         }},
+        {"account check", [&](Bench &b) -> std::pair<StateHolder *, Release> {
+             b.loadOneAccountChecked();
+             return {b.bakong.get(), held(b.accounts->held.at(0), true)};
+         }},
+        {"account create", [&](Bench &b) -> std::pair<StateHolder *, Release> {
+             b.loadOneAccountChecked();
+             held(b.accounts->held.at(0), false)();
+             b.accounts->hold = b.hold;
+             (void)b.bakong->createAccount(StoreBakongAccountCreateBody{});
+             return {b.bakong.get(), held(b.hold, false)};
+         }},
+        {"password check", [&](Bench &b) -> std::pair<StateHolder *, Release> {
+             auto gate = std::make_shared<QTimer>();
+             gate->setSingleShot(true);
+             b.auth->hold = gate;
+             (void)b.bakong->verifyPasswordForSensitiveOps(QStringLiteral("secret1"));
+             return {b.bakong.get(), releasing(gate, [gate] { gate->start(0); })};
+         }},
+    };
+    for (const Case &c : cases) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
+            Bench bench;
+            const auto [holder, release] = c.start(bench);
+            const int calls = bench.calls();
+            QSignalSpy changes(holder, &StateHolder::stateChanged);
+            if (!destroy)
+                holder->close();
+            else if (holder == bench.store.get())
+                bench.store.reset();
+            else
+                bench.bakong.reset();
+            release();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(changes.count(), 0);
+            EXPECT_EQ(bench.calls(), calls) << "nothing is sent after the dropped answer";
+        }
+    }
 }
 
 } // namespace

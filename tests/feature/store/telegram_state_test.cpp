@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 namespace zv {
 namespace {
 
@@ -407,24 +409,58 @@ TEST_F(TelegramStateTest, TheLogHidesTheLinkCommandAndTheStartValue)
     EXPECT_TRUE(logged.contains(QStringLiteral("startgroup=***"))) << logged.toStdString();
 }
 
+// The state goes with its page while a request is in flight; the answer that comes after
+// reaches nothing: no message, no copy, no follow-up request.
 TEST_F(TelegramStateTest, AnAnswerAfterTheStateIsGoneChangesNothing)
 {
-    auto state = makeState();
-    FakeResponse slow = FakeResponse::ok(QJsonObject{{QStringLiteral("chat_id"), QStringLiteral("42")}});
-    slow.delayMs = 200;
-    service.on(QStringLiteral("POST"), QStringLiteral("my/telegram/store-verify-chat"), slow);
-    state->setChatIdText(QStringLiteral("42"));
-    auto run = [](TelegramStoreBodyState *s) -> QCoro::Task<> { co_await s->verifyChatId(); };
-    bool finished = false;
-    auto wrap = [&](QCoro::Task<> task) -> QCoro::Task<> {
-        co_await std::move(task);
-        finished = true;
+    service.on(QStringLiteral("POST"), QStringLiteral("my/telegram/store-verify-chat"),
+               FakeResponse::ok(QJsonObject{{QStringLiteral("chat_id"), QStringLiteral("42")}}));
+    service.on(QStringLiteral("POST"), QStringLiteral("my/telegram/generate-store-group-link"),
+               FakeResponse::ok(QJsonObject{{QStringLiteral("bot_link"), QStringLiteral("https://t.me/zvshop_bot?startgroup=abc")},
+                                            {QStringLiteral("link_command"), QStringLiteral("/link abc")}}));
+    service.on(QStringLiteral("PUT"), QStringLiteral("my/telegram/store-chat-id"), FakeResponse::ok(QJsonObject{}));
+    service.on(QStringLiteral("POST"), QStringLiteral("my/telegram/store-test-notification"), FakeResponse::ok(QJsonObject{}));
+    service.on(QStringLiteral("DELETE"), QStringLiteral("my/telegram/store-unlink"), FakeResponse::ok(QJsonObject{}));
+    struct Case {
+        const char *name;
+        const char *method;
+        const char *path;
+        std::function<Job<>(TelegramStoreBodyState &)> start;
     };
-    auto task = wrap(run(state.get()));
-    ASSERT_TRUE(testing::waitUntil([&] { return count("POST", "my/telegram/store-verify-chat") == 1; }));
-    state.reset();
-    ASSERT_TRUE(testing::waitUntil([&] { return finished; }));
-    EXPECT_TRUE(messages.isEmpty());
+    const Case cases[] = {
+        {"status", "GET", "my/telegram/store-status", [](TelegramStoreBodyState &s) { return s.loadStatus(false); }},
+        {"chat check", "POST", "my/telegram/store-verify-chat",
+         [](TelegramStoreBodyState &s) {
+             s.setChatIdText(QStringLiteral("42"));
+             return s.verifyChatId();
+         }},
+        {"group link", "POST", "my/telegram/generate-store-group-link",
+         [](TelegramStoreBodyState &s) { return s.generateGroupLink(); }},
+        {"test alert", "POST", "my/telegram/store-test-notification",
+         [](TelegramStoreBodyState &s) { return s.sendTestNotification(); }},
+        {"disconnect", "DELETE", "my/telegram/store-unlink", [](TelegramStoreBodyState &s) { return s.unlink(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptStatus(testing::telegramLinkedStatus());
+        auto state = makeState(QStringLiteral("42"));
+        messages.clear();
+        clipboard->copies.clear();
+        service.clearRequests();
+        bool ended = false;
+        auto watch = [&ended](Job<> job) -> QCoro::Task<> {
+            co_await std::move(job);
+            ended = true;
+        };
+        auto watching = watch(c.start(*state));
+        // Gone before the request has even left: its answer surely comes after.
+        state.reset();
+        ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
+        EXPECT_EQ(count(c.method, c.path), 1);
+        EXPECT_EQ(service.requests().size(), 1) << "no follow-up request";
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(clipboard->copies.isEmpty());
+    }
 }
 
 } // namespace

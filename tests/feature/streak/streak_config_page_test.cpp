@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <coroutine>
+#include <functional>
 #include <vector>
 
 namespace zv {
@@ -34,9 +36,10 @@ struct StreakGate {
         void await_resume() const {}
     };
     Awaiter wait() { return Awaiter{*this}; }
-    void release()
+    // `stayShut` lets the held answers go and holds the next request again.
+    void release(bool stayShut = false)
     {
-        open = true;
+        open = !stayShut;
         auto handles = std::move(waiting);
         waiting.clear();
         for (auto handle : handles)
@@ -318,6 +321,70 @@ TEST_F(StreakConfigPageTest, TheSwitchShowsARingAndTakesTheAnswersDays)
     EXPECT_EQ(snackColour(), QStringLiteral("#323232"));
     EXPECT_FALSE(find<QAbstractButton>("streakSwitch")->isChecked());
     EXPECT_FALSE(page->cubit().state().config->isEnabled);
+}
+
+// Each request in flight as its page goes (which closes its holder) or its holder is closed: the
+// answer that comes after emits nothing and reaches no widget.
+TEST_F(StreakConfigPageTest, AnAnswerAfterThePageOrItsHolderWentChangesNothing)
+{
+    struct Case {
+        const char *name;
+        // Brings the holder, whose load is held at the configuration, to the request held.
+        std::function<void(StreakConfigCubit &, StreakGate &)> hold;
+        const char *button = nullptr; // the page's way to start it
+    };
+    const auto loaded = [](StreakGate &gate) {
+        gate.release(true);
+        gate.release(true);
+    };
+    const Case cases[] = {
+        {"configuration", [](StreakConfigCubit &, StreakGate &) {}},
+        {"statistics", [](StreakConfigCubit &, StreakGate &gate) { gate.release(true); }},
+        {"save", [loaded](StreakConfigCubit &cubit, StreakGate &gate) { loaded(gate); (void)cubit.save(); }, "streakSave"},
+        {"switch", [loaded](StreakConfigCubit &cubit, StreakGate &gate) { loaded(gate); (void)cubit.toggleEnabled(); },
+         "streakSwitch"},
+    };
+    for (const Case &c : cases) {
+        for (const bool destroyPage : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroyPage ? ", page destroyed" : ", holder closed"));
+            repo = std::make_shared<ScriptedStreakRepository>();
+            repo->gate.open = false;
+            std::unique_ptr<StreakConfigCubit> own;
+            StreakConfigCubit *cubit = nullptr;
+            if (destroyPage) {
+                page = std::make_unique<StreakConfigPage>(repo);
+                page->resize(1366, 768);
+                page->show();
+                cubit = &page->cubit();
+            } else {
+                own = std::make_unique<StreakConfigCubit>(repo);
+                cubit = own.get();
+                (void)cubit->load();
+            }
+            if (destroyPage && c.button) {
+                // Through the page's button, so that the page's own continuation is in flight too.
+                loaded(repo->gate);
+                settle();
+                QTest::mouseClick(find<QAbstractButton>(c.button), Qt::LeftButton);
+            } else {
+                c.hold(*cubit, repo->gate);
+            }
+            ASSERT_FALSE(repo->gate.waiting.empty());
+            const QStringList calls = repo->calls;
+            QSignalSpy changes(cubit, &StateHolder::stateChanged);
+            const StreakConfigState before = cubit->state();
+            if (destroyPage)
+                page.reset();
+            else
+                cubit->close();
+            repo->gate.release();
+            testing::spinFor(20);
+            EXPECT_EQ(changes.count(), 0);
+            EXPECT_EQ(repo->calls, calls) << "no request follows the dropped answer";
+            if (own)
+                EXPECT_EQ(cubit->state(), before);
+        }
+    }
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
 #include "core/services/translator.h"
-#include "core/utils/async.h"
 #include "feature/order/domain/repositories/order_repository.h"
 #include "feature/order/presentation/bloc/order_detail/order_detail_cubit.h"
 #include "feature/order/presentation/widgets/cancel_order_dialog.h"
@@ -19,6 +18,7 @@
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -42,14 +42,12 @@ namespace zv {
 
 namespace {
 
-const QString kOrderDetailTag = QStringLiteral("[OrderDetail]");
-
 bool orderDetailHolds(const PermissionCubit *permissions, const char *action)
 {
     return permissions && permissions->hasPermission(QStringLiteral("order"), QString::fromLatin1(action));
 }
 
-QCoro::Task<bool> orderDetailConfirmMarkPrinted(QWidget *context, QString orderNumber)
+Job<bool> orderDetailConfirmMarkPrinted(QWidget *context, QString orderNumber)
 {
     QPointer<QDialog> dialog = new QDialog(context);
     DeleteLaterGuard guard{dialog};
@@ -129,7 +127,7 @@ OrderDetailPage::OrderDetailPage(QString orderId, PermissionCubit *permissions, 
     column->addWidget(m_d->body, 1);
     connect(m_d->cubit, &StateHolder::stateChanged, this, [this] { render(); });
     render();
-    detach(m_d->cubit->loadOrder(m_d->orderId), kOrderDetailTag);
+    (void)m_d->cubit->loadOrder(m_d->orderId);
 }
 
 OrderDetailPage::~OrderDetailPage()
@@ -198,13 +196,8 @@ void OrderDetailPage::render()
     const OrderDetailState &s = m_d->cubit->state();
     m_d->wide = width() >= wideFrom;
     // A press on the bar may be what changed the state: the old parts go once it has returned.
-    for (QWidget *old : {m_d->view, static_cast<QWidget *>(m_d->bar), m_d->overlay}) {
-        if (!old)
-            continue;
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
+    for (QWidget *old : {m_d->view, static_cast<QWidget *>(m_d->bar), m_d->overlay})
+        retireWidget(old);
     m_d->view = nullptr;
     m_d->bar = nullptr;
     m_d->barLayout = nullptr;
@@ -213,7 +206,7 @@ void OrderDetailPage::render()
     case OrderDetailPhase::initial: m_d->view = new QWidget(m_d->body); break;
     case OrderDetailPhase::loading: m_d->view = new LoadingWidget(std::nullopt, m_d->body); break;
     case OrderDetailPhase::error:
-        m_d->view = new ErrorView(s.message, [this] { detach(m_d->cubit->retry(), kOrderDetailTag); }, m_d->body);
+        m_d->view = new ErrorView(s.message, [this] { (void)m_d->cubit->retry(); }, m_d->body);
         break;
     case OrderDetailPhase::loaded:
         m_d->view = buildContent(s.order);
@@ -328,16 +321,16 @@ void OrderDetailPage::buildBar(const SaleOrderEntity &order, bool processing)
     OrderDetailCubit *cubit = m_d->cubit;
     const QList<Button> buttons{
         {"orderActionConfirm", "order.action.confirm", "check_circle", process && status == S::draft,
-         [cubit, id] { detach(cubit->confirmOrder(id), kOrderDetailTag); }},
+         [cubit, id] { (void)cubit->confirmOrder(id); }},
         {"orderActionMarkPosted", "order.action.mark_posted", "home_inventory", (process || manage) && status == S::approved,
-         [cubit, id] { detach(cubit->updateStatus(id, S::posted), kOrderDetailTag); }},
+         [cubit, id] { (void)cubit->updateStatus(id, S::posted); }},
         {"orderActionMarkShipped", "order.action.mark_partially_shipped", "home_local_shipping",
-         (process || manage) && status == S::posted, [self] { detach(self->markShipped(), kOrderDetailTag); }},
+         (process || manage) && status == S::posted, [self] { (void)self->markShipped(); }},
         {"orderActionMarkCompleted", "order.action.mark_completed", "check",
          manage && (status == S::approved || status == S::posted || status == S::partiallyShipped),
-         [self] { detach(self->markCompleted(), kOrderDetailTag); }},
+         [self] { (void)self->markCompleted(); }},
         {"orderActionCancel", "order.action.cancel", "cancel", cancel && status != S::completed && status != S::cancelled,
-         [self] { detach(self->showCancelDialog(), kOrderDetailTag); }},
+         [self] { (void)self->showCancelDialog(); }},
     };
     if (std::none_of(buttons.begin(), buttons.end(), [](const Button &b) { return b.shown; }))
         return;
@@ -416,13 +409,13 @@ void OrderDetailPage::fillMenu(QMenu *menu)
         QPointer<OrderDetailCubit> cubit = self->m_d->cubit;
         auto reload = [cubit, id] {
             if (cubit)
-                detach(cubit->loadOrder(id), kOrderDetailTag);
+                (void)cubit->loadOrder(id);
         };
-        detach(OrderInvoiceActions::printInvoice(self, order, reload, self->m_d->repository), kOrderDetailTag);
+        (void)OrderInvoiceActions::printInvoice(self, order, reload, self->m_d->repository);
     });
     connect(save, &QAction::triggered, this, [self, order] {
         if (self)
-            detach(OrderInvoiceActions::savePdf(self, order, self->m_d->repository), kOrderDetailTag);
+            (void)OrderInvoiceActions::savePdf(self, order, self->m_d->repository);
     });
     if (orderDetailHolds(m_d->permissions.data(), "process")) {
         QAction *mark = menu->addAction(SvgIcon::icon(QStringLiteral("check"), ink, 20), t("order.action.mark_printed"));
@@ -430,45 +423,41 @@ void OrderDetailPage::fillMenu(QMenu *menu)
         mark->setEnabled(!order.printedAt.has_value());
         connect(mark, &QAction::triggered, this, [self, order] {
             if (self)
-                detach(self->markPrinted(order), kOrderDetailTag);
+                (void)self->markPrinted(order);
         });
     }
 }
 
-QCoro::Task<> OrderDetailPage::markPrinted(SaleOrderEntity order)
+Job<> OrderDetailPage::markPrinted(SaleOrderEntity order)
 {
-    QPointer<OrderDetailPage> self(this);
     if (order.printedAt) {
         AppMessage::info(this, t("order.print.already_printed"));
         co_return;
     }
     const bool confirmed = co_await orderDetailConfirmMarkPrinted(this, order.orderNumber);
-    if (confirmed && self && self->isVisible())
-        co_await self->m_d->cubit->markPrinted(self->m_d->orderId);
+    if (confirmed && isVisible())
+        co_await m_d->cubit->markPrinted(m_d->orderId);
 }
 
-QCoro::Task<> OrderDetailPage::markShipped()
+Job<> OrderDetailPage::markShipped()
 {
-    QPointer<OrderDetailPage> self(this);
     const std::optional<QStringList> images = co_await ShippingImageUploadSheet::showSheet(this, m_d->repository, m_d->picker);
-    if (images && self)
-        co_await self->m_d->cubit->updateStatus(self->m_d->orderId, SaleOrderStatus::partiallyShipped, *images);
+    if (images)
+        co_await m_d->cubit->updateStatus(m_d->orderId, SaleOrderStatus::partiallyShipped, *images);
 }
 
-QCoro::Task<> OrderDetailPage::markCompleted()
+Job<> OrderDetailPage::markCompleted()
 {
-    QPointer<OrderDetailPage> self(this);
     const bool confirmed = co_await OrderStatusActions::confirmComplete(this);
-    if (confirmed && self)
-        co_await self->m_d->cubit->updateStatus(self->m_d->orderId, SaleOrderStatus::completed);
+    if (confirmed)
+        co_await m_d->cubit->updateStatus(m_d->orderId, SaleOrderStatus::completed);
 }
 
-QCoro::Task<> OrderDetailPage::showCancelDialog()
+Job<> OrderDetailPage::showCancelDialog()
 {
-    QPointer<OrderDetailPage> self(this);
     const std::optional<QString> reason = co_await CancelOrderDialog::ask(this);
-    if (reason && self)
-        co_await self->m_d->cubit->cancelOrder(self->m_d->orderId, *reason);
+    if (reason)
+        co_await m_d->cubit->cancelOrder(m_d->orderId, *reason);
 }
 
 } // namespace zv

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/order/domain/entities/order_entities.h"
 
-#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <memory>
@@ -48,10 +48,10 @@ private:
     void buildBar(const SaleOrderEntity &order, bool processing);
     QToolButton *buildMenu();
     void fillMenu(QMenu *menu);
-    QCoro::Task<> markPrinted(SaleOrderEntity order);
-    QCoro::Task<> markShipped();
-    QCoro::Task<> markCompleted();
-    QCoro::Task<> showCancelDialog();
+    Job<> markPrinted(SaleOrderEntity order);
+    Job<> markShipped();
+    Job<> markCompleted();
+    Job<> showCancelDialog();
 
     struct Parts;
     std::unique_ptr<Parts> m_d;

@@ -6,14 +6,14 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/money.h"
 #include "feature/order/data/services/order_invoice_pdf_service.h"
+#include "feature/order/data/services/order_print_all.h"
 #include "feature/order/domain/repositories/order_repository.h"
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 #include "feature/order/presentation/widgets/order_card.h"
 #include "feature/order/presentation/widgets/order_cards_view.h"
-#include "feature/order/presentation/widgets/order_print_all.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "feature/seller/presentation/seller_routes.h"
@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace zv {
 
@@ -84,7 +85,7 @@ std::optional<QString> orderTabStatus(int index)
 }
 
 // Pushes the order detail page that the shell's routes hold; nothing while none is registered.
-QCoro::Task<> pushOrderDetail(QPointer<Navigator> navigator, QString orderId)
+Job<> pushOrderDetail(QPointer<Navigator> navigator, QString orderId)
 {
     if (!navigator)
         co_return;
@@ -162,20 +163,20 @@ public:
         // Never taller than 70 % of the window; the rows scroll inside.
         setHeights(SheetHeights{0.7, 0.3, 0.7});
 
-        auto load = [](QPointer<OrderProvinceSheet> self, std::shared_ptr<OrderRepository> repo) -> QCoro::Task<> {
-            try {
-                const QList<ShippingProvinceCount> provinces = co_await repo->getShippingProvinces();
-                if (self)
-                    self->showProvinces(provinces);
-            } catch (const std::exception &e) {
-                if (self)
-                    self->showStatus(errorMessage(e), AppTheme::current().scheme().error);
-            }
-        };
-        detach(load(QPointer<OrderProvinceSheet>(this), std::move(repository)), kOrderListTag);
+        (void)load(std::move(repository));
     }
 
 private:
+    Job<> load(std::shared_ptr<OrderRepository> repository)
+    {
+        try {
+            const QList<ShippingProvinceCount> provinces = co_await repository->getShippingProvinces();
+            showProvinces(provinces);
+        } catch (const std::exception &e) {
+            showStatus(errorMessage(e), AppTheme::current().scheme().error);
+        }
+    }
+
     void showStatus(const QString &text, const QColor &color)
     {
         QPalette palette = m_status->palette();
@@ -244,8 +245,8 @@ public:
         m_scroll = new OrderCardsView([this](const SaleOrderEntity &order, bool compact) { return buildCard(order, compact); });
         m_refresher = new EasyRefresher(m_controller, m_scroll, this);
         m_refresher->setConfig(RefreshConfig{true, true, 72, 68, 160});
-        m_refresher->setOnRefresh([this] { detach(refresh(), kOrderListTag); });
-        m_refresher->setOnLoadMore([this] { detach(loadMore(), kOrderListTag); });
+        m_refresher->setOnRefresh([this] { (void)refresh(); });
+        m_refresher->setOnLoadMore([this] { (void)loadMore(); });
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_refresher);
@@ -277,12 +278,9 @@ protected:
     }
 
 private:
-    QCoro::Task<> refresh()
+    Job<> refresh()
     {
-        QPointer<OrderTabPage> self(this);
         co_await m_cubit->refreshOrders();
-        if (!self)
-            co_return;
         const OrderListState &s = m_cubit->state();
         if (s.status == OrderListStatus::failure)
             m_controller->refreshFailed();
@@ -294,17 +292,14 @@ private:
             m_controller->loadComplete();
     }
 
-    QCoro::Task<> loadMore()
+    Job<> loadMore()
     {
-        QPointer<OrderTabPage> self(this);
         const OrderListState &before = m_cubit->state();
         if (!before.hasMore || before.status == OrderListStatus::loading || before.status == OrderListStatus::loadingMore) {
             m_controller->loadNoData();
             co_return;
         }
         co_await m_cubit->loadMoreOrders();
-        if (!self)
-            co_return;
         const OrderListState &s = m_cubit->state();
         if (s.status == OrderListStatus::failure)
             m_controller->loadFailed();
@@ -314,12 +309,10 @@ private:
             m_controller->loadComplete();
     }
 
-    QCoro::Task<> openDetail(QString orderId)
+    Job<> openDetail(QString orderId)
     {
-        QPointer<OrderTabPage> self(this);
         co_await pushOrderDetail(m_navigator ? m_navigator : QPointer<Navigator>(Navigator::holding(this)), orderId);
-        if (self)
-            co_await m_cubit->refreshOrders();
+        co_await m_cubit->refreshOrders();
     }
 
     QWidget *buildCard(const SaleOrderEntity &order, bool compact)
@@ -336,11 +329,11 @@ private:
         const QString id = order.id;
         options.onTap = [self, id] {
             if (self)
-                detach(self->openDetail(id), kOrderListTag);
+                (void)self->openDetail(id);
         };
         options.onChanged = [self] {
             if (self)
-                detach(self->m_cubit->refreshOrders(), kOrderListTag);
+                (void)self->m_cubit->refreshOrders();
         };
         return new OrderCard(order, std::move(options));
     }
@@ -363,7 +356,7 @@ private:
             else if (s.status == OrderListStatus::failure)
                 message = new ErrorView(s.errorMessage && !s.errorMessage->isEmpty() ? *s.errorMessage
                                                                                      : t("order.list.load_failed"),
-                                        [this] { detach(m_cubit->refreshOrders(), kOrderListTag); });
+                                        [this] { (void)m_cubit->refreshOrders(); });
             else
                 message = new EmptyView(s.selectedStatus ? t(orderKeyOf("order.empty.", *s.selectedStatus))
                                                          : t("order.empty.all"));
@@ -393,6 +386,7 @@ private:
 
 struct OrderListPage::Parts {
     OrderListPage *page = nullptr;
+    QObject *lifetimeOwner() const { return page; }
     QPointer<Navigator> navigator;
     std::shared_ptr<OrderRepository> repository;
     std::array<std::shared_ptr<OrderListCubit>, tabCount> cubits;
@@ -419,7 +413,7 @@ struct OrderListPage::Parts {
         if (loaded.contains(index))
             return;
         loaded.insert(index);
-        detach(cubits[size_t(index)]->filterByStatus(orderTabStatus(index)), kOrderListTag);
+        (void)cubits[size_t(index)]->filterByStatus(orderTabStatus(index));
     }
 
     void tabChanged(int index)
@@ -441,7 +435,7 @@ struct OrderListPage::Parts {
         updateFilterLook();
         for (int i = 0; i < tabCount; ++i) {
             if (loaded.contains(i))
-                detach(cubits[size_t(i)]->filterByProvince(province), kOrderListTag);
+                (void)cubits[size_t(i)]->filterByProvince(province);
             else
                 cubits[size_t(i)]->setProvinceOnly(province);
         }
@@ -478,15 +472,12 @@ struct OrderListPage::Parts {
             tab->setGrid(grid);
     }
 
-    QCoro::Task<> scanBarcode()
+    Job<> scanBarcode()
     {
-        QPointer<OrderListPage> self(page);
         QPointer<Navigator> nav = navigator ? navigator : QPointer<Navigator>(Navigator::holding(page));
         if (!nav)
             co_return;
         const QVariant result = co_await nav->pushPage(new BarcodeScannerPage(), RouteSettings{QStringLiteral("/barcode-scanner"), {}});
-        if (!self)
-            co_return;
         const QString code = result.toString().trimmed();
         if (code.isEmpty())
             co_return;
@@ -502,42 +493,56 @@ struct OrderListPage::Parts {
         printSpinner->setVisible(on);
     }
 
-    QCoro::Task<> printAllUnprinted();
+    Job<> printAllUnprinted();
 };
 
-QCoro::Task<> OrderListPage::Parts::printAllUnprinted()
+namespace {
+
+// The loader is the window's, not the page's: it goes also when the page goes first.
+class OrderPrintLoader {
+public:
+    explicit OrderPrintLoader(const QString &message) { CustomLoader::show(message); }
+    ~OrderPrintLoader() { dismiss(); }
+    OrderPrintLoader(const OrderPrintLoader &) = delete;
+    OrderPrintLoader &operator=(const OrderPrintLoader &) = delete;
+    void dismiss()
+    {
+        if (std::exchange(m_shown, false))
+            CustomLoader::dismiss();
+    }
+
+private:
+    bool m_shown = true;
+};
+
+} // namespace
+
+Job<> OrderListPage::Parts::printAllUnprinted()
 {
     if (printing)
         co_return;
-    QPointer<OrderListPage> self(page);
     setPrinting(true);
-    CustomLoader::show(t("order.print.printing"));
+    OrderPrintLoader loader(t("order.print.printing"));
     const std::shared_ptr<OrderRepository> repo = repository;
     try {
         const QList<SaleOrderEntity> orders = co_await collectUnprintedOrders(*repo);
+        loader.dismiss();
         if (orders.isEmpty()) {
-            CustomLoader::dismiss();
-            if (self)
-                AppMessage::info(page, t("order.print.no_unprinted"));
+            AppMessage::info(page, t("order.print.no_unprinted"));
         } else {
-            CustomLoader::dismiss();
-            const bool printed = co_await OrderInvoicePdfService::previewAndPrintBatch(orders, self ? page : nullptr);
+            const bool printed = co_await OrderInvoicePdfService::previewAndPrintBatch(orders, page);
             if (printed) {
                 co_await markOrdersPrinted(*repo, orders);
-                if (self) {
-                    AppMessage::success(page, t("order.print.batch_printed", {{"0", orders.size()}}));
-                    for (int i : loaded)
-                        detach(cubits[size_t(i)]->refreshOrders(), kOrderListTag);
-                }
+                AppMessage::success(page, t("order.print.batch_printed", {{"0", orders.size()}}));
+                for (int i : loaded)
+                    (void)cubits[size_t(i)]->refreshOrders();
             }
         }
     } catch (const std::exception &e) {
-        CustomLoader::dismiss();
-        if (self)
-            AppMessage::error(page, errorMessage(e));
+        loader.dismiss();
+        AppMessage::error(page, errorMessage(e));
     }
-    if (self)
-        setPrinting(false);
+    setPrinting(false);
 }
 
 OrderListPage::OrderListPage(Navigator *navigator, std::shared_ptr<OrderRepository> repository, QWidget *parent)
@@ -573,7 +578,7 @@ OrderListPage::OrderListPage(Navigator *navigator, std::shared_ptr<OrderReposito
     m_d->printButton->setAutoRaise(true);
     m_d->printButton->setIcon(SvgIcon::icon(QStringLiteral("order_print"), fg, 22));
     m_d->printButton->setToolTip(t("order.print.print_unprinted"));
-    connect(m_d->printButton, &QToolButton::clicked, this, [this] { detach(m_d->printAllUnprinted(), kOrderListTag); });
+    connect(m_d->printButton, &QToolButton::clicked, this, [this] { (void)m_d->printAllUnprinted(); });
     m_d->printSpinner = new QProgressBar(printBox);
     m_d->printSpinner->setObjectName(QStringLiteral("orderPrintSpinner"));
     m_d->printSpinner->setRange(0, 0);
@@ -593,10 +598,10 @@ OrderListPage::OrderListPage(Navigator *navigator, std::shared_ptr<OrderReposito
     scan->setAutoRaise(true);
     scan->setIcon(SvgIcon::icon(QStringLiteral("scan"), theme.scheme().onSurface, 20));
     scan->setToolTip(t("shared_widgets.barcode_scanner.title"));
-    connect(scan, &QToolButton::clicked, this, [this] { detach(m_d->scanBarcode(), kOrderListTag); });
+    connect(scan, &QToolButton::clicked, this, [this] { (void)m_d->scanBarcode(); });
     m_d->search->setTrailingAction(scan);
     connect(m_d->search, &AppSearchTextField::changed, this,
-            [this](const QString &text) { detach(m_d->current()->search(text), kOrderListTag); });
+            [this](const QString &text) { (void)m_d->current()->search(text); });
 
     m_d->chip = new QFrame(this);
     m_d->chip->setObjectName(QStringLiteral("orderProvinceChip"));

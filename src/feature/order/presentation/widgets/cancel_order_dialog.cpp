@@ -61,7 +61,7 @@ QString CancelOrderDialog::reason() const
     return m_reason->toPlainText().trimmed();
 }
 
-QCoro::Task<std::optional<QString>> CancelOrderDialog::ask(QWidget *parent)
+Job<std::optional<QString>> CancelOrderDialog::ask(QWidget *parent)
 {
     QPointer<CancelOrderDialog> dialog = new CancelOrderDialog(parent);
     DeleteLaterGuard guard{QPointer<QDialog>(dialog.data())};

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
+#include "core/utils/job.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -20,7 +21,7 @@ public:
     // The typed reason without surrounding blanks.
     QString reason() const;
     // The reason, or nothing when dismissed.
-    static QCoro::Task<std::optional<QString>> ask(QWidget *parent);
+    static Job<std::optional<QString>> ask(QWidget *parent);
 
 private:
     QPlainTextEdit *m_reason = nullptr;

@@ -2,7 +2,6 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/order/presentation/widgets/order_detail_sections.h"
 #include "feature/order/presentation/widgets/order_invoice_actions.h"
 #include "feature/order/presentation/widgets/order_status_actions.h"
@@ -10,7 +9,6 @@
 #include "shared/widgets/pill_label.h"
 #include "shared/widgets/svg_icon.h"
 
-#include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 #include <QPaintEvent>
 #include <QPainter>
@@ -28,8 +26,6 @@
 namespace zv {
 
 namespace {
-
-const QString kOrderCardTag = QStringLiteral("[OrderCard]");
 
 // A card's parts are painted or coloured through their palettes: a style sheet of their own
 // would make each of a busy day's cards parse and polish a dozen.
@@ -176,14 +172,12 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
     save->setMinimumSize(buttonSize, buttonSize);
     QPointer<OrderCard> self(this);
     connect(print, &QToolButton::clicked, this, [self] {
-        if (!self)
-            return;
-        detach(OrderInvoiceActions::printInvoice(self, self->m_order, self->m_options.onChanged, self->m_options.repository),
-               kOrderCardTag);
+        if (self)
+            (void)OrderInvoiceActions::printInvoice(self, self->m_order, self->m_options.onChanged, self->m_options.repository);
     });
     connect(save, &QToolButton::clicked, this, [self] {
         if (self)
-            detach(OrderInvoiceActions::savePdf(self, self->m_order, self->m_options.repository), kOrderCardTag);
+            (void)OrderInvoiceActions::savePdf(self, self->m_order, self->m_options.repository);
     });
     top->addWidget(print);
     top->addWidget(save);
@@ -274,25 +268,17 @@ QMenu *OrderCard::buildStatusMenu(QWidget *owner)
         // Started after the menu has closed: a refresh may rebuild the card.
         connect(item, &QAction::triggered, this, [self, target] {
             QTimer::singleShot(0, self.data(), [self, target] {
-                auto choose = [](QPointer<OrderCard> card, SaleOrderStatus chosen) -> QCoro::Task<> {
-                    if (card)
-                        co_await card->chooseTarget(chosen);
-                };
-                detach(choose(self, target), kOrderCardTag);
+                if (self)
+                    (void)self->chooseTarget(target);
             });
         });
     }
     return menu;
 }
 
-QCoro::Task<bool> OrderCard::chooseTarget(SaleOrderStatus target)
+Job<bool> OrderCard::chooseTarget(SaleOrderStatus target)
 {
-    QPointer<OrderCard> self(this);
-    const std::function<void()> onChanged = m_options.onChanged;
-    const bool changed = co_await OrderStatusActions::changeStatus(this, m_order, target, m_options.repository, m_options.picker);
-    if (changed && onChanged)
-        onChanged();
-    co_return changed;
+    return OrderStatusActions::changeStatus(this, m_order, target, m_options.repository, m_options.picker, m_options.onChanged);
 }
 
 void OrderCard::mouseReleaseEvent(QMouseEvent *event)

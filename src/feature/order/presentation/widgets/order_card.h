@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/order/domain/entities/order_entities.h"
 
 #include <QFrame>
-#include <QCoro/QCoroTask>
 #include <QMargins>
 
 #include <functional>
@@ -44,7 +44,7 @@ public:
     // The status targets the menu offers; empty when only the chip shows.
     QList<SaleOrderStatus> menuTargets() const { return m_targets; }
     // Runs the change as a menu entry does; true when the order changed.
-    QCoro::Task<bool> chooseTarget(SaleOrderStatus target);
+    Job<bool> chooseTarget(SaleOrderStatus target);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

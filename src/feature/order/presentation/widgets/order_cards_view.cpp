@@ -1,6 +1,7 @@
 #include "feature/order/presentation/widgets/order_cards_view.h"
 
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -60,11 +61,8 @@ void OrderCardsView::setMessage(QWidget *message)
 {
     if (m_message == message)
         return;
-    // Hidden at once: the old message may outlive this call until the event loop deletes it.
-    if (m_message) {
-        m_message->hide();
-        m_message->deleteLater();
-    }
+    // Out of view at once: the old message may be the one whose button led here.
+    retireWidget(m_message);
     m_message = message;
     if (m_message) {
         m_message->setParent(viewport());
@@ -83,10 +81,8 @@ void OrderCardsView::rebuildCards()
 void OrderCardsView::dropCards()
 {
     // Later, not now: the card may be the one whose press led here.
-    for (QWidget *card : std::as_const(m_active)) {
-        card->hide();
-        card->deleteLater();
-    }
+    for (QWidget *card : std::as_const(m_active))
+        retireWidget(card);
     m_active.clear();
 }
 
@@ -153,8 +149,7 @@ void OrderCardsView::updateVisible()
     const QRect visible(0, top - extra, viewport()->width(), viewport()->height() + 2 * extra);
     for (auto it = m_active.begin(); it != m_active.end();) {
         if (it.key() >= m_rects.size() || !m_rects.at(it.key()).intersects(visible)) {
-            it.value()->hide();
-            it.value()->deleteLater();
+            retireWidget(it.value());
             it = m_active.erase(it);
         } else {
             ++it;

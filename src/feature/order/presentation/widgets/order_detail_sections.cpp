@@ -4,6 +4,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -577,7 +578,8 @@ void ShippingImageViewer::setZoom(qreal zoom)
     auto *image = new AppNetworkImage(m_images[m_index], shown.width(), shown.height(), ImageFit::contain);
     image->setObjectName(QStringLiteral("shippingImageViewerImage"));
     image->setFixedSize(shown);
-    m_scroll->setWidget(image);
+    // The photo shown may still be handling the wheel or key that led here.
+    replaceScrollContent(m_scroll, image);
 }
 
 void ShippingImageViewer::keyPressEvent(QKeyEvent *event)

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QStringList>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,16 +21,7 @@
 
 namespace zv {
 
-namespace {
-
-bool invoiceActionsShown(const QPointer<QWidget> &view)
-{
-    return view && view->isVisible();
-}
-
-} // namespace
-
-QCoro::Task<bool> OrderInvoiceActions::confirmPrint(QWidget *context, const SaleOrderEntity &order)
+Job<bool> OrderInvoiceActions::confirmPrint(QWidget *context, SaleOrderEntity order)
 {
     QPointer<QDialog> dialog = new QDialog(context);
     DeleteLaterGuard guard{dialog};
@@ -68,66 +60,72 @@ QCoro::Task<bool> OrderInvoiceActions::confirmPrint(QWidget *context, const Sale
     co_return result == QDialog::Accepted;
 }
 
-QCoro::Task<> OrderInvoiceActions::printInvoice(QWidget *context, SaleOrderEntity order, std::function<void()> onPrinted,
-                                                std::shared_ptr<OrderRepository> repository)
+Job<> OrderInvoiceActions::printInvoice(QWidget *context, SaleOrderEntity order, std::function<void()> onPrinted,
+                                        std::shared_ptr<OrderRepository> repository)
 {
-    co_await run(context, std::move(order), false, std::move(onPrinted), std::move(repository));
+    return run(context, std::move(order), false, std::move(onPrinted), std::move(repository));
 }
 
-QCoro::Task<> OrderInvoiceActions::savePdf(QWidget *context, SaleOrderEntity order, std::shared_ptr<OrderRepository> repository)
+Job<> OrderInvoiceActions::savePdf(QWidget *context, SaleOrderEntity order, std::shared_ptr<OrderRepository> repository)
 {
-    co_await run(context, std::move(order), true, {}, std::move(repository));
+    return run(context, std::move(order), true, {}, std::move(repository));
 }
 
-QCoro::Task<> OrderInvoiceActions::run(QWidget *context, SaleOrderEntity order, bool save, std::function<void()> onPrinted,
-                                       std::shared_ptr<OrderRepository> repository)
+Job<> OrderInvoiceActions::run(QWidget *context, SaleOrderEntity order, bool save, std::function<void()> onPrinted,
+                               std::shared_ptr<OrderRepository> repository)
 {
-    QPointer<QWidget> view(context);
-    try {
-        if (!save) {
-            const bool confirmed = co_await confirmPrint(view, order);
-            if (!confirmed || !invoiceActionsShown(view))
-                co_return;
-        }
-        if (!repository)
-            repository = sl().get<OrderRepository>();
-        if (!order.lines || order.lines->isEmpty()) {
-            AppMessage::info(view, t("order.action.preparing_invoice"));
-            try {
-                order = co_await repository->getOrderDetail(order.id);
-            } catch (const NotFoundException &) {
-                if (invoiceActionsShown(view))
-                    AppMessage::error(view, t("order.print.order_deleted"));
-                co_return;
-            }
-        }
-        if (save) {
-            const std::optional<QString> path = co_await OrderInvoicePdfService::saveToPickedLocation(order, view);
-            if (path && invoiceActionsShown(view))
-                AppMessage::success(view, t("order.action.saved_to", {{"0", *path}}));
-            co_return;
-        }
-        const bool printed = co_await OrderInvoicePdfService::previewAndPrint(order, view);
-        if (!printed)
-            co_return;
+    // The print went through: marking it and telling the list run on when the context goes
+    // meanwhile. True when the service took the mark.
+    const auto markPrinted = [](std::shared_ptr<OrderRepository> repository, QString id,
+                                std::function<void()> onPrinted) -> QCoro::Task<bool> {
         bool marked = true;
         try {
-            co_await repository->markPrinted(QStringList{order.id});
+            co_await repository->markPrinted(QStringList{id});
         } catch (const std::exception &) {
             marked = false;
         }
         if (onPrinted)
             onPrinted();
-        if (!invoiceActionsShown(view))
+        co_return marked;
+    };
+    try {
+        if (!save) {
+            const bool confirmed = co_await confirmPrint(context, order);
+            if (!confirmed || !context->isVisible())
+                co_return;
+        }
+        if (!repository)
+            repository = sl().get<OrderRepository>();
+        if (!order.lines || order.lines->isEmpty()) {
+            AppMessage::info(context, t("order.action.preparing_invoice"));
+            try {
+                order = co_await repository->getOrderDetail(order.id);
+            } catch (const NotFoundException &) {
+                if (context->isVisible())
+                    AppMessage::error(context, t("order.print.order_deleted"));
+                co_return;
+            }
+        }
+        if (save) {
+            const std::optional<QString> path = co_await OrderInvoicePdfService::saveToPickedLocation(order, context);
+            if (path && context->isVisible())
+                AppMessage::success(context, t("order.action.saved_to", {{"0", *path}}));
+            co_return;
+        }
+        const bool printed = co_await OrderInvoicePdfService::previewAndPrint(order, context);
+        if (!printed)
+            co_return;
+        const bool marked = co_await markPrinted(repository, order.id, std::move(onPrinted));
+        if (!context->isVisible())
             co_return;
         // Only say it was marked when the service took it.
         if (marked)
-            AppMessage::success(view, t("order.print.marked_printed"));
+            AppMessage::success(context, t("order.print.marked_printed"));
         else
-            AppMessage::warning(view, t("order.print.mark_failed"));
+            AppMessage::warning(context, t("order.print.mark_failed"));
     } catch (const std::exception &e) {
-        if (invoiceActionsShown(view))
-            AppMessage::error(view, QString::fromUtf8(e.what()));
+        if (context->isVisible())
+            AppMessage::error(context, QString::fromUtf8(e.what()));
     }
 }
 

@@ -35,11 +35,6 @@ QSet<QString> &orderActionsRunning()
     return running;
 }
 
-bool orderActionsShown(const QPointer<QWidget> &context)
-{
-    return context && context->isVisible();
-}
-
 } // namespace
 
 QList<SaleOrderStatus> OrderStatusActions::targetsFor(SaleOrderStatus current)
@@ -108,69 +103,83 @@ QString OrderStatusActions::successKeyFor(SaleOrderStatus target)
     return {};
 }
 
-QCoro::Task<bool> OrderStatusActions::changeStatus(QWidget *context, SaleOrderEntity order, SaleOrderStatus target,
-                                                   std::shared_ptr<OrderRepository> repository,
-                                                   std::shared_ptr<ImagePicker> picker)
+Job<bool> OrderStatusActions::changeStatus(QWidget *context, SaleOrderEntity order, SaleOrderStatus target,
+                                           std::shared_ptr<OrderRepository> repository, std::shared_ptr<ImagePicker> picker,
+                                           std::function<void()> onChanged)
 {
-    QPointer<QWidget> view(context);
     const QString id = order.id;
     if (orderActionsRunning().contains(id))
         co_return false;
     orderActionsRunning().insert(id);
+    // Both end with this frame, also when it ends early because the context went: the mark
+    // frees the order, and a change the service took is still told.
     struct RunningMark {
         QString id;
-        ~RunningMark() { orderActionsRunning().remove(id); }
-    } mark{id};
+        std::function<void()> onChanged;
+        std::shared_ptr<bool> taken = std::make_shared<bool>(false);
+        ~RunningMark()
+        {
+            orderActionsRunning().remove(id);
+            if (*taken && onChanged)
+                onChanged();
+        }
+    } mark{id, std::move(onChanged)};
+    // Raises the flag once the service took the change; the call runs to its end even when this
+    // frame ends early, so the flag is right when the mark above is ended with it.
+    const auto send = [](QCoro::Task<> call, std::shared_ptr<bool> taken) -> QCoro::Task<> {
+        co_await std::move(call);
+        *taken = true;
+    };
     if (!repository)
         repository = sl().get<OrderRepository>();
     using S = SaleOrderStatus;
     try {
         switch (target) {
-        case S::approved: co_await repository->confirmOrder(id); break;
+        case S::approved: co_await send(repository->confirmOrder(id), mark.taken); break;
         case S::draft:
-        case S::posted: co_await repository->updateOrderStatus(id, target, std::nullopt); break;
+        case S::posted: co_await send(repository->updateOrderStatus(id, target, std::nullopt), mark.taken); break;
         case S::partiallyShipped: {
-            if (!orderActionsShown(view))
+            if (!context->isVisible())
                 co_return false;
             if (!picker)
                 picker = std::make_shared<FileDialogImagePicker>();
-            const std::optional<QStringList> images = co_await ShippingImageUploadSheet::showSheet(view, repository, picker);
+            const std::optional<QStringList> images = co_await ShippingImageUploadSheet::showSheet(context, repository, picker);
             if (!images)
                 co_return false;
-            co_await repository->updateOrderStatus(id, target, *images);
+            co_await send(repository->updateOrderStatus(id, target, *images), mark.taken);
             break;
         }
         case S::completed: {
-            const bool confirmed = co_await confirmComplete(view);
+            const bool confirmed = co_await confirmComplete(context);
             if (!confirmed)
                 co_return false;
-            co_await repository->updateOrderStatus(id, target, std::nullopt);
+            co_await send(repository->updateOrderStatus(id, target, std::nullopt), mark.taken);
             break;
         }
         case S::cancelled: {
-            const std::optional<QString> reason = co_await askCancelReason(view);
+            const std::optional<QString> reason = co_await askCancelReason(context);
             if (!reason)
                 co_return false;
-            co_await repository->cancelOrder(id, *reason);
+            co_await send(repository->cancelOrder(id, *reason), mark.taken);
             break;
         }
         }
     } catch (const std::exception &e) {
-        if (orderActionsShown(view))
-            AppMessage::error(view, errorMessage(e));
+        if (context->isVisible())
+            AppMessage::error(context, errorMessage(e));
         co_return false;
     }
-    if (orderActionsShown(view))
-        AppMessage::success(view, t(successKeyFor(target)));
+    if (context->isVisible())
+        AppMessage::success(context, t(successKeyFor(target)));
     co_return true;
 }
 
-QCoro::Task<std::optional<QString>> OrderStatusActions::askCancelReason(QWidget *context)
+Job<std::optional<QString>> OrderStatusActions::askCancelReason(QWidget *context)
 {
-    co_return co_await CancelOrderDialog::ask(context);
+    return CancelOrderDialog::ask(context);
 }
 
-QCoro::Task<bool> OrderStatusActions::confirmComplete(QWidget *context)
+Job<bool> OrderStatusActions::confirmComplete(QWidget *context)
 {
     QPointer<QDialog> dialog = new QDialog(context);
     DeleteLaterGuard guard{dialog};

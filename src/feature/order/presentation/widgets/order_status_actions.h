@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/order/domain/entities/order_entities.h"
 
 #include <QColor>
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,16 +43,18 @@ public:
     // Carries out one change: asks what the target needs (photo, confirmation, reason), calls
     // the service once and tells the user. True when the order changed; false when the user
     // backed out, the call failed, or a change of the same order is still running. Without a
-    // repository or picker, the registry's repository and the file dialog.
-    static QCoro::Task<bool> changeStatus(QWidget *context, SaleOrderEntity order, SaleOrderStatus target,
-                                          std::shared_ptr<OrderRepository> repository = {},
-                                          std::shared_ptr<ImagePicker> picker = {});
+    // repository or picker, the registry's repository and the file dialog. `onChanged` runs
+    // once the service took the change, after the user was told, and also when the context
+    // went meanwhile (a card scrolled away or rebuilt).
+    static Job<bool> changeStatus(QWidget *context, SaleOrderEntity order, SaleOrderStatus target,
+                                  std::shared_ptr<OrderRepository> repository = {}, std::shared_ptr<ImagePicker> picker = {},
+                                  std::function<void()> onChanged = {});
 
     // Asks before an order is marked completed: true only when the user confirmed; declining
     // or closing the dialog any other way is false.
-    static QCoro::Task<bool> confirmComplete(QWidget *context);
+    static Job<bool> confirmComplete(QWidget *context);
     // The trimmed reason, or nothing when the user backed out.
-    static QCoro::Task<std::optional<QString>> askCancelReason(QWidget *context);
+    static Job<std::optional<QString>> askCancelReason(QWidget *context);
 };
 
 } // namespace zv

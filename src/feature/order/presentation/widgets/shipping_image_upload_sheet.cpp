@@ -85,15 +85,15 @@ ShippingImageUploadSheet::ShippingImageUploadSheet(QWidget *anchor, std::shared_
         // The source first (the gallery, or the camera where there is one), then the picture.
         QPointer<ShippingImageUploadSheet> self(this);
         const std::shared_ptr<ImagePicker> picker = m_picker;
-        auto pick = [self, picker](MediaSource source) -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            picker->pickImage(self, source == MediaSource::camera ? PickSource::camera : PickSource::gallery, 80,
-                              [self](std::optional<QString> path) {
-                                  if (self && path && !self->m_busy)
-                                      self->setPickedImage(path);
-                              });
-            co_return;
+        auto pick = [self, picker](MediaSource source) {
+            if (self)
+                picker->pickImage(self, source == MediaSource::camera ? PickSource::camera : PickSource::gallery, 80,
+                                  [self](std::optional<QString> path) {
+                                      if (self && path && !self->m_busy)
+                                          self->setPickedImage(path);
+                                  });
+            // The picture comes through the picker's callback: nothing is left to wait for.
+            return []() -> QCoro::Task<> { co_return; }();
         };
         detach(showImageSourceModal(this, pick), QStringLiteral("[ShippingImage]"));
     });
@@ -101,7 +101,7 @@ ShippingImageUploadSheet::ShippingImageUploadSheet(QWidget *anchor, std::shared_
         if (!m_busy)
             setPickedImage(std::nullopt);
     });
-    connect(m_confirm, &QPushButton::clicked, this, [this] { detach(confirm(), QStringLiteral("[ShippingImage]")); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { (void)confirm(); });
     connect(m_skip, &QPushButton::clicked, this, [this] {
         if (!m_busy)
             closeWith({});
@@ -127,9 +127,9 @@ ShippingImageUploadSheet::ShippingImageUploadSheet(QWidget *anchor, std::shared_
     updateControls();
 }
 
-QCoro::Task<std::optional<QStringList>> ShippingImageUploadSheet::showSheet(QWidget *anchor,
-                                                                        std::shared_ptr<OrderRepository> repository,
-                                                                        std::shared_ptr<ImagePicker> picker)
+Job<std::optional<QStringList>> ShippingImageUploadSheet::showSheet(QWidget *anchor,
+                                                                    std::shared_ptr<OrderRepository> repository,
+                                                                    std::shared_ptr<ImagePicker> picker)
 {
     // The sheet deletes itself once closed; its list is caught on the way out.
     auto *sheet = new ShippingImageUploadSheet(anchor, std::move(repository), std::move(picker));
@@ -156,11 +156,10 @@ void ShippingImageUploadSheet::setPickedImage(std::optional<QString> path)
     updateControls();
 }
 
-QCoro::Task<> ShippingImageUploadSheet::confirm()
+Job<> ShippingImageUploadSheet::confirm()
 {
     if (m_busy || !m_picked)
         co_return;
-    QPointer<ShippingImageUploadSheet> self(this);
     m_busy = true;
     updateControls();
     const std::shared_ptr<OrderRepository> repository = m_repository;
@@ -181,10 +180,10 @@ QCoro::Task<> ShippingImageUploadSheet::confirm()
         if (shippingImageIsJpeg(picked))
             path = co_await worker::run(nullptr, [picked] { return shippingImageForUpload(picked); });
         const QString key = co_await repository->uploadShippingImage(path);
-        if (self && isVisible())
+        if (isVisible())
             closeWith({key});
     } catch (const std::exception &e) {
-        if (!self || !isVisible())
+        if (!isVisible())
             co_return;
         m_busy = false;
         updateControls();

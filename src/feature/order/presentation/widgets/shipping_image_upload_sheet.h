@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "shared/widgets/bottom_sheet.h"
 
-#include <QCoro/QCoroTask>
 #include <QStringList>
 
 #include <functional>
@@ -26,15 +26,15 @@ public:
                              std::shared_ptr<ImagePicker> picker);
 
     // The uploaded keys (one, or none after skip), or nothing when dismissed.
-    static QCoro::Task<std::optional<QStringList>> showSheet(QWidget *anchor, std::shared_ptr<OrderRepository> repository,
-                                                             std::shared_ptr<ImagePicker> picker);
+    static Job<std::optional<QStringList>> showSheet(QWidget *anchor, std::shared_ptr<OrderRepository> repository,
+                                                     std::shared_ptr<ImagePicker> picker);
 
     void setPickedImage(std::optional<QString> path);
     const std::optional<QString> &pickedImage() const { return m_picked; }
     bool isBusy() const { return m_busy; }
 
     // Uploads the picked image once; a second press while it runs does nothing.
-    QCoro::Task<> confirm();
+    Job<> confirm();
 
 Q_SIGNALS:
     // The list the sheet closes with (a dismissed sheet sends nothing). The sheet deletes

@@ -1,11 +1,9 @@
 #include "feature/product_review/presentation/bloc/product_review_cubit.h"
 
 #include "core/errors/error_message.h"
-#include "core/utils/async.h"
 #include "feature/product_review/domain/repositories/product_review_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <exception>
 
@@ -37,15 +35,14 @@ ProductReviewQuery reviewQueryOf(const ProductReviewFilter &filter, int page)
 }
 
 // A failed summary counts as the empty one.
-QCoro::Task<ProductReviewSummary> reviewSummaryOrEmpty(std::shared_ptr<ProductReviewRepository> repository)
-{
+const auto reviewSummaryOrEmpty = [](std::shared_ptr<ProductReviewRepository> repository) -> QCoro::Task<ProductReviewSummary> {
     try {
         co_return co_await repository->getSummary();
     } catch (const std::exception &e) {
         reviewLogFailure("summary", e);
     }
     co_return ProductReviewSummary{};
-}
+};
 
 } // namespace
 
@@ -73,7 +70,7 @@ ProductReviewCubit::ProductReviewCubit(std::shared_ptr<ProductReviewRepository> 
 
 ProductReviewCubit::~ProductReviewCubit() = default;
 
-QCoro::Task<void> ProductReviewCubit::load(bool refresh)
+Job<void> ProductReviewCubit::load(bool refresh)
 {
     ProductReviewState start = state();
     if (refresh) {
@@ -87,7 +84,6 @@ QCoro::Task<void> ProductReviewCubit::load(bool refresh)
     }
     const ReviewFilterPtr filter = state().filter;
     const auto repository = m_repository;
-    QPointer<ProductReviewCubit> self(this);
     auto listTask = repository->listReviews(reviewQueryOf(*filter, 1));
     auto summaryTask = reviewSummaryOrEmpty(repository);
     std::optional<ProductReviewListResult> page;
@@ -100,9 +96,9 @@ QCoro::Task<void> ProductReviewCubit::load(bool refresh)
     }
     const ProductReviewSummary summary = co_await std::move(summaryTask);
     // An answer for a filter that is no longer current belongs to no one.
-    if (!self || self->state().filter != filter)
+    if (state().filter != filter)
         co_return;
-    ProductReviewState next = self->state();
+    ProductReviewState next = state();
     next.initialLoading = false;
     next.refreshing = false;
     if (page) {
@@ -115,10 +111,10 @@ QCoro::Task<void> ProductReviewCubit::load(bool refresh)
     } else {
         next.error = failure;
     }
-    self->emit(next);
+    emit(next);
 }
 
-QCoro::Task<void> ProductReviewCubit::loadMore()
+Job<void> ProductReviewCubit::loadMore()
 {
     if (state().loadingMore || !state().hasMorePages())
         co_return;
@@ -127,7 +123,6 @@ QCoro::Task<void> ProductReviewCubit::loadMore()
     emit(start);
     const ReviewFilterPtr filter = state().filter;
     const auto repository = m_repository;
-    QPointer<ProductReviewCubit> self(this);
     std::optional<ProductReviewListResult> page;
     std::optional<QString> failure;
     try {
@@ -136,9 +131,7 @@ QCoro::Task<void> ProductReviewCubit::loadMore()
         reviewLogFailure("loadMore", e);
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
-    ProductReviewState next = self->state();
+    ProductReviewState next = state();
     next.loadingMore = false;
     if (next.filter == filter) {
         if (page) {
@@ -151,7 +144,7 @@ QCoro::Task<void> ProductReviewCubit::loadMore()
             next.error = failure;
         }
     }
-    self->emit(next);
+    emit(next);
 }
 
 void ProductReviewCubit::patch(const ProductReview &review)
@@ -163,60 +156,49 @@ void ProductReviewCubit::patch(const ProductReview &review)
     emit(next);
 }
 
-QCoro::Task<void> ProductReviewCubit::refreshSummary()
+Job<void> ProductReviewCubit::refreshSummary()
 {
     const auto repository = m_repository;
-    QPointer<ProductReviewCubit> self(this);
     try {
         const ProductReviewSummary summary = co_await repository->getSummary();
-        if (!self)
-            co_return;
-        ProductReviewState next = self->state();
+        ProductReviewState next = state();
         next.summary = summary;
-        self->emit(next);
+        emit(next);
     } catch (const std::exception &e) {
         reviewLogFailure("summary", e);
     }
 }
 
-QCoro::Task<ProductReview> ProductReviewCubit::replyToReview(QString reviewId, QString text)
+Job<ProductReview> ProductReviewCubit::replyToReview(QString reviewId, QString text)
 {
     const auto repository = m_repository;
-    QPointer<ProductReviewCubit> self(this);
     const ProductReview answered = co_await repository->reply(reviewId, text);
-    if (self) {
-        self->patch(answered);
-        co_await self->refreshSummary();
-    }
+    patch(answered);
+    co_await refreshSummary();
     co_return answered;
 }
 
-QCoro::Task<ProductReview> ProductReviewCubit::updateReply(QString reviewId, QString text)
+Job<ProductReview> ProductReviewCubit::updateReply(QString reviewId, QString text)
 {
     const auto repository = m_repository;
-    QPointer<ProductReviewCubit> self(this);
     const ProductReview changed = co_await repository->updateReply(reviewId, text);
-    if (self)
-        self->patch(changed);
+    patch(changed);
     co_return changed;
 }
 
-QCoro::Task<void> ProductReviewCubit::deleteReply(QString reviewId)
+Job<void> ProductReviewCubit::deleteReply(QString reviewId)
 {
     const auto repository = m_repository;
-    QPointer<ProductReviewCubit> self(this);
     co_await repository->deleteReply(reviewId);
-    if (!self)
-        co_return;
-    ProductReviewState next = self->state();
+    ProductReviewState next = state();
     for (ProductReview &item : next.items) {
         if (item.id == reviewId) {
             item.reply.reset();
             item.repliedAt.reset();
         }
     }
-    self->emit(next);
-    co_await self->refreshSummary();
+    emit(next);
+    co_await refreshSummary();
 }
 
 void ProductReviewCubit::updateFilter(ReviewFilterPtr filter)
@@ -229,7 +211,7 @@ void ProductReviewCubit::updateFilter(ReviewFilterPtr filter)
     next.page = 1;
     next.totalPages = 0;
     emit(next);
-    detach(load(), kReviewCubitTag);
+    (void)load();
 }
 
 void ProductReviewCubit::clearFilters()

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/product_review/domain/entities/product_review.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -63,18 +62,18 @@ public:
     explicit ProductReviewCubit(std::shared_ptr<ProductReviewRepository> repository, QObject *parent = nullptr);
     ~ProductReviewCubit() override;
 
-    QCoro::Task<void> load(bool refresh = false);
-    QCoro::Task<void> loadMore();
-    QCoro::Task<ProductReview> replyToReview(QString reviewId, QString text);
-    QCoro::Task<ProductReview> updateReply(QString reviewId, QString text);
-    QCoro::Task<void> deleteReply(QString reviewId);
+    Job<void> load(bool refresh = false);
+    Job<void> loadMore();
+    Job<ProductReview> replyToReview(QString reviewId, QString text);
+    Job<ProductReview> updateReply(QString reviewId, QString text);
+    Job<void> deleteReply(QString reviewId);
     // Sets the filter and reloads from page 1; the current filter object itself does nothing.
     void updateFilter(ReviewFilterPtr filter);
     void clearFilters();
 
 private:
     void patch(const ProductReview &review);
-    QCoro::Task<void> refreshSummary();
+    Job<void> refreshSummary();
 
     std::shared_ptr<ProductReviewRepository> m_repository;
 };

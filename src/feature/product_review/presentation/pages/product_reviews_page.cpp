@@ -3,7 +3,7 @@
 #include "core/errors/error_message.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/product_review/presentation/bloc/product_review_cubit.h"
 #include "feature/product_review/presentation/widgets/reply_dialog.h"
@@ -18,6 +18,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QBoxLayout>
@@ -44,8 +45,6 @@
 namespace zv {
 
 namespace {
-
-const QString kReviewsPageTag = QStringLiteral("[ProductReviewsPage]");
 
 QLabel *reviewsLabel(const QString &text, TextRole role, QWidget *parent, const char *objectName = nullptr)
 {
@@ -235,6 +234,7 @@ int reviewsColumnCount(ReviewsLayout layout)
 
 struct ProductReviewsPage::Parts {
     ProductReviewsPage *page = nullptr;
+    QObject *lifetimeOwner() const { return page; }
     std::shared_ptr<ProductReviewCubit> cubit;
     QPointer<PermissionCubit> permissions;
     std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
@@ -271,12 +271,13 @@ struct ProductReviewsPage::Parts {
     void renderResults(const ProductReviewState &state);
     void showEmpty(bool filtered);
     void onSearchChanged(const QString &text);
-    QCoro::Task<> openFilterSheet();
+    Job<> openFilterSheet();
     void openImage(const QString &url);
-    QCoro::Task<> onReply(ProductReview review);
-    QCoro::Task<> onDeleteReply(ProductReview review);
-    QCoro::Task<> onRefresh();
-    QCoro::Task<> onLoading();
+    Job<> onReply(ProductReview review);
+    Job<> submitReply(bool hadReply, QString id, QString text);
+    Job<> onDeleteReply(ProductReview review);
+    Job<> onRefresh();
+    Job<> onLoading();
 };
 
 ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> repository,
@@ -331,7 +332,7 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
                                   QStringLiteral("Try again"), m_d->errorView);
     retry->setObjectName(QStringLiteral("reviewsRetry"));
     retry->setProperty("variant", QStringLiteral("filled"));
-    connect(retry, &QPushButton::clicked, this, [this] { detach(m_d->cubit->load(), kReviewsPageTag); });
+    connect(retry, &QPushButton::clicked, this, [this] { (void)m_d->cubit->load(); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     m_d->stack->addWidget(m_d->errorView);
@@ -388,7 +389,7 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
     m_d->filterButton->setIcon(SvgIcon::icon(QStringLiteral("home_tune"), scheme.onSurface, 22));
     m_d->filterButton->setIconSize(QSize(22, 22));
     m_d->filterButton->setFixedSize(42, 42);
-    connect(m_d->filterButton, &QToolButton::clicked, this, [this] { detach(m_d->openFilterSheet(), kReviewsPageTag); });
+    connect(m_d->filterButton, &QToolButton::clicked, this, [this] { (void)m_d->openFilterSheet(); });
     m_d->filterBadge = new QLabel(m_d->filterButton);
     m_d->filterBadge->setObjectName(QStringLiteral("reviewsFilterBadge"));
     m_d->filterBadge->setAlignment(Qt::AlignCenter);
@@ -440,8 +441,8 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
     m_d->contentColumn->addWidget(m_d->header);
 
     ReviewCard::Actions actions;
-    actions.reply = [this](const ProductReview &review) { detach(m_d->onReply(review), kReviewsPageTag); };
-    actions.deleteReply = [this](const ProductReview &review) { detach(m_d->onDeleteReply(review), kReviewsPageTag); };
+    actions.reply = [this](const ProductReview &review) { (void)m_d->onReply(review); };
+    actions.deleteReply = [this](const ProductReview &review) { (void)m_d->onDeleteReply(review); };
     actions.openImage = [this](const QString &url) { m_d->openImage(url); };
     m_d->results = new ReviewResultsView(permissions, actions, m_d->content);
     m_d->contentColumn->addWidget(m_d->results);
@@ -458,9 +459,9 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
 
     m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, m_d->stack);
     m_d->refresher->setObjectName(QStringLiteral("reviewsRefresher"));
-    m_d->refresher->setOnRefresh([this] { detach(m_d->onRefresh(), kReviewsPageTag); });
-    m_d->refresher->setOnLoadMore([this] { detach(m_d->onLoading(), kReviewsPageTag); });
-    m_d->refresher->setOnRetryLoadMore([this] { detach(m_d->onLoading(), kReviewsPageTag); });
+    m_d->refresher->setOnRefresh([this] { (void)m_d->onRefresh(); });
+    m_d->refresher->setOnLoadMore([this] { (void)m_d->onLoading(); });
+    m_d->refresher->setOnRetryLoadMore([this] { (void)m_d->onLoading(); });
     m_d->stack->addWidget(m_d->refresher);
 
     m_d->searchTimer = new QTimer(this);
@@ -478,7 +479,7 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
     m_d->previous = m_d->cubit->state();
     m_d->applyLayout();
     m_d->onState();
-    detach(m_d->cubit->load(), kReviewsPageTag);
+    (void)m_d->cubit->load();
 }
 
 ProductReviewsPage::~ProductReviewsPage()
@@ -565,11 +566,8 @@ void ProductReviewsPage::Parts::showEmpty(bool filtered)
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
     QLayout *column = emptyView->layout();
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    // The "Clear filters" button may be what led here.
+    clearLayout(column);
     auto *box = static_cast<QVBoxLayout *>(column);
     box->setContentsMargins(24, 48, 24, 24);
     box->setSpacing(8);
@@ -622,13 +620,11 @@ void ProductReviewsPage::Parts::onSearchChanged(const QString &text)
     searchTimer->start();
 }
 
-QCoro::Task<> ProductReviewsPage::Parts::openFilterSheet()
+Job<> ProductReviewsPage::Parts::openFilterSheet()
 {
-    QPointer<ProductReviewsPage> self(page);
-    const auto holder = cubit;
-    const std::optional<ReviewFilterPtr> chosen = co_await ReviewFilterSheet::show(page, holder->state().filter);
-    if (self && chosen)
-        holder->updateFilter(*chosen);
+    const std::optional<ReviewFilterPtr> chosen = co_await ReviewFilterSheet::show(page, cubit->state().filter);
+    if (chosen)
+        cubit->updateFilter(*chosen);
 }
 
 void ProductReviewsPage::Parts::openImage(const QString &url)
@@ -638,27 +634,30 @@ void ProductReviewsPage::Parts::openImage(const QString &url)
     dialog->open();
 }
 
-QCoro::Task<> ProductReviewsPage::Parts::onReply(ProductReview review)
+Job<> ProductReviewsPage::Parts::onReply(ProductReview review)
 {
-    QPointer<ProductReviewsPage> self(page);
-    const auto holder = cubit;
     const bool hadReply = review.hasReply();
     const QString id = review.id;
-    ReplyDialog::Submit submit = [self, holder, hadReply, id](QString text) -> QCoro::Task<void> {
-        if (hadReply)
-            co_await holder->updateReply(id, text);
-        else
-            co_await holder->replyToReview(id, text);
-        if (self)
-            AppMessage::success(self, hadReply ? QStringLiteral("Reply updated") : QStringLiteral("Reply sent"));
+    // The dialog awaits a plain task; the page's own Job does the work. The dialog lives
+    // inside the page, so the page is there whenever it submits.
+    const auto awaited = [](Job<> job) -> QCoro::Task<void> { co_await std::move(job); };
+    ReplyDialog::Submit submit = [this, hadReply, id, awaited](QString text) {
+        return awaited(submitReply(hadReply, id, std::move(text)));
     };
     co_await ReplyDialog::show(page, review, submit);
 }
 
-QCoro::Task<> ProductReviewsPage::Parts::onDeleteReply(ProductReview review)
+Job<> ProductReviewsPage::Parts::submitReply(bool hadReply, QString id, QString text)
 {
-    QPointer<ProductReviewsPage> self(page);
-    const auto holder = cubit;
+    if (hadReply)
+        co_await cubit->updateReply(id, text);
+    else
+        co_await cubit->replyToReview(id, text);
+    AppMessage::success(page, hadReply ? QStringLiteral("Reply updated") : QStringLiteral("Reply sent"));
+}
+
+Job<> ProductReviewsPage::Parts::onDeleteReply(ProductReview review)
+{
     const ColorScheme &scheme = AppTheme::current().scheme();
     auto *dialog = new QDialog(page);
     dialog->setObjectName(QStringLiteral("reviewsDeleteReplyDialog"));
@@ -689,26 +688,21 @@ QCoro::Task<> ProductReviewsPage::Parts::onDeleteReply(ProductReview review)
     column->addWidget(text);
     column->addLayout(buttons);
     const int answer = co_await openDialog(dialog);
-    if (answer != QDialog::Accepted || !self)
+    if (answer != QDialog::Accepted)
         co_return;
     try {
-        co_await holder->deleteReply(review.id);
-        if (self)
-            AppMessage::success(self, QStringLiteral("Reply deleted"));
+        co_await cubit->deleteReply(review.id);
+        AppMessage::success(page, QStringLiteral("Reply deleted"));
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(self, QStringLiteral("Failed to delete reply: ") + errorMessage(e));
+        AppMessage::error(page, QStringLiteral("Failed to delete reply: ") + errorMessage(e));
     }
 }
 
-QCoro::Task<> ProductReviewsPage::Parts::onRefresh()
+Job<> ProductReviewsPage::Parts::onRefresh()
 {
-    QPointer<ProductReviewsPage> self(page);
     const auto holder = cubit;
     const auto refreshController = controller;
     co_await holder->load(true);
-    if (!self)
-        co_return;
     const ProductReviewState &state = holder->state();
     if (state.error) {
         refreshController->refreshFailed();
@@ -719,7 +713,7 @@ QCoro::Task<> ProductReviewsPage::Parts::onRefresh()
         refreshController->loadNoData();
 }
 
-QCoro::Task<> ProductReviewsPage::Parts::onLoading()
+Job<> ProductReviewsPage::Parts::onLoading()
 {
     const auto holder = cubit;
     const auto loadController = controller;
@@ -727,10 +721,7 @@ QCoro::Task<> ProductReviewsPage::Parts::onLoading()
         loadController->loadNoData();
         co_return;
     }
-    QPointer<ProductReviewsPage> self(page);
     co_await holder->loadMore();
-    if (!self)
-        co_return;
     const ProductReviewState &state = holder->state();
     if (state.error)
         loadController->loadFailed();

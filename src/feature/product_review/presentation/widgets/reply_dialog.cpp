@@ -3,7 +3,6 @@
 #include "core/errors/error_message.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
-#include "core/utils/async.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/flow_layout.h"
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -30,7 +28,6 @@ namespace zv {
 
 namespace {
 
-const QString kReplyDialogTag = QStringLiteral("[ReplyDialog]");
 const QColor kReplyStarAmber(0xFF, 0xB3, 0x00);
 
 // The customer's initial on a small disc.
@@ -254,7 +251,7 @@ ReplyDialog::ReplyDialog(const ProductReview &review, Submit submit, QWidget *pa
     m_send->setProperty("variant", QStringLiteral("filled"));
     m_send->setIcon(SvgIcon::icon(m_editing ? QStringLiteral("save") : QStringLiteral("review_send"), scheme.onPrimary, 18));
     m_send->setDefault(true);
-    connect(m_send, &QPushButton::clicked, this, [this] { detach(send(), kReplyDialogTag); });
+    connect(m_send, &QPushButton::clicked, this, [this] { (void)send(); });
     m_spinner = new ArcSpinner(16, 2, 270, 900, m_send);
     m_spinner->setObjectName(QStringLiteral("replySpinner"));
     m_spinner->setColor(scheme.onPrimary);
@@ -320,7 +317,7 @@ void ReplyDialog::setSubmitting(bool on)
     m_spinner->setVisible(on);
 }
 
-QCoro::Task<void> ReplyDialog::send()
+Job<void> ReplyDialog::send()
 {
     if (m_submitting)
         co_return;
@@ -332,7 +329,6 @@ QCoro::Task<void> ReplyDialog::send()
     }
     setSubmitting(true);
     m_error->hide();
-    QPointer<ReplyDialog> self(this);
     const Submit submit = m_submit;
     std::optional<QString> failure;
     try {
@@ -342,18 +338,18 @@ QCoro::Task<void> ReplyDialog::send()
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (!self || !self->isVisible())
+    if (!isVisible())
         co_return;
     if (!failure) {
-        self->accept();
+        accept();
         co_return;
     }
-    self->setSubmitting(false);
-    self->m_error->setText(*failure);
-    self->m_error->show();
+    setSubmitting(false);
+    m_error->setText(*failure);
+    m_error->show();
 }
 
-QCoro::Task<bool> ReplyDialog::show(QWidget *parent, const ProductReview &review, Submit submit)
+Job<bool> ReplyDialog::show(QWidget *parent, ProductReview review, Submit submit)
 {
     auto *dialog = new ReplyDialog(review, std::move(submit), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

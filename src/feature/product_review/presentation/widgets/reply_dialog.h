@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/product_review/domain/entities/product_review.h"
 
 #include <QCoro/QCoroTask>
@@ -30,7 +31,7 @@ public:
 
     // Opens the dialog over `parent`; true when a reply was stored, false when cancelled or
     // closed.
-    static QCoro::Task<bool> show(QWidget *parent, const ProductReview &review, Submit submit);
+    static Job<bool> show(QWidget *parent, ProductReview review, Submit submit);
     // The dialog's width over a window `windowWidth` wide.
     static int widthFor(int windowWidth);
     static const QStringList &quickReplies();
@@ -45,7 +46,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QCoro::Task<void> send();
+    Job<void> send();
     void setSubmitting(bool on);
     void onTextChanged();
 

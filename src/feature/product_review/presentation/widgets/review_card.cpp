@@ -6,6 +6,7 @@
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFontMetrics>
 #include <QHashFunctions>
@@ -690,7 +691,7 @@ void ReviewCard::Parts::showPhotos(ReviewCard *card, const QStringList &urls)
         photo->show();
         if (i < photoList.size()) {
             delete photoLine->replaceWidget(photoList.at(i), photo);
-            delete photoList.at(i);
+            retireWidget(photoList.at(i));
             photoList[i] = photo;
         } else {
             photoLine->addWidget(photo);
@@ -698,7 +699,7 @@ void ReviewCard::Parts::showPhotos(ReviewCard *card, const QStringList &urls)
         }
     }
     while (photoList.size() > urls.size())
-        delete photoList.takeLast();
+        retireWidget(photoList.takeLast());
     if (changed)
         photos->adjustSize();
     images->horizontalScrollBar()->setValue(0);

@@ -156,7 +156,7 @@ void ReviewFilterSheet::refresh()
     m_photos->setChecked(m_current->hasImagesOnly);
 }
 
-QCoro::Task<std::optional<ReviewFilterPtr>> ReviewFilterSheet::show(QWidget *anchor, ReviewFilterPtr filter)
+Job<std::optional<ReviewFilterPtr>> ReviewFilterSheet::show(QWidget *anchor, ReviewFilterPtr filter)
 {
     auto *sheet = new ReviewFilterSheet(anchor, std::move(filter));
     sheet->setAttribute(Qt::WA_DeleteOnClose);

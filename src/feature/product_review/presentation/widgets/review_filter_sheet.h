@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/product_review/presentation/bloc/product_review_cubit.h"
 #include "shared/widgets/bottom_sheet.h"
 
-#include <QCoro/QCoroTask>
 
 #include <optional>
 
@@ -21,7 +21,7 @@ public:
     ReviewFilterSheet(QWidget *anchor, ReviewFilterPtr filter);
 
     // The applied filter, or none when the sheet was dismissed.
-    static QCoro::Task<std::optional<ReviewFilterPtr>> show(QWidget *anchor, ReviewFilterPtr filter);
+    static Job<std::optional<ReviewFilterPtr>> show(QWidget *anchor, ReviewFilterPtr filter);
 
     const ReviewFilterPtr &current() const { return m_current; }
 

@@ -77,17 +77,16 @@ void ReviewResultsView::setReviews(const QList<ProductReview> &reviews, int colu
 
 void ReviewResultsView::watchScrollArea(QAbstractScrollArea *area)
 {
-    m_area = area;
-    area->viewport()->installEventFilter(this);
+    m_viewport = area->viewport();
+    m_viewport->installEventFilter(this);
     connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateCards(); });
 }
 
 QRect ReviewResultsView::visibleArea() const
 {
-    if (!m_area || !isVisible())
+    if (!m_viewport || !isVisible())
         return {};
-    QWidget *viewport = m_area->viewport();
-    return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    return QRect(mapFrom(m_viewport.data(), QPoint(0, 0)), m_viewport->size());
 }
 
 void ReviewResultsView::moveEvent(QMoveEvent *event)
@@ -104,7 +103,7 @@ void ReviewResultsView::showEvent(QShowEvent *event)
 
 bool ReviewResultsView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         updateCards();
     return QWidget::eventFilter(watched, event);
 }

@@ -67,7 +67,9 @@ private:
     QVector<QRect> m_rects;
     int m_contentHeight = 0;
     int m_laidWidth = -1;
-    QPointer<QAbstractScrollArea> m_area;
+    // The scroll area's viewport, not the area: the cards may still hear from it while the
+    // area is being destroyed, when it is no longer a scroll area.
+    QPointer<QWidget> m_viewport;
     // Heights by review at the width they were measured for.
     struct Measured {
         ProductReview review;

@@ -1,11 +1,8 @@
 #include "feature/store/presentation/cubit/bakong_accounts_cubit.h"
 
 #include "core/errors/error_message.h"
-#include "core/utils/async.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/store/domain/repositories/store_bakong_repository.h"
-
-#include <QPointer>
 
 #include <exception>
 
@@ -55,21 +52,12 @@ void BakongAccountsCubit::requirePasswordVerified() const
         throw BakongRefusal(kBakongWindowRequired);
 }
 
-void BakongAccountsCubit::onClose()
+Job<void> BakongAccountsCubit::load()
 {
-    // Checks still in flight finish without a word.
-    ++m_generation;
-}
-
-QCoro::Task<void> BakongAccountsCubit::load()
-{
-    QPointer<BakongAccountsCubit> self(this);
     auto repository = m_repository;
     emit(state().withStatus(BakongAccountsStatus::loading).withMessage(std::nullopt));
     try {
         const QList<StoreBakongAccountModel> accounts = co_await repository->listAccounts();
-        if (!self)
-            co_return;
         BakongAccountsState next = state().withStatus(BakongAccountsStatus::loaded);
         next.accounts.clear();
         for (const StoreBakongAccountModel &account : accounts)
@@ -77,52 +65,44 @@ QCoro::Task<void> BakongAccountsCubit::load()
         emit(next);
         startAutoVerification();
     } catch (const std::exception &error) {
-        if (self)
-            emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(error)));
+        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(error)));
     }
 }
 
 void BakongAccountsCubit::startAutoVerification()
 {
-    const int generation = ++m_generation;
     // Each check turns its own failure into its row, so the run itself never fails.
-    detach(verifyAllAccounts(generation), QStringLiteral("BakongAccounts"));
+    (void)verifyAllAccounts();
 }
 
-QCoro::Task<void> BakongAccountsCubit::verifyAllAccounts(int generation)
+Job<void> BakongAccountsCubit::verifyAllAccounts()
 {
-    QPointer<BakongAccountsCubit> self(this);
+    m_checks.drop();
     QStringList ids;
     for (const BakongAccountListItem &item : state().accounts)
         ids.append(item.account.id);
     for (const QString &id : ids) {
-        if (!self || generation != m_generation)
-            co_return;
         const BakongAccountListItem *found = nullptr;
         for (const BakongAccountListItem &item : state().accounts)
             if (item.account.id == id)
                 found = &item;
         if (!found)
             continue;
-        co_await verifyOne(*found, generation);
+        // A later run or single check ends this run here.
+        co_await m_checks.join(verifyOne(*found));
     }
 }
 
-QCoro::Task<void> BakongAccountsCubit::verifyOne(BakongAccountListItem item, int generation)
+Job<void> BakongAccountsCubit::verifyOne(BakongAccountListItem item)
 {
-    if (generation != m_generation)
-        co_return;
-    QPointer<BakongAccountsCubit> self(this);
     auto repository = m_repository;
     setVerificationState(item.account.id, BakongAccountVerificationStatus::verifying, std::nullopt);
     std::optional<QString> failure;
     try {
-        co_await repository->verifyAccount(bakongVerifyBodyOf(item.account));
+        co_await m_checks.join(repository->verifyAccount(bakongVerifyBodyOf(item.account)));
     } catch (const std::exception &error) {
         failure = errorMessage(error);
     }
-    if (!self || generation != m_generation)
-        co_return;
     if (failure)
         setVerificationState(item.account.id, BakongAccountVerificationStatus::failed, failure);
     else
@@ -145,7 +125,7 @@ void BakongAccountsCubit::setVerificationState(const QString &id, BakongAccountV
     }
 }
 
-QCoro::Task<void> BakongAccountsCubit::verifyAccount(QString id)
+Job<void> BakongAccountsCubit::verifyAccount(QString id)
 {
     std::optional<BakongAccountListItem> target;
     for (const BakongAccountListItem &item : state().accounts)
@@ -153,7 +133,7 @@ QCoro::Task<void> BakongAccountsCubit::verifyAccount(QString id)
             target = item;
     if (!target)
         co_return;
-    const int generation = ++m_generation;
+    m_checks.drop();
     // The run this check supersedes never comes back to its rows: they wait for a check of their own.
     BakongAccountsState next = state();
     for (BakongAccountListItem &item : next.accounts) {
@@ -163,14 +143,13 @@ QCoro::Task<void> BakongAccountsCubit::verifyAccount(QString id)
         }
     }
     emit(next);
-    co_await verifyOne(*target, generation);
+    co_await verifyOne(*target);
 }
 
-QCoro::Task<void> BakongAccountsCubit::verifyPasswordForSensitiveOps(QString password)
+Job<void> BakongAccountsCubit::verifyPasswordForSensitiveOps(QString password)
 {
     if (password.trimmed().size() < 6)
         throw BakongRefusal("Password must be at least 6 characters");
-    QPointer<BakongAccountsCubit> self(this);
     auto auth = m_auth;
     emit(state().withStatus(BakongAccountsStatus::verifying).withMessage(std::nullopt));
     std::exception_ptr failure;
@@ -185,14 +164,11 @@ QCoro::Task<void> BakongAccountsCubit::verifyPasswordForSensitiveOps(QString pas
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self) {
-        if (failure)
-            emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(failure)));
-        else
-            emit(state().withStatus(BakongAccountsStatus::loaded).withWindow(until));
-    }
-    if (failure)
+    if (failure) {
+        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(failure)));
         std::rethrow_exception(failure);
+    }
+    emit(state().withStatus(BakongAccountsStatus::loaded).withWindow(until));
 }
 
 void BakongAccountsCubit::hideAccountIds()
@@ -200,11 +176,10 @@ void BakongAccountsCubit::hideAccountIds()
     emit(state().withWindow(std::nullopt));
 }
 
-QCoro::Task<void> BakongAccountsCubit::createAccount(StoreBakongAccountCreateBody body)
+Job<void> BakongAccountsCubit::createAccount(StoreBakongAccountCreateBody body)
 {
     if (body.isDefault.value_or(false))
         requirePasswordVerified();
-    QPointer<BakongAccountsCubit> self(this);
     auto repository = m_repository;
     emit(state().withStatus(BakongAccountsStatus::creating).withMessage(std::nullopt));
     std::exception_ptr failure;
@@ -214,18 +189,15 @@ QCoro::Task<void> BakongAccountsCubit::createAccount(StoreBakongAccountCreateBod
         failure = std::current_exception();
     }
     if (failure) {
-        if (self)
-            emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(failure)));
+        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(failure)));
         std::rethrow_exception(failure);
     }
-    if (self)
-        co_await load();
+    co_await load();
 }
 
-QCoro::Task<void> BakongAccountsCubit::updateAccount(QString id, StoreBakongAccountUpdateBody body)
+Job<void> BakongAccountsCubit::updateAccount(QString id, StoreBakongAccountUpdateBody body)
 {
     requirePasswordVerified();
-    QPointer<BakongAccountsCubit> self(this);
     auto repository = m_repository;
     emit(state().withStatus(BakongAccountsStatus::updating).withMessage(std::nullopt));
     std::exception_ptr failure;
@@ -235,20 +207,16 @@ QCoro::Task<void> BakongAccountsCubit::updateAccount(QString id, StoreBakongAcco
         failure = std::current_exception();
     }
     if (failure) {
-        if (self)
-            emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(failure)));
+        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(failure)));
         std::rethrow_exception(failure);
     }
-    if (!self)
-        co_return;
     emit(state().withWindow(std::nullopt));
     co_await load();
 }
 
-QCoro::Task<void> BakongAccountsCubit::deleteAccount(QString id)
+Job<void> BakongAccountsCubit::deleteAccount(QString id)
 {
     requirePasswordVerified();
-    QPointer<BakongAccountsCubit> self(this);
     auto repository = m_repository;
     emit(state().withStatus(BakongAccountsStatus::deleting).withMessage(std::nullopt));
     std::exception_ptr failure;
@@ -258,12 +226,9 @@ QCoro::Task<void> BakongAccountsCubit::deleteAccount(QString id)
         failure = std::current_exception();
     }
     if (failure) {
-        if (self)
-            emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(failure)));
+        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(failure)));
         std::rethrow_exception(failure);
     }
-    if (!self)
-        co_return;
     emit(state().withWindow(std::nullopt));
     co_await load();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/store/presentation/cubit/bakong_accounts_state.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QDateTime>
 
 #include <functional>
@@ -33,26 +33,23 @@ public:
     BakongAccountsCubit(std::shared_ptr<StoreBakongRepository> repository, std::shared_ptr<AuthRepository> auth,
                         Clock clock = {}, QObject *parent = nullptr);
 
-    QCoro::Task<void> load();
+    Job<void> load();
     // A new default account redirects the store's payments: it needs the window too.
-    QCoro::Task<void> createAccount(StoreBakongAccountCreateBody body);
-    QCoro::Task<void> updateAccount(QString id, StoreBakongAccountUpdateBody body);
-    QCoro::Task<void> deleteAccount(QString id);
-    QCoro::Task<void> verifyAccount(QString id);
-    QCoro::Task<void> verifyPasswordForSensitiveOps(QString password);
+    Job<void> createAccount(StoreBakongAccountCreateBody body);
+    Job<void> updateAccount(QString id, StoreBakongAccountUpdateBody body);
+    Job<void> deleteAccount(QString id);
+    Job<void> verifyAccount(QString id);
+    Job<void> verifyPasswordForSensitiveOps(QString password);
     void hideAccountIds();
 
     bool canRevealAccountIds() const;
     bool isWindowOpen() const;
     QDateTime now() const;
 
-protected:
-    void onClose() override;
-
 private:
     void startAutoVerification();
-    QCoro::Task<void> verifyAllAccounts(int generation);
-    QCoro::Task<void> verifyOne(BakongAccountListItem item, int generation);
+    Job<void> verifyAllAccounts();
+    Job<void> verifyOne(BakongAccountListItem item);
     void setVerificationState(const QString &id, BakongAccountVerificationStatus status,
                               const std::optional<QString> &message);
     void requirePasswordVerified() const;
@@ -60,7 +57,8 @@ private:
     std::shared_ptr<StoreBakongRepository> m_repository;
     std::shared_ptr<AuthRepository> m_auth;
     Clock m_clock;
-    int m_generation = 0;
+    // The account checks: a new run or a single check drops the checks of the one before.
+    Newest m_checks;
 };
 
 } // namespace zv

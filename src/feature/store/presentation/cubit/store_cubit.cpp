@@ -3,7 +3,6 @@
 #include "core/errors/error_message.h"
 #include "feature/store/domain/repositories/store_repository.h"
 
-#include <QPointer>
 #include <QStringBuilder>
 
 namespace zv {
@@ -53,9 +52,8 @@ StoreCubit::StoreCubit(std::shared_ptr<StoreRepository> repository, QObject *par
 {
 }
 
-QCoro::Task<void> StoreCubit::loadStore(QString storeId)
+Job<void> StoreCubit::loadStore(QString storeId)
 {
-    QPointer<StoreCubit> self(this);
     std::shared_ptr<StoreRepository> repository = m_repository;
     emit(StoreLoading{});
     // Both reads start now and run side by side; the verification read never fails.
@@ -64,17 +62,14 @@ QCoro::Task<void> StoreCubit::loadStore(QString storeId)
     std::optional<KycStatusModel> kyc = co_await std::move(kycRead);
     try {
         StoreModel store = co_await std::move(storeRead);
-        if (self)
-            emit(StoreLoaded{std::move(store), std::move(kyc)});
+        emit(StoreLoaded{std::move(store), std::move(kyc)});
     } catch (const std::exception &error) {
-        if (self)
-            emit(StoreError{errorMessage(error)});
+        emit(StoreError{errorMessage(error)});
     }
 }
 
-QCoro::Task<void> StoreCubit::updateStore(QString storeId, UpdateStorePayload payload)
+Job<void> StoreCubit::updateStore(QString storeId, UpdateStorePayload payload)
 {
-    QPointer<StoreCubit> self(this);
     std::shared_ptr<StoreRepository> repository = m_repository;
     const StoreAndKyc before = extractStoreKyc(state());
     if (before.store)
@@ -83,11 +78,8 @@ QCoro::Task<void> StoreCubit::updateStore(QString storeId, UpdateStorePayload pa
         emit(StoreLoading{});
     try {
         StoreModel saved = co_await repository->updateStore(storeId, std::move(payload));
-        if (self)
-            emit(StoreUpdated{std::move(saved), before.kyc});
+        emit(StoreUpdated{std::move(saved), before.kyc});
     } catch (const std::exception &error) {
-        if (!self)
-            co_return;
         if (before.store)
             emit(StoreLoaded{*before.store, before.kyc});
         emit(StoreError{errorMessage(error)});

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/store/presentation/cubit/store_state.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -17,9 +16,9 @@ class StoreCubit final : public Cubit<StoreState> {
 public:
     explicit StoreCubit(std::shared_ptr<StoreRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<void> loadStore(QString storeId);
+    Job<void> loadStore(QString storeId);
     // A failure from a shown profile emits loaded (the profile as before), then error.
-    QCoro::Task<void> updateStore(QString storeId, UpdateStorePayload payload);
+    Job<void> updateStore(QString storeId, UpdateStorePayload payload);
     // Only in updated: back to loaded with the same store.
     void acknowledgeUpdate();
 

@@ -4,18 +4,14 @@
 #include "core/network/api_client.h"
 #include "core/services/clipboard.h"
 #include "core/services/url_launcher.h"
-#include "core/utils/async.h"
 #include "feature/store/data/services/telegram_links.h"
 
 #include <QJsonObject>
-#include <QPointer>
 #include <QTimer>
 
 namespace zv {
 
 namespace {
-
-const QString kTelegramTag = QStringLiteral("TelegramStore");
 
 QJsonValue telegramBody(const char *key, const QJsonValue &value)
 {
@@ -69,9 +65,8 @@ void TelegramStoreBodyState::setRecord(const TgStoreState &record)
     Q_EMIT changed();
 }
 
-QCoro::Task<> TelegramStoreBodyState::loadStatus(bool silent)
+Job<> TelegramStoreBodyState::loadStatus(bool silent)
 {
-    QPointer<TelegramStoreBodyState> self(this);
     std::shared_ptr<ApiClient> client = m_services.client;
     if (!silent && m_loadError) {
         // A retry from the error view shows the loading view again.
@@ -84,19 +79,13 @@ QCoro::Task<> TelegramStoreBodyState::loadStatus(bool silent)
     QString failure;
     try {
         const ApiResponse<QJsonValue> status = co_await client->get<QJsonValue>(QStringLiteral("my/telegram/store-status"));
-        if (!self)
-            co_return;
         const ApiResponse<QJsonValue> preferences =
             co_await client->get<QJsonValue>(QStringLiteral("my/notifications/preferences"));
-        if (!self)
-            co_return;
         next = telegramReadStatus(telegramDataObject(status.data.value_or(QJsonValue())),
                                   telegramDataObject(preferences.data.value_or(QJsonValue())), m_record);
     } catch (const std::exception &error) {
         failure = telegramApiError(error);
     }
-    if (!self)
-        co_return;
     if (next) {
         m_everLoaded = true;
         m_loadError.reset();
@@ -130,9 +119,8 @@ void TelegramStoreBodyState::setChatIdText(const QString &text)
     Q_EMIT changed();
 }
 
-QCoro::Task<> TelegramStoreBodyState::verifyChatId()
+Job<> TelegramStoreBodyState::verifyChatId()
 {
-    QPointer<TelegramStoreBodyState> self(this);
     std::shared_ptr<ApiClient> client = m_services.client;
     const QString text = m_chatIdText.trimmed();
     if (const std::optional<QString> problem = telegramChatIdProblem(text)) {
@@ -149,8 +137,6 @@ QCoro::Task<> TelegramStoreBodyState::verifyChatId()
     try {
         const ApiResponse<QJsonValue> answer = co_await client->post<QJsonValue>(
             QStringLiteral("my/telegram/store-verify-chat"), telegramBody("chat_id", text));
-        if (!self)
-            co_return;
         data = telegramDataObject(answer.data.value_or(QJsonValue()));
         telegramText(*data, "chat_id");
         telegramText(*data, "title");
@@ -159,8 +145,6 @@ QCoro::Task<> TelegramStoreBodyState::verifyChatId()
         data.reset();
         failure = telegramApiError(error);
     }
-    if (!self)
-        co_return;
     m_isVerifying = false;
     if (!data) {
         Q_EMIT changed();
@@ -175,9 +159,8 @@ QCoro::Task<> TelegramStoreBodyState::verifyChatId()
     Q_EMIT message(true, QStringLiteral("Chat verified: ") + (title.isEmpty() ? text : title));
 }
 
-QCoro::Task<> TelegramStoreBodyState::linkChatId()
+Job<> TelegramStoreBodyState::linkChatId()
 {
-    QPointer<TelegramStoreBodyState> self(this);
     std::shared_ptr<ApiClient> client = m_services.client;
     if (!m_verifiedChatId) {
         Q_EMIT message(false, QStringLiteral("Tap Verify first"));
@@ -191,8 +174,6 @@ QCoro::Task<> TelegramStoreBodyState::linkChatId()
     } catch (const std::exception &error) {
         failure = telegramApiError(error);
     }
-    if (!self)
-        co_return;
     m_isLinking = false;
     if (failure) {
         Q_EMIT changed();
@@ -207,9 +188,8 @@ QCoro::Task<> TelegramStoreBodyState::linkChatId()
     co_await loadStatus(false);
 }
 
-QCoro::Task<> TelegramStoreBodyState::generateGroupLink()
+Job<> TelegramStoreBodyState::generateGroupLink()
 {
-    QPointer<TelegramStoreBodyState> self(this);
     std::shared_ptr<ApiClient> client = m_services.client;
     TgStoreState loading = m_record.withoutGroupLink();
     loading.isLoading = true;
@@ -219,16 +199,12 @@ QCoro::Task<> TelegramStoreBodyState::generateGroupLink()
     try {
         const ApiResponse<QJsonValue> answer =
             co_await client->post<QJsonValue>(QStringLiteral("my/telegram/generate-store-group-link"));
-        if (!self)
-            co_return;
         const QJsonObject data = telegramDataObject(answer.data.value_or(QJsonValue()));
         link = std::make_pair(telegramText(data, "bot_link").value_or(QString()),
                               telegramText(data, "link_command").value_or(QString()));
     } catch (const std::exception &error) {
         failure = telegramApiError(error);
     }
-    if (!self)
-        co_return;
     TgStoreState next = m_record;
     next.isLoading = false;
     if (!link) {
@@ -258,9 +234,8 @@ void TelegramStoreBodyState::openGroupLink()
         Q_EMIT message(false, QStringLiteral("Could not open Telegram. Copy the /link command and add the bot manually."));
 }
 
-QCoro::Task<> TelegramStoreBodyState::syncGroupLink(bool silent)
+Job<> TelegramStoreBodyState::syncGroupLink(bool silent)
 {
-    QPointer<TelegramStoreBodyState> self(this);
     std::shared_ptr<ApiClient> client = m_services.client;
     const bool wasLinked = m_record.linked;
     std::optional<TgStoreState> next;
@@ -268,8 +243,6 @@ QCoro::Task<> TelegramStoreBodyState::syncGroupLink(bool silent)
     try {
         const ApiResponse<QJsonValue> answer =
             co_await client->post<QJsonValue>(QStringLiteral("my/telegram/sync-store-group-link"));
-        if (!self)
-            co_return;
         const QJsonObject data = telegramDataObject(answer.data.value_or(QJsonValue()));
         TgStoreState read = m_record;
         read.linked = data.value(QLatin1String("linked")) == QJsonValue(true);
@@ -285,8 +258,6 @@ QCoro::Task<> TelegramStoreBodyState::syncGroupLink(bool silent)
     } catch (const std::exception &error) {
         failure = telegramApiError(error);
     }
-    if (!self)
-        co_return;
     if (!next) {
         if (!silent)
             Q_EMIT message(false, failure);
@@ -341,17 +312,17 @@ void TelegramStoreBodyState::linkPollTick()
     if (m_linkTickRunning)
         return;
     m_linkTickRunning = true;
-    auto run = [](QPointer<TelegramStoreBodyState> self) -> QCoro::Task<> {
-        co_await self->syncGroupLink(true);
-        if (self)
-            self->m_linkTickRunning = false;
-    };
-    detach(run(QPointer<TelegramStoreBodyState>(this)), kTelegramTag);
+    (void)runLinkTick();
 }
 
-QCoro::Task<> TelegramStoreBodyState::linkCategoryChat(QString category)
+Job<> TelegramStoreBodyState::runLinkTick()
 {
-    QPointer<TelegramStoreBodyState> self(this);
+    co_await syncGroupLink(true);
+    m_linkTickRunning = false;
+}
+
+Job<> TelegramStoreBodyState::linkCategoryChat(QString category)
+{
     std::shared_ptr<ApiClient> client = m_services.client;
     m_linkingCategory = category;
     Q_EMIT changed();
@@ -360,16 +331,12 @@ QCoro::Task<> TelegramStoreBodyState::linkCategoryChat(QString category)
     try {
         const ApiResponse<QJsonValue> answer = co_await client->post<QJsonValue>(
             QStringLiteral("my/telegram/generate-category-link"), telegramBody("category", category));
-        if (!self)
-            co_return;
         const QJsonObject data = telegramDataObject(answer.data.value_or(QJsonValue()));
         link = std::make_pair(telegramText(data, "bot_link").value_or(QString()),
                               telegramText(data, "link_command").value_or(QString()));
     } catch (const std::exception &error) {
         failure = telegramApiError(error);
     }
-    if (!self)
-        co_return;
     if (!link) {
         m_linkingCategory.clear();
         Q_EMIT changed();
@@ -417,17 +384,17 @@ void TelegramStoreBodyState::categoryPollTick()
     if (!isCategoryPolling() || m_categoryTickRunning)
         return;
     m_categoryTickRunning = true;
-    auto run = [](QPointer<TelegramStoreBodyState> self, QString category) -> QCoro::Task<> {
-        co_await self->runCategoryTick(category);
-        if (self)
-            self->m_categoryTickRunning = false;
-    };
-    detach(run(QPointer<TelegramStoreBodyState>(this), m_linkingCategory), kTelegramTag);
+    (void)runCategoryTick(m_linkingCategory);
 }
 
-QCoro::Task<> TelegramStoreBodyState::runCategoryTick(QString category)
+Job<> TelegramStoreBodyState::runCategoryTick(QString category)
 {
-    QPointer<TelegramStoreBodyState> self(this);
+    co_await syncCategoryChat(category);
+    m_categoryTickRunning = false;
+}
+
+Job<> TelegramStoreBodyState::syncCategoryChat(QString category)
+{
     std::shared_ptr<ApiClient> client = m_services.client;
     try {
         co_await client->post<QJsonValue>(QStringLiteral("my/telegram/sync-store-group-link"));
@@ -435,10 +402,8 @@ QCoro::Task<> TelegramStoreBodyState::runCategoryTick(QString category)
         // A failed tick is tried again by the next one.
         co_return;
     }
-    if (!self)
-        co_return;
     co_await loadStatus(true);
-    if (!self || !isCategoryPolling() || m_linkingCategory != category)
+    if (!isCategoryPolling() || m_linkingCategory != category)
         co_return;
     const TgCategoryChat &chat = category == QLatin1String("order") ? m_record.orderChat : m_record.lowStockChat;
     if (!chat.linked())
@@ -448,9 +413,8 @@ QCoro::Task<> TelegramStoreBodyState::runCategoryTick(QString category)
     Q_EMIT message(true, telegramCategoryLabel(category) + QStringLiteral(" linked!"));
 }
 
-QCoro::Task<> TelegramStoreBodyState::unlinkCategoryChat(QString category)
+Job<> TelegramStoreBodyState::unlinkCategoryChat(QString category)
 {
-    QPointer<TelegramStoreBodyState> self(this);
     std::shared_ptr<ApiClient> client = m_services.client;
     std::optional<QString> failure;
     try {
@@ -458,8 +422,6 @@ QCoro::Task<> TelegramStoreBodyState::unlinkCategoryChat(QString category)
     } catch (const std::exception &error) {
         failure = telegramApiError(error);
     }
-    if (!self)
-        co_return;
     if (failure) {
         Q_EMIT message(false, *failure);
         co_return;
@@ -468,11 +430,10 @@ QCoro::Task<> TelegramStoreBodyState::unlinkCategoryChat(QString category)
     co_await loadStatus(false);
 }
 
-QCoro::Task<> TelegramStoreBodyState::setRoutingMode(TgRoutingMode mode)
+Job<> TelegramStoreBodyState::setRoutingMode(TgRoutingMode mode)
 {
     if (mode == m_record.routingMode)
         co_return;
-    QPointer<TelegramStoreBodyState> self(this);
     std::shared_ptr<ApiClient> client = m_services.client;
     const TgRoutingMode old = m_record.routingMode;
     TgStoreState next = m_record;
@@ -485,7 +446,7 @@ QCoro::Task<> TelegramStoreBodyState::setRoutingMode(TgRoutingMode mode)
     } catch (const std::exception &error) {
         failure = telegramApiError(error);
     }
-    if (!self || !failure)
+    if (!failure)
         co_return;
     TgStoreState restored = m_record;
     restored.routingMode = old;
@@ -493,9 +454,8 @@ QCoro::Task<> TelegramStoreBodyState::setRoutingMode(TgRoutingMode mode)
     Q_EMIT message(false, *failure);
 }
 
-QCoro::Task<> TelegramStoreBodyState::toggleAlert(const char *key, bool TgStoreState::*field, bool on)
+Job<> TelegramStoreBodyState::toggleAlert(const char *key, bool TgStoreState::*field, bool on)
 {
-    QPointer<TelegramStoreBodyState> self(this);
     std::shared_ptr<ApiClient> client = m_services.client;
     const bool old = m_record.*field;
     TgStoreState next = m_record;
@@ -507,7 +467,7 @@ QCoro::Task<> TelegramStoreBodyState::toggleAlert(const char *key, bool TgStoreS
     } catch (const std::exception &error) {
         failure = telegramApiError(error);
     }
-    if (!self || !failure)
+    if (!failure)
         co_return;
     TgStoreState restored = m_record;
     restored.*field = old;
@@ -515,24 +475,23 @@ QCoro::Task<> TelegramStoreBodyState::toggleAlert(const char *key, bool TgStoreS
     Q_EMIT message(false, *failure);
 }
 
-QCoro::Task<> TelegramStoreBodyState::toggleOrderAlerts(bool on)
+Job<> TelegramStoreBodyState::toggleOrderAlerts(bool on)
 {
     return toggleAlert("order_updates", &TgStoreState::orderAlerts, on);
 }
 
-QCoro::Task<> TelegramStoreBodyState::toggleLowStockAlerts(bool on)
+Job<> TelegramStoreBodyState::toggleLowStockAlerts(bool on)
 {
     return toggleAlert("enable_low_stock", &TgStoreState::lowStockAlerts, on);
 }
 
-QCoro::Task<> TelegramStoreBodyState::toggleSaleTrackingAlerts(bool on)
+Job<> TelegramStoreBodyState::toggleSaleTrackingAlerts(bool on)
 {
     return toggleAlert("enable_sale_tracking", &TgStoreState::saleTrackingAlerts, on);
 }
 
-QCoro::Task<> TelegramStoreBodyState::setLanguage(QString code)
+Job<> TelegramStoreBodyState::setLanguage(QString code)
 {
-    QPointer<TelegramStoreBodyState> self(this);
     std::shared_ptr<ApiClient> client = m_services.client;
     const QString old = m_record.language;
     TgStoreState next = m_record;
@@ -544,7 +503,7 @@ QCoro::Task<> TelegramStoreBodyState::setLanguage(QString code)
     } catch (const std::exception &error) {
         failure = telegramApiError(error);
     }
-    if (!self || !failure)
+    if (!failure)
         co_return;
     TgStoreState restored = m_record;
     restored.language = old;
@@ -552,11 +511,10 @@ QCoro::Task<> TelegramStoreBodyState::setLanguage(QString code)
     Q_EMIT message(false, *failure);
 }
 
-QCoro::Task<> TelegramStoreBodyState::sendTestNotification()
+Job<> TelegramStoreBodyState::sendTestNotification()
 {
     if (!m_record.chatId || m_record.chatId->isEmpty() || m_isSendingTest)
         co_return;
-    QPointer<TelegramStoreBodyState> self(this);
     std::shared_ptr<ApiClient> client = m_services.client;
     m_isSendingTest = true;
     Q_EMIT changed();
@@ -566,16 +524,13 @@ QCoro::Task<> TelegramStoreBodyState::sendTestNotification()
     } catch (const std::exception &error) {
         failure = telegramApiError(error);
     }
-    if (!self)
-        co_return;
     m_isSendingTest = false;
     Q_EMIT changed();
     Q_EMIT message(!failure, failure.value_or(QStringLiteral("Test notification sent to your Telegram!")));
 }
 
-QCoro::Task<> TelegramStoreBodyState::unlink()
+Job<> TelegramStoreBodyState::unlink()
 {
-    QPointer<TelegramStoreBodyState> self(this);
     std::shared_ptr<ApiClient> client = m_services.client;
     TgStoreState busy = m_record;
     busy.isLoading = true;
@@ -586,8 +541,6 @@ QCoro::Task<> TelegramStoreBodyState::unlink()
     } catch (const std::exception &error) {
         failure = telegramApiError(error);
     }
-    if (!self)
-        co_return;
     if (failure) {
         TgStoreState kept = m_record;
         kept.isLoading = false;

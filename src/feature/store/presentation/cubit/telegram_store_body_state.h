@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/store/presentation/cubit/telegram_store_state.h"
 
-#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -58,26 +58,26 @@ public:
     bool isCategoryPolling() const;
     const TelegramServices &services() const { return m_services; }
 
-    QCoro::Task<> loadStatus(bool silent = false);
+    Job<> loadStatus(bool silent = false);
     void setChatIdText(const QString &text);
-    QCoro::Task<> verifyChatId();
-    QCoro::Task<> linkChatId();
-    QCoro::Task<> generateGroupLink();
+    Job<> verifyChatId();
+    Job<> linkChatId();
+    Job<> generateGroupLink();
     void openGroupLink();
-    QCoro::Task<> syncGroupLink(bool silent = false);
+    Job<> syncGroupLink(bool silent = false);
     void cancelGroupLink();
-    QCoro::Task<> linkCategoryChat(QString category);
+    Job<> linkCategoryChat(QString category);
     void stopCategoryPolling();
     // After the user confirmed.
-    QCoro::Task<> unlinkCategoryChat(QString category);
-    QCoro::Task<> setRoutingMode(TgRoutingMode mode);
-    QCoro::Task<> toggleOrderAlerts(bool on);
-    QCoro::Task<> toggleLowStockAlerts(bool on);
-    QCoro::Task<> toggleSaleTrackingAlerts(bool on);
-    QCoro::Task<> setLanguage(QString code);
-    QCoro::Task<> sendTestNotification();
+    Job<> unlinkCategoryChat(QString category);
+    Job<> setRoutingMode(TgRoutingMode mode);
+    Job<> toggleOrderAlerts(bool on);
+    Job<> toggleLowStockAlerts(bool on);
+    Job<> toggleSaleTrackingAlerts(bool on);
+    Job<> setLanguage(QString code);
+    Job<> sendTestNotification();
     // After the user confirmed.
-    QCoro::Task<> unlink();
+    Job<> unlink();
     // "Open ZV Shop Bot".
     void openBot();
     void copyToClipboard(const QString &text);
@@ -97,8 +97,11 @@ private:
     void startLinkPolling();
     void stopLinkPolling();
     void startCategoryPolling(const QString &category);
-    QCoro::Task<> toggleAlert(const char *key, bool TgStoreState::*field, bool on);
-    QCoro::Task<> runCategoryTick(QString category);
+    Job<> toggleAlert(const char *key, bool TgStoreState::*field, bool on);
+    // A tick's work, then the loop may tick again.
+    Job<> runLinkTick();
+    Job<> runCategoryTick(QString category);
+    Job<> syncCategoryChat(QString category);
     QDateTime now() const;
 
     TelegramServices m_services;

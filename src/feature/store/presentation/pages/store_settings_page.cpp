@@ -7,6 +7,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
@@ -179,6 +180,7 @@ ProductLabelConfig storeSettingsPreviewConfig()
 
 struct StoreSettingsPage::Parts {
     StoreSettingsPage *page = nullptr;
+    QObject *lifetimeOwner() const { return page; }
     QPointer<Navigator> navigator;
     QPointer<PermissionCubit> permissions;
     std::shared_ptr<AuthService> session;
@@ -227,7 +229,7 @@ struct StoreSettingsPage::Parts {
     void openCurrencySettings();
     void openLabelSettings();
     void openSubscription();
-    QCoro::Task<> openTelegram();
+    Job<> openTelegram();
     void pushPage(QWidget *widget, const QString &route);
 };
 
@@ -266,11 +268,11 @@ StoreSettingsPage::StoreSettingsPage(Navigator *navigator, PermissionCubit *perm
     const std::optional<QString> storeId = m_d->storeId();
     if (storeId) {
         m_d->showLoading();
-        detach(m_d->store->loadStore(*storeId), kStoreSettingsTag);
+        (void)m_d->store->loadStore(*storeId);
     } else {
         m_d->showError(t("store.no_store"), false);
     }
-    detach(m_d->bakong->load(), kStoreSettingsTag);
+    (void)m_d->bakong->load();
 }
 
 StoreSettingsPage::~StoreSettingsPage()
@@ -324,7 +326,7 @@ void StoreSettingsPage::Parts::showError(const QString &message, bool retry)
     if (retry) {
         onRetry = [this] {
             if (const std::optional<QString> id = storeId())
-                detach(store->loadStore(*id), kStoreSettingsTag);
+                (void)store->loadStore(*id);
         };
     }
     auto *view = new ErrorView(message, onRetry, errorPage);
@@ -426,7 +428,7 @@ void StoreSettingsPage::Parts::buildForm(const StoreModel &storeModel)
     telegramSlot->setObjectName(QStringLiteral("storeTelegramSlot"));
     auto *telegramLayout = new QVBoxLayout(telegramSlot);
     telegramLayout->setContentsMargins(0, 0, 0, 0);
-    telegramLayout->addWidget(new TelegramNavTile(telegram, [this]() -> QCoro::Task<> { return openTelegram(); }, telegramSlot));
+    telegramLayout->addWidget(new TelegramNavTile(telegram, [this] { return openTelegram(); }, telegramSlot));
     column->addWidget(telegramSlot);
     column->addWidget(storeNavRow("storeSubscriptionTile", QStringLiteral("home_premium"), QColor(0xFF, 0xB3, 0x00),
                                   t("subscription.title"), t("subscription.choose_plan"), [this] { openSubscription(); },
@@ -454,10 +456,9 @@ void StoreSettingsPage::Parts::buildForm(const StoreModel &storeModel)
     updateStatusSubtitle();
 
     // The point-of-sale preferences are read once per form.
-    QPointer<StoreSettingsPage> self(page);
-    auto read = [](QPointer<StoreSettingsPage> owner) -> QCoro::Task<> {
+    auto read = [](QPointer<StoreSettingsPage> owner) -> Job<> {
         const PosTerminalSettings settings = co_await loadPosTerminalSettings();
-        if (!owner || !owner->m_d->form)
+        if (!owner->m_d->form)
             co_return;
         Form &shown = *owner->m_d->form;
         shown.terminalId = settings.terminalId;
@@ -465,7 +466,7 @@ void StoreSettingsPage::Parts::buildForm(const StoreModel &storeModel)
         shown.posRead = true;
         shown.posBusy->hide();
     };
-    detach(read(self), kStoreSettingsTag);
+    (void)read(QPointer<StoreSettingsPage>(page));
 }
 
 QWidget *StoreSettingsPage::Parts::buildHeaderContent()
@@ -783,10 +784,10 @@ void StoreSettingsPage::Parts::pick(bool logo)
     picker->pickImage(page, PickSource::gallery, kStoreImageQuality, [self, logo, maxWidth, directory](std::optional<QString> path) {
         if (!self || !path)
             return;
-        auto prepare = [](QPointer<StoreSettingsPage> owner, bool forLogo, QString source, int width, QString into) -> QCoro::Task<> {
+        auto prepare = [](QPointer<StoreSettingsPage> owner, bool forLogo, QString source, int width, QString into) -> Job<> {
             try {
                 PreparedStoreImage prepared = co_await prepareStoreImageOffThread(source, width, into);
-                if (!owner || !owner->m_d->form)
+                if (!owner->m_d->form)
                     co_return;
                 if (forLogo)
                     owner->m_d->form->logoFile = std::move(prepared);
@@ -794,11 +795,10 @@ void StoreSettingsPage::Parts::pick(bool logo)
                     owner->m_d->form->bannerFile = std::move(prepared);
                 owner->m_d->refreshImages();
             } catch (const std::exception &error) {
-                if (owner)
-                    AppMessage::error(owner, QString::fromUtf8(error.what()));
+                AppMessage::error(owner, QString::fromUtf8(error.what()));
             }
         };
-        detach(prepare(self, logo, *path, maxWidth, directory), kStoreSettingsTag);
+        (void)prepare(self, logo, *path, maxWidth, directory);
     });
 }
 
@@ -825,25 +825,19 @@ void StoreSettingsPage::Parts::submit()
         payload.bannerPath = f.bannerFile->path;
     saveRunning = true;
     auto run = [](QPointer<StoreSettingsPage> owner, QString storeId, UpdateStorePayload body, bool writePos, int idle,
-                  QString terminalId) -> QCoro::Task<> {
+                  QString terminalId) -> Job<> {
         if (writePos) {
             try {
                 co_await savePosTerminalSettings(idle, terminalId.trimmed());
             } catch (const std::exception &error) {
-                if (owner) {
-                    owner->m_d->saveRunning = false;
-                    AppMessage::error(owner, QString::fromUtf8(error.what()));
-                }
+                owner->m_d->saveRunning = false;
+                AppMessage::error(owner, QString::fromUtf8(error.what()));
                 co_return;
             }
         }
-        if (!owner)
-            co_return;
-        StoreCubit *cubit = owner->m_d->store.get();
-        co_await cubit->updateStore(storeId, std::move(body));
+        co_await owner->m_d->store->updateStore(storeId, std::move(body));
     };
-    detach(run(QPointer<StoreSettingsPage>(page), *id, payload, f.posRead, f.idleTimeoutMinutes, f.terminalId),
-           kStoreSettingsTag);
+    (void)run(QPointer<StoreSettingsPage>(page), *id, payload, f.posRead, f.idleTimeoutMinutes, f.terminalId);
 }
 
 void StoreSettingsPage::Parts::pushPage(QWidget *widget, const QString &route)
@@ -853,11 +847,10 @@ void StoreSettingsPage::Parts::pushPage(QWidget *widget, const QString &route)
         delete widget;
         return;
     }
-    auto push = [](QPointer<Navigator> on, QWidget *shown, QString name) -> QCoro::Task<> {
-        if (on)
-            co_await on->pushPage(shown, RouteSettings{name, {}});
+    auto push = [](QPointer<Navigator> on, QWidget *shown, QString name) -> Job<> {
+        co_await on->pushPage(shown, RouteSettings{name, {}});
     };
-    detach(push(QPointer<Navigator>(nav), widget, route), kStoreSettingsTag);
+    (void)push(QPointer<Navigator>(nav), widget, route);
 }
 
 void StoreSettingsPage::Parts::openPrinterSettings()
@@ -883,7 +876,7 @@ void StoreSettingsPage::Parts::openLabelSettings()
     detach(ProductLabelPage::showData(page, storeSettingsSampleLabel(name)), kStoreSettingsTag);
 }
 
-QCoro::Task<> StoreSettingsPage::Parts::openTelegram()
+Job<> StoreSettingsPage::Parts::openTelegram()
 {
     QPointer<Navigator> nav = navigator;
     if (!nav || !form)

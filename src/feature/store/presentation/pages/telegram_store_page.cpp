@@ -1,7 +1,7 @@
 #include "feature/store/presentation/pages/telegram_store_page.h"
 
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/store/presentation/widgets/telegram_linked_section.h"
 #include "feature/store/presentation/widgets/telegram_page_parts.h"
 #include "shared/widgets/app_message.h"
@@ -13,6 +13,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -28,8 +29,6 @@
 namespace zv {
 
 namespace {
-
-const QString kTelegramPageTag = QStringLiteral("TelegramPage");
 
 QString telegramOutlinedStyle(const QColor &colour)
 {
@@ -56,7 +55,7 @@ QLabel *telegramStepCircle(const QString &number, QWidget *parent)
 }
 
 // A small card with a title and a message; true when the user chose the red button.
-QCoro::Task<bool> telegramConfirm(QWidget *parent, const QString &title, const QString &text, const QString &confirm, bool boldConfirm)
+Job<bool> telegramConfirm(QWidget *parent, QString title, QString text, QString confirm, bool boldConfirm)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("telegramConfirmDialog"));
@@ -147,7 +146,7 @@ public:
         check->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }").arg(telegram_ui::kBlue.name()));
         connect(check, &QPushButton::clicked, this, [this] {
             if (m_state)
-                detach(m_state->syncGroupLink(false), kTelegramPageTag);
+                (void)m_state->syncGroupLink(false);
         });
         column->addWidget(check);
         auto *last = new QHBoxLayout;
@@ -237,7 +236,7 @@ public:
         column->addWidget(buildValueCard());
         m_generate = CustomButtons::primaryElevatedButton(AppTheme::current(), QStringLiteral("Connect Store Group"), [this] {
             if (m_state)
-                detach(m_state->generateGroupLink(), kTelegramPageTag);
+                (void)m_state->generateGroupLink();
         }, false, PrimaryElevatedButton::fullWidth);
         m_generate->setObjectName(QStringLiteral("telegramGenerateButton"));
         m_generate->setIcon(SvgIcon::icon(QStringLiteral("people"), Qt::white, 18));
@@ -366,9 +365,9 @@ private:
                     return;
                 // Enter verifies, or links once the typed id is verified.
                 if (m_state->verifiedChatId())
-                    detach(m_state->linkChatId(), kTelegramPageTag);
+                    (void)m_state->linkChatId();
                 else
-                    detach(m_state->verifyChatId(), kTelegramPageTag);
+                    (void)m_state->verifyChatId();
             });
         column->addWidget(m_field);
         auto *buttons = new QHBoxLayout;
@@ -381,7 +380,7 @@ private:
         m_verifySpinner->move(10, 13);
         connect(m_verify, &QPushButton::clicked, this, [this] {
             if (m_state)
-                detach(m_state->verifyChatId(), kTelegramPageTag);
+                (void)m_state->verifyChatId();
         });
         m_link = new QPushButton(QStringLiteral("Link Group"), card);
         m_link->setObjectName(QStringLiteral("telegramLinkGroupButton"));
@@ -391,7 +390,7 @@ private:
         m_linkSpinner->move(10, 13);
         connect(m_link, &QPushButton::clicked, this, [this] {
             if (m_state)
-                detach(m_state->linkChatId(), kTelegramPageTag);
+                (void)m_state->linkChatId();
         });
         buttons->addWidget(m_verify, 1);
         buttons->addWidget(m_link, 1);
@@ -505,7 +504,7 @@ TelegramStorePage::TelegramStorePage(const StoreModel &store, TelegramServices s
     });
     m_d->refresh();
     m_d->placeMargins();
-    detach(m_d->state->loadStatus(false), kTelegramPageTag);
+    (void)m_d->state->loadStatus(false);
 }
 
 TelegramStorePage::~TelegramStorePage()
@@ -591,12 +590,12 @@ void TelegramStorePage::Parts::refresh()
 
     const std::optional<QString> &failure = state->loadError();
     if (failure && (!errorView || errorShown != *failure)) {
-        delete errorView;
+        retireWidget(errorView);
         errorShown = *failure;
         QPointer<TelegramStoreBodyState> owner(state);
         errorView = new ErrorView(*failure, [owner] {
             if (owner)
-                detach(owner->loadStatus(false), kTelegramPageTag);
+                (void)owner->loadStatus(false);
         }, content);
         errorView->setObjectName(QStringLiteral("telegramErrorView"));
         errorView->setProperty("message", *failure);
@@ -686,8 +685,8 @@ void TelegramStorePage::Parts::showCommandsSheet()
         });
         sheetColumn->addWidget(row);
     }
-    auto run = [](QPointer<BottomSheet> shown) -> QCoro::Task<> { co_await openDialog(shown.data()); };
-    detach(run(QPointer<BottomSheet>(sheet)), kTelegramPageTag);
+    auto run = [](QPointer<BottomSheet> shown) -> Job<> { co_await openDialog(shown.data()); };
+    (void)run(QPointer<BottomSheet>(sheet));
 }
 
 void TelegramStorePage::Parts::showCategorySheet(const QString &category, const QString &command)
@@ -758,39 +757,39 @@ void TelegramStorePage::Parts::showCategorySheet(const QString &category, const 
     QObject::connect(cancel, &QPushButton::clicked, sheet, &BottomSheet::reject);
     sheetColumn->addWidget(cancel);
     categorySheet = sheet;
-    auto run = [](QPointer<BottomSheet> shown, QPointer<TelegramStoreBodyState> polling) -> QCoro::Task<> {
+    // Bound to the state, not the sheet: the sheet is gone by the time its end is heard.
+    auto run = [](QPointer<TelegramStoreBodyState> polling, QPointer<BottomSheet> shown) -> Job<> {
         co_await openDialog(shown.data());
         // Closing the sheet in any way ends the category's polling.
-        if (polling)
-            polling->stopCategoryPolling();
+        polling->stopCategoryPolling();
     };
-    detach(run(QPointer<BottomSheet>(sheet), owner), kTelegramPageTag);
+    (void)run(owner, QPointer<BottomSheet>(sheet));
 }
 
 void TelegramStorePage::Parts::confirmUnlinkCategory(const QString &category)
 {
     const QString label = telegramCategoryLabel(category);
-    auto run = [](QPointer<TelegramStorePage> host, QString chosen, QString name) -> QCoro::Task<> {
+    auto run = [](QPointer<TelegramStorePage> host, QString chosen, QString name) -> Job<> {
         const bool yes = co_await telegramConfirm(host, QStringLiteral("Unlink ") + name + u'?',
                                                   name + QStringLiteral(" alerts will stop until you link another group."),
                                                   QStringLiteral("Unlink"), false);
-        if (yes && host)
+        if (yes)
             co_await host->bodyState()->unlinkCategoryChat(chosen);
     };
-    detach(run(QPointer<TelegramStorePage>(page), category, label), kTelegramPageTag);
+    (void)run(QPointer<TelegramStorePage>(page), category, label);
 }
 
 void TelegramStorePage::Parts::confirmDisconnect()
 {
-    auto run = [](QPointer<TelegramStorePage> host) -> QCoro::Task<> {
+    auto run = [](QPointer<TelegramStorePage> host) -> Job<> {
         const bool yes = co_await telegramConfirm(
             host, QStringLiteral("Disconnect Telegram?"),
             QStringLiteral("Your store will stop receiving order notifications in Telegram.\n\nYou can reconnect at any time."),
             QStringLiteral("Disconnect"), true);
-        if (yes && host)
+        if (yes)
             co_await host->bodyState()->unlink();
     };
-    detach(run(QPointer<TelegramStorePage>(page)), kTelegramPageTag);
+    (void)run(QPointer<TelegramStorePage>(page));
 }
 
 } // namespace zv

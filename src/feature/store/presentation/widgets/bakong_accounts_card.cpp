@@ -2,7 +2,7 @@
 
 #include "core/errors/error_message.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/store/presentation/cubit/bakong_accounts_cubit.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
@@ -10,6 +10,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +35,6 @@ namespace zv {
 
 namespace {
 
-const QString kBakongCardTag = QStringLiteral("BakongAccounts");
 const QString kBakongWindowRequiredText = QStringLiteral("Password verification required");
 
 QString bakongDisplayName(const StoreBakongAccountModel &account)
@@ -88,7 +88,7 @@ void bakongFadeIn(QWidget *badge)
 }
 
 // The password check behind the dialog's Verify; a holder gone with its page refuses.
-QCoro::Task<void> bakongCheckPassword(QPointer<BakongAccountsCubit> cubit, QString password)
+Job<void> bakongCheckPassword(QPointer<BakongAccountsCubit> cubit, QString password)
 {
     if (!cubit)
         throw BakongRefusal(kBakongWindowRequiredText.toStdString());
@@ -188,26 +188,24 @@ private:
         setSubmitting(true);
         m_error->clear();
         m_error->hide();
-        detach(run(QPointer<BakongPasswordDialog>(this), m_cubit, m_field->text()), kBakongCardTag);
+        (void)check(m_field->text());
     }
 
-    static QCoro::Task<> run(QPointer<BakongPasswordDialog> self, QPointer<BakongAccountsCubit> cubit, QString password)
+    Job<> check(QString password)
     {
         std::exception_ptr failure;
         try {
-            co_await bakongCheckPassword(cubit, std::move(password));
+            co_await bakongCheckPassword(m_cubit, std::move(password));
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self)
-            co_return;
         if (!failure) {
-            self->accept();
+            accept();
             co_return;
         }
-        self->setSubmitting(false);
-        self->m_error->setText(bakongFailureText(failure));
-        self->m_error->show();
+        setSubmitting(false);
+        m_error->setText(bakongFailureText(failure));
+        m_error->show();
     }
 
     QPointer<BakongAccountsCubit> m_cubit;
@@ -221,13 +219,13 @@ private:
 };
 
 // Opens the password dialog, also while a window is open; true when it closed with yes.
-QCoro::Task<bool> bakongRequirePassword(QWidget *parent, QPointer<BakongAccountsCubit> cubit)
+Job<bool> bakongRequirePassword(QWidget *parent, QPointer<BakongAccountsCubit> cubit)
 {
     const int answer = co_await openDialog(new BakongPasswordDialog(std::move(cubit), parent));
     co_return answer == QDialog::Accepted;
 }
 
-QCoro::Task<bool> bakongConfirmDelete(QWidget *parent, QString name)
+Job<bool> bakongConfirmDelete(QWidget *parent, QString name)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("bakongDeleteDialog"));
@@ -352,7 +350,7 @@ private:
         if (!valid || !m_cubit)
             return;
         setSaving(true);
-        detach(save(QPointer<BakongEditorSheet>(this)), kBakongCardTag);
+        (void)save();
     }
 
     static std::optional<QString> trimmedOrNone(const QString &text)
@@ -361,16 +359,16 @@ private:
         return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
     }
 
-    static QCoro::Task<> save(QPointer<BakongEditorSheet> self)
+    Job<> save()
     {
-        QPointer<BakongAccountsCubit> cubit = self->m_cubit;
-        const auto currency = BakongAccountCurrency(self->m_currency->currentData().toInt());
-        const bool isDefault = self->m_default->isChecked();
-        const QString accountId = self->m_accountId->text().trimmed();
-        const QString email = self->m_email->text().trimmed();
-        const std::optional<QString> phone = trimmedOrNone(self->m_phone->text());
-        const std::optional<QString> fullName = trimmedOrNone(self->m_fullName->text());
-        const std::optional<StoreBakongAccountModel> account = self->m_account;
+        QPointer<BakongAccountsCubit> cubit = m_cubit;
+        const auto currency = BakongAccountCurrency(m_currency->currentData().toInt());
+        const bool isDefault = m_default->isChecked();
+        const QString accountId = m_accountId->text().trimmed();
+        const QString email = m_email->text().trimmed();
+        const std::optional<QString> phone = trimmedOrNone(m_phone->text());
+        const std::optional<QString> fullName = trimmedOrNone(m_fullName->text());
+        const std::optional<StoreBakongAccountModel> account = m_account;
         std::exception_ptr failure;
         try {
             if (account) {
@@ -379,11 +377,11 @@ private:
                                                                                         std::nullopt});
             } else {
                 if (isDefault && !cubit->isWindowOpen()) {
-                    const bool opened = co_await bakongRequirePassword(self, cubit);
-                    if (!self || !cubit)
+                    const bool opened = co_await bakongRequirePassword(this, cubit);
+                    if (!cubit)
                         co_return;
                     if (!opened) {
-                        self->setSaving(false);
+                        setSaving(false);
                         co_return;
                     }
                 }
@@ -393,14 +391,12 @@ private:
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self)
-            co_return;
         if (!failure) {
-            self->accept();
+            accept();
             co_return;
         }
-        AppMessage::error(self, bakongFailureText(failure));
-        self->setSaving(false);
+        AppMessage::error(this, bakongFailureText(failure));
+        setSaving(false);
     }
 
     QPointer<BakongAccountsCubit> m_cubit;
@@ -415,16 +411,16 @@ private:
     bool m_saving = false;
 };
 
-QCoro::Task<> bakongOpenEditor(QPointer<BakongAccountsCard> card, QPointer<BakongAccountsCubit> cubit,
-                               std::optional<StoreBakongAccountModel> account)
+Job<> bakongOpenEditor(QPointer<BakongAccountsCard> card, QPointer<BakongAccountsCubit> cubit,
+                       std::optional<StoreBakongAccountModel> account)
 {
     const bool editing = account.has_value();
     const int answer = co_await openDialog(new BakongEditorSheet(cubit, std::move(account), card));
-    if (card && answer == QDialog::Accepted)
+    if (answer == QDialog::Accepted)
         AppMessage::success(card, editing ? QStringLiteral("Bakong account updated") : QStringLiteral("Bakong account created"));
 }
 
-QCoro::Task<> bakongToggleIds(QPointer<BakongAccountsCard> card, QPointer<BakongAccountsCubit> cubit)
+Job<> bakongToggleIds(QPointer<BakongAccountsCard> card, QPointer<BakongAccountsCubit> cubit)
 {
     if (!cubit)
         co_return;
@@ -433,27 +429,25 @@ QCoro::Task<> bakongToggleIds(QPointer<BakongAccountsCard> card, QPointer<Bakong
         co_return;
     }
     const bool opened = co_await bakongRequirePassword(card, cubit);
-    if (card && !opened)
+    if (!opened)
         AppMessage::error(card, kBakongWindowRequiredText);
 }
 
-QCoro::Task<> bakongEdit(QPointer<BakongAccountsCard> card, QPointer<BakongAccountsCubit> cubit,
-                         StoreBakongAccountModel account)
+Job<> bakongEdit(QPointer<BakongAccountsCard> card, QPointer<BakongAccountsCubit> cubit, StoreBakongAccountModel account)
 {
     const bool opened = co_await bakongRequirePassword(card, cubit);
-    if (!opened || !card || !cubit)
+    if (!opened || !cubit)
         co_return;
     co_await bakongOpenEditor(card, cubit, std::move(account));
 }
 
-QCoro::Task<> bakongDelete(QPointer<BakongAccountsCard> card, QPointer<BakongAccountsCubit> cubit,
-                           StoreBakongAccountModel account)
+Job<> bakongDelete(QPointer<BakongAccountsCard> card, QPointer<BakongAccountsCubit> cubit, StoreBakongAccountModel account)
 {
     const bool confirmed = co_await bakongConfirmDelete(card, bakongDisplayName(account));
-    if (!confirmed || !card || !cubit)
+    if (!confirmed || !cubit)
         co_return;
     const bool opened = co_await bakongRequirePassword(card, cubit);
-    if (!opened || !card || !cubit)
+    if (!opened || !cubit)
         co_return;
     std::exception_ptr failure;
     try {
@@ -461,8 +455,6 @@ QCoro::Task<> bakongDelete(QPointer<BakongAccountsCard> card, QPointer<BakongAcc
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!card)
-        co_return;
     if (failure)
         AppMessage::error(card, bakongFailureText(failure));
     else
@@ -505,7 +497,7 @@ BakongAccountsCard::BakongAccountsCard(BakongAccountsCubit *cubit, QWidget *pare
     m_refresh->setIcon(SvgIcon::icon(QStringLiteral("refresh"), scheme.onSurfaceVariant, 20));
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (m_cubit)
-            detach(m_cubit->load(), kBakongCardTag);
+            (void)m_cubit->load();
     });
     m_add = new QPushButton(SvgIcon::icon(QStringLiteral("add"), Qt::white, 18), QStringLiteral("Add"), this);
     m_add->setObjectName(QStringLiteral("bakongAdd"));
@@ -567,15 +559,7 @@ void BakongAccountsCard::resizeEvent(QResizeEvent *event)
 void BakongAccountsCard::render()
 {
     m_wide = window()->width() >= wideRowsFrom;
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // Gone from view at once; deleted once the event that led here has finished.
-            widget->hide();
-            widget->setObjectName(QString());
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_rows);
     if (!m_cubit)
         return;
     const BakongAccountsState &state = m_cubit->state();
@@ -651,7 +635,6 @@ QWidget *BakongAccountsCard::buildRow(int index)
     const QString id = account.id;
     const bool badgeChanged = m_badges.contains(id) && m_badges.value(id) != int(item.verificationStatus);
     m_badges.insert(id, int(item.verificationStatus));
-    QPointer<BakongAccountsCard> self(this);
     if (m_wide) {
         auto *badge = new QToolButton(row);
         badge->setObjectName(QStringLiteral("bakongReverify"));
@@ -731,27 +714,27 @@ QWidget *BakongAccountsCard::buildRow(int index)
 void BakongAccountsCard::reverify(const QString &id)
 {
     if (m_cubit)
-        detach(m_cubit->verifyAccount(id), kBakongCardTag);
+        (void)m_cubit->verifyAccount(id);
 }
 
 void BakongAccountsCard::toggleIds()
 {
-    detach(bakongToggleIds(QPointer<BakongAccountsCard>(this), m_cubit), kBakongCardTag);
+    (void)bakongToggleIds(QPointer<BakongAccountsCard>(this), m_cubit);
 }
 
 void BakongAccountsCard::openCreateSheet()
 {
-    detach(bakongOpenEditor(QPointer<BakongAccountsCard>(this), m_cubit, std::nullopt), kBakongCardTag);
+    (void)bakongOpenEditor(QPointer<BakongAccountsCard>(this), m_cubit, std::nullopt);
 }
 
 void BakongAccountsCard::editAccount(const StoreBakongAccountModel &account)
 {
-    detach(bakongEdit(QPointer<BakongAccountsCard>(this), m_cubit, account), kBakongCardTag);
+    (void)bakongEdit(QPointer<BakongAccountsCard>(this), m_cubit, account);
 }
 
 void BakongAccountsCard::deleteAccount(const StoreBakongAccountModel &account)
 {
-    detach(bakongDelete(QPointer<BakongAccountsCard>(this), m_cubit, account), kBakongCardTag);
+    (void)bakongDelete(QPointer<BakongAccountsCard>(this), m_cubit, account);
 }
 
 } // namespace zv

@@ -1,12 +1,13 @@
 #include "feature/store/presentation/widgets/telegram_linked_section.h"
 
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/store/presentation/cubit/telegram_store_body_state.h"
 #include "feature/store/presentation/widgets/telegram_alert_preview.h"
 #include "feature/store/presentation/widgets/telegram_page_parts.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,8 +21,6 @@
 namespace zv {
 
 namespace {
-
-const QString kTelegramLinkedTag = QStringLiteral("TelegramLinked");
 
 QString linkedChipStyle(bool selected)
 {
@@ -135,11 +134,11 @@ QWidget *TelegramLinkedSection::buildRouting()
     m_separate = linkedChip("telegramRoutingSeparate", QStringLiteral("Separate\n3 groups"), box);
     connect(m_allInOne, &QPushButton::clicked, this, [this] {
         if (m_state)
-            detach(m_state->setRoutingMode(TgRoutingMode::allInOne), kTelegramLinkedTag);
+            (void)m_state->setRoutingMode(TgRoutingMode::allInOne);
     });
     connect(m_separate, &QPushButton::clicked, this, [this] {
         if (m_state)
-            detach(m_state->setRoutingMode(TgRoutingMode::separate), kTelegramLinkedTag);
+            (void)m_state->setRoutingMode(TgRoutingMode::separate);
     });
     row->addWidget(m_allInOne, 1);
     row->addWidget(m_separate, 1);
@@ -148,13 +147,7 @@ QWidget *TelegramLinkedSection::buildRouting()
 
 void TelegramLinkedSection::fillSeparateCard()
 {
-    while (QLayoutItem *item = m_separateRows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_separateRows);
     const TgStoreState &record = m_state->record();
     struct RowSpec {
         const char *name;
@@ -215,7 +208,7 @@ void TelegramLinkedSection::fillSeparateCard()
             replace->setIcon(SvgIcon::icon(QStringLiteral("refresh"), telegram_ui::kBlue, 20));
             connect(replace, &QToolButton::clicked, this, [this, category] {
                 if (m_state)
-                    detach(m_state->linkCategoryChat(category), kTelegramLinkedTag);
+                    (void)m_state->linkCategoryChat(category);
             });
             auto *unlink = new QToolButton(row);
             unlink->setObjectName(QStringLiteral("telegramChannelUnlink"));
@@ -236,7 +229,7 @@ void TelegramLinkedSection::fillSeparateCard()
                                         .arg(telegram_ui::tint(spec.colour, 36).name(QColor::HexArgb), spec.colour.name()));
             connect(generate, &QPushButton::clicked, this, [this, category] {
                 if (m_state)
-                    detach(m_state->linkCategoryChat(category), kTelegramLinkedTag);
+                    (void)m_state->linkCategoryChat(category);
             });
             layout->addWidget(generate);
         }
@@ -251,7 +244,7 @@ QWidget *TelegramLinkedSection::buildToggles()
     column->setContentsMargins(14, 6, 14, 6);
     column->setSpacing(0);
     auto toggle = [&](const char *name, const QString &icon, const QColor &colour, const QString &title, const QString &khmer,
-                      const QString &description, QCoro::Task<> (TelegramStoreBodyState::*operation)(bool)) {
+                      const QString &description, Job<> (TelegramStoreBodyState::*operation)(bool)) {
         auto *row = new QWidget(card);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 10, 0, 10);
@@ -266,7 +259,7 @@ QWidget *TelegramLinkedSection::buildToggles()
         box->setObjectName(QLatin1String(name));
         connect(box, &QCheckBox::clicked, this, [this, operation](bool on) {
             if (m_state)
-                detach((m_state.data()->*operation)(on), kTelegramLinkedTag);
+                (void)(m_state.data()->*operation)(on);
         });
         layout->addWidget(box);
         if (column->count() > 0)
@@ -296,11 +289,11 @@ QWidget *TelegramLinkedSection::buildLanguage()
     m_en = linkedChip("telegramLangEn", QStringLiteral("🇬🇧\nEnglish"), box);
     connect(m_km, &QPushButton::clicked, this, [this] {
         if (m_state)
-            detach(m_state->setLanguage(QStringLiteral("km")), kTelegramLinkedTag);
+            (void)m_state->setLanguage(QStringLiteral("km"));
     });
     connect(m_en, &QPushButton::clicked, this, [this] {
         if (m_state)
-            detach(m_state->setLanguage(QStringLiteral("en")), kTelegramLinkedTag);
+            (void)m_state->setLanguage(QStringLiteral("en"));
     });
     row->addWidget(m_km, 1);
     row->addWidget(m_en, 1);
@@ -351,7 +344,7 @@ QWidget *TelegramLinkedSection::buildQuickActions()
     m_testTile = tile("telegramTestTile", QStringLiteral("telegram/bell"), telegram_ui::kGreen, QStringLiteral("Send Test Notification"),
                       QStringLiteral("Check that your group receives messages"), [this] {
                           if (m_state)
-                              detach(m_state->sendTestNotification(), kTelegramLinkedTag);
+                              (void)m_state->sendTestNotification();
                       }, &m_testSubtitle, &m_testArrow);
     auto *spinner = new ArcSpinner(18, 2, 270, 900, m_testTile);
     spinner->setObjectName(QStringLiteral("telegramTestSpinner"));

@@ -3,7 +3,6 @@
 #include "core/di/service_locator.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/store/presentation/widgets/telegram_page_parts.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -14,11 +13,7 @@
 
 namespace zv {
 
-namespace {
-const QString kTelegramTileTag = QStringLiteral("TelegramTile");
-}
-
-TelegramNavTile::TelegramNavTile(TelegramServices services, std::function<QCoro::Task<>()> open, QWidget *parent)
+TelegramNavTile::TelegramNavTile(TelegramServices services, std::function<Job<>()> open, QWidget *parent)
     : QFrame(parent), m_services(std::move(services)), m_open(std::move(open))
 {
     if (!m_services.client)
@@ -78,19 +73,16 @@ TelegramNavTile::TelegramNavTile(TelegramServices services, std::function<QCoro:
     column->addWidget(m_hint);
 
     refresh();
-    detach(checkStatus(), kTelegramTileTag);
+    (void)checkStatus();
 }
 
-QCoro::Task<> TelegramNavTile::checkStatus()
+Job<> TelegramNavTile::checkStatus()
 {
-    QPointer<TelegramNavTile> self(this);
     std::shared_ptr<ApiClient> client = m_services.client;
     bool linked = false;
     std::optional<QString> chatType;
     try {
         const ApiResponse<QJsonValue> answer = co_await client->get<QJsonValue>(QStringLiteral("my/telegram/store-status"));
-        if (!self)
-            co_return;
         const QJsonObject data = telegramDataObject(answer.data.value_or(QJsonValue()));
         linked = data.value(QLatin1String("linked")) == QJsonValue(true);
         chatType = telegramText(data, "chat_type");
@@ -98,8 +90,6 @@ QCoro::Task<> TelegramNavTile::checkStatus()
         // The tile keeps what it showed.
         co_return;
     }
-    if (!self)
-        co_return;
     m_linked = linked;
     m_chatType = chatType;
     refresh();
@@ -136,12 +126,11 @@ void TelegramNavTile::openPage()
 {
     if (!m_open)
         return;
-    auto run = [](QPointer<TelegramNavTile> self, std::function<QCoro::Task<>()> open) -> QCoro::Task<> {
+    auto run = [](QPointer<TelegramNavTile> tile, std::function<Job<>()> open) -> Job<> {
         co_await open();
-        if (self)
-            co_await self->checkStatus();
+        co_await tile->checkStatus();
     };
-    detach(run(QPointer<TelegramNavTile>(this), m_open), kTelegramTileTag);
+    (void)run(QPointer<TelegramNavTile>(this), m_open);
 }
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/store/presentation/cubit/telegram_store_body_state.h"
 
 #include <QFrame>
@@ -21,10 +22,10 @@ class TelegramNavTile final : public QFrame {
     Q_OBJECT
 public:
     // `open` pushes the Telegram page and finishes when it closes.
-    TelegramNavTile(TelegramServices services, std::function<QCoro::Task<>()> open, QWidget *parent = nullptr);
+    TelegramNavTile(TelegramServices services, std::function<Job<>()> open, QWidget *parent = nullptr);
 
     bool isLinked() const { return m_linked; }
-    QCoro::Task<> checkStatus();
+    Job<> checkStatus();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -34,7 +35,7 @@ private:
     void openPage();
 
     TelegramServices m_services;
-    std::function<QCoro::Task<>()> m_open;
+    std::function<Job<>()> m_open;
     bool m_linked = false;
     std::optional<QString> m_chatType;
     QLabel *m_icon;

@@ -4,7 +4,6 @@
 #include "feature/streak/domain/repositories/streak_admin_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <algorithm>
 #include <exception>
@@ -25,40 +24,33 @@ StreakConfigCubit::StreakConfigCubit(std::shared_ptr<StreakAdminRepository> repo
 {
 }
 
-QCoro::Task<> StreakConfigCubit::load()
+Job<> StreakConfigCubit::load()
 {
     StreakConfigState starting = state();
     starting.loading = true;
     starting.error.reset();
     emit(starting);
     const auto repository = m_repository;
-    QPointer<StreakConfigCubit> self(this);
     try {
         StreakConfigAdmin config = co_await repository->getConfig();
-        if (!self)
-            co_return;
-        StreakConfigState loaded = self->state();
+        StreakConfigState loaded = state();
         loaded.loading = false;
         loaded.config = std::make_shared<StreakConfigAdmin>(std::move(config));
         loaded.version += 1;
-        self->emit(loaded);
+        emit(loaded);
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("[StreakConfig]") << "load failed:" << QString::fromUtf8(e.what());
-        if (self) {
-            StreakConfigState failed = self->state();
-            failed.loading = false;
-            failed.error = errorMessage(e);
-            self->emit(failed);
-        }
+        StreakConfigState failed = state();
+        failed.loading = false;
+        failed.error = errorMessage(e);
+        emit(failed);
         co_return;
     }
     try {
         const StreakStats stats = co_await repository->getStats();
-        if (self) {
-            StreakConfigState next = self->state();
-            next.stats = stats;
-            self->emit(next);
-        }
+        StreakConfigState next = state();
+        next.stats = stats;
+        emit(next);
     } catch (const std::exception &e) {
         // The page goes on without its statistics card.
         qInfo().noquote() << QStringLiteral("[StreakConfig]") << "stats failed:" << QString::fromUtf8(e.what());
@@ -76,7 +68,7 @@ void StreakConfigCubit::mutate(const std::function<void(StreakConfigAdmin &)> &c
     emit(next);
 }
 
-QCoro::Task<std::optional<QString>> StreakConfigCubit::save()
+Job<std::optional<QString>> StreakConfigCubit::save()
 {
     if (!state().config)
         co_return QStringLiteral("streak_admin.no_config");
@@ -88,33 +80,28 @@ QCoro::Task<std::optional<QString>> StreakConfigCubit::save()
     starting.error.reset();
     emit(starting);
     const auto repository = m_repository;
-    QPointer<StreakConfigCubit> self(this);
     try {
         StreakConfigAdmin stored = co_await repository->updateConfig(body);
-        if (!self)
-            co_return std::nullopt;
-        StreakConfigState next = self->state();
+        StreakConfigState next = state();
         // The flag shown now stands: a switch that finished meanwhile is not undone on screen.
         if (next.config)
             stored.isEnabled = next.config->isEnabled;
         next.saving = false;
         next.config = std::make_shared<StreakConfigAdmin>(std::move(stored));
         next.version += 1;
-        self->emit(next);
+        emit(next);
         co_return std::nullopt;
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("[StreakConfig]") << "save failed:" << QString::fromUtf8(e.what());
         const QString text = errorMessage(e);
-        if (self) {
-            StreakConfigState next = self->state();
-            next.saving = false;
-            self->emit(next);
-        }
+        StreakConfigState next = state();
+        next.saving = false;
+        emit(next);
         co_return text;
     }
 }
 
-QCoro::Task<std::optional<QString>> StreakConfigCubit::toggleEnabled()
+Job<std::optional<QString>> StreakConfigCubit::toggleEnabled()
 {
     if (!state().config)
         co_return QStringLiteral("streak_admin.no_config");
@@ -124,25 +111,20 @@ QCoro::Task<std::optional<QString>> StreakConfigCubit::toggleEnabled()
     starting.error.reset();
     emit(starting);
     const auto repository = m_repository;
-    QPointer<StreakConfigCubit> self(this);
     try {
         StreakConfigAdmin answer = co_await repository->setEnabled(wanted);
-        if (!self)
-            co_return std::nullopt;
-        StreakConfigState next = self->state();
+        StreakConfigState next = state();
         next.busy = false;
         next.config = std::make_shared<StreakConfigAdmin>(std::move(answer));
         next.version += 1;
-        self->emit(next);
+        emit(next);
         co_return std::nullopt;
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("[StreakConfig]") << "switch failed:" << QString::fromUtf8(e.what());
         const QString text = errorMessage(e);
-        if (self) {
-            StreakConfigState next = self->state();
-            next.busy = false;
-            self->emit(next);
-        }
+        StreakConfigState next = state();
+        next.busy = false;
+        emit(next);
         co_return text;
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "feature/streak/data/models/streak_admin_models.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -37,12 +37,12 @@ public:
     explicit StreakConfigCubit(std::shared_ptr<StreakAdminRepository> repository, QObject *parent = nullptr);
 
     // The configuration, then the statistics; a failed configuration asks for no statistics.
-    QCoro::Task<> load();
+    Job<> load();
     // Runs `change` on the record shown, then tells the views.
     void mutate(const std::function<void(StreakConfigAdmin &)> &change);
     // None on success, else a message key or the failure's text.
-    QCoro::Task<std::optional<QString>> save();
-    QCoro::Task<std::optional<QString>> toggleEnabled();
+    Job<std::optional<QString>> save();
+    Job<std::optional<QString>> toggleEnabled();
 
 private:
     std::shared_ptr<StreakAdminRepository> m_repository;

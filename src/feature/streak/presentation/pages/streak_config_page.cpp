@@ -4,13 +4,13 @@
 #include "core/network/api_client.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/streak/data/repositories/streak_admin_repository_impl.h"
 #include "feature/streak/presentation/cubit/streak_config_cubit.h"
 #include "feature/streak/presentation/widgets/streak_reward_curve.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -36,7 +36,6 @@ namespace zv {
 
 namespace {
 
-const QString kStreakPageTag = QStringLiteral("[StreakConfigPage]");
 const QColor kStreakAmber(0xFF, 0xB3, 0x00);
 const QColor kStreakOrange(0xFF, 0x8A, 0x00);
 const QColor kStreakPageGrey(0xF4, 0xF5, 0xF7);
@@ -178,7 +177,7 @@ StreakConfigPage::StreakConfigPage(std::shared_ptr<StreakAdminRepository> reposi
     retry->setProperty("variant", QStringLiteral("filled"));
     failureColumn->addWidget(retry, 0, Qt::AlignHCenter);
     failureColumn->addStretch();
-    connect(retry, &QPushButton::clicked, this, [this] { detach(m_cubit->load(), kStreakPageTag); });
+    connect(retry, &QPushButton::clicked, this, [this] { (void)m_cubit->load(); });
     m_body->addWidget(m_failure);
 
     m_content = new QWidget(m_body);
@@ -306,7 +305,7 @@ StreakConfigPage::StreakConfigPage(std::shared_ptr<StreakAdminRepository> reposi
 
     connect(m_cubit.get(), &StateHolder::stateChanged, this, [this] { onState(); });
     onState();
-    detach(m_cubit->load(), kStreakPageTag);
+    (void)m_cubit->load();
 }
 
 StreakConfigPage::~StreakConfigPage()
@@ -370,13 +369,7 @@ void StreakConfigPage::onState()
 void StreakConfigPage::rebuildDays()
 {
     m_keptRecord = m_cubit->state().config;
-    while (QLayoutItem *item = m_dayRows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_dayRows);
     const QList<StreakDayAdmin> days = m_keptRecord->days;
     for (qsizetype row = 0; row < days.size(); ++row) {
         const StreakDayAdmin &day = days.at(row);
@@ -454,20 +447,16 @@ void StreakConfigPage::snack(const QString &text, const QColor &background)
 void StreakConfigPage::save()
 {
     if (!m_cubit->state().saving)
-        detach(runSave(), kStreakPageTag);
+        (void)runSave();
 }
 
-QCoro::Task<> StreakConfigPage::runSave()
+Job<> StreakConfigPage::runSave()
 {
-    QPointer<StreakConfigPage> self(this);
-    const auto cubit = m_cubit;
-    const std::optional<QString> failure = co_await cubit->save();
-    if (!self)
-        co_return;
+    const std::optional<QString> failure = co_await m_cubit->save();
     if (failure)
-        self->snack(streakShown(*failure), kStreakSnackError);
+        snack(streakShown(*failure), kStreakSnackError);
     else
-        self->snack(t("streak_admin.saved"), kStreakSnackSuccess);
+        snack(t("streak_admin.saved"), kStreakSnackSuccess);
 }
 
 void StreakConfigPage::toggle()
@@ -476,16 +465,14 @@ void StreakConfigPage::toggle()
     if (m_cubit->state().config)
         m_switch->setChecked(m_cubit->state().config->isEnabled);
     if (!m_cubit->state().busy)
-        detach(runToggle(), kStreakPageTag);
+        (void)runToggle();
 }
 
-QCoro::Task<> StreakConfigPage::runToggle()
+Job<> StreakConfigPage::runToggle()
 {
-    QPointer<StreakConfigPage> self(this);
-    const auto cubit = m_cubit;
-    const std::optional<QString> failure = co_await cubit->toggleEnabled();
-    if (self && failure)
-        self->snack(streakShown(*failure), kStreakSnackPlain);
+    const std::optional<QString> failure = co_await m_cubit->toggleEnabled();
+    if (failure)
+        snack(streakShown(*failure), kStreakSnackPlain);
 }
 
 StreakConfigPage *StreakConfigPage::fromRegistry(QWidget *parent)

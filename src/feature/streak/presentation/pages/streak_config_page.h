@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
+#include "core/utils/job.h"
+
 #include <QList>
 #include <QWidget>
-
 
 #include <memory>
 
@@ -45,9 +45,9 @@ private:
     void placeOverlays();
     void snack(const QString &text, const QColor &background);
     void save();
-    QCoro::Task<> runSave();
+    Job<> runSave();
     void toggle();
-    QCoro::Task<> runToggle();
+    Job<> runToggle();
 
     std::shared_ptr<StreakConfigCubit> m_cubit;
     QStackedWidget *m_body = nullptr;

@@ -3,8 +3,6 @@
 #include "core/errors/error_message.h"
 #include "feature/order/domain/repositories/order_repository.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -20,9 +18,8 @@ void OrderDetailCubit::emitState(OrderDetailState next)
     emit(std::move(next));
 }
 
-QCoro::Task<> OrderDetailCubit::loadOrder(QString orderId)
+Job<> OrderDetailCubit::loadOrder(QString orderId)
 {
-    QPointer<OrderDetailCubit> self(this);
     m_lastId = orderId;
     OrderDetailState loading;
     loading.phase = OrderDetailPhase::loading;
@@ -36,22 +33,20 @@ QCoro::Task<> OrderDetailCubit::loadOrder(QString orderId)
         next.phase = OrderDetailPhase::error;
         next.message = errorMessage(e);
     }
-    if (self)
-        emitState(std::move(next));
+    emitState(std::move(next));
 }
 
-QCoro::Task<> OrderDetailCubit::retry()
+Job<> OrderDetailCubit::retry()
 {
     if (m_lastId)
         co_await loadOrder(*m_lastId);
 }
 
 template <class Call>
-QCoro::Task<> OrderDetailCubit::runAction(QString orderId, Call call, Follow follow, std::optional<QString> successKey)
+Job<> OrderDetailCubit::runAction(QString orderId, Call call, Follow follow, std::optional<QString> successKey)
 {
     if (state().phase != OrderDetailPhase::loaded || state().isProcessing)
         co_return;
-    QPointer<OrderDetailCubit> self(this);
     const SaleOrderEntity before = state().order;
     OrderDetailState processing;
     processing.phase = OrderDetailPhase::loaded;
@@ -63,8 +58,6 @@ QCoro::Task<> OrderDetailCubit::runAction(QString orderId, Call call, Follow fol
     next.phase = OrderDetailPhase::loaded;
     try {
         co_await call(*repository);
-        if (!self)
-            co_return;
         if (follow == Follow::reload) {
             co_await loadOrder(orderId);
             co_return;
@@ -75,17 +68,16 @@ QCoro::Task<> OrderDetailCubit::runAction(QString orderId, Call call, Follow fol
         next.order = before;
         next.actionError = errorMessage(e);
     }
-    if (self)
-        emitState(std::move(next));
+    emitState(std::move(next));
 }
 
-QCoro::Task<> OrderDetailCubit::confirmOrder(QString orderId)
+Job<> OrderDetailCubit::confirmOrder(QString orderId)
 {
     auto call = [orderId](OrderRepository &repository) { return repository.confirmOrder(orderId); };
     co_await runAction(orderId, call, Follow::reload, std::nullopt);
 }
 
-QCoro::Task<> OrderDetailCubit::updateStatus(QString orderId, SaleOrderStatus target, std::optional<QStringList> shippingImages)
+Job<> OrderDetailCubit::updateStatus(QString orderId, SaleOrderStatus target, std::optional<QStringList> shippingImages)
 {
     auto call = [orderId, target, shippingImages](OrderRepository &repository) {
         return repository.updateOrderStatus(orderId, target, shippingImages);
@@ -98,13 +90,13 @@ QCoro::Task<> OrderDetailCubit::updateStatus(QString orderId, SaleOrderStatus ta
     co_await runAction(orderId, call, Follow::refetch, key);
 }
 
-QCoro::Task<> OrderDetailCubit::cancelOrder(QString orderId, QString reason)
+Job<> OrderDetailCubit::cancelOrder(QString orderId, QString reason)
 {
     auto call = [orderId, reason](OrderRepository &repository) { return repository.cancelOrder(orderId, reason); };
     co_await runAction(orderId, call, Follow::reload, std::nullopt);
 }
 
-QCoro::Task<> OrderDetailCubit::markPrinted(QString orderId)
+Job<> OrderDetailCubit::markPrinted(QString orderId)
 {
     auto call = [orderId](OrderRepository &repository) { return repository.markPrinted(QStringList{orderId}); };
     co_await runAction(orderId, call, Follow::refetch, QStringLiteral("order.print.marked_printed"));

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/order/domain/entities/order_entities.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QStringList>
 
 #include <memory>
@@ -33,21 +33,21 @@ class OrderDetailCubit final : public Cubit<OrderDetailState> {
 public:
     explicit OrderDetailCubit(std::shared_ptr<OrderRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> loadOrder(QString orderId);
+    Job<> loadOrder(QString orderId);
     // Loads the last order again; nothing before a first load.
-    QCoro::Task<> retry();
+    Job<> retry();
 
     // Action calls: each does nothing unless an order is loaded and no other call runs, so a
     // second press while one runs sends nothing.
-    QCoro::Task<> confirmOrder(QString orderId);
-    QCoro::Task<> updateStatus(QString orderId, SaleOrderStatus target,
+    Job<> confirmOrder(QString orderId);
+    Job<> updateStatus(QString orderId, SaleOrderStatus target,
                                std::optional<QStringList> shippingImages = std::nullopt);
-    QCoro::Task<> cancelOrder(QString orderId, QString reason);
-    QCoro::Task<> markPrinted(QString orderId);
+    Job<> cancelOrder(QString orderId, QString reason);
+    Job<> markPrinted(QString orderId);
 
 private:
     enum class Follow { reload, refetch };
-    template <class Call> QCoro::Task<> runAction(QString orderId, Call call, Follow follow, std::optional<QString> successKey);
+    template <class Call> Job<> runAction(QString orderId, Call call, Follow follow, std::optional<QString> successKey);
     void emitState(OrderDetailState next);
 
     std::shared_ptr<OrderRepository> m_repository;

@@ -12,7 +12,7 @@ OrderListCubit::OrderListCubit(std::shared_ptr<OrderRepository> repository, QObj
 {
 }
 
-QCoro::Task<> OrderListCubit::search(QString text)
+Job<> OrderListCubit::search(QString text)
 {
     OrderListState next = state();
     const QString trimmed = text.trimmed();
@@ -20,21 +20,21 @@ QCoro::Task<> OrderListCubit::search(QString text)
     co_await startOver(next);
 }
 
-QCoro::Task<> OrderListCubit::filterByStatus(std::optional<QString> status)
+Job<> OrderListCubit::filterByStatus(std::optional<QString> status)
 {
     OrderListState next = state();
     next.selectedStatus = status;
     co_await startOver(next);
 }
 
-QCoro::Task<> OrderListCubit::filterByProvince(std::optional<QString> province)
+Job<> OrderListCubit::filterByProvince(std::optional<QString> province)
 {
     OrderListState next = state();
     next.selectedProvince = province;
     co_await startOver(next);
 }
 
-QCoro::Task<> OrderListCubit::refreshOrders()
+Job<> OrderListCubit::refreshOrders()
 {
     co_await startOver(state());
 }
@@ -46,7 +46,7 @@ void OrderListCubit::setProvinceOnly(std::optional<QString> province)
     emit(next);
 }
 
-QCoro::Task<> OrderListCubit::loadMoreOrders()
+Job<> OrderListCubit::loadMoreOrders()
 {
     const OrderListState &now = state();
     if (!now.hasMore || now.status == OrderListStatus::loading || now.status == OrderListStatus::loadingMore)
@@ -57,7 +57,7 @@ QCoro::Task<> OrderListCubit::loadMoreOrders()
     co_await fetch(next.page + 1, false);
 }
 
-QCoro::Task<> OrderListCubit::startOver(OrderListState next)
+Job<> OrderListCubit::startOver(OrderListState next)
 {
     next.status = OrderListStatus::loading;
     next.orders.clear();
@@ -67,9 +67,8 @@ QCoro::Task<> OrderListCubit::startOver(OrderListState next)
     co_await fetch(1, true);
 }
 
-QCoro::Task<> OrderListCubit::fetch(int page, bool replace)
+Job<> OrderListCubit::fetch(int page, bool replace)
 {
-    const std::shared_ptr<OrderListCubit> keep = weak_from_this().lock();
     const OrderListState asked = state();
     OrderListQuery query;
     query.limit = pageSize;
@@ -78,7 +77,9 @@ QCoro::Task<> OrderListCubit::fetch(int page, bool replace)
     query.orderNumber = asked.searchQuery;
     query.shippingProvince = asked.selectedProvince;
     try {
-        const QList<SaleOrderModel> models = co_await m_repository->getOrders(query);
+        auto answer = m_repository->getOrders(query);
+        const QList<SaleOrderModel> models =
+            co_await (replace ? m_loads.start(std::move(answer)) : m_loads.join(std::move(answer)));
         QList<SaleOrderEntity> received;
         received.reserve(models.size());
         for (const SaleOrderModel &m : models)

@@ -1,4 +1,4 @@
-#include "feature/order/presentation/widgets/order_print_all.h"
+#include "feature/order/data/services/order_print_all.h"
 
 #include "core/errors/app_exception.h"
 #include "feature/order/domain/repositories/order_repository.h"
