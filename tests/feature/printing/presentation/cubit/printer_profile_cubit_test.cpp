@@ -34,7 +34,7 @@ TEST_F(PrinterProfileCubitTest, EveryOperationReportsItsStepThenTheReload)
 
     struct Case {
         const char *name;
-        std::function<QCoro::Task<void>()> run;
+        std::function<Job<>()> run;
         PS first;
     };
     const Case cases[] = {
