@@ -2,6 +2,12 @@
 #include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "support/wait.h"
 
+#include <QCoro/QCoroSignal>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <stdexcept>
+
 namespace zv {
 namespace {
 
@@ -158,6 +164,94 @@ TEST_F(BrandBlocTest, AFailedUpdateKeepsTheList)
     EXPECT_FALSE(bloc->state().errorMessage->isEmpty());
     EXPECT_EQ(bloc->state().brands.size(), 5);
     EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("brands")), 1);
+}
+
+// Brands whose every answer waits until the test lets it go.
+class HeldBrands final : public BrandRepository {
+public:
+    HeldBrands() { m_gate.setSingleShot(true); }
+    QCoro::Task<BrandPage> getBrands(BrandListQuery) override
+    {
+        co_await held();
+        co_return BrandPage{{brand()}, 1};
+    }
+    QCoro::Task<Brand> createBrand(CreateBrandPayload) override
+    {
+        co_await held();
+        co_return brand();
+    }
+    QCoro::Task<Brand> updateBrand(QString, UpdateBrandPayload) override
+    {
+        co_await held();
+        co_return brand();
+    }
+    void release(bool failing)
+    {
+        m_failing = failing;
+        m_gate.start(0);
+    }
+
+    int asked = 0;
+    int answered = 0;
+
+private:
+    static Brand brand()
+    {
+        Brand b;
+        b.id = QStringLiteral("b1");
+        b.name = QStringLiteral("Mekong Mills");
+        return b;
+    }
+    QCoro::Task<> held()
+    {
+        ++asked;
+        co_await qCoro(&m_gate, &QTimer::timeout);
+        ++answered;
+        if (m_failing)
+            throw std::runtime_error("down");
+    }
+
+    QTimer m_gate;
+    bool m_failing = false;
+};
+
+// The holder goes (closed by its page, or destroyed with it) while its request is in flight;
+// the answer that comes afterwards changes nothing and asks for nothing more.
+TEST(BrandBlocLifetime, AnAnswerAfterTheHolderWentTouchesNothing)
+{
+    const struct {
+        const char *name;
+        BrandEvent event;
+        bool failing;
+    } cases[] = {
+        {"first page", FetchBrands{}, false},
+        {"failed first page", FetchBrands{}, true},
+        {"further page", FetchBrands{BrandListQuery{}.withPage(2)}, false},
+        {"create", CreateBrand{}, false},
+        {"failed update", UpdateBrand{QStringLiteral("b1"), UpdateBrandPayload{}}, true},
+    };
+    for (const auto &c : cases) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
+            auto repository = std::make_shared<HeldBrands>();
+            auto bloc = std::make_unique<BrandBloc>(repository);
+            bloc->add(c.event);
+            ASSERT_EQ(repository->asked, 1);
+            const BrandState before = bloc->state();
+            QSignalSpy changes(bloc.get(), &StateHolder::stateChanged);
+            if (destroy)
+                bloc.reset();
+            else
+                bloc->close();
+            repository->release(c.failing);
+            ASSERT_TRUE(testing::waitUntil([&] { return repository->answered == 1; }));
+            testing::spinFor(20);
+            EXPECT_EQ(changes.count(), 0);
+            EXPECT_EQ(repository->asked, 1) << "a saved brand reloads no list";
+            if (bloc)
+                EXPECT_EQ(bloc->state(), before);
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QObject>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -32,24 +33,21 @@ QList<CategoryModel> blocCategories(const QStringList &ids)
     return out;
 }
 
-// Answers through a function of the query; with `hold` each list call waits until the test
-// opens its gate, so answers can arrive in any order.
+// Answers through a function of the query; with `hold` each call waits until the test opens
+// its gate, so answers can arrive in any order.
 class BlocFakeCategoryRepository final : public CategoryRepository {
 public:
     QCoro::Task<QList<CategoryModel>> getCategories(CategoryListQuery query) override
     {
         queries.append(query);
-        if (hold) {
-            auto gate = std::make_shared<QObject>();
-            gates.append(gate);
-            co_await qCoro(gate.get(), &QObject::objectNameChanged);
-        }
+        co_await held();
         co_return answer(query);
     }
     QCoro::Task<CategoryModel> getCategory(QString id) override { co_return blocCategory(id); }
     QCoro::Task<CategoryModel> createCategory(CategoryCreateRequest request) override
     {
         ++saves;
+        co_await held();
         if (failSaves)
             throw std::runtime_error("refused");
         co_return blocCategory(request.name);
@@ -57,11 +55,21 @@ public:
     QCoro::Task<CategoryModel> updateCategory(QString id, CategoryUpdateRequest) override
     {
         ++saves;
+        co_await held();
         if (failSaves)
             throw std::runtime_error("refused");
         co_return blocCategory(id);
     }
     void open(int index) { gates.at(index)->setObjectName(QStringLiteral("open")); }
+    QCoro::Task<> held()
+    {
+        if (!hold)
+            co_return;
+        auto gate = std::make_shared<QObject>();
+        gates.append(gate);
+        co_await qCoro(gate.get(), &QObject::objectNameChanged);
+        ++answered;
+    }
 
     std::function<QList<CategoryModel>(const CategoryListQuery &)> answer = [](const CategoryListQuery &) {
         return QList<CategoryModel>();
@@ -71,6 +79,7 @@ public:
     bool hold = false;
     bool failSaves = false;
     int saves = 0;
+    int answered = 0;
 };
 
 class CategoryBlocTest : public ::testing::Test {
@@ -218,6 +227,52 @@ TEST_F(CategoryBlocTest, AFailedPlatformPageFailsTheFetchAndKeepsTheList)
     EXPECT_EQ(bloc->state().status, CategoryStatus::failure);
     EXPECT_EQ(ids(), QStringList{QStringLiteral("a")});
     EXPECT_EQ(repo->queries.size(), 2);
+}
+
+// The holder goes (closed by its page, or destroyed with it) while its request is in flight;
+// the answer that comes afterwards changes nothing and asks for nothing more.
+TEST(CategoryBlocLifetime, AnAnswerAfterTheHolderWentTouchesNothing)
+{
+    const struct {
+        const char *name;
+        CategoryEvent event;
+        bool failing;
+    } cases[] = {
+        {"first page", FetchCategories{}, false},
+        {"first page after the platform's", FetchCategories{std::nullopt, true}, false},
+        {"failed further page", FetchCategories{CategoryListQuery{}.withPage(2)}, true},
+        {"create", CreateCategory{}, false},
+        {"failed update", UpdateCategory{QStringLiteral("c1"), CategoryUpdateRequest{}}, true},
+    };
+    for (const auto &c : cases) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
+            auto repository = std::make_shared<BlocFakeCategoryRepository>();
+            repository->hold = true;
+            repository->failSaves = c.failing;
+            repository->answer = [failing = c.failing](const CategoryListQuery &) -> QList<CategoryModel> {
+                if (failing)
+                    throw std::runtime_error("down");
+                return blocCategories({QStringLiteral("a")});
+            };
+            auto bloc = std::make_unique<CategoryBloc>(repository);
+            bloc->add(c.event);
+            ASSERT_EQ(repository->gates.size(), 1);
+            const CategoryState before = bloc->state();
+            QSignalSpy changes(bloc.get(), &StateHolder::stateChanged);
+            if (destroy)
+                bloc.reset();
+            else
+                bloc->close();
+            repository->open(0);
+            ASSERT_TRUE(testing::waitUntil([&] { return repository->answered == 1; }));
+            testing::spinFor(20);
+            EXPECT_EQ(changes.count(), 0);
+            EXPECT_EQ(repository->gates.size(), 1) << "no further page and no reload is asked for";
+            if (bloc)
+                EXPECT_EQ(bloc->state(), before);
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "platform_category_fixture.h"
 
 #include <QFile>
+#include <QSignalSpy>
+
+#include <functional>
 
 namespace zv {
 namespace {
@@ -198,6 +201,63 @@ TEST_F(PlatformCategoryCubitTest, AStoreAccountIsRefusedAndTheLoadRecordsTheFail
     EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::error);
     ASSERT_TRUE(cubit->state().error.has_value());
     EXPECT_FALSE(cubit->state().error->isEmpty());
+}
+
+// How many answers the client has read, from its "<--" log lines: nothing else tells a test
+// that an answer reached a holder that is gone.
+int g_answersRead = 0;
+QtMessageHandler g_nextHandler = nullptr;
+void countAnswers(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("[ApiClient] <--")))
+        ++g_answersRead;
+    g_nextHandler(type, context, message);
+}
+
+// The holder goes (closed by its page, or destroyed with it) while its request is in flight;
+// the answer that comes afterwards changes nothing and asks for nothing more.
+TEST_F(PlatformCategoryCubitTest, AnAnswerAfterTheHolderWentTouchesNothing)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("super-admin/categories"),
+               platformCategoryAnswer(platformCategoryPage(QStringLiteral("a"), 20), 60));
+    service.on(QStringLiteral("POST"), QStringLiteral("super-admin/categories"), FakeResponse::ok(QJsonObject{}));
+    service.on(QStringLiteral("PUT"), QStringLiteral("super-admin/categories/*"), FakeResponse::ok(QJsonObject{}));
+    service.on(QStringLiteral("DELETE"), QStringLiteral("super-admin/categories/*"),
+               FakeResponse::failure(400, QStringLiteral("Category has children")));
+    const struct {
+        const char *name;
+        std::function<void(PlatformCategoryCubit &)> start;
+    } cases[] = {
+        {"load", [](PlatformCategoryCubit &c) { (void)c.load(QStringLiteral("a")); }},
+        {"next page", [](PlatformCategoryCubit &c) { (void)c.loadMore(); }},
+        {"create", [](PlatformCategoryCubit &c) { (void)c.create({{QStringLiteral("name"), QStringLiteral("Shoes")}}); }},
+        {"update", [](PlatformCategoryCubit &c) { (void)c.update(QStringLiteral("a0"), {}); }},
+        {"refused delete", [](PlatformCategoryCubit &c) { (void)c.remove(QStringLiteral("a0")); }},
+    };
+    g_nextHandler = qInstallMessageHandler(countAnswers);
+    for (const auto &c : cases) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
+            cubit = std::make_unique<PlatformCategoryCubit>(client);
+            testing::await(cubit->load());
+            const qsizetype sent = service.requests().size();
+            const int read = g_answersRead;
+            c.start(*cubit);
+            const PlatformCategoryState before = cubit->state();
+            QSignalSpy changes(cubit.get(), &StateHolder::stateChanged);
+            if (destroy)
+                cubit.reset();
+            else
+                cubit->close();
+            EXPECT_TRUE(testing::waitUntil([&] { return g_answersRead == read + 1; }));
+            testing::spinFor(20);
+            EXPECT_EQ(changes.count(), 0);
+            EXPECT_EQ(service.requests().size(), sent + 1) << "a change reloads no list";
+            if (cubit)
+                EXPECT_EQ(cubit->state(), before);
+        }
+    }
+    qInstallMessageHandler(g_nextHandler);
 }
 
 TEST(PlatformCategoryFieldText, TextPartsOfEachKindOfValue)

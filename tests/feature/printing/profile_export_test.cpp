@@ -174,7 +174,7 @@ protected:
 
 TEST_F(ProfileExportFlowTest, ExportsUnderTheDefaultNameAndShowsTheResult)
 {
-    QCoro::Task<> running = exportProfile(&page, named(QStringLiteral("Front Counter #2")), services);
+    Job<> running = exportProfile(&page, named(QStringLiteral("Front Counter #2")), services);
     choose(QStringLiteral("profileExportFormatDialog"), QStringLiteral("profileExportFormat_yaml"));
     QLineEdit *field = nameField();
     ASSERT_NE(field, nullptr);
@@ -192,7 +192,7 @@ TEST_F(ProfileExportFlowTest, ExportsUnderTheDefaultNameAndShowsTheResult)
         result->findChild<QPlainTextEdit *>(QStringLiteral("profileExportResultPreview"))->toPlainText();
     EXPECT_TRUE(QString::fromUtf8(contentOf(path)).startsWith(preview));
     EXPECT_LE(preview.size(), 1200);
-    ASSERT_TRUE(waitUntil([&] { return running.isReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return running.isDone(); }));
 }
 
 TEST_F(ProfileExportFlowTest, AnExistingFileIsReplacedOnlyAfterConfirmationAndAFailureIsShown)
@@ -210,7 +210,7 @@ TEST_F(ProfileExportFlowTest, AnExistingFileIsReplacedOnlyAfterConfirmationAndAF
                     throw ProfileFileError(QStringLiteral("disk gone"));
             };
         }
-        QCoro::Task<> running = exportProfile(&page, named(QStringLiteral("Mine")), services);
+        Job<> running = exportProfile(&page, named(QStringLiteral("Mine")), services);
         choose(QStringLiteral("profileExportFormatDialog"), QStringLiteral("profileExportFormat_json"));
         QLineEdit *field = nameField();
         ASSERT_NE(field, nullptr);
@@ -222,7 +222,7 @@ TEST_F(ProfileExportFlowTest, AnExistingFileIsReplacedOnlyAfterConfirmationAndAF
                   QStringLiteral("This file already exists:\n") + path + QStringLiteral("\n\nOverwrite it?"));
         testing::clickChild(ask, confirm ? QStringLiteral("profileOverwriteConfirm")
                                          : QStringLiteral("profileOverwriteCancel"));
-        ASSERT_TRUE(waitUntil([&] { return running.isReady(); }));
+        ASSERT_TRUE(waitUntil([&] { return running.isDone(); }));
         EXPECT_EQ(contentOf(path), QByteArrayLiteral("old"));
     }
     QStringList toasts;

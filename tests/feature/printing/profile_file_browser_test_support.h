@@ -86,13 +86,13 @@ public:
     std::optional<QString> folder;
     QStringList startFolders;
 
-    QCoro::Task<std::optional<QString>> pickProfileFile(QWidget *, QString startFolder) override
+    Job<std::optional<QString>> pickProfileFile(QWidget *, QString startFolder) override
     {
         startFolders.append(startFolder);
         std::optional<QString> answer = file;
         co_return answer;
     }
-    QCoro::Task<std::optional<QString>> pickExportFolder(QWidget *, QString startFolder) override
+    Job<std::optional<QString>> pickExportFolder(QWidget *, QString startFolder) override
     {
         startFolders.append(startFolder);
         std::optional<QString> answer = folder;

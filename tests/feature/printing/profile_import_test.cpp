@@ -217,7 +217,7 @@ protected:
 
 TEST_F(ProfileImportFlowTest, BlankPasteDoesNothingAndOneProfileImportsWithoutQuestions)
 {
-    QCoro::Task<> running = importFromPaste(context);
+    Job<> running = importFromPaste(context);
     QDialog *paste = waitForWindow(QStringLiteral("profilePasteDialog"));
     ASSERT_NE(paste, nullptr);
     auto *text = paste->findChild<QPlainTextEdit *>(QStringLiteral("profilePasteText"));
@@ -231,7 +231,7 @@ TEST_F(ProfileImportFlowTest, BlankPasteDoesNothingAndOneProfileImportsWithoutQu
             .bytes;
     text->setPlainText(QStringLiteral("\n") + QString::fromUtf8(json) + QStringLiteral("  "));
     testing::clickChild(paste, QStringLiteral("profilePasteImport"));
-    ASSERT_TRUE(waitUntil([&] { return running.isReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return running.isDone(); }));
     EXPECT_FALSE(testing::windowShown(QStringLiteral("profileSelectDialog")));
     EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Front")});
     EXPECT_EQ(toasts(), QStringList{QStringLiteral("Imported 1 profile (JSON) from pasted data.")});
@@ -241,9 +241,9 @@ TEST_F(ProfileImportFlowTest, ReadOrDecodeProblemsEndInTheirMessages)
 {
     // A 0-byte file goes to the decoder as empty bytes.
     chooser->file = writeFile(QStringLiteral("empty.json"), {});
-    QCoro::Task<> empty = importFromFile(context);
+    Job<> empty = importFromFile(context);
     EXPECT_TRUE(failedMessage().startsWith(QLatin1String("JSON parse error: ")));
-    ASSERT_TRUE(waitUntil([&] { return empty.isReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return empty.isDone(); }));
 
     const auto lastToast = [&] { return toasts().isEmpty() ? QString() : toasts().last(); };
     chooser->file = dir.path() + QStringLiteral("/missing.json");
@@ -268,10 +268,10 @@ TEST_F(ProfileImportFlowTest, ReadOrDecodeProblemsEndInTheirMessages)
 
 TEST_F(ProfileImportFlowTest, ErrorsWithoutProfilesShowTheFirstError)
 {
-    QCoro::Task<> running =
+    Job<> running =
         importProfilesFromBytes(context, QByteArrayLiteral("[1, 2]"), QStringLiteral("pasted data"));
     EXPECT_EQ(failedMessage(), QStringLiteral("Profile [0]: not a JSON object"));
-    ASSERT_TRUE(waitUntil([&] { return running.isReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return running.isDone(); }));
     EXPECT_TRUE(storedNames().isEmpty());
 }
 
@@ -286,7 +286,7 @@ TEST_F(ProfileImportFlowTest, SelectionAndClashAskAndACorruptChecksumIsReportedA
                          .bytes;
     zvp[zvp.size() - 1] = char(zvp.at(zvp.size() - 1) ^ 0x5a);
     chooser->file = writeFile(QStringLiteral("shop.zvp"), zvp);
-    QCoro::Task<> running = importFromFile(context);
+    Job<> running = importFromFile(context);
 
     QDialog *select = waitForWindow(QStringLiteral("profileSelectDialog"));
     ASSERT_NE(select, nullptr);
@@ -299,7 +299,7 @@ TEST_F(ProfileImportFlowTest, SelectionAndClashAskAndACorruptChecksumIsReportedA
     ASSERT_NE(mode, nullptr);
     testing::saveScreenshot(mode, QStringLiteral("printer_settings_import_mode"));
     testing::clickChild(mode, QStringLiteral("profileImportModeCopy"));
-    ASSERT_TRUE(waitUntil([&] { return running.isReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return running.isDone(); }));
 
     QStringList names = storedNames();
     names.sort();
@@ -325,7 +325,7 @@ TEST_F(ProfileImportFlowTest, AFailedThirdSaveRollsBackTheFirstTwoAndRestoresOve
     for (int i = 1; i <= 5; ++i)
         incoming.append(profile(QStringLiteral("p%1").arg(i), QStringLiteral("New %1").arg(i)));
     flaky->failOnSave = 3;
-    QCoro::Task<> running = importProfilesFromBytes(
+    Job<> running = importProfilesFromBytes(
         context, PrinterProfileSerializer::encodeNow(incoming, ProfileExportFormat::json).bytes,
         QStringLiteral("five.json"));
     QDialog *select = waitForWindow(QStringLiteral("profileSelectDialog"));
@@ -336,7 +336,7 @@ TEST_F(ProfileImportFlowTest, AFailedThirdSaveRollsBackTheFirstTwoAndRestoresOve
     testing::clickChild(mode, QStringLiteral("profileImportModeOverwrite"));
 
     EXPECT_FALSE(failedMessage().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return running.isReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return running.isDone(); }));
     EXPECT_TRUE(toasts().isEmpty());
     const QList<PrinterProfileEntity> left = testing::await(repository->getAllProfiles());
     ASSERT_EQ(left.size(), 1);

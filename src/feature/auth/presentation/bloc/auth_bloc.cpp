@@ -6,8 +6,6 @@
 #include "core/services/translator.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 
-#include <QPointer>
-
 namespace zv {
 
 namespace {
@@ -120,7 +118,7 @@ Job<> AuthBloc::onEvent(AuthEvent event)
 {
     // Not a coroutine itself: each step's coroutine takes its event by value.
     return std::visit(
-        [this](auto &e) -> QCoro::Task<> {
+        [this](auto &e) -> Job<> {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, AuthSessionChecked>)
                 return checkSession();
@@ -150,7 +148,7 @@ Job<> AuthBloc::onEvent(AuthEvent event)
         event);
 }
 
-QCoro::Task<> AuthBloc::checkSession()
+Job<> AuthBloc::checkSession()
 {
     const auto &session = m_auth->authResponse();
     if (!session || !session->accessToken || !session->user)
@@ -160,48 +158,45 @@ QCoro::Task<> AuthBloc::checkSession()
     co_return;
 }
 
-QCoro::Task<> AuthBloc::completeSignIn(AuthResponse response)
+Job<> AuthBloc::completeSignIn(AuthResponse response)
 {
     if (!response.user) {
         emit(AuthFailure{unexpectedResponseText()});
         co_return;
     }
     const User user = *response.user;
-    QPointer<AuthBloc> self(this);
-    auto auth = m_auth;
-    co_await auth->setAuth(std::move(response));
-    auth->clearPosSession();
+    // The session is stored and the point-of-sale session cleared even when the machine goes
+    // meanwhile: only the outcome's state belongs to the machine.
+    co_await [](std::shared_ptr<AuthService> auth, AuthResponse signedIn) -> QCoro::Task<> {
+        co_await auth->setAuth(std::move(signedIn));
+        auth->clearPosSession();
+    }(m_auth, std::move(response));
     // The notification service's loginUser(user.id) starts here once that service exists.
-    if (self)
-        emit(AuthAuthenticated{user});
+    emit(AuthAuthenticated{user});
 }
 
 // Every step below: loading first, the outcome after the service answered, and a caught
-// failure as its text. `self` tells whether the machine still exists after an await.
+// failure as its text. A step whose machine went meanwhile ends where it waited.
 
 // One sign-in step: loading, the request, then the session (or the failure text).
-QCoro::Task<> AuthBloc::signInStep(std::function<QCoro::Task<AuthResponse>()> call)
+Job<> AuthBloc::signInStep(std::function<QCoro::Task<AuthResponse>()> call)
 {
     emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     std::optional<QString> failure;
     try {
         const AuthResponse response = co_await call();
-        if (!self)
-            co_return;
         co_await completeSignIn(response);
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (self && failure)
+    if (failure)
         emit(AuthFailure{*failure});
 }
 
 // One step whose answer is read but not kept: loading, the request, then `success`.
-QCoro::Task<> AuthBloc::requestStep(std::function<QCoro::Task<AuthResponse>()> call, AuthState success)
+Job<> AuthBloc::requestStep(std::function<QCoro::Task<AuthResponse>()> call, AuthState success)
 {
     emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     std::optional<QString> failure;
     try {
         const AuthResponse ignored = co_await call();
@@ -209,25 +204,20 @@ QCoro::Task<> AuthBloc::requestStep(std::function<QCoro::Task<AuthResponse>()> c
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (!self)
-        co_return;
     if (failure)
         emit(AuthFailure{*failure});
     else
         emit(std::move(success));
 }
 
-QCoro::Task<> AuthBloc::login(AuthLoginRequested event)
+Job<> AuthBloc::login(AuthLoginRequested event)
 {
     emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     auto repository = m_repository;
     std::optional<AuthState> outcome;
     try {
         LoginRequest request{event.identifier, event.password, event.storeId};
         const AuthResponse response = co_await repository->login(std::move(request));
-        if (!self)
-            co_return;
         if (response.mfaRequired.value_or(false) && response.tempToken) {
             emit(AuthMfaRequired{*response.tempToken});
         } else {
@@ -242,20 +232,19 @@ QCoro::Task<> AuthBloc::login(AuthLoginRequested event)
     } catch (...) {
         outcome = AuthFailure{errorMessage(std::current_exception())};
     }
-    if (self && outcome)
+    if (outcome)
         emit(std::move(*outcome));
 }
 
-QCoro::Task<> AuthBloc::selectStore(AuthStoreSelected event)
+Job<> AuthBloc::selectStore(AuthStoreSelected event)
 {
     auto repository = m_repository;
     return signInStep([repository, event] { return repository->selectStore(event.tempToken, event.storeId); });
 }
 
-QCoro::Task<> AuthBloc::registerStore(AuthRegisterRequested event)
+Job<> AuthBloc::registerStore(AuthRegisterRequested event)
 {
     emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     auto repository = m_repository;
     std::optional<QString> failure;
     try {
@@ -264,8 +253,6 @@ QCoro::Task<> AuthBloc::registerStore(AuthRegisterRequested event)
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (!self)
-        co_return;
     if (failure) {
         emit(AuthFailure{*failure});
         co_return;
@@ -279,10 +266,9 @@ QCoro::Task<> AuthBloc::registerStore(AuthRegisterRequested event)
         emit(AuthOtpRequired{identifier});
 }
 
-QCoro::Task<> AuthBloc::verifyOtp(AuthVerifyOtpRequested event)
+Job<> AuthBloc::verifyOtp(AuthVerifyOtpRequested event)
 {
     emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     auto repository = m_repository;
     auto auth = m_auth;
     std::optional<QString> failure;
@@ -299,18 +285,15 @@ QCoro::Task<> AuthBloc::verifyOtp(AuthVerifyOtpRequested event)
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (!self)
-        co_return;
     if (failure)
         emit(AuthFailure{*failure});
     else
         emit(AuthProfileSetupRequired{*user});
 }
 
-QCoro::Task<> AuthBloc::resendEmailVerification(AuthResendEmailVerificationRequested event)
+Job<> AuthBloc::resendEmailVerification(AuthResendEmailVerificationRequested event)
 {
     emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     auto repository = m_repository;
     const QString email = event.email.trimmed();
     std::optional<QString> failure;
@@ -320,34 +303,32 @@ QCoro::Task<> AuthBloc::resendEmailVerification(AuthResendEmailVerificationReque
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (!self)
-        co_return;
     if (failure)
         emit(AuthFailure{*failure});
     else
         emit(AuthVerificationResent{email});
 }
 
-QCoro::Task<> AuthBloc::updateProfile(AuthUpdateProfileRequested event)
+Job<> AuthBloc::updateProfile(AuthUpdateProfileRequested event)
 {
     auto repository = m_repository;
     return signInStep([repository, event] { return repository->updateProfile(event.request); });
 }
 
-QCoro::Task<> AuthBloc::verifyMfa(AuthVerifyMfaRequested event)
+Job<> AuthBloc::verifyMfa(AuthVerifyMfaRequested event)
 {
     auto repository = m_repository;
     return signInStep([repository, event] { return repository->verifyMfa(event.code, event.tempToken); });
 }
 
-QCoro::Task<> AuthBloc::forgotPassword(AuthForgotPasswordRequested event)
+Job<> AuthBloc::forgotPassword(AuthForgotPasswordRequested event)
 {
     auto repository = m_repository;
     return requestStep([repository, event] { return repository->forgotPassword(ForgotPasswordRequest{event.identifier}); },
                        AuthForgotPasswordOtpSent{event.identifier});
 }
 
-QCoro::Task<> AuthBloc::verifyResetOtp(AuthVerifyResetOtpRequested event)
+Job<> AuthBloc::verifyResetOtp(AuthVerifyResetOtpRequested event)
 {
     auto repository = m_repository;
     return requestStep(
@@ -355,7 +336,7 @@ QCoro::Task<> AuthBloc::verifyResetOtp(AuthVerifyResetOtpRequested event)
         AuthResetOtpVerified{event.identifier, event.code});
 }
 
-QCoro::Task<> AuthBloc::resetPassword(AuthResetPasswordRequested event)
+Job<> AuthBloc::resetPassword(AuthResetPasswordRequested event)
 {
     auto repository = m_repository;
     return requestStep(
@@ -365,10 +346,9 @@ QCoro::Task<> AuthBloc::resetPassword(AuthResetPasswordRequested event)
         AuthPasswordResetSuccess{});
 }
 
-QCoro::Task<> AuthBloc::logout()
+Job<> AuthBloc::logout()
 {
     emit(AuthLoading{});
-    QPointer<AuthBloc> self(this);
     auto auth = m_auth;
     std::optional<QString> failure;
     try {
@@ -377,8 +357,6 @@ QCoro::Task<> AuthBloc::logout()
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (!self)
-        co_return;
     if (failure)
         emit(AuthFailure{*failure});
     else

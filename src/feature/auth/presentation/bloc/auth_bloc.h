@@ -31,22 +31,22 @@ protected:
     Job<> onEvent(AuthEvent event) override;
 
 private:
-    QCoro::Task<> checkSession();
-    QCoro::Task<> login(AuthLoginRequested event);
-    QCoro::Task<> selectStore(AuthStoreSelected event);
-    QCoro::Task<> registerStore(AuthRegisterRequested event);
-    QCoro::Task<> verifyOtp(AuthVerifyOtpRequested event);
-    QCoro::Task<> resendEmailVerification(AuthResendEmailVerificationRequested event);
-    QCoro::Task<> updateProfile(AuthUpdateProfileRequested event);
-    QCoro::Task<> verifyMfa(AuthVerifyMfaRequested event);
-    QCoro::Task<> forgotPassword(AuthForgotPasswordRequested event);
-    QCoro::Task<> verifyResetOtp(AuthVerifyResetOtpRequested event);
-    QCoro::Task<> resetPassword(AuthResetPasswordRequested event);
-    QCoro::Task<> logout();
+    Job<> checkSession();
+    Job<> login(AuthLoginRequested event);
+    Job<> selectStore(AuthStoreSelected event);
+    Job<> registerStore(AuthRegisterRequested event);
+    Job<> verifyOtp(AuthVerifyOtpRequested event);
+    Job<> resendEmailVerification(AuthResendEmailVerificationRequested event);
+    Job<> updateProfile(AuthUpdateProfileRequested event);
+    Job<> verifyMfa(AuthVerifyMfaRequested event);
+    Job<> forgotPassword(AuthForgotPasswordRequested event);
+    Job<> verifyResetOtp(AuthVerifyResetOtpRequested event);
+    Job<> resetPassword(AuthResetPasswordRequested event);
+    Job<> logout();
     // Ends a sign-in: an answer without a user is refused, anything else becomes the session.
-    QCoro::Task<> completeSignIn(AuthResponse response);
-    QCoro::Task<> signInStep(std::function<QCoro::Task<AuthResponse>()> call);
-    QCoro::Task<> requestStep(std::function<QCoro::Task<AuthResponse>()> call, AuthState success);
+    Job<> completeSignIn(AuthResponse response);
+    Job<> signInStep(std::function<QCoro::Task<AuthResponse>()> call);
+    Job<> requestStep(std::function<QCoro::Task<AuthResponse>()> call, AuthState success);
 
     std::shared_ptr<AuthRepository> m_repository;
     std::shared_ptr<AuthService> m_auth;

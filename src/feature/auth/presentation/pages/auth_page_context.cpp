@@ -10,17 +10,16 @@ namespace zv {
 namespace {
 const QString kSeller = QStringLiteral("/seller");
 const QString kAuthPageContextTag = QStringLiteral("[AuthPages]");
-
-QCoro::Task<> awaitRoute(QCoro::Task<QVariant> navigation)
-{
-    const QVariant ignored = co_await std::move(navigation);
-    Q_UNUSED(ignored)
-}
 } // namespace
 
 void detachRoute(QCoro::Task<QVariant> navigation)
 {
-    detach(awaitRoute(std::move(navigation)), kAuthPageContextTag);
+    // Touches no page: only the navigation's failure is worth a log line.
+    detach([](QCoro::Task<QVariant> route) -> QCoro::Task<> {
+        const QVariant ignored = co_await std::move(route);
+        Q_UNUSED(ignored)
+    }(std::move(navigation)),
+           kAuthPageContextTag);
 }
 
 bool isOnStack(const AuthPageContext &context, const QWidget *page)

@@ -4,7 +4,6 @@
 #include "core/services/locale_service.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/auth/presentation/pages/otp_verification_page.h"
@@ -450,7 +449,7 @@ LoginPage::LoginPage(AuthPageContext context, QWidget *parent)
 
     connect(m_identifier->lineEdit(), &QLineEdit::textChanged, this, [this] { onIdentifierChanged(); });
     connect(m_lookupTimer, &QTimer::timeout, this, [this] {
-        detach(fetchUserStores(m_identifier->text().trimmed()), kTag);
+        (void)fetchUserStores(m_identifier->text().trimmed());
     });
     connect(m_context.bloc, &StateHolder::stateChanged, this, [this] { onState(); });
     applyTexts(this, [this] { retranslate(); });
@@ -690,7 +689,7 @@ void LoginPage::onIdentifierChanged()
         m_selectedStoreId.reset();
         m_storesLoading = false;
         m_notRegistered = false;
-        ++m_lookupGeneration;
+        m_lookups.drop();
         updateStoreArea();
     } else {
         m_lookupTimer->start();
@@ -698,10 +697,8 @@ void LoginPage::onIdentifierChanged()
     updateLoginButton();
 }
 
-QCoro::Task<> LoginPage::fetchUserStores(QString identifier)
+Job<> LoginPage::fetchUserStores(QString identifier)
 {
-    QPointer<LoginPage> self(this);
-    const quint64 generation = ++m_lookupGeneration;
     m_storesLoading = true;
     m_stores.clear();
     m_selectedStoreId.reset();
@@ -711,14 +708,11 @@ QCoro::Task<> LoginPage::fetchUserStores(QString identifier)
     std::shared_ptr<AuthRepository> repository = m_context.repository;
     std::optional<UserStoresResult> result;
     try {
-        const UserStoresResult answer = co_await repository->getUserStores(identifier);
+        const UserStoresResult answer = co_await m_lookups.start(repository->getUserStores(identifier));
         result = answer;
     } catch (const std::exception &error) {
         qInfo().noquote() << kTag << "store lookup failed:" << error.what();
     }
-    // A cleared field since then empties the area for good.
-    if (!self || generation != m_lookupGeneration)
-        co_return;
     m_storesLoading = false;
     if (!result) {
         m_stores.clear();

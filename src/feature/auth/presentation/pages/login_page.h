@@ -1,9 +1,9 @@
 #pragma once
 
 #include "feature/auth/data/models/store_info.h"
+#include "core/utils/job.h"
 #include "feature/auth/presentation/pages/auth_page_context.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -43,7 +43,7 @@ protected:
 private:
     void buildForm(QWidget *column);
     void onIdentifierChanged();
-    QCoro::Task<> fetchUserStores(QString identifier);
+    Job<> fetchUserStores(QString identifier);
     void onLogin();
     bool validateForm();
     void onState();
@@ -61,7 +61,8 @@ private:
     bool m_notRegistered = false;
     std::optional<QString> m_serverError;
     bool m_passwordObscured = true;
-    quint64 m_lookupGeneration = 0;
+    // A cleared field or a later lookup drops the answer of the one in flight.
+    Newest m_lookups;
 
     QLabel *m_hello = nullptr;
     QLabel *m_prompt = nullptr;

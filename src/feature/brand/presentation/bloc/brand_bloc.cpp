@@ -2,8 +2,6 @@
 
 #include "core/errors/error_message.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -66,7 +64,7 @@ Job<> BrandBloc::onEvent(BrandEvent event)
         co_await save(std::move(event));
 }
 
-QCoro::Task<> BrandBloc::fetch(FetchBrands event)
+Job<> BrandBloc::fetch(FetchBrands event)
 {
     const BrandListQuery query = event.query.value_or(BrandListQuery{});
     const bool firstPage = query.page == 1;
@@ -84,7 +82,6 @@ QCoro::Task<> BrandBloc::fetch(FetchBrands event)
     start.errorMessage.reset();
     emit(start);
 
-    QPointer<BrandBloc> self(this);
     std::optional<BrandPage> page;
     QString failure;
     try {
@@ -92,8 +89,6 @@ QCoro::Task<> BrandBloc::fetch(FetchBrands event)
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self || isClosed())
-        co_return;
     BrandState next = state();
     next.isFetchingMore = false;
     if (!page) {
@@ -113,13 +108,12 @@ QCoro::Task<> BrandBloc::fetch(FetchBrands event)
     emit(next);
 }
 
-QCoro::Task<> BrandBloc::save(BrandEvent event)
+Job<> BrandBloc::save(BrandEvent event)
 {
     BrandState start = state();
     start.formStatus = BrandStatus::loading;
     emit(start);
 
-    QPointer<BrandBloc> self(this);
     bool saved = false;
     QString failure;
     try {
@@ -133,8 +127,6 @@ QCoro::Task<> BrandBloc::save(BrandEvent event)
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self || isClosed())
-        co_return;
     BrandState next = state();
     if (saved) {
         next.formStatus = BrandStatus::success;

@@ -19,8 +19,8 @@ protected:
     Job<> onEvent(BrandEvent event) override;
 
 private:
-    QCoro::Task<> fetch(FetchBrands event);
-    QCoro::Task<> save(BrandEvent event);
+    Job<> fetch(FetchBrands event);
+    Job<> save(BrandEvent event);
 
     std::shared_ptr<BrandRepository> m_repository;
 };

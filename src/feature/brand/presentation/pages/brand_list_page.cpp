@@ -4,8 +4,8 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "core/utils/color_shift.h"
+#include "core/utils/job.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "feature/brand/presentation/pages/brand_form_page.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
@@ -21,6 +21,7 @@
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -39,8 +40,6 @@
 namespace zv {
 
 namespace {
-
-const QString kBrandListTag = QStringLiteral("[BrandList]");
 
 QString brandStatusKey(Status status)
 {
@@ -155,6 +154,7 @@ struct BrandListPage::Parts {
     QToolButton *fab = nullptr;
     PermissionGuard *fabGuard = nullptr;
 
+    QObject *lifetimeOwner() const { return page; }
     bool canManage() const
     {
         return permissions && permissions->hasPermission(QStringLiteral("brand"), QStringLiteral("manage"));
@@ -177,7 +177,7 @@ struct BrandListPage::Parts {
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     }
-    QCoro::Task<> openForm(std::optional<Brand> brand);
+    Job<> openForm(std::optional<Brand> brand);
     void onState();
     void render();
     QWidget *buildCard(const Brand &brand, bool tile);
@@ -263,7 +263,7 @@ BrandListPage::BrandListPage(Navigator *navigator, PermissionCubit *permissions,
     m_d->fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }")
                                 .arg(theme.scheme().primary.name()));
     connect(m_d->fab, &QToolButton::clicked, this,
-            [this] { detach(m_d->openForm(std::nullopt), kBrandListTag); });
+            [this] { (void)m_d->openForm(std::nullopt); });
     m_d->fabGuard = new PermissionGuard(m_d->fab, PermissionGuardMode::hide, QStringLiteral("brand"),
                                         QStringLiteral("manage"), permissions, this);
     m_d->fabGuard->setObjectName(QStringLiteral("brandListCreateGuard"));
@@ -307,15 +307,14 @@ void BrandListPage::Parts::placeFab()
     fabGuard->raise();
 }
 
-QCoro::Task<> BrandListPage::Parts::openForm(std::optional<Brand> brand)
+Job<> BrandListPage::Parts::openForm(std::optional<Brand> brand)
 {
-    QPointer<BrandListPage> self(page);
     QPointer<Navigator> nav = navigator ? navigator.data() : Navigator::holding(page);
     if (!nav)
         co_return;
     auto *form = new BrandFormPage(std::move(brand), sl().get<BrandBloc>(), std::make_shared<FileDialogImagePicker>());
     const QVariant result = co_await nav->pushPage(form, RouteSettings{QStringLiteral("/brands/form"), {}});
-    if (!self || result != QVariant(true))
+    if (result != QVariant(true))
         co_return;
     // The list starts again from its first page with the same search and filter, so that a
     // saved brand shows where the service sorts it.
@@ -386,7 +385,7 @@ QWidget *BrandListPage::Parts::buildCard(const Brand &brand, bool tile)
     // Editing needs the same permission as creating: without it a tap opens nothing.
     card->onTap = [this, brand] {
         if (canManage())
-            detach(openForm(brand), kBrandListTag);
+            (void)openForm(brand);
     };
     return card;
 }
@@ -429,7 +428,7 @@ void BrandListPage::Parts::render()
         grid->addWidget(card, i / columns, i % columns);
     }
     grid->setRowStretch(int((state.brands.size() + columns - 1) / columns), 1);
-    scroll->setWidget(content);
+    replaceScrollContent(scroll, content);
     refresher->setHasMore(!state.hasReachedMax);
     body->setCurrentWidget(refresher);
     placeFab();

@@ -14,12 +14,12 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -47,7 +47,7 @@ protected:
 
 } // namespace
 
-QCoro::Task<std::optional<Brand>> BrandSelectionSheet::show(QWidget *context, std::optional<Brand> current)
+Job<std::optional<Brand>> BrandSelectionSheet::show(QWidget *context, std::optional<Brand> current)
 {
     auto bloc = std::make_shared<BrandBloc>(std::make_shared<BrandRepositoryImpl>(sl().get<ApiClient>()));
     auto *sheet = new BrandSelectionSheet(context, std::move(current), bloc);
@@ -291,7 +291,7 @@ void BrandSelectionSheet::renderList()
         }
     }
     list->addStretch();
-    m_scroll->setWidget(content);
+    replaceScrollContent(m_scroll, content);
     m_refresher->setHasMore(!state.hasReachedMax);
     m_body->setCurrentWidget(m_refresher);
 }

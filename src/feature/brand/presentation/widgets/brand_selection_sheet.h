@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/brand/data/models/brand_model.h"
 #include "shared/widgets/bottom_sheet.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -28,7 +27,7 @@ class BrandSelectionSheet final : public BottomSheet {
 public:
     static constexpr int searchDelayMs = 500;
 
-    static QCoro::Task<std::optional<Brand>> show(QWidget *context, std::optional<Brand> current = std::nullopt);
+    static Job<std::optional<Brand>> show(QWidget *context, std::optional<Brand> current = std::nullopt);
 
     BrandSelectionSheet(QWidget *anchor, std::optional<Brand> current, std::shared_ptr<BrandBloc> bloc);
     ~BrandSelectionSheet() override;

@@ -2,7 +2,6 @@
 
 #include "core/errors/error_message.h"
 
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -86,14 +85,12 @@ Job<> CategoryBloc::onEvent(CategoryEvent event)
         co_await save(std::move(event));
 }
 
-QCoro::Task<> CategoryBloc::fetch(FetchCategories event)
+Job<> CategoryBloc::fetch(FetchCategories event)
 {
     const CategoryListQuery query = event.query.value_or(CategoryListQuery{});
     const bool firstPage = query.page == 1;
     CategoryState start = state();
-    quint64 serial = 0;
     if (firstPage) {
-        serial = ++m_firstPageSerial;
         start.status = CategoryStatus::loading;
         start.hasReachedMax = false;
         start.isFetchingMore = false;
@@ -104,31 +101,29 @@ QCoro::Task<> CategoryBloc::fetch(FetchCategories event)
     }
     emit(start);
 
-    QPointer<CategoryBloc> self(this);
     std::optional<QList<CategoryModel>> platform;
     std::optional<QList<CategoryModel>> page;
     QString failure;
+    // A first page that a newer one has overtaken no longer decides anything; further pages
+    // are never dropped.
     try {
-        if (event.includePlatform && firstPage) {
+        if (firstPage && event.includePlatform) {
             CategoryListQuery platformQuery;
             platformQuery.name = query.name;
             platformQuery.isLeaf = query.isLeaf;
             platformQuery.status = query.status;
             platformQuery.categoryType = CategoryType::platform;
             platformQuery.limit = 100;
-            platform = co_await m_repository->getCategories(platformQuery);
-            if (!self || isClosed() || serial != m_firstPageSerial)
-                co_return;
+            platform = co_await m_firstPages.start(m_repository->getCategories(platformQuery));
+            page = co_await m_firstPages.join(m_repository->getCategories(query));
+        } else if (firstPage) {
+            page = co_await m_firstPages.start(m_repository->getCategories(query));
+        } else {
+            page = co_await m_repository->getCategories(query);
         }
-        page = co_await m_repository->getCategories(query);
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self || isClosed())
-        co_return;
-    // A first page that a newer one has overtaken no longer decides anything.
-    if (firstPage && serial != m_firstPageSerial)
-        co_return;
     CategoryState next = state();
     next.isFetchingMore = false;
     if (!page) {
@@ -145,13 +140,12 @@ QCoro::Task<> CategoryBloc::fetch(FetchCategories event)
     emit(next);
 }
 
-QCoro::Task<> CategoryBloc::save(CategoryEvent event)
+Job<> CategoryBloc::save(CategoryEvent event)
 {
     CategoryState start = state();
     start.formStatus = CategoryStatus::loading;
     emit(start);
 
-    QPointer<CategoryBloc> self(this);
     bool saved = false;
     QString failure;
     try {
@@ -165,8 +159,6 @@ QCoro::Task<> CategoryBloc::save(CategoryEvent event)
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }
-    if (!self || isClosed())
-        co_return;
     CategoryState next = state();
     if (saved) {
         next.formStatus = CategoryStatus::success;

@@ -23,11 +23,12 @@ protected:
     Job<> onEvent(CategoryEvent event) override;
 
 private:
-    QCoro::Task<> fetch(FetchCategories event);
-    QCoro::Task<> save(CategoryEvent event);
+    Job<> fetch(FetchCategories event);
+    Job<> save(CategoryEvent event);
 
     std::shared_ptr<CategoryRepository> m_repository;
-    quint64 m_firstPageSerial = 0;
+    // First-page loads: of two, the newer decides the list.
+    Newest m_firstPages;
 };
 
 } // namespace zv

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMimeDatabase>
-#include <QPointer>
 
 #include <exception>
 
@@ -103,24 +102,20 @@ void PlatformCategoryCubit::push(PlatformCategoryState next)
     emit(std::move(next));
 }
 
-QCoro::Task<> PlatformCategoryCubit::load(std::optional<QString> name, std::optional<Status> filterStatus)
+Job<> PlatformCategoryCubit::load(std::optional<QString> name, std::optional<Status> filterStatus)
 {
     m_name = name;
     m_status = filterStatus;
-    const int request = ++m_loadRequest;
     PlatformCategoryState loading = state();
     loading.status = PlatformCategoryStatus::loading;
     loading.page = 1;
     loading.totalPages = 1;
     push(loading);
-    QPointer<PlatformCategoryCubit> self(this);
     std::optional<QString> failure;
     try {
-        const auto answer = co_await m_client->getOrdered<QJsonValue>(kPlatformCategoryPath,
-                                                                       platformCategoryQuery(1, name, filterStatus));
+        const auto answer = co_await m_loads.start(
+            m_client->getOrdered<QJsonValue>(kPlatformCategoryPath, platformCategoryQuery(1, name, filterStatus)));
         QList<CategoryModel> categories = platformCategoriesOf(answer.data);
-        if (!self || request != m_loadRequest)
-            co_return;
         PlatformCategoryState loaded = state();
         loaded.status = PlatformCategoryStatus::loaded;
         loaded.categories = std::move(categories);
@@ -133,8 +128,6 @@ QCoro::Task<> PlatformCategoryCubit::load(std::optional<QString> name, std::opti
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (!self || request != m_loadRequest)
-        co_return;
     PlatformCategoryState failed = state();
     failed.status = PlatformCategoryStatus::error;
     failed.error = failure;
@@ -142,27 +135,25 @@ QCoro::Task<> PlatformCategoryCubit::load(std::optional<QString> name, std::opti
     push(failed);
 }
 
-QCoro::Task<bool> PlatformCategoryCubit::loadMore()
+Job<bool> PlatformCategoryCubit::loadMore()
 {
     if (state().page >= state().totalPages || state().isLoadingMore)
         co_return false;
-    const int listRequest = m_loadRequest;
+    // Not dropped by a newer load: its answer still ends the "loading more" state.
+    const quint64 list = m_loads.serial();
     const int next = state().page + 1;
     PlatformCategoryState loading = state();
     loading.isLoadingMore = true;
     push(loading);
-    QPointer<PlatformCategoryCubit> self(this);
     std::optional<QString> failure;
     try {
         const auto answer =
             co_await m_client->getOrdered<QJsonValue>(kPlatformCategoryPath, platformCategoryQuery(next, m_name, m_status));
         QList<CategoryModel> more = platformCategoriesOf(answer.data);
-        if (!self)
-            co_return false;
         PlatformCategoryState loaded = state();
         loaded.isLoadingMore = false;
         // A page of a list that a newer load has replaced is not appended to the new one.
-        if (listRequest != m_loadRequest) {
+        if (list != m_loads.serial()) {
             push(loaded);
             co_return false;
         }
@@ -176,8 +167,6 @@ QCoro::Task<bool> PlatformCategoryCubit::loadMore()
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (!self)
-        co_return false;
     PlatformCategoryState failed = state();
     failed.isLoadingMore = false;
     failed.error = failure;
@@ -185,15 +174,15 @@ QCoro::Task<bool> PlatformCategoryCubit::loadMore()
     co_return false;
 }
 
-QCoro::Task<bool> PlatformCategoryCubit::create(PlatformCategoryFields fields, std::optional<QString> bannerFile,
-                                                std::optional<QString> iconFile)
+Job<bool> PlatformCategoryCubit::create(PlatformCategoryFields fields, std::optional<QString> bannerFile,
+                                        std::optional<QString> iconFile)
 {
     co_return co_await change(QStringLiteral("POST"), kPlatformCategoryPath, std::move(fields), std::move(bannerFile),
                               std::move(iconFile));
 }
 
-QCoro::Task<bool> PlatformCategoryCubit::update(QString id, PlatformCategoryFields fields,
-                                                std::optional<QString> bannerFile, std::optional<QString> iconFile)
+Job<bool> PlatformCategoryCubit::update(QString id, PlatformCategoryFields fields, std::optional<QString> bannerFile,
+                                        std::optional<QString> iconFile)
 {
     QString path;
     try {
@@ -207,13 +196,12 @@ QCoro::Task<bool> PlatformCategoryCubit::update(QString id, PlatformCategoryFiel
     co_return co_await change(QStringLiteral("PUT"), path, std::move(fields), std::move(bannerFile), std::move(iconFile));
 }
 
-QCoro::Task<bool> PlatformCategoryCubit::change(QString method, QString path, PlatformCategoryFields fields,
-                                                std::optional<QString> bannerFile, std::optional<QString> iconFile)
+Job<bool> PlatformCategoryCubit::change(QString method, QString path, PlatformCategoryFields fields,
+                                        std::optional<QString> bannerFile, std::optional<QString> iconFile)
 {
     PlatformCategoryState mutating = state();
     mutating.isMutating = true;
     push(mutating);
-    QPointer<PlatformCategoryCubit> self(this);
     std::optional<QString> failure;
     try {
         RequestBody body = platformCategoryBody(fields, bannerFile, iconFile);
@@ -226,8 +214,6 @@ QCoro::Task<bool> PlatformCategoryCubit::change(QString method, QString path, Pl
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (!self)
-        co_return !failure;
     if (failure) {
         PlatformCategoryState failed = state();
         failed.isMutating = false;
@@ -236,20 +222,17 @@ QCoro::Task<bool> PlatformCategoryCubit::change(QString method, QString path, Pl
         co_return false;
     }
     co_await load(m_name, m_status);
-    if (!self)
-        co_return true;
     PlatformCategoryState done = state();
     done.isMutating = false;
     push(done);
     co_return true;
 }
 
-QCoro::Task<bool> PlatformCategoryCubit::remove(QString id)
+Job<bool> PlatformCategoryCubit::remove(QString id)
 {
     PlatformCategoryState mutating = state();
     mutating.isMutating = true;
     push(mutating);
-    QPointer<PlatformCategoryCubit> self(this);
     std::optional<QString> failure;
     try {
         co_await m_client->del<QJsonValue>(kPlatformCategoryPath + u'/' + ApiClient::segment(id));
@@ -258,8 +241,6 @@ QCoro::Task<bool> PlatformCategoryCubit::remove(QString id)
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (!self)
-        co_return !failure;
     if (failure) {
         PlatformCategoryState failed = state();
         failed.isMutating = false;
@@ -268,8 +249,6 @@ QCoro::Task<bool> PlatformCategoryCubit::remove(QString id)
         co_return false;
     }
     co_await load(m_name, m_status);
-    if (!self)
-        co_return true;
     PlatformCategoryState done = state();
     done.isMutating = false;
     push(done);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "feature/category/presentation/bloc/platform_category_state.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -31,8 +31,8 @@ using PlatformCategoryFields = QList<PlatformCategoryField>;
 QString platformCategoryFieldText(const QVariant &value);
 
 // The platform's categories for administrators, twenty a page, with the name and status
-// filter of the last load; every change reloads the first page. Each load carries a request
-// number: answers of a superseded load, and a next page for a list since replaced, are dropped.
+// filter of the last load; every change reloads the first page. The newest load wins: answers
+// of a superseded load, and a next page for a list since replaced, are dropped.
 class PlatformCategoryCubit final : public Cubit<PlatformCategoryState> {
     Q_OBJECT
 public:
@@ -41,24 +41,24 @@ public:
     explicit PlatformCategoryCubit(std::shared_ptr<ApiClient> client, QObject *parent = nullptr);
 
     // Never throws; every call replaces the remembered filter.
-    QCoro::Task<> load(std::optional<QString> name = std::nullopt, std::optional<Status> filterStatus = std::nullopt);
+    Job<> load(std::optional<QString> name = std::nullopt, std::optional<Status> filterStatus = std::nullopt);
     // True when the page just loaded is not the last one.
-    QCoro::Task<bool> loadMore();
-    QCoro::Task<bool> create(PlatformCategoryFields fields, std::optional<QString> bannerFile = std::nullopt,
-                             std::optional<QString> iconFile = std::nullopt);
-    QCoro::Task<bool> update(QString id, PlatformCategoryFields fields, std::optional<QString> bannerFile = std::nullopt,
-                             std::optional<QString> iconFile = std::nullopt);
-    QCoro::Task<bool> remove(QString id);
+    Job<bool> loadMore();
+    Job<bool> create(PlatformCategoryFields fields, std::optional<QString> bannerFile = std::nullopt,
+                     std::optional<QString> iconFile = std::nullopt);
+    Job<bool> update(QString id, PlatformCategoryFields fields, std::optional<QString> bannerFile = std::nullopt,
+                     std::optional<QString> iconFile = std::nullopt);
+    Job<bool> remove(QString id);
 
 private:
     void push(PlatformCategoryState next);
-    QCoro::Task<bool> change(QString method, QString path, PlatformCategoryFields fields,
-                             std::optional<QString> bannerFile, std::optional<QString> iconFile);
+    Job<bool> change(QString method, QString path, PlatformCategoryFields fields, std::optional<QString> bannerFile,
+                     std::optional<QString> iconFile);
 
     std::shared_ptr<ApiClient> m_client;
     std::optional<QString> m_name;
     std::optional<Status> m_status;
-    int m_loadRequest = 0;
+    Newest m_loads;
 };
 
 } // namespace zv

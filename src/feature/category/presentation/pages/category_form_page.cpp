@@ -5,7 +5,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/category/data/repositories/category_repository_impl.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
 #include "feature/category/presentation/widgets/category_selector_field.h"
@@ -52,6 +52,8 @@ protected:
 } // namespace
 
 struct CategoryFormPage::Parts {
+    QObject *lifetimeOwner() const { return page; }
+
     CategoryFormPage *page = nullptr;
     std::optional<CategoryModel> category;
     std::shared_ptr<CategoryRepository> repository;
@@ -73,7 +75,7 @@ struct CategoryFormPage::Parts {
     PrimaryElevatedButton *submitButton = nullptr;
 
     void pickImage();
-    QCoro::Task<> fetchParent(QString id);
+    Job<> fetchParent(QString id);
     void submit();
     void onState();
 };
@@ -196,7 +198,7 @@ CategoryFormPage::CategoryFormPage(std::optional<CategoryModel> category, std::s
 
     connect(m_d->bloc.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     if (m_d->parentId && !m_d->parentId->isEmpty())
-        detach(m_d->fetchParent(*m_d->parentId), QStringLiteral("[CategoryForm]"));
+        (void)m_d->fetchParent(*m_d->parentId);
 }
 
 CategoryFormPage::~CategoryFormPage()
@@ -204,13 +206,12 @@ CategoryFormPage::~CategoryFormPage()
     m_d->bloc->close();
 }
 
-QCoro::Task<> CategoryFormPage::Parts::fetchParent(QString id)
+Job<> CategoryFormPage::Parts::fetchParent(QString id)
 {
-    QPointer<CategoryFormPage> self(page);
     auto lookup = std::make_shared<CategoryRepositoryImpl>(sl().get<ApiClient>());
     try {
         CategoryModel found = co_await lookup->getCategory(id);
-        if (!self || parentId != id)
+        if (parentId != id)
             co_return;
         parent = std::move(found);
         parentField->setValue(parent);

@@ -5,8 +5,8 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "core/utils/color_shift.h"
+#include "core/utils/job.h"
 #include "feature/category/data/repositories/category_repository_impl.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
 #include "feature/category/presentation/pages/category_form_page.h"
@@ -22,6 +22,7 @@
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -41,8 +42,6 @@
 namespace zv {
 
 namespace {
-
-const QString kCategoryListTag = QStringLiteral("[CategoryList]");
 
 QString categoryListStatusKey(Status status)
 {
@@ -200,6 +199,8 @@ private:
 } // namespace
 
 struct CategoryListPage::Parts {
+    QObject *lifetimeOwner() const { return page; }
+
     CategoryListPage *page = nullptr;
     QPointer<Navigator> navigator;
     QPointer<PermissionCubit> permissions;
@@ -245,7 +246,7 @@ struct CategoryListPage::Parts {
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     }
-    QCoro::Task<> openForm(std::optional<CategoryModel> category);
+    Job<> openForm(std::optional<CategoryModel> category);
     void onState();
     void render();
     QWidget *buildCard(const CategoryModel &category);
@@ -341,7 +342,7 @@ CategoryListPage::CategoryListPage(Navigator *navigator, PermissionCubit *permis
     m_d->fab->setFixedSize(56, 56);
     m_d->fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }")
                                 .arg(theme.scheme().primary.name()));
-    connect(m_d->fab, &QToolButton::clicked, this, [this] { detach(m_d->openForm(std::nullopt), kCategoryListTag); });
+    connect(m_d->fab, &QToolButton::clicked, this, [this] { (void)m_d->openForm(std::nullopt); });
     m_d->fabGuard = new PermissionGuard(m_d->fab, PermissionGuardMode::hide, QStringLiteral("category"),
                                         QStringLiteral("manage"), permissions, this);
     m_d->fabGuard->setObjectName(QStringLiteral("categoryListCreateGuard"));
@@ -385,15 +386,14 @@ void CategoryListPage::Parts::placeFab()
     fabGuard->raise();
 }
 
-QCoro::Task<> CategoryListPage::Parts::openForm(std::optional<CategoryModel> category)
+Job<> CategoryListPage::Parts::openForm(std::optional<CategoryModel> category)
 {
-    QPointer<CategoryListPage> self(page);
     QPointer<Navigator> nav = navigator ? navigator.data() : Navigator::holding(page);
     if (!nav)
         co_return;
     auto *form = new CategoryFormPage(std::move(category), repository, std::make_shared<FileDialogImagePicker>());
     const QVariant result = co_await nav->pushPage(form, RouteSettings{QStringLiteral("/categories/form"), {}});
-    if (!self || result != QVariant(true))
+    if (result != QVariant(true))
         co_return;
     // The current search and filter again from page 1, so that the field and the list agree
     // and a load-more continues the same query.
@@ -474,7 +474,7 @@ QWidget *CategoryListPage::Parts::buildCard(const CategoryModel &category)
     // Editing needs the same permission as creating: without it a tap opens nothing.
     card->onTap = [this, category] {
         if (canManage())
-            detach(openForm(category), kCategoryListTag);
+            (void)openForm(category);
     };
     return card;
 }
@@ -525,7 +525,7 @@ void CategoryListPage::Parts::render()
         grid->addWidget(card, i / columns, i % columns);
     }
     grid->setRowStretch(int((state.categories.size() + columns - 1) / columns), 1);
-    scroll->setWidget(content);
+    replaceScrollContent(scroll, content);
     refresher->setHasMore(!state.hasReachedMax);
     body->setCurrentWidget(refresher);
     placeFab();

@@ -4,7 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/category/presentation/bloc/platform_category_cubit.h"
 #include "feature/category/presentation/widgets/platform_category_form.h"
 #include "feature/category/presentation/widgets/platform_category_tree.h"
@@ -13,6 +13,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalBlocker>
@@ -37,7 +37,6 @@ namespace zv {
 
 namespace {
 
-const QString kPlatformPageTag = QStringLiteral("[PlatformCategoryPage]");
 const QColor kPlatformGreen(0xFF4CAF50);
 const QColor kPlatformGrey(0xFF9E9E9E);
 const QColor kPlatformAmber(0xFFFFC107);
@@ -144,6 +143,8 @@ QString platformPageCount(int count, bool more)
 } // namespace
 
 struct PlatformCategoryPage::Parts {
+    QObject *lifetimeOwner() const { return page; }
+
     PlatformCategoryPage *page = nullptr;
     std::unique_ptr<PlatformCategoryCubit> cubit;
     std::shared_ptr<ImagePicker> picker;
@@ -198,9 +199,9 @@ struct PlatformCategoryPage::Parts {
     void setTreeMode(bool tree);
     void openForm(std::optional<CategoryModel> category);
     void confirmDelete(const CategoryModel &category);
-    QCoro::Task<> remove(CategoryModel category);
-    QCoro::Task<> refresh();
-    QCoro::Task<> loadMore();
+    Job<> remove(CategoryModel category);
+    Job<> refresh();
+    Job<> loadMore();
     void onState();
     void renderBody(bool force);
     void applyLayout();
@@ -208,7 +209,7 @@ struct PlatformCategoryPage::Parts {
     int listColumns() const;
     void load(const QString &name, std::optional<Status> status)
     {
-        detach(cubit->load(name.isEmpty() ? std::nullopt : std::optional<QString>(name), status), kPlatformPageTag);
+        (void)cubit->load(name.isEmpty() ? std::nullopt : std::optional<QString>(name), status);
     }
 };
 
@@ -225,7 +226,7 @@ PlatformCategoryPage::PlatformCategoryPage(std::shared_ptr<ApiClient> client, st
     m_d->layout = layoutFor(width());
     m_d->applyLayout();
     // The loading state is emitted before the first wait, so the first frame shows the shimmer.
-    detach(m_d->cubit->load(), kPlatformPageTag);
+    (void)m_d->cubit->load();
 }
 
 PlatformCategoryPage::~PlatformCategoryPage()
@@ -418,7 +419,7 @@ void PlatformCategoryPage::Parts::build()
     retry->setObjectName(QStringLiteral("platformRetry"));
     retry->setIcon(SvgIcon::icon(QStringLiteral("refresh"), scheme.primary, 18));
     // The retry forgets the filter; the field and the chips keep showing theirs.
-    QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(cubit->load(), kPlatformPageTag); });
+    QObject::connect(retry, &QPushButton::clicked, page, [this] { (void)cubit->load(); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch();
     body->addWidget(errorView);
@@ -451,9 +452,9 @@ void PlatformCategoryPage::Parts::build()
     refresher = new EasyRefresher(refreshController, scroll, body);
     refresher->setObjectName(QStringLiteral("platformRefresher"));
     refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
-    refresher->setOnRefresh([this] { detach(refresh(), kPlatformPageTag); });
-    refresher->setOnLoadMore([this] { detach(loadMore(), kPlatformPageTag); });
-    refresher->setOnRetryLoadMore([this] { detach(loadMore(), kPlatformPageTag); });
+    refresher->setOnRefresh([this] { (void)refresh(); });
+    refresher->setOnLoadMore([this] { (void)loadMore(); });
+    refresher->setOnRetryLoadMore([this] { (void)loadMore(); });
     body->addWidget(refresher);
     body->setCurrentWidget(shimmer);
 
@@ -628,25 +629,19 @@ void PlatformCategoryPage::Parts::setTreeMode(bool tree)
     onState();
 }
 
-QCoro::Task<> PlatformCategoryPage::Parts::refresh()
+Job<> PlatformCategoryPage::Parts::refresh()
 {
-    QPointer<PlatformCategoryPage> self(page);
     co_await cubit->load(query.isEmpty() ? std::nullopt : std::optional<QString>(query), statusFilter);
-    if (!self)
-        co_return;
     refreshController->refreshCompleted(true);
     refreshController->loadComplete();
 }
 
-QCoro::Task<> PlatformCategoryPage::Parts::loadMore()
+Job<> PlatformCategoryPage::Parts::loadMore()
 {
     // A page already on its way answers for this request too.
     if (cubit->state().isLoadingMore)
         co_return;
-    QPointer<PlatformCategoryPage> self(page);
     const bool more = co_await cubit->loadMore();
-    if (!self)
-        co_return;
     if (more)
         refreshController->loadComplete();
     else
@@ -700,20 +695,13 @@ void PlatformCategoryPage::Parts::confirmDelete(const CategoryModel &category)
     column->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    QPointer<PlatformCategoryPage> self(page);
-    QObject::connect(dialog, &QDialog::accepted, page, [this, self, category] {
-        if (self)
-            detach(remove(category), kPlatformPageTag);
-    });
+    QObject::connect(dialog, &QDialog::accepted, page, [this, category] { (void)remove(category); });
     dialog->open();
 }
 
-QCoro::Task<> PlatformCategoryPage::Parts::remove(CategoryModel category)
+Job<> PlatformCategoryPage::Parts::remove(CategoryModel category)
 {
-    QPointer<PlatformCategoryPage> self(page);
     const bool ok = co_await cubit->remove(category.id);
-    if (!self)
-        co_return;
     if (ok)
         AppMessage::success(page, QStringLiteral("\"%1\" deleted").arg(category.name));
     else
@@ -796,7 +784,7 @@ void PlatformCategoryPage::Parts::renderBody(bool force)
     const PlatformCategoryAction onEdit = [this](const CategoryModel &c) { openForm(c); };
     const PlatformCategoryAction onDelete = [this](const CategoryModel &c) { confirmDelete(c); };
     if (treeMode) {
-        scroll->setWidget(new PlatformCategoryTreeView(state.categories, onEdit, onDelete));
+        replaceScrollContent(scroll, new PlatformCategoryTreeView(state.categories, onEdit, onDelete));
         return;
     }
     auto *content = new QWidget;
@@ -823,7 +811,7 @@ void PlatformCategoryPage::Parts::renderBody(bool force)
         grid->setRowStretch(int((state.categories.size() + columns - 1) / columns), 1);
     }
     content->setProperty("columns", columns);
-    scroll->setWidget(content);
+    replaceScrollContent(scroll, content);
 }
 
 void PlatformCategoryPage::Parts::applyLayout()

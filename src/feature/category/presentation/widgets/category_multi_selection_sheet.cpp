@@ -16,13 +16,13 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -70,8 +70,7 @@ QWidget *categoryMultiPicture(const CategoryModel &category, QWidget *parent)
 
 } // namespace
 
-QCoro::Task<std::optional<QList<CategoryModel>>> CategoryMultiSelectionSheet::show(QWidget *context,
-                                                                                   QList<CategoryModel> initial)
+Job<std::optional<QList<CategoryModel>>> CategoryMultiSelectionSheet::show(QWidget *context, QList<CategoryModel> initial)
 {
     auto client = std::make_shared<ApiClient>(sl().get<AuthService>());
     auto *sheet = new CategoryMultiSelectionSheet(context, std::move(initial), maxSelection,
@@ -305,7 +304,7 @@ void CategoryMultiSelectionSheet::renderSelection()
         chips->addWidget(chip);
     }
     chips->addStretch(1);
-    m_chips->setWidget(row);
+    replaceScrollContent(m_chips, row);
 
     m_confirm->setEnabled(count > 0);
     if (count == 0) {
@@ -381,7 +380,7 @@ void CategoryMultiSelectionSheet::renderList()
         }
     }
     list->addStretch();
-    m_scroll->setWidget(content);
+    replaceScrollContent(m_scroll, content);
     updateTiles();
     m_refresher->setHasMore(!state.hasReachedMax);
     m_body->setCurrentWidget(m_refresher);

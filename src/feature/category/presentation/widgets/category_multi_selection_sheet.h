@@ -1,10 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/category/data/models/category_model.h"
 #include "feature/category/data/models/category_payloads.h"
 #include "shared/widgets/bottom_sheet.h"
-
-#include <QCoro/QCoroTask>
 
 #include <QList>
 
@@ -34,7 +33,7 @@ public:
     static constexpr int pageSize = 20;
     static constexpr int searchDelayMs = 500;
 
-    static QCoro::Task<std::optional<QList<CategoryModel>>> show(QWidget *context, QList<CategoryModel> initial);
+    static Job<std::optional<QList<CategoryModel>>> show(QWidget *context, QList<CategoryModel> initial);
 
     CategoryMultiSelectionSheet(QWidget *anchor, QList<CategoryModel> initial, int maximum,
                                 std::shared_ptr<CategoryRepository> repository);

@@ -14,13 +14,13 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QScrollArea>
 #include <QApplication>
 #include <QStackedWidget>
@@ -94,7 +94,7 @@ QWidget *categorySelectionLeading(const CategoryModel &category, QWidget *parent
 
 } // namespace
 
-QCoro::Task<std::optional<CategoryModel>> CategorySelectionSheet::show(QWidget *context, CategorySelectionOptions options)
+Job<std::optional<CategoryModel>> CategorySelectionSheet::show(QWidget *context, CategorySelectionOptions options)
 {
     // A client of its own over the one session store, so the picker sees the signed-in user.
     auto client = std::make_shared<ApiClient>(sl().get<AuthService>());
@@ -345,7 +345,7 @@ void CategorySelectionSheet::render()
     }
     if (!items.isEmpty())
         list->addStretch();
-    m_scroll->setWidget(content);
+    replaceScrollContent(m_scroll, content);
     m_refresher->setHasMore(!state.hasReachedMax);
     m_body->setCurrentWidget(m_refresher);
 }

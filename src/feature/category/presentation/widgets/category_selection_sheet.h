@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/enums/status.h"
+#include "core/utils/job.h"
 #include "feature/category/data/models/category_model.h"
 #include "feature/category/data/models/category_payloads.h"
 #include "shared/widgets/bottom_sheet.h"
-
-#include <QCoro/QCoroTask>
 
 #include <QString>
 
@@ -45,7 +44,7 @@ public:
     // A pull, a retry or a further page asked again within this time is dropped.
     static constexpr int repeatGuardMs = 450;
 
-    static QCoro::Task<std::optional<CategoryModel>> show(QWidget *context, CategorySelectionOptions options = {});
+    static Job<std::optional<CategoryModel>> show(QWidget *context, CategorySelectionOptions options = {});
 
     // Without a clock the guards read a monotonic one.
     CategorySelectionSheet(QWidget *anchor, CategorySelectionOptions options,

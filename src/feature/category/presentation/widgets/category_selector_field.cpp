@@ -1,14 +1,12 @@
 #include "feature/category/presentation/widgets/category_selector_field.h"
 
 #include "core/services/translator.h"
-#include "core/utils/async.h"
 #include "feature/category/presentation/widgets/category_selection_sheet.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,17 +75,14 @@ void CategorySelectorField::mouseReleaseEvent(QMouseEvent *event)
 {
     QFrame::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_open)
-        detach(openPicker(), QStringLiteral("[CategorySelector]"));
+        (void)openPicker();
 }
 
-QCoro::Task<> CategorySelectorField::openPicker()
+Job<> CategorySelectorField::openPicker()
 {
-    QPointer<CategorySelectorField> self(this);
     m_open = true;
     const std::optional<CategoryModel> picked =
         co_await CategorySelectionSheet::show(this, CategorySelectionOptions{m_excludeId, std::nullopt, std::nullopt});
-    if (!self)
-        co_return;
     m_open = false;
     if (picked && m_onChanged)
         m_onChanged(picked);

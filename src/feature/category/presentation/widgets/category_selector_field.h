@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/category/data/models/category_model.h"
-
-#include <QCoro/QCoroTask>
 
 #include <QFrame>
 
@@ -32,7 +31,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QCoro::Task<> openPicker();
+    Job<> openPicker();
     void render();
 
     std::optional<CategoryModel> m_value;

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/worker.h"
 #include "shared/widgets/app_message.h"
@@ -37,7 +37,6 @@ namespace zv {
 
 namespace {
 
-const QString kPlatformFormTag = QStringLiteral("[PlatformCategoryForm]");
 const int kPlatformFormReturnDays[] = {7, 14, 30, 60};
 
 // A card with an icon, a label and a switch; a tap anywhere flips it.
@@ -516,17 +515,16 @@ void PlatformCategoryForm::pick(bool icon)
         const QString out = images->filePath(QStringLiteral("%1-%2.jpg")
                                                  .arg(icon ? QStringLiteral("icon") : QStringLiteral("banner"))
                                                  .arg(++self->m_pickSerial));
-        detach(self->adopt(icon, *path, out, quality), kPlatformFormTag);
+        (void)self->adopt(icon, *path, out, quality);
     });
 }
 
-QCoro::Task<> PlatformCategoryForm::adopt(bool icon, QString from, QString out, int quality)
+Job<> PlatformCategoryForm::adopt(bool icon, QString from, QString out, int quality)
 {
-    QPointer<PlatformCategoryForm> self(this);
     // The folder outlives the form while the picture is written into it.
     const std::shared_ptr<QTemporaryDir> images = m_images;
     const bool ok = co_await worker::run(nullptr, [from, out, quality] { return platformFormReencode(from, out, quality); });
-    if (!self || !ok)
+    if (!ok)
         co_return;
     PlatformCategoryImageSlot &slot = icon ? m_input.icon : m_input.banner;
     slot.pick(out);
@@ -553,25 +551,28 @@ void PlatformCategoryForm::submit()
         return;
     }
     m_nameError->hide();
-    detach(send(platformCategoryFieldMap(m_input)), kPlatformFormTag);
+    (void)send(platformCategoryFieldMap(m_input));
 }
 
-QCoro::Task<> PlatformCategoryForm::send(PlatformCategoryFields fields)
+Job<> PlatformCategoryForm::send(PlatformCategoryFields fields)
 {
     m_submitting = true;
     m_submit->setEnabled(false);
     m_submit->setText(QStringLiteral("Saving…"));
-    QPointer<PlatformCategoryForm> self(this);
     QPointer<PlatformCategoryCubit> cubit = m_cubit;
     const bool editing = isEditing();
     const std::optional<QString> banner = m_input.banner.file;
     const std::optional<QString> icon = m_input.icon.file;
     // The picked files stay on disk until the request is sent, even when the form closes.
     const std::shared_ptr<QTemporaryDir> images = m_images;
-    const bool ok = editing ? co_await cubit->update(m_category->id, std::move(fields), banner, icon)
-                            : co_await cubit->create(std::move(fields), banner, icon);
-    if (!self)
+    bool ok = false;
+    try {
+        ok = editing ? co_await cubit->update(m_category->id, std::move(fields), banner, icon)
+                     : co_await cubit->create(std::move(fields), banner, icon);
+    } catch (const JobAbandoned &) {
+        // The list's holder went with its page while the form stayed: no outcome to tell.
         co_return;
+    }
     m_submitting = false;
     m_submit->setEnabled(true);
     m_submit->setText(editing ? QStringLiteral("Save Changes") : QStringLiteral("Create Category"));

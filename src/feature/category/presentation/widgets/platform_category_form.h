@@ -112,10 +112,10 @@ private:
     void refreshTile(Tile &tile, const PlatformCategoryImageSlot &slot);
     void pick(bool icon);
     // Re-encodes the picked picture off the interface thread and takes it while the form lives.
-    QCoro::Task<> adopt(bool icon, QString from, QString out, int quality);
+    Job<> adopt(bool icon, QString from, QString out, int quality);
     void readFields();
     void syncToggles();
-    QCoro::Task<> send(PlatformCategoryFields fields);
+    Job<> send(PlatformCategoryFields fields);
 
     QPointer<PlatformCategoryCubit> m_cubit;
     std::optional<CategoryModel> m_category;

@@ -185,7 +185,7 @@ PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
 
     // Right after creation; none of these is awaited.
     detach(m_scope.products->loadProducts(), QStringLiteral("PosScreen"));
-    detach(m_scope.printer->initialize(), QStringLiteral("PosScreen"));
+    (void)m_scope.printer->initialize();
     detach(m_scope.currency->loadSettings(), QStringLiteral("PosScreen"));
 
     m_prevPayment = m_scope.payment->state();
@@ -639,7 +639,7 @@ void PosScreen::openCustomerDisplay()
 
 void PosScreen::openSettings()
 {
-    detach(m_scope.printer->initialize(), QStringLiteral("PosScreen"));
+    (void)m_scope.printer->initialize();
     Navigator *navigator = m_scope.navigator;
     if (!navigator)
         return;

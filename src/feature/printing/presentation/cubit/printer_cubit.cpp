@@ -7,7 +7,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QDebug>
-#include <QPointer>
 
 #include <functional>
 
@@ -48,20 +47,16 @@ QString PrinterCubit::connectionErrorMessage(const PrinterConfig &config)
     return {};
 }
 
-QCoro::Task<void> PrinterCubit::initialize()
+Job<> PrinterCubit::initialize()
 {
-    QPointer<PrinterCubit> self(this);
     auto service = m_service;
     co_await service->loadConfig();
-    if (!self)
-        co_return;
     emit(state().copyWith({.config = service->config()}));
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Initialized with config: ") + service->config().name;
 }
 
-QCoro::Task<std::optional<PrintResult>> PrinterCubit::printFromPayment(ReceiptData receipt)
+Job<std::optional<PrintResult>> PrinterCubit::printFromPayment(ReceiptData receipt)
 {
-    QPointer<PrinterCubit> self(this);
     auto service = m_service;
     const ThermalPrinterService::ReceiptContext context = co_await service->resolveReceiptContext();
     if (!context.config.autoPrintOnPayment) {
@@ -69,15 +64,11 @@ QCoro::Task<std::optional<PrintResult>> PrinterCubit::printFromPayment(ReceiptDa
                                  + QStringLiteral(" not printed");
         co_return std::nullopt;
     }
-    if (!self)
-        co_return std::nullopt;
     co_await printReceipt(std::move(receipt));
-    if (!self)
-        co_return std::nullopt;
     co_return state().lastResult;
 }
 
-QCoro::Task<void> PrinterCubit::printReceipt(ReceiptData receipt)
+Job<> PrinterCubit::printReceipt(ReceiptData receipt)
 {
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Print receipt: ") + receipt.receiptNumber;
     auto service = m_service;
@@ -86,7 +77,7 @@ QCoro::Task<void> PrinterCubit::printReceipt(ReceiptData receipt)
         JobReach::printer, "[PrinterCubit] Print failed after ");
 }
 
-QCoro::Task<void> PrinterCubit::printReceiptWithMode(ReceiptData receipt, ReceiptOutputMode mode)
+Job<> PrinterCubit::printReceiptWithMode(ReceiptData receipt, ReceiptOutputMode mode)
 {
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Print receipt ") + receipt.receiptNumber + QStringLiteral(" via ")
                              + enumName(mode);
@@ -97,7 +88,7 @@ QCoro::Task<void> PrinterCubit::printReceiptWithMode(ReceiptData receipt, Receip
         "[PrinterCubit] Print failed after ");
 }
 
-QCoro::Task<PrintResult> PrinterCubit::shareReceiptPdf(ReceiptData receipt)
+Job<PrintResult> PrinterCubit::shareReceiptPdf(ReceiptData receipt)
 {
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Share receipt PDF: ") + receipt.receiptNumber;
     auto service = m_service;
@@ -107,7 +98,7 @@ QCoro::Task<PrintResult> PrinterCubit::shareReceiptPdf(ReceiptData receipt)
     co_return result;
 }
 
-QCoro::Task<PrintResult> PrinterCubit::openCashDrawer()
+Job<PrintResult> PrinterCubit::openCashDrawer()
 {
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Open cash drawer");
     auto service = m_service;
@@ -117,39 +108,30 @@ QCoro::Task<PrintResult> PrinterCubit::openCashDrawer()
     co_return result;
 }
 
-QCoro::Task<void> PrinterCubit::updateConfig(PrinterConfig config)
+Job<> PrinterCubit::updateConfig(PrinterConfig config)
 {
-    QPointer<PrinterCubit> self(this);
     auto service = m_service;
     service->updateConfig(config);
     co_await service->saveConfig();
-    if (!self)
-        co_return;
     emit(state().copyWith({.isConnected = false, .config = service->config()}));
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Config updated: ") + service->config().name;
 }
 
-QCoro::Task<void> PrinterCubit::checkConnection()
+Job<> PrinterCubit::checkConnection()
 {
     emit(state().copyWith({.status = PrinterJobStatus::connecting}));
-    QPointer<PrinterCubit> self(this);
     auto service = m_service;
     const bool ok = co_await service->checkConnectivity();
-    if (!self)
-        co_return;
     emit(state().copyWith({.status = PrinterJobStatus::idle,
                            .isConnected = ok,
                            .errorMessage = ok ? std::optional<QString>() : connectionErrorMessage(state().config)}));
 }
 
-QCoro::Task<void> PrinterCubit::checkConnectionFor(PrinterConfig config)
+Job<> PrinterCubit::checkConnectionFor(PrinterConfig config)
 {
     emit(state().copyWith({.status = PrinterJobStatus::connecting}));
-    QPointer<PrinterCubit> self(this);
     auto service = m_service;
     const bool ok = co_await service->checkConnectivityFor(config);
-    if (!self)
-        co_return;
     if (!ok) {
         emit(state().copyWith({.status = PrinterJobStatus::error,
                                .isConnected = false,
@@ -161,7 +143,7 @@ QCoro::Task<void> PrinterCubit::checkConnectionFor(PrinterConfig config)
                     "[PrinterCubit] Test page failed after ");
 }
 
-QCoro::Task<void> PrinterCubit::printTestPage(PrinterConfig config)
+Job<> PrinterCubit::printTestPage(PrinterConfig config)
 {
     qInfo().noquote() << QStringLiteral("[PrinterCubit] Print test page: ") + config.name;
     if (config.connectionType == PrinterConnectionType::network && (config.port < 1 || config.port > 65535)) {
@@ -178,14 +160,12 @@ QCoro::Task<void> PrinterCubit::printTestPage(PrinterConfig config)
         JobReach::testedPrinter, "[PrinterCubit] Test page failed after ");
 }
 
-QCoro::Task<PrintResult> PrinterCubit::runJob(std::function<QCoro::Task<PrintResult>()> start, JobReach reach,
-                                              const char *failureLine)
+Job<PrintResult> PrinterCubit::runJob(std::function<QCoro::Task<PrintResult>()> start, JobReach reach,
+                                      const char *failureLine)
 {
     emit(state().copyWith({.status = PrinterJobStatus::printing, .errorMessage = std::nullopt}));
-    QPointer<PrinterCubit> self(this);
     const PrintResult result = co_await start();
-    if (self)
-        settle(result, reach, failureLine);
+    settle(result, reach, failureLine);
     co_return result;
 }
 
@@ -219,10 +199,9 @@ void PrinterCubit::resetStatus()
     emit(state().copyWith({.status = PrinterJobStatus::idle, .errorMessage = std::nullopt}));
 }
 
-QCoro::Task<void> PrinterCubit::listUsbPrinters()
+Job<> PrinterCubit::listUsbPrinters()
 {
     emit(state().copyWith({.errorMessage = std::nullopt, .isScanning = true}));
-    QPointer<PrinterCubit> self(this);
     auto service = m_service;
     QList<UsbPrinterDevice> devices;
     std::optional<QString> failure;
@@ -232,8 +211,6 @@ QCoro::Task<void> PrinterCubit::listUsbPrinters()
         qCritical().noquote() << QStringLiteral("[PrinterCubit] USB list failed: ") + QString::fromUtf8(e.what());
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     if (failure) {
         emit(state().copyWith({.errorMessage = failure, .isScanning = false}));
         co_return;
@@ -243,7 +220,7 @@ QCoro::Task<void> PrinterCubit::listUsbPrinters()
     emit(state().copyWith({.usbDevices = devices, .isScanning = false}));
 }
 
-QCoro::Task<void> PrinterCubit::scanBluetoothPrinters()
+Job<> PrinterCubit::scanBluetoothPrinters()
 {
     PrinterState next = state().copyWith({.errorMessage = BluetoothPrinterAdapter::unsupported, .isScanning = false});
     next.bluetoothDevices.clear();

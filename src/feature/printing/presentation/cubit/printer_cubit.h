@@ -2,6 +2,7 @@
 
 #include "feature/printing/presentation/cubit/printer_state.h"
 #include "feature/printing/domain/entities/receipt_data.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
 
 #include <QCoro/QCoroTask>
@@ -20,22 +21,22 @@ class PrinterCubit final : public Cubit<PrinterState> {
 public:
     explicit PrinterCubit(std::shared_ptr<ThermalPrinterService> service, QObject *parent = nullptr);
 
-    QCoro::Task<void> initialize();
+    Job<> initialize();
     // Prints the receipt of a completed payment unless the receipt printer's configuration
     // has auto-printing off; the result, or none when nothing was printed.
-    QCoro::Task<std::optional<PrintResult>> printFromPayment(ReceiptData receipt);
-    QCoro::Task<void> printReceipt(ReceiptData receipt);
-    QCoro::Task<void> printReceiptWithMode(ReceiptData receipt, ReceiptOutputMode mode);
-    QCoro::Task<PrintResult> shareReceiptPdf(ReceiptData receipt);
-    QCoro::Task<PrintResult> openCashDrawer();
+    Job<std::optional<PrintResult>> printFromPayment(ReceiptData receipt);
+    Job<> printReceipt(ReceiptData receipt);
+    Job<> printReceiptWithMode(ReceiptData receipt, ReceiptOutputMode mode);
+    Job<PrintResult> shareReceiptPdf(ReceiptData receipt);
+    Job<PrintResult> openCashDrawer();
     // A preferences failure passes to the caller.
-    QCoro::Task<void> updateConfig(PrinterConfig config);
-    QCoro::Task<void> checkConnection();
-    QCoro::Task<void> checkConnectionFor(PrinterConfig config);
-    QCoro::Task<void> printTestPage(PrinterConfig config);
+    Job<> updateConfig(PrinterConfig config);
+    Job<> checkConnection();
+    Job<> checkConnectionFor(PrinterConfig config);
+    Job<> printTestPage(PrinterConfig config);
     void resetStatus();
-    QCoro::Task<void> listUsbPrinters();
-    QCoro::Task<void> scanBluetoothPrinters();
+    Job<> listUsbPrinters();
+    Job<> scanBluetoothPrinters();
 
     ThermalPrinterService &service() const { return *m_service; }
 
@@ -49,8 +50,7 @@ private:
     // failure is a dismissal, not an error).
     enum class JobReach { printer, testedPrinter, noPrinter, share };
     // Runs a print, a test page or a share from "printing" to its settled state.
-    QCoro::Task<PrintResult> runJob(std::function<QCoro::Task<PrintResult>()> start, JobReach reach,
-                                    const char *failureLine);
+    Job<PrintResult> runJob(std::function<QCoro::Task<PrintResult>()> start, JobReach reach, const char *failureLine);
     // The one place a job's result becomes state.
     void settle(const PrintResult &result, JobReach reach, const char *failureLine);
 

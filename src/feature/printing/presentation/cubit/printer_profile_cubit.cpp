@@ -5,7 +5,6 @@
 #include "feature/printing/domain/services/default_printer_profiles.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -35,6 +34,22 @@ QString profileCubitConnectionText(const PrinterConfig &config)
     return {};
 }
 
+// Makes sure a receipt default exists; a load that finds another one doing it waits for it
+// instead. Not bound to the holder: the lock is released whatever becomes of the holder.
+const auto ensureReceiptDefault = [](std::shared_ptr<AsyncLock> lock,
+                                     std::shared_ptr<PrinterProfileRepository> repository) -> QCoro::Task<> {
+    if (lock->isHeld()) {
+        auto joined = co_await lock->acquire();
+        co_return;
+    }
+    auto guard = co_await lock->acquire();
+    // Arguments named first: GCC 12 mishandles temporaries inside a co_await expression.
+    const PrinterConfig config = receiptDefaultConfig();
+    const QString name = QStringLiteral("Default Printer");
+    std::optional<PrinterProfileEntity> ensured = co_await repository->ensureDefaultProfileExists(config, name);
+    Q_UNUSED(ensured);
+};
+
 } // namespace
 
 PrinterProfileCubit::PrinterProfileCubit(std::shared_ptr<PrinterProfileRepository> repository,
@@ -51,9 +66,8 @@ void PrinterProfileCubit::fail(const char *operation, const std::exception &erro
     emit(state().copyWith({.status = PrinterProfileStatus::error, .errorMessage = errorMessage(error)}));
 }
 
-QCoro::Task<void> PrinterProfileCubit::loadProfiles()
+Job<> PrinterProfileCubit::loadProfiles()
 {
-    QPointer<PrinterProfileCubit> self(this);
     emit(state().copyWith({.status = PrinterProfileStatus::loading, .errorMessage = std::nullopt}));
     try {
         QList<PrinterProfileEntity> profiles = co_await m_repository->getAllProfiles();
@@ -65,7 +79,7 @@ QCoro::Task<void> PrinterProfileCubit::loadProfiles()
         const bool anyDefault = std::any_of(profiles.cbegin(), profiles.cend(),
                                             [](const PrinterProfileEntity &p) { return p.isDefault; });
         if (!onboardingPending && !anyDefault) {
-            co_await ensureDefaultProfileLocked();
+            co_await ensureReceiptDefault(m_ensureLock, m_repository);
             profiles = co_await m_repository->getAllProfiles();
         }
         std::optional<PrinterProfileEntity> selected;
@@ -75,35 +89,17 @@ QCoro::Task<void> PrinterProfileCubit::loadProfiles()
             selected = *flagged;
         else if (!profiles.isEmpty())
             selected = profiles.first();
-        if (!self)
-            co_return;
         const qsizetype count = profiles.size();
         emit(state().copyWith(
             {.status = PrinterProfileStatus::loaded, .profiles = std::move(profiles), .selectedProfile = selected}));
         logInfo(QStringLiteral("Loaded %1 profile(s)").arg(count));
     } catch (const std::exception &e) {
-        if (self)
-            fail("loadProfiles", e);
+        fail("loadProfiles", e);
     }
 }
 
-QCoro::Task<void> PrinterProfileCubit::ensureDefaultProfileLocked()
+Job<> PrinterProfileCubit::createProfile(QString name)
 {
-    if (m_ensureLock.isHeld()) {
-        auto joined = co_await m_ensureLock.acquire();
-        co_return;
-    }
-    auto guard = co_await m_ensureLock.acquire();
-    // Arguments named first: GCC 12 mishandles temporaries inside a co_await expression.
-    const PrinterConfig config = receiptDefaultConfig();
-    const QString name = QStringLiteral("Default Printer");
-    std::optional<PrinterProfileEntity> ensured = co_await m_repository->ensureDefaultProfileExists(config, name);
-    Q_UNUSED(ensured);
-}
-
-QCoro::Task<void> PrinterProfileCubit::createProfile(QString name)
-{
-    QPointer<PrinterProfileCubit> self(this);
     emit(state().copyWith({.status = PrinterProfileStatus::saving, .errorMessage = std::nullopt}));
     try {
         const PrinterProfileEntity profile =
@@ -114,17 +110,14 @@ QCoro::Task<void> PrinterProfileCubit::createProfile(QString name)
         if (!current)
             co_await m_repository->setDefaultProfile(profile.id);
     } catch (const std::exception &e) {
-        if (self)
-            fail("createProfile", e);
+        fail("createProfile", e);
         co_return;
     }
-    if (self)
-        co_await loadProfiles();
+    co_await loadProfiles();
 }
 
-QCoro::Task<void> PrinterProfileCubit::saveProfile(PrinterProfileEntity profile)
+Job<> PrinterProfileCubit::saveProfile(PrinterProfileEntity profile)
 {
-    QPointer<PrinterProfileCubit> self(this);
     emit(state().copyWith({.status = PrinterProfileStatus::saving, .errorMessage = std::nullopt}));
     try {
         const PrinterProfileEntity stamped = profile.copyWith({.updatedAt = ProfileTime::now()});
@@ -132,49 +125,40 @@ QCoro::Task<void> PrinterProfileCubit::saveProfile(PrinterProfileEntity profile)
         logInfo(QStringLiteral("Saved profile \"") + profile.name + QStringLiteral("\" (") + profile.id
                 + QStringLiteral("): ") + profileCubitConnectionText(profile.config));
     } catch (const std::exception &e) {
-        if (self)
-            fail("saveProfile", e);
+        fail("saveProfile", e);
         co_return;
     }
-    if (self)
-        co_await loadProfiles();
+    co_await loadProfiles();
 }
 
-QCoro::Task<void> PrinterProfileCubit::deleteProfile(QString id)
+Job<> PrinterProfileCubit::deleteProfile(QString id)
 {
-    QPointer<PrinterProfileCubit> self(this);
     emit(state().copyWith({.status = PrinterProfileStatus::deleting, .errorMessage = std::nullopt}));
     try {
         co_await m_repository->deleteProfile(id);
         logInfo(QStringLiteral("Deleted profile: ") + id);
     } catch (const std::exception &e) {
-        if (self)
-            fail("deleteProfile", e);
+        fail("deleteProfile", e);
         co_return;
     }
-    if (self)
-        co_await loadProfiles();
+    co_await loadProfiles();
 }
 
-QCoro::Task<void> PrinterProfileCubit::setDefault(QString id)
+Job<> PrinterProfileCubit::setDefault(QString id)
 {
-    QPointer<PrinterProfileCubit> self(this);
     emit(state().copyWith({.status = PrinterProfileStatus::saving, .errorMessage = std::nullopt}));
     try {
         co_await m_repository->setDefaultProfile(id);
         logInfo(QStringLiteral("Set default profile: ") + id);
     } catch (const std::exception &e) {
-        if (self)
-            fail("setDefault", e);
+        fail("setDefault", e);
         co_return;
     }
-    if (self)
-        co_await loadProfiles();
+    co_await loadProfiles();
 }
 
-QCoro::Task<void> PrinterProfileCubit::updateTemplate(QString profileId, ReceiptTemplateEntity receiptTemplate)
+Job<> PrinterProfileCubit::updateTemplate(QString profileId, ReceiptTemplateEntity receiptTemplate)
 {
-    QPointer<PrinterProfileCubit> self(this);
     emit(state().copyWith({.status = PrinterProfileStatus::saving, .errorMessage = std::nullopt}));
     try {
         const QList<PrinterProfileEntity> &profiles = state().profiles;
@@ -187,12 +171,10 @@ QCoro::Task<void> PrinterProfileCubit::updateTemplate(QString profileId, Receipt
         co_await m_repository->saveProfile(updated);
         logInfo(QStringLiteral("Updated template for profile: ") + profileId);
     } catch (const std::exception &e) {
-        if (self)
-            fail("updateTemplate", e);
+        fail("updateTemplate", e);
         co_return;
     }
-    if (self)
-        co_await loadProfiles();
+    co_await loadProfiles();
 }
 
 void PrinterProfileCubit::selectProfile(PrinterProfileEntity profile)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/printing/domain/services/async_lock.h"
 #include "feature/printing/presentation/cubit/printer_profile_state.h"
 #include "shared/bloc/cubit.h"
@@ -26,22 +27,22 @@ public:
     PrinterProfileCubit(std::shared_ptr<PrinterProfileRepository> repository, OnboardingPending onboardingPending,
                         QObject *parent = nullptr);
 
-    QCoro::Task<void> loadProfiles();
-    QCoro::Task<void> createProfile(QString name);
-    QCoro::Task<void> saveProfile(PrinterProfileEntity profile);
-    QCoro::Task<void> deleteProfile(QString id);
-    QCoro::Task<void> setDefault(QString id);
-    QCoro::Task<void> updateTemplate(QString profileId, ReceiptTemplateEntity receiptTemplate);
+    Job<> loadProfiles();
+    Job<> createProfile(QString name);
+    Job<> saveProfile(PrinterProfileEntity profile);
+    Job<> deleteProfile(QString id);
+    Job<> setDefault(QString id);
+    Job<> updateTemplate(QString profileId, ReceiptTemplateEntity receiptTemplate);
     void selectProfile(PrinterProfileEntity profile);
 
 private:
-    QCoro::Task<void> ensureDefaultProfileLocked();
     void fail(const char *operation, const std::exception &error);
 
     std::shared_ptr<PrinterProfileRepository> m_repository;
     OnboardingPending m_onboardingPending;
-    // Two overlapping loads of this holder ensure the receipt default once.
-    AsyncLock m_ensureLock;
+    // Two overlapping loads of this holder ensure the receipt default once. Shared with the
+    // ensuring work, which finishes (and releases it) even when the holder goes meanwhile.
+    std::shared_ptr<AsyncLock> m_ensureLock = std::make_shared<AsyncLock>();
 };
 
 } // namespace zv

@@ -2,7 +2,7 @@
 
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/printing/presentation/pages/printer_profile_tile.h"
@@ -15,6 +15,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -34,12 +35,6 @@ using profile_dialog::buttonRow;
 using profile_dialog::column;
 using profile_dialog::newDialog;
 using profile_dialog::titleLabel;
-
-namespace {
-
-const QString kPrinterSettingsPageTag = QStringLiteral("[PrinterSettingsPage]");
-
-} // namespace
 
 PrinterSettingsPage::PrinterSettingsPage(std::shared_ptr<PrinterProfileCubit> profiles,
                                          std::shared_ptr<PrinterCubit> printer, Navigator *navigator,
@@ -83,7 +78,7 @@ PrinterSettingsPage::PrinterSettingsPage(std::shared_ptr<PrinterProfileCubit> pr
     connect(m_profiles.get(), &StateHolder::stateChanged, this, [this] { render(); });
     render();
     m_newProfile->raise();
-    detach(m_profiles->loadProfiles(), kPrinterSettingsPageTag);
+    (void)m_profiles->loadProfiles();
 }
 
 PrinterSettingsPage::~PrinterSettingsPage()
@@ -138,7 +133,7 @@ void PrinterSettingsPage::render()
             auto *tile = new PrinterProfileTile(profile, content);
             connect(tile, &PrinterProfileTile::tapped, this, [this, profile] { openProfileDetail(profile); });
             connect(tile, &PrinterProfileTile::setDefaultRequested, this,
-                    [this, profile] { runShowingFailure(m_profiles->setDefault(profile.id)); });
+                    [this, profile] { (void)runShowingFailure(m_profiles->setDefault(profile.id)); });
             connect(tile, &PrinterProfileTile::exportRequested, this, [this, profile] { startExport(profile); });
             connect(tile, &PrinterProfileTile::deleteRequested, this, [this, profile] { confirmDelete(profile); });
             column->addWidget(tile);
@@ -148,22 +143,16 @@ void PrinterSettingsPage::render()
         column->addStretch();
     }
     // The old list may hold the widget being clicked: it goes once the event is over.
-    if (QWidget *old = m_body->takeWidget())
-        old->deleteLater();
-    m_body->setWidget(content);
+    replaceScrollContent(m_body, content);
     m_newProfile->raise();
 }
 
-void PrinterSettingsPage::runShowingFailure(QCoro::Task<void> operation)
+Job<> PrinterSettingsPage::runShowingFailure(Job<> operation)
 {
-    auto run = [](QPointer<PrinterSettingsPage> self, std::shared_ptr<PrinterProfileCubit> profiles,
-                  QCoro::Task<void> task) -> QCoro::Task<> {
-        co_await std::move(task);
-        if (!self || profiles->state().status != PrinterProfileStatus::error)
-            co_return;
-        AppMessage::error(self.data(), profiles->state().errorMessage.value_or(QString()));
-    };
-    detach(run(QPointer<PrinterSettingsPage>(this), m_profiles, std::move(operation)), kPrinterSettingsPageTag);
+    co_await std::move(operation);
+    if (m_profiles->state().status != PrinterProfileStatus::error)
+        co_return;
+    AppMessage::error(this, m_profiles->state().errorMessage.value_or(QString()));
 }
 
 void PrinterSettingsPage::openCreateDialog()
@@ -185,7 +174,7 @@ void PrinterSettingsPage::openCreateDialog()
         const QString name = field->text().trimmed();
         if (name.isEmpty() || !self)
             return;
-        self->runShowingFailure(self->m_profiles->createProfile(name));
+        (void)self->runShowingFailure(self->m_profiles->createProfile(name));
         dialog->accept();
     });
     connect(field, &QLineEdit::returnPressed, create, &QPushButton::click);
@@ -218,7 +207,7 @@ void PrinterSettingsPage::confirmDelete(const PrinterProfileEntity &profile)
     const QString id = profile.id;
     connect(confirm, &QPushButton::clicked, dialog, [self, dialog, id] {
         if (self)
-            self->runShowingFailure(self->m_profiles->deleteProfile(id));
+            (void)self->runShowingFailure(self->m_profiles->deleteProfile(id));
         dialog->accept();
     });
     auto *buttons = buttonRow({cancel, confirm});
@@ -235,12 +224,11 @@ void PrinterSettingsPage::openProfileDetail(const PrinterProfileEntity &profile)
     if (!m_navigator)
         return;
     auto *detail = new ProfileDetailPage(profile.id, m_profiles, m_printer, m_navigator.data());
-    detach([](Navigator *navigator, QWidget *page) -> QCoro::Task<> {
+    (void)[](QPointer<Navigator> navigator, QWidget *page) -> Job<> {
         const RouteSettings route{QStringLiteral("/pos/printer-settings/profile"), {}};
         const QVariant popped = co_await navigator->pushPage(page, route);
         Q_UNUSED(popped);
-    }(m_navigator.data(), detail),
-           kPrinterSettingsPageTag);
+    }(m_navigator, detail);
 }
 
 void PrinterSettingsPage::startImport()
@@ -249,13 +237,13 @@ void PrinterSettingsPage::startImport()
     context.page = this;
     context.profiles = m_profiles;
     context.services = m_files;
-    detach(showImportDialog(context), kPrinterSettingsPageTag);
+    (void)showImportDialog(context);
 }
 
 void PrinterSettingsPage::startExport(const PrinterProfileEntity &profile)
 {
     // The page stands in for the tile: tiles are rebuilt on every state of the holder.
-    detach(exportProfile(this, profile, m_files), kPrinterSettingsPageTag);
+    (void)exportProfile(this, profile, m_files);
 }
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/printing/presentation/pages/profile_file_chooser.h"
 
 #include <QPointer>
@@ -41,7 +42,7 @@ private:
     void startImport();
     void startExport(const PrinterProfileEntity &profile);
     // Runs a holder operation and toasts its message when it ends in error.
-    void runShowingFailure(QCoro::Task<void> operation);
+    Job<> runShowingFailure(Job<> operation);
 
     std::shared_ptr<PrinterProfileCubit> m_profiles;
     std::shared_ptr<PrinterCubit> m_printer;

@@ -43,7 +43,7 @@ bool isSlugChar(QChar c)
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
 
-QCoro::Task<std::optional<ProfileExportFormat>> pickExportFormat(QWidget *context)
+Job<std::optional<ProfileExportFormat>> pickExportFormat(QWidget *context)
 {
     QList<ChoiceEntry> entries;
     for (ProfileExportFormat format : kFormats)
@@ -58,7 +58,7 @@ QCoro::Task<std::optional<ProfileExportFormat>> pickExportFormat(QWidget *contex
     co_return kFormats.at(std::size_t(choice));
 }
 
-QCoro::Task<std::optional<QString>> pickExportFileName(QWidget *context, QString defaultName, QString extension)
+Job<std::optional<QString>> pickExportFileName(QWidget *context, QString defaultName, QString extension)
 {
     QPointer<QDialog> dialog =
         newDialog(context, QStringLiteral("profileExportNameDialog"), QStringLiteral("Export file name"), 400);
@@ -99,7 +99,7 @@ QCoro::Task<std::optional<QString>> pickExportFileName(QWidget *context, QString
     co_return *result;
 }
 
-QCoro::Task<bool> confirmOverwrite(QWidget *context, QString message)
+Job<bool> confirmOverwrite(QWidget *context, QString message)
 {
     QPointer<QDialog> dialog =
         newDialog(context, QStringLiteral("profileOverwriteDialog"), QStringLiteral("Overwrite file?"), 400);
@@ -277,31 +277,30 @@ QString exportPreview(const QByteArray &bytes)
     return QString::fromUtf8(bytes).left(kPreviewChars);
 }
 
-QCoro::Task<> exportProfile(QWidget *context, PrinterProfileEntity profile, ProfileFileServices services)
+Job<> exportProfile(QWidget *context, PrinterProfileEntity profile, ProfileFileServices services)
 {
-    const QPointer<QWidget> shown(context);
     const ProfileFileServices ready = services.withDefaults();
     std::optional<ProfileExportFormat> format = co_await pickExportFormat(context);
-    if (!format || !shown)
+    if (!format)
         co_return;
     try {
         const QString start = ready.files->startFolder();
         if (start.isEmpty())
             co_return;
         std::optional<QString> folder = co_await ready.chooser->pickExportFolder(context, start);
-        if (!folder || !shown)
+        if (!folder)
             co_return;
         const QString extension = profileExportFormatExtension(*format);
         const QString defaultName = defaultExportFileName(profile, *format);
         std::optional<QString> fileName = co_await pickExportFileName(context, defaultName, extension);
-        if (!fileName || !shown)
+        if (!fileName)
             co_return;
         const QString target = ready.files->join(*folder, *fileName);
         if (ready.files->exists(target)) {
             const QString message =
                 QStringLiteral("This file already exists:\n") + target + QStringLiteral("\n\nOverwrite it?");
             const bool confirmed = co_await confirmOverwrite(context, message);
-            if (!confirmed || !shown)
+            if (!confirmed)
                 co_return;
         }
         const std::shared_ptr<ProfileFileSystem> files = ready.files;
@@ -323,13 +322,10 @@ QCoro::Task<> exportProfile(QWidget *context, PrinterProfileEntity profile, Prof
         };
         const QString title = QStringLiteral("Exporting…");
         ProfileEncodeResult encoded = co_await runProgressDialog(context, title, task);
-        if (!shown)
-            co_return;
         showExportResult(context, chosen, target, encoded);
     } catch (const std::exception &failure) {
         qWarning().noquote() << kExportTag << "Export failed:" << failure.what();
-        if (shown)
-            AppMessage::error(shown.data(), QStringLiteral("Export failed: ") + QString::fromUtf8(failure.what()));
+        AppMessage::error(context, QStringLiteral("Export failed: ") + QString::fromUtf8(failure.what()));
     }
 }
 

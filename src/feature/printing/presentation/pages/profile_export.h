@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/printing/data/services/printer_profile_serializer.h"
 #include "feature/printing/domain/entities/printer_profile_entity.h"
 #include "feature/printing/presentation/pages/profile_file_chooser.h"
@@ -36,7 +37,7 @@ QString exportBinarySummary(qsizetype byteCount, quint32 crc32);
 QString exportPreview(const QByteArray &bytes);
 
 // The tile's "Export": format, folder, file name, overwrite confirmation, the write and
-// the result dialog. Failures show "Export failed: " and why while `context` is shown.
-QCoro::Task<void> exportProfile(QWidget *context, PrinterProfileEntity profile, ProfileFileServices services);
+// the result dialog. Failures show "Export failed: " and why; it all ends with `context`.
+Job<> exportProfile(QWidget *context, PrinterProfileEntity profile, ProfileFileServices services);
 
 } // namespace zv

@@ -16,21 +16,18 @@ class BrowserChooser final : public ProfileFileChooser {
 public:
     explicit BrowserChooser(std::shared_ptr<ProfileFileSystem> files) : m_files(std::move(files)) {}
 
-    QCoro::Task<std::optional<QString>> pickProfileFile(QWidget *context, QString startFolder) override
+    Job<std::optional<QString>> pickProfileFile(QWidget *context, QString startFolder) override
     {
-        QPointer<ProfileBrowserDialog> dialog = new ProfileFilePickerDialog(startFolder, m_files, context);
-        std::optional<QString> chosen = co_await run(dialog);
-        co_return chosen;
+        return run(context, new ProfileFilePickerDialog(startFolder, m_files, context));
     }
-    QCoro::Task<std::optional<QString>> pickExportFolder(QWidget *context, QString startFolder) override
+    Job<std::optional<QString>> pickExportFolder(QWidget *context, QString startFolder) override
     {
-        QPointer<ProfileBrowserDialog> dialog = new DirectoryPickerDialog(startFolder, m_files, context);
-        std::optional<QString> chosen = co_await run(dialog);
-        co_return chosen;
+        return run(context, new DirectoryPickerDialog(startFolder, m_files, context));
     }
 
 private:
-    static QCoro::Task<std::optional<QString>> run(QPointer<ProfileBrowserDialog> dialog)
+    // Ends with `context`; a browser gone without an answer answers none.
+    static Job<std::optional<QString>> run(QWidget *context, QPointer<ProfileBrowserDialog> dialog)
     {
         const DeleteLaterGuard guard{dialog.data()};
         dialog->open();

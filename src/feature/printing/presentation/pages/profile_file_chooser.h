@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/utils/job.h"
+
 #include <QString>
 
 #include <memory>
 #include <optional>
-
-#include <qcoro/qcorofwd.h>
 
 class QWidget;
 
@@ -19,9 +19,9 @@ class ProfileFileChooser {
 public:
     virtual ~ProfileFileChooser() = default;
     // The chosen profile file's full path; none when cancelled.
-    virtual QCoro::Task<std::optional<QString>> pickProfileFile(QWidget *context, QString startFolder) = 0;
+    virtual Job<std::optional<QString>> pickProfileFile(QWidget *context, QString startFolder) = 0;
     // The chosen writable folder's full path; none when cancelled.
-    virtual QCoro::Task<std::optional<QString>> pickExportFolder(QWidget *context, QString startFolder) = 0;
+    virtual Job<std::optional<QString>> pickExportFolder(QWidget *context, QString startFolder) = 0;
 };
 
 // The browsers of this module over `files`.

@@ -109,14 +109,15 @@ void close(const QPointer<QDialog> &dialog)
     dialog->deleteLater();
 }
 
-QCoro::Task<> nextTurn()
+Job<> nextTurn(QObject *owner)
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    Q_UNUSED(owner);
 }
 
 } // namespace progress_dialog_detail
 
-QCoro::Task<int> showChoiceDialog(QWidget *context, QString objectName, QString title, QList<ChoiceEntry> entries)
+Job<int> showChoiceDialog(QWidget *context, QString objectName, QString title, QList<ChoiceEntry> entries)
 {
     QPointer<QDialog> dialog = newDialog(context, objectName, title);
     auto *layout = new QVBoxLayout(dialog);
@@ -155,7 +156,7 @@ QCoro::Task<int> showChoiceDialog(QWidget *context, QString objectName, QString 
     co_return answer == QDialog::Accepted ? *chosen : -1;
 }
 
-QCoro::Task<> showMessageDialog(QWidget *context, QString objectName, QString title, QString message)
+Job<> showMessageDialog(QWidget *context, QString objectName, QString title, QString message)
 {
     QPointer<QDialog> dialog = newDialog(context, objectName, title);
     auto *text = new QLabel(message, dialog);
@@ -257,11 +258,51 @@ QString importSuccessMessage(qsizetype count, const ProfileDecodeResult &decoded
     return message;
 }
 
-QCoro::Task<ImportSaveOutcome> saveImportedProfiles(std::shared_ptr<PrinterProfileCubit> profiles,
-                                                    QList<PrinterProfileEntity> planned,
-                                                    QHash<QString, PrinterProfileEntity> existingById, bool overwrite,
-                                                    ProgressControls controls)
-{
+const ReadProfileFileBytes readProfileFileBytes =
+    [](std::shared_ptr<ProfileFileSystem> files, QString path,
+       ProgressControls controls) -> QCoro::Task<std::optional<QByteArray>> {
+    std::unique_ptr<ProfileFileReader> reader;
+    try {
+        const qint64 length = files->size(path);
+        if (length < 1)
+            co_return QByteArray();
+        reader = files->openRead(path);
+        QByteArray bytes;
+        bytes.reserve(length);
+        while (bytes.size() < length) {
+            const QByteArray chunk = reader->read(std::min<qint64>(65536, length - bytes.size()));
+            if (chunk.isEmpty())
+                break;
+            bytes.append(chunk);
+            controls.setProgress(double(bytes.size()) / double(length));
+            controls.setMessage(readProgressText(bytes.size(), length));
+            // Lets the bar move between chunks.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        }
+        reader->close();
+        co_return bytes;
+    } catch (const std::exception &error) {
+        qWarning().noquote() << kImportTag << "Reading" << path << "failed:" << error.what();
+        if (reader)
+            reader->close();
+        co_return std::nullopt;
+    }
+};
+
+namespace {
+
+struct ImportSaveOutcome {
+    bool saved = false;
+    // The holder's message when a save failed; empty otherwise.
+    QString failure;
+};
+
+// Saves the plan one by one; when a save leaves the holder in error, the profiles saved
+// before it are restored (overwrite) or deleted, last first. Not bound to the page: an import
+// cut short by the page closing still undoes what it saved.
+const auto saveImportedProfiles = [](std::shared_ptr<PrinterProfileCubit> profiles, QList<PrinterProfileEntity> planned,
+                                     QHash<QString, PrinterProfileEntity> existingById, bool overwrite,
+                                     ProgressControls controls) -> QCoro::Task<ImportSaveOutcome> {
     QHash<QString, PrinterProfileEntity> backups;
     QList<PrinterProfileEntity> saved;
     const qsizetype count = planned.size();
@@ -294,60 +335,24 @@ QCoro::Task<ImportSaveOutcome> saveImportedProfiles(std::shared_ptr<PrinterProfi
         }
     }
     co_return outcome;
-}
-
-QCoro::Task<std::optional<QByteArray>> readProfileFileBytes(std::shared_ptr<ProfileFileSystem> files, QString path,
-                                                            ProgressControls controls)
-{
-    std::unique_ptr<ProfileFileReader> reader;
-    try {
-        const qint64 length = files->size(path);
-        if (length < 1)
-            co_return QByteArray();
-        reader = files->openRead(path);
-        QByteArray bytes;
-        bytes.reserve(length);
-        while (bytes.size() < length) {
-            const QByteArray chunk = reader->read(std::min<qint64>(65536, length - bytes.size()));
-            if (chunk.isEmpty())
-                break;
-            bytes.append(chunk);
-            controls.setProgress(double(bytes.size()) / double(length));
-            controls.setMessage(readProgressText(bytes.size(), length));
-            // Lets the bar move between chunks.
-            co_await progress_dialog_detail::nextTurn();
-        }
-        reader->close();
-        co_return bytes;
-    } catch (const std::exception &error) {
-        qWarning().noquote() << kImportTag << "Reading" << path << "failed:" << error.what();
-        if (reader)
-            reader->close();
-        co_return std::nullopt;
-    }
-}
-
-namespace {
+};
 
 bool pageGone(const ProfileImportContext &context)
 {
     return context.page.isNull();
 }
 
-QCoro::Task<std::optional<QByteArray>> readFileBytesWithProgress(ProfileImportContext context, QString path)
+Job<std::optional<QByteArray>> readFileBytesWithProgress(ProfileImportContext context, QString path)
 {
     std::shared_ptr<ProfileFileSystem> files = context.services.files;
     std::function<QCoro::Task<std::optional<QByteArray>>(ProgressControls)> task =
-        [files, path](ProgressControls controls) -> QCoro::Task<std::optional<QByteArray>> {
-        std::optional<QByteArray> bytes = co_await readProfileFileBytes(files, path, controls);
-        co_return bytes;
-    };
+        [files, path](ProgressControls controls) { return readProfileFileBytes(files, path, std::move(controls)); };
     const QString title = QStringLiteral("Reading file…");
     std::optional<QByteArray> result = co_await runProgressDialog(context.page.data(), title, task);
     co_return result;
 }
 
-QCoro::Task<std::optional<ProfileDecodeResult>> decodeWithProgress(ProfileImportContext context, QByteArray bytes)
+Job<std::optional<ProfileDecodeResult>> decodeWithProgress(ProfileImportContext context, QByteArray bytes)
 {
     std::function<QCoro::Task<std::optional<ProfileDecodeResult>>(ProgressControls)> task =
         [bytes](ProgressControls controls) -> QCoro::Task<std::optional<ProfileDecodeResult>> {
@@ -367,8 +372,8 @@ QCoro::Task<std::optional<ProfileDecodeResult>> decodeWithProgress(ProfileImport
     co_return result;
 }
 
-QCoro::Task<std::optional<QList<PrinterProfileEntity>>> pickProfilesToImport(QWidget *page,
-                                                                            QList<PrinterProfileEntity> profiles)
+Job<std::optional<QList<PrinterProfileEntity>>> pickProfilesToImport(QWidget *page,
+                                                                    QList<PrinterProfileEntity> profiles)
 {
     if (profiles.size() < 2)
         co_return profiles;
@@ -429,7 +434,7 @@ QCoro::Task<std::optional<QList<PrinterProfileEntity>>> pickProfilesToImport(QWi
     co_return chosen;
 }
 
-QCoro::Task<std::optional<ImportMode>> pickImportMode(QWidget *page, bool hasConflicts)
+Job<std::optional<ImportMode>> pickImportMode(QWidget *page, bool hasConflicts)
 {
     if (!hasConflicts)
         co_return ImportMode::copy;
@@ -446,7 +451,7 @@ QCoro::Task<std::optional<ImportMode>> pickImportMode(QWidget *page, bool hasCon
     co_return choice == 0 ? ImportMode::copy : ImportMode::overwrite;
 }
 
-QCoro::Task<> showImportFailed(QWidget *page, QString message)
+Job<> showImportFailed(QWidget *page, QString message)
 {
     const QString name = QStringLiteral("profileImportFailedDialog");
     const QString title = QStringLiteral("Import failed");
@@ -455,7 +460,7 @@ QCoro::Task<> showImportFailed(QWidget *page, QString message)
 
 } // namespace
 
-QCoro::Task<> showImportDialog(ProfileImportContext context)
+Job<> showImportDialog(ProfileImportContext context)
 {
     if (pageGone(context))
         co_return;
@@ -468,15 +473,13 @@ QCoro::Task<> showImportDialog(ProfileImportContext context)
                                                  QStringLiteral("Import from clipboard/text")}};
     QWidget *page = context.page.data();
     const int choice = co_await showChoiceDialog(page, name, title, entries);
-    if (pageGone(context))
-        co_return;
     if (choice == 0)
         co_await importFromFile(context);
     else if (choice == 1)
         co_await importFromPaste(context);
 }
 
-QCoro::Task<> importFromPaste(ProfileImportContext context)
+Job<> importFromPaste(ProfileImportContext context)
 {
     if (pageGone(context))
         co_return;
@@ -510,14 +513,14 @@ QCoro::Task<> importFromPaste(ProfileImportContext context)
     dialog->open();
     text->setFocus();
     const int answer = co_await dialogResult(dialog.data());
-    if (answer != QDialog::Accepted || pageGone(context))
+    if (answer != QDialog::Accepted)
         co_return;
     const QByteArray bytes = pasted->toUtf8();
     const QString source = QStringLiteral("pasted data");
     co_await importProfilesFromBytes(context, bytes, source);
 }
 
-QCoro::Task<> importFromFile(ProfileImportContext context)
+Job<> importFromFile(ProfileImportContext context)
 {
     if (pageGone(context))
         co_return;
@@ -527,7 +530,7 @@ QCoro::Task<> importFromFile(ProfileImportContext context)
         co_return;
     QWidget *page = context.page.data();
     std::optional<QString> picked = co_await context.services.chooser->pickProfileFile(page, start);
-    if (!picked || pageGone(context))
+    if (!picked)
         co_return;
     const QString path = *picked;
     if (!files->exists(path)) {
@@ -550,8 +553,6 @@ QCoro::Task<> importFromFile(ProfileImportContext context)
         co_return;
     }
     std::optional<QByteArray> bytes = co_await readFileBytesWithProgress(context, path);
-    if (pageGone(context))
-        co_return;
     if (!bytes) {
         AppMessage::error(context.page.data(), QStringLiteral("Failed to read file: ") + path);
         co_return;
@@ -561,13 +562,11 @@ QCoro::Task<> importFromFile(ProfileImportContext context)
     co_await importProfilesFromBytes(context, content, source);
 }
 
-QCoro::Task<> importProfilesFromBytes(ProfileImportContext context, QByteArray bytes, QString sourceLabel)
+Job<> importProfilesFromBytes(ProfileImportContext context, QByteArray bytes, QString sourceLabel)
 {
     if (pageGone(context))
         co_return;
     std::optional<ProfileDecodeResult> decoded = co_await decodeWithProgress(context, bytes);
-    if (pageGone(context))
-        co_return;
     if (!decoded) {
         const QString message = QStringLiteral("Invalid or corrupted profile data.");
         QWidget *failedPage = context.page.data();
@@ -583,7 +582,7 @@ QCoro::Task<> importProfilesFromBytes(ProfileImportContext context, QByteArray b
     const QList<PrinterProfileEntity> decodedProfiles = decoded->profiles;
     QWidget *page = context.page.data();
     std::optional<QList<PrinterProfileEntity>> chosen = co_await pickProfilesToImport(page, decodedProfiles);
-    if (pageGone(context) || !chosen || chosen->isEmpty())
+    if (!chosen || chosen->isEmpty())
         co_return;
 
     const QList<PrinterProfileEntity> current = context.profiles->state().profiles;
@@ -594,7 +593,7 @@ QCoro::Task<> importProfilesFromBytes(ProfileImportContext context, QByteArray b
         return existingById.contains(p.id);
     });
     std::optional<ImportMode> mode = co_await pickImportMode(page, hasConflicts);
-    if (pageGone(context) || !mode)
+    if (!mode)
         co_return;
     const bool overwrite = *mode == ImportMode::overwrite;
     const ImportPlan plan = planImportedProfiles(*chosen, context.profiles->state().profiles, overwrite,
@@ -608,8 +607,6 @@ QCoro::Task<> importProfilesFromBytes(ProfileImportContext context, QByteArray b
         co_return outcome;
     };
     ImportSaveOutcome outcome;
-    if (pageGone(context))
-        co_return;
     try {
         const QString title = QStringLiteral("Saving profiles…");
         ImportSaveOutcome ran = co_await runProgressDialog(page, title, task);
@@ -617,8 +614,6 @@ QCoro::Task<> importProfilesFromBytes(ProfileImportContext context, QByteArray b
     } catch (const std::exception &error) {
         outcome.failure = QString::fromUtf8(error.what());
     }
-    if (pageGone(context))
-        co_return;
     if (!outcome.saved) {
         // The holder's text says why; the import itself would stay silent.
         const QString message = outcome.failure;

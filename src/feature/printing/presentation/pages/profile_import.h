@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/printing/data/services/printer_profile_serializer.h"
 #include "feature/printing/domain/entities/printer_profile_entity.h"
 #include "feature/printing/presentation/pages/profile_file_chooser.h"
@@ -33,18 +34,19 @@ struct ProgressControls {
 namespace progress_dialog_detail {
 QDialog *open(QWidget *context, const QString &title, ProgressControls &controls);
 void close(const QPointer<QDialog> &dialog);
-QCoro::Task<> nextTurn();
+// One turn of the event loop for `owner`'s work, so that what it has just shown is painted.
+Job<> nextTurn(QObject *owner);
 } // namespace progress_dialog_detail
 
 // Runs `task` under a modal progress dialog that a tap outside cannot close, and closes it
 // when the task ends, whatever the outcome. No minimum time and no time-out.
 template <class T>
-QCoro::Task<T> runProgressDialog(QWidget *context, QString title, std::function<QCoro::Task<T>(ProgressControls)> task)
+Job<T> runProgressDialog(QWidget *context, QString title, std::function<QCoro::Task<T>(ProgressControls)> task)
 {
     ProgressControls controls;
     const QPointer<QDialog> dialog = progress_dialog_detail::open(context, title, controls);
     // The task starts once the dialog is up.
-    co_await progress_dialog_detail::nextTurn();
+    co_await progress_dialog_detail::nextTurn(context);
     std::exception_ptr failure;
     std::optional<T> result;
     try {
@@ -66,9 +68,9 @@ struct ChoiceEntry {
     QString subtitle;
 };
 // The chosen entry's index; -1 when dismissed.
-QCoro::Task<int> showChoiceDialog(QWidget *context, QString objectName, QString title, QList<ChoiceEntry> entries);
+Job<int> showChoiceDialog(QWidget *context, QString objectName, QString title, QList<ChoiceEntry> entries);
 // A dialog with a title, the message and "OK"; completes when it is closed.
-QCoro::Task<> showMessageDialog(QWidget *context, QString objectName, QString title, QString message);
+Job<> showMessageDialog(QWidget *context, QString objectName, QString title, QString message);
 
 enum class ImportMode { copy, overwrite };
 
@@ -91,9 +93,11 @@ ImportPlan planImportedProfiles(const QList<PrinterProfileEntity> &imported,
                                 const QString &receiptImagesDirectory);
 
 // The file in chunks of 64 KiB with progress; a file that grew is cut at its first length,
-// and an empty one is not opened. None on any failure.
-QCoro::Task<std::optional<QByteArray>> readProfileFileBytes(std::shared_ptr<ProfileFileSystem> files, QString path,
-                                                            ProgressControls controls);
+// and an empty one is not opened. None on any failure. It serves no page: a plain task that
+// reads to its end.
+using ReadProfileFileBytes = std::function<QCoro::Task<std::optional<QByteArray>>(
+    std::shared_ptr<ProfileFileSystem> files, QString path, ProgressControls controls)>;
+extern const ReadProfileFileBytes readProfileFileBytes;
 
 // "<read> KB / <total> KB", each rounded half away from zero.
 QString readProgressText(qint64 bytesRead, qint64 totalBytes);
@@ -103,21 +107,10 @@ QString readProgressText(qint64 bytesRead, qint64 totalBytes);
 QString importSuccessMessage(qsizetype count, const ProfileDecodeResult &decoded, const QString &sourceLabel,
                              bool sanitized);
 
-struct ImportSaveOutcome {
-    bool saved = false;
-    // The holder's message when a save failed; empty otherwise.
-    QString failure;
-};
-
-// Saves the plan one by one; when a save leaves the holder in error, the profiles saved
-// before it are restored (overwrite) or deleted, last first.
-QCoro::Task<ImportSaveOutcome> saveImportedProfiles(std::shared_ptr<PrinterProfileCubit> profiles,
-                                                    QList<PrinterProfileEntity> planned,
-                                                    QHash<QString, PrinterProfileEntity> existingById, bool overwrite,
-                                                    ProgressControls controls);
-
-// The printer settings page's import, from a file or pasted text.
+// The printer settings page's import, from a file or pasted text. Its steps end with the page.
 struct ProfileImportContext {
+    QObject *lifetimeOwner() const { return page.data(); }
+
     QPointer<QWidget> page;
     std::shared_ptr<PrinterProfileCubit> profiles;
     // With defaults filled in.
@@ -125,9 +118,9 @@ struct ProfileImportContext {
     std::function<ProfileTime()> clock = [] { return ProfileTime::now(); };
 };
 
-QCoro::Task<> showImportDialog(ProfileImportContext context);
-QCoro::Task<> importFromPaste(ProfileImportContext context);
-QCoro::Task<> importFromFile(ProfileImportContext context);
-QCoro::Task<> importProfilesFromBytes(ProfileImportContext context, QByteArray bytes, QString sourceLabel);
+Job<> showImportDialog(ProfileImportContext context);
+Job<> importFromPaste(ProfileImportContext context);
+Job<> importFromFile(ProfileImportContext context);
+Job<> importProfilesFromBytes(ProfileImportContext context, QByteArray bytes, QString sourceLabel);
 
 } // namespace zv

@@ -1,11 +1,11 @@
 #include "feature/printing/presentation/widgets/printer_device_picker.h"
 
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "shared/widgets/sale_icons.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +25,6 @@ namespace zv {
 
 namespace {
 
-const QString devicePickerTag = QStringLiteral("PrinterDevicePicker");
 const QColor kPickerGreen(0x2E, 0x7D, 0x32);
 
 QLabel *mutedText(const QString &text, TextRole role, QWidget *parent)
@@ -256,7 +255,7 @@ QWidget *PrinterDevicePicker::buildBluetoothTab()
     column->setSpacing(8);
     m_scan = searchButton(QStringLiteral("pickerScan"), &m_scanSpinner, tab);
     connect(m_scan, &QPushButton::clicked, this,
-            [this] { detach(m_printer->scanBluetoothPrinters(), devicePickerTag); });
+            [this] { (void)m_printer->scanBluetoothPrinters(); });
     column->addWidget(m_scan);
     // No search on this platform finds a Bluetooth printer, so the list stays empty.
     m_bluetoothList = new QWidget(tab);
@@ -277,7 +276,7 @@ QWidget *PrinterDevicePicker::buildUsbTab()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     m_refresh = searchButton(QStringLiteral("pickerRefresh"), &m_refreshSpinner, tab);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { detach(m_printer->listUsbPrinters(), devicePickerTag); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { (void)m_printer->listUsbPrinters(); });
     column->addWidget(m_refresh);
 
     auto *scroll = new QScrollArea(tab);
@@ -311,9 +310,9 @@ void PrinterDevicePicker::onTabChanged(int index)
 {
     m_pages->setCurrentIndex(index);
     if (index == 1)
-        detach(m_printer->scanBluetoothPrinters(), devicePickerTag);
+        (void)m_printer->scanBluetoothPrinters();
     else if (index == 2)
-        detach(m_printer->listUsbPrinters(), devicePickerTag);
+        (void)m_printer->listUsbPrinters();
 }
 
 void PrinterDevicePicker::connectNetwork()
@@ -379,10 +378,7 @@ void PrinterDevicePicker::renderUsbRows()
     m_shownPath = m_config.usbDevicePath;
     while (m_usbRows->count() > 1) {
         QLayoutItem *item = m_usbRows->takeAt(0);
-        if (QWidget *row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
+        retireWidget(item->widget());
         delete item;
     }
     QWidget *host = m_usbRows->parentWidget();

@@ -2,7 +2,6 @@
 
 #include "core/errors/error_message.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/printing/presentation/widgets/profile_detail_icons.h"
@@ -13,7 +12,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -23,8 +21,6 @@
 namespace zv {
 
 namespace {
-
-const QString configureTabTag = QStringLiteral("ProfileDetailPage");
 
 constexpr int kMinDelayMs = 500;
 constexpr int kMaxDelayMs = 10000;
@@ -267,32 +263,29 @@ void ProfileDetailConfigureTab::save()
     const QString typed = m_name->text().trimmed();
     const PrinterProfileEntity updated =
         m_profile->copyWith({.name = typed.isEmpty() ? m_profile->name : typed, .config = m_config});
-    auto run = [](QPointer<ProfileDetailConfigureTab> self, std::shared_ptr<PrinterProfileCubit> profiles,
-                  std::shared_ptr<PrinterCubit> printer, PrinterProfileEntity profile) -> QCoro::Task<void> {
-        co_await profiles->saveProfile(profile);
-        if (profiles->state().status == PrinterProfileStatus::error) {
-            // The edits stay; the holder's reason is worth telling.
-            if (self)
-                AppMessage::error(self, profiles->state().errorMessage.value_or(QStringLiteral("Save failed.")));
+    (void)saveProfile(updated);
+}
+
+Job<> ProfileDetailConfigureTab::saveProfile(PrinterProfileEntity profile)
+{
+    const std::shared_ptr<PrinterProfileCubit> profiles = m_profiles;
+    const std::shared_ptr<PrinterCubit> printer = m_printer;
+    co_await profiles->saveProfile(profile);
+    if (profiles->state().status == PrinterProfileStatus::error) {
+        // The edits stay; the holder's reason is worth telling.
+        AppMessage::error(this, profiles->state().errorMessage.value_or(QStringLiteral("Save failed.")));
+        co_return;
+    }
+    if (profile.config.profile == PrinterProfile::receipt) {
+        try {
+            co_await printer->updateConfig(profile.config);
+        } catch (const std::exception &e) {
+            AppMessage::error(this, errorMessage(e));
             co_return;
         }
-        if (!self)
-            co_return;
-        if (profile.config.profile == PrinterProfile::receipt) {
-            try {
-                co_await printer->updateConfig(profile.config);
-            } catch (const std::exception &e) {
-                if (self)
-                    AppMessage::error(self, errorMessage(e));
-                co_return;
-            }
-        }
-        if (!self)
-            co_return;
-        self->setDirty(false);
-        AppMessage::success(self, QStringLiteral("Settings saved."));
-    };
-    detach(run(QPointer<ProfileDetailConfigureTab>(this), m_profiles, m_printer, updated), configureTabTag);
+    }
+    setDirty(false);
+    AppMessage::success(this, QStringLiteral("Settings saved."));
 }
 
 } // namespace zv

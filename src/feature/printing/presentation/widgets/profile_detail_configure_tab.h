@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/printing/domain/entities/printer_profile_entity.h"
 
 #include <QWidget>
@@ -39,6 +40,7 @@ private:
     void setDirty(bool dirty);
     void render();
     void save();
+    Job<> saveProfile(PrinterProfileEntity profile);
 
     std::shared_ptr<PrinterProfileCubit> m_profiles;
     std::shared_ptr<PrinterCubit> m_printer;

@@ -1,7 +1,6 @@
 #include "feature/printing/presentation/widgets/profile_detail_connection_tab.h"
 
 #include "core/errors/error_message.h"
-#include "core/utils/async.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "shared/widgets/sale_icons.h"
@@ -10,15 +9,12 @@
 #include "shared/widgets/app_message.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zv {
 
 namespace {
-
-const QString connectionTabTag = QStringLiteral("ProfileDetailPage");
 
 QPushButton *connectionTabButton(const QString &text, const QString &objectName, const QString &variant, QWidget *parent)
 {
@@ -63,11 +59,11 @@ ProfileDetailConnectionTab::ProfileDetailConnectionTab(std::shared_ptr<PrinterPr
 
     connect(m_test, &QPushButton::clicked, this, [this] {
         if (const std::optional<PrinterConfig> tested = testedConfig())
-            detach(m_printer->checkConnectionFor(*tested), connectionTabTag);
+            (void)m_printer->checkConnectionFor(*tested);
     });
     connect(m_print, &QPushButton::clicked, this, [this] {
         if (const std::optional<PrinterConfig> tested = testedConfig())
-            detach(m_printer->printTestPage(*tested), connectionTabTag);
+            (void)m_printer->printTestPage(*tested);
     });
     connect(m_save, &QPushButton::clicked, this, &ProfileDetailConnectionTab::save);
     connect(m_printer.get(), &PrinterCubit::stateChanged, this, &ProfileDetailConnectionTab::render);
@@ -122,37 +118,33 @@ void ProfileDetailConnectionTab::save()
 {
     if (!m_profile || !m_pending)
         return;
-    const PrinterProfileEntity updated = m_profile->copyWith({.config = *m_pending});
-    auto run = [](QPointer<ProfileDetailConnectionTab> self, std::shared_ptr<PrinterProfileCubit> profiles,
-                  std::shared_ptr<PrinterCubit> printer, PrinterProfileEntity profile) -> QCoro::Task<void> {
-        co_await profiles->saveProfile(profile);
-        if (profiles->state().status == PrinterProfileStatus::error) {
-            // The pending configuration stays; the holder's reason is worth telling.
-            if (self)
-                AppMessage::error(self, profiles->state().errorMessage.value_or(QStringLiteral("Save failed.")));
+    (void)saveConnection(m_profile->copyWith({.config = *m_pending}));
+}
+
+Job<> ProfileDetailConnectionTab::saveConnection(PrinterProfileEntity profile)
+{
+    const std::shared_ptr<PrinterProfileCubit> profiles = m_profiles;
+    const std::shared_ptr<PrinterCubit> printer = m_printer;
+    co_await profiles->saveProfile(profile);
+    if (profiles->state().status == PrinterProfileStatus::error) {
+        // The pending configuration stays; the holder's reason is worth telling.
+        AppMessage::error(this, profiles->state().errorMessage.value_or(QStringLiteral("Save failed.")));
+        co_return;
+    }
+    const PrinterConfig saved = profile.config;
+    if (saved.profile == PrinterProfile::receipt) {
+        try {
+            co_await printer->updateConfig(saved);
+        } catch (const std::exception &e) {
+            AppMessage::error(this, errorMessage(e));
             co_return;
         }
-        if (!self)
-            co_return;
-        const PrinterConfig saved = profile.config;
-        if (saved.profile == PrinterProfile::receipt) {
-            try {
-                co_await printer->updateConfig(saved);
-            } catch (const std::exception &e) {
-                if (self)
-                    AppMessage::error(self, errorMessage(e));
-                co_return;
-            }
-        }
-        if (!self)
-            co_return;
-        // A reachable printer answers with a test page, an unreachable one with the toast.
-        detach(printer->checkConnectionFor(saved), connectionTabTag);
-        self->m_pending.reset();
-        self->render();
-        AppMessage::success(self, QStringLiteral("Connection settings saved."));
-    };
-    detach(run(QPointer<ProfileDetailConnectionTab>(this), m_profiles, m_printer, updated), connectionTabTag);
+    }
+    // A reachable printer answers with a test page, an unreachable one with the toast.
+    (void)printer->checkConnectionFor(saved);
+    m_pending.reset();
+    render();
+    AppMessage::success(this, QStringLiteral("Connection settings saved."));
 }
 
 } // namespace zv

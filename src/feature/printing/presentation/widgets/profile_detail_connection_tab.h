@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/printing/domain/entities/printer_profile_entity.h"
 
 #include <QWidget>
@@ -34,6 +35,7 @@ private:
     std::optional<PrinterConfig> testedConfig();
     void render();
     void save();
+    Job<> saveConnection(PrinterProfileEntity profile);
 
     std::shared_ptr<PrinterProfileCubit> m_profiles;
     std::shared_ptr<PrinterCubit> m_printer;

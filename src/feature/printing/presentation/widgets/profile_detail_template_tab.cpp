@@ -2,11 +2,12 @@
 
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/printing/presentation/pages/receipt_template_page.h"
 #include "feature/printing/presentation/widgets/profile_detail_icons.h"
 #include "feature/printing/presentation/widgets/profile_detail_rules.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,8 +25,6 @@
 namespace zv {
 
 namespace {
-
-const QString templateTabTag = QStringLiteral("ProfileDetailPage");
 
 // An eye, crossed out for a hidden element.
 QPixmap eyeIcon(bool open, const QColor &color, int size, qreal dpr)
@@ -178,10 +177,7 @@ void ProfileDetailTemplateTab::renderRows()
 {
     while (m_rows->count() > 1) {
         QLayoutItem *item = m_rows->takeAt(0);
-        if (QWidget *row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
+        retireWidget(item->widget());
         delete item;
     }
     QList<ReceiptTemplateElement> elements = m_profile->receiptTemplate.elements;
@@ -207,14 +203,14 @@ void ProfileDetailTemplateTab::openDesigner()
     auto *designer = new ReceiptTemplatePage(*m_profile, [holder, id](const ReceiptTemplateEntity &saved) {
         // The reload that follows rebuilds this page with the new template.
         if (auto profiles = holder.lock())
-            detach(profiles->updateTemplate(id, saved), templateTabTag);
+            (void)profiles->updateTemplate(id, saved);
     }, m_navigator);
-    detach([](QPointer<Navigator> navigator, QWidget *page) -> QCoro::Task<> {
+    (void)[](QPointer<Navigator> navigator, QWidget *page) -> Job<> {
         if (!navigator)
             co_return;
         QVariant ignored = co_await navigator->pushPage(page, RouteSettings{QStringLiteral("/receipt-template"), {}});
         Q_UNUSED(ignored);
-    }(QPointer<Navigator>(m_navigator), designer), templateTabTag);
+    }(QPointer<Navigator>(m_navigator), designer);
 }
 
 } // namespace zv

@@ -107,15 +107,19 @@ void ReceiptPrintModeSheet::choose(ReceiptPrintAction action)
     accept();
 }
 
-QCoro::Task<std::optional<ReceiptPrintAction>> ReceiptPrintModeSheet::show(QWidget *parent)
+Job<std::optional<ReceiptPrintAction>> ReceiptPrintModeSheet::show(QWidget *parent)
 {
-    QPointer<ReceiptPrintModeSheet> sheet = new ReceiptPrintModeSheet(parent);
+    return answerOf(new ReceiptPrintModeSheet(parent));
+}
+
+Job<std::optional<ReceiptPrintAction>> ReceiptPrintModeSheet::answerOf(QPointer<ReceiptPrintModeSheet> sheet)
+{
     // Deleted once its choice is read, not when it closes.
     const DeleteLaterGuard guard{sheet.data()};
     sheet->open();
     const int result = co_await dialogResult(sheet.data());
     Q_UNUSED(result);
-    co_return sheet ? sheet->chosen() : std::nullopt;
+    co_return sheet->chosen();
 }
 
 } // namespace zv

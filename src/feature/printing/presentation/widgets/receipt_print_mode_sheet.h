@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
+#include "core/utils/job.h"
+
 #include <QDialog>
+#include <QPointer>
 
 #include <optional>
 
@@ -18,10 +20,12 @@ public:
     std::optional<ReceiptPrintAction> chosen() const { return m_chosen; }
 
     // Opens the sheet over `parent`; the chosen action, or none when it is dismissed.
-    static QCoro::Task<std::optional<ReceiptPrintAction>> show(QWidget *parent);
+    static Job<std::optional<ReceiptPrintAction>> show(QWidget *parent);
 
 private:
     void choose(ReceiptPrintAction action);
+    // Bound to the sheet: its answer is read while it is still there.
+    static Job<std::optional<ReceiptPrintAction>> answerOf(QPointer<ReceiptPrintModeSheet> sheet);
 
     std::optional<ReceiptPrintAction> m_chosen;
 };

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/printing/presentation/widgets/receipt_template_icons.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -88,10 +89,8 @@ void ReceiptTemplateElementList::setElements(const ReceiptElementList &elements)
     // Later, not now: the change may come from a control inside a row that is still
     // handling its own click.
     for (QWidget *old : std::as_const(m_rows)) {
-        old->hide();
-        old->setObjectName(QString());
         m_rowsLayout->removeWidget(old);
-        old->deleteLater();
+        retireWidget(old);
     }
     m_rows.clear();
     for (int i = 0; i < elements.size(); ++i) {

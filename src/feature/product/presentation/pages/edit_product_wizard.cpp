@@ -355,8 +355,8 @@ EditWizardDeps editWizardDeps()
             co_return std::nullopt;
         co_return result.toString();
     };
-    deps.basic.pickBrand = [](QWidget *context, std::optional<Brand> current) {
-        return BrandSelectionSheet::show(context, std::move(current));
+    deps.basic.pickBrand = [](QWidget *context, std::optional<Brand> current) -> QCoro::Task<std::optional<Brand>> {
+        co_return co_await BrandSelectionSheet::show(context, std::move(current));
     };
     deps.media = edit_wizard::editMediaDeps();
     if (sl().isRegistered<ProductRepository>())

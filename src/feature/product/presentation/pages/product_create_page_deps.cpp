@@ -99,8 +99,8 @@ ProductCreatePageDeps productCreatePageDeps(Navigator *navigator)
             co_return std::nullopt;
         co_return result.toString();
     };
-    deps.basic.pickBrand = [](QWidget *context, std::optional<Brand> current) {
-        return BrandSelectionSheet::show(context, std::move(current));
+    deps.basic.pickBrand = [](QWidget *context, std::optional<Brand> current) -> QCoro::Task<std::optional<Brand>> {
+        co_return co_await BrandSelectionSheet::show(context, std::move(current));
     };
     const auto token = []() -> std::optional<QString> {
         const auto &session = AuthService::shared()->authResponse();

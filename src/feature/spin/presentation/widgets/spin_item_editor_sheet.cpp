@@ -800,8 +800,8 @@ void SpinItemEditorSheet::pickCategories()
         return;
     auto pick = m_services.pickCategories;
     if (!pick)
-        pick = [](QWidget *context, QList<CategoryModel> initial) {
-            return CategoryMultiSelectionSheet::show(context, std::move(initial));
+        pick = [](QWidget *context, QList<CategoryModel> initial) -> QCoro::Task<std::optional<QList<CategoryModel>>> {
+            co_return co_await CategoryMultiSelectionSheet::show(context, std::move(initial));
         };
     const QList<CategoryModel> initial = spinCategorySelection(m_it.couponConfig->categoryIds, m_it.couponConfig->categoryNames);
     auto run = [](QPointer<SpinItemEditorSheet> sheet, decltype(pick) picker, QList<CategoryModel> start) -> Job<> {

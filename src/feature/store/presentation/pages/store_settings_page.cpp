@@ -859,7 +859,7 @@ void StoreSettingsPage::Parts::openPrinterSettings()
         return;
     // The receipt printer's holder, new for this visit; its configuration loads as the page opens.
     std::shared_ptr<PrinterCubit> printer = sl().get<PrinterCubit>();
-    detach(printer->initialize(), kStoreSettingsTag);
+    (void)printer->initialize();
     pushPage(new PrinterSettingsPage(sl().get<PrinterProfileCubit>(), printer, navigator), QStringLiteral("/settings/printer"));
 }
 

@@ -167,8 +167,8 @@ TEST_F(PrinterProfileStoreTest, OnboardingDefaultsAndAHolderLoadingAtOnceMakeOne
     PrinterProfileCubit holder(repository, onboardingQuestion());
 
     QCoro::Task<void> onboarding = ensureDefaultPrinterProfiles(repository);
-    QCoro::Task<void> load = holder.loadProfiles();
-    QCoro::Task<void> secondLoad = holder.loadProfiles();
+    Job<> load = holder.loadProfiles();
+    Job<> secondLoad = holder.loadProfiles();
     await(std::move(onboarding));
     await(std::move(load));
     await(std::move(secondLoad));

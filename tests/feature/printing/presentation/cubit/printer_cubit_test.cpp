@@ -8,9 +8,13 @@
 #include "support/printer_sink.h"
 #include "support/wait.h"
 
+#include <QPromise>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zv {
 namespace {
@@ -172,6 +176,59 @@ TEST_F(PrinterCubitTest, PrintsAfterAPaymentOnlyWhenAutoPrintIsOn)
     const auto result = await(cubit->printFromPayment(paid));
     EXPECT_EQ(result, (PrintResult{true, std::nullopt, 1}));
     ASSERT_TRUE(waitUntil([&] { return sink.allBytes().contains("Tea(Large)"); }, 15000));
+}
+
+// The holder goes (closed by its page, or destroyed with it) while the stored profile is
+// being looked up; work already asked of the printer goes on, and the holder emits nothing
+// when it ends. A payment's receipt is asked for only after the lookup, so it is not printed.
+TEST_F(PrinterCubitTest, WorkEndingAfterTheHolderWentTouchesNothing)
+{
+    PrinterProfileEntity stored;
+    stored.id = QStringLiteral("p1");
+    stored.name = QStringLiteral("Stored");
+    stored.isDefault = true;
+    stored.config = networkConfig(sink.port()).copyWith({.name = QStringLiteral("Stored")});
+    repository->profiles = {stored};
+    const auto sent = [this] { return sink.connectionCount() > 0 && sink.isClosed(0); };
+    const struct {
+        const char *name;
+        std::function<void(PrinterCubit &)> start;
+        std::function<bool()> ended;
+    } cases[] = {
+        {"initialize", [](PrinterCubit &c) { (void)c.initialize(); },
+         [this] { return service->config().name == QLatin1String("Stored"); }},
+        {"receipt", [](PrinterCubit &c) { (void)c.printReceipt(testing::sampleReceipt()); }, sent},
+        {"receipt after a payment", [](PrinterCubit &c) { (void)c.printFromPayment(testing::sampleReceipt()); },
+         [this] { return sink.connectionCount() == 0; }},
+        {"cash drawer", [](PrinterCubit &c) { (void)c.openCashDrawer(); }, sent},
+    };
+    for (const auto &c : cases) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
+            sink.clear();
+            service->updateConfig(networkConfig(PrinterSink::refusingPort()));
+            cubit = std::make_unique<PrinterCubit>(service);
+            QPromise<void> lookup;
+            lookup.start();
+            repository->lookups = 0;
+            repository->holds = {lookup.future()};
+            c.start(*cubit);
+            ASSERT_EQ(repository->lookups, 1);
+            const PrinterState before = cubit->state();
+            QSignalSpy changes(cubit.get(), &StateHolder::stateChanged);
+            if (destroy)
+                cubit.reset();
+            else
+                cubit->close();
+            lookup.finish();
+            testing::spinFor(20);
+            ASSERT_TRUE(waitUntil(c.ended, 15000));
+            testing::spinFor(20);
+            EXPECT_EQ(changes.count(), 0);
+            if (cubit)
+                EXPECT_EQ(cubit->state(), before);
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/printing/printer_profile_test_support.h"
 
+#include <QCoro/QCoroSignal>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtMessageHandler>
 
 #include <functional>
@@ -34,7 +37,7 @@ TEST_F(PrinterProfileCubitTest, EveryOperationReportsItsStepThenTheReload)
 
     struct Case {
         const char *name;
-        std::function<QCoro::Task<void>()> run;
+        std::function<Job<>()> run;
         PS first;
     };
     const Case cases[] = {
@@ -196,6 +199,120 @@ TEST_F(PrinterProfileCubitTest, LoadingLogsTheProfileCount)
     qInstallMessageHandler(previous);
     capturedLines = nullptr;
     EXPECT_TRUE(lines.contains(QStringLiteral("[PrinterProfileCubit] Loaded 2 profile(s)"))) << lines.join(u'|').toStdString();
+}
+
+// The real store behind a gate: the call named `holdOn` waits until the test releases it.
+class HeldProfiles final : public PrinterProfileRepository {
+public:
+    explicit HeldProfiles(std::shared_ptr<PrinterProfileRepository> inner) : m_inner(std::move(inner))
+    {
+        m_gate.setSingleShot(true);
+    }
+    QString holdOn;
+    QStringList calls;
+    int answered = 0;
+    void release() { m_gate.start(0); }
+
+    QCoro::Task<QList<PrinterProfileEntity>> getAllProfiles() override
+    {
+        co_await turn(QStringLiteral("getAll"));
+        co_return co_await m_inner->getAllProfiles();
+    }
+    QCoro::Task<std::optional<PrinterProfileEntity>> getDefaultProfile(PrinterProfile role) override
+    {
+        co_await turn(QStringLiteral("getDefault"));
+        co_return co_await m_inner->getDefaultProfile(role);
+    }
+    QCoro::Task<void> saveProfile(PrinterProfileEntity profile) override
+    {
+        co_await turn(QStringLiteral("save"));
+        co_await m_inner->saveProfile(std::move(profile));
+    }
+    QCoro::Task<void> deleteProfile(QString id) override
+    {
+        co_await turn(QStringLiteral("delete"));
+        co_await m_inner->deleteProfile(std::move(id));
+    }
+    QCoro::Task<void> setDefaultProfile(QString id) override
+    {
+        co_await turn(QStringLiteral("setDefault"));
+        co_await m_inner->setDefaultProfile(std::move(id));
+    }
+    QCoro::Task<std::optional<PrinterProfileEntity>> ensureDefaultProfileExists(PrinterConfig config,
+                                                                                QString name) override
+    {
+        co_await turn(QStringLiteral("ensureDefault"));
+        co_return co_await m_inner->ensureDefaultProfileExists(std::move(config), std::move(name));
+    }
+
+private:
+    QCoro::Task<> turn(QString call)
+    {
+        calls.append(call);
+        if (call != holdOn)
+            co_return;
+        co_await qCoro(&m_gate, &QTimer::timeout);
+        ++answered;
+    }
+
+    std::shared_ptr<PrinterProfileRepository> m_inner;
+    QTimer m_gate;
+};
+
+// The holder goes (closed by its page, or destroyed with it) while a call to the store is in
+// flight; once the store answers the holder emits nothing and asks the store nothing more.
+TEST_F(PrinterProfileCubitTest, AStoreAnswerAfterTheHolderWentTouchesNothing)
+{
+    const struct {
+        const char *name;
+        const char *holdOn;
+        // An empty store after onboarding: the load makes the receipt default itself.
+        bool ensures;
+        std::function<Job<>(PrinterProfileCubit &, const QString &id)> start;
+    } cases[] = {
+        {"load", "getAll", false, [](PrinterProfileCubit &h, const QString &) { return h.loadProfiles(); }},
+        {"load that ensures the default", "ensureDefault", true,
+         [](PrinterProfileCubit &h, const QString &) { return h.loadProfiles(); }},
+        {"create", "save", false,
+         [](PrinterProfileCubit &h, const QString &) { return h.createProfile(QStringLiteral("Bar")); }},
+        {"template", "save", false,
+         [](PrinterProfileCubit &h, const QString &id) { return h.updateTemplate(id, ReceiptTemplateEntity{}); }},
+        {"set default", "setDefault", false,
+         [](PrinterProfileCubit &h, const QString &id) { return h.setDefault(id); }},
+        {"delete", "delete", false, [](PrinterProfileCubit &h, const QString &id) { return h.deleteProfile(id); }},
+    };
+    for (const auto &c : cases) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
+            for (const PrinterProfileEntity &p : await(repository->getAllProfiles()))
+                await(repository->deleteProfile(p.id));
+            onboardingPending = !c.ensures;
+            auto store = std::make_shared<HeldProfiles>(repository);
+            auto held = std::make_unique<PrinterProfileCubit>(store, onboardingQuestion());
+            QString id;
+            if (!c.ensures) {
+                await(held->createProfile(QStringLiteral("Counter")));
+                id = held->state().profiles.value(0).id;
+            }
+            store->holdOn = QString::fromLatin1(c.holdOn);
+            (void)c.start(*held, id);
+            ASSERT_TRUE(testing::waitUntil([&] { return store->calls.contains(store->holdOn); }));
+            const qsizetype asked = store->calls.size();
+            const PrinterProfileState before = held->state();
+            QSignalSpy changes(held.get(), &StateHolder::stateChanged);
+            if (destroy)
+                held.reset();
+            else
+                held->close();
+            store->release();
+            ASSERT_TRUE(testing::waitUntil([&] { return store->answered == 1; }));
+            testing::spinFor(20);
+            EXPECT_EQ(changes.count(), 0);
+            EXPECT_EQ(store->calls.size(), asked) << "no reload: " << store->calls.join(u',').toStdString();
+            if (held)
+                EXPECT_EQ(held->state(), before);
+        }
+    }
 }
 
 TEST(PrinterProfileState, CopyWithClearsTheSelectionAndErrorOnlyWhenAskedTo)

@@ -331,9 +331,9 @@ LabelPrinterStatusCard::LabelPrinterStatusCard(PrinterCubit *printer, std::funct
     });
     connect(m_address, &QLineEdit::textChanged, this, [this] { m_save->setEnabled(canSave()); });
     connect(m_usbRefresh, &QPushButton::clicked, this,
-            [this] { detach(m_printer->listUsbPrinters(), kPrinterCardTag); });
+            [this] { (void)m_printer->listUsbPrinters(); });
     connect(m_bluetoothScan, &QPushButton::clicked, this,
-            [this] { detach(m_printer->scanBluetoothPrinters(), kPrinterCardTag); });
+            [this] { (void)m_printer->scanBluetoothPrinters(); });
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (canSave() && !m_saving)
             detach(saveAndTest(QPointer<LabelPrinterStatusCard>(this)), kPrinterCardTag);
@@ -377,9 +377,9 @@ void LabelPrinterStatusCard::openConfig()
     resetFields(m_state.config);
     m_editing = true;
     if (m_editType == PrinterConnectionType::bluetooth)
-        detach(m_printer->scanBluetoothPrinters(), kPrinterCardTag);
+        (void)m_printer->scanBluetoothPrinters();
     else if (m_editType == PrinterConnectionType::usb && m_state.usbDevices.isEmpty())
-        detach(m_printer->listUsbPrinters(), kPrinterCardTag);
+        (void)m_printer->listUsbPrinters();
     render();
 }
 
@@ -387,9 +387,9 @@ void LabelPrinterStatusCard::chooseType(PrinterConnectionType type)
 {
     m_editType = type;
     if (type == PrinterConnectionType::bluetooth)
-        detach(m_printer->scanBluetoothPrinters(), kPrinterCardTag);
+        (void)m_printer->scanBluetoothPrinters();
     else if (type == PrinterConnectionType::usb && m_state.usbDevices.isEmpty())
-        detach(m_printer->listUsbPrinters(), kPrinterCardTag);
+        (void)m_printer->listUsbPrinters();
     render();
 }
 

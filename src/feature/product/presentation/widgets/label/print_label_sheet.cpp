@@ -382,10 +382,10 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
     // The printer's state holder is made with the card, the first time it is needed.
     m_printer = m_printerFactory ? m_printerFactory() : nullptr;
     if (m_printer) {
-        detach(m_printer->initialize(), kPrintSheetTag);
+        (void)m_printer->initialize();
         PrinterCubit *printer = m_printer.get();
         m_card = new LabelPrinterStatusCard(
-            printer, [printer] { detach(printer->checkConnection(), kPrintSheetTag); }, m_profiles, content);
+            printer, [printer] { (void)printer->checkConnection(); }, m_profiles, content);
         m_list->addWidget(m_card);
     }
 
