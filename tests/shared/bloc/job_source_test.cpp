@@ -53,6 +53,8 @@ bool servesNoOwner(const QString &path)
         QStringLiteral("shared/widgets/video_source."),
         // the source pickers keep their choice in shared state, not in the caller
         QStringLiteral("shared/widgets/custom_upload_widget."),
+        // the receipt's print and save dialogs: they own the dialog and printer they wait on
+        QStringLiteral("feature/printing/presentation/widgets/receipt_print_dialog."),
         // the start-up sequence runs for the life of the program
         QStringLiteral("app/console_startup."),
         QStringLiteral("app/service_registry."),
