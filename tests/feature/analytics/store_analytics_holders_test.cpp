@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace zv {
 namespace {
@@ -253,6 +254,46 @@ TEST(StoreAnalyticsHolders, AnAnswerAfterTheHolderClosesOrGoesPublishesNothing)
                 EXPECT_EQ(changes.count(), 0);
             }
         }
+    }
+}
+
+// A load overtaken while two of its requests are out: the first answer ends it, the later one
+// still counts into the load's bookkeeping, and neither publishes anything.
+template <class Holder> void expectOvertakenLoadChangesNothing(std::initializer_list<FakeAnalytics::Queue FakeAnalytics::*> held)
+{
+    auto repo = std::make_shared<FakeAnalytics>();
+    Holder holder(repo);
+    std::vector<std::shared_ptr<QPromise<void>>> gates;
+    for (const auto queue : held)
+        gates.push_back(FakeAnalytics::hold((*repo).*queue));
+    bool firstEnded = false;
+    auto first = noteEnd(holder.load(), firstEnded);
+    testing::await(holder.load());
+    QSignalSpy changes(&holder, &StateHolder::stateChanged);
+    for (const auto &gate : gates)
+        openGate(gate);
+    ASSERT_TRUE(testing::waitUntil([&] { return firstEnded; }));
+    testing::spinFor(20); // the later answer arrives
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST(StoreAnalyticsHolders, AnOvertakenLoadWhoseRequestsAnswerLateChangesNothing)
+{
+    {
+        SCOPED_TRACE("summary");
+        expectOvertakenLoadChangesNothing<StoreSummaryCubit>({&FakeAnalytics::summary, &FakeAnalytics::comparison});
+    }
+    {
+        SCOPED_TRACE("revenue");
+        expectOvertakenLoadChangesNothing<StoreRevenueCubit>({&FakeAnalytics::revenue, &FakeAnalytics::forecast});
+    }
+    {
+        SCOPED_TRACE("customers");
+        expectOvertakenLoadChangesNothing<StoreCustomersCubit>({&FakeAnalytics::customerStats, &FakeAnalytics::top});
+    }
+    {
+        SCOPED_TRACE("orders");
+        expectOvertakenLoadChangesNothing<StoreOrdersCubit>({&FakeAnalytics::orderStats, &FakeAnalytics::pending});
     }
 }
 
