@@ -2,11 +2,18 @@
 #include "feature/analytics/presentation/cubit/store_customers_cubit.h"
 #include "feature/analytics/presentation/cubit/store_orders_cubit.h"
 #include "feature/analytics/presentation/cubit/store_profit_loss_cubit.h"
+#include "feature/analytics/presentation/cubit/store_revenue_cubit.h"
 #include "feature/analytics/presentation/cubit/store_stock_level_cubit.h"
+#include "feature/analytics/presentation/cubit/store_summary_cubit.h"
 #include "feature/analytics/store_analytics_fakes.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace zv {
 namespace {
@@ -191,6 +198,103 @@ TEST_F(StoreOrdersCubitTest, TicksRefreshSilentlyAndForcedUntilClose)
     testing::spinFor(200);
     EXPECT_EQ(repo->calls.size(), calls);
     EXPECT_EQ(seen.states.size(), states);
+}
+
+using StartLoad = std::function<Job<>(const std::shared_ptr<FakeAnalytics> &, std::unique_ptr<StateHolder> &)>;
+
+template <class Holder> StartLoad loadOf()
+{
+    return [](const std::shared_ptr<FakeAnalytics> &repository, std::unique_ptr<StateHolder> &out) {
+        auto holder = std::make_unique<Holder>(repository);
+        Job<> job = holder->load();
+        out = std::move(holder);
+        return job;
+    };
+}
+
+QCoro::Task<> noteEnd(Job<> job, bool &ended)
+{
+    co_await job;
+    ended = true;
+}
+
+// Each holder's load waits on one of its requests when the holder closes or goes: that answer,
+// a value or a failure, publishes nothing, and the load ends where it waited.
+TEST(StoreAnalyticsHolders, AnAnswerAfterTheHolderClosesOrGoesPublishesNothing)
+{
+    const struct {
+        const char *name;
+        FakeAnalytics::Queue FakeAnalytics::*held;
+        StartLoad start;
+    } cases[] = {
+        {"summary", &FakeAnalytics::summary, loadOf<StoreSummaryCubit>()},
+        {"revenue", &FakeAnalytics::forecast, loadOf<StoreRevenueCubit>()},
+        {"breakdown", &FakeAnalytics::breakdown, loadOf<StoreBreakdownCubit>()},
+        {"profit and loss", &FakeAnalytics::profitAndLoss, loadOf<StoreProfitLossCubit>()},
+        {"orders", &FakeAnalytics::recent, loadOf<StoreOrdersCubit>()},
+        {"customers", &FakeAnalytics::top, loadOf<StoreCustomersCubit>()},
+        {"stock level", &FakeAnalytics::stock, loadOf<StoreStockLevelCubit>()},
+    };
+    for (const auto &c : cases) {
+        for (const bool destroy : {false, true}) {
+            for (const bool refused : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << c.name << (destroy ? " destroyed" : " closed") << (refused ? " refused" : ""));
+                auto repo = std::make_shared<FakeAnalytics>();
+                auto gate = FakeAnalytics::hold((*repo).*c.held, refused ? std::optional(QStringLiteral("Offline")) : std::nullopt);
+                std::unique_ptr<StateHolder> holder;
+                bool ended = false;
+                auto watching = noteEnd(c.start(repo, holder), ended);
+                QSignalSpy changes(holder.get(), &StateHolder::stateChanged);
+                if (destroy)
+                    holder.reset();
+                else
+                    holder->close();
+                openGate(gate);
+                ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
+                EXPECT_EQ(changes.count(), 0);
+            }
+        }
+    }
+}
+
+// A load overtaken while two of its requests are out: the first answer ends it, the later one
+// still counts into the load's bookkeeping, and neither publishes anything.
+template <class Holder> void expectOvertakenLoadChangesNothing(std::initializer_list<FakeAnalytics::Queue FakeAnalytics::*> held)
+{
+    auto repo = std::make_shared<FakeAnalytics>();
+    Holder holder(repo);
+    std::vector<std::shared_ptr<QPromise<void>>> gates;
+    for (const auto queue : held)
+        gates.push_back(FakeAnalytics::hold((*repo).*queue));
+    bool firstEnded = false;
+    auto first = noteEnd(holder.load(), firstEnded);
+    testing::await(holder.load());
+    QSignalSpy changes(&holder, &StateHolder::stateChanged);
+    for (const auto &gate : gates)
+        openGate(gate);
+    ASSERT_TRUE(testing::waitUntil([&] { return firstEnded; }));
+    testing::spinFor(20); // the later answer arrives
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST(StoreAnalyticsHolders, AnOvertakenLoadWhoseRequestsAnswerLateChangesNothing)
+{
+    {
+        SCOPED_TRACE("summary");
+        expectOvertakenLoadChangesNothing<StoreSummaryCubit>({&FakeAnalytics::summary, &FakeAnalytics::comparison});
+    }
+    {
+        SCOPED_TRACE("revenue");
+        expectOvertakenLoadChangesNothing<StoreRevenueCubit>({&FakeAnalytics::revenue, &FakeAnalytics::forecast});
+    }
+    {
+        SCOPED_TRACE("customers");
+        expectOvertakenLoadChangesNothing<StoreCustomersCubit>({&FakeAnalytics::customerStats, &FakeAnalytics::top});
+    }
+    {
+        SCOPED_TRACE("orders");
+        expectOvertakenLoadChangesNothing<StoreOrdersCubit>({&FakeAnalytics::orderStats, &FakeAnalytics::pending});
+    }
 }
 
 } // namespace

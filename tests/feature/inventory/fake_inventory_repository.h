@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/app_exception.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
 
 #include <coroutine>
@@ -8,7 +9,7 @@
 
 namespace zv::testing {
 
-// Holds the answers of list calls back until the test releases them, one call at a time.
+// Holds the answers of every call back until the test releases them, one call at a time.
 struct InventoryGate {
     bool closed = false;
     std::vector<std::coroutine_handle<>> waiting;
@@ -20,6 +21,11 @@ struct InventoryGate {
         auto handle = waiting.front();
         waiting.erase(waiting.begin());
         handle.resume();
+    }
+    void releaseAll()
+    {
+        while (!waiting.empty())
+            releaseOldest();
     }
     void releaseNewest()
     {
@@ -45,7 +51,8 @@ struct InventoryListCall {
     std::optional<QStringList> productIds;
 };
 
-// Answers come from the functions (a thrown exception is a refusal); the gate holds list answers.
+// Answers come from the functions (a thrown exception is a refusal), or are all refused once
+// `refuse` is set; the gate holds every answer.
 class FakeInventoryRepository final : public InventoryRepository {
 public:
     std::function<QList<InventoryItem>(const InventoryListCall &)> onList = [](const InventoryListCall &) {
@@ -53,31 +60,56 @@ public:
     };
     std::function<void(const StockTransfer &)> onTransfer = [](const StockTransfer &) {};
     std::function<void(const StockAdjustment &)> onAdjustment = [](const StockAdjustment &) {};
+    std::function<InventoryTransactionPage(const TransactionListQuery &)> onTransactions =
+        [](const TransactionListQuery &) { return InventoryTransactionPage{}; };
     std::vector<InventoryListCall> listCalls;
     std::vector<StockTransfer> transfers;
     InventoryGate gate;
+    bool refuse = false;
+    int calls = 0;
 
     QCoro::Task<QList<InventoryItem>> listInventory(int page, int limit, std::optional<QString> warehouseId,
                                                     std::optional<QStringList> productIds) override
     {
         const InventoryListCall call{page, limit, warehouseId, productIds};
         listCalls.push_back(call);
-        co_await gate.wait();
+        co_await answer();
         co_return onList(call);
     }
-    QCoro::Task<InventoryTransactionPage> listTransactions(TransactionListQuery) override { co_return {}; }
-    QCoro::Task<InventoryItem> stockIn(StockInRequest) override { co_return {}; }
-    QCoro::Task<InventoryItem> stockOut(StockOutRequest) override { co_return {}; }
+    QCoro::Task<InventoryTransactionPage> listTransactions(TransactionListQuery query) override
+    {
+        co_await answer();
+        co_return onTransactions(query);
+    }
+    QCoro::Task<InventoryItem> stockIn(StockInRequest) override
+    {
+        co_await answer();
+        co_return {};
+    }
+    QCoro::Task<InventoryItem> stockOut(StockOutRequest) override
+    {
+        co_await answer();
+        co_return {};
+    }
     QCoro::Task<void> submitStockAdjustment(StockAdjustment adjustment) override
     {
+        co_await answer();
         onAdjustment(adjustment);
-        co_return;
     }
     QCoro::Task<void> createStockTransfer(StockTransfer transfer) override
     {
         transfers.push_back(transfer);
+        co_await answer();
         onTransfer(transfer);
-        co_return;
+    }
+
+private:
+    QCoro::Task<> answer()
+    {
+        ++calls;
+        co_await gate.wait();
+        if (refuse)
+            throw ServerException(ExceptionInfo{QStringLiteral("refused"), {}, {}, {}, {}});
     }
 };
 

@@ -2,10 +2,16 @@
 
 #include "core/errors/app_exception.h"
 #include "feature/inventory/presentation/bloc/inventory_cubit.h"
+#include "feature/inventory/presentation/bloc/stock_in/stock_in_cubit.h"
+#include "feature/inventory/presentation/bloc/stock_out/stock_out_cubit.h"
+#include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
 #include "support/wait.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace zv {
@@ -196,6 +202,103 @@ TEST_F(InventoryCubitTest, AClosedHolderIgnoresAnAnswerThatArrivesAfterItIsGone)
     repo->gate.closed = false;
     repo->gate.releaseOldest(); // must not touch the freed holder
     EXPECT_TRUE(repo->gate.waiting.empty());
+}
+
+QCoro::Task<> noteEnd(Job<> job, bool &ended)
+{
+    co_await job;
+    ended = true;
+}
+
+// Each holder's request is in flight when the holder closes or goes; its answer, a value or a
+// refusal, then publishes nothing, asks for nothing more and ends the work where it waited.
+TEST(InventoryHolders, AnAnswerAfterTheHolderClosesOrGoesPublishesNothing)
+{
+    using Repository = std::shared_ptr<FakeInventoryRepository>;
+    using Out = std::unique_ptr<StateHolder>;
+    // A stock list with a further page, loaded before the request under test.
+    const auto stock = [](const Repository &r, Out &out) {
+        r->onList = [](const InventoryListCall &) { return inventoryRows(InventoryRepository::pageSize); };
+        auto cubit = std::make_unique<InventoryCubit>(r);
+        testing::await(cubit->loadInventory());
+        InventoryCubit *shown = cubit.get();
+        out = std::move(cubit);
+        r->gate.closed = true;
+        return shown;
+    };
+    const struct {
+        const char *name;
+        std::function<Job<>(const Repository &, Out &)> start;
+    } cases[] = {
+        {"stock first page", [&](const Repository &r, Out &out) { return stock(r, out)->loadInventory(true); }},
+        {"stock next page", [&](const Repository &r, Out &out) { return stock(r, out)->loadMore(); }},
+        {"stock of products",
+         [&](const Repository &r, Out &out) { return stock(r, out)->loadInventoryByProductIds({QStringLiteral("p1")}); }},
+        {"transfer", [&](const Repository &r, Out &out) { return stock(r, out)->submitTransfer(StockTransfer{}); }},
+        {"adjustment", [&](const Repository &r, Out &out) { return stock(r, out)->submitAdjustment(StockAdjustment{}); }},
+        {"history first page",
+         [](const Repository &r, Out &out) {
+             auto cubit = std::make_unique<TransactionHistoryCubit>(r);
+             r->gate.closed = true;
+             Job<> job = cubit->load(TransactionListQuery{});
+             out = std::move(cubit);
+             return job;
+         }},
+        {"history next page",
+         [](const Repository &r, Out &out) {
+             r->onTransactions = [](const TransactionListQuery &) {
+                 InventoryTransactionPage first;
+                 first.meta.totalPages = 2;
+                 return first;
+             };
+             auto cubit = std::make_unique<TransactionHistoryCubit>(r);
+             testing::await(cubit->load(TransactionListQuery{}));
+             r->gate.closed = true;
+             Job<> job = cubit->loadMore();
+             out = std::move(cubit);
+             return job;
+         }},
+        {"stock in",
+         [](const Repository &r, Out &out) {
+             auto cubit = std::make_unique<StockInCubit>(r);
+             r->gate.closed = true;
+             Job<> job = cubit->submit(StockInRequest{});
+             out = std::move(cubit);
+             return job;
+         }},
+        {"stock out",
+         [](const Repository &r, Out &out) {
+             auto cubit = std::make_unique<StockOutCubit>(r);
+             r->gate.closed = true;
+             Job<> job = cubit->submit(StockOutRequest{});
+             out = std::move(cubit);
+             return job;
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const bool destroy : {false, true}) {
+            for (const bool refused : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << c.name << (destroy ? " destroyed" : " closed") << (refused ? " refused" : ""));
+                auto repository = std::make_shared<FakeInventoryRepository>();
+                Out holder;
+                bool ended = false;
+                auto watching = noteEnd(c.start(repository, holder), ended);
+                ASSERT_EQ(repository->gate.waiting.size(), 1u) << "the request is held";
+                QSignalSpy changes(holder.get(), &StateHolder::stateChanged);
+                const int calls = repository->calls;
+                if (destroy)
+                    holder.reset();
+                else
+                    holder->close();
+                repository->refuse = refused;
+                repository->gate.closed = false;
+                repository->gate.releaseAll();
+                ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
+                EXPECT_EQ(changes.count(), 0);
+                EXPECT_EQ(repository->calls, calls) << "no reload after a write";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -107,7 +107,7 @@ protected:
     void open(QStringList initial)
     {
         auto task = AssignPermissionsSheet::show(&anchor, initial, catalog);
-        running = std::make_unique<QCoro::Task<std::optional<QStringList>>>(std::move(task));
+        running = std::make_unique<Job<std::optional<QStringList>>>(std::move(task));
         ASSERT_TRUE(testing::waitUntil([&] {
             sheet = pagesFind<AssignPermissionsSheet>(QStringLiteral("assignPermissionsSheet"));
             return sheet && std::holds_alternative<PermissionCatalogLoaded>(sheet->cubit()->state());
@@ -131,7 +131,7 @@ protected:
 
     QWidget anchor;
     QPointer<AssignPermissionsSheet> sheet;
-    std::unique_ptr<QCoro::Task<std::optional<QStringList>>> running;
+    std::unique_ptr<Job<std::optional<QStringList>>> running;
 };
 
 TEST_F(PickerTest, OpensWithTheHeldSetTickedAgainAfterARetryAndTheCloseButtonAnswersNothing)
@@ -139,7 +139,7 @@ TEST_F(PickerTest, OpensWithTheHeldSetTickedAgainAfterARetryAndTheCloseButtonAns
     service.onSequence(QStringLiteral("GET"), QStringLiteral("permissions/catalog"),
                        {FakeResponse::failure(500, QStringLiteral("down")), FakeResponse::ok(pagesCatalog())});
     auto task = AssignPermissionsSheet::show(&anchor, {hexId(1), hexId(2)}, catalog);
-    running = std::make_unique<QCoro::Task<std::optional<QStringList>>>(std::move(task));
+    running = std::make_unique<Job<std::optional<QStringList>>>(std::move(task));
     ASSERT_TRUE(testing::waitUntil([&] {
         sheet = pagesFind<AssignPermissionsSheet>(QStringLiteral("assignPermissionsSheet"));
         return sheet && std::holds_alternative<PermissionCatalogError>(sheet->cubit()->state());

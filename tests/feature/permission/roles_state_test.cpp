@@ -1,11 +1,17 @@
 #include "roles_fixture.h"
 
 #include "feature/permission/domain/repositories/roles_repository.h"
+#include "feature/permission/presentation/bloc/permission_catalog_cubit.h"
 #include "feature/permission/presentation/bloc/role_detail_cubit.h"
 #include "feature/permission/presentation/bloc/roles_cubit.h"
+#include "feature/permission/presentation/pages/role_detail_page.h"
+#include "support/toast_texts.h"
 
 #include <QCoro/QCoroSignal>
+#include <QSignalSpy>
+#include <QVBoxLayout>
 
+#include <functional>
 #include <stdexcept>
 
 namespace zv {
@@ -18,6 +24,32 @@ Role stateRole(int n)
     return Role{hexId(n), QStringLiteral("Role %1").arg(n), QStringLiteral("r%1").arg(n), std::nullopt, RoleStatus::active, {}};
 }
 
+// Answers held back until the test lets them go, then refused when `refuse` is set.
+struct HeldAnswers {
+    bool hold = false;
+    bool refuse = false;
+    std::vector<std::shared_ptr<QObject>> gates;
+
+    QCoro::Task<> wait(std::shared_ptr<QObject> gate)
+    {
+        if (hold)
+            co_await qCoro(gate.get(), &QObject::objectNameChanged);
+        if (refuse)
+            throw std::runtime_error("refused");
+    }
+    QCoro::Task<> next()
+    {
+        gates.push_back(std::make_shared<QObject>());
+        return wait(gates.back());
+    }
+    void releaseAll()
+    {
+        const auto held = gates;
+        for (const auto &gate : held)
+            gate->setObjectName(QStringLiteral("go"));
+    }
+};
+
 // Roles in memory; a list answer can be held back until the test lets it go.
 class GatedRolesRepository final : public RolesRepository {
 public:
@@ -29,6 +61,7 @@ public:
     QList<int> rowsPerAnswer; // rows of each answer in turn; the last repeats
     QList<int> failingCalls;  // 0-based calls that fail
     bool hold = false;
+    HeldAnswers others;       // every call but the list
 
     void release(int call) { calls[call].gate->setObjectName(QStringLiteral("go")); }
 
@@ -47,12 +80,28 @@ public:
             page.data.append(stateRole(n * 100 + i));
         co_return page;
     }
-    QCoro::Task<Role> getRole(QString) override { co_return Role{}; }
+    QCoro::Task<Role> getRole(QString) override
+    {
+        co_await others.next();
+        co_return stateRole(1);
+    }
     QCoro::Task<Role> createRole(RoleCreateInput) override { co_return Role{}; }
-    QCoro::Task<Role> updateRole(QString, RoleUpdateInput) override { co_return Role{}; }
-    QCoro::Task<> deleteRole(QString) override { co_return; }
-    QCoro::Task<QList<Permission>> getRolePermissions(QString) override { co_return QList<Permission>{}; }
-    QCoro::Task<QList<Permission>> assignRolePermissions(QString, QStringList) override { co_return QList<Permission>{}; }
+    QCoro::Task<Role> updateRole(QString, RoleUpdateInput) override
+    {
+        co_await others.next();
+        co_return stateRole(2);
+    }
+    QCoro::Task<> deleteRole(QString) override { co_await others.next(); }
+    QCoro::Task<QList<Permission>> getRolePermissions(QString) override
+    {
+        co_await others.next();
+        co_return QList<Permission>{};
+    }
+    QCoro::Task<QList<Permission>> assignRolePermissions(QString, QStringList) override
+    {
+        co_await others.next();
+        co_return QList<Permission>{};
+    }
 };
 
 class RolesCubitTest : public ::testing::Test {
@@ -201,6 +250,180 @@ TEST_F(RoleDetailCubitTest, APermissionSetSendsOnlyTrimmedBackendIds)
     const auto *success = std::get_if<RoleDetailActionSuccess>(&cubit->state());
     ASSERT_TRUE(success);
     EXPECT_TRUE(success->data.groups.isEmpty());
+}
+
+class HeldCatalogRepository final : public PermissionCatalogRepository {
+public:
+    HeldAnswers answers;
+    QCoro::Task<QList<PermissionGroup>> getPermissionCatalog() override
+    {
+        co_await answers.next();
+        co_return QList<PermissionGroup>{};
+    }
+};
+
+class HeldPermissionRepository final : public PermissionRepository {
+public:
+    HeldAnswers answers;
+    QCoro::Task<RolePermissionCatalogEntity> getRolePermissionCatalog() override
+    {
+        co_await answers.next();
+        co_return RolePermissionCatalogEntity{};
+    }
+};
+
+QCoro::Task<> noteEnd(Job<> job, bool &ended)
+{
+    co_await job;
+    ended = true;
+}
+
+using PermissionHoldersTest = testing::RolesServiceFixture;
+
+// Each holder's request is in flight when the holder closes or goes; its answer, a value or a
+// refusal, then publishes nothing and the holder's work ends where it waited.
+TEST_F(PermissionHoldersTest, AnAnswerAfterTheHolderClosesOrGoesPublishesNothing)
+{
+    grant({}); // a session, so that the user's permission holder asks
+    struct Held {
+        std::shared_ptr<GatedRolesRepository> roles = std::make_shared<GatedRolesRepository>();
+        std::shared_ptr<HeldCatalogRepository> catalog = std::make_shared<HeldCatalogRepository>();
+        std::shared_ptr<HeldPermissionRepository> permissions = std::make_shared<HeldPermissionRepository>();
+        void hold(bool refused)
+        {
+            roles->hold = roles->others.hold = catalog->answers.hold = permissions->answers.hold = true;
+            roles->others.refuse = catalog->answers.refuse = permissions->answers.refuse = refused;
+            if (refused)
+                roles->failingCalls = {0, 1, 2};
+        }
+        void release()
+        {
+            // What the work asks after this answer (an update's re-read) answers at once.
+            roles->hold = roles->others.hold = catalog->answers.hold = permissions->answers.hold = false;
+            for (int i = 0; i < roles->calls.size(); ++i)
+                roles->release(i);
+            roles->others.releaseAll();
+            catalog->answers.releaseAll();
+            permissions->answers.releaseAll();
+        }
+    };
+    using Start = std::function<Job<>(Held &, bool refused, std::unique_ptr<StateHolder> &)>;
+    const auto detail = [](Held &h, std::unique_ptr<RoleDetailCubit> &cubit) {
+        cubit = std::make_unique<RoleDetailCubit>(h.roles);
+        testing::await(cubit->load(QStringLiteral("r1")));
+    };
+    const struct {
+        const char *name;
+        Start start;
+    } cases[] = {
+        {"roles list",
+         [](Held &h, bool refused, std::unique_ptr<StateHolder> &out) {
+             auto cubit = std::make_unique<RolesCubit>(h.roles, 20);
+             h.hold(refused);
+             Job<> job = cubit->load();
+             out = std::move(cubit);
+             return job;
+         }},
+        {"roles next page",
+         [](Held &h, bool refused, std::unique_ptr<StateHolder> &out) {
+             auto cubit = std::make_unique<RolesCubit>(h.roles, 20);
+             h.roles->rowsPerAnswer = {RolesCubit::pageSize};
+             testing::await(cubit->load());
+             h.hold(refused);
+             Job<> job = cubit->loadMore();
+             out = std::move(cubit);
+             return job;
+         }},
+        {"role",
+         [](Held &h, bool refused, std::unique_ptr<StateHolder> &out) {
+             auto cubit = std::make_unique<RoleDetailCubit>(h.roles);
+             h.hold(refused);
+             Job<> job = cubit->load(QStringLiteral("r1"));
+             out = std::move(cubit);
+             return job;
+         }},
+        {"role update",
+         [&detail](Held &h, bool refused, std::unique_ptr<StateHolder> &out) {
+             std::unique_ptr<RoleDetailCubit> cubit;
+             detail(h, cubit);
+             h.hold(refused);
+             Job<> job = cubit->updateRole(QStringLiteral("r1"), RoleUpdateInput{.name = QStringLiteral("Head")});
+             out = std::move(cubit);
+             return job;
+         }},
+        {"role delete",
+         [&detail](Held &h, bool refused, std::unique_ptr<StateHolder> &out) {
+             std::unique_ptr<RoleDetailCubit> cubit;
+             detail(h, cubit);
+             h.hold(refused);
+             Job<> job = cubit->deleteRole(QStringLiteral("r1"));
+             out = std::move(cubit);
+             return job;
+         }},
+        {"permission catalog",
+         [](Held &h, bool refused, std::unique_ptr<StateHolder> &out) {
+             auto cubit = std::make_unique<PermissionCatalogCubit>(h.catalog);
+             h.hold(refused);
+             Job<> job = cubit->load();
+             out = std::move(cubit);
+             return job;
+         }},
+        {"user's permissions",
+         [this](Held &h, bool refused, std::unique_ptr<StateHolder> &out) {
+             auto cubit = std::make_unique<PermissionCubit>(h.permissions, auth);
+             h.hold(refused);
+             Job<> job = cubit->load();
+             out = std::move(cubit);
+             return job;
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const bool destroy : {false, true}) {
+            for (const bool refused : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << c.name << (destroy ? " destroyed" : " closed") << (refused ? " refused" : ""));
+                Held held;
+                std::unique_ptr<StateHolder> holder;
+                bool ended = false;
+                auto watching = noteEnd(c.start(held, refused, holder), ended);
+                ASSERT_FALSE(ended) << "the request is held";
+                QSignalSpy changes(holder.get(), &StateHolder::stateChanged);
+                if (destroy)
+                    holder.reset();
+                else
+                    holder->close();
+                held.release();
+                ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
+                EXPECT_EQ(changes.count(), 0);
+            }
+        }
+    }
+}
+
+// The page goes while its role's action is out: the answer shows no toast over its window.
+TEST_F(PermissionHoldersTest, AnActionAnsweredAfterTheDetailPageWentShowsNothing)
+{
+    PermissionCubit *permissions = manager();
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "done");
+        auto repository = std::make_shared<GatedRolesRepository>();
+        auto catalogRepository = std::make_shared<HeldCatalogRepository>();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *page = new RoleDetailPage(QStringLiteral("r1"), permissions, repository, catalogRepository, &window);
+        layout->addWidget(page);
+        window.show();
+        testing::ToastRecorder toasts(&window);
+        ASSERT_TRUE(roleDetailDataOf(page->cubit()->state()));
+        repository->others.hold = true;
+        repository->others.refuse = refused;
+        bool ended = false;
+        auto watching = noteEnd(page->cubit()->deleteRole(QStringLiteral("r1")), ended);
+        delete page;
+        repository->others.releaseAll();
+        ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
+        testing::spinFor(20); // a toast would be posted
+        EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'|').toStdString();
+    }
 }
 
 } // namespace

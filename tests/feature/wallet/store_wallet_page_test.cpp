@@ -2,6 +2,7 @@
 
 #include "feature/wallet/domain/entities/wallet_money.h"
 #include "feature/wallet/presentation/cubit/store_wallet_cubit.h"
+#include "feature/wallet/presentation/pages/admin_store_withdrawals_page.h"
 #include "feature/wallet/presentation/pages/store_wallet_page.h"
 #include "feature/wallet/presentation/widgets/wallet_ledger_view.h"
 #include "feature/wallet/presentation/widgets/withdrawal_qr_dialog.h"
@@ -18,6 +19,9 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace zv {
 namespace {
@@ -345,6 +349,63 @@ TEST_F(StoreWalletPageTest, AFailedFirstLoadShowsItsTextAndRetries)
     QTest::mouseClick(find("storeWalletError")->findChild<QPushButton *>(QStringLiteral("errorViewRetry")), Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([this] { return page->cubit().state().wallet.has_value(); }));
     EXPECT_EQ(count("GET", "my/wallet/withdrawals"), 2);
+}
+
+// A page goes while its request is out: the answer, a success or a refusal, shows nothing over the
+// window the page stood in and sends nothing more.
+TEST_F(StoreWalletPageTest, AnAnswerAfterThePageWentShowsNothing)
+{
+    using Scripted = std::shared_ptr<testing::ScriptedWalletRepository>;
+    holder = testing::walletGrants({{QStringLiteral("wallet"), QStringLiteral("view")}, {QStringLiteral("wallet"), QStringLiteral("manage")}});
+    const struct {
+        const char *name;
+        const char *failing;
+        std::function<QWidget *(const Scripted &, QWidget *)> start;
+    } cases[] = {
+        {"first load", "wallet",
+         [this](const Scripted &r, QWidget *window) -> QWidget * {
+             r->gate.open = false;
+             return new StoreWalletPage(r, holder.get(), window);
+         }},
+        {"withdrawal request", "request",
+         [this](const Scripted &r, QWidget *window) -> QWidget * {
+             auto *shown = new StoreWalletPage(r, holder.get(), window);
+             r->gate.open = false;
+             shown->findChild<QLineEdit *>(QStringLiteral("walletAmountField"))->setText(QStringLiteral("12.5"));
+             shown->findChild<QPushButton *>(QStringLiteral("walletSubmitButton"))->click();
+             return shown;
+         }},
+        {"approve", "approve",
+         [](const Scripted &r, QWidget *window) -> QWidget * {
+             r->queue.insert(QStringLiteral("pending"), {testing::walletRequestOf(QStringLiteral("p1"), QStringLiteral("pending"))});
+             auto *shown = new AdminStoreWithdrawalsPage(r, window);
+             r->gate.open = false;
+             shown->findChild<QPushButton *>(QStringLiteral("adminWithdrawalApprove"))->click();
+             return shown;
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (refused ? " refused" : ""));
+            auto scripted = std::make_shared<testing::ScriptedWalletRepository>();
+            QWidget window;
+            auto *layout = new QVBoxLayout(&window);
+            window.resize(900, 700);
+            window.show();
+            testing::ToastRecorder toasts(&window);
+            QWidget *shown = c.start(scripted, &window);
+            layout->addWidget(shown);
+            ASSERT_FALSE(scripted->gate.waiting.empty());
+            const QStringList sent = scripted->calls;
+            delete shown;
+            if (refused)
+                scripted->failing = {QString::fromLatin1(c.failing)};
+            scripted->gate.release();
+            testing::spinFor(50);
+            EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'|').toStdString();
+            EXPECT_EQ(scripted->calls, sent);
+        }
+    }
 }
 
 } // namespace

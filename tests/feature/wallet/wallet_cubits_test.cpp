@@ -3,6 +3,10 @@
 #include "feature/wallet/presentation/cubit/admin_withdrawals_cubit.h"
 #include "feature/wallet/presentation/cubit/store_wallet_cubit.h"
 
+#include <QSignalSpy>
+
+#include <functional>
+
 namespace zv {
 namespace {
 
@@ -17,7 +21,7 @@ TEST_F(WalletCubits, ALoadAsksForTheLedgerAndTheRequestsTogether)
 {
     StoreWalletCubit cubit(repo);
     repo->gate.open = false;
-    QCoro::Task<> loading = cubit.load();
+    auto loading = cubit.load();
     EXPECT_EQ(repo->calls, (QStringList{QStringLiteral("wallet 1"), QStringLiteral("mine")}));
     EXPECT_TRUE(cubit.state().loading);
     repo->gate.release();
@@ -58,8 +62,8 @@ TEST_F(WalletCubits, APageAskedBeforeAFullLoadIsDropped)
     StoreWalletCubit cubit(repo);
     testing::await(cubit.load());
     repo->gate.open = false;
-    QCoro::Task<> more = cubit.loadMore();
-    QCoro::Task<> reload = cubit.load();
+    auto more = cubit.loadMore();
+    auto reload = cubit.load();
     repo->gate.release(true, true);
     testing::await(std::move(reload));
     testing::await(std::move(more));
@@ -73,7 +77,7 @@ TEST_F(WalletCubits, OneWithdrawalActionAtATime)
     StoreWalletCubit cubit(repo);
     testing::await(cubit.load());
     repo->gate.open = false;
-    QCoro::Task<std::optional<StoreWithdrawal>> first = cubit.requestWithdrawal(1250, QStringLiteral("rent"));
+    auto first = cubit.requestWithdrawal(1250, QStringLiteral("rent"));
     EXPECT_TRUE(cubit.state().submitting);
     EXPECT_FALSE(testing::await(cubit.requestWithdrawal(1250, QStringLiteral("rent"))));
     EXPECT_FALSE(testing::await(cubit.cancelWithdrawal(QStringLiteral("w1"))));
@@ -109,8 +113,8 @@ TEST_F(WalletCubits, TheQueueKeepsTheNewestLoadAndOneActionAtATime)
                                                 testing::walletRequestOf(QStringLiteral("d2"), QStringLiteral("paid"))});
     AdminWithdrawalsCubit cubit(repo);
     repo->gate.open = false;
-    QCoro::Task<> pending = cubit.load();
-    QCoro::Task<> paid = cubit.load(QStringLiteral("paid"));
+    auto pending = cubit.load();
+    auto paid = cubit.load(QStringLiteral("paid"));
     repo->gate.release(true, true);
     testing::await(std::move(paid));
     testing::await(std::move(pending));
@@ -123,7 +127,7 @@ TEST_F(WalletCubits, TheQueueKeepsTheNewestLoadAndOneActionAtATime)
 
     repo->gate.open = false;
     repo->calls.clear();
-    QCoro::Task<std::optional<StoreWithdrawal>> approving = cubit.approve(QStringLiteral("p1"));
+    auto approving = cubit.approve(QStringLiteral("p1"));
     EXPECT_FALSE(testing::await(cubit.reject(QStringLiteral("p1"), std::nullopt)));
     EXPECT_FALSE(testing::await(cubit.markPaid(QStringLiteral("p1"), std::nullopt)));
     EXPECT_FALSE(testing::await(cubit.approve(QStringLiteral("p1"))));
@@ -138,6 +142,102 @@ TEST_F(WalletCubits, TheQueueKeepsTheNewestLoadAndOneActionAtATime)
     EXPECT_THROW(testing::await(cubit.reject(QStringLiteral("p1"), QStringLiteral("late"))), ServerException);
     EXPECT_EQ(repo->calls, QStringList{QStringLiteral("reject p1 late")}) << "no reload after a refusal";
     EXPECT_FALSE(cubit.state().submitting);
+}
+
+// Each holder's request is in flight when the holder closes or goes; its answer, a success or a
+// refusal, then changes nothing and sends nothing more (no reload after an action).
+TEST_F(WalletCubits, AnAnswerAfterTheHolderClosesOrGoesTouchesNothing)
+{
+    using Start = std::function<std::unique_ptr<StateHolder>(const std::shared_ptr<ScriptedWalletRepository> &)>;
+    const auto storeWallet = [](const std::shared_ptr<ScriptedWalletRepository> &repository) {
+        auto cubit = std::make_unique<StoreWalletCubit>(repository);
+        testing::await(cubit->load());
+        repository->gate.open = false;
+        return cubit;
+    };
+    const auto queue = [](const std::shared_ptr<ScriptedWalletRepository> &repository) {
+        repository->queue.insert(QStringLiteral("pending"), {testing::walletRequestOf(QStringLiteral("p1"), QStringLiteral("pending"))});
+        auto cubit = std::make_unique<AdminWithdrawalsCubit>(repository);
+        testing::await(cubit->load());
+        repository->gate.open = false;
+        return cubit;
+    };
+    const struct {
+        const char *name;
+        const char *failing;
+        Start start;
+    } cases[] = {
+        {"ledger and requests", "wallet",
+         [&](const auto &r) -> std::unique_ptr<StateHolder> {
+             auto c = storeWallet(r);
+             (void)c->load();
+             return c;
+         }},
+        {"next ledger page", "wallet",
+         [&](const auto &r) -> std::unique_ptr<StateHolder> {
+             auto c = storeWallet(r);
+             (void)c->loadMore();
+             return c;
+         }},
+        {"withdrawal request", "request",
+         [&](const auto &r) -> std::unique_ptr<StateHolder> {
+             auto c = storeWallet(r);
+             (void)c->requestWithdrawal(1250, std::nullopt);
+             return c;
+         }},
+        {"withdrawal cancel", "cancel",
+         [&](const auto &r) -> std::unique_ptr<StateHolder> {
+             auto c = storeWallet(r);
+             (void)c->cancelWithdrawal(QStringLiteral("w1"));
+             return c;
+         }},
+        {"queue", "queue",
+         [&](const auto &r) -> std::unique_ptr<StateHolder> {
+             auto c = queue(r);
+             (void)c->load(QStringLiteral("paid"));
+             return c;
+         }},
+        {"approve", "approve",
+         [&](const auto &r) -> std::unique_ptr<StateHolder> {
+             auto c = queue(r);
+             (void)c->approve(QStringLiteral("p1"));
+             return c;
+         }},
+        {"reject", "reject",
+         [&](const auto &r) -> std::unique_ptr<StateHolder> {
+             auto c = queue(r);
+             (void)c->reject(QStringLiteral("p1"), QStringLiteral("late"));
+             return c;
+         }},
+        {"paid", "paid",
+         [&](const auto &r) -> std::unique_ptr<StateHolder> {
+             auto c = queue(r);
+             (void)c->markPaid(QStringLiteral("p1"), std::nullopt);
+             return c;
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const bool destroy : {false, true}) {
+            for (const bool refused : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << c.name << (destroy ? " destroyed" : " closed") << (refused ? " refused" : ""));
+                auto repository = std::make_shared<ScriptedWalletRepository>();
+                std::unique_ptr<StateHolder> holder = c.start(repository);
+                ASSERT_FALSE(repository->gate.waiting.empty());
+                QSignalSpy changes(holder.get(), &StateHolder::stateChanged);
+                const QStringList sent = repository->calls;
+                if (destroy)
+                    holder.reset();
+                else
+                    holder->close();
+                if (refused)
+                    repository->failing = {QString::fromLatin1(c.failing)};
+                repository->gate.release();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(changes.count(), 0);
+                EXPECT_EQ(repository->calls, sent);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -61,8 +61,9 @@ TEST_F(WalletRepositoryTest, WritesSendTheirBodiesToTheEncodedId)
     for (const Case &c : cases) {
         service.clearRequests();
         c.run();
-        ASSERT_EQ(service.requests().size(), 1) << c.path;
-        const testing::FakeRequest &sent = service.requests()[0];
+        const QList<testing::FakeRequest> requests = service.requests();
+        ASSERT_EQ(requests.size(), 1) << c.path;
+        const testing::FakeRequest &sent = requests[0];
         EXPECT_EQ(sent.path, QLatin1String(c.path));
         if (c.body)
             EXPECT_EQ(sent.body, QByteArray(c.body)) << c.path;

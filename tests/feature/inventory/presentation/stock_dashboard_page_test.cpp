@@ -419,13 +419,20 @@ TEST_F(StockDashboardTest, RemovingImagesAndAPhotoThatMatchesNothing)
         ASSERT_TRUE(waitUntil([&] { return idLoads() == before + 1 && stockLoaded(); }));
     }
     // c is active; removing it searches with b, the newest left.
+    // The chips of a rebuild show once the event loop runs, as the ones they replace go.
     auto removeChip = [&](const QString &path) {
-        for (QWidget *chip : page->findChildren<QWidget *>(QStringLiteral("stockImageChip")))
-            if (chip->property("path").toString() == path && chip->isVisible()) {
-                chip->findChild<QToolButton *>(QStringLiteral("stockImageChipRemove"))->click();
-                return;
-            }
-        ADD_FAILURE() << "no chip for " << path.toStdString();
+        QWidget *shown = nullptr;
+        waitUntil([&] {
+            for (QWidget *chip : page->findChildren<QWidget *>(QStringLiteral("stockImageChip")))
+                if (chip->property("path").toString() == path && chip->isVisible())
+                    shown = chip;
+            return shown != nullptr;
+        });
+        if (!shown) {
+            ADD_FAILURE() << "no chip for " << path.toStdString();
+            return;
+        }
+        shown->findChild<QToolButton *>(QStringLiteral("stockImageChipRemove"))->click();
     };
     service.clearRequests();
     removeChip(paths[2]);
@@ -601,6 +608,36 @@ TEST_F(StockDashboardTest, HistoryFiltersSendOnlyChangesAndARetryKeepsTheChosenT
     EXPECT_FALSE(field(calls().last(), "from_date").isEmpty());
     EXPECT_FALSE(calls().last().query.hasQueryItem(QStringLiteral("tz")));
     ASSERT_NE(chip("historyChipClear"), nullptr);
+}
+
+// The window-wide loader of a search still out when the page goes leaves with that search, and
+// its answer shows nothing.
+TEST_F(StockDashboardTest, ASearchOutWhenThePageGoesTakesItsLoaderWithIt)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("products/detail"),
+               FakeResponse::ok(stockProductJson(QStringLiteral("p7"), QStringLiteral("Fresh Coconut"))));
+    service.on(QStringLiteral("POST"), QStringLiteral("products/search-by-image"), FakeResponse::ok(QJsonArray{}));
+    const QString photo = writeImage(QStringLiteral("shelf.png"));
+    for (const bool byImage : {false, true}) {
+        SCOPED_TRACE(byImage ? "image" : "barcode");
+        open(1366);
+        ASSERT_TRUE(waitUntil([&] { return stockLoaded(); }));
+        service.clearRequests();
+        const int before = CustomLoader::instance().depth();
+        if (byImage) {
+            pickImage(photo);
+        } else {
+            scanned = QStringLiteral("885");
+            QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("stockBarcodeButton")), Qt::LeftButton);
+        }
+        ASSERT_EQ(CustomLoader::instance().depth(), before + 1);
+        delete page;
+        page = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return CustomLoader::instance().depth() == before; }));
+        EXPECT_EQ(sent("GET", "products/detail").size() + sent("POST", "products/search-by-image").size(), 1);
+        EXPECT_TRUE(toasts().isEmpty());
+        navigator.reset();
+    }
 }
 
 } // namespace

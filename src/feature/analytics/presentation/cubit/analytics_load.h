@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/errors/app_exception.h"
+#include "core/utils/job.h"
+#include "shared/bloc/state_holder.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace zv {
@@ -18,7 +21,10 @@ template <class T> struct Settled {
     int finishedAs = 0;
 };
 
-template <class T> QCoro::Task<Settled<T>> settle(QCoro::Task<T> task, int &finished)
+// Runs one request of `owner`'s load; `finished` counts the load's requests that ended, and
+// is shared so that a request outliving an abandoned load counts into nothing freed.
+template <class T>
+Job<Settled<T>> settle([[maybe_unused]] const StateHolder *owner, QCoro::Task<T> task, std::shared_ptr<int> finished)
 {
     Settled<T> out;
     try {
@@ -27,7 +33,7 @@ template <class T> QCoro::Task<Settled<T>> settle(QCoro::Task<T> task, int &fini
     } catch (...) {
         out.failure = std::current_exception();
     }
-    out.finishedAs = ++finished;
+    out.finishedAs = ++*finished;
     co_return out;
 }
 

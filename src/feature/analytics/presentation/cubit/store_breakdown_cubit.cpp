@@ -3,8 +3,6 @@
 #include "feature/analytics/domain/repositories/store_analytics_repository.h"
 #include "feature/analytics/presentation/cubit/analytics_load.h"
 
-#include <QPointer>
-
 namespace zv {
 
 namespace {
@@ -51,10 +49,9 @@ StoreBreakdownCubit::StoreBreakdownCubit(std::shared_ptr<StoreAnalyticsRepositor
 {
 }
 
-QCoro::Task<> StoreBreakdownCubit::load(QString period, SalesQueryType queryType, bool forceRefresh)
+Job<> StoreBreakdownCubit::load(QString period, SalesQueryType queryType, bool forceRefresh)
 {
     m_queryType = queryType;
-    const quint64 load = ++m_loads;
     RevenueBreakdownPtr previous;
     if (const auto *loaded = std::get_if<StoreBreakdownLoaded>(&state()))
         previous = loaded->breakdown;
@@ -65,17 +62,14 @@ QCoro::Task<> StoreBreakdownCubit::load(QString period, SalesQueryType queryType
     else
         emit(StoreBreakdownLoading{period, {}});
 
-    QPointer<StoreBreakdownCubit> self(this);
     const auto repository = m_repository;
-    int finished = 0;
+    const auto finished = std::make_shared<int>(0);
     const Settled<RevenueBreakdownPtr> breakdown =
-        co_await settle(repository->getRevenueBreakdown(period, queryType, forceRefresh), finished);
-    if (!self || load != self->m_loads)
-        co_return;
+        co_await m_loads.start(settle(this, repository->getRevenueBreakdown(period, queryType, forceRefresh), finished));
     if (breakdown.value)
-        self->emit(StoreBreakdownLoaded{period, *breakdown.value, false});
+        emit(StoreBreakdownLoaded{period, *breakdown.value, false});
     else
-        self->emit(StoreBreakdownError{period, analyticsUserMessage(breakdown.failure), previous});
+        emit(StoreBreakdownError{period, analyticsUserMessage(breakdown.failure), previous});
 }
 
 } // namespace zv

@@ -3,8 +3,6 @@
 #include "feature/analytics/domain/repositories/store_analytics_repository.h"
 #include "feature/analytics/presentation/cubit/analytics_load.h"
 
-#include <QPointer>
-
 namespace zv {
 
 namespace {
@@ -80,9 +78,8 @@ StoreCustomersCubit::StoreCustomersCubit(std::shared_ptr<StoreAnalyticsRepositor
 {
 }
 
-QCoro::Task<> StoreCustomersCubit::load(QString period, bool forceRefresh)
+Job<> StoreCustomersCubit::load(QString period, bool forceRefresh)
 {
-    const quint64 load = ++m_loads;
     struct Previous {
         CustomerStatsPtr stats;
         std::optional<TopCustomers> topCustomers;
@@ -100,23 +97,20 @@ QCoro::Task<> StoreCustomersCubit::load(QString period, bool forceRefresh)
     else
         emit(StoreCustomersLoading{period, {}, std::nullopt});
 
-    QPointer<StoreCustomersCubit> self(this);
     const auto repository = m_repository;
-    int finished = 0;
-    auto statsTask = settle(repository->getCustomerStats(period, forceRefresh), finished);
-    auto topTask = settle(repository->getTopCustomers(period, forceRefresh), finished);
-    const Settled<CustomerStatsPtr> stats = co_await std::move(statsTask);
-    const Settled<TopCustomers> top = co_await std::move(topTask);
-    if (!self || load != self->m_loads)
-        co_return;
+    const auto finished = std::make_shared<int>(0);
+    auto statsTask = settle(this, repository->getCustomerStats(period, forceRefresh), finished);
+    auto topTask = settle(this, repository->getTopCustomers(period, forceRefresh), finished);
+    const Settled<CustomerStatsPtr> stats = co_await m_loads.start(std::move(statsTask));
+    const Settled<TopCustomers> top = co_await m_loads.join(std::move(topTask));
     if (stats.value && top.value) {
-        self->emit(StoreCustomersLoaded{period, *stats.value, *top.value, false});
+        emit(StoreCustomersLoaded{period, *stats.value, *top.value, false});
         co_return;
     }
     std::exception_ptr failure = stats.failure;
     if (!failure || (top.failure && top.finishedAs < stats.finishedAs))
         failure = top.failure;
-    self->emit(StoreCustomersError{period, analyticsUserMessage(failure), previous ? previous->stats : nullptr,
+    emit(StoreCustomersError{period, analyticsUserMessage(failure), previous ? previous->stats : nullptr,
                                    previous ? previous->topCustomers : std::nullopt});
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/analytics/presentation/cubit/store_customers_state.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -18,11 +17,11 @@ class StoreCustomersCubit final : public Cubit<StoreCustomersState> {
 public:
     explicit StoreCustomersCubit(std::shared_ptr<StoreAnalyticsRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> load(QString period = QStringLiteral("today"), bool forceRefresh = false);
+    Job<> load(QString period = QStringLiteral("today"), bool forceRefresh = false);
 
 private:
     std::shared_ptr<StoreAnalyticsRepository> m_repository;
-    quint64 m_loads = 0;
+    Newest m_loads;
 };
 
 } // namespace zv

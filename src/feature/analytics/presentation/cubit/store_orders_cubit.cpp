@@ -1,10 +1,8 @@
 #include "feature/analytics/presentation/cubit/store_orders_cubit.h"
 
-#include "core/utils/async.h"
 #include "feature/analytics/domain/repositories/store_analytics_repository.h"
 #include "feature/analytics/presentation/cubit/analytics_load.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace zv {
@@ -94,10 +92,9 @@ StoreOrdersCubit::StoreOrdersCubit(std::shared_ptr<StoreAnalyticsRepository> rep
 {
 }
 
-QCoro::Task<> StoreOrdersCubit::load(QString period, SalesQueryType queryType, bool forceRefresh, bool silent)
+Job<> StoreOrdersCubit::load(QString period, SalesQueryType queryType, bool forceRefresh, bool silent)
 {
     m_queryType = queryType;
-    const quint64 load = ++m_loads;
     struct Previous {
         OrderStatusStatsPtr stats;
         std::optional<RecentOrders> recentOrders;
@@ -119,19 +116,16 @@ QCoro::Task<> StoreOrdersCubit::load(QString period, SalesQueryType queryType, b
     else
         emit(StoreOrdersLoading{period, {}, std::nullopt, std::nullopt});
 
-    QPointer<StoreOrdersCubit> self(this);
     const auto repository = m_repository;
-    int finished = 0;
-    auto statsTask = settle(repository->getOrderStats(period, queryType, forceRefresh), finished);
-    auto recentTask = settle(repository->getRecentOrders(recentOrdersLimit, queryType, forceRefresh), finished);
-    auto pendingTask = settle(repository->getPendingActionOrders(forceRefresh), finished);
-    const Settled<OrderStatusStatsPtr> stats = co_await std::move(statsTask);
-    const Settled<RecentOrders> recent = co_await std::move(recentTask);
-    const Settled<PendingActionOrders> pending = co_await std::move(pendingTask);
-    if (!self || load != self->m_loads)
-        co_return;
+    const auto finished = std::make_shared<int>(0);
+    auto statsTask = settle(this, repository->getOrderStats(period, queryType, forceRefresh), finished);
+    auto recentTask = settle(this, repository->getRecentOrders(recentOrdersLimit, queryType, forceRefresh), finished);
+    auto pendingTask = settle(this, repository->getPendingActionOrders(forceRefresh), finished);
+    const Settled<OrderStatusStatsPtr> stats = co_await m_loads.start(std::move(statsTask));
+    const Settled<RecentOrders> recent = co_await m_loads.join(std::move(recentTask));
+    const Settled<PendingActionOrders> pending = co_await m_loads.join(std::move(pendingTask));
     if (stats.value && recent.value && pending.value) {
-        self->emit(StoreOrdersLoaded{period, *stats.value, *recent.value, *pending.value, false, self->m_clock()});
+        emit(StoreOrdersLoaded{period, *stats.value, *recent.value, *pending.value, false, m_clock()});
         co_return;
     }
     // The first failure to occur is the one shown.
@@ -146,12 +140,12 @@ QCoro::Task<> StoreOrdersCubit::load(QString period, SalesQueryType queryType, b
     consider(stats.failure, stats.finishedAs);
     consider(recent.failure, recent.finishedAs);
     consider(pending.failure, pending.finishedAs);
-    self->emit(StoreOrdersError{period, analyticsUserMessage(failure), previous ? previous->stats : nullptr,
+    emit(StoreOrdersError{period, analyticsUserMessage(failure), previous ? previous->stats : nullptr,
                                 previous ? previous->recentOrders : std::nullopt,
                                 previous ? previous->pendingOrders : std::nullopt});
 }
 
-QCoro::Task<> StoreOrdersCubit::refresh(QString period)
+Job<> StoreOrdersCubit::refresh(QString period)
 {
     co_await load(std::move(period), m_queryType, true, true);
 }
@@ -177,7 +171,7 @@ void StoreOrdersCubit::tick()
 {
     const QString period =
         std::holds_alternative<StoreOrdersInitial>(state()) ? QStringLiteral("today") : periodOf(state());
-    detach(refresh(period), QStringLiteral("StoreOrdersCubit"));
+    (void)refresh(period);
 }
 
 void StoreOrdersCubit::onClose()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/analytics/presentation/cubit/store_orders_state.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QDateTime>
 
 #include <functional>
@@ -28,10 +28,10 @@ public:
     explicit StoreOrdersCubit(std::shared_ptr<StoreAnalyticsRepository> repository, Clock clock = {},
                               int refreshIntervalMs = defaultRefreshIntervalMs, QObject *parent = nullptr);
 
-    QCoro::Task<> load(QString period = QStringLiteral("today"), SalesQueryType queryType = SalesQueryType::all,
-                       bool forceRefresh = false, bool silent = false);
+    Job<> load(QString period = QStringLiteral("today"), SalesQueryType queryType = SalesQueryType::all,
+               bool forceRefresh = false, bool silent = false);
     // A silent, forced load of the period on the current channel.
-    QCoro::Task<> refresh(QString period);
+    Job<> refresh(QString period);
     // (Re)starts the periodic refresh; the first tick comes one interval after the start.
     void startAutoRefresh();
     bool isAutoRefreshing() const;
@@ -46,7 +46,7 @@ private:
     int m_refreshIntervalMs;
     QTimer *m_timer = nullptr;
     SalesQueryType m_queryType = SalesQueryType::all;
-    quint64 m_loads = 0;
+    Newest m_loads;
 };
 
 } // namespace zv

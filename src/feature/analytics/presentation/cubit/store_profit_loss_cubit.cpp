@@ -3,8 +3,6 @@
 #include "feature/analytics/domain/repositories/store_analytics_repository.h"
 #include "feature/analytics/presentation/cubit/analytics_load.h"
 
-#include <QPointer>
-
 namespace zv {
 
 namespace {
@@ -50,10 +48,9 @@ StoreProfitLossCubit::StoreProfitLossCubit(std::shared_ptr<StoreAnalyticsReposit
 {
 }
 
-QCoro::Task<> StoreProfitLossCubit::load(QString period, SalesQueryType queryType, bool forceRefresh)
+Job<> StoreProfitLossCubit::load(QString period, SalesQueryType queryType, bool forceRefresh)
 {
     m_queryType = queryType;
-    const quint64 load = ++m_loads;
     ProfitAndLossPtr previous;
     if (const auto *loaded = std::get_if<StoreProfitLossLoaded>(&state()))
         previous = loaded->profitAndLoss;
@@ -64,17 +61,14 @@ QCoro::Task<> StoreProfitLossCubit::load(QString period, SalesQueryType queryTyp
     else
         emit(StoreProfitLossLoading{period, {}});
 
-    QPointer<StoreProfitLossCubit> self(this);
     const auto repository = m_repository;
-    int finished = 0;
+    const auto finished = std::make_shared<int>(0);
     const Settled<ProfitAndLossPtr> profitAndLoss =
-        co_await settle(repository->getProfitAndLoss(period, queryType, forceRefresh), finished);
-    if (!self || load != self->m_loads)
-        co_return;
+        co_await m_loads.start(settle(this, repository->getProfitAndLoss(period, queryType, forceRefresh), finished));
     if (profitAndLoss.value)
-        self->emit(StoreProfitLossLoaded{period, *profitAndLoss.value, false});
+        emit(StoreProfitLossLoaded{period, *profitAndLoss.value, false});
     else
-        self->emit(StoreProfitLossError{period, analyticsUserMessage(profitAndLoss.failure), previous});
+        emit(StoreProfitLossError{period, analyticsUserMessage(profitAndLoss.failure), previous});
 }
 
 } // namespace zv

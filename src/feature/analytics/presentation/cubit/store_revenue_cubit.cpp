@@ -3,8 +3,6 @@
 #include "feature/analytics/domain/repositories/store_analytics_repository.h"
 #include "feature/analytics/presentation/cubit/analytics_load.h"
 
-#include <QPointer>
-
 namespace zv {
 
 namespace {
@@ -83,10 +81,9 @@ StoreRevenueCubit::StoreRevenueCubit(std::shared_ptr<StoreAnalyticsRepository> r
 {
 }
 
-QCoro::Task<> StoreRevenueCubit::load(QString period, SalesQueryType queryType, bool forceRefresh)
+Job<> StoreRevenueCubit::load(QString period, SalesQueryType queryType, bool forceRefresh)
 {
     m_queryType = queryType;
-    const quint64 load = ++m_loads;
     struct Previous {
         std::optional<RevenuePoints> points;
         RevenueForecastPtr forecast;
@@ -104,23 +101,20 @@ QCoro::Task<> StoreRevenueCubit::load(QString period, SalesQueryType queryType, 
     else
         emit(StoreRevenueLoading{period, std::nullopt, {}});
 
-    QPointer<StoreRevenueCubit> self(this);
     const auto repository = m_repository;
-    int finished = 0;
-    auto pointsTask = settle(repository->getRevenue(period, queryType, forceRefresh), finished);
-    auto forecastTask = settle(repository->getRevenueForecast(queryType, forceRefresh), finished);
-    const Settled<RevenuePoints> points = co_await std::move(pointsTask);
-    const Settled<RevenueForecastPtr> forecast = co_await std::move(forecastTask);
-    if (!self || load != self->m_loads)
-        co_return;
+    const auto finished = std::make_shared<int>(0);
+    auto pointsTask = settle(this, repository->getRevenue(period, queryType, forceRefresh), finished);
+    auto forecastTask = settle(this, repository->getRevenueForecast(queryType, forceRefresh), finished);
+    const Settled<RevenuePoints> points = co_await m_loads.start(std::move(pointsTask));
+    const Settled<RevenueForecastPtr> forecast = co_await m_loads.join(std::move(forecastTask));
     if (points.value && forecast.value) {
-        self->emit(StoreRevenueLoaded{period, *points.value, *forecast.value, false});
+        emit(StoreRevenueLoaded{period, *points.value, *forecast.value, false});
         co_return;
     }
     std::exception_ptr failure = points.failure;
     if (!failure || (forecast.failure && forecast.finishedAs < points.finishedAs))
         failure = forecast.failure;
-    self->emit(StoreRevenueError{period, analyticsUserMessage(failure),
+    emit(StoreRevenueError{period, analyticsUserMessage(failure),
                                  previous ? previous->points : std::nullopt, previous ? previous->forecast : nullptr});
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/analytics/presentation/cubit/store_revenue_state.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -18,14 +17,14 @@ class StoreRevenueCubit final : public Cubit<StoreRevenueState> {
 public:
     explicit StoreRevenueCubit(std::shared_ptr<StoreAnalyticsRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> load(QString period = QStringLiteral("today"), SalesQueryType queryType = SalesQueryType::all,
-                       bool forceRefresh = false);
+    Job<> load(QString period = QStringLiteral("today"), SalesQueryType queryType = SalesQueryType::all,
+               bool forceRefresh = false);
     SalesQueryType queryType() const { return m_queryType; }
 
 private:
     std::shared_ptr<StoreAnalyticsRepository> m_repository;
     SalesQueryType m_queryType = SalesQueryType::all;
-    quint64 m_loads = 0;
+    Newest m_loads;
 };
 
 } // namespace zv

@@ -3,8 +3,6 @@
 #include "feature/analytics/domain/repositories/store_analytics_repository.h"
 #include "feature/analytics/presentation/cubit/analytics_load.h"
 
-#include <QPointer>
-
 namespace zv {
 
 QString toString(const StoreStockLevelState &state)
@@ -31,20 +29,17 @@ StoreStockLevelCubit::StoreStockLevelCubit(std::shared_ptr<StoreAnalyticsReposit
 {
 }
 
-QCoro::Task<> StoreStockLevelCubit::load(bool forceRefresh)
+Job<> StoreStockLevelCubit::load(bool forceRefresh)
 {
-    const quint64 load = ++m_loads;
     emit(StoreStockLevelLoading{});
-    QPointer<StoreStockLevelCubit> self(this);
     const auto repository = m_repository;
-    int finished = 0;
-    const Settled<StockLevelPtr> level = co_await settle(repository->getInventoryStockLevel(forceRefresh), finished);
-    if (!self || load != self->m_loads)
-        co_return;
+    const auto finished = std::make_shared<int>(0);
+    const Settled<StockLevelPtr> level =
+        co_await m_loads.start(settle(this, repository->getInventoryStockLevel(forceRefresh), finished));
     if (level.value)
-        self->emit(StoreStockLevelLoaded{*level.value});
+        emit(StoreStockLevelLoaded{*level.value});
     else
-        self->emit(StoreStockLevelError{analyticsUserMessage(level.failure)});
+        emit(StoreStockLevelError{analyticsUserMessage(level.failure)});
 }
 
 } // namespace zv

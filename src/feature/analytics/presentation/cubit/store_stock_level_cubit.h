@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/analytics/presentation/cubit/store_stock_level_state.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -18,11 +17,11 @@ class StoreStockLevelCubit final : public Cubit<StoreStockLevelState> {
 public:
     explicit StoreStockLevelCubit(std::shared_ptr<StoreAnalyticsRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> load(bool forceRefresh = false);
+    Job<> load(bool forceRefresh = false);
 
 private:
     std::shared_ptr<StoreAnalyticsRepository> m_repository;
-    quint64 m_loads = 0;
+    Newest m_loads;
 };
 
 } // namespace zv

@@ -3,8 +3,6 @@
 #include "feature/analytics/domain/repositories/store_analytics_repository.h"
 #include "feature/analytics/presentation/cubit/analytics_load.h"
 
-#include <QPointer>
-
 namespace zv {
 
 namespace {
@@ -66,10 +64,9 @@ StoreSummaryCubit::StoreSummaryCubit(std::shared_ptr<StoreAnalyticsRepository> r
 {
 }
 
-QCoro::Task<> StoreSummaryCubit::load(QString period, SalesQueryType queryType, bool forceRefresh)
+Job<> StoreSummaryCubit::load(QString period, SalesQueryType queryType, bool forceRefresh)
 {
     m_queryType = queryType;
-    const quint64 load = ++m_loads;
     struct Previous {
         SummaryCardPtr card;
         PeriodComparisonPtr comparison;
@@ -87,23 +84,20 @@ QCoro::Task<> StoreSummaryCubit::load(QString period, SalesQueryType queryType, 
     else
         emit(StoreSummaryLoading{period, {}, {}});
 
-    QPointer<StoreSummaryCubit> self(this);
     const auto repository = m_repository;
-    int finished = 0;
-    auto cardTask = settle(repository->getSummaryCards(period, queryType, forceRefresh), finished);
-    auto comparisonTask = settle(repository->getComparison(period, queryType, forceRefresh), finished);
-    const Settled<SummaryCardPtr> card = co_await std::move(cardTask);
-    const Settled<PeriodComparisonPtr> comparison = co_await std::move(comparisonTask);
-    if (!self || load != self->m_loads)
-        co_return;
+    const auto finished = std::make_shared<int>(0);
+    auto cardTask = settle(this, repository->getSummaryCards(period, queryType, forceRefresh), finished);
+    auto comparisonTask = settle(this, repository->getComparison(period, queryType, forceRefresh), finished);
+    const Settled<SummaryCardPtr> card = co_await m_loads.start(std::move(cardTask));
+    const Settled<PeriodComparisonPtr> comparison = co_await m_loads.join(std::move(comparisonTask));
     if (card.value && comparison.value) {
-        self->emit(StoreSummaryLoaded{period, *card.value, *comparison.value, false});
+        emit(StoreSummaryLoaded{period, *card.value, *comparison.value, false});
         co_return;
     }
     std::exception_ptr failure = card.failure;
     if (!failure || (comparison.failure && comparison.finishedAs < card.finishedAs))
         failure = comparison.failure;
-    self->emit(StoreSummaryError{period, analyticsUserMessage(failure), previous ? previous->card : nullptr,
+    emit(StoreSummaryError{period, analyticsUserMessage(failure), previous ? previous->card : nullptr,
                                  previous ? previous->comparison : nullptr});
 }
 

@@ -25,6 +25,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QHideEvent>
 #include <QShowEvent>
@@ -389,9 +390,7 @@ public:
             return;
         if (m_content) {
             layout()->removeWidget(m_content);
-            m_content->hide();
-            m_content->setParent(nullptr);
-            m_content->deleteLater();
+            retireWidget(m_content);
         }
         m_content = content;
         if (m_content)
@@ -556,14 +555,14 @@ StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> r
     renderCustomers();
 
     // Every holder starts with today for all channels, as the selectors do.
-    detach(m_summary->load(), kOverviewPageTag);
-    detach(m_revenue->load(), kOverviewPageTag);
-    detach(m_breakdown->load(), kOverviewPageTag);
-    detach(m_profitLoss->load(), kOverviewPageTag);
-    detach(m_orders->load(), kOverviewPageTag);
+    (void)m_summary->load();
+    (void)m_revenue->load();
+    (void)m_breakdown->load();
+    (void)m_profitLoss->load();
+    (void)m_orders->load();
     m_orders->startAutoRefresh();
-    detach(m_customers->load(), kOverviewPageTag);
-    detach(m_stockLevel->load(), kOverviewPageTag);
+    (void)m_customers->load();
+    (void)m_stockLevel->load();
 }
 
 StoreOverviewView::~StoreOverviewView()
@@ -671,14 +670,14 @@ bool StoreOverviewView::event(QEvent *event)
 
 void StoreOverviewView::loadAll(const QString &period, SalesQueryType type, bool forceRefresh)
 {
-    detach(m_summary->load(period, type, forceRefresh), kOverviewPageTag);
-    detach(m_revenue->load(period, type, forceRefresh), kOverviewPageTag);
-    detach(m_breakdown->load(period, type, forceRefresh), kOverviewPageTag);
-    detach(m_profitLoss->load(period, type, forceRefresh), kOverviewPageTag);
-    detach(m_orders->load(period, type, forceRefresh), kOverviewPageTag);
-    detach(m_customers->load(period, forceRefresh), kOverviewPageTag);
+    (void)m_summary->load(period, type, forceRefresh);
+    (void)m_revenue->load(period, type, forceRefresh);
+    (void)m_breakdown->load(period, type, forceRefresh);
+    (void)m_profitLoss->load(period, type, forceRefresh);
+    (void)m_orders->load(period, type, forceRefresh);
+    (void)m_customers->load(period, forceRefresh);
     if (forceRefresh)
-        detach(m_stockLevel->load(true), kOverviewPageTag);
+        (void)m_stockLevel->load(true);
 }
 
 void StoreOverviewView::changePeriod(const QString &code)
@@ -727,7 +726,7 @@ void StoreOverviewView::renderSummary()
     } else if (const auto *error = std::get_if<StoreSummaryError>(&state)) {
         const QString period = error->period;
         slot->show(new SectionError(error->message, [this, period] {
-            detach(m_summary->load(period, m_summary->queryType(), true), kOverviewPageTag);
+            (void)m_summary->load(period, m_summary->queryType(), true);
         }));
     } else {
         slot->show(new SectionSkeleton(220));
@@ -761,7 +760,7 @@ void StoreOverviewView::renderStock()
     if (const auto *loaded = std::get_if<StoreStockLevelLoaded>(&state)) {
         slot->show(new CardContainer(new StockLevelCard(loaded->level ? *loaded->level : StockLevel{})));
     } else if (const auto *error = std::get_if<StoreStockLevelError>(&state)) {
-        slot->show(new SectionError(error->message, [this] { detach(m_stockLevel->load(true), kOverviewPageTag); }));
+        slot->show(new SectionError(error->message, [this] { (void)m_stockLevel->load(true); }));
     } else {
         slot->show(new SectionSkeleton(260));
     }
@@ -780,7 +779,7 @@ void StoreOverviewView::renderRevenue()
     } else if (const auto *error = std::get_if<StoreRevenueError>(&state)) {
         const QString period = error->period;
         slot->show(new SectionError(error->message, [this, period] {
-            detach(m_revenue->load(period, m_revenue->queryType(), true), kOverviewPageTag);
+            (void)m_revenue->load(period, m_revenue->queryType(), true);
         }));
     } else {
         slot->show(new SectionSkeleton(220));
@@ -801,7 +800,7 @@ void StoreOverviewView::renderBreakdown()
     } else if (const auto *error = std::get_if<StoreBreakdownError>(&state)) {
         const QString period = error->period;
         slot->show(new SectionError(error->message, [this, period] {
-            detach(m_breakdown->load(period, m_breakdown->queryType(), true), kOverviewPageTag);
+            (void)m_breakdown->load(period, m_breakdown->queryType(), true);
         }));
     } else {
         slot->show(new SectionSkeleton(220));
@@ -821,7 +820,7 @@ void StoreOverviewView::renderProfitLoss()
     } else if (const auto *error = std::get_if<StoreProfitLossError>(&state)) {
         const QString period = error->period;
         slot->show(new SectionError(error->message, [this, period] {
-            detach(m_profitLoss->load(period, m_profitLoss->queryType(), true), kOverviewPageTag);
+            (void)m_profitLoss->load(period, m_profitLoss->queryType(), true);
         }));
     } else {
         slot->show(new SectionSkeleton(220));
@@ -840,7 +839,7 @@ void StoreOverviewView::renderOrders()
     } else if (const auto *error = std::get_if<StoreOrdersError>(&state)) {
         const QString period = error->period;
         slot->show(new SectionError(error->message, [this, period] {
-            detach(m_orders->load(period, m_orders->queryType(), true), kOverviewPageTag);
+            (void)m_orders->load(period, m_orders->queryType(), true);
         }));
     } else {
         slot->show(new SectionSkeleton(300));
@@ -859,7 +858,7 @@ void StoreOverviewView::renderCustomers()
     } else if (const auto *error = std::get_if<StoreCustomersError>(&state)) {
         const QString period = error->period;
         slot->show(new SectionError(error->message, [this, period] {
-            detach(m_customers->load(period, true), kOverviewPageTag);
+            (void)m_customers->load(period, true);
         }));
     } else {
         slot->show(new SectionSkeleton(280));

@@ -7,6 +7,7 @@
 #include "feature/analytics/presentation/widgets/overview_rules.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -48,21 +49,6 @@ QWidget *moneyCardsDot(const QColor &color, int size, int radius)
     dot->setFixedSize(size, size);
     dot->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(color.name()).arg(radius));
     return dot;
-}
-
-void moneyCardsClear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tree at once, so that nothing finds the old lines before they go.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        else if (QLayout *inner = item->layout())
-            moneyCardsClear(inner);
-        delete item;
-    }
 }
 
 QFont moneyCardsFont(TextRole role, bool bold)
@@ -253,7 +239,7 @@ void RevenueBreakdownCard::render()
     m_donut->setSections(sections);
     m_donut->setTouchedIndex(m_touched);
 
-    moneyCardsClear(m_legend);
+    clearLayout(m_legend);
     for (int i = 0; i < std::min<int>(legendLines, shown.size()); ++i) {
         const BreakdownSlice &slice = shown[i];
         m_legend->addWidget(moneyCardsLegendLine(
@@ -352,7 +338,7 @@ void ProfitLossPieCard::render()
 
     const bool figures = pnlHasFigures(s);
     m_chips->setVisible(figures);
-    moneyCardsClear(m_chips->layout());
+    clearLayout(m_chips->layout());
     if (figures) {
         const PnlMargins margins = pnlMargins(s);
         const auto chip = [this](const char *key, double pct, const char *name) {
@@ -399,7 +385,7 @@ void ProfitLossPieCard::render()
     m_donut->setCenterLines({{caption, moneyCardsFont(TextRole::bodySmall, false), kMoneyCardsGrey},
                              {formatOverviewIncome(basis), moneyCardsFont(TextRole::titleSmall, true), kMoneyCardsInk}});
 
-    moneyCardsClear(m_legend);
+    clearLayout(m_legend);
     for (const ProfitAndLossSegment &segment : shown)
         m_legend->addWidget(moneyCardsLegendLine(moneyCardsDot(pnlSegmentColor(segment.key), 10, 5),
                                                  segment.label.isEmpty() ? segment.key : segment.label,
@@ -409,7 +395,7 @@ void ProfitLossPieCard::render()
 
     m_statement->setVisible(figures);
     QLayout *statement = m_statement->layout();
-    moneyCardsClear(statement);
+    clearLayout(statement);
     if (figures) {
         struct Row {
             const char *key;

@@ -5,6 +5,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,7 @@ void CardContainer::setChild(QWidget *child)
         return;
     if (m_child) {
         layout()->removeWidget(m_child);
-        m_child->deleteLater();
+        retireWidget(m_child);
     }
     m_child = child;
     if (m_child)

@@ -4,7 +4,6 @@
 #include "feature/inventory/domain/repositories/inventory_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <exception>
 
@@ -34,7 +33,7 @@ InventoryCubit::InventoryCubit(std::shared_ptr<InventoryRepository> repository, 
 
 InventoryCubit::~InventoryCubit() = default;
 
-QCoro::Task<void> InventoryCubit::loadInventory(bool refresh, std::optional<QString> warehouseId)
+Job<> InventoryCubit::loadInventory(bool refresh, std::optional<QString> warehouseId)
 {
     InventoryState start = state();
     start.status = InventoryLoadStatus::loading;
@@ -49,7 +48,7 @@ QCoro::Task<void> InventoryCubit::loadInventory(bool refresh, std::optional<QStr
     co_await runFirstPage(std::move(start), warehouseId, std::nullopt);
 }
 
-QCoro::Task<void> InventoryCubit::loadInventoryByProductIds(QStringList productIds)
+Job<> InventoryCubit::loadInventoryByProductIds(QStringList productIds)
 {
     InventoryState start = state();
     start.currentPage = 1;
@@ -60,7 +59,7 @@ QCoro::Task<void> InventoryCubit::loadInventoryByProductIds(QStringList productI
     start.submitSuccess = std::nullopt;
     start.items.clear();
     if (productIds.isEmpty()) {
-        ++m_loadSequence; // a load still running must not overwrite the empty result
+        m_loads.drop(); // a load still running must not overwrite the empty result
         start.status = InventoryLoadStatus::success;
         start.hasReachedMax = true;
         emit(std::move(start));
@@ -70,42 +69,35 @@ QCoro::Task<void> InventoryCubit::loadInventoryByProductIds(QStringList productI
     co_await runFirstPage(std::move(start), std::nullopt, productIds);
 }
 
-QCoro::Task<void> InventoryCubit::runFirstPage(InventoryState start, std::optional<QString> warehouseId,
-                                               std::optional<QStringList> productIds)
+Job<> InventoryCubit::runFirstPage(InventoryState start, std::optional<QString> warehouseId,
+                                   std::optional<QStringList> productIds)
 {
-    const quint64 sequence = ++m_loadSequence;
     emit(std::move(start));
     const auto repository = m_repository;
-    QPointer<InventoryCubit> self(this);
     try {
-        const QList<InventoryItem> rows =
-            co_await repository->listInventory(1, InventoryRepository::pageSize, warehouseId, productIds);
-        if (!self || self->isClosed() || self->m_loadSequence != sequence)
-            co_return;
-        InventoryState next = self->state();
+        const QList<InventoryItem> rows = co_await m_loads.start(
+            repository->listInventory(1, InventoryRepository::pageSize, warehouseId, productIds));
+        InventoryState next = state();
         next.status = InventoryLoadStatus::success;
         next.items = visibleInventoryItems(rows);
         next.hasReachedMax = rows.size() < InventoryRepository::pageSize;
         next.currentPage = 1;
-        self->emit(std::move(next));
+        emit(std::move(next));
     } catch (const std::exception &e) {
-        if (!self || self->isClosed() || self->m_loadSequence != sequence)
-            co_return;
         inventoryLogFailure("load", e);
-        InventoryState next = self->state();
+        InventoryState next = state();
         next.status = InventoryLoadStatus::failure;
         next.errorMessage = errorMessage(e);
-        self->emit(std::move(next));
+        emit(std::move(next));
     }
 }
 
-QCoro::Task<void> InventoryCubit::loadMore()
+Job<> InventoryCubit::loadMore()
 {
     const InventoryState &current = state();
     if (current.hasReachedMax || current.status == InventoryLoadStatus::loading ||
         current.status == InventoryLoadStatus::loadingMore || isClosed())
         co_return;
-    const quint64 sequence = m_loadSequence;
     const int page = current.currentPage + 1;
     const auto warehouseId = current.warehouseId;
     const auto productIds = current.productIds;
@@ -113,30 +105,26 @@ QCoro::Task<void> InventoryCubit::loadMore()
     start.status = InventoryLoadStatus::loadingMore;
     emit(std::move(start));
     const auto repository = m_repository;
-    QPointer<InventoryCubit> self(this);
     try {
-        const QList<InventoryItem> rows =
-            co_await repository->listInventory(page, InventoryRepository::pageSize, warehouseId, productIds);
-        if (!self || self->isClosed() || self->m_loadSequence != sequence)
-            co_return;
-        InventoryState next = self->state();
+        // A first-page load begun meanwhile drops this page.
+        const QList<InventoryItem> rows = co_await m_loads.join(
+            repository->listInventory(page, InventoryRepository::pageSize, warehouseId, productIds));
+        InventoryState next = state();
         next.items.append(visibleInventoryItems(rows));
         next.hasReachedMax = rows.size() < InventoryRepository::pageSize;
         next.currentPage = page;
         next.status = InventoryLoadStatus::success;
-        self->emit(std::move(next));
+        emit(std::move(next));
     } catch (const std::exception &e) {
-        if (!self || self->isClosed() || self->m_loadSequence != sequence)
-            co_return;
         inventoryLogFailure("load more", e);
-        InventoryState next = self->state();
+        InventoryState next = state();
         next.status = InventoryLoadStatus::failure;
         next.errorMessage = errorMessage(e);
-        self->emit(std::move(next));
+        emit(std::move(next));
     }
 }
 
-QCoro::Task<void> InventoryCubit::submitTransfer(StockTransfer transfer)
+Job<> InventoryCubit::submitTransfer(StockTransfer transfer)
 {
     const auto repository = m_repository;
     co_await submitWrite([repository, transfer = std::move(transfer)]() mutable {
@@ -144,7 +132,7 @@ QCoro::Task<void> InventoryCubit::submitTransfer(StockTransfer transfer)
     }, "transfer", QStringLiteral("Transfer submitted."));
 }
 
-QCoro::Task<void> InventoryCubit::submitAdjustment(StockAdjustment adjustment)
+Job<> InventoryCubit::submitAdjustment(StockAdjustment adjustment)
 {
     const auto repository = m_repository;
     co_await submitWrite([repository, adjustment = std::move(adjustment)]() mutable {
@@ -152,33 +140,28 @@ QCoro::Task<void> InventoryCubit::submitAdjustment(StockAdjustment adjustment)
     }, "adjustment", QStringLiteral("Adjustment submitted."));
 }
 
-QCoro::Task<void> InventoryCubit::submitWrite(std::function<QCoro::Task<void>()> request, const char *kind, QString success)
+Job<> InventoryCubit::submitWrite(std::function<QCoro::Task<void>()> request, const char *kind, QString success)
 {
     if (isClosed())
         co_return;
     InventoryState start = state();
     start.isSubmitting = true;
     emit(std::move(start));
-    QPointer<InventoryCubit> self(this);
     try {
         co_await request();
     } catch (const std::exception &e) {
-        if (!self || self->isClosed())
-            co_return;
         inventoryLogFailure(kind, e);
-        InventoryState next = self->state();
+        InventoryState next = state();
         next.isSubmitting = false;
         next.submitError = errorMessage(e);
-        self->emit(std::move(next));
+        emit(std::move(next));
         co_return;
     }
-    if (!self || self->isClosed())
-        co_return;
-    InventoryState next = self->state();
+    InventoryState next = state();
     next.isSubmitting = false;
     next.submitSuccess = std::move(success);
-    self->emit(std::move(next));
-    co_await self->loadInventory(true, std::nullopt);
+    emit(std::move(next));
+    co_await loadInventory(true, std::nullopt);
 }
 
 } // namespace zv

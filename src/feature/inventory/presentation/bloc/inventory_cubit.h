@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/inventory/domain/entities/inventory.h"
 #include "feature/inventory/presentation/bloc/inventory_state.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
@@ -22,22 +22,21 @@ public:
     explicit InventoryCubit(std::shared_ptr<InventoryRepository> repository, QObject *parent = nullptr);
     ~InventoryCubit() override;
 
-    QCoro::Task<void> loadInventory(bool refresh = false, std::optional<QString> warehouseId = std::nullopt);
+    Job<> loadInventory(bool refresh = false, std::optional<QString> warehouseId = std::nullopt);
     // Only from initial, success or failure, and while pages are left.
-    QCoro::Task<void> loadMore();
+    Job<> loadMore();
     // The rows of these products in every warehouse; an empty list asks for nothing.
-    QCoro::Task<void> loadInventoryByProductIds(QStringList productIds);
-    QCoro::Task<void> submitTransfer(StockTransfer transfer);
-    QCoro::Task<void> submitAdjustment(StockAdjustment adjustment);
+    Job<> loadInventoryByProductIds(QStringList productIds);
+    Job<> submitTransfer(StockTransfer transfer);
+    Job<> submitAdjustment(StockAdjustment adjustment);
 
 private:
     // One write: marks the state submitting, records the outcome, then reloads the first page.
-    QCoro::Task<void> submitWrite(std::function<QCoro::Task<void>()> request, const char *kind, QString success);
-    QCoro::Task<void> runFirstPage(InventoryState start, std::optional<QString> warehouseId,
-                                   std::optional<QStringList> productIds);
+    Job<> submitWrite(std::function<QCoro::Task<void>()> request, const char *kind, QString success);
+    Job<> runFirstPage(InventoryState start, std::optional<QString> warehouseId, std::optional<QStringList> productIds);
 
     std::shared_ptr<InventoryRepository> m_repository;
-    quint64 m_loadSequence = 0;
+    Newest m_loads;
 };
 
 // Rows of draft products are not shown; the rest keep their order.

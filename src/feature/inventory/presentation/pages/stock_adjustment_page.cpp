@@ -1,7 +1,6 @@
 #include "feature/inventory/presentation/pages/stock_adjustment_page.h"
 
 #include "core/routing/navigator.h"
-#include "core/utils/async.h"
 #include "feature/inventory/presentation/bloc/inventory_cubit.h"
 #include "feature/inventory/presentation/widgets/stock_adjustment_form.h"
 #include "shared/widgets/app_message.h"
@@ -37,7 +36,7 @@ StockAdjustmentPage::StockAdjustmentPage(std::shared_ptr<InventoryRepository> re
             m_cubit->emit(std::move(cleared));
             m_waiting = true;
             m_form->setSubmitting(true);
-            detach(m_cubit->submitAdjustment(adjustment), QStringLiteral("StockAdjustmentPage"));
+            (void)m_cubit->submitAdjustment(adjustment);
         },
         std::move(services), body);
     bodyColumn->addWidget(m_form);

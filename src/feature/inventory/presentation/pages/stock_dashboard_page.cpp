@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/errors/error_message.h"
 #include "core/services/translator.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/inventory/presentation/bloc/inventory_cubit.h"
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
@@ -20,6 +20,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -123,9 +125,9 @@ public:
         m_list = new StockTileList(m_services.now ? m_services.now : [] { return QDateTime::currentDateTime(); });
         m_refresher = new EasyRefresher(m_controller, m_list);
         m_refresher->setObjectName(QStringLiteral("stockRefresher"));
-        m_refresher->setOnRefresh([this] { detach(refreshAction(), QStringLiteral("StockDashboard")); });
-        m_refresher->setOnLoadMore([this] { detach(loadMoreAction(), QStringLiteral("StockDashboard")); });
-        m_refresher->setOnRetryLoadMore([this] { detach(loadMoreAction(), QStringLiteral("StockDashboard")); });
+        m_refresher->setOnRefresh([this] { (void)refreshAction(); });
+        m_refresher->setOnLoadMore([this] { (void)loadMoreAction(); });
+        m_refresher->setOnRetryLoadMore([this] { (void)loadMoreAction(); });
         auto *listArea = new QWidget(this);
         m_stack = new QStackedLayout(listArea);
         m_stack->addWidget(m_refresher);
@@ -154,8 +156,7 @@ public:
             QPointer<StockContent> self(this);
             showStockActionSheet(this, item, m_services, [self] {
                 if (self)
-                    detach(self->m_cubit->loadInventory(true, self->m_cubit->state().warehouseId),
-                           QStringLiteral("StockDashboard"));
+                    (void)self->m_cubit->loadInventory(true, self->m_cubit->state().warehouseId);
             });
         });
         connect(m_cubit, &StateHolder::stateChanged, this, [this] { render(); });
@@ -178,7 +179,9 @@ private:
         if (m_debounce)
             m_debounce->stop();
         const QString text = raw.trimmed();
-        const quint64 generation = ++m_generation;
+        // Typing overtakes every search before it, the one it waits to send too.
+        m_searches.drop();
+        const quint64 typed = m_searches.serial();
         m_active.reset();
         renderImages();
         if (text.isEmpty()) {
@@ -188,30 +191,31 @@ private:
         if (!m_debounce)
             return;
         QPointer<StockContent> self(this);
-        m_debounce->start(350, [self, text, generation] {
+        m_debounce->start(350, [self, text, typed] {
             if (self)
-                detach(self->productSearch(text, generation), QStringLiteral("StockDashboard"));
+                (void)self->productSearch(text, typed);
         });
     }
 
-    QCoro::Task<> productSearch(QString text, quint64 generation)
+    Job<> productSearch(QString text, quint64 typed)
     {
-        QPointer<StockContent> self(this);
         ProductListQuery query;
         query.page = 1;
         query.limit = 5;
         query.search = text;
+        QCoro::Task<QList<Product>> request = m_services.products->listProducts(query);
+        // A search begun after the typing has the list already: this answer is not wanted.
+        if (typed != m_searches.serial())
+            co_return;
         QStringList ids;
         std::optional<QString> failure;
         try {
-            const QList<Product> found = co_await m_services.products->listProducts(query);
+            const QList<Product> found = co_await m_searches.join(std::move(request));
             for (const Product &product : found)
                 ids << product.id;
         } catch (const std::exception &e) {
             failure = errorMessage(e);
         }
-        if (!self || generation != m_generation)
-            co_return;
         if (failure) {
             AppMessage::error(this, dashboardTr(QStringLiteral("feedback.search_failed"), {{"error", *failure}}));
             co_return;
@@ -227,33 +231,34 @@ private:
         m_services.scanBarcode(this, [self](std::optional<QString> code) {
             if (!self || !code || code->trimmed().isEmpty())
                 return;
-            detach(self->barcodeSearch(code->trimmed()), QStringLiteral("StockDashboard"));
+            (void)self->barcodeSearch(code->trimmed());
         });
     }
 
-    QCoro::Task<> barcodeSearch(QString code)
+    Job<> barcodeSearch(QString code)
     {
-        QPointer<StockContent> self(this);
-        CustomLoader::show(t("product.list.searching"));
         ProductDetailQuery query;
         query.barcode = code;
         std::optional<Product> product;
         std::optional<QString> failure;
-        try {
-            product = co_await m_services.products->getProductById(query);
-        } catch (const std::exception &e) {
-            failure = errorMessage(e);
+        {
+            CustomLoader::show(t("product.list.searching"));
+            // The loader blocks the whole window: it goes with the answer, or with this work
+            // when the panel goes first.
+            const auto loader = qScopeGuard([] { CustomLoader::dismiss(); });
+            try {
+                product = co_await m_services.products->getProductById(query);
+            } catch (const std::exception &e) {
+                failure = errorMessage(e);
+            }
         }
-        CustomLoader::dismiss();
-        if (!self)
-            co_return;
         if (failure) {
             AppMessage::error(this, dashboardTr(QStringLiteral("feedback.barcode_search_failed"), {{"error", *failure}}));
             co_return;
         }
         if (m_debounce)
             m_debounce->stop();
-        ++m_generation;
+        m_searches.drop();
         m_active.reset();
         renderImages();
         m_fillingFromBarcode = true;
@@ -360,7 +365,7 @@ private:
         if (!path || path->isEmpty())
             return;
         addRecentImage(*path);
-        detach(runImageSearch(*path), QStringLiteral("StockDashboard"));
+        (void)runImageSearch(*path);
     }
 
     void addRecentImage(const QString &path)
@@ -383,30 +388,28 @@ private:
         }
         renderImages();
         if (chosen)
-            detach(runImageSearch(*chosen), QStringLiteral("StockDashboard"));
+            (void)runImageSearch(*chosen);
         else if (!m_active)
             reload();
     }
 
-    QCoro::Task<> runImageSearch(QString path)
+    Job<> runImageSearch(QString path)
     {
-        QPointer<StockContent> self(this);
-        // A later image, text or barcode search, or a plain reload, overtakes this one.
-        const quint64 generation = ++m_generation;
-        CustomLoader::show(t("product.list.searching"));
         QStringList ids;
         std::optional<QString> failure;
-        try {
-            const QList<Product> found =
-                co_await m_services.products->searchByImage(PickedFile{path, QFileInfo(path).fileName()}, 1, 5);
-            for (const Product &product : found)
-                ids << product.id;
-        } catch (const std::exception &e) {
-            failure = errorMessage(e);
+        {
+            CustomLoader::show(t("product.list.searching"));
+            const auto loader = qScopeGuard([] { CustomLoader::dismiss(); });
+            try {
+                // A later image, text or barcode search, or a plain reload, overtakes this one.
+                const QList<Product> found = co_await m_searches.start(
+                    m_services.products->searchByImage(PickedFile{path, QFileInfo(path).fileName()}, 1, 5));
+                for (const Product &product : found)
+                    ids << product.id;
+            } catch (const std::exception &e) {
+                failure = errorMessage(e);
+            }
         }
-        CustomLoader::dismiss();
-        if (!self || generation != m_generation)
-            co_return;
         if (failure) {
             AppMessage::error(this, dashboardTr(QStringLiteral("feedback.image_search_failed"), {{"error", *failure}}));
             co_return;
@@ -423,11 +426,7 @@ private:
 
     void renderImages()
     {
-        while (QLayoutItem *item = m_chipsRow->takeAt(0)) {
-            if (QWidget *w = item->widget())
-                w->deleteLater();
-            delete item;
-        }
+        clearLayout(m_chipsRow);
         for (const QString &path : m_recent) {
             auto *chip = new QFrame(m_chipsHost);
             chip->setObjectName(QStringLiteral("stockImageChip"));
@@ -461,7 +460,7 @@ private:
             row->addWidget(remove);
             connect(select, &QToolButton::clicked, this, [this, path] {
                 addRecentImage(path);
-                detach(runImageSearch(path), QStringLiteral("StockDashboard"));
+                (void)runImageSearch(path);
             });
             connect(remove, &QToolButton::clicked, this, [this, path] { removeRecentImage(path); });
             m_chipsRow->addWidget(chip);
@@ -472,7 +471,7 @@ private:
         m_imageButton->setChecked(m_active.has_value());
     }
 
-    QCoro::Task<> loadByProducts(QStringList ids)
+    Job<> loadByProducts(QStringList ids)
     {
         m_controller->loadComplete();
         co_await m_cubit->loadInventoryByProductIds(ids);
@@ -480,20 +479,17 @@ private:
 
     void reload()
     {
-        ++m_generation;
+        m_searches.drop();
         m_controller->loadComplete();
-        detach(m_cubit->loadInventory(true, m_cubit->state().warehouseId), QStringLiteral("StockDashboard"));
+        (void)m_cubit->loadInventory(true, m_cubit->state().warehouseId);
     }
 
-    QCoro::Task<> refreshAction()
+    Job<> refreshAction()
     {
-        QPointer<StockContent> self(this);
         if (const auto ids = m_cubit->state().productIds)
             co_await m_cubit->loadInventoryByProductIds(*ids);
         else
             co_await m_cubit->loadInventory(false, m_cubit->state().warehouseId);
-        if (!self)
-            co_return;
         if (m_cubit->state().status == InventoryLoadStatus::failure) {
             m_controller->refreshFailed();
             co_return;
@@ -505,9 +501,8 @@ private:
             m_controller->loadComplete();
     }
 
-    QCoro::Task<> loadMoreAction()
+    Job<> loadMoreAction()
     {
-        QPointer<StockContent> self(this);
         const InventoryState &state = m_cubit->state();
         if (state.hasReachedMax) {
             m_controller->loadNoData();
@@ -516,8 +511,6 @@ private:
         if (state.status == InventoryLoadStatus::loading || state.status == InventoryLoadStatus::loadingMore)
             co_return;
         co_await m_cubit->loadMore();
-        if (!self)
-            co_return;
         if (m_cubit->state().status == InventoryLoadStatus::failure)
             m_controller->loadFailed();
         else if (m_cubit->state().hasReachedMax)
@@ -535,13 +528,13 @@ private:
                 next = new LoadingWidget();
             else if (state.status == InventoryLoadStatus::failure)
                 next = new ErrorView(state.errorMessage.value_or(dashboardTr(QStringLiteral("states.load_failed"))),
-                                     [this] { detach(refreshAction(), QStringLiteral("StockDashboard")); });
+                                     [this] { (void)refreshAction(); });
             else if (state.status == InventoryLoadStatus::success)
                 next = new EmptyView(dashboardTr(QStringLiteral("states.empty")));
         }
         if (m_stateView) {
             m_stack->removeWidget(m_stateView);
-            m_stateView->deleteLater();
+            retireWidget(m_stateView);
             m_stateView = nullptr;
         }
         m_list->setItems(state.items);
@@ -579,7 +572,8 @@ private:
     QWidget *m_stateView = nullptr;
     QStringList m_recent;
     std::optional<QString> m_active;
-    quint64 m_generation = 0;
+    // Text, barcode and image searches and plain reloads overtake one another.
+    Newest m_searches;
     bool m_fillingFromBarcode = false;
 };
 
@@ -723,7 +717,7 @@ InventoryCubit *InventoryDashboardPage::inventoryCubit()
 {
     if (!m_inventory) {
         m_inventory = std::make_unique<InventoryCubit>(m_services.inventory);
-        detach(m_inventory->loadInventory(false, m_warehouseId), QStringLiteral("StockDashboard"));
+        (void)m_inventory->loadInventory(false, m_warehouseId);
     }
     return m_inventory.get();
 }

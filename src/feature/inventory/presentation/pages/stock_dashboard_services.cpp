@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/product/domain/repositories/product_repository.h"
@@ -103,15 +103,14 @@ void stockDashboardScan(QWidget *context, std::function<void(std::optional<QStri
         done(std::nullopt);
         return;
     }
-    auto run = [](Navigator *nav, QPointer<QWidget> guard,
-                  std::function<void(std::optional<QString>)> deliver) -> QCoro::Task<> {
+    // The code reaches the asking widget only while it is there.
+    auto run = [](QPointer<QWidget> asking, Navigator *nav,
+                  std::function<void(std::optional<QString>)> deliver) -> Job<> {
         const QVariant result =
             co_await nav->pushPage(new BarcodeScannerPage(), RouteSettings{QStringLiteral("/barcode-scanner"), {}});
-        if (!guard)
-            co_return;
         deliver(result.isValid() ? std::optional<QString>(result.toString()) : std::nullopt);
     };
-    detach(run(navigator, QPointer<QWidget>(context), std::move(done)), QStringLiteral("StockDashboard"));
+    (void)run(QPointer<QWidget>(context), navigator, std::move(done));
 }
 
 } // namespace

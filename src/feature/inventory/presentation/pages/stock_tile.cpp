@@ -2,7 +2,7 @@
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "shared/widgets/bottom_sheet.h"
@@ -406,8 +406,8 @@ public:
     }
 };
 
-QCoro::Task<> stockTileRunAction(QPointer<QWidget> anchor, StockDashboardServices services, StockAction action,
-                                 InventoryItem item, std::function<void()> onDone)
+Job<> stockTileRunAction(QPointer<QWidget> anchor, StockDashboardServices services, StockAction action,
+                         InventoryItem item, std::function<void()> onDone)
 {
     if (!anchor || !services.actionPage)
         co_return;
@@ -584,7 +584,7 @@ void showStockActionSheet(QWidget *anchor, const InventoryItem &item, const Stoc
         QObject::connect(row, &QPushButton::clicked, sheet, [sheet, context, services, action = entry.action, item,
                                                              onDone] {
             sheet->finish();
-            detach(stockTileRunAction(context, services, action, item, onDone), QStringLiteral("StockActionSheet"));
+            (void)stockTileRunAction(context, services, action, item, onDone);
         });
     }
     column->addSpacing(8);

@@ -4,7 +4,6 @@
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
-#include "core/utils/async.h"
 #include "feature/inventory/presentation/bloc/inventory_cubit.h"
 #include "feature/inventory/presentation/widgets/product_search_sheet.h"
 #include "feature/inventory/presentation/widgets/stock_transfer_item_editor.h"
@@ -13,6 +12,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_buttons.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -166,7 +166,7 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
     errorRow->addWidget(m_d->warehouseErrorText, 1);
     auto *retry = new QPushButton(QStringLiteral("Retry"), m_d->warehouseError);
     retry->setObjectName(QStringLiteral("stockTransferWarehouseRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { detach(loadWarehouses(), QStringLiteral("StockTransferPage")); });
+    connect(retry, &QPushButton::clicked, this, [this] { (void)loadWarehouses(); });
     errorRow->addWidget(retry);
 
     m_d->selectors = new QWidget(body);
@@ -281,7 +281,7 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
         m_sourceLocationId.reset();
         m_locations.clear();
         renderLocations();
-        detach(loadLocations(id), QStringLiteral("StockTransferPage"));
+        (void)loadLocations(id);
     });
     connect(m_d->destination, &QComboBox::currentIndexChanged, this, [this](int) {
         if (m_d->filling)
@@ -301,7 +301,7 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
 
     arrangeSelectors();
     renderItems();
-    detach(loadWarehouses(), QStringLiteral("StockTransferPage"));
+    (void)loadWarehouses();
 }
 
 StockTransferPage::~StockTransferPage()
@@ -319,62 +319,53 @@ StockTransferItemEditor *StockTransferPage::itemEditor() const
     return m_editor;
 }
 
-QCoro::Task<void> StockTransferPage::loadWarehouses()
+Job<> StockTransferPage::loadWarehouses()
 {
     m_warehousesLoading = true;
     m_warehouseError.reset();
     renderWarehouses();
     const auto repository = m_services.warehouses;
-    QPointer<StockTransferPage> self(this);
     WarehouseListQuery query;
     query.page = 1;
     query.limit = 200;
     query.status = Status::active;
     try {
         QList<Warehouse> warehouses = co_await repository->getWarehouses(query);
-        if (!self)
-            co_return;
-        self->m_warehouses = std::move(warehouses);
-        self->m_warehousesLoading = false;
-        self->renderWarehouses();
+        m_warehouses = std::move(warehouses);
+        m_warehousesLoading = false;
+        renderWarehouses();
     } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        self->m_warehouseError = errorMessage(e);
-        self->m_warehousesLoading = false;
-        self->renderWarehouses();
+        m_warehouseError = errorMessage(e);
+        m_warehousesLoading = false;
+        renderWarehouses();
         co_return;
     }
-    co_await self->loadLocations(self->m_sourceWarehouseId.value_or(QString()));
+    co_await loadLocations(m_sourceWarehouseId.value_or(QString()));
 }
 
-QCoro::Task<void> StockTransferPage::loadLocations(QString warehouseId)
+Job<> StockTransferPage::loadLocations(QString warehouseId)
 {
     if (warehouseId.trimmed().isEmpty())
         co_return;
-    const quint64 sequence = ++m_locationSequence;
     m_locationsLoading = true;
     renderLocations();
     const auto repository = m_services.warehouses;
-    QPointer<StockTransferPage> self(this);
     QList<WarehouseLocation> locations;
     bool failed = false;
     try {
-        locations = stockTransferSourceLocations(co_await repository->getLocations(warehouseId));
+        // An answer for a source that is no longer chosen is dropped.
+        locations = stockTransferSourceLocations(co_await m_locationLoads.start(repository->getLocations(warehouseId)));
     } catch (const std::exception &) {
         failed = true;
     }
-    // An answer for a source that is no longer chosen is dropped.
-    if (!self || self->m_locationSequence != sequence)
-        co_return;
-    self->m_locationsLoading = false;
-    self->m_locations = failed ? QList<WarehouseLocation>{} : std::move(locations);
-    if (self->m_row && self->m_row->binLocation) {
-        for (const WarehouseLocation &l : self->m_locations)
-            if (l.id == *self->m_row->binLocation)
-                self->m_sourceLocationId = l.id;
+    m_locationsLoading = false;
+    m_locations = failed ? QList<WarehouseLocation>{} : std::move(locations);
+    if (m_row && m_row->binLocation) {
+        for (const WarehouseLocation &l : m_locations)
+            if (l.id == *m_row->binLocation)
+                m_sourceLocationId = l.id;
     }
-    self->renderLocations();
+    renderLocations();
 }
 
 void StockTransferPage::renderWarehouses()
@@ -471,13 +462,7 @@ QString StockTransferPage::lineSubtitle(const StockTransferItem &item) const
 
 void StockTransferPage::renderItems()
 {
-    while (QLayoutItem *child = m_d->itemsColumn->takeAt(0)) {
-        if (QWidget *w = child->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete child;
-    }
+    clearLayout(m_d->itemsColumn);
     const ColorScheme &scheme = AppTheme::current().scheme();
     if (m_items.isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("No items added"), m_d->itemsHost);
@@ -652,7 +637,7 @@ void StockTransferPage::submit()
         transfer.remarks = remarks;
     m_waiting = true;
     m_d->submit->setLoading(true);
-    detach(m_cubit->submitTransfer(std::move(transfer)), QStringLiteral("StockTransferPage"));
+    (void)m_cubit->submitTransfer(std::move(transfer));
 }
 
 void StockTransferPage::onState()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/inventory/domain/entities/inventory.h"
 #include "feature/inventory/domain/entities/inventory_item.h"
 #include "feature/inventory/presentation/widgets/stock_form_services.h"
@@ -10,8 +11,6 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
@@ -64,8 +63,8 @@ protected:
 private:
     struct Parts;
 
-    QCoro::Task<void> loadWarehouses();
-    QCoro::Task<void> loadLocations(QString warehouseId);
+    Job<> loadWarehouses();
+    Job<> loadLocations(QString warehouseId);
     void openEditor(std::optional<StockTransferItem> line, const QString &productId, const QString &sku,
                     const QString &name, std::function<void(const StockTransferItem &)> onSaved);
     bool validate();
@@ -92,7 +91,7 @@ private:
     std::optional<QString> m_warehouseError;
     QList<WarehouseLocation> m_locations;
     bool m_locationsLoading = false;
-    quint64 m_locationSequence = 0;
+    Newest m_locationLoads;
     bool m_waiting = false;
     QPointer<ProductSearchSheet> m_sheet;
     QPointer<StockTransferItemEditor> m_editor;

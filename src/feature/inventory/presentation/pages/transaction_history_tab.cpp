@@ -2,7 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/utils/api_date_time.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/easy_refresh_controller.h"
@@ -10,6 +10,7 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/network_image_loader.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QAbstractListModel>
 #include <QFrame>
@@ -489,19 +490,18 @@ public:
         m_model->update(items, total, loadingMore);
     }
     void setOnLoadMore(std::function<void()> f) { m_onLoadMore = std::move(f); }
-    void setOnRefresh(std::function<QCoro::Task<>()> f)
+    void setOnRefresh(std::function<Job<>()> f)
     {
-        m_refresher->setOnRefresh([this, f = std::move(f)] {
-            auto run = [](QPointer<List> self, std::function<QCoro::Task<>()> call) -> QCoro::Task<> {
-                co_await call();
-                if (self)
-                    self->m_controller->refreshCompleted();
-            };
-            detach(run(QPointer<List>(this), f), QStringLiteral("TransactionHistory"));
-        });
+        m_refresher->setOnRefresh([this, f = std::move(f)] { (void)refresh(f); });
     }
 
 private:
+    Job<> refresh(std::function<Job<>()> call)
+    {
+        co_await call();
+        m_controller->refreshCompleted();
+    }
+
     void onScroll()
     {
         if (m_model->loadingMore || m_reachedEnd || !m_onLoadMore)
@@ -543,7 +543,7 @@ TransactionHistoryTab::TransactionHistoryTab(TransactionHistoryCubit *cubit, std
     auto *content = new QWidget(this);
     m_stack = new QStackedLayout(content);
     m_list = new List(content);
-    m_list->setOnLoadMore([this] { detach(m_cubit->loadMore(), QStringLiteral("TransactionHistory")); });
+    m_list->setOnLoadMore([this] { (void)m_cubit->loadMore(); });
     m_list->setOnRefresh([this]() { return m_cubit->refreshWithCurrentFilter(); });
     m_stack->addWidget(m_list);
     auto *column = new QVBoxLayout(this);
@@ -568,7 +568,7 @@ void TransactionHistoryTab::showEvent(QShowEvent *event)
     QPointer<TransactionHistoryTab> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self && self->isVisible())
-            detach(self->m_cubit->load(self->buildQuery()), QStringLiteral("TransactionHistory"));
+            (void)self->m_cubit->load(self->buildQuery());
     });
 }
 
@@ -586,7 +586,7 @@ void TransactionHistoryTab::selectType(std::optional<QString> type)
     }
     m_type = std::move(type);
     rebuildFilterBar();
-    detach(m_cubit->applyFilter(buildQuery()), QStringLiteral("TransactionHistory"));
+    (void)m_cubit->applyFilter(buildQuery());
 }
 
 void TransactionHistoryTab::pickDateRange()
@@ -601,8 +601,7 @@ void TransactionHistoryTab::pickDateRange()
                                        return;
                                    self->m_range = range;
                                    self->rebuildFilterBar();
-                                   detach(self->m_cubit->applyFilter(self->buildQuery()),
-                                          QStringLiteral("TransactionHistory"));
+                                   (void)self->m_cubit->applyFilter(self->buildQuery());
                                });
 }
 
@@ -610,16 +609,12 @@ void TransactionHistoryTab::clearDates()
 {
     m_range.reset();
     rebuildFilterBar();
-    detach(m_cubit->applyFilter(buildQuery()), QStringLiteral("TransactionHistory"));
+    (void)m_cubit->applyFilter(buildQuery());
 }
 
 void TransactionHistoryTab::rebuildFilterBar()
 {
-    while (QLayoutItem *item = m_filterRow->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearLayout(m_filterRow);
     QWidget *bar = m_filterRow->parentWidget();
     auto chip = [bar](const QString &name, const QString &text, const QString &icon, bool selected,
                       const QColor &color) {
@@ -678,7 +673,7 @@ void TransactionHistoryTab::render()
     } else if (const auto *failure = std::get_if<TransactionHistoryFailure>(&state)) {
         // The retry asks again with the filters the bar shows.
         next = new ErrorView(failure->message, [this] {
-            detach(m_cubit->applyFilter(buildQuery()), QStringLiteral("TransactionHistory"));
+            (void)m_cubit->applyFilter(buildQuery());
         });
     } else if (const auto *loaded = std::get_if<TransactionHistoryLoaded>(&state)) {
         if (loaded->items.isEmpty())
@@ -692,7 +687,7 @@ void TransactionHistoryTab::render()
     }
     if (m_stateView) {
         m_stack->removeWidget(m_stateView);
-        m_stateView->deleteLater();
+        retireWidget(m_stateView);
         m_stateView = nullptr;
     }
     if (next) {

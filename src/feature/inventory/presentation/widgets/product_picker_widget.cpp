@@ -2,13 +2,13 @@
 
 #include "core/errors/error_message.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/inventory/presentation/widgets/product_search_sheet.h"
 #include "feature/product/data/models/product_payloads.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -150,30 +150,25 @@ void ProductPickerWidget::fetchById(const QString &id)
     m_loading = true;
     m_failure.reset();
     render();
-    const quint64 sequence = ++m_sequence;
+    (void)fetch(id);
+}
+
+Job<> ProductPickerWidget::fetch(QString id)
+{
     ProductDetailQuery query;
     query.id = id;
-    auto run = [](QPointer<ProductPickerWidget> self, std::shared_ptr<ProductRepository> repository,
-                  ProductDetailQuery detailQuery, quint64 requestId) -> QCoro::Task<> {
-        try {
-            Product product = co_await repository->getProductById(std::move(detailQuery));
-            if (!self || self->m_sequence != requestId)
-                co_return;
-            self->m_selected = product;
-            self->m_loading = false;
-            self->render();
-            if (self->m_options.onSelected)
-                self->m_options.onSelected(product);
-        } catch (const std::exception &error) {
-            if (!self || self->m_sequence != requestId)
-                co_return;
-            self->m_loading = false;
-            self->m_failure = errorMessage(error);
-            self->render();
-        }
-    };
-    detach(run(QPointer<ProductPickerWidget>(this), m_repository, std::move(query), sequence),
-           QStringLiteral("ProductPicker"));
+    try {
+        Product product = co_await m_fetches.start(m_repository->getProductById(std::move(query)));
+        m_selected = product;
+        m_loading = false;
+        render();
+        if (m_options.onSelected)
+            m_options.onSelected(product);
+    } catch (const std::exception &error) {
+        m_loading = false;
+        m_failure = errorMessage(error);
+        render();
+    }
 }
 
 void ProductPickerWidget::openSearchSheet()
@@ -186,7 +181,7 @@ void ProductPickerWidget::openSearchSheet()
         [self](const Product &product) {
             if (!self)
                 return;
-            ++self->m_sequence; // a pick outranks a load still on its way
+            self->m_fetches.drop();
             self->m_loading = false;
             self->m_selected = product;
             self->m_failure.reset();
@@ -210,11 +205,7 @@ void ProductPickerWidget::clearSelection()
 
 void ProductPickerWidget::render()
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(m_column);
     const auto &seed = m_options.inventoryItem;
     if (m_loading) {
         if (seed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/inventory/domain/entities/inventory_item.h"
 #include "feature/inventory/presentation/widgets/product_search_sheet.h"
 #include "feature/product/domain/entities/product.h"
@@ -48,6 +49,7 @@ public:
 
 private:
     void fetchById(const QString &id);
+    Job<> fetch(QString id);
     void render();
     QWidget *buildSelectField();
     QWidget *buildProductCard(const Product &product);
@@ -60,7 +62,8 @@ private:
     bool m_loading = false;
     std::optional<QString> m_failure;
     std::optional<QString> m_lastRequestedId;
-    quint64 m_sequence = 0;
+    // A later load, or a pick from the sheet, outranks a load still on its way.
+    Newest m_fetches;
     QVBoxLayout *m_column;
     QPointer<ProductSearchSheet> m_sheet;
 };

@@ -2,17 +2,16 @@
 
 #include "core/errors/error_message.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/product/data/models/product_payloads.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -40,15 +39,6 @@ QWidget *productSearchImage(const Product &product, int side, QWidget *parent)
     auto *image = new AppNetworkImage(url, side, side, ImageFit::cover, nullptr, nullptr, parent);
     image->setFixedSize(side, side);
     return image;
-}
-
-void productSearchClearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
 }
 
 } // namespace
@@ -142,36 +132,30 @@ void ProductSearchSheet::search(const QString &text)
     m_searching = true;
     m_failure.reset();
     renderResults();
+    (void)runSearch(text);
+}
+
+Job<> ProductSearchSheet::runSearch(QString text)
+{
     ProductListQuery query;
     query.page = 1;
     query.limit = pageLimit;
     if (!text.isEmpty())
         query.search = text;
-    const quint64 sequence = ++m_sequence;
-    auto run = [](QPointer<ProductSearchSheet> self, std::shared_ptr<ProductRepository> repository,
-                  ProductListQuery listQuery, quint64 id) -> QCoro::Task<> {
-        try {
-            QList<Product> products = co_await repository->listProducts(std::move(listQuery));
-            if (!self || self->m_sequence != id)
-                co_return;
-            self->m_results = std::move(products);
-            self->m_searching = false;
-        } catch (const std::exception &error) {
-            if (!self || self->m_sequence != id)
-                co_return;
-            self->m_searching = false;
-            self->m_failure = errorMessage(error);
-        }
-        self->renderResults();
-    };
-    detach(run(QPointer<ProductSearchSheet>(this), m_repository, std::move(query), sequence),
-           QStringLiteral("ProductSearchSheet"));
+    try {
+        m_results = co_await m_searches.start(m_repository->listProducts(std::move(query)));
+        m_searching = false;
+    } catch (const std::exception &error) {
+        m_searching = false;
+        m_failure = errorMessage(error);
+    }
+    renderResults();
 }
 
 void ProductSearchSheet::renderResults()
 {
     auto *column = static_cast<QVBoxLayout *>(m_resultsHost->layout());
-    productSearchClearLayout(column);
+    clearLayout(column);
     auto centred = [&](QWidget *widget) {
         column->addStretch(1);
         column->addWidget(widget, 0, Qt::AlignHCenter);

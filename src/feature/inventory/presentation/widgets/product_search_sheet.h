@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/product/domain/entities/product.h"
 #include "shared/widgets/bottom_sheet.h"
 
@@ -40,6 +41,7 @@ public:
 private:
     void onSearchChanged();
     void search(const QString &text);
+    Job<> runSearch(QString text);
     void renderResults();
     QWidget *buildTile(const Product &product);
 
@@ -52,7 +54,7 @@ private:
     QList<Product> m_results;
     bool m_searching = false;
     std::optional<QString> m_failure;
-    quint64 m_sequence = 0;
+    Newest m_searches;
 };
 
 // "$" and the price with two decimals.

@@ -1,7 +1,6 @@
 #include "feature/inventory/presentation/widgets/stock_in_form.h"
 
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/inventory/presentation/bloc/stock_in/stock_in_cubit.h"
 #include "feature/inventory/presentation/widgets/date_picker.h"
 #include "feature/inventory/presentation/widgets/product_picker_widget.h"
@@ -255,7 +254,7 @@ void StockInForm::submit()
         request.variantSku = m_args.inventoryItem->variantSku;
         request.variantId = m_args.inventoryItem->variantId;
     }
-    detach(m_cubit->submit(std::move(request)), QStringLiteral("StockInForm"));
+    (void)m_cubit->submit(std::move(request));
 }
 
 void StockInForm::onState()

@@ -2,7 +2,6 @@
 
 #include "core/enums/enum_names.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/inventory/domain/entities/inventory.h"
 #include "feature/inventory/presentation/bloc/stock_out/stock_out_cubit.h"
 #include "feature/inventory/presentation/widgets/product_picker_widget.h"
@@ -177,7 +176,7 @@ void StockOutForm::submit()
     request.remarks = m_d->remarks->toPlainText().trimmed();
     request.variantSku = m_row.variantSku;
     request.variantId = m_row.variantId;
-    detach(m_cubit->submit(std::move(request)), QStringLiteral("StockOutForm"));
+    (void)m_cubit->submit(std::move(request));
 }
 
 void StockOutForm::onState()

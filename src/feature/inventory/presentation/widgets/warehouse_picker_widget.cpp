@@ -4,6 +4,7 @@
 #include "feature/warehouse/presentation/bloc/list/warehouse_list_bloc.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -52,11 +53,7 @@ private:
     void render()
     {
         auto *hostColumn = static_cast<QVBoxLayout *>(m_host->layout());
-        while (QLayoutItem *item = hostColumn->takeAt(0)) {
-            if (QWidget *widget = item->widget())
-                widget->deleteLater();
-            delete item;
-        }
+        clearLayout(hostColumn);
         const WarehouseListState &state = m_bloc.state();
         auto centred = [&](QWidget *widget) {
             hostColumn->addStretch(1);

@@ -193,7 +193,7 @@ void SplashPage::onAuthState()
     const AuthState &state = m_context.authBloc->state();
     if (m_context.permissionCubit) {
         if (std::holds_alternative<AuthAuthenticated>(state))
-            detach(m_context.permissionCubit->load(), kSplashPageTag);
+            (void)m_context.permissionCubit->load();
         else if (std::holds_alternative<AuthUnauthenticated>(state))
             m_context.permissionCubit->clear();
     }
@@ -221,7 +221,7 @@ void SplashPage::tryNavigate()
         if (!std::holds_alternative<PermissionLoaded>(permissions)
             && !std::holds_alternative<PermissionFailure>(permissions)) {
             if (std::holds_alternative<PermissionInitial>(permissions))
-                detach(m_context.permissionCubit->load(), kSplashPageTag);
+                (void)m_context.permissionCubit->load();
             return;
         }
     }

@@ -4,7 +4,6 @@
 #include "feature/permission/domain/permission_grouping.h"
 #include "feature/permission/domain/repositories/roles_repository.h"
 
-#include <QPointer>
 #include <QSet>
 
 #include <exception>
@@ -24,20 +23,17 @@ QList<PermissionResourceGroup> PermissionCatalogCubit::buildResourceGroups(const
     return permission_groups::groupByResource<PermissionResourceGroup>(all);
 }
 
-QCoro::Task<> PermissionCatalogCubit::load()
+Job<> PermissionCatalogCubit::load()
 {
     if (isClosed())
         co_return;
     emit(PermissionCatalogLoading{});
-    QPointer<PermissionCatalogCubit> self(this);
     std::shared_ptr<PermissionCatalogRepository> repository = m_repository;
     try {
         QList<PermissionGroup> catalog = co_await repository->getPermissionCatalog();
-        if (self)
-            emit(PermissionCatalogLoaded{catalog, buildResourceGroups(catalog), {}});
+        emit(PermissionCatalogLoaded{catalog, buildResourceGroups(catalog), {}});
     } catch (...) {
-        if (self)
-            emit(PermissionCatalogError{errorMessage(std::current_exception())});
+        emit(PermissionCatalogError{errorMessage(std::current_exception())});
     }
 }
 

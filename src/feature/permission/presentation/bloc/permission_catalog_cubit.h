@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/permission/domain/entities/role_entities.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,7 +49,7 @@ public:
 
     static QList<PermissionResourceGroup> buildResourceGroups(const QList<PermissionGroup> &catalog);
 
-    QCoro::Task<> load();
+    Job<> load();
     void setInitialSelected(const QStringList &ids);
     void togglePermission(const QString &id);
     void selectAll();

@@ -2,7 +2,6 @@
 
 #include "core/errors/error_message.h"
 #include "core/services/auth_service.h"
-#include "core/utils/async.h"
 
 namespace zv {
 
@@ -30,14 +29,14 @@ PermissionCubit::PermissionCubit(std::shared_ptr<PermissionRepository> repositor
     if (m_auth) {
         track(connect(m_auth.get(), &AuthService::userChanged, this, [this](const std::optional<User> &user) {
             if (user)
-                detach(load(), QStringLiteral("PermissionCubit"));
+                (void)load();
             else
                 clear();
         }));
     }
 }
 
-QCoro::Task<> PermissionCubit::load()
+Job<> PermissionCubit::load()
 {
     const auto &session = m_auth ? m_auth->authResponse() : std::optional<AuthResponse>();
     if (!session || !session->accessToken) {
@@ -45,14 +44,11 @@ QCoro::Task<> PermissionCubit::load()
         co_return;
     }
     emit(PermissionLoading{});
-    QPointer<PermissionCubit> self(this);
     try {
         RolePermissionCatalogEntity catalog = co_await m_repository->getRolePermissionCatalog();
-        if (self)
-            emit(PermissionLoaded{std::move(catalog)});
+        emit(PermissionLoaded{std::move(catalog)});
     } catch (const std::exception &e) {
-        if (self)
-            emit(PermissionFailure{errorMessage(e)});
+        emit(PermissionFailure{errorMessage(e)});
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/permission/domain/repositories/permission_repository.h"
 #include "feature/permission/presentation/bloc/permission_state.h"
 #include "shared/bloc/cubit.h"
@@ -19,7 +20,7 @@ public:
     PermissionCubit(std::shared_ptr<PermissionRepository> repository, std::shared_ptr<AuthService> auth,
                     QObject *parent = nullptr);
 
-    QCoro::Task<> load();
+    Job<> load();
     void clear();
     // Exact, case-sensitive match on the given parts; neither given answers no.
     bool hasPermission(const std::optional<QString> &resource, const std::optional<QString> &action) const;

@@ -3,8 +3,6 @@
 #include "core/errors/error_message.h"
 #include "feature/permission/domain/permission_grouping.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -32,12 +30,11 @@ QList<RolePermissionResourceGroup> RoleDetailCubit::buildPermissionGroups(const 
     return permission_groups::groupByResource<RolePermissionResourceGroup>(permissions);
 }
 
-QCoro::Task<> RoleDetailCubit::load(QString id)
+Job<> RoleDetailCubit::load(QString id)
 {
     if (isClosed())
         co_return;
     emit(RoleDetailLoading{});
-    QPointer<RoleDetailCubit> self(this);
     std::shared_ptr<RolesRepository> repository = m_repository;
     // Both requests go out before either is awaited.
     QCoro::Task<Role> roleTask = repository->getRole(id);
@@ -56,8 +53,6 @@ QCoro::Task<> RoleDetailCubit::load(QString id)
         if (!failure)
             failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     if (failure) {
         emit(RoleDetailError{errorMessage(failure)});
         co_return;
@@ -65,7 +60,7 @@ QCoro::Task<> RoleDetailCubit::load(QString id)
     emit(RoleDetailLoaded{RoleDetailData{role, permissions, buildPermissionGroups(permissions)}});
 }
 
-QCoro::Task<> RoleDetailCubit::runAction(std::function<QCoro::Task<RoleDetailData>(RoleDetailData)> work,
+Job<> RoleDetailCubit::runAction(std::function<QCoro::Task<RoleDetailData>(RoleDetailData)> work,
                                          QString successKey)
 {
     if (isClosed())
@@ -75,18 +70,15 @@ QCoro::Task<> RoleDetailCubit::runAction(std::function<QCoro::Task<RoleDetailDat
         co_return;
     const RoleDetailData before = *shown;
     emit(RoleDetailActionLoading{before});
-    QPointer<RoleDetailCubit> self(this);
     try {
         RoleDetailData after = co_await work(before);
-        if (self)
-            emit(RoleDetailActionSuccess{std::move(after), successKey});
+        emit(RoleDetailActionSuccess{std::move(after), successKey});
     } catch (...) {
-        if (self)
-            emit(RoleDetailActionError{before, errorMessage(std::current_exception())});
+        emit(RoleDetailActionError{before, errorMessage(std::current_exception())});
     }
 }
 
-QCoro::Task<> RoleDetailCubit::updateRole(QString id, RoleUpdateInput input)
+Job<> RoleDetailCubit::updateRole(QString id, RoleUpdateInput input)
 {
     std::shared_ptr<RolesRepository> repository = m_repository;
     auto work = [repository, id, input](RoleDetailData before) -> QCoro::Task<RoleDetailData> {
@@ -102,7 +94,7 @@ QCoro::Task<> RoleDetailCubit::updateRole(QString id, RoleUpdateInput input)
     co_await runAction(work, QStringLiteral("roles.detail.success.updated"));
 }
 
-QCoro::Task<> RoleDetailCubit::deleteRole(QString id)
+Job<> RoleDetailCubit::deleteRole(QString id)
 {
     std::shared_ptr<RolesRepository> repository = m_repository;
     auto work = [repository, id](RoleDetailData before) -> QCoro::Task<RoleDetailData> {
@@ -112,7 +104,7 @@ QCoro::Task<> RoleDetailCubit::deleteRole(QString id)
     co_await runAction(work, QStringLiteral("roles.detail.delete.success"));
 }
 
-QCoro::Task<> RoleDetailCubit::assignPermissions(QString id, QStringList ids)
+Job<> RoleDetailCubit::assignPermissions(QString id, QStringList ids)
 {
     const QStringList kept = permission_groups::assignableIds(ids);
     std::shared_ptr<RolesRepository> repository = m_repository;

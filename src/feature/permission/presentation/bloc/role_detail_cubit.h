@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/permission/domain/entities/role_entities.h"
 #include "feature/permission/domain/repositories/roles_repository.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -66,15 +66,15 @@ public:
 
     static QList<RolePermissionResourceGroup> buildPermissionGroups(const QList<Permission> &permissions);
 
-    QCoro::Task<> load(QString id);
-    QCoro::Task<> updateRole(QString id, RoleUpdateInput input);
-    QCoro::Task<> deleteRole(QString id);
+    Job<> load(QString id);
+    Job<> updateRole(QString id, RoleUpdateInput input);
+    Job<> deleteRole(QString id);
     // Sends only the trimmed ids of 24 hexadecimal digits.
-    QCoro::Task<> assignPermissions(QString id, QStringList ids);
+    Job<> assignPermissions(QString id, QStringList ids);
 
 private:
     // Runs `work` from the data shown; success shows what it returns.
-    QCoro::Task<> runAction(std::function<QCoro::Task<RoleDetailData>(RoleDetailData)> work, QString successKey);
+    Job<> runAction(std::function<QCoro::Task<RoleDetailData>(RoleDetailData)> work, QString successKey);
 
     std::shared_ptr<RolesRepository> m_repository;
 };

@@ -1,10 +1,8 @@
 #include "feature/permission/presentation/bloc/roles_cubit.h"
 
 #include "core/errors/error_message.h"
-#include "core/utils/async.h"
 #include "feature/permission/domain/repositories/roles_repository.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include <exception>
@@ -15,7 +13,7 @@ RolesCubit::RolesCubit(std::shared_ptr<RolesRepository> repository, int searchDe
     : Cubit(RolesInitial{}, parent), m_repository(std::move(repository)), m_searchTimer(makeTimer(searchDebounceMs, true))
 {
     connect(m_searchTimer, &QTimer::timeout, this,
-            [this] { detach(runSearch(m_pendingSearch), QStringLiteral("[Roles]")); });
+            [this] { (void)runSearch(m_pendingSearch); });
 }
 
 bool RolesCubit::searchPending() const
@@ -32,10 +30,9 @@ void RolesCubit::cancelSearchDebounce()
 void RolesCubit::onClose()
 {
     cancelSearchDebounce();
-    ++m_requests;
 }
 
-QCoro::Task<> RolesCubit::load()
+Job<> RolesCubit::load()
 {
     if (isClosed())
         co_return;
@@ -44,7 +41,7 @@ QCoro::Task<> RolesCubit::load()
     co_await fetch(false, 1, std::nullopt, std::nullopt);
 }
 
-QCoro::Task<> RolesCubit::refresh()
+Job<> RolesCubit::refresh()
 {
     if (isClosed())
         co_return;
@@ -59,7 +56,7 @@ QCoro::Task<> RolesCubit::refresh()
     co_await fetch(false, 1, search, status);
 }
 
-QCoro::Task<> RolesCubit::filterByStatus(std::optional<QString> status)
+Job<> RolesCubit::filterByStatus(std::optional<QString> status)
 {
     if (isClosed())
         co_return;
@@ -71,7 +68,7 @@ QCoro::Task<> RolesCubit::filterByStatus(std::optional<QString> status)
     co_await fetch(false, 1, search, status);
 }
 
-QCoro::Task<> RolesCubit::search(QString text, bool immediate)
+Job<> RolesCubit::search(QString text, bool immediate)
 {
     if (isClosed())
         co_return;
@@ -90,7 +87,7 @@ QCoro::Task<> RolesCubit::search(QString text, bool immediate)
     m_searchTimer->start();
 }
 
-QCoro::Task<> RolesCubit::runSearch(std::optional<QString> text)
+Job<> RolesCubit::runSearch(std::optional<QString> text)
 {
     if (isClosed())
         co_return;
@@ -101,7 +98,7 @@ QCoro::Task<> RolesCubit::runSearch(std::optional<QString> text)
     co_await fetch(false, 1, text, status);
 }
 
-QCoro::Task<> RolesCubit::loadMore()
+Job<> RolesCubit::loadMore()
 {
     if (isClosed())
         co_return;
@@ -112,20 +109,17 @@ QCoro::Task<> RolesCubit::loadMore()
     co_await fetch(true, loaded->page + 1, loaded->search, loaded->status);
 }
 
-QCoro::Task<> RolesCubit::fetch(bool append, int page, std::optional<QString> search, std::optional<QString> status)
+Job<> RolesCubit::fetch(bool append, int page, std::optional<QString> search, std::optional<QString> status)
 {
-    const int request = ++m_requests;
-    QPointer<RolesCubit> self(this);
     std::shared_ptr<RolesRepository> repository = m_repository;
     RoleListPage answer;
     std::exception_ptr failure;
     try {
-        answer = co_await repository->listRoles(RoleListQuery{page, pageSize, search, status});
+        // Every request, a next page too, replaces the one before.
+        answer = co_await m_loads.start(repository->listRoles(RoleListQuery{page, pageSize, search, status}));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || isClosed() || request != m_requests)
-        co_return;
     if (failure) {
         emit(RolesError{errorMessage(failure)});
         co_return;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/permission/domain/entities/role_entities.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -49,12 +49,12 @@ public:
     explicit RolesCubit(std::shared_ptr<RolesRepository> repository, int searchDebounceMs = defaultSearchDebounceMs,
                         QObject *parent = nullptr);
 
-    QCoro::Task<> load();
-    QCoro::Task<> refresh();
+    Job<> load();
+    Job<> refresh();
     // None shows every status.
-    QCoro::Task<> filterByStatus(std::optional<QString> status);
-    QCoro::Task<> search(QString text, bool immediate = false);
-    QCoro::Task<> loadMore();
+    Job<> filterByStatus(std::optional<QString> status);
+    Job<> search(QString text, bool immediate = false);
+    Job<> loadMore();
 
     bool searchPending() const;
 
@@ -62,14 +62,14 @@ protected:
     void onClose() override;
 
 private:
-    QCoro::Task<> fetch(bool append, int page, std::optional<QString> search, std::optional<QString> status);
-    QCoro::Task<> runSearch(std::optional<QString> text);
+    Job<> fetch(bool append, int page, std::optional<QString> search, std::optional<QString> status);
+    Job<> runSearch(std::optional<QString> text);
     void cancelSearchDebounce();
 
     std::shared_ptr<RolesRepository> m_repository;
     QTimer *m_searchTimer;
     std::optional<QString> m_pendingSearch;
-    int m_requests = 0;
+    Newest m_loads;
 };
 
 } // namespace zv

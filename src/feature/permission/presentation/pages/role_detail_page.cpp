@@ -4,7 +4,6 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/permission/domain/permission_grouping.h"
 #include "feature/permission/domain/repositories/roles_repository.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
@@ -18,6 +17,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -44,8 +44,6 @@
 namespace zv {
 
 namespace {
-
-const QString kRoleDetailTag = QStringLiteral("[RoleDetail]");
 
 QFont roleDetailMonospace(int pointSize, bool bold = false)
 {
@@ -319,6 +317,7 @@ private:
 
 struct RoleDetailPage::Parts {
     RoleDetailPage *page = nullptr;
+    QObject *lifetimeOwner() const { return page; }
     QString roleId;
     QPointer<PermissionCubit> permissions;
     std::shared_ptr<PermissionCatalogRepository> catalog;
@@ -337,9 +336,9 @@ struct RoleDetailPage::Parts {
     QWidget *buildInfoCard(const Role &role);
     QWidget *buildPermissionsCard(const RoleDetailData &data);
     void openMenu(QToolButton *anchor);
-    QCoro::Task<> showEditDialog();
-    QCoro::Task<> showDeleteDialog();
-    QCoro::Task<> showAssignPermissionsSheet();
+    Job<> showEditDialog();
+    Job<> showDeleteDialog();
+    Job<> showAssignPermissionsSheet();
 };
 
 RoleDetailPage::RoleDetailPage(QString roleId, PermissionCubit *permissions, std::shared_ptr<RolesRepository> roles,
@@ -408,7 +407,7 @@ RoleDetailPage::RoleDetailPage(QString roleId, PermissionCubit *permissions, std
 
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->render();
-    detach(m_d->cubit->load(m_d->roleId), kRoleDetailTag);
+    (void)m_d->cubit->load(m_d->roleId);
 }
 
 RoleDetailPage::~RoleDetailPage()
@@ -478,7 +477,7 @@ void RoleDetailPage::Parts::render()
         auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), AppTheme::current().scheme().primary, 18),
                                       t("common.retry"), box);
         retry->setObjectName(QStringLiteral("roleDetailRetry"));
-        QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(cubit->load(roleId), kRoleDetailTag); });
+        QObject::connect(retry, &QPushButton::clicked, page, [this] { (void)cubit->load(roleId); });
         v->addWidget(icon);
         v->addWidget(message);
         v->addWidget(retry, 0, Qt::AlignHCenter);
@@ -489,7 +488,7 @@ void RoleDetailPage::Parts::render()
     }
     column->addStretch();
     const int offset = scroll->verticalScrollBar()->value();
-    scroll->setWidget(content);
+    replaceScrollContent(scroll, content);
     header->refit();
     scroll->verticalScrollBar()->setValue(offset);
 }
@@ -557,7 +556,7 @@ QWidget *RoleDetailPage::Parts::buildPermissionsCard(const RoleDetailData &data)
                                    t("roles.detail.menu.assign_permissions"));
     button->setObjectName(QStringLiteral("roleDetailAssignButton"));
     button->setProperty("variant", QStringLiteral("outlined"));
-    connect(button, &QPushButton::clicked, page, [this] { detach(showAssignPermissionsSheet(), kRoleDetailTag); });
+    connect(button, &QPushButton::clicked, page, [this] { (void)showAssignPermissionsSheet(); });
     auto *guard = new PermissionGuard(button, PermissionGuardMode::hide, QStringLiteral("role"), QStringLiteral("manage"),
                                       permissions);
     guard->setObjectName(QStringLiteral("roleDetailAssignGuard"));
@@ -591,13 +590,13 @@ void RoleDetailPage::Parts::openMenu(QToolButton *anchor)
     menu->addSeparator();
     QAction *remove = menu->addAction(SvgIcon::icon(QStringLiteral("delete"), scheme.error, 18), t("roles.detail.menu.delete"));
     remove->setObjectName(QStringLiteral("roleMenuDelete"));
-    QObject::connect(edit, &QAction::triggered, page, [this] { detach(showEditDialog(), kRoleDetailTag); });
-    QObject::connect(assign, &QAction::triggered, page, [this] { detach(showAssignPermissionsSheet(), kRoleDetailTag); });
-    QObject::connect(remove, &QAction::triggered, page, [this] { detach(showDeleteDialog(), kRoleDetailTag); });
+    QObject::connect(edit, &QAction::triggered, page, [this] { (void)showEditDialog(); });
+    QObject::connect(assign, &QAction::triggered, page, [this] { (void)showAssignPermissionsSheet(); });
+    QObject::connect(remove, &QAction::triggered, page, [this] { (void)showDeleteDialog(); });
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
-QCoro::Task<> RoleDetailPage::Parts::showEditDialog()
+Job<> RoleDetailPage::Parts::showEditDialog()
 {
     const RoleDetailData *data = roleDetailDataOf(cubit->state());
     if (!data)
@@ -605,30 +604,28 @@ QCoro::Task<> RoleDetailPage::Parts::showEditDialog()
     RoleDetailCubit *holder = cubit.get();
     const QString id = roleId;
     auto *dialog = new EditRoleDialog(page, data->role, [holder, id](RoleUpdateInput input) {
-        detach(holder->updateRole(id, std::move(input)), kRoleDetailTag);
+        (void)holder->updateRole(id, std::move(input));
     });
     co_await openDialog(dialog);
 }
 
-QCoro::Task<> RoleDetailPage::Parts::showDeleteDialog()
+Job<> RoleDetailPage::Parts::showDeleteDialog()
 {
-    QPointer<RoleDetailPage> self(page);
     const int answer = co_await openDialog(new DeleteRoleDialog(page));
-    if (!self || answer != QDialog::Accepted)
+    if (answer != QDialog::Accepted)
         co_return;
     co_await cubit->deleteRole(roleId);
 }
 
-QCoro::Task<> RoleDetailPage::Parts::showAssignPermissionsSheet()
+Job<> RoleDetailPage::Parts::showAssignPermissionsSheet()
 {
     QStringList initial;
     if (const RoleDetailData *data = roleDetailDataOf(cubit->state()))
         for (const Permission &p : data->permissions)
             if (!initial.contains(p.id))
                 initial.append(p.id);
-    QPointer<RoleDetailPage> self(page);
     const std::optional<QStringList> chosen = co_await AssignPermissionsSheet::show(page, initial, catalog);
-    if (!self || !chosen)
+    if (!chosen)
         co_return;
     co_await cubit->assignPermissions(roleId, *chosen);
 }

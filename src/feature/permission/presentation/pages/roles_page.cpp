@@ -19,6 +19,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -121,7 +122,7 @@ public:
         m_submit->setObjectName(QStringLiteral("createRoleSubmit"));
         m_submit->setProperty("variant", QStringLiteral("filled"));
         m_submit->setFixedHeight(48);
-        connect(m_submit, &QPushButton::clicked, this, [this] { detach(submit(), kRolesTag); });
+        connect(m_submit, &QPushButton::clicked, this, [this] { (void)submit(); });
         connect(m_name, &QLineEdit::returnPressed, m_submit, &QPushButton::click);
 
         column()->setContentsMargins(20, 12, 20, 20);
@@ -137,7 +138,7 @@ public:
     }
 
 private:
-    QCoro::Task<> submit()
+    Job<> submit()
     {
         if (m_submitting)
             co_return;
@@ -154,7 +155,6 @@ private:
         RoleCreateInput input{name, typedCode.isEmpty() ? roleAutoCode(name) : typedCode,
                               description.isEmpty() ? std::nullopt : std::optional<QString>(description),
                               m_status->currentData().toString()};
-        QPointer<CreateRoleSheet> self(this);
         std::shared_ptr<RolesRepository> repository = m_repository;
         std::function<void()> onCreated = m_onCreated;
         QString failure;
@@ -163,7 +163,7 @@ private:
         } catch (const std::exception &e) {
             failure = errorMessage(e);
         }
-        if (!self || !self->isVisible())
+        if (!isVisible())
             co_return;
         if (failure.isEmpty()) {
             finish();
@@ -205,6 +205,7 @@ QString roleAutoCode(const QString &name)
 
 struct RolesPage::Parts {
     RolesPage *page = nullptr;
+    QObject *lifetimeOwner() const { return page; }
     QPointer<Navigator> navigator;
     QPointer<PermissionCubit> permissions;
     std::shared_ptr<RolesRepository> repository;
@@ -225,9 +226,9 @@ struct RolesPage::Parts {
     QWidget *buildTile(const Role &role);
     QWidget *skeleton();
     void placeFab();
-    QCoro::Task<> onRefresh();
-    QCoro::Task<> onLoadMore();
-    QCoro::Task<> openDetail(QString id);
+    Job<> onRefresh();
+    Job<> onLoadMore();
+    Job<> openDetail(QString id);
     void openCreateSheet();
 };
 
@@ -288,17 +289,17 @@ RolesPage::RolesPage(Navigator *navigator, PermissionCubit *permissions, std::sh
     m_d->header->expandedLayout()->addWidget(searchBox);
     connect(m_d->search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_d->clear->setVisible(!text.isEmpty());
-        detach(m_d->cubit->search(text), kRolesTag);
+        (void)m_d->cubit->search(text);
     });
     connect(m_d->search, &QLineEdit::returnPressed, this,
-            [this] { detach(m_d->cubit->search(m_d->search->text(), true), kRolesTag); });
+            [this] { (void)m_d->cubit->search(m_d->search->text(), true); });
     connect(m_d->clear, &QToolButton::clicked, this, [this] {
         {
             const QSignalBlocker blocker(m_d->search);
             m_d->search->clear();
         }
         m_d->clear->hide();
-        detach(m_d->cubit->search(QString(), true), kRolesTag);
+        (void)m_d->cubit->search(QString(), true);
     });
 
     auto *filterBar = new QFrame(this);
@@ -320,7 +321,7 @@ RolesPage::RolesPage(Navigator *navigator, PermissionCubit *permissions, std::sh
         connect(chip, &QPushButton::clicked, this, [this, chosen] {
             m_d->chosenStatus = chosen;
             m_d->styleChips();
-            detach(m_d->cubit->filterByStatus(chosen), kRolesTag);
+            (void)m_d->cubit->filterByStatus(chosen);
         });
         m_d->chips.append(chip);
         chipRow->addWidget(chip);
@@ -335,8 +336,8 @@ RolesPage::RolesPage(Navigator *navigator, PermissionCubit *permissions, std::sh
     m_d->scroll->setWidget(new QWidget);
     m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, this);
     m_d->refresher->setObjectName(QStringLiteral("rolesRefresher"));
-    m_d->refresher->setOnRefresh([this] { detach(m_d->onRefresh(), kRolesTag); });
-    m_d->refresher->setOnLoadMore([this] { detach(m_d->onLoadMore(), kRolesTag); });
+    m_d->refresher->setOnRefresh([this] { (void)m_d->onRefresh(); });
+    m_d->refresher->setOnLoadMore([this] { (void)m_d->onLoadMore(); });
     m_d->header->follow(m_d->scroll);
 
     auto *layout = new QVBoxLayout(this);
@@ -358,7 +359,7 @@ RolesPage::RolesPage(Navigator *navigator, PermissionCubit *permissions, std::sh
 
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->render(); });
     m_d->render();
-    detach(m_d->cubit->load(), kRolesTag);
+    (void)m_d->cubit->load();
 }
 
 RolesPage::~RolesPage()
@@ -398,12 +399,9 @@ void RolesPage::Parts::styleChips()
     }
 }
 
-QCoro::Task<> RolesPage::Parts::onRefresh()
+Job<> RolesPage::Parts::onRefresh()
 {
-    QPointer<RolesPage> self(page);
     co_await cubit->refresh();
-    if (!self)
-        co_return;
     const RolesState &state = cubit->state();
     if (std::holds_alternative<RolesError>(state))
         controller->refreshFailed();
@@ -416,15 +414,12 @@ QCoro::Task<> RolesPage::Parts::onRefresh()
         controller->loadNoData();
 }
 
-QCoro::Task<> RolesPage::Parts::onLoadMore()
+Job<> RolesPage::Parts::onLoadMore()
 {
     const auto *before = std::get_if<RolesLoaded>(&cubit->state());
     if (!before || !before->hasMore)
         co_return;
-    QPointer<RolesPage> self(page);
     co_await cubit->loadMore();
-    if (!self)
-        co_return;
     const RolesState &state = cubit->state();
     const auto *loaded = std::get_if<RolesLoaded>(&state);
     if (std::holds_alternative<RolesError>(state))
@@ -435,15 +430,14 @@ QCoro::Task<> RolesPage::Parts::onLoadMore()
         controller->loadNoData();
 }
 
-QCoro::Task<> RolesPage::Parts::openDetail(QString id)
+Job<> RolesPage::Parts::openDetail(QString id)
 {
-    QPointer<RolesPage> self(page);
     QPointer<Navigator> nav = navigator ? navigator.data() : Navigator::holding(page);
     if (!nav)
         co_return;
     auto *detail = new RoleDetailPage(id, permissions, repository);
     const QVariant result = co_await nav->pushPage(detail, RouteSettings{QStringLiteral("/roles/detail"), id});
-    if (self && result == QVariant(true))
+    if (result == QVariant(true))
         co_await onRefresh();
 }
 
@@ -452,7 +446,7 @@ void RolesPage::Parts::openCreateSheet()
     QPointer<RolesPage> self(page);
     auto *sheet = new CreateRoleSheet(page, repository, [self, this] {
         if (self)
-            detach(onRefresh(), kRolesTag);
+            (void)onRefresh();
     });
     detach([](QDialog *dialog) -> QCoro::Task<> { co_await openDialog(dialog); }(sheet), kRolesTag);
 }
@@ -513,7 +507,7 @@ QWidget *RolesPage::Parts::buildTile(const Role &role)
     chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 20));
     row->addWidget(chevron);
     const QString id = role.id;
-    tile->onTap = [this, id] { detach(openDetail(id), kRolesTag); };
+    tile->onTap = [this, id] { (void)openDetail(id); };
     return tile;
 }
 
@@ -557,7 +551,7 @@ void RolesPage::Parts::render()
         message->setWordWrap(true);
         auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), scheme.primary, 18), t("common.retry"), box);
         retry->setObjectName(QStringLiteral("rolesRetry"));
-        QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(onRefresh(), kRolesTag); });
+        QObject::connect(retry, &QPushButton::clicked, page, [this] { (void)onRefresh(); });
         v->addWidget(icon);
         v->addWidget(title);
         v->addWidget(message);
@@ -593,7 +587,7 @@ void RolesPage::Parts::render()
     }
     column->addStretch();
     const int offset = scroll->verticalScrollBar()->value();
-    scroll->setWidget(content);
+    replaceScrollContent(scroll, content);
     header->refit();
     if (std::holds_alternative<RolesLoaded>(state))
         scroll->verticalScrollBar()->setValue(offset);

@@ -3,7 +3,6 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/permission/domain/permission_grouping.h"
 #include "feature/permission/domain/repositories/roles_repository.h"
 #include "feature/permission/presentation/bloc/permission_catalog_cubit.h"
@@ -11,13 +10,13 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -30,8 +29,6 @@
 namespace zv {
 
 namespace {
-
-const QString kPickerTag = QStringLiteral("[PermissionPicker]");
 
 // A row that forwards a click anywhere on it.
 class PickerClickRow final : public QFrame {
@@ -322,7 +319,7 @@ AssignPermissionsSheet::AssignPermissionsSheet(QWidget *anchor, std::shared_ptr<
     auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), theme.scheme().primary, 18), t("common.retry"),
                                   m_d->error);
     retry->setObjectName(QStringLiteral("assignPermissionsRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { detach(m_d->cubit->load(), kPickerTag); });
+    connect(retry, &QPushButton::clicked, this, [this] { (void)m_d->cubit->load(); });
     errorColumn->addWidget(errorIcon);
     errorColumn->addWidget(m_d->errorText);
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
@@ -357,7 +354,7 @@ AssignPermissionsSheet::AssignPermissionsSheet(QWidget *anchor, std::shared_ptr<
 
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->onState();
-    detach(m_d->cubit->load(), kPickerTag);
+    (void)m_d->cubit->load();
 }
 
 AssignPermissionsSheet::~AssignPermissionsSheet()
@@ -423,7 +420,7 @@ void AssignPermissionsSheet::Parts::build(const PermissionCatalogLoaded &loaded)
         column->addWidget(section);
     }
     column->addStretch();
-    list->setWidget(content);
+    replaceScrollContent(list, content);
     builtCatalog = loaded.catalog;
     built = true;
 }
@@ -451,8 +448,8 @@ void AssignPermissionsSheet::Parts::sync(const PermissionCatalogLoaded &loaded)
                               : t("roles.detail.assign_permissions.select_all"));
 }
 
-QCoro::Task<std::optional<QStringList>> AssignPermissionsSheet::show(QWidget *context, QStringList initialIds,
-                                                                     std::shared_ptr<PermissionCatalogRepository> repository)
+Job<std::optional<QStringList>> AssignPermissionsSheet::show(QWidget *context, QStringList initialIds,
+                                                             std::shared_ptr<PermissionCatalogRepository> repository)
 {
     if (!repository)
         repository = sl().get<PermissionCatalogRepository>();

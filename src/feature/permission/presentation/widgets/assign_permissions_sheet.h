@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "shared/widgets/bottom_sheet.h"
 
-#include <QCoro/QCoroTask>
 #include <QStringList>
 
 #include <memory>
@@ -21,7 +21,7 @@ class AssignPermissionsSheet final : public BottomSheet {
     Q_OBJECT
 public:
     // With no repository the registry's is used.
-    static QCoro::Task<std::optional<QStringList>>
+    static Job<std::optional<QStringList>>
     show(QWidget *context, QStringList initialIds, std::shared_ptr<PermissionCatalogRepository> repository = {});
 
     AssignPermissionsSheet(QWidget *anchor, std::shared_ptr<PermissionCatalogRepository> repository,

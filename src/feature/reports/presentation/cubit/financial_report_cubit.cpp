@@ -7,7 +7,6 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QFuture>
-#include <QPointer>
 #include <QPromise>
 
 #include <exception>
@@ -24,52 +23,42 @@ FinancialReportCubit::FinancialReportCubit(std::shared_ptr<ReportsRepository> re
 {
 }
 
-QCoro::Task<void> FinancialReportCubit::load(FinancialReportFilter filter)
+Job<> FinancialReportCubit::load(FinancialReportFilter filter)
 {
-    const quint64 id = ++m_generation;
     emit(state().copyWith(FinancialStatus::loading, filter, {}, {}, std::nullopt));
-    QPointer<StateHolder> alive(this);
     FinancialReport report;
     try {
-        report = co_await m_repository->getFinancialReport(filter);
+        report = co_await m_loads.start(m_repository->getFinancialReport(filter));
     } catch (...) {
-        if (!alive || id != m_generation)
-            co_return;
         emit(state().copyWith(FinancialStatus::error, {}, {}, {}, errorMessage(std::current_exception())));
         co_return;
     }
-    if (!alive || id != m_generation)
-        co_return;
     // Asked only once the report has come, never beside it.
     std::optional<FinancialComparison> comparison;
     try {
-        comparison = co_await m_repository->getFinancialComparison(filter);
+        comparison = co_await m_loads.join(m_repository->getFinancialComparison(filter));
     } catch (...) {
         comparison.reset();
     }
-    if (!alive || id != m_generation)
-        co_return;
     emit(state().copyWith(FinancialStatus::loaded, {}, report, comparison));
 }
 
-QCoro::Task<void> FinancialReportCubit::exportData(QString path, QString format)
+Job<> FinancialReportCubit::exportData(QString path, QString format)
 {
     if (!state().report)
         co_return;
-    const quint64 id = m_generation;
     emit(state().copyWith(FinancialStatus::exporting));
     const FinancialReportState busy = state();
-    QPointer<StateHolder> alive(this);
     std::optional<QString> failure;
     try {
-        co_await m_exports->exportFinancial(*busy.report, busy.comparison, format, path, busy.filter.periodLabel());
+        // A load begun during the write decides what is shown.
+        co_await m_loads.join(
+            m_exports->exportFinancial(*busy.report, busy.comparison, format, path, busy.filter.periodLabel()));
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
         failure = QStringLiteral("unknown failure");
     }
-    if (!alive || id != m_generation)
-        co_return;
     if (failure) {
         emit(state().copyWith(FinancialStatus::error, {}, {}, {}, QStringLiteral("Export failed: ") + *failure));
         co_return;
@@ -77,20 +66,18 @@ QCoro::Task<void> FinancialReportCubit::exportData(QString path, QString format)
     emit(state().copyWith(FinancialStatus::exported, {}, {}, {}, {}, path));
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
+    // Holds that a newer load dropped are over: they need no finishing at close.
+    m_pendingHolds.removeIf([](const auto &held) { return held->future().isFinished(); });
     m_pendingHolds.append(promise);
     m_hold->start(exportHoldMs, [promise] { promise->finish(); });
-    co_await promise->future();
-    if (!alive)
-        co_return;
+    co_await m_loads.join(promise->future());
     m_pendingHolds.removeOne(promise);
-    if (isClosed() || id != m_generation)
-        co_return;
     emit(state().copyWith(FinancialStatus::loaded, {}, {}, {}, {}, std::nullopt));
 }
 
 void FinancialReportCubit::onClose()
 {
-    // Waiting exports resume, see the holder closed and emit nothing.
+    // Waiting exports resume and end there, so that whoever awaits them goes on.
     for (const auto &promise : std::exchange(m_pendingHolds, {}))
         promise->finish();
 }

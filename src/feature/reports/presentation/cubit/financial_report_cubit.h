@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/reports/domain/entities/financial_report.h"
 #include "feature/reports/presentation/cubit/paged_report_cubit.h"
 #include "shared/bloc/cubit.h"
@@ -26,10 +27,10 @@ public:
                          std::unique_ptr<ReportHoldTimer> hold = {});
 
     // Never throws.
-    QCoro::Task<void> load(FinancialReportFilter filter);
+    Job<> load(FinancialReportFilter filter);
     // `format` is the format text ("csv", "pdf", "xlsx"); completes once back at "loaded".
     // Without a report it does nothing. Never throws.
-    QCoro::Task<void> exportData(QString path, QString format);
+    Job<> exportData(QString path, QString format);
 
 protected:
     void onClose() override;
@@ -38,7 +39,7 @@ private:
     std::shared_ptr<ReportsRepository> m_repository;
     std::shared_ptr<DataExportService> m_exports;
     std::unique_ptr<ReportHoldTimer> m_hold;
-    quint64 m_generation = 0;
+    Newest m_loads;
     QList<std::shared_ptr<QPromise<void>>> m_pendingHolds;
 };
 

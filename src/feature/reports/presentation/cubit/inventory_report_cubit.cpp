@@ -15,15 +15,15 @@ InventoryReportCubit::InventoryReportCubit(std::shared_ptr<ReportsRepository> re
 {
 }
 
-QCoro::Task<ReportPage<InventoryReportRecord>> InventoryReportCubit::fetch(InventoryReportFilter filter)
+Job<ReportPage<InventoryReportRecord>> InventoryReportCubit::fetch(InventoryReportFilter filter)
 {
-    return m_repository->getInventoryReport(filter);
+    co_return co_await m_repository->getInventoryReport(filter);
 }
 
-QCoro::Task<void> InventoryReportCubit::writeExport(InventoryReportFilter, QString format, QString path,
-                                                    QList<InventoryReportRecord> records)
+Job<> InventoryReportCubit::writeExport(InventoryReportFilter, QString format, QString path,
+                                        QList<InventoryReportRecord> records)
 {
-    return m_exports->exportInventory(std::move(format), std::move(path), std::move(records));
+    co_await m_exports->exportInventory(std::move(format), std::move(path), std::move(records));
 }
 
 } // namespace zv

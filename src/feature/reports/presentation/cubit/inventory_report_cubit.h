@@ -20,12 +20,12 @@ public:
 
     using PagedReportCubit::load;
     // Without a filter: the default one, not the state's.
-    QCoro::Task<void> load() { return load(InventoryReportFilter{}); }
+    Job<> load() { return load(InventoryReportFilter{}); }
 
 protected:
-    QCoro::Task<ReportPage<InventoryReportRecord>> fetch(InventoryReportFilter filter) override;
-    QCoro::Task<void> writeExport(InventoryReportFilter filter, QString format, QString path,
-                                  QList<InventoryReportRecord> records) override;
+    Job<ReportPage<InventoryReportRecord>> fetch(InventoryReportFilter filter) override;
+    Job<> writeExport(InventoryReportFilter filter, QString format, QString path,
+                      QList<InventoryReportRecord> records) override;
 
 private:
     std::shared_ptr<ReportsRepository> m_repository;

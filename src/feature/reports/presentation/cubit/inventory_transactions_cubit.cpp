@@ -15,15 +15,15 @@ InventoryTransactionsCubit::InventoryTransactionsCubit(std::shared_ptr<ReportsRe
 {
 }
 
-QCoro::Task<ReportPage<InventoryTransactionRecord>> InventoryTransactionsCubit::fetch(InventoryTransactionFilter filter)
+Job<ReportPage<InventoryTransactionRecord>> InventoryTransactionsCubit::fetch(InventoryTransactionFilter filter)
 {
-    return m_repository->getInventoryTransactionsReport(filter);
+    co_return co_await m_repository->getInventoryTransactionsReport(filter);
 }
 
-QCoro::Task<void> InventoryTransactionsCubit::writeExport(InventoryTransactionFilter, QString format, QString path,
-                                                          QList<InventoryTransactionRecord> records)
+Job<> InventoryTransactionsCubit::writeExport(InventoryTransactionFilter, QString format, QString path,
+                                              QList<InventoryTransactionRecord> records)
 {
-    return m_exports->exportTransactions(std::move(format), std::move(path), std::move(records));
+    co_await m_exports->exportTransactions(std::move(format), std::move(path), std::move(records));
 }
 
 } // namespace zv

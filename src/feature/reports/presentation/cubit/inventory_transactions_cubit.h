@@ -21,12 +21,12 @@ public:
 
     using PagedReportCubit::load;
     // Without a filter: the default one, not the state's.
-    QCoro::Task<void> load() { return load(InventoryTransactionFilter{}); }
+    Job<> load() { return load(InventoryTransactionFilter{}); }
 
 protected:
-    QCoro::Task<ReportPage<InventoryTransactionRecord>> fetch(InventoryTransactionFilter filter) override;
-    QCoro::Task<void> writeExport(InventoryTransactionFilter filter, QString format, QString path,
-                                  QList<InventoryTransactionRecord> records) override;
+    Job<ReportPage<InventoryTransactionRecord>> fetch(InventoryTransactionFilter filter) override;
+    Job<> writeExport(InventoryTransactionFilter filter, QString format, QString path,
+                      QList<InventoryTransactionRecord> records) override;
 
 private:
     std::shared_ptr<ReportsRepository> m_repository;

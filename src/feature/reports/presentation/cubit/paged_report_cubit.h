@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/error_message.h"
+#include "core/utils/job.h"
 #include "feature/reports/domain/entities/report_page.h"
 #include "shared/bloc/cubit.h"
 
@@ -8,7 +9,6 @@
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QList>
-#include <QPointer>
 #include <QPromise>
 #include <QString>
 #include <QTimer>
@@ -79,20 +79,16 @@ public:
     {
     }
 
-    QCoro::Task<void> load(Filter filter)
+    Job<> load(Filter filter)
     {
-        const quint64 id = ++m_generation;
         State next = this->state();
         next.status = ReportStatus::loading;
         next.filter = filter;
         next.records.clear();
         next.errorMessage.reset();
         this->emit(std::move(next));
-        QPointer<StateHolder> alive(this);
         try {
-            ReportPage<Record> page = co_await fetch(filter);
-            if (!alive || id != m_generation)
-                co_return;
+            ReportPage<Record> page = co_await m_loads.start(fetch(filter));
             State loaded = this->state();
             loaded.status = ReportStatus::loaded;
             loaded.records = std::move(page.records);
@@ -103,8 +99,6 @@ public:
             }
             this->emit(std::move(loaded));
         } catch (...) {
-            if (!alive || id != m_generation)
-                co_return;
             State failed = this->state();
             failed.status = ReportStatus::error;
             failed.errorMessage = errorMessage(std::current_exception());
@@ -112,24 +106,21 @@ public:
         }
     }
 
-    QCoro::Task<void> applyFilter(Filter filter) { return load(reportFilterWithPage(filter, 1)); }
+    Job<> applyFilter(Filter filter) { return load(reportFilterWithPage(filter, 1)); }
 
-    QCoro::Task<void> loadMore()
+    Job<> loadMore()
     {
         const State &now = this->state();
         if (!pages() || now.currentPage >= now.totalPages || now.status == ReportStatus::loadingMore ||
             now.status == ReportStatus::loading)
             co_return;
-        const quint64 id = m_generation;
         const Filter advanced = reportFilterWithPage(now.filter, now.currentPage + 1);
         State busy = now;
         busy.status = ReportStatus::loadingMore;
         this->emit(std::move(busy));
-        QPointer<StateHolder> alive(this);
         try {
-            ReportPage<Record> page = co_await fetch(advanced);
-            if (!alive || id != m_generation)
-                co_return;
+            // A load begun meanwhile drops this page.
+            ReportPage<Record> page = co_await m_loads.join(fetch(advanced));
             State loaded = this->state();
             loaded.status = ReportStatus::loaded;
             loaded.records.append(page.records);
@@ -139,8 +130,6 @@ public:
             loaded.filter = advanced;
             this->emit(std::move(loaded));
         } catch (...) {
-            if (!alive || id != m_generation)
-                co_return;
             State failed = this->state();
             failed.status = ReportStatus::error;
             failed.errorMessage = errorMessage(std::current_exception());
@@ -149,50 +138,41 @@ public:
     }
 
     // Completes once the holder is back at "loaded", about three seconds after the write.
-    QCoro::Task<void> exportData(QString path, QString format)
+    Job<> exportData(QString path, QString format)
     {
         if (this->state().records.isEmpty())
             co_return;
-        const quint64 id = m_generation;
         State busy = this->state();
         busy.status = ReportStatus::exporting;
         this->emit(busy);
-        QPointer<StateHolder> alive(this);
         std::optional<QString> failure;
         try {
-            co_await writeExport(busy.filter, format, path, busy.records);
+            // A load begun during the write decides what is shown.
+            co_await m_loads.join(writeExport(busy.filter, format, path, busy.records));
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         } catch (...) {
             failure = QStringLiteral("unknown failure");
         }
-        if (!alive)
-            co_return;
         if (failure) {
-            if (id != m_generation)
-                co_return;
             State failed = this->state();
             failed.status = ReportStatus::error;
             failed.errorMessage = QStringLiteral("Export failed: ") + *failure;
             this->emit(std::move(failed));
             co_return;
         }
-        if (id != m_generation)
-            co_return;
         State done = this->state();
         done.status = ReportStatus::exported;
         done.exportedFilePath = path;
         this->emit(std::move(done));
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
+        // Holds that a newer load dropped are over: they need no finishing at close.
+        m_pendingHolds.removeIf([](const auto &held) { return held->future().isFinished(); });
         m_pendingHolds.append(promise);
         m_hold->start(exportHoldMs, [promise] { promise->finish(); });
-        co_await promise->future();
-        if (!alive)
-            co_return;
+        co_await m_loads.join(promise->future());
         m_pendingHolds.removeOne(promise);
-        if (this->isClosed() || id != m_generation)
-            co_return;
         State back = this->state();
         back.status = ReportStatus::loaded;
         back.exportedFilePath.reset();
@@ -200,14 +180,14 @@ public:
     }
 
 protected:
-    virtual QCoro::Task<ReportPage<Record>> fetch(Filter filter) = 0;
-    virtual QCoro::Task<void> writeExport(Filter filter, QString format, QString path, QList<Record> records) = 0;
+    virtual Job<ReportPage<Record>> fetch(Filter filter) = 0;
+    virtual Job<> writeExport(Filter filter, QString format, QString path, QList<Record> records) = 0;
     // Whether answers set the page fields; a holder that gets the whole period keeps them at 1.
     virtual bool pages() const { return true; }
 
     void onClose() override
     {
-        // Waiting exports resume, see the holder closed and emit nothing.
+        // Waiting exports resume and end there, so that whoever awaits them goes on.
         for (const auto &promise : std::exchange(m_pendingHolds, {}))
             promise->finish();
     }
@@ -221,7 +201,7 @@ private:
     }
 
     std::unique_ptr<ReportHoldTimer> m_hold;
-    quint64 m_generation = 0;
+    Newest m_loads;
     QList<std::shared_ptr<QPromise<void>>> m_pendingHolds;
 };
 

@@ -14,15 +14,15 @@ SalesReportCubit::SalesReportCubit(std::shared_ptr<ReportsRepository> repository
 {
 }
 
-QCoro::Task<ReportPage<SalesReportRecord>> SalesReportCubit::fetch(SalesReportFilter filter)
+Job<ReportPage<SalesReportRecord>> SalesReportCubit::fetch(SalesReportFilter filter)
 {
-    return m_repository->getSalesReport(std::move(filter));
+    co_return co_await m_repository->getSalesReport(std::move(filter));
 }
 
-QCoro::Task<void> SalesReportCubit::writeExport(SalesReportFilter filter, QString format, QString path,
-                                                QList<SalesReportRecord> records)
+Job<> SalesReportCubit::writeExport(SalesReportFilter filter, QString format, QString path,
+                                    QList<SalesReportRecord> records)
 {
-    return m_exports->exportSales(std::move(filter), std::move(format), std::move(path), std::move(records));
+    co_await m_exports->exportSales(std::move(filter), std::move(format), std::move(path), std::move(records));
 }
 
 } // namespace zv

@@ -21,9 +21,9 @@ public:
                      std::unique_ptr<ReportHoldTimer> hold = {});
 
 protected:
-    QCoro::Task<ReportPage<SalesReportRecord>> fetch(SalesReportFilter filter) override;
-    QCoro::Task<void> writeExport(SalesReportFilter filter, QString format, QString path,
-                                  QList<SalesReportRecord> records) override;
+    Job<ReportPage<SalesReportRecord>> fetch(SalesReportFilter filter) override;
+    Job<> writeExport(SalesReportFilter filter, QString format, QString path,
+                      QList<SalesReportRecord> records) override;
     bool pages() const override { return false; }
 
 private:

@@ -14,15 +14,15 @@ ShiftReportCubit::ShiftReportCubit(std::shared_ptr<ReportsRepository> repository
 {
 }
 
-QCoro::Task<ReportPage<ShiftReportRecord>> ShiftReportCubit::fetch(ShiftReportFilter filter)
+Job<ReportPage<ShiftReportRecord>> ShiftReportCubit::fetch(ShiftReportFilter filter)
 {
-    return m_repository->getShiftReport(filter);
+    co_return co_await m_repository->getShiftReport(filter);
 }
 
-QCoro::Task<void> ShiftReportCubit::writeExport(ShiftReportFilter, QString format, QString path,
-                                                QList<ShiftReportRecord> records)
+Job<> ShiftReportCubit::writeExport(ShiftReportFilter, QString format, QString path,
+                                    QList<ShiftReportRecord> records)
 {
-    return m_exports->exportShifts(std::move(format), std::move(path), std::move(records));
+    co_await m_exports->exportShifts(std::move(format), std::move(path), std::move(records));
 }
 
 } // namespace zv

@@ -21,12 +21,12 @@ public:
 
     using PagedReportCubit::load;
     // Without a filter: the default one (closed shifts, all dates), not the state's.
-    QCoro::Task<void> load() { return load(ShiftReportFilter{}); }
+    Job<> load() { return load(ShiftReportFilter{}); }
 
 protected:
-    QCoro::Task<ReportPage<ShiftReportRecord>> fetch(ShiftReportFilter filter) override;
-    QCoro::Task<void> writeExport(ShiftReportFilter filter, QString format, QString path,
-                                  QList<ShiftReportRecord> records) override;
+    Job<ReportPage<ShiftReportRecord>> fetch(ShiftReportFilter filter) override;
+    Job<> writeExport(ShiftReportFilter filter, QString format, QString path,
+                      QList<ShiftReportRecord> records) override;
 
 private:
     std::shared_ptr<ReportsRepository> m_repository;

@@ -15,15 +15,15 @@ TerminalReportCubit::TerminalReportCubit(std::shared_ptr<ReportsRepository> repo
 {
 }
 
-QCoro::Task<ReportPage<TerminalReportRecord>> TerminalReportCubit::fetch(TerminalReportFilter filter)
+Job<ReportPage<TerminalReportRecord>> TerminalReportCubit::fetch(TerminalReportFilter filter)
 {
-    return m_repository->getTerminalReport(filter);
+    co_return co_await m_repository->getTerminalReport(filter);
 }
 
-QCoro::Task<void> TerminalReportCubit::writeExport(TerminalReportFilter, QString format, QString path,
-                                                   QList<TerminalReportRecord> records)
+Job<> TerminalReportCubit::writeExport(TerminalReportFilter, QString format, QString path,
+                                       QList<TerminalReportRecord> records)
 {
-    return m_exports->exportTerminals(std::move(format), std::move(path), std::move(records));
+    co_await m_exports->exportTerminals(std::move(format), std::move(path), std::move(records));
 }
 
 } // namespace zv

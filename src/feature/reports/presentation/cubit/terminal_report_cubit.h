@@ -21,12 +21,12 @@ public:
 
     using PagedReportCubit::load;
     // Without a filter: all dates, not the state's range.
-    QCoro::Task<void> load() { return load(TerminalReportFilter{}); }
+    Job<> load() { return load(TerminalReportFilter{}); }
 
 protected:
-    QCoro::Task<ReportPage<TerminalReportRecord>> fetch(TerminalReportFilter filter) override;
-    QCoro::Task<void> writeExport(TerminalReportFilter filter, QString format, QString path,
-                                  QList<TerminalReportRecord> records) override;
+    Job<ReportPage<TerminalReportRecord>> fetch(TerminalReportFilter filter) override;
+    Job<> writeExport(TerminalReportFilter filter, QString format, QString path,
+                      QList<TerminalReportRecord> records) override;
     bool pages() const override { return false; }
 
 private:

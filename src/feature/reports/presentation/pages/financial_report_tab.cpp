@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/reports/presentation/cubit/financial_report_cubit.h"
@@ -15,6 +15,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -717,7 +718,7 @@ void FinancialReportTab::Parts::build()
     retry->setObjectName(QStringLiteral("financialRetry"));
     retry->setProperty("variant", QStringLiteral("text"));
     QObject::connect(retry, &QPushButton::clicked, self,
-                     [this] { detach(cubit->load(cubit->state().filter), QStringLiteral("FinancialReport")); });
+                     [this] { (void)cubit->load(cubit->state().filter); });
     errorColumn->addStretch(1);
     errorColumn->addWidget(errorIcon, 0, Qt::AlignCenter);
     errorColumn->addWidget(errorText);
@@ -744,18 +745,18 @@ void FinancialReportTab::Parts::build()
     refresher->setHasMore(false);
     refresher->setOnRefresh([this] {
         auto run = [](QPointer<FinancialReportCubit> holder,
-                      std::shared_ptr<EasyRefreshController> controller) -> QCoro::Task<> {
+                      std::shared_ptr<EasyRefreshController> controller) -> Job<> {
             if (!holder) {
                 controller->refreshFailed();
                 co_return;
             }
             co_await holder->load(holder->state().filter);
-            if (!holder || holder->state().status == FinancialStatus::error)
+            if (holder->state().status == FinancialStatus::error)
                 controller->refreshFailed();
             else
                 controller->refreshCompleted(true);
         };
-        detach(run(QPointer<FinancialReportCubit>(cubit), refresh), QStringLiteral("FinancialReport"));
+        (void)run(QPointer<FinancialReportCubit>(cubit), refresh);
     });
     content->addWidget(refresher);
     column->addWidget(content, 1);
@@ -827,8 +828,7 @@ void FinancialReportTab::Parts::rebuildList(const FinancialReport &report,
         column->addLayout(pair);
     }
     column->addStretch(1);
-    delete scroll->takeWidget();
-    scroll->setWidget(next);
+    replaceScrollContent(scroll, next);
     list = next;
     scroll->verticalScrollBar()->setValue(scrolled);
 }
@@ -874,7 +874,7 @@ void FinancialReportTab::Parts::onState()
 
 void FinancialReportTab::Parts::applyFilter()
 {
-    detach(cubit->load(choice.toFilter(today())), QStringLiteral("FinancialReport"));
+    (void)cubit->load(choice.toFilter(today()));
 }
 
 void FinancialReportTab::Parts::pickRange()
@@ -904,7 +904,7 @@ void FinancialReportTab::Parts::openExport()
         if (holder)
             co_await holder->exportData(path, exportFormatName(format));
     };
-    openReportExport(self, QStringLiteral("financial_report"), action, context.exportLocation, exportOpen, QStringLiteral("FinancialReport"));
+    openReportExport(self, QStringLiteral("financial_report"), action, context.exportLocation, exportOpen);
 }
 
 FinancialReportTab::FinancialReportTab(FinancialReportCubit *cubit, ReportTabContext context, QWidget *parent)
@@ -920,7 +920,7 @@ FinancialReportTab::FinancialReportTab(FinancialReportCubit *cubit, ReportTabCon
     connect(cubit, &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->render();
     // The first load asks for the current month of every channel as such.
-    detach(cubit->load(FinancialReportFilter::currentMonth(m_d->today())), QStringLiteral("FinancialReport"));
+    (void)cubit->load(FinancialReportFilter::currentMonth(m_d->today()));
 }
 
 FinancialReportTab::~FinancialReportTab() { m_d->refresh->dispose(); }

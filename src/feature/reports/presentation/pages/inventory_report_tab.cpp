@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/reports/data/services/report_export_location_service.h"
 #include "feature/reports/presentation/cubit/inventory_report_cubit.h"
@@ -13,6 +13,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -179,11 +180,11 @@ void InventoryReportTab::Parts::build()
         InventoryReportFilter filter;
         if (lowStock->isChecked())
             filter.lowStockOnly = true;
-        detach(cubit->applyFilter(filter), QStringLiteral("InventoryReport"));
+        (void)cubit->applyFilter(filter);
     });
     QObject::connect(clear, &QPushButton::clicked, self, [this] {
         lowStock->setChecked(false);
-        detach(cubit->load(), QStringLiteral("InventoryReport"));
+        (void)cubit->load();
     });
     panelColumn->addWidget(panel);
     column->addWidget(panelBox);
@@ -216,7 +217,7 @@ void InventoryReportTab::Parts::build()
     retry->setObjectName(QStringLiteral("inventoryRetry"));
     retry->setProperty("variant", QStringLiteral("text"));
     QObject::connect(retry, &QPushButton::clicked, self,
-                     [this] { detach(cubit->load(cubit->state().filter), QStringLiteral("InventoryReport")); });
+                     [this] { (void)cubit->load(cubit->state().filter); });
     static_cast<QVBoxLayout *>(errorView->layout())->addWidget(retry, 0, Qt::AlignCenter);
     static_cast<QVBoxLayout *>(errorView->layout())->addStretch(1);
     content->addWidget(errorView);
@@ -242,19 +243,19 @@ void InventoryReportTab::Parts::build()
     refresher->setEnableRefresh(true);
     refresher->setOnRefresh([this] {
         auto run = [](QPointer<InventoryReportCubit> holder,
-                      std::shared_ptr<EasyRefreshController> controller) -> QCoro::Task<> {
+                      std::shared_ptr<EasyRefreshController> controller) -> Job<> {
             if (!holder) {
                 controller->refreshFailed();
                 co_return;
             }
             // Page 1 again, with the low-stock restriction of the current filter.
             co_await holder->load(holder->state().filter.withPage(1));
-            if (!holder || holder->state().status == ReportStatus::error)
+            if (holder->state().status == ReportStatus::error)
                 controller->refreshFailed();
             else
                 controller->refreshCompleted(true);
         };
-        detach(run(QPointer<InventoryReportCubit>(cubit), refresh), QStringLiteral("InventoryReport"));
+        (void)run(QPointer<InventoryReportCubit>(cubit), refresh);
     });
     refresher->setOnLoadMore([this] { loadMore(); });
     content->addWidget(refresher);
@@ -273,18 +274,18 @@ void InventoryReportTab::Parts::loadMore()
         refresh->loadNoData();
         return;
     }
-    auto run = [](QPointer<InventoryReportCubit> holder, std::shared_ptr<EasyRefreshController> controller) -> QCoro::Task<> {
+    auto run = [](QPointer<InventoryReportCubit> holder, std::shared_ptr<EasyRefreshController> controller) -> Job<> {
         if (!holder)
             co_return;
         co_await holder->loadMore();
-        if (!holder || holder->state().status == ReportStatus::error)
+        if (holder->state().status == ReportStatus::error)
             controller->loadFailed();
         else if (holder->state().currentPage < holder->state().totalPages)
             controller->loadComplete();
         else
             controller->loadNoData();
     };
-    detach(run(QPointer<InventoryReportCubit>(cubit), refresh), QStringLiteral("InventoryReport"));
+    (void)run(QPointer<InventoryReportCubit>(cubit), refresh);
 }
 
 void InventoryReportTab::Parts::render()
@@ -294,10 +295,7 @@ void InventoryReportTab::Parts::render()
     const bool summary = s.status == ReportStatus::loaded || s.status == ReportStatus::loadingMore ||
                          s.status == ReportStatus::exporting || s.status == ReportStatus::exported;
     if (summary) {
-        while (QLayoutItem *item = stripRow->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        clearLayout(stripRow);
         double available = 0;
         int low = 0;
         for (const InventoryReportRecord &r : s.records) {
@@ -343,7 +341,7 @@ void InventoryReportTab::Parts::openExport()
         if (holder)
             co_await holder->exportData(path, exportFormatName(format));
     };
-    openReportExport(self, QStringLiteral("inventory_report"), action, context.exportLocation, exportOpen, QStringLiteral("InventoryReport"));
+    openReportExport(self, QStringLiteral("inventory_report"), action, context.exportLocation, exportOpen);
 }
 
 InventoryReportTab::InventoryReportTab(InventoryReportCubit *cubit, ReportTabContext context, QWidget *parent)
@@ -356,7 +354,7 @@ InventoryReportTab::InventoryReportTab(InventoryReportCubit *cubit, ReportTabCon
     m_d->build();
     connect(cubit, &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->render();
-    detach(cubit->load(), QStringLiteral("InventoryReport"));
+    (void)cubit->load();
 }
 
 InventoryReportTab::~InventoryReportTab() { m_d->refresh->dispose(); }

@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/json_read.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/reports/data/services/report_export_location_service.h"
@@ -17,6 +17,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -256,13 +257,13 @@ void InventoryTransactionsTab::Parts::build()
             filter.dateFrom = range->first.toString(QStringLiteral("yyyy-MM-dd"));
             filter.dateTo = range->last.toString(QStringLiteral("yyyy-MM-dd"));
         }
-        detach(cubit->applyFilter(filter), QStringLiteral("InventoryTransactions"));
+        (void)cubit->applyFilter(filter);
     });
     QObject::connect(clear, &QPushButton::clicked, self, [this] {
         type.reset();
         range.reset();
         renderPanel();
-        detach(cubit->load(), QStringLiteral("InventoryTransactions"));
+        (void)cubit->load();
     });
     panelColumn->addWidget(panel);
     column->addWidget(panelBox);
@@ -295,7 +296,7 @@ void InventoryTransactionsTab::Parts::build()
     retry->setObjectName(QStringLiteral("transactionsRetry"));
     retry->setProperty("variant", QStringLiteral("text"));
     QObject::connect(retry, &QPushButton::clicked, self,
-                     [this] { detach(cubit->load(cubit->state().filter), QStringLiteral("InventoryTransactions")); });
+                     [this] { (void)cubit->load(cubit->state().filter); });
     static_cast<QVBoxLayout *>(errorView->layout())->addWidget(retry, 0, Qt::AlignCenter);
     static_cast<QVBoxLayout *>(errorView->layout())->addStretch(1);
     content->addWidget(errorView);
@@ -321,19 +322,19 @@ void InventoryTransactionsTab::Parts::build()
     refresher->setEnableRefresh(true);
     refresher->setOnRefresh([this] {
         auto run = [](QPointer<InventoryTransactionsCubit> holder,
-                      std::shared_ptr<EasyRefreshController> controller) -> QCoro::Task<> {
+                      std::shared_ptr<EasyRefreshController> controller) -> Job<> {
             if (!holder) {
                 controller->refreshFailed();
                 co_return;
             }
             // Page 1 again, with the low-stock restriction of the current filter.
             co_await holder->load(reportFilterWithPage(holder->state().filter, 1));
-            if (!holder || holder->state().status == ReportStatus::error)
+            if (holder->state().status == ReportStatus::error)
                 controller->refreshFailed();
             else
                 controller->refreshCompleted(true);
         };
-        detach(run(QPointer<InventoryTransactionsCubit>(cubit), refresh), QStringLiteral("InventoryTransactions"));
+        (void)run(QPointer<InventoryTransactionsCubit>(cubit), refresh);
     });
     refresher->setOnLoadMore([this] { loadMore(); });
     content->addWidget(refresher);
@@ -352,18 +353,18 @@ void InventoryTransactionsTab::Parts::loadMore()
         refresh->loadNoData();
         return;
     }
-    auto run = [](QPointer<InventoryTransactionsCubit> holder, std::shared_ptr<EasyRefreshController> controller) -> QCoro::Task<> {
+    auto run = [](QPointer<InventoryTransactionsCubit> holder, std::shared_ptr<EasyRefreshController> controller) -> Job<> {
         if (!holder)
             co_return;
         co_await holder->loadMore();
-        if (!holder || holder->state().status == ReportStatus::error)
+        if (holder->state().status == ReportStatus::error)
             controller->loadFailed();
         else if (holder->state().currentPage < holder->state().totalPages)
             controller->loadComplete();
         else
             controller->loadNoData();
     };
-    detach(run(QPointer<InventoryTransactionsCubit>(cubit), refresh), QStringLiteral("InventoryTransactions"));
+    (void)run(QPointer<InventoryTransactionsCubit>(cubit), refresh);
 }
 
 void InventoryTransactionsTab::Parts::render()
@@ -373,10 +374,7 @@ void InventoryTransactionsTab::Parts::render()
     const bool summary = s.status == ReportStatus::loaded || s.status == ReportStatus::loadingMore ||
                          s.status == ReportStatus::exporting || s.status == ReportStatus::exported;
     if (summary) {
-        while (QLayoutItem *item = stripRow->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        clearLayout(stripRow);
         double in = 0, out = 0;
         for (const InventoryTransactionRecord &r : s.records) {
             if (r.isType(InventoryTransactionType::IN))
@@ -450,7 +448,7 @@ void InventoryTransactionsTab::Parts::openExport()
         if (holder)
             co_await holder->exportData(path, exportFormatName(format));
     };
-    openReportExport(self, QStringLiteral("inventory_transactions"), action, context.exportLocation, exportOpen, QStringLiteral("InventoryTransactions"));
+    openReportExport(self, QStringLiteral("inventory_transactions"), action, context.exportLocation, exportOpen);
 }
 
 InventoryTransactionsTab::InventoryTransactionsTab(InventoryTransactionsCubit *cubit, ReportTabContext context, QWidget *parent)
@@ -464,7 +462,7 @@ InventoryTransactionsTab::InventoryTransactionsTab(InventoryTransactionsCubit *c
     m_d->renderPanel();
     connect(cubit, &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->render();
-    detach(cubit->load(), QStringLiteral("InventoryTransactions"));
+    (void)cubit->load();
 }
 
 InventoryTransactionsTab::~InventoryTransactionsTab() { m_d->refresh->dispose(); }

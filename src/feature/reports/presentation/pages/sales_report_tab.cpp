@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/reports/data/services/report_export_location_service.h"
 #include "feature/reports/domain/entities/sales_financial_summary.h"
@@ -14,6 +14,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -158,10 +159,7 @@ public:
 
     void setCards(const QList<SalesStatCard *> &cards)
     {
-        while (QLayoutItem *item = m_row->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        clearLayout(m_row);
         m_cards = cards;
         for (SalesStatCard *card : cards)
             m_row->addWidget(card, 1);
@@ -539,12 +537,12 @@ void SalesReportTab::Parts::build()
     actions->addWidget(apply);
     body->addLayout(actions);
     QObject::connect(apply, &QPushButton::clicked, self, [this] {
-        detach(cubit->applyFilter(choice.toFilter(today())), QStringLiteral("SalesReport"));
+        (void)cubit->applyFilter(choice.toFilter(today()));
     });
     QObject::connect(clear, &QPushButton::clicked, self, [this] {
         choice = SalesPanelChoice::initial(today());
         renderPanel();
-        detach(cubit->load(SalesReportFilter::currentMonth(today())), QStringLiteral("SalesReport"));
+        (void)cubit->load(SalesReportFilter::currentMonth(today()));
     });
     panelColumn->addWidget(panel);
     column->addWidget(panelBox);
@@ -579,7 +577,7 @@ void SalesReportTab::Parts::build()
     retry->setObjectName(QStringLiteral("salesRetry"));
     retry->setProperty("variant", QStringLiteral("text"));
     QObject::connect(retry, &QPushButton::clicked, self,
-                     [this] { detach(cubit->load(cubit->state().filter), QStringLiteral("SalesReport")); });
+                     [this] { (void)cubit->load(cubit->state().filter); });
     errorColumn->addStretch(1);
     errorColumn->addWidget(errorIcon, 0, Qt::AlignCenter);
     errorColumn->addWidget(errorText);
@@ -618,19 +616,19 @@ void SalesReportTab::Parts::build()
     refresher->setHasMore(false);
     refresher->setOnRefresh([this] {
         auto run = [](QPointer<SalesReportCubit> holder,
-                      std::shared_ptr<EasyRefreshController> controller) -> QCoro::Task<> {
+                      std::shared_ptr<EasyRefreshController> controller) -> Job<> {
             try {
                 co_await holder->load(holder->state().filter);
             } catch (...) {
                 controller->refreshFailed();
                 co_return;
             }
-            if (!holder || holder->state().status == ReportStatus::error)
+            if (holder->state().status == ReportStatus::error)
                 controller->refreshFailed();
             else
                 controller->refreshCompleted(true);
         };
-        detach(run(QPointer<SalesReportCubit>(cubit), refresh), QStringLiteral("SalesReport"));
+        (void)run(QPointer<SalesReportCubit>(cubit), refresh);
     });
     content->addWidget(refresher);
     column->addWidget(content, 1);
@@ -740,7 +738,7 @@ void SalesReportTab::Parts::openExport()
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
         co_await holder->exportData(path, exportFormatName(format));
     };
-    openReportExport(self, QStringLiteral("sales_report"), action, context.exportLocation, exportOpen, QStringLiteral("SalesReport"));
+    openReportExport(self, QStringLiteral("sales_report"), action, context.exportLocation, exportOpen);
 }
 
 SalesReportTab::SalesReportTab(SalesReportCubit *cubit, ReportTabContext context, QWidget *parent)
@@ -755,7 +753,7 @@ SalesReportTab::SalesReportTab(SalesReportCubit *cubit, ReportTabContext context
     m_d->renderPanel();
     connect(cubit, &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->render();
-    detach(cubit->load(SalesReportFilter::currentMonth(m_d->today())), QStringLiteral("SalesReport"));
+    (void)cubit->load(SalesReportFilter::currentMonth(m_d->today()));
 }
 
 SalesReportTab::~SalesReportTab() { m_d->refresh->dispose(); }

@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/json_read.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/reports/data/services/report_export_location_service.h"
@@ -17,6 +17,7 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -261,13 +262,13 @@ void ShiftReportTab::Parts::build()
             filter.dateFrom = range->first.toString(QStringLiteral("yyyy-MM-dd"));
             filter.dateTo = range->last.toString(QStringLiteral("yyyy-MM-dd"));
         }
-        detach(cubit->applyFilter(filter), QStringLiteral("ShiftReport"));
+        (void)cubit->applyFilter(filter);
     });
     QObject::connect(clear, &QPushButton::clicked, self, [this] {
         status = ShiftStatusFilter::closed;
         range.reset();
         renderBar();
-        detach(cubit->load(), QStringLiteral("ShiftReport"));
+        (void)cubit->load();
     });
     column->addWidget(bar);
 
@@ -304,7 +305,7 @@ void ShiftReportTab::Parts::build()
     column->addWidget(content, 1);
 
     bottom = new ReportBottomBar(
-        context.permissions, [this] { detach(cubit->loadMore(), QStringLiteral("ShiftReport")); },
+        context.permissions, [this] { (void)cubit->loadMore(); },
         [this] { openExport(); }, self);
     column->addWidget(bottom);
 }
@@ -336,10 +337,7 @@ void ShiftReportTab::Parts::render()
     apply->setEnabled(s.status != ReportStatus::loading);
     const bool any = !s.records.isEmpty();
     if (any) {
-        while (QLayoutItem *item = stripRow->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        clearLayout(stripRow);
         double revenue = 0, variance = 0;
         for (const ShiftReportRecord &r : s.records) {
             revenue += r.totalRevenue;
@@ -359,14 +357,12 @@ void ShiftReportTab::Parts::render()
         content->setCurrentWidget(loading);
     } else if (s.status == ReportStatus::error && !any) {
         // Its retry may be the press that led here: the old view goes once the press is over.
-        if (errorView) {
-            errorView->hide();
-            errorView->deleteLater();
-        }
+        if (errorView)
+            retireWidget(errorView);
         // The filter that failed is asked again, as the bar still shows it.
         errorView = new ErrorView(
             s.errorMessage.value_or(t("reports.common.error_loading")),
-            [this] { detach(cubit->load(cubit->state().filter.withPage(1)), QStringLiteral("ShiftReport")); }, errorBox);
+            [this] { (void)cubit->load(cubit->state().filter.withPage(1)); }, errorBox);
         errorBox->layout()->addWidget(errorView);
         content->setCurrentWidget(errorBox);
     } else if (s.status == ReportStatus::loaded && !any) {
@@ -392,12 +388,12 @@ void ShiftReportTab::Parts::openDetail(int row)
     detailOpen = true;
     auto *sheet = new ShiftReportDetailSheet(self, s.records.at(row));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto run = [](QPointer<ShiftReportTab> tab, QDialog *shownSheet, bool *open) -> QCoro::Task<> {
+    // The flag lives in the tab: it is cleared only while the tab is there.
+    auto run = [](QPointer<ShiftReportTab> tab, QDialog *shownSheet, bool *open) -> Job<> {
         co_await openDialog(shownSheet);
-        if (tab)
-            *open = false;
+        *open = false;
     };
-    detach(run(QPointer<ShiftReportTab>(self), sheet, &detailOpen), QStringLiteral("ShiftReport"));
+    (void)run(QPointer<ShiftReportTab>(self), sheet, &detailOpen);
 }
 
 void ShiftReportTab::Parts::openExport()
@@ -407,7 +403,7 @@ void ShiftReportTab::Parts::openExport()
         if (holder)
             co_await holder->exportData(path, exportFormatName(format));
     };
-    openReportExport(self, QStringLiteral("shift_report"), action, context.exportLocation, exportOpen, QStringLiteral("ShiftReport"));
+    openReportExport(self, QStringLiteral("shift_report"), action, context.exportLocation, exportOpen);
 }
 
 ShiftReportTab::ShiftReportTab(ShiftReportCubit *cubit, ReportTabContext context, QWidget *parent)
@@ -421,7 +417,7 @@ ShiftReportTab::ShiftReportTab(ShiftReportCubit *cubit, ReportTabContext context
     m_d->renderBar();
     connect(cubit, &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->render();
-    detach(cubit->load(), QStringLiteral("ShiftReport"));
+    (void)cubit->load();
 }
 
 ShiftReportTab::~ShiftReportTab() = default;

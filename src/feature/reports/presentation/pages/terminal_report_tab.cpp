@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/reports/data/services/report_export_location_service.h"
 #include "feature/reports/domain/entities/sales_financial_summary.h"
@@ -16,6 +16,7 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/pill_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -205,12 +206,12 @@ void TerminalReportTab::Parts::build()
             filter.dateFrom = range->first.toString(QStringLiteral("yyyy-MM-dd"));
             filter.dateTo = range->last.toString(QStringLiteral("yyyy-MM-dd"));
         }
-        detach(cubit->applyFilter(filter), QStringLiteral("TerminalReport"));
+        (void)cubit->applyFilter(filter);
     });
     QObject::connect(clear, &QPushButton::clicked, self, [this] {
         range.reset();
         rangeButton->setText(reportRangeLabel(range));
-        detach(cubit->load(), QStringLiteral("TerminalReport"));
+        (void)cubit->load();
     });
     column->addWidget(bar);
 
@@ -238,7 +239,7 @@ void TerminalReportTab::Parts::build()
     retry->setProperty("variant", QStringLiteral("text"));
     // The range that failed is asked again, as the bar still shows it.
     QObject::connect(retry, &QPushButton::clicked, self,
-                     [this] { detach(cubit->load(cubit->state().filter.withPage(1)), QStringLiteral("TerminalReport")); });
+                     [this] { (void)cubit->load(cubit->state().filter.withPage(1)); });
     errorColumn->addStretch(1);
     errorColumn->addWidget(retry, 0, Qt::AlignCenter);
     errorColumn->addStretch(1);
@@ -280,10 +281,7 @@ void TerminalReportTab::Parts::render()
     apply->setEnabled(s.status != ReportStatus::loading);
     const bool any = !s.records.isEmpty();
     if (any) {
-        while (QLayoutItem *item = stripRow->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        clearLayout(stripRow);
         qint64 sales = 0;
         double revenue = 0;
         for (const TerminalReportRecord &r : s.records) {
@@ -318,7 +316,7 @@ void TerminalReportTab::Parts::render()
             for (const TerminalReportRecord &r : s.records)
                 list->addWidget(new TerminalReportCard(r, cards));
             list->addStretch(1);
-            scroll->setWidget(cards); // the old cards go with it
+            replaceScrollContent(scroll, cards);
         }
         content->setCurrentWidget(scroll);
     }
@@ -338,7 +336,7 @@ void TerminalReportTab::Parts::openExport()
         if (holder)
             co_await holder->exportData(path, exportFormatName(format));
     };
-    openReportExport(self, QStringLiteral("terminal_report"), action, context.exportLocation, exportOpen, QStringLiteral("TerminalReport"));
+    openReportExport(self, QStringLiteral("terminal_report"), action, context.exportLocation, exportOpen);
 }
 
 TerminalReportTab::TerminalReportTab(TerminalReportCubit *cubit, ReportTabContext context, QWidget *parent)
@@ -351,7 +349,7 @@ TerminalReportTab::TerminalReportTab(TerminalReportCubit *cubit, ReportTabContex
     m_d->build();
     connect(cubit, &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->render();
-    detach(cubit->load(), QStringLiteral("TerminalReport"));
+    (void)cubit->load();
 }
 
 TerminalReportTab::~TerminalReportTab() = default;

@@ -3,11 +3,9 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/reports/data/services/report_export_location_service.h"
-#include "core/utils/async.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/dialog_answer.h"
 
-#include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -193,7 +191,7 @@ QPixmap exportSaveIcon(const QColor &colour, qreal ratio)
 ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction action,
                                          std::shared_ptr<ReportExportLocationService> location, QWidget *parent)
     : QDialog(parent ? parent->window() : nullptr), m_baseFileName(std::move(baseFileName)), m_action(std::move(action)),
-      m_location(std::move(location)), m_alive(std::make_shared<bool>(true))
+      m_location(std::move(location))
 {
     setObjectName(QStringLiteral("exportOptionsDialog"));
     setModal(true);
@@ -296,10 +294,7 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction acti
     render();
 }
 
-ExportOptionsDialog::~ExportOptionsDialog()
-{
-    *m_alive = false;
-}
+ExportOptionsDialog::~ExportOptionsDialog() = default;
 
 void ExportOptionsDialog::selectFormat(ExportFormat format)
 {
@@ -331,9 +326,8 @@ void ExportOptionsDialog::render()
     m_export->setEnabled(!m_exporting);
 }
 
-QCoro::Task<void> ExportOptionsDialog::performExport()
+Job<> ExportOptionsDialog::performExport()
 {
-    const std::shared_ptr<bool> alive = m_alive;
     if (m_exporting) {
         m_error = t("reports.export.no_location_error");
         render();
@@ -347,29 +341,21 @@ QCoro::Task<void> ExportOptionsDialog::performExport()
         const QString extension = exportFormatName(format);
         const std::optional<QString> mime = ReportExportLocationService::mimeTypeForExtension(extension);
         const std::optional<QString> path = co_await m_location->resolveExportPath(m_baseFileName, extension, mime);
-        if (!*alive)
-            co_return;
         if (!path) {
             m_exporting = false;
             render();
             co_return;
         }
         co_await m_action(*path, format);
-        if (!*alive)
-            co_return;
         m_exporting = false;
         m_result = *path;
         render();
         done(QDialog::Accepted);
     } catch (const std::exception &e) {
-        if (!*alive)
-            co_return;
         m_exporting = false;
         m_error = t("reports.export.export_failed", {{"error", QString::fromUtf8(e.what())}});
         render();
     } catch (...) {
-        if (!*alive)
-            co_return;
         m_exporting = false;
         m_error = t("reports.export.export_failed", {{"error", QStringLiteral("unknown failure")}});
         render();
@@ -377,19 +363,19 @@ QCoro::Task<void> ExportOptionsDialog::performExport()
 }
 
 void openReportExport(QWidget *tab, QString baseFileName, ExportOptionsDialog::ExportAction action,
-                      std::shared_ptr<ReportExportLocationService> location, bool &open, QString logTag)
+                      std::shared_ptr<ReportExportLocationService> location, bool &open)
 {
     if (open || !location)
         return;
     open = true;
     auto *dialog = new ExportOptionsDialog(std::move(baseFileName), std::move(action), std::move(location), tab);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto run = [](QPointer<QWidget> shownFrom, QDialog *shown, bool *flag) -> QCoro::Task<> {
+    // The flag lives in the tab: it is cleared only while the tab is there.
+    auto run = [](QPointer<QWidget> shownFrom, QDialog *shown, bool *flag) -> Job<> {
         co_await openDialog(shown);
-        if (shownFrom)
-            *flag = false;
+        *flag = false;
     };
-    detach(run(QPointer<QWidget>(tab), dialog, &open), logTag);
+    (void)run(QPointer<QWidget>(tab), dialog, &open);
 }
 
 } // namespace zv

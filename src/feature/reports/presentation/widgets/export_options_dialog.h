@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/reports/domain/entities/export_format.h"
 
 #include <QDialog>
@@ -13,10 +14,6 @@
 class QLabel;
 class QPushButton;
 class QWidget;
-
-namespace QCoro {
-template <typename T> class Task;
-}
 
 namespace zv {
 
@@ -41,7 +38,7 @@ public:
 
     void selectFormat(ExportFormat format);
     // What Export does; also the test's way in.
-    QCoro::Task<void> performExport();
+    Job<> performExport();
 
     void reject() override;
 
@@ -55,7 +52,6 @@ private:
     bool m_exporting = false;
     std::optional<QString> m_error;
     std::optional<QString> m_result;
-    std::shared_ptr<bool> m_alive;
 
     QList<QWidget *> m_cards;
     QLabel *m_errorLabel;
@@ -67,6 +63,6 @@ private:
 // Opens a report tab's export dialog unless one is already open: `open` holds while it shows
 // and is cleared when it closes, while the tab is still there. Nothing opens without a location.
 void openReportExport(QWidget *tab, QString baseFileName, ExportOptionsDialog::ExportAction action,
-                      std::shared_ptr<ReportExportLocationService> location, bool &open, QString logTag);
+                      std::shared_ptr<ReportExportLocationService> location, bool &open);
 
 } // namespace zv

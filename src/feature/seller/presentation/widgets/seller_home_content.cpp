@@ -299,8 +299,8 @@ void SellerHomeContent::startHolders()
     m_revenue = std::make_unique<StoreRevenueCubit>(m_sources.analytics);
     connect(m_summary.get(), &StateHolder::stateChanged, this, &SellerHomeContent::refreshCard);
     connect(m_revenue.get(), &StateHolder::stateChanged, this, &SellerHomeContent::refreshCard);
-    detach(m_summary->load(), QStringLiteral("SellerHomeContent"));
-    detach(m_revenue->load(), QStringLiteral("SellerHomeContent"));
+    (void)m_summary->load();
+    (void)m_revenue->load();
 }
 
 void SellerHomeContent::choosePeriod(int index)
@@ -311,9 +311,9 @@ void SellerHomeContent::choosePeriod(int index)
     m_selectedPeriod = index;
     m_card->setSelectedIndex(index);
     if (m_summary)
-        detach(m_summary->load(codes[index]), QStringLiteral("SellerHomeContent"));
+        (void)m_summary->load(codes[index]);
     if (m_revenue)
-        detach(m_revenue->load(codes[index]), QStringLiteral("SellerHomeContent"));
+        (void)m_revenue->load(codes[index]);
 }
 
 void SellerHomeContent::refreshCard()
@@ -368,7 +368,7 @@ void SellerHomeContent::rebuildGrids()
                 failure->message,
                 [holder = QPointer<PermissionCubit>(holder)] {
                     if (holder)
-                        detach(holder->load(), QStringLiteral("SellerHomeContent"));
+                        (void)holder->load();
                 },
                 section);
             layout->addWidget(banner);

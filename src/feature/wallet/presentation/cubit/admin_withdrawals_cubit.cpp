@@ -4,7 +4,6 @@
 #include "feature/wallet/presentation/cubit/store_wallet_cubit.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <exception>
 #include <utility>
@@ -16,43 +15,36 @@ AdminWithdrawalsCubit::AdminWithdrawalsCubit(std::shared_ptr<WalletRepository> r
 {
 }
 
-QCoro::Task<> AdminWithdrawalsCubit::load(std::optional<QString> status)
+Job<> AdminWithdrawalsCubit::load(std::optional<QString> status)
 {
     const QString filter = status.value_or(state().status);
-    const int generation = ++m_loadGeneration;
     AdminWithdrawalsState starting = state();
     starting.loading = true;
     starting.error.reset();
     starting.status = filter;
     emit(starting);
     const auto repository = m_repository;
-    QPointer<AdminWithdrawalsCubit> self(this);
     try {
-        const StoreWithdrawalPage page =
-            co_await repository->getAdminWithdrawals(filter.isEmpty() ? std::nullopt : std::optional<QString>(filter));
-        if (!self || generation != self->m_loadGeneration)
-            co_return;
-        AdminWithdrawalsState next = self->state();
+        const StoreWithdrawalPage page = co_await m_loads.start(
+            repository->getAdminWithdrawals(filter.isEmpty() ? std::nullopt : std::optional<QString>(filter)));
+        AdminWithdrawalsState next = state();
         next.loading = false;
         next.items = page.items;
-        self->emit(next);
+        emit(next);
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("[AdminWithdrawals]") << "load failed:" << QString::fromUtf8(e.what());
-        if (!self || generation != self->m_loadGeneration)
-            co_return;
-        AdminWithdrawalsState next = self->state();
+        AdminWithdrawalsState next = state();
         next.loading = false;
         next.error = walletFailureText(e);
-        self->emit(next);
+        emit(next);
     }
 }
 
-template <class Run> QCoro::Task<std::optional<StoreWithdrawal>> AdminWithdrawalsCubit::act(Run run)
+template <class Run> Job<std::optional<StoreWithdrawal>> AdminWithdrawalsCubit::act(Run run)
 {
     AdminWithdrawalsState starting = state();
     starting.submitting = true;
     emit(starting);
-    QPointer<AdminWithdrawalsCubit> self(this);
     std::exception_ptr failure;
     bool reload = false;
     std::optional<StoreWithdrawal> answer;
@@ -63,19 +55,17 @@ template <class Run> QCoro::Task<std::optional<StoreWithdrawal>> AdminWithdrawal
         failure = std::current_exception();
         reload = walletSendMayHaveArrived(e);
     }
-    if (self) {
-        AdminWithdrawalsState settled = self->state();
-        settled.submitting = false;
-        self->emit(settled);
-        if (reload)
-            co_await self->load();
-    }
+    AdminWithdrawalsState settled = state();
+    settled.submitting = false;
+    emit(settled);
+    if (reload)
+        co_await load();
     if (failure)
         std::rethrow_exception(failure);
     co_return answer;
 }
 
-QCoro::Task<std::optional<StoreWithdrawal>> AdminWithdrawalsCubit::approve(QString id)
+Job<std::optional<StoreWithdrawal>> AdminWithdrawalsCubit::approve(QString id)
 {
     if (state().submitting)
         co_return std::nullopt;
@@ -83,7 +73,7 @@ QCoro::Task<std::optional<StoreWithdrawal>> AdminWithdrawalsCubit::approve(QStri
     co_return co_await act(run);
 }
 
-QCoro::Task<bool> AdminWithdrawalsCubit::reject(QString id, std::optional<QString> note)
+Job<bool> AdminWithdrawalsCubit::reject(QString id, std::optional<QString> note)
 {
     if (state().submitting)
         co_return false;
@@ -92,7 +82,7 @@ QCoro::Task<bool> AdminWithdrawalsCubit::reject(QString id, std::optional<QStrin
     co_return true;
 }
 
-QCoro::Task<bool> AdminWithdrawalsCubit::markPaid(QString id, std::optional<QString> payoutReference)
+Job<bool> AdminWithdrawalsCubit::markPaid(QString id, std::optional<QString> payoutReference)
 {
     if (state().submitting)
         co_return false;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/wallet/data/models/wallet_models.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -32,17 +32,17 @@ public:
     explicit AdminWithdrawalsCubit(std::shared_ptr<WalletRepository> repository, QObject *parent = nullptr);
 
     // The given status, or the current filter; only the newest load sets the items.
-    QCoro::Task<> load(std::optional<QString> status = std::nullopt);
+    Job<> load(std::optional<QString> status = std::nullopt);
     // None when refused; failures are rethrown (after a reload when the action may have arrived).
-    QCoro::Task<std::optional<StoreWithdrawal>> approve(QString id);
-    QCoro::Task<bool> reject(QString id, std::optional<QString> note);
-    QCoro::Task<bool> markPaid(QString id, std::optional<QString> payoutReference);
+    Job<std::optional<StoreWithdrawal>> approve(QString id);
+    Job<bool> reject(QString id, std::optional<QString> note);
+    Job<bool> markPaid(QString id, std::optional<QString> payoutReference);
 
 private:
-    template <class Run> QCoro::Task<std::optional<StoreWithdrawal>> act(Run run);
+    template <class Run> Job<std::optional<StoreWithdrawal>> act(Run run);
 
     std::shared_ptr<WalletRepository> m_repository;
-    int m_loadGeneration = 0;
+    Newest m_loads;
 };
 
 } // namespace zv

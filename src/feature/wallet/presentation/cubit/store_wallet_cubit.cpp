@@ -4,7 +4,6 @@
 #include "feature/wallet/domain/repositories/wallet_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <utility>
 
@@ -27,15 +26,15 @@ StoreWalletCubit::StoreWalletCubit(std::shared_ptr<WalletRepository> repository,
 {
 }
 
-QCoro::Task<> StoreWalletCubit::load()
+Job<> StoreWalletCubit::load()
 {
-    const int generation = ++m_loadGeneration;
     StoreWalletState starting = state();
     starting.loading = true;
+    // A next page asked before this load is dropped with it.
+    starting.loadingMore = false;
     starting.error.reset();
     emit(starting);
     const auto repository = m_repository;
-    QPointer<StoreWalletCubit> self(this);
     // Both requests leave before either answer is awaited; each is awaited so that none is
     // left unobserved.
     auto walletTask = repository->getStoreWallet(1);
@@ -44,19 +43,17 @@ QCoro::Task<> StoreWalletCubit::load()
     std::optional<StoreWithdrawalPage> requests;
     std::optional<QString> failure;
     try {
-        data = co_await std::move(walletTask);
+        data = co_await m_loads.start(std::move(walletTask));
     } catch (const std::exception &e) {
         failure = walletFailureText(e);
     }
     try {
-        requests = co_await std::move(withdrawalsTask);
+        requests = co_await m_loads.join(std::move(withdrawalsTask));
     } catch (const std::exception &e) {
         if (!failure)
             failure = walletFailureText(e);
     }
-    if (!self || generation != self->m_loadGeneration)
-        co_return;
-    StoreWalletState next = self->state();
+    StoreWalletState next = state();
     next.loading = false;
     if (failure || !data || !requests) {
         qInfo().noquote() << QStringLiteral("[StoreWallet]") << "load failed:" << failure.value_or(QString());
@@ -68,46 +65,38 @@ QCoro::Task<> StoreWalletCubit::load()
         next.totalPages = data->totalPages;
         next.withdrawals = requests->items;
     }
-    self->emit(next);
+    emit(next);
 }
 
-QCoro::Task<> StoreWalletCubit::loadMore()
+Job<> StoreWalletCubit::loadMore()
 {
     if (state().loadingMore || state().page >= state().totalPages)
         co_return;
-    const int generation = m_loadGeneration;
     const int nextPage = state().page + 1;
     StoreWalletState starting = state();
     starting.loadingMore = true;
     emit(starting);
     const auto repository = m_repository;
-    QPointer<StoreWalletCubit> self(this);
     try {
-        const StoreWalletData data = co_await repository->getStoreWallet(nextPage);
-        if (!self)
-            co_return;
-        StoreWalletState next = self->state();
+        // A full load begun meanwhile drops this page: its first page stands.
+        const StoreWalletData data = co_await m_loads.join(repository->getStoreWallet(nextPage));
+        StoreWalletState next = state();
         next.loadingMore = false;
-        // A full load began meanwhile: its first page stands, this one would not follow it.
-        if (generation == self->m_loadGeneration) {
-            next.wallet = data.wallet;
-            next.transactions.append(data.transactions);
-            next.page = data.page;
-            next.totalPages = data.totalPages;
-        }
-        self->emit(next);
+        next.wallet = data.wallet;
+        next.transactions.append(data.transactions);
+        next.page = data.page;
+        next.totalPages = data.totalPages;
+        emit(next);
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("[StoreWallet]") << "next page failed:" << QString::fromUtf8(e.what());
-        if (!self)
-            co_return;
-        StoreWalletState next = self->state();
+        StoreWalletState next = state();
         next.loadingMore = false;
         next.error = walletFailureText(e);
-        self->emit(next);
+        emit(next);
     }
 }
 
-QCoro::Task<std::optional<StoreWithdrawal>> StoreWalletCubit::requestWithdrawal(money::Cents amount,
+Job<std::optional<StoreWithdrawal>> StoreWalletCubit::requestWithdrawal(money::Cents amount,
                                                                                  std::optional<QString> note)
 {
     if (state().submitting)
@@ -117,7 +106,6 @@ QCoro::Task<std::optional<StoreWithdrawal>> StoreWalletCubit::requestWithdrawal(
     starting.error.reset();
     emit(starting);
     const auto repository = m_repository;
-    QPointer<StoreWalletCubit> self(this);
     std::exception_ptr failure;
     bool reload = false;
     std::optional<StoreWithdrawal> created;
@@ -128,20 +116,18 @@ QCoro::Task<std::optional<StoreWithdrawal>> StoreWalletCubit::requestWithdrawal(
         failure = std::current_exception();
         reload = walletSendMayHaveArrived(e);
     }
-    if (self) {
-        StoreWalletState settled = self->state();
-        settled.submitting = false;
-        self->emit(settled);
-        // A request that may have arrived shows in the list instead of being typed again.
-        if (reload)
-            co_await self->load();
-    }
+    StoreWalletState settled = state();
+    settled.submitting = false;
+    emit(settled);
+    // A request that may have arrived shows in the list instead of being typed again.
+    if (reload)
+        co_await load();
     if (failure)
         std::rethrow_exception(failure);
     co_return created;
 }
 
-QCoro::Task<bool> StoreWalletCubit::cancelWithdrawal(QString id)
+Job<bool> StoreWalletCubit::cancelWithdrawal(QString id)
 {
     if (state().submitting)
         co_return false;
@@ -149,7 +135,6 @@ QCoro::Task<bool> StoreWalletCubit::cancelWithdrawal(QString id)
     starting.submitting = true;
     emit(starting);
     const auto repository = m_repository;
-    QPointer<StoreWalletCubit> self(this);
     std::exception_ptr failure;
     bool reload = false;
     try {
@@ -159,13 +144,11 @@ QCoro::Task<bool> StoreWalletCubit::cancelWithdrawal(QString id)
         failure = std::current_exception();
         reload = walletSendMayHaveArrived(e);
     }
-    if (self) {
-        StoreWalletState settled = self->state();
-        settled.submitting = false;
-        self->emit(settled);
-        if (reload)
-            co_await self->load();
-    }
+    StoreWalletState settled = state();
+    settled.submitting = false;
+    emit(settled);
+    if (reload)
+        co_await load();
     if (failure)
         std::rethrow_exception(failure);
     co_return true;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "core/utils/money.h"
 #include "feature/wallet/data/models/wallet_models.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -44,18 +44,18 @@ public:
     explicit StoreWalletCubit(std::shared_ptr<WalletRepository> repository, QObject *parent = nullptr);
 
     // The first ledger page and the requests together; only the newest load's answer counts.
-    QCoro::Task<> load();
+    Job<> load();
     // The next ledger page, when there is one; a page asked before a newer full load is dropped.
-    QCoro::Task<> loadMore();
+    Job<> loadMore();
     // None when refused because another action runs; failures are rethrown after the state is
     // settled (and after a reload when the request may have arrived).
-    QCoro::Task<std::optional<StoreWithdrawal>> requestWithdrawal(money::Cents amount, std::optional<QString> note);
+    Job<std::optional<StoreWithdrawal>> requestWithdrawal(money::Cents amount, std::optional<QString> note);
     // False when refused because another action runs.
-    QCoro::Task<bool> cancelWithdrawal(QString id);
+    Job<bool> cancelWithdrawal(QString id);
 
 private:
     std::shared_ptr<WalletRepository> m_repository;
-    int m_loadGeneration = 0;
+    Newest m_loads;
 };
 
 } // namespace zv

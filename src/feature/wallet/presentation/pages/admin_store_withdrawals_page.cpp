@@ -4,7 +4,6 @@
 #include "core/network/api_client.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/wallet/data/repositories/wallet_repository_impl.h"
 #include "feature/wallet/domain/entities/wallet_money.h"
 #include "feature/wallet/presentation/cubit/admin_withdrawals_cubit.h"
@@ -18,13 +17,13 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -35,8 +34,6 @@
 namespace zv {
 
 namespace {
-
-const QString kAdminWithdrawalsTag = QStringLiteral("[AdminWithdrawalsPage]");
 
 QLabel *adminWithdrawalLabel(const QString &text, TextRole role, QWidget *parent, bool bold = false)
 {
@@ -70,7 +67,7 @@ QPushButton *adminWithdrawalButton(const QString &name, const QString &icon, con
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> promptWithdrawalNote(QWidget *parent, QString title, QString hint)
+Job<std::optional<QString>> promptWithdrawalNote(QWidget *parent, QString title, QString hint)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("withdrawalNotePrompt"));
@@ -132,7 +129,7 @@ AdminStoreWithdrawalsPage::AdminStoreWithdrawalsPage(std::shared_ptr<WalletRepos
         chip->setProperty("chip", true);
         chip->setCheckable(true);
         chip->setAutoDefault(false);
-        connect(chip, &QPushButton::clicked, this, [this, status] { detach(m_cubit->load(status), kAdminWithdrawalsTag); });
+        connect(chip, &QPushButton::clicked, this, [this, status] { (void)m_cubit->load(status); });
         chipRow->addWidget(chip);
         m_filters.append({status, chip});
     }
@@ -177,7 +174,7 @@ AdminStoreWithdrawalsPage::AdminStoreWithdrawalsPage(std::shared_ptr<WalletRepos
     auto *refresher = new EasyRefresher(m_refresh, scroll);
     refresher->setObjectName(QStringLiteral("adminWithdrawalsRefresher"));
     refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
-    refresher->setOnRefresh([this] { detach(refresh(), kAdminWithdrawalsTag); });
+    refresher->setOnRefresh([this] { (void)refresh(); });
     m_list = refresher;
     m_body->addWidget(m_list);
 
@@ -191,7 +188,7 @@ AdminStoreWithdrawalsPage::AdminStoreWithdrawalsPage(std::shared_ptr<WalletRepos
 
     connect(m_cubit.get(), &StateHolder::stateChanged, this, [this] { onState(); });
     onState();
-    detach(m_cubit->load(), kAdminWithdrawalsTag);
+    (void)m_cubit->load();
 }
 
 AdminStoreWithdrawalsPage::~AdminStoreWithdrawalsPage()
@@ -215,9 +212,9 @@ void AdminStoreWithdrawalsPage::onState()
         } else if (state.error) {
             if (m_error) {
                 m_body->removeWidget(m_error);
-                m_error->deleteLater();
+                retireWidget(m_error);
             }
-            m_error = new ErrorView(*state.error, [this] { detach(m_cubit->load(), kAdminWithdrawalsTag); }, m_body);
+            m_error = new ErrorView(*state.error, [this] { (void)m_cubit->load(); }, m_body);
             m_error->setObjectName(QStringLiteral("adminWithdrawalsError"));
             m_body->addWidget(m_error);
             m_body->setCurrentWidget(m_error);
@@ -234,13 +231,7 @@ void AdminStoreWithdrawalsPage::showItems()
     m_itemsBuilt = true;
     m_shownItems = m_cubit->state().items;
     m_actionButtons.clear();
-    while (QLayoutItem *item = m_cards->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_cards);
     for (const StoreWithdrawal &withdrawal : std::as_const(m_shownItems))
         m_cards->addWidget(buildCard(withdrawal));
 }
@@ -307,8 +298,8 @@ QWidget *AdminStoreWithdrawalsPage::buildCard(const StoreWithdrawal &withdrawal)
                                                     t("wallet.admin.reject"), false, scheme.error, card);
         QPushButton *approve = adminWithdrawalButton(QStringLiteral("adminWithdrawalApprove"), QStringLiteral("check"),
                                                      t("wallet.admin.approve"), true, scheme.onPrimary, card);
-        connect(reject, &QPushButton::clicked, this, [this, id] { detach(this->reject(id), kAdminWithdrawalsTag); });
-        connect(approve, &QPushButton::clicked, this, [this, id] { detach(this->approve(id), kAdminWithdrawalsTag); });
+        connect(reject, &QPushButton::clicked, this, [this, id] { (void)this->reject(id); });
+        connect(approve, &QPushButton::clicked, this, [this, id] { (void)this->approve(id); });
         actions->addWidget(reject, 1);
         actions->addWidget(approve, 1);
         m_actionButtons << reject << approve;
@@ -318,8 +309,8 @@ QWidget *AdminStoreWithdrawalsPage::buildCard(const StoreWithdrawal &withdrawal)
         qr->setEnabled(withdrawal.hasQr());
         QPushButton *paid = adminWithdrawalButton(QStringLiteral("adminWithdrawalMarkPaid"), QStringLiteral("payment"),
                                                   t("wallet.admin.mark_paid"), true, scheme.onPrimary, card);
-        connect(qr, &QPushButton::clicked, this, [this, withdrawal] { detach(openQr(withdrawal), kAdminWithdrawalsTag); });
-        connect(paid, &QPushButton::clicked, this, [this, id] { detach(markPaid(id), kAdminWithdrawalsTag); });
+        connect(qr, &QPushButton::clicked, this, [this, withdrawal] { (void)openQr(withdrawal); });
+        connect(paid, &QPushButton::clicked, this, [this, id] { (void)markPaid(id); });
         actions->addWidget(qr, 1);
         actions->addWidget(paid, 1);
         m_actionButtons << paid;
@@ -334,76 +325,65 @@ QWidget *AdminStoreWithdrawalsPage::buildCard(const StoreWithdrawal &withdrawal)
     return card;
 }
 
-QCoro::Task<> AdminStoreWithdrawalsPage::approve(QString id)
+Job<> AdminStoreWithdrawalsPage::approve(QString id)
 {
-    QPointer<AdminStoreWithdrawalsPage> self(this);
-    const auto cubit = m_cubit;
     std::optional<StoreWithdrawal> approved;
     try {
-        approved = co_await cubit->approve(id);
+        approved = co_await m_cubit->approve(id);
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(self, walletFailureText(e));
+        AppMessage::error(this, walletFailureText(e));
         co_return;
     }
-    if (approved && self)
-        co_await openDialog(new WithdrawalQrDialog(*approved, self));
+    if (approved)
+        co_await openDialog(new WithdrawalQrDialog(*approved, this));
 }
 
-QCoro::Task<> AdminStoreWithdrawalsPage::reject(QString id)
+Job<> AdminStoreWithdrawalsPage::reject(QString id)
 {
     if (m_cubit->state().submitting)
         co_return;
-    QPointer<AdminStoreWithdrawalsPage> self(this);
     const std::optional<QString> answer =
         co_await promptWithdrawalNote(this, t("wallet.admin.reject_title"), t("wallet.admin.note_hint"));
-    if (!answer || !self)
+    if (!answer)
         co_return;
     const std::optional<QString> note = answer->isEmpty() ? std::nullopt : answer;
-    const auto cubit = self->m_cubit;
     try {
-        if (co_await cubit->reject(id, note) && self)
-            AppMessage::success(self, t("wallet.admin.rejected"));
+        if (co_await m_cubit->reject(id, note))
+            AppMessage::success(this, t("wallet.admin.rejected"));
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(self, walletFailureText(e));
+        AppMessage::error(this, walletFailureText(e));
     }
 }
 
-QCoro::Task<> AdminStoreWithdrawalsPage::markPaid(QString id)
+Job<> AdminStoreWithdrawalsPage::markPaid(QString id)
 {
     if (m_cubit->state().submitting)
         co_return;
-    QPointer<AdminStoreWithdrawalsPage> self(this);
     const std::optional<QString> answer =
         co_await promptWithdrawalNote(this, t("wallet.admin.paid_title"), t("wallet.admin.payout_ref_hint"));
-    if (!answer || !self)
+    if (!answer)
         co_return;
     const std::optional<QString> reference = answer->isEmpty() ? std::nullopt : answer;
-    const auto cubit = self->m_cubit;
     try {
-        if (co_await cubit->markPaid(id, reference) && self)
-            AppMessage::success(self, t("wallet.admin.marked_paid"));
+        if (co_await m_cubit->markPaid(id, reference))
+            AppMessage::success(this, t("wallet.admin.marked_paid"));
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(self, walletFailureText(e));
+        AppMessage::error(this, walletFailureText(e));
     }
 }
 
-QCoro::Task<> AdminStoreWithdrawalsPage::openQr(StoreWithdrawal withdrawal)
+Job<> AdminStoreWithdrawalsPage::openQr(StoreWithdrawal withdrawal)
 {
     co_await openDialog(new WithdrawalQrDialog(withdrawal, this));
 }
 
-QCoro::Task<> AdminStoreWithdrawalsPage::refresh()
+Job<> AdminStoreWithdrawalsPage::refresh()
 {
-    const auto cubit = m_cubit;
-    const auto controller = m_refresh;
-    co_await cubit->load();
-    if (cubit->state().error)
-        controller->refreshFailed();
+    co_await m_cubit->load();
+    if (m_cubit->state().error)
+        m_refresh->refreshFailed();
     else
-        controller->refreshCompleted();
+        m_refresh->refreshCompleted();
 }
 
 AdminStoreWithdrawalsPage *AdminStoreWithdrawalsPage::fromRegistry(QWidget *parent)

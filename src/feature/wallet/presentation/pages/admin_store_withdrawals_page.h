@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/wallet/data/models/wallet_models.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QWidget>
 
@@ -36,11 +36,11 @@ private:
     void onState();
     void showItems();
     QWidget *buildCard(const StoreWithdrawal &withdrawal);
-    QCoro::Task<> approve(QString id);
-    QCoro::Task<> reject(QString id);
-    QCoro::Task<> markPaid(QString id);
-    QCoro::Task<> openQr(StoreWithdrawal withdrawal);
-    QCoro::Task<> refresh();
+    Job<> approve(QString id);
+    Job<> reject(QString id);
+    Job<> markPaid(QString id);
+    Job<> openQr(StoreWithdrawal withdrawal);
+    Job<> refresh();
 
     std::shared_ptr<AdminWithdrawalsCubit> m_cubit;
     QList<std::pair<QString, QPushButton *>> m_filters;
@@ -58,6 +58,6 @@ private:
 
 // Asks for a note with `title` and `hint`; none when cancelled or closed, else the text
 // trimmed of surrounding spaces.
-QCoro::Task<std::optional<QString>> promptWithdrawalNote(QWidget *parent, QString title, QString hint);
+Job<std::optional<QString>> promptWithdrawalNote(QWidget *parent, QString title, QString hint);
 
 } // namespace zv

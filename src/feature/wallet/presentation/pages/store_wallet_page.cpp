@@ -4,7 +4,6 @@
 #include "core/network/api_client.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/wallet/data/repositories/wallet_repository_impl.h"
@@ -21,6 +20,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -42,7 +42,6 @@ namespace zv {
 
 namespace {
 
-const QString kStoreWalletTag = QStringLiteral("[StoreWalletPage]");
 constexpr int kStoreWalletMaxWidth = 760;
 constexpr int kStoreWalletPagingMargin = 200;
 
@@ -116,7 +115,7 @@ QWidget *storeWalletStat(const QString &icon, const QString &label, QLabel **val
 }
 
 // Asks whether to cancel a request; closing the dialog otherwise counts as no.
-QCoro::Task<bool> storeWalletConfirmCancel(QWidget *parent)
+Job<bool> storeWalletConfirmCancel(QWidget *parent)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("walletCancelDialog"));
@@ -184,7 +183,7 @@ StoreWalletPage::StoreWalletPage(std::shared_ptr<WalletRepository> repository, P
     connect(m_tabBar, &QTabBar::currentChanged, m_tabs, &QStackedWidget::setCurrentIndex);
     connect(m_cubit.get(), &StateHolder::stateChanged, this, [this] { onState(); });
     onState();
-    detach(m_cubit->load(), kStoreWalletTag);
+    (void)m_cubit->load();
 }
 
 StoreWalletPage::~StoreWalletPage()
@@ -247,14 +246,14 @@ QWidget *StoreWalletPage::buildBalanceTab()
     // Every scroll within 200 px of the end asks for the next page; the holder keeps it to one.
     connect(m_balanceScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= m_balanceScroll->verticalScrollBar()->maximum() - kStoreWalletPagingMargin)
-            detach(m_cubit->loadMore(), kStoreWalletTag);
+            (void)m_cubit->loadMore();
     });
 
     m_balanceRefresh = std::make_shared<EasyRefreshController>();
     auto *refresher = new EasyRefresher(m_balanceRefresh, m_balanceScroll);
     refresher->setObjectName(QStringLiteral("walletBalanceRefresher"));
     refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
-    refresher->setOnRefresh([this] { detach(refresh(m_balanceRefresh), kStoreWalletTag); });
+    refresher->setOnRefresh([this] { (void)refresh(m_balanceRefresh); });
     return refresher;
 }
 
@@ -335,15 +334,15 @@ QWidget *StoreWalletPage::buildWithdrawTab(PermissionCubit *permissions)
     column->addWidget(m_noRequests);
     column->addStretch();
 
-    connect(m_submit, &QPushButton::clicked, this, [this] { detach(submit(), kStoreWalletTag); });
-    connect(m_amount, &QLineEdit::returnPressed, this, [this] { detach(submit(), kStoreWalletTag); });
-    connect(m_note, &QLineEdit::returnPressed, this, [this] { detach(submit(), kStoreWalletTag); });
+    connect(m_submit, &QPushButton::clicked, this, [this] { (void)submit(); });
+    connect(m_amount, &QLineEdit::returnPressed, this, [this] { (void)submit(); });
+    connect(m_note, &QLineEdit::returnPressed, this, [this] { (void)submit(); });
 
     m_withdrawRefresh = std::make_shared<EasyRefreshController>();
     auto *refresher = new EasyRefresher(m_withdrawRefresh, scroll);
     refresher->setObjectName(QStringLiteral("walletWithdrawRefresher"));
     refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
-    refresher->setOnRefresh([this] { detach(refresh(m_withdrawRefresh), kStoreWalletTag); });
+    refresher->setOnRefresh([this] { (void)refresh(m_withdrawRefresh); });
     return refresher;
 }
 
@@ -356,9 +355,9 @@ void StoreWalletPage::onState()
         } else if (state.error) {
             if (m_error) {
                 m_body->removeWidget(m_error);
-                m_error->deleteLater();
+                retireWidget(m_error);
             }
-            m_error = new ErrorView(*state.error, [this] { detach(m_cubit->load(), kStoreWalletTag); }, m_body);
+            m_error = new ErrorView(*state.error, [this] { (void)m_cubit->load(); }, m_body);
             m_error->setObjectName(QStringLiteral("storeWalletError"));
             m_body->addWidget(m_error);
             m_body->setCurrentWidget(m_error);
@@ -395,13 +394,7 @@ void StoreWalletPage::showRequests()
     m_requestsBuilt = true;
     m_shownRequests = m_cubit->state().withdrawals;
     m_cancelButtons.clear();
-    while (QLayoutItem *item = m_requests->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_requests);
     for (const StoreWithdrawal &withdrawal : std::as_const(m_shownRequests))
         m_requests->addWidget(buildRequestCard(withdrawal));
     m_noRequests->setVisible(m_shownRequests.isEmpty());
@@ -437,7 +430,7 @@ QWidget *StoreWalletPage::buildRequestCard(const StoreWithdrawal &withdrawal)
         auto *qr = new QPushButton(SvgIcon::icon(QStringLiteral("qr_code"), scheme.primary, 18), t("wallet.withdraw.view_qr"), card);
         qr->setObjectName(QStringLiteral("walletViewQr"));
         qr->setProperty("variant", QStringLiteral("outlined"));
-        connect(qr, &QPushButton::clicked, this, [this, withdrawal] { detach(openQr(withdrawal), kStoreWalletTag); });
+        connect(qr, &QPushButton::clicked, this, [this, withdrawal] { (void)openQr(withdrawal); });
         column->addWidget(qr, 0, Qt::AlignLeft);
     }
     if (withdrawal.isPaid() && withdrawal.payoutReference) {
@@ -457,7 +450,7 @@ QWidget *StoreWalletPage::buildRequestCard(const StoreWithdrawal &withdrawal)
         cancel->setProperty("variant", QStringLiteral("text"));
         storeWalletColour(cancel, scheme.error);
         const QString id = withdrawal.id;
-        connect(cancel, &QPushButton::clicked, this, [this, id] { detach(this->cancel(id), kStoreWalletTag); });
+        connect(cancel, &QPushButton::clicked, this, [this, id] { (void)this->cancel(id); });
         m_cancelButtons.append(cancel);
         auto *guard = new PermissionGuard(cancel, PermissionGuardMode::hide, QStringLiteral("wallet"),
                                           QStringLiteral("manage"), m_permissions, card);
@@ -467,7 +460,7 @@ QWidget *StoreWalletPage::buildRequestCard(const StoreWithdrawal &withdrawal)
     return card;
 }
 
-QCoro::Task<> StoreWalletPage::submit()
+Job<> StoreWalletPage::submit()
 {
     if (m_cubit->state().submitting || !m_permissions || !m_permissions->hasPermission(QStringLiteral("wallet"), QStringLiteral("manage")))
         co_return;
@@ -484,51 +477,43 @@ QCoro::Task<> StoreWalletPage::submit()
     }
     const QString trimmed = m_note->text().trimmed();
     const std::optional<QString> note = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-    QPointer<StoreWalletPage> self(this);
-    const auto cubit = m_cubit;
     try {
-        const std::optional<StoreWithdrawal> created = co_await cubit->requestWithdrawal(amount, note);
-        if (!created || !self)
+        const std::optional<StoreWithdrawal> created = co_await m_cubit->requestWithdrawal(amount, note);
+        if (!created)
             co_return;
-        self->m_amount->clear();
-        self->m_note->clear();
-        AppMessage::success(self, t("wallet.withdraw.requested"));
+        m_amount->clear();
+        m_note->clear();
+        AppMessage::success(this, t("wallet.withdraw.requested"));
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(self, walletFailureText(e));
+        AppMessage::error(this, walletFailureText(e));
     }
 }
 
-QCoro::Task<> StoreWalletPage::cancel(QString id)
+Job<> StoreWalletPage::cancel(QString id)
 {
     if (m_cubit->state().submitting)
         co_return;
-    QPointer<StoreWalletPage> self(this);
     const bool yes = co_await storeWalletConfirmCancel(this);
-    if (!yes || !self)
+    if (!yes)
         co_return;
-    const auto cubit = self->m_cubit;
     try {
-        const bool cancelled = co_await cubit->cancelWithdrawal(id);
-        if (cancelled && self)
-            AppMessage::success(self, t("wallet.withdraw.cancelled"));
+        if (co_await m_cubit->cancelWithdrawal(id))
+            AppMessage::success(this, t("wallet.withdraw.cancelled"));
     } catch (const std::exception &e) {
-        if (self)
-            AppMessage::error(self, walletFailureText(e));
+        AppMessage::error(this, walletFailureText(e));
     }
 }
 
-QCoro::Task<> StoreWalletPage::refresh(std::shared_ptr<EasyRefreshController> controller)
+Job<> StoreWalletPage::refresh(std::shared_ptr<EasyRefreshController> controller)
 {
-    const auto cubit = m_cubit;
-    co_await cubit->load();
-    if (cubit->state().error)
+    co_await m_cubit->load();
+    if (m_cubit->state().error)
         controller->refreshFailed();
     else
         controller->refreshCompleted();
 }
 
-QCoro::Task<> StoreWalletPage::openQr(StoreWithdrawal withdrawal)
+Job<> StoreWalletPage::openQr(StoreWithdrawal withdrawal)
 {
     co_await openDialog(new WithdrawalQrDialog(withdrawal, this));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/wallet/data/models/wallet_models.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -49,10 +49,10 @@ private:
     void onState();
     void showRequests();
     QWidget *buildRequestCard(const StoreWithdrawal &withdrawal);
-    QCoro::Task<> submit();
-    QCoro::Task<> cancel(QString id);
-    QCoro::Task<> refresh(std::shared_ptr<EasyRefreshController> controller);
-    QCoro::Task<> openQr(StoreWithdrawal withdrawal);
+    Job<> submit();
+    Job<> cancel(QString id);
+    Job<> refresh(std::shared_ptr<EasyRefreshController> controller);
+    Job<> openQr(StoreWithdrawal withdrawal);
 
     std::shared_ptr<StoreWalletCubit> m_cubit;
     QPointer<PermissionCubit> m_permissions;

@@ -111,7 +111,7 @@ protected:
     // Starts a load whose report and comparison the test answers.
     void startLoad(FinancialReportFilter filter = FinancialReportFilter::currentMonth(QDate(2025, 3, 15)))
     {
-        running.append(std::make_shared<QCoro::Task<void>>(cubit->load(filter)));
+        (void)cubit->load(filter);
     }
     void loaded(double netRevenue)
     {
@@ -127,7 +127,6 @@ protected:
     std::shared_ptr<FinGatedRepository> repo = std::make_shared<FinGatedRepository>();
     std::shared_ptr<QList<std::function<void()>>> pending = std::make_shared<QList<std::function<void()>>>();
     std::unique_ptr<FinancialReportCubit> cubit;
-    QList<std::shared_ptr<QCoro::Task<void>>> running;
     QTemporaryDir dir;
 };
 
@@ -199,7 +198,7 @@ TEST_F(FinancialReportCubitTest, ExportHoldsTheWrittenPathForThreeSeconds)
 
     loaded(10);
     const QString path = dir.filePath(QStringLiteral("march.csv"));
-    auto exporting = std::make_shared<QCoro::Task<void>>(cubit->exportData(path, QStringLiteral("csv")));
+    (void)cubit->exportData(path, QStringLiteral("csv"));
     ASSERT_TRUE(testing::waitUntil([this] { return cubit->state().status == FinancialStatus::exported; }));
     EXPECT_EQ(cubit->state().exportedFilePath, path);
     QFile file(path);
@@ -222,8 +221,7 @@ TEST_F(FinancialReportCubitTest, ExportHoldsTheWrittenPathForThreeSeconds)
 TEST_F(FinancialReportCubitTest, AClosedHolderEmitsNothingAfterTheHold)
 {
     loaded(10);
-    auto exporting = std::make_shared<QCoro::Task<void>>(
-        cubit->exportData(dir.filePath(QStringLiteral("a.csv")), QStringLiteral("csv")));
+    (void)cubit->exportData(dir.filePath(QStringLiteral("a.csv")), QStringLiteral("csv"));
     ASSERT_TRUE(testing::waitUntil([this] { return cubit->state().status == FinancialStatus::exported; }));
     int emitted = 0;
     QObject::connect(cubit.get(), &StateHolder::stateChanged, [&emitted] { ++emitted; });

@@ -3,18 +3,25 @@
 #include "core/utils/json_read.h"
 #include "feature/reports/data/services/data_export_service.h"
 #include "feature/reports/domain/repositories/reports_repository.h"
+#include "feature/reports/presentation/cubit/financial_report_cubit.h"
+#include "feature/reports/presentation/cubit/inventory_report_cubit.h"
+#include "feature/reports/presentation/cubit/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/cubit/sales_report_cubit.h"
+#include "feature/reports/presentation/cubit/shift_report_cubit.h"
+#include "feature/reports/presentation/cubit/terminal_report_cubit.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QPromise>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -116,7 +123,7 @@ protected:
     }
     void loaded(QList<SalesReportRecord> records, int total = 5)
     {
-        detach(cubit->load(SalesReportFilter::currentMonth(QDate(2025, 3, 15))));
+        (void)cubit->load(SalesReportFilter::currentMonth(QDate(2025, 3, 15)));
         repository->answer(int(repository->calls.size()) - 1, std::move(records), total);
         ASSERT_TRUE(testing::waitUntil([this] { return cubit->state().status == ReportStatus::loaded; }));
     }
@@ -214,10 +221,10 @@ TEST_F(SalesLifeCycleTest, ClosingDuringTheHoldEmitsNothingMore)
 
 TEST_F(SalesLifeCycleTest, TheNewestLoadDecidesWhatIsShown)
 {
-    detach(cubit->load(SalesReportFilter{}));
+    (void)cubit->load(SalesReportFilter{});
     SalesReportFilter second;
     second.channel = SalesChannelFilter::pos;
-    detach(cubit->load(second));
+    (void)cubit->load(second);
     repository->answer(1, {reportRow("new")}, 1);
     repository->answer(0, {reportRow("old1"), reportRow("old2")}, 2);
     ASSERT_TRUE(testing::waitUntil([this] { return cubit->state().status == ReportStatus::loaded; }));
@@ -226,8 +233,8 @@ TEST_F(SalesLifeCycleTest, TheNewestLoadDecidesWhatIsShown)
     EXPECT_EQ(cubit->state().filter, second);
 
     // An older failure is dropped too.
-    detach(cubit->load(SalesReportFilter{}));
-    detach(cubit->load(second));
+    (void)cubit->load(SalesReportFilter{});
+    (void)cubit->load(second);
     repository->answer(3, {reportRow("newest")}, 1);
     repository->fail(2, std::make_exception_ptr(std::runtime_error("late")));
     testing::spinFor(20);
@@ -238,9 +245,9 @@ TEST_F(SalesLifeCycleTest, TheNewestLoadDecidesWhatIsShown)
 TEST_F(SalesLifeCycleTest, AHoldThatEndsAfterANewLoadBeganEmitsNothing)
 {
     loaded({reportRow("a")});
-    detach(cubit->exportData(dir.filePath(QStringLiteral("s.csv")), QStringLiteral("csv")));
+    (void)cubit->exportData(dir.filePath(QStringLiteral("s.csv")), QStringLiteral("csv"));
     ASSERT_TRUE(testing::waitUntil([this] { return !hold->pending.isEmpty(); }));
-    detach(cubit->load(SalesReportFilter{}));
+    (void)cubit->load(SalesReportFilter{});
     statuses.clear();
     endHolds(*hold);
     testing::spinFor(20);
@@ -250,7 +257,7 @@ TEST_F(SalesLifeCycleTest, AHoldThatEndsAfterANewLoadBeganEmitsNothing)
 
 TEST_F(SalesLifeCycleTest, AFailedLoadShowsItsText)
 {
-    detach(cubit->load(SalesReportFilter{}));
+    (void)cubit->load(SalesReportFilter{});
     repository->fail(0, std::make_exception_ptr(json::JsonReadError("field \"data\" must be a list")));
     ASSERT_TRUE(testing::waitUntil([this] { return cubit->state().status == ReportStatus::error; }));
     EXPECT_EQ(cubit->state().errorMessage, t("error.generic"));
@@ -274,14 +281,14 @@ public:
     QList<std::pair<int, std::shared_ptr<QPromise<ReportPage<PagedRow>>>>> calls;
 
 protected:
-    QCoro::Task<ReportPage<PagedRow>> fetch(PagedRowFilter filter) override
+    Job<ReportPage<PagedRow>> fetch(PagedRowFilter filter) override
     {
         auto promise = std::make_shared<QPromise<ReportPage<PagedRow>>>();
         promise->start();
         calls.append({filter.page, promise});
         co_return co_await promise->future();
     }
-    QCoro::Task<void> writeExport(PagedRowFilter, QString, QString, QList<PagedRow>) override { co_return; }
+    Job<> writeExport(PagedRowFilter, QString, QString, QList<PagedRow>) override { co_return; }
 };
 
 void answerPage(PagedRowCubit &cubit, int call, QList<PagedRow> rows, int page, int totalPages)
@@ -293,13 +300,12 @@ void answerPage(PagedRowCubit &cubit, int call, QList<PagedRow> rows, int page, 
 TEST(PagedReportTest, LoadMoreAppendsTheNextPageOnceAndStopsAtTheLast)
 {
     PagedRowCubit cubit;
-    std::deque<QCoro::Task<void>> running;
-    running.push_back(cubit.load(PagedRowFilter{}));
+    (void)cubit.load(PagedRowFilter{});
     answerPage(cubit, 0, {{1}, {2}}, 1, 2);
     ASSERT_TRUE(testing::waitUntil([&cubit] { return cubit.state().status == ReportStatus::loaded; }));
 
-    running.push_back(cubit.loadMore());
-    running.push_back(cubit.loadMore()); // while the page is fetched: nothing
+    (void)cubit.loadMore();
+    (void)cubit.loadMore(); // while the page is fetched: nothing
     ASSERT_EQ(cubit.calls.size(), 2);
     EXPECT_EQ(cubit.calls.at(1).first, 2);
     EXPECT_EQ(cubit.state().status, ReportStatus::loadingMore);
@@ -309,9 +315,128 @@ TEST(PagedReportTest, LoadMoreAppendsTheNextPageOnceAndStopsAtTheLast)
     EXPECT_EQ(cubit.state().currentPage, 2);
     EXPECT_EQ(cubit.state().filter.page, 2);
 
-    running.push_back(cubit.loadMore()); // the last page: nothing
+    (void)cubit.loadMore(); // the last page: nothing
     EXPECT_EQ(cubit.calls.size(), 2);
     EXPECT_EQ(cubit.state().status, ReportStatus::loaded);
+}
+
+// Every report request waits until the test answers it, with an empty answer or a refusal.
+class HeldReportsRepository final : public ReportsRepository {
+public:
+    QCoro::Task<ReportPage<SalesReportRecord>> getSalesReport(SalesReportFilter) override
+    {
+        return held<ReportPage<SalesReportRecord>>();
+    }
+    QCoro::Task<ReportPage<ShiftReportRecord>> getShiftReport(ShiftReportFilter) override
+    {
+        return held<ReportPage<ShiftReportRecord>>();
+    }
+    QCoro::Task<ReportPage<TerminalReportRecord>> getTerminalReport(TerminalReportFilter) override
+    {
+        return held<ReportPage<TerminalReportRecord>>();
+    }
+    QCoro::Task<FinancialReport> getFinancialReport(FinancialReportFilter) override { return held<FinancialReport>(); }
+    QCoro::Task<ReportPage<InventoryReportRecord>> getInventoryReport(InventoryReportFilter) override
+    {
+        return held<ReportPage<InventoryReportRecord>>();
+    }
+    QCoro::Task<ReportPage<InventoryTransactionRecord>> getInventoryTransactionsReport(InventoryTransactionFilter) override
+    {
+        return held<ReportPage<InventoryTransactionRecord>>();
+    }
+    QCoro::Task<FinancialComparison> getFinancialComparison(FinancialReportFilter) override
+    {
+        return held<FinancialComparison>();
+    }
+
+    // Answers the requests not answered yet, oldest first.
+    void answerAll(bool refuse)
+    {
+        while (answered < answers.size())
+            answers[answered++](refuse);
+    }
+
+    QList<std::function<void(bool refuse)>> answers;
+    qsizetype answered = 0;
+
+private:
+    template <class T> QCoro::Task<T> held()
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        promise->start();
+        answers.append([promise](bool refuse) {
+            if (refuse)
+                promise->setException(std::make_exception_ptr(std::runtime_error("refused")));
+            else
+                promise->addResult(T{});
+            promise->finish();
+        });
+        co_return co_await promise->future();
+    }
+};
+
+QCoro::Task<> noteEnd(Job<> job, bool &ended)
+{
+    co_await job;
+    ended = true;
+}
+
+// A report holder over `repository`, kept in `out`.
+template <class Holder> Holder *heldReport(const std::shared_ptr<ReportsRepository> &repository, std::unique_ptr<StateHolder> &out)
+{
+    auto made = std::make_unique<Holder>(repository, std::make_shared<DataExportService>(QString()),
+                                         std::make_unique<ManualHold>(std::make_shared<ManualHold::Shared>()));
+    Holder *holder = made.get();
+    out = std::move(made);
+    return holder;
+}
+
+// Each holder's request is in flight when the holder closes or goes; its answer, a value or a
+// refusal, then publishes nothing and the holder's work ends where it waited.
+TEST(ReportHolders, AnAnswerAfterTheHolderClosesOrGoesPublishesNothing)
+{
+    using Repository = std::shared_ptr<HeldReportsRepository>;
+    const struct {
+        const char *name;
+        std::function<Job<>(const Repository &, std::unique_ptr<StateHolder> &)> start;
+    } cases[] = {
+        {"sales", [](const Repository &r, auto &out) { return heldReport<SalesReportCubit>(r, out)->load(SalesReportFilter{}); }},
+        {"shifts", [](const Repository &r, auto &out) { return heldReport<ShiftReportCubit>(r, out)->load(); }},
+        {"terminals", [](const Repository &r, auto &out) { return heldReport<TerminalReportCubit>(r, out)->load(); }},
+        {"inventory", [](const Repository &r, auto &out) { return heldReport<InventoryReportCubit>(r, out)->load(); }},
+        {"transactions", [](const Repository &r, auto &out) { return heldReport<InventoryTransactionsCubit>(r, out)->load(); }},
+        {"financial report",
+         [](const Repository &r, auto &out) { return heldReport<FinancialReportCubit>(r, out)->load(FinancialReportFilter{}); }},
+        {"financial comparison",
+         [](const Repository &r, auto &out) {
+             Job<> job = heldReport<FinancialReportCubit>(r, out)->load(FinancialReportFilter{});
+             r->answerAll(false);
+             // The comparison is asked once the report has come.
+             EXPECT_TRUE(testing::waitUntil([&] { return r->answers.size() == 2; }));
+             return job;
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const bool destroy : {false, true}) {
+            for (const bool refused : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << c.name << (destroy ? " destroyed" : " closed") << (refused ? " refused" : ""));
+                auto repository = std::make_shared<HeldReportsRepository>();
+                std::unique_ptr<StateHolder> cubit;
+                bool ended = false;
+                auto watching = noteEnd(c.start(repository, cubit), ended);
+                ASSERT_LT(repository->answered, repository->answers.size()) << "a request is out";
+                QSignalSpy changes(cubit.get(), &StateHolder::stateChanged);
+                if (destroy)
+                    cubit.reset();
+                else
+                    cubit->close();
+                repository->answerAll(refused);
+                ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
+                EXPECT_EQ(changes.count(), 0);
+                EXPECT_EQ(repository->answers.size(), repository->answered) << "nothing more is asked";
+            }
+        }
+    }
 }
 
 } // namespace

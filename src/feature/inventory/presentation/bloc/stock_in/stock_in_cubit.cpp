@@ -3,8 +3,6 @@
 #include "core/errors/error_message.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -16,23 +14,19 @@ StockInCubit::StockInCubit(std::shared_ptr<InventoryRepository> repository, QObj
 
 StockInCubit::~StockInCubit() = default;
 
-QCoro::Task<void> StockInCubit::submit(StockInRequest request)
+Job<> StockInCubit::submit(StockInRequest request)
 {
     if (isSubmitting() || isClosed())
         co_return;
     emit(StockInSubmitting{});
-    QPointer<StockInCubit> self(this);
     auto repository = m_repository;
     try {
         InventoryItem item = co_await repository->stockIn(std::move(request));
-        if (self)
-            self->emit(StockInSuccess{std::move(item)});
+        emit(StockInSuccess{std::move(item)});
     } catch (const std::exception &error) {
-        if (self)
-            self->emit(StockInFailure{errorMessage(error)});
+        emit(StockInFailure{errorMessage(error)});
     } catch (...) {
-        if (self)
-            self->emit(StockInFailure{errorMessage(std::current_exception())});
+        emit(StockInFailure{errorMessage(std::current_exception())});
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/inventory/domain/entities/inventory.h"
 #include "feature/inventory/presentation/bloc/stock_in/stock_in_state.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -20,7 +20,7 @@ public:
     explicit StockInCubit(std::shared_ptr<InventoryRepository> repository, QObject *parent = nullptr);
     ~StockInCubit() override;
 
-    QCoro::Task<void> submit(StockInRequest request);
+    Job<> submit(StockInRequest request);
     void reset();
     bool isSubmitting() const { return std::holds_alternative<StockInSubmitting>(state()); }
 

@@ -3,8 +3,6 @@
 #include "core/errors/error_message.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -16,23 +14,19 @@ StockOutCubit::StockOutCubit(std::shared_ptr<InventoryRepository> repository, QO
 
 StockOutCubit::~StockOutCubit() = default;
 
-QCoro::Task<void> StockOutCubit::submit(StockOutRequest request)
+Job<> StockOutCubit::submit(StockOutRequest request)
 {
     if (isSubmitting() || isClosed())
         co_return;
     emit(StockOutSubmitting{});
-    QPointer<StockOutCubit> self(this);
     auto repository = m_repository;
     try {
         co_await repository->stockOut(std::move(request));
-        if (self)
-            self->emit(StockOutSuccess{});
+        emit(StockOutSuccess{});
     } catch (const std::exception &error) {
-        if (self)
-            self->emit(StockOutFailure{errorMessage(error)});
+        emit(StockOutFailure{errorMessage(error)});
     } catch (...) {
-        if (self)
-            self->emit(StockOutFailure{errorMessage(std::current_exception())});
+        emit(StockOutFailure{errorMessage(std::current_exception())});
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/inventory/domain/entities/inventory.h"
 #include "feature/inventory/presentation/bloc/stock_out/stock_out_state.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -20,7 +20,7 @@ public:
     explicit StockOutCubit(std::shared_ptr<InventoryRepository> repository, QObject *parent = nullptr);
     ~StockOutCubit() override;
 
-    QCoro::Task<void> submit(StockOutRequest request);
+    Job<> submit(StockOutRequest request);
     void reset();
     bool isSubmitting() const { return std::holds_alternative<StockOutSubmitting>(state()); }
 

@@ -3,8 +3,6 @@
 #include "core/errors/error_message.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
 
-#include <QPointer>
-
 #include <exception>
 #include <optional>
 
@@ -17,33 +15,29 @@ TransactionHistoryCubit::TransactionHistoryCubit(std::shared_ptr<InventoryReposi
 
 TransactionHistoryCubit::~TransactionHistoryCubit() = default;
 
-QCoro::Task<void> TransactionHistoryCubit::load(TransactionListQuery query)
+Job<> TransactionHistoryCubit::load(TransactionListQuery query)
 {
     const TransactionListQuery first = query.copyWith(1);
-    const quint64 generation = ++m_generation;
-    QPointer<TransactionHistoryCubit> self(this);
     emit(TransactionHistoryLoading{});
     std::optional<InventoryTransactionPage> page;
     std::exception_ptr failure;
     try {
-        page = co_await m_repository->listTransactions(first);
+        page = co_await m_loads.start(m_repository->listTransactions(first));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || generation != m_generation)
-        co_return;
     if (page)
         emit(TransactionHistoryLoaded{page->items, page->meta, first});
     else
         emit(TransactionHistoryFailure{errorMessage(failure)});
 }
 
-QCoro::Task<void> TransactionHistoryCubit::applyFilter(TransactionListQuery query)
+Job<> TransactionHistoryCubit::applyFilter(TransactionListQuery query)
 {
     co_await load(query.copyWith(1));
 }
 
-QCoro::Task<void> TransactionHistoryCubit::loadMore()
+Job<> TransactionHistoryCubit::loadMore()
 {
     const auto *loaded = std::get_if<TransactionHistoryLoaded>(&state());
     if (!loaded)
@@ -52,16 +46,13 @@ QCoro::Task<void> TransactionHistoryCubit::loadMore()
         co_return;
     const TransactionHistoryLoaded before = *loaded;
     const TransactionListQuery next = before.query.copyWith(before.meta.page + 1);
-    const quint64 generation = m_generation;
-    QPointer<TransactionHistoryCubit> self(this);
     emit(TransactionHistoryLoadingMore{before.items, before.meta, before.query});
     std::optional<InventoryTransactionPage> page;
     try {
-        page = co_await m_repository->listTransactions(next);
+        // A new first page begun meanwhile drops this one.
+        page = co_await m_loads.join(m_repository->listTransactions(next));
     } catch (...) {
     }
-    if (!self || generation != m_generation)
-        co_return;
     if (!page) {
         emit(before);
         co_return;
@@ -71,7 +62,7 @@ QCoro::Task<void> TransactionHistoryCubit::loadMore()
     emit(TransactionHistoryLoaded{std::move(items), page->meta, next});
 }
 
-QCoro::Task<void> TransactionHistoryCubit::refreshWithCurrentFilter()
+Job<> TransactionHistoryCubit::refreshWithCurrentFilter()
 {
     TransactionListQuery query;
     if (const auto *loaded = std::get_if<TransactionHistoryLoaded>(&state()))

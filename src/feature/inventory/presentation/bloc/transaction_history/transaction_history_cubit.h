@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_state.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -20,16 +20,16 @@ public:
     explicit TransactionHistoryCubit(std::shared_ptr<InventoryRepository> repository, QObject *parent = nullptr);
     ~TransactionHistoryCubit() override;
 
-    QCoro::Task<void> load(TransactionListQuery query);
-    QCoro::Task<void> applyFilter(TransactionListQuery query);
+    Job<> load(TransactionListQuery query);
+    Job<> applyFilter(TransactionListQuery query);
     // Only from loaded, and only while the meta tells of further pages (or of none at all).
-    QCoro::Task<void> loadMore();
+    Job<> loadMore();
     // The state's query again from page 1; without a loaded list, the plain query.
-    QCoro::Task<void> refreshWithCurrentFilter();
+    Job<> refreshWithCurrentFilter();
 
 private:
     std::shared_ptr<InventoryRepository> m_repository;
-    quint64 m_generation = 0;
+    Newest m_loads;
 };
 
 } // namespace zv
