@@ -232,7 +232,7 @@ protected:
     SellerPageContext withSheet()
     {
         SellerPageContext c = context();
-        c.shiftSheet = [this](QWidget *, QString cashierId) -> QCoro::Task<std::optional<PosShiftEntity>> {
+        c.shiftSheet = [this](QWidget *, QString cashierId) -> Job<std::optional<PosShiftEntity>> {
             sheetCalls.append(cashierId);
             if (sessionAfter)
                 auth->setPosShift(*sessionAfter);
@@ -243,16 +243,16 @@ protected:
     }
     void run(SellerPage *page)
     {
-        done = false;
-        auto task = [](SellerPage *p, bool *finished) -> QCoro::Task<> {
+        // The entry may end after this test, when the selling screen it waits for goes: the flag
+        // it sets outlives the fixture.
+        auto done = std::make_shared<bool>(false);
+        auto task = [](SellerPage *p, std::shared_ptr<bool> finished) -> QCoro::Task<> {
             co_await p->handlePosNavigation(p);
             *finished = true;
-        }(page, &done);
+        }(page, done);
         // Outside the desktop the entry waits for the selling screen to close.
-        waitUntil([&] { return done || appNavigator->currentRoute().name == u"/pos"; });
+        waitUntil([&] { return *done || appNavigator->currentRoute().name == u"/pos"; });
     }
-
-    bool done = false;
 
     QStringList sheetCalls;
     std::optional<PosShiftEntity> answer;

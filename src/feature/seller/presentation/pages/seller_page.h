@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/services/pos_shift_entity.h"
+#include "core/utils/job.h"
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -40,7 +40,7 @@ SellerLayoutChoice sellerLayoutFor(QSize windowSize);
 
 // What the seller page works with; the session's and the registry's by default.
 struct SellerPageContext {
-    using ShiftSheet = std::function<QCoro::Task<std::optional<PosShiftEntity>>(QWidget *context, QString cashierId)>;
+    using ShiftSheet = std::function<Job<std::optional<PosShiftEntity>>(QWidget *context, QString cashierId)>;
 
     Navigator *navigator = nullptr; // the application's
     AuthBloc *authBloc = nullptr;
