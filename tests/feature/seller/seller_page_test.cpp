@@ -385,6 +385,37 @@ TEST_F(SellerLogoutTest, CancelOrDismissChangesNothingAndConfirmLeavesLoginAlone
     EXPECT_TRUE(waitUntil([&] { return !auth->authResponse().has_value(); }));
 }
 
+// The rail that opened the dialog goes with the desktop layout while the dialog stays over the
+// window: its answer then belongs to no one. No sign-out, no route, no failure logged.
+TEST_F(SellerLogoutTest, AnAnswerAfterTheRailHasGoneChangesNothing)
+{
+    registerShellRoutes();
+    signIn();
+    appNavigator->push(QStringLiteral("/splash"));
+    SellerPage *page = showPage({1366, 768});
+    QPointer<QDialog> dialog = openDialog(page);
+    ASSERT_TRUE(dialog);
+    appStack->resize(949, 768);
+    ASSERT_TRUE(waitUntil([&] { return page->layoutChoice().layout == SellerLayout::tablet && !page->findChild<SellerRail *>(); }));
+    ASSERT_TRUE(dialog);
+
+    static QStringList *warnings = nullptr;
+    QStringList logged;
+    warnings = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type >= QtWarningMsg)
+            warnings->append(text);
+    });
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("logoutConfirmButton")), Qt::LeftButton);
+    const bool closed = waitUntil([&] { return !dialog || !dialog->isVisible(); });
+    spinFor(50);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(appNavigator->currentRoute().name, QStringLiteral("/seller"));
+    EXPECT_TRUE(auth->authResponse().has_value());
+    EXPECT_FALSE(logged.join(u'\n').contains(QStringLiteral("failed"))) << logged.join(u'\n').toStdString();
+}
+
 TEST_F(SellerPageTest, AsksForTheNotificationPermissionOnceAfterTheFirstFrame)
 {
     registerShellRoutes();
