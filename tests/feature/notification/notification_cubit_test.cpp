@@ -8,7 +8,10 @@
 #include "feature/auth/data/models/user.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +218,87 @@ TEST_F(NotificationCubitTest, MarkAllReportsWhetherTheServiceAccepted)
     for (const NotificationItem &item : list.state().items)
         EXPECT_TRUE(item.isRead);
     EXPECT_EQ(badge->state(), UnreadCount{});
+}
+
+TEST_F(NotificationCubitTest, ARefusedMarkPutsTheBadgeRightEvenAfterTheInboxClosed)
+{
+    repo->onList = [](const ListCall &) { return pageOf({entry(QStringLiteral("a"), QStringLiteral("general"))}, 1, 1, 1); };
+    repo->onUnread = [] { return UnreadCount{1, 0, 0, 1}; };
+    testing::await(badge->refresh());
+    testing::await(list.load());
+
+    repo->gate.closed = true;
+    (void)list.markAsRead(list.state().items[0]);
+    EXPECT_EQ(badge->state(), UnreadCount{});
+    const NotificationListState before = list.state();
+    QSignalSpy changes(&list, &StateHolder::stateChanged);
+    list.close();
+    repo->onMark = [](const QString &) { throw testing::refusal(); };
+    repo->onUnread = [] { return UnreadCount{4, 0, 0, 4}; };
+    repo->gate.open();
+    EXPECT_EQ(badge->state(), (UnreadCount{4, 0, 0, 4}));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(list.state(), before);
+}
+
+// A holder closed or destroyed while its request waits: the late answer reaches nothing.
+TEST(NotificationHolderEndTest, ALateAnswerChangesNoClosedOrDestroyedHolder)
+{
+    using Repo = std::shared_ptr<FakeNotificationRepository>;
+    const struct {
+        const char *name;
+        std::function<std::shared_ptr<StateHolder>(const Repo &)> start;
+    } cases[] = {
+        {"first page",
+         [](const Repo &repo) {
+             auto list = std::make_shared<NotificationListCubit>(repo, nullptr);
+             repo->gate.closed = true;
+             (void)list->load();
+             return list;
+         }},
+        {"next page",
+         [](const Repo &repo) {
+             auto list = std::make_shared<NotificationListCubit>(repo, nullptr);
+             testing::await(list->load());
+             repo->gate.closed = true;
+             (void)list->loadMore();
+             return list;
+         }},
+        {"mark all",
+         [](const Repo &repo) {
+             auto list = std::make_shared<NotificationListCubit>(repo, nullptr);
+             testing::await(list->load());
+             repo->gate.closed = true;
+             (void)list->markAllAsRead();
+             return list;
+         }},
+        {"unread counters",
+         [](const Repo &repo) {
+             auto badge = std::make_shared<NotificationBadgeCubit>(repo, nullptr);
+             repo->gate.closed = true;
+             (void)badge->refresh();
+             return badge;
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
+            auto repo = std::make_shared<FakeNotificationRepository>();
+            repo->onList = [](const ListCall &call) {
+                return pageOf({entry(QString::number(call.page), QStringLiteral("general"))}, call.page, 3, 1);
+            };
+            repo->onUnread = [] { return UnreadCount{2, 1, 0, 1}; };
+            std::shared_ptr<StateHolder> holder = c.start(repo);
+            ASSERT_EQ(repo->gate.waiting.size(), 1u);
+            QSignalSpy changes(holder.get(), &StateHolder::stateChanged);
+            if (destroy)
+                holder.reset();
+            else
+                holder->close();
+            repo->gate.open();
+            EXPECT_EQ(changes.count(), 0);
+        }
+    }
 }
 
 TEST_F(NotificationCubitTest, BadgeLowersOneCounterPerCategory)

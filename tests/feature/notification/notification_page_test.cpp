@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -211,6 +212,43 @@ TEST_F(NotificationPageTest, MarkAllShowsWithUnreadAndToastsOnlyWhenAccepted)
     confirmWith("notificationMarkAllConfirm");
     EXPECT_TRUE(waitUntil([&] { return toastTexts().contains(QStringLiteral("All notifications marked as read")); }));
     EXPECT_FALSE(action->isVisible());
+}
+
+// The page goes while its request waits: the late answer touches nothing and toasts nothing.
+TEST_F(NotificationPageTest, AnAnswerAfterThePageIsGoneTouchesNothing)
+{
+    rows = {entry(QStringLiteral("a"), QStringLiteral("general"))};
+    unread = 1;
+    repo->onUnread = [] { return UnreadCount{1, 0, 0, 1}; };
+    testing::await(badge->refresh());
+    for (const bool markAll : {false, true}) {
+        SCOPED_TRACE(markAll ? "mark all" : "first page");
+        QPointer<NotificationPage> page;
+        if (markAll) {
+            page = open();
+            auto *action = find<QToolButton>(page, QStringLiteral("notificationMarkAllRead"));
+            // Laid out first: a click on a button without width presses nothing.
+            ASSERT_TRUE(waitUntil([&] { return action->isVisible() && action->width() > 0; }));
+            repo->gate.closed = true;
+            QTest::mouseClick(action, Qt::LeftButton);
+            QDialog *dialog = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (dialog = page->findChild<QDialog *>(QStringLiteral("notificationMarkAllDialog"))); }));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("notificationMarkAllConfirm")), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return repo->markAllCalls == 1; }));
+        } else {
+            repo->gate.closed = true;
+            page = new NotificationPage(repo, badge, navigator.get(), {}, nullptr, [] { return kNow; });
+            navigator->pushPage(page, RouteSettings{QStringLiteral("/notifications"), {}});
+            host.show();
+        }
+        ASSERT_EQ(repo->gate.waiting.size(), 1u);
+        navigator->removePage(page);
+        ASSERT_TRUE(waitUntil([&] { return !page; }));
+        repo->gate.open();
+        testing::spinFor(50);
+        EXPECT_TRUE(toastTexts().isEmpty());
+        EXPECT_EQ(badge->state(), (UnreadCount{1, 0, 0, 1}));
+    }
 }
 
 TEST_F(NotificationPageTest, ATapMarksTheEntryAndOpensItsTarget)

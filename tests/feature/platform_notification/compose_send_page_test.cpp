@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -342,6 +343,26 @@ TEST_F(ComposeSendPageTest, AFailedSendStaysWithItsTextAndCanBeSentAgain)
     EXPECT_FALSE(answer->has_value());
     EXPECT_TRUE(child<QPushButton>("composeSendButton")->isEnabled());
     EXPECT_EQ(child<QLineEdit>("composeTitleKm")->text(), QStringLiteral("ប្រូម៉ូសិន"));
+}
+
+TEST_F(ComposeSendPageTest, ASendAnsweredAfterThePageIsGoneTouchesNothing)
+{
+    open();
+    typeInline();
+    pressSend();
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmDialog() != nullptr; }));
+    repo->holdAll = true;
+    QTest::mouseClick(confirmDialog()->findChild<QPushButton *>(QStringLiteral("confirmAccept")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->sends.size() == 1; }));
+    QPointer<ComposeSendPage> gone(page);
+    harness.navigator->removePage(page);
+    ASSERT_TRUE(testing::waitUntil([&] { return !gone; }));
+    const int before = repo->answered;
+    repo->holdAll = false;
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->answered > before; }));
+    testing::spinFor(50);
+    EXPECT_TRUE(snack().isEmpty()) << snack().toStdString();
+    EXPECT_NE(answer->value_or(QVariant()), QVariant(true));
 }
 
 TEST_F(ComposeSendPageTest, AnUploadedImageIsReencodedAndShownInThePreview)

@@ -5,6 +5,10 @@
 #include "feature/platform_notification/presentation/cubit/send_cubit.h"
 #include "feature/platform_notification/presentation/cubit/template_cubit.h"
 
+#include <QSignalSpy>
+
+#include <functional>
+
 namespace zv {
 namespace {
 
@@ -119,6 +123,49 @@ TEST_F(NotificationCubitsTest, AFailedEstimateIsZeroAndAFailedSendKeepsItsText)
     EXPECT_FALSE(testing::await(cubit.send(SendNotificationRequest{})));
     EXPECT_EQ(cubit.state().status, ViewStatus::failure);
     EXPECT_EQ(cubit.state().error, u"quota reached");
+}
+
+
+// A holder closed or destroyed while its request waits: the late answer reaches nothing, and
+// no reload follows it.
+TEST_F(NotificationCubitsTest, ALateAnswerChangesNoClosedOrDestroyedHolder)
+{
+    using Repo = std::shared_ptr<testing::FakeNotificationRepository>;
+    const struct {
+        const char *name;
+        std::function<std::shared_ptr<StateHolder>(const Repo &)> start;
+        int lists; // list requests the case itself sends
+    } cases[] = {
+        {"templates", [](const Repo &r) { auto h = std::make_shared<TemplateCubit>(r); (void)h->load(); return h; }, 1},
+        {"template save",
+         [](const Repo &r) { auto h = std::make_shared<TemplateCubit>(r); (void)h->create(TemplatePayload{}); return h; }, 0},
+        {"template delete",
+         [](const Repo &r) { auto h = std::make_shared<TemplateCubit>(r); (void)h->remove(QStringLiteral("t1")); return h; }, 0},
+        {"history", [](const Repo &r) { auto h = std::make_shared<HistoryCubit>(r); (void)h->load(); return h; }, 1},
+        {"cancel",
+         [](const Repo &r) { auto h = std::make_shared<HistoryCubit>(r); (void)h->cancel(QStringLiteral("n1")); return h; }, 0},
+        {"estimate", [](const Repo &r) { auto h = std::make_shared<SendCubit>(r); (void)h->previewAudience({}); return h; }, 0},
+        {"send", [](const Repo &r) { auto h = std::make_shared<SendCubit>(r); (void)h->send({}); return h; }, 0},
+    };
+    for (const auto &c : cases) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
+            auto held = std::make_shared<testing::FakeNotificationRepository>();
+            held->history = [] { return QList<PlatformNotification>{PlatformNotification{}}; };
+            held->templates = [] { return QList<NotificationTemplate>{testing::notificationTemplate("t1", "Promo")}; };
+            held->holdAll = true;
+            std::shared_ptr<StateHolder> holder = c.start(held);
+            QSignalSpy changes(holder.get(), &StateHolder::stateChanged);
+            if (destroy)
+                holder.reset();
+            else
+                holder->close();
+            held->holdAll = false;
+            ASSERT_TRUE(testing::waitUntil([&] { return held->answered == 1; }));
+            EXPECT_EQ(changes.count(), 0);
+            EXPECT_EQ(held->templateCalls + held->historyCalls, c.lists);
+        }
+    }
 }
 
 } // namespace

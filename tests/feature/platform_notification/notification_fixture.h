@@ -88,6 +88,9 @@ public:
     // Estimates wait while their index is held.
     QList<int> heldEstimates;
     bool holdSend = false;
+    // Every call waits while this is set; `answered` counts the calls that went past it.
+    bool holdAll = false;
+    int answered = 0;
 
     int templateCalls = 0, historyCalls = 0;
     QList<SendNotificationRequest> estimates, sends;
@@ -97,25 +100,28 @@ public:
     QCoro::Task<QList<NotificationTemplate>> getTemplates() override
     {
         ++templateCalls;
+        co_await pass();
         co_return templates();
     }
     QCoro::Task<NotificationTemplate> createTemplate(TemplatePayload payload) override
     {
         saves.append({QString(), payload});
+        co_await pass();
         saved();
         co_return NotificationTemplate{};
     }
     QCoro::Task<NotificationTemplate> updateTemplate(QString id, TemplatePayload payload) override
     {
         saves.append({id, payload});
+        co_await pass();
         saved();
         co_return NotificationTemplate{};
     }
     QCoro::Task<void> deleteTemplate(QString id) override
     {
         deletes.append(id);
+        co_await pass();
         deleted(id);
-        co_return;
     }
     QCoro::Task<AudienceEstimate> previewAudience(SendNotificationRequest request) override
     {
@@ -123,6 +129,7 @@ public:
         estimates.append(request);
         while (heldEstimates.contains(index))
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await pass();
         co_return estimate(request);
     }
     QCoro::Task<PlatformNotification> send(SendNotificationRequest request) override
@@ -130,23 +137,35 @@ public:
         sends.append(request);
         while (holdSend)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await pass();
         co_return sent(request);
     }
     QCoro::Task<QList<PlatformNotification>> getHistory() override
     {
         ++historyCalls;
+        co_await pass();
         co_return history();
     }
     QCoro::Task<PlatformNotification> cancelScheduled(QString id) override
     {
         cancels.append(id);
+        co_await pass();
         cancelled(id);
         co_return PlatformNotification{};
     }
     QCoro::Task<UploadedImage> uploadImage(QString filePath) override
     {
         uploads.append(filePath);
+        co_await pass();
         co_return uploaded(filePath);
+    }
+
+private:
+    QCoro::Task<> pass()
+    {
+        while (holdAll)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        ++answered;
     }
 };
 

@@ -232,7 +232,7 @@ protected:
     SellerPageContext withSheet()
     {
         SellerPageContext c = context();
-        c.shiftSheet = [this](QWidget *, QString cashierId) -> QCoro::Task<std::optional<PosShiftEntity>> {
+        c.shiftSheet = [this](QWidget *, QString cashierId) -> Job<std::optional<PosShiftEntity>> {
             sheetCalls.append(cashierId);
             if (sessionAfter)
                 auth->setPosShift(*sessionAfter);
@@ -243,16 +243,16 @@ protected:
     }
     void run(SellerPage *page)
     {
-        done = false;
-        auto task = [](SellerPage *p, bool *finished) -> QCoro::Task<> {
+        // The entry may end after this test, when the selling screen it waits for goes: the flag
+        // it sets outlives the fixture.
+        auto done = std::make_shared<bool>(false);
+        auto task = [](SellerPage *p, std::shared_ptr<bool> finished) -> QCoro::Task<> {
             co_await p->handlePosNavigation(p);
             *finished = true;
-        }(page, &done);
+        }(page, done);
         // Outside the desktop the entry waits for the selling screen to close.
-        waitUntil([&] { return done || appNavigator->currentRoute().name == u"/pos"; });
+        waitUntil([&] { return *done || appNavigator->currentRoute().name == u"/pos"; });
     }
-
-    bool done = false;
 
     QStringList sheetCalls;
     std::optional<PosShiftEntity> answer;
@@ -383,6 +383,37 @@ TEST_F(SellerLogoutTest, CancelOrDismissChangesNothingAndConfirmLeavesLoginAlone
     ASSERT_TRUE(waitUntil([&] { return appNavigator->currentRoute().name == u"/login"; }));
     EXPECT_EQ(appNavigator->depth(), 1);
     EXPECT_TRUE(waitUntil([&] { return !auth->authResponse().has_value(); }));
+}
+
+// The rail that opened the dialog goes with the desktop layout while the dialog stays over the
+// window: its answer then belongs to no one. No sign-out, no route, no failure logged.
+TEST_F(SellerLogoutTest, AnAnswerAfterTheRailHasGoneChangesNothing)
+{
+    registerShellRoutes();
+    signIn();
+    appNavigator->push(QStringLiteral("/splash"));
+    SellerPage *page = showPage({1366, 768});
+    QPointer<QDialog> dialog = openDialog(page);
+    ASSERT_TRUE(dialog);
+    appStack->resize(949, 768);
+    ASSERT_TRUE(waitUntil([&] { return page->layoutChoice().layout == SellerLayout::tablet && !page->findChild<SellerRail *>(); }));
+    ASSERT_TRUE(dialog);
+
+    static QStringList *warnings = nullptr;
+    QStringList logged;
+    warnings = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type >= QtWarningMsg)
+            warnings->append(text);
+    });
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("logoutConfirmButton")), Qt::LeftButton);
+    const bool closed = waitUntil([&] { return !dialog || !dialog->isVisible(); });
+    spinFor(50);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(appNavigator->currentRoute().name, QStringLiteral("/seller"));
+    EXPECT_TRUE(auth->authResponse().has_value());
+    EXPECT_FALSE(logged.join(u'\n').contains(QStringLiteral("failed"))) << logged.join(u'\n').toStdString();
 }
 
 TEST_F(SellerPageTest, AsksForTheNotificationPermissionOnceAfterTheFirstFrame)

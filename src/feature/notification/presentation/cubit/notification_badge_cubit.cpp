@@ -1,12 +1,10 @@
 #include "feature/notification/presentation/cubit/notification_badge_cubit.h"
 
 #include "core/services/auth_service.h"
-#include "core/utils/async.h"
 #include "feature/auth/data/models/user.h"
 #include "feature/notification/domain/repositories/notification_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -42,10 +40,10 @@ void NotificationBadgeCubit::startPolling()
         return;
     if (!m_timer) {
         m_timer = makeTimer(m_pollIntervalMs, false);
-        connect(m_timer, &QTimer::timeout, this, [this] { detach(refresh(), kTag); });
+        connect(m_timer, &QTimer::timeout, this, [this] { (void)refresh(); });
     }
     m_timer->stop();
-    detach(refresh(), kTag);
+    (void)refresh();
     m_timer->start();
 }
 
@@ -54,15 +52,12 @@ bool NotificationBadgeCubit::isPolling() const
     return m_timer && m_timer->isActive();
 }
 
-QCoro::Task<void> NotificationBadgeCubit::refresh()
+Job<> NotificationBadgeCubit::refresh()
 {
-    QPointer<NotificationBadgeCubit> self(this);
-    const quint64 session = m_session;
     const auto repository = m_repository;
     try {
-        const UnreadCount count = co_await repository->getUnreadCount();
-        if (self && session == self->m_session)
-            self->emit(count);
+        const UnreadCount count = co_await m_session.join(repository->getUnreadCount());
+        emit(count);
     } catch (const std::exception &e) {
         qInfo().noquote() << kTag << "the unread count could not be read:" << QString::fromUtf8(e.what());
     }
@@ -90,7 +85,7 @@ void NotificationBadgeCubit::onMarkAllRead()
 
 void NotificationBadgeCubit::onSignedOut()
 {
-    ++m_session;
+    m_session.drop();
     if (m_timer)
         m_timer->stop();
     emit(UnreadCount{});

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "feature/notification/domain/entities/notification_item.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -32,7 +31,7 @@ public:
     bool isPolling() const;
     int pollIntervalMs() const { return m_pollIntervalMs; }
     // Reads the counters once; a failure keeps them as they are.
-    QCoro::Task<void> refresh();
+    Job<> refresh();
     void onMarkRead(NotificationCategory category);
     void onMarkAllRead();
 
@@ -42,8 +41,8 @@ private:
     std::shared_ptr<NotificationRepository> m_repository;
     int m_pollIntervalMs;
     QTimer *m_timer = nullptr;
-    // Bumped at sign-out: a read started before it is dropped.
-    quint64 m_session = 0;
+    // Dropped at sign-out: a read started before it belongs to the previous user.
+    Newest m_session;
 };
 
 } // namespace zv

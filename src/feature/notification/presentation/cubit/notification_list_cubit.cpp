@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QPointer>
 
 #include <algorithm>
 #include <exception>
@@ -57,7 +56,7 @@ QList<NotificationItem> NotificationListCubit::filterClient(const QList<Notifica
     return kept;
 }
 
-QCoro::Task<void> NotificationListCubit::load(bool refresh)
+Job<> NotificationListCubit::load(bool refresh)
 {
     NotificationListState start = state();
     if (refresh) {
@@ -72,35 +71,34 @@ QCoro::Task<void> NotificationListCubit::load(bool refresh)
     const NotificationTab tab = state().tab;
     const auto filter = isReadFilter();
     const auto repository = m_repository;
-    QPointer<NotificationListCubit> self(this);
     try {
         const NotificationPageResult page = co_await repository->list(filter, NotificationRepository::pageSize, 1);
         // An answer for a tab that is no longer selected belongs to no one.
-        if (!self || self->state().tab != tab)
+        if (state().tab != tab)
             co_return;
-        NotificationListState next = self->state();
+        NotificationListState next = state();
         next.initialLoading = false;
         next.refreshing = false;
-        next.items = self->filterClient(page.items);
+        next.items = filterClient(page.items);
         next.page = page.page;
         next.totalPages = page.totalPages;
         next.total = page.total;
         next.unreadCount = page.unreadCount;
         next.error.reset();
-        self->emit(next);
+        emit(next);
     } catch (const std::exception &e) {
         logFailure("load", e);
-        if (!self || self->state().tab != tab)
+        if (state().tab != tab)
             co_return;
-        NotificationListState failed = self->state();
+        NotificationListState failed = state();
         failed.initialLoading = false;
         failed.refreshing = false;
         failed.error = errorMessage(e);
-        self->emit(failed);
+        emit(failed);
     }
 }
 
-QCoro::Task<void> NotificationListCubit::loadMore()
+Job<> NotificationListCubit::loadMore()
 {
     if (state().loadingMore || !state().hasMorePages())
         co_return;
@@ -111,35 +109,30 @@ QCoro::Task<void> NotificationListCubit::loadMore()
     const int nextPage = state().page + 1;
     const auto filter = isReadFilter();
     const auto repository = m_repository;
-    QPointer<NotificationListCubit> self(this);
     try {
         const NotificationPageResult page =
             co_await repository->list(filter, NotificationRepository::pageSize, nextPage);
-        if (!self)
-            co_return;
-        NotificationListState next = self->state();
+        NotificationListState next = state();
         next.loadingMore = false;
         if (next.tab == tab) {
-            next.items.append(self->filterClient(page.items));
+            next.items.append(filterClient(page.items));
             next.page = page.page;
             next.totalPages = page.totalPages;
             next.total = page.total;
             next.unreadCount = page.unreadCount;
         }
-        self->emit(next);
+        emit(next);
     } catch (const std::exception &e) {
         logFailure("loadMore", e);
-        if (!self)
-            co_return;
-        NotificationListState failed = self->state();
+        NotificationListState failed = state();
         failed.loadingMore = false;
         if (failed.tab == tab)
             failed.error = errorMessage(e);
-        self->emit(failed);
+        emit(failed);
     }
 }
 
-QCoro::Task<void> NotificationListCubit::setTab(NotificationTab tab)
+Job<> NotificationListCubit::setTab(NotificationTab tab)
 {
     if (tab == state().tab)
         co_return;
@@ -165,57 +158,53 @@ void NotificationListCubit::setRowsRead(const QString &id, bool read)
     emit(next);
 }
 
-QCoro::Task<void> NotificationListCubit::markAsRead(NotificationItem item)
+Job<> NotificationListCubit::markAsRead(NotificationItem item)
 {
     if (item.isRead)
         co_return;
     setRowsRead(item.id, true);
-    const auto badge = m_badge;
-    if (badge)
-        badge->onMarkRead(item.category());
-    const auto repository = m_repository;
-    QPointer<NotificationListCubit> self(this);
-    bool refused = false;
-    try {
-        co_await repository->markAsRead(item.id);
-    } catch (const std::exception &e) {
-        logFailure("markAsRead", e);
-        refused = true;
-    }
-    if (!refused)
-        co_return;
-    // The list keeps its lowered count; the badge takes the service's word.
-    if (self)
-        self->setRowsRead(item.id, false);
-    if (badge)
-        co_await badge->refresh();
+    if (m_badge)
+        m_badge->onMarkRead(item.category());
+    // True when refused, once the badge took the service's word: the badge outlives the inbox, so
+    // it is put right even when the inbox has closed meanwhile.
+    auto mark = [](std::shared_ptr<NotificationRepository> repository, std::shared_ptr<NotificationBadgeCubit> badge,
+                   QString id) -> QCoro::Task<bool> {
+        try {
+            co_await repository->markAsRead(id);
+            co_return false;
+        } catch (const std::exception &e) {
+            logFailure("markAsRead", e);
+        }
+        if (badge)
+            co_await badge->refresh();
+        co_return true;
+    };
+    const bool refused = co_await mark(m_repository, m_badge, item.id);
+    // The list keeps its lowered count.
+    if (refused)
+        setRowsRead(item.id, false);
 }
 
-QCoro::Task<bool> NotificationListCubit::markAllAsRead()
+Job<bool> NotificationListCubit::markAllAsRead()
 {
     const auto repository = m_repository;
-    QPointer<NotificationListCubit> self(this);
     try {
         co_await repository->markAllAsRead();
     } catch (const std::exception &e) {
         logFailure("markAllAsRead", e);
-        if (self) {
-            NotificationListState failed = self->state();
-            failed.error = errorMessage(e);
-            self->emit(failed);
-        }
+        NotificationListState failed = state();
+        failed.error = errorMessage(e);
+        emit(failed);
         co_return false;
     }
-    if (!self)
-        co_return true;
-    NotificationListState next = self->state();
+    NotificationListState next = state();
     const QDateTime now = QDateTime::currentDateTime();
     for (NotificationItem &row : next.items)
         row = row.copyWith(true, now);
     next.unreadCount = 0;
-    self->emit(next);
-    if (self->m_badge)
-        self->m_badge->onMarkAllRead();
+    emit(next);
+    if (m_badge)
+        m_badge->onMarkAllRead();
     co_return true;
 }
 

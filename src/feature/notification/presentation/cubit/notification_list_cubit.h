@@ -1,9 +1,8 @@
 #pragma once
 
 #include "feature/notification/presentation/cubit/notification_list_state.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -22,15 +21,15 @@ public:
     ~NotificationListCubit() override;
 
     // Page 1 of the current tab; the new rows replace the old ones.
-    QCoro::Task<void> load(bool refresh = false);
+    Job<> load(bool refresh = false);
     // Appends the next page; one at a time, and only while pages are left.
-    QCoro::Task<void> loadMore();
+    Job<> loadMore();
     // Switches tab and loads it; the selected tab again does nothing.
-    QCoro::Task<void> setTab(NotificationTab tab);
+    Job<> setTab(NotificationTab tab);
     // Optimistic: the row reads as read at once and turns unread again when refused.
-    QCoro::Task<void> markAsRead(NotificationItem item);
+    Job<> markAsRead(NotificationItem item);
     // Not optimistic; true when the service accepted.
-    QCoro::Task<bool> markAllAsRead();
+    Job<bool> markAllAsRead();
 
 private:
     std::optional<bool> isReadFilter() const;

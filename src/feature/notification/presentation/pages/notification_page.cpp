@@ -6,7 +6,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/notification/domain/repositories/notification_repository.h"
 #include "feature/notification/presentation/cubit/notification_badge_cubit.h"
 #include "feature/notification/presentation/cubit/notification_list_cubit.h"
@@ -17,6 +17,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -220,9 +221,12 @@ struct NotificationPage::Parts {
     void handleTap(const NotificationItem &item);
     void navigate(const NotificationItem &item);
     void confirmMarkAllRead();
-    QCoro::Task<> markAllRead();
-    QCoro::Task<> onRefresh();
-    QCoro::Task<> onLoading();
+    Job<> markAllRead();
+    Job<> onRefresh();
+    Job<> onLoading();
+
+    // The page's coroutines end with the page.
+    QObject *lifetimeOwner() const { return page; }
 };
 
 NotificationPage::NotificationPage(std::shared_ptr<NotificationRepository> repository,
@@ -268,7 +272,7 @@ NotificationPage::NotificationPage(std::shared_ptr<NotificationRepository> repos
         chip->setIcon(SvgIcon::icon(QLatin1String(look.icon), scheme.onSurfaceVariant, 16));
         const NotificationTab tab = look.tab;
         connect(chip, &QPushButton::clicked, this, [this, tab] {
-            detach(m_d->cubit->setTab(tab), kNotificationPageTag);
+            (void)m_d->cubit->setTab(tab);
             m_d->onState();
         });
         tabRow->addWidget(chip);
@@ -296,9 +300,9 @@ NotificationPage::NotificationPage(std::shared_ptr<NotificationRepository> repos
         props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
         scroller->setScrollerProperties(props);
     }
-    m_d->refresher->setOnRefresh([this] { detach(m_d->onRefresh(), kNotificationPageTag); });
-    m_d->refresher->setOnLoadMore([this] { detach(m_d->onLoading(), kNotificationPageTag); });
-    m_d->refresher->setOnRetryLoadMore([this] { detach(m_d->onLoading(), kNotificationPageTag); });
+    m_d->refresher->setOnRefresh([this] { (void)m_d->onRefresh(); });
+    m_d->refresher->setOnLoadMore([this] { (void)m_d->onLoading(); });
+    m_d->refresher->setOnRetryLoadMore([this] { (void)m_d->onLoading(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -310,7 +314,7 @@ NotificationPage::NotificationPage(std::shared_ptr<NotificationRepository> repos
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
     m_d->previous = m_d->cubit->state();
     m_d->onState();
-    detach(m_d->cubit->load(), kNotificationPageTag);
+    (void)m_d->cubit->load();
 }
 
 NotificationPage::~NotificationPage()
@@ -354,10 +358,7 @@ void NotificationPage::Parts::clearRows()
 {
     while (rows->count() > 1) {
         QLayoutItem *item = rows->takeAt(0);
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
+        retireWidget(item->widget());
         delete item;
     }
 }
@@ -381,7 +382,7 @@ void NotificationPage::Parts::renderList(const NotificationListState &state)
         auto *retry = new QPushButton(QStringLiteral("Try again"), view);
         retry->setObjectName(QStringLiteral("notificationRetry"));
         retry->setProperty("variant", QStringLiteral("filled"));
-        QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(cubit->load(), kNotificationPageTag); });
+        QObject::connect(retry, &QPushButton::clicked, page, [this] { (void)cubit->load(); });
         static_cast<QVBoxLayout *>(view->layout())->addSpacing(8);
         view->layout()->addWidget(retry);
         view->layout()->setAlignment(retry, Qt::AlignHCenter);
@@ -398,14 +399,14 @@ void NotificationPage::Parts::renderList(const NotificationListState &state)
     for (const NotificationItem &item : state.items) {
         auto *tile = new NotificationTile(
             item, [this, item] { handleTap(item); },
-            [this, item] { detach(cubit->markAsRead(item), kNotificationPageTag); }, now, content);
+            [this, item] { (void)cubit->markAsRead(item); }, now, content);
         add(tile);
     }
 }
 
 void NotificationPage::Parts::handleTap(const NotificationItem &item)
 {
-    detach(cubit->markAsRead(item), kNotificationPageTag);
+    (void)cubit->markAsRead(item);
     navigate(item);
 }
 
@@ -465,28 +466,24 @@ void NotificationPage::Parts::confirmMarkAllRead()
     QPointer<NotificationPage> self(page);
     QObject::connect(dialog, &QDialog::finished, page, [this, self](int result) {
         if (self && result == QDialog::Accepted)
-            detach(markAllRead(), kNotificationPageTag);
+            (void)markAllRead();
     });
     dialog->open();
 }
 
-QCoro::Task<> NotificationPage::Parts::markAllRead()
+Job<> NotificationPage::Parts::markAllRead()
 {
-    QPointer<NotificationPage> self(page);
     const auto holder = cubit;
     const bool accepted = co_await holder->markAllAsRead();
-    if (accepted && self)
-        AppMessage::success(self, QStringLiteral("All notifications marked as read"));
+    if (accepted)
+        AppMessage::success(page, QStringLiteral("All notifications marked as read"));
 }
 
-QCoro::Task<> NotificationPage::Parts::onRefresh()
+Job<> NotificationPage::Parts::onRefresh()
 {
-    QPointer<NotificationPage> self(page);
     const auto holder = cubit;
     const auto refreshController = controller;
     co_await holder->load(true);
-    if (!self)
-        co_return;
     const NotificationListState &state = holder->state();
     if (state.error) {
         refreshController->refreshFailed();
@@ -497,7 +494,7 @@ QCoro::Task<> NotificationPage::Parts::onRefresh()
         refreshController->loadNoData();
 }
 
-QCoro::Task<> NotificationPage::Parts::onLoading()
+Job<> NotificationPage::Parts::onLoading()
 {
     const auto holder = cubit;
     const auto loadController = controller;
@@ -505,10 +502,7 @@ QCoro::Task<> NotificationPage::Parts::onLoading()
         loadController->loadNoData();
         co_return;
     }
-    QPointer<NotificationPage> self(page);
     co_await holder->loadMore();
-    if (!self)
-        co_return;
     const NotificationListState &state = holder->state();
     if (state.error)
         loadController->loadFailed();

@@ -4,7 +4,6 @@
 #include "feature/platform_notification/domain/repositories/platform_notification_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <exception>
 
@@ -21,13 +20,12 @@ HistoryCubit::HistoryCubit(std::shared_ptr<PlatformNotificationRepository> repos
 {
 }
 
-QCoro::Task<> HistoryCubit::load()
+Job<> HistoryCubit::load()
 {
     HistoryState loading = state().next();
     loading.status = ViewStatus::loading;
     emit(loading);
     const auto repository = m_repository;
-    QPointer<HistoryCubit> self(this);
     std::optional<QString> failure;
     QList<PlatformNotification> items;
     try {
@@ -36,9 +34,7 @@ QCoro::Task<> HistoryCubit::load()
         qInfo().noquote() << kHistoryCubitTag << "load failed:" << QString::fromUtf8(e.what());
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
-    HistoryState done = self->state().next();
+    HistoryState done = state().next();
     if (failure) {
         done.status = ViewStatus::failure;
         done.error = failure;
@@ -46,16 +42,15 @@ QCoro::Task<> HistoryCubit::load()
         done.status = ViewStatus::success;
         done.items = items;
     }
-    self->emit(done);
+    emit(done);
 }
 
-QCoro::Task<std::optional<QString>> HistoryCubit::cancel(QString id)
+Job<std::optional<QString>> HistoryCubit::cancel(QString id)
 {
     HistoryState canceling = state().next();
     canceling.cancelingId = id;
     emit(canceling);
     const auto repository = m_repository;
-    QPointer<HistoryCubit> self(this);
     std::optional<QString> failure;
     try {
         co_await repository->cancelScheduled(id);
@@ -63,16 +58,14 @@ QCoro::Task<std::optional<QString>> HistoryCubit::cancel(QString id)
         qInfo().noquote() << kHistoryCubitTag << "cancel failed:" << QString::fromUtf8(e.what());
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return failure;
     if (failure) {
-        HistoryState failed = self->state().next();
+        HistoryState failed = state().next();
         failed.status = ViewStatus::failure;
         failed.error = failure;
-        self->emit(failed);
+        emit(failed);
         co_return failure;
     }
-    co_await self->load();
+    co_await load();
     co_return std::nullopt;
 }
 

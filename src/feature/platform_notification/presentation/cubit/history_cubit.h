@@ -1,9 +1,9 @@
 #pragma once
 
 #include "feature/platform_notification/data/models/platform_notification_models.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -31,9 +31,9 @@ class HistoryCubit final : public Cubit<HistoryState> {
 public:
     explicit HistoryCubit(std::shared_ptr<PlatformNotificationRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> load();
+    Job<> load();
     // None once cancelled (and reloaded), else the failure's text.
-    QCoro::Task<std::optional<QString>> cancel(QString id);
+    Job<std::optional<QString>> cancel(QString id);
 
 private:
     std::shared_ptr<PlatformNotificationRepository> m_repository;

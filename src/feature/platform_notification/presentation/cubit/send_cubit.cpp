@@ -4,7 +4,6 @@
 #include "feature/platform_notification/domain/repositories/platform_notification_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <exception>
 
@@ -21,36 +20,31 @@ SendCubit::SendCubit(std::shared_ptr<PlatformNotificationRepository> repository,
 {
 }
 
-QCoro::Task<> SendCubit::previewAudience(SendNotificationRequest request)
+Job<> SendCubit::previewAudience(SendNotificationRequest request)
 {
-    const quint64 serial = ++m_estimateSerial;
     SendState estimating = state().next();
     estimating.estimating = true;
     emit(estimating);
     const auto repository = m_repository;
-    QPointer<SendCubit> self(this);
     AudienceEstimate estimate;
     try {
-        estimate = co_await repository->previewAudience(request);
+        estimate = co_await m_estimates.start(repository->previewAudience(request));
     } catch (const std::exception &e) {
         qInfo().noquote() << kSendCubitTag << "estimate failed:" << QString::fromUtf8(e.what());
         estimate = AudienceEstimate{};
     }
-    if (!self || serial != self->m_estimateSerial)
-        co_return;
-    SendState done = self->state().next();
+    SendState done = state().next();
     done.estimating = false;
     done.estimate = estimate;
-    self->emit(done);
+    emit(done);
 }
 
-QCoro::Task<std::optional<PlatformNotification>> SendCubit::send(SendNotificationRequest request)
+Job<std::optional<PlatformNotification>> SendCubit::send(SendNotificationRequest request)
 {
     SendState sending = state().next();
     sending.status = ViewStatus::loading;
     emit(sending);
     const auto repository = m_repository;
-    QPointer<SendCubit> self(this);
     std::optional<PlatformNotification> created;
     std::optional<QString> failure;
     try {
@@ -59,9 +53,7 @@ QCoro::Task<std::optional<PlatformNotification>> SendCubit::send(SendNotificatio
         qInfo().noquote() << kSendCubitTag << "send failed:" << QString::fromUtf8(e.what());
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return created;
-    SendState done = self->state().next();
+    SendState done = state().next();
     if (failure) {
         done.status = ViewStatus::failure;
         done.error = failure;
@@ -69,11 +61,11 @@ QCoro::Task<std::optional<PlatformNotification>> SendCubit::send(SendNotificatio
         done.status = ViewStatus::success;
         done.sent = created;
     }
-    self->emit(done);
+    emit(done);
     co_return created;
 }
 
-QCoro::Task<UploadedImage> SendCubit::uploadImage(QString filePath)
+Job<UploadedImage> SendCubit::uploadImage(QString filePath)
 {
     const auto repository = m_repository;
     co_return co_await repository->uploadImage(filePath);

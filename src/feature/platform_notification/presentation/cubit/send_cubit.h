@@ -1,9 +1,9 @@
 #pragma once
 
 #include "feature/platform_notification/data/models/platform_notification_models.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <memory>
@@ -31,17 +31,17 @@ class SendCubit final : public Cubit<SendState> {
 public:
     explicit SendCubit(std::shared_ptr<PlatformNotificationRepository> repository, QObject *parent = nullptr);
 
-    // Requests are numbered: an answer to an older one than the newest is dropped, so a slow
-    // early answer never overwrites the estimate of the latest choices.
-    QCoro::Task<> previewAudience(SendNotificationRequest request);
+    // The newest request wins: a slow early answer never overwrites the estimate of the latest
+    // choices.
+    Job<> previewAudience(SendNotificationRequest request);
     // The created send, or none on failure (its text stands in the state).
-    QCoro::Task<std::optional<PlatformNotification>> send(SendNotificationRequest request);
+    Job<std::optional<PlatformNotification>> send(SendNotificationRequest request);
     // Failures reach the caller.
-    QCoro::Task<UploadedImage> uploadImage(QString filePath);
+    Job<UploadedImage> uploadImage(QString filePath);
 
 private:
     std::shared_ptr<PlatformNotificationRepository> m_repository;
-    quint64 m_estimateSerial = 0;
+    Newest m_estimates;
 };
 
 } // namespace zv

@@ -4,7 +4,6 @@
 #include "feature/platform_notification/domain/repositories/platform_notification_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <exception>
 
@@ -21,13 +20,12 @@ TemplateCubit::TemplateCubit(std::shared_ptr<PlatformNotificationRepository> rep
 {
 }
 
-QCoro::Task<> TemplateCubit::load()
+Job<> TemplateCubit::load()
 {
     TemplateState loading = state().next();
     loading.status = ViewStatus::loading;
     emit(loading);
     const auto repository = m_repository;
-    QPointer<TemplateCubit> self(this);
     std::optional<QString> failure;
     QList<NotificationTemplate> templates;
     try {
@@ -36,9 +34,7 @@ QCoro::Task<> TemplateCubit::load()
         qInfo().noquote() << kTemplateCubitTag << "load failed:" << QString::fromUtf8(e.what());
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
-    TemplateState done = self->state().next();
+    TemplateState done = state().next();
     if (failure) {
         done.status = ViewStatus::failure;
         done.error = failure;
@@ -46,27 +42,26 @@ QCoro::Task<> TemplateCubit::load()
         done.status = ViewStatus::success;
         done.templates = templates;
     }
-    self->emit(done);
+    emit(done);
 }
 
-QCoro::Task<bool> TemplateCubit::create(TemplatePayload payload)
+Job<bool> TemplateCubit::create(TemplatePayload payload)
 {
     const auto repository = m_repository;
     co_return co_await submit([repository, payload]() { return repository->createTemplate(payload); });
 }
 
-QCoro::Task<bool> TemplateCubit::update(QString id, TemplatePayload payload)
+Job<bool> TemplateCubit::update(QString id, TemplatePayload payload)
 {
     const auto repository = m_repository;
     co_return co_await submit([repository, id, payload]() { return repository->updateTemplate(id, payload); });
 }
 
-QCoro::Task<bool> TemplateCubit::submit(std::function<QCoro::Task<NotificationTemplate>()> action)
+Job<bool> TemplateCubit::submit(std::function<QCoro::Task<NotificationTemplate>()> action)
 {
     TemplateState saving = state().next();
     saving.formStatus = ViewStatus::loading;
     emit(saving);
-    QPointer<TemplateCubit> self(this);
     std::optional<QString> failure;
     try {
         co_await action();
@@ -74,25 +69,22 @@ QCoro::Task<bool> TemplateCubit::submit(std::function<QCoro::Task<NotificationTe
         qInfo().noquote() << kTemplateCubitTag << "save failed:" << QString::fromUtf8(e.what());
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return !failure;
-    TemplateState done = self->state().next();
+    TemplateState done = state().next();
     if (failure) {
         done.formStatus = ViewStatus::failure;
         done.formError = failure;
-        self->emit(done);
+        emit(done);
         co_return false;
     }
     done.formStatus = ViewStatus::success;
-    self->emit(done);
-    co_await self->load();
+    emit(done);
+    co_await load();
     co_return true;
 }
 
-QCoro::Task<> TemplateCubit::remove(QString id)
+Job<> TemplateCubit::remove(QString id)
 {
     const auto repository = m_repository;
-    QPointer<TemplateCubit> self(this);
     std::optional<QString> failure;
     try {
         co_await repository->deleteTemplate(id);
@@ -100,19 +92,17 @@ QCoro::Task<> TemplateCubit::remove(QString id)
         qInfo().noquote() << kTemplateCubitTag << "delete failed:" << QString::fromUtf8(e.what());
         failure = errorMessage(e);
     }
-    if (!self)
-        co_return;
     if (failure) {
-        TemplateState failed = self->state().next();
+        TemplateState failed = state().next();
         failed.status = ViewStatus::failure;
         failed.error = failure;
-        self->emit(failed);
+        emit(failed);
         co_return;
     }
-    co_await self->load();
+    co_await load();
 }
 
-QCoro::Task<UploadedImage> TemplateCubit::uploadImage(QString filePath)
+Job<UploadedImage> TemplateCubit::uploadImage(QString filePath)
 {
     const auto repository = m_repository;
     co_return co_await repository->uploadImage(filePath);

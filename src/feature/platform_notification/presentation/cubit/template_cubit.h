@@ -1,9 +1,9 @@
 #pragma once
 
 #include "feature/platform_notification/data/models/platform_notification_models.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -33,16 +33,16 @@ class TemplateCubit final : public Cubit<TemplateState> {
 public:
     explicit TemplateCubit(std::shared_ptr<PlatformNotificationRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<> load();
+    Job<> load();
     // True once saved, also when the reload after it fails.
-    QCoro::Task<bool> create(TemplatePayload payload);
-    QCoro::Task<bool> update(QString id, TemplatePayload payload);
-    QCoro::Task<> remove(QString id);
+    Job<bool> create(TemplatePayload payload);
+    Job<bool> update(QString id, TemplatePayload payload);
+    Job<> remove(QString id);
     // Failures reach the caller.
-    QCoro::Task<UploadedImage> uploadImage(QString filePath);
+    Job<UploadedImage> uploadImage(QString filePath);
 
 private:
-    QCoro::Task<bool> submit(std::function<QCoro::Task<NotificationTemplate>()> action);
+    Job<bool> submit(std::function<QCoro::Task<NotificationTemplate>()> action);
 
     std::shared_ptr<PlatformNotificationRepository> m_repository;
 };

@@ -2,7 +2,8 @@
 
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
+#include "core/utils/worker.h"
 #include "feature/delivery_config/domain/entities/cambodia_provinces.h"
 #include "feature/inventory/presentation/widgets/date_picker.h"
 #include "feature/inventory/presentation/widgets/time_picker.h"
@@ -45,8 +46,6 @@
 namespace zv {
 
 namespace {
-
-const QString kComposeTag = QStringLiteral("[ComposeSendPage]");
 
 class ComposeQTimerEstimate final : public NotificationEstimateTimer {
 public:
@@ -164,8 +163,11 @@ struct ComposeSendPage::Private {
     void updateSendButton();
     void pickImage();
     void pickSchedule();
-    QCoro::Task<> upload(QString picked);
-    QCoro::Task<> confirmAndSend();
+    Job<> upload(QString picked);
+    Job<> confirmAndSend();
+
+    // The page's coroutines end with the page.
+    QObject *lifetimeOwner() const { return page; }
 };
 
 ComposeSendPage::ComposeSendPage(NotificationPageServices services, QWidget *parent)
@@ -183,7 +185,7 @@ ComposeSendPage::ComposeSendPage(NotificationPageServices services, QWidget *par
         m_d->updateEstimate();
         m_d->sendButton->setLoading(m_d->send->state().status == ViewStatus::loading);
     });
-    detach(m_d->templates->load(), kComposeTag);
+    (void)m_d->templates->load();
 }
 
 ComposeSendPage::~ComposeSendPage()
@@ -256,7 +258,7 @@ void ComposeSendPage::Private::build()
     column->addWidget(buildDelivery(body));
     column->addSpacing(24);
     sendButton = CustomButtons::primaryElevatedButton(AppTheme::current(), QStringLiteral("Send now"),
-                                                      [this] { detach(confirmAndSend(), kComposeTag); }, false,
+                                                      [this] { (void)confirmAndSend(); }, false,
                                                       PrimaryElevatedButton::fullWidth, body);
     sendButton->setObjectName(QStringLiteral("composeSendButton"));
     sendButton->setMinimumHeight(52);
@@ -356,7 +358,7 @@ QWidget *ComposeSendPage::Private::buildContent(QWidget *parent)
             *target = text;
             edited();
         });
-        QObject::connect(field, &QLineEdit::returnPressed, page, [this] { detach(confirmAndSend(), kComposeTag); });
+        QObject::connect(field, &QLineEdit::returnPressed, page, [this] { (void)confirmAndSend(); });
     };
     auto bindText = [this](QPlainTextEdit *field, QString *target) {
         QObject::connect(field, &QPlainTextEdit::textChanged, page, [this, field, target] {
@@ -598,7 +600,7 @@ void ComposeSendPage::Private::refreshEstimate()
     timer->restart(estimateDelayMs, [self] {
         if (!self)
             return;
-        detach(self->m_d->send->previewAudience(compose::request(self->m_d->choices)), kComposeTag);
+        (void)self->m_d->send->previewAudience(compose::request(self->m_d->choices));
     });
 }
 
@@ -635,27 +637,25 @@ void ComposeSendPage::Private::pickImage()
     services.imagePicker->pickImage(page, PickSource::gallery, 85, [self](std::optional<QString> path) {
         if (!self || !path)
             return;
-        detach(self->m_d->upload(*path), kComposeTag);
+        (void)self->m_d->upload(*path);
     });
 }
 
-QCoro::Task<> ComposeSendPage::Private::upload(QString picked)
+Job<> ComposeSendPage::Private::upload(QString picked)
 {
-    QPointer<ComposeSendPage> self(page);
     uploading = true;
     imageButton->setEnabled(false);
     imageButton->setText(QStringLiteral("Uploading…"));
     SendCubit *holder = send;
     std::optional<UploadedImage> uploaded;
     try {
-        const std::optional<QString> file = co_await notification::reencodeForUpload(picked, uploadDir.path());
-        if (file && self)
+        const std::optional<QString> file = co_await worker::run(
+            nullptr, [picked, folder = uploadDir.path()] { return notification::reencodeForUpload(picked, folder); });
+        if (file)
             uploaded = co_await holder->uploadImage(*file);
     } catch (const std::exception &) {
         // A failed upload only stops the spinner.
     }
-    if (!self)
-        co_return;
     uploading = false;
     if (uploaded) {
         choices.imageKey = uploaded->s3Key;
@@ -690,11 +690,10 @@ void ComposeSendPage::Private::pickSchedule()
     });
 }
 
-QCoro::Task<> ComposeSendPage::Private::confirmAndSend()
+Job<> ComposeSendPage::Private::confirmAndSend()
 {
     if (confirming || send->state().status == ViewStatus::loading)
         co_return;
-    QPointer<ComposeSendPage> self(page);
     if (!compose::isContentValid(choices)) {
         SnackBar::show(page, QStringLiteral("Add content, and user IDs if test mode is on."));
         co_return;
@@ -741,16 +740,12 @@ QCoro::Task<> ComposeSendPage::Private::confirmAndSend()
     QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
     confirming = true;
     const int answer = co_await openDialog(dialog);
-    if (!self)
-        co_return;
     confirming = false;
     if (answer != QDialog::Accepted)
         co_return;
 
     SendCubit *holder = send;
     const std::optional<PlatformNotification> created = co_await holder->send(compose::request(choices));
-    if (!self)
-        co_return;
     if (!created) {
         SnackBar::show(page, send->state().error.value_or(QStringLiteral("Send failed")));
         co_return;

@@ -1,7 +1,7 @@
 #include "feature/platform_notification/presentation/pages/history_detail_page.h"
 
 #include "core/routing/navigator.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/platform_notification/presentation/cubit/history_cubit.h"
 #include "feature/platform_notification/presentation/widgets/notification_form_kit.h"
 #include "feature/platform_notification/presentation/widgets/notification_look.h"
@@ -23,8 +23,6 @@
 namespace zv {
 
 namespace {
-
-const QString kDetailTag = QStringLiteral("[HistoryDetailPage]");
 
 QWidget *detailResultCard(const DeliveryResult &result, QWidget *parent)
 {
@@ -202,23 +200,18 @@ void HistoryDetailPage::cancel()
 {
     if (!m_cubit || m_cubit->state().cancelingId == m_send.id)
         return;
-    QPointer<HistoryDetailPage> self(this);
-    QPointer<HistoryCubit> holder(m_cubit);
-    const QString id = m_send.id;
     // The state travels as parameters: a coroutine lambda's captures die with the lambda.
-    auto run = [](QPointer<HistoryDetailPage> self, QPointer<HistoryCubit> holder, QString id) -> QCoro::Task<> {
+    auto run = [](QPointer<HistoryDetailPage> page, HistoryCubit *holder, QString id) -> Job<> {
         const std::optional<QString> failure = co_await holder->cancel(id);
-        if (!self)
-            co_return;
         if (failure) {
-            SnackBar::show(self, *failure);
+            SnackBar::show(page, *failure);
             co_return;
         }
         QWidget *holding = nullptr;
-        if (Navigator *navigator = Navigator::holding(self, &holding); navigator && holding)
+        if (Navigator *navigator = Navigator::holding(page, &holding); navigator && holding)
             navigator->removePage(holding);
     };
-    detach(run(self, holder, id), kDetailTag);
+    (void)run(this, m_cubit, m_send.id);
 }
 
 } // namespace zv

@@ -3,6 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/platform_notification/presentation/cubit/history_cubit.h"
 #include "feature/platform_notification/presentation/cubit/template_cubit.h"
 #include "feature/platform_notification/presentation/pages/compose_send_page.h"
@@ -19,6 +20,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/pill_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -127,7 +129,7 @@ QWidget *hubError(const std::optional<QString> &message, std::function<void()> r
 // One tab: a spinner, the failure, the empty view or the list in pull-to-refresh.
 class HubTab final : public QStackedWidget {
 public:
-    explicit HubTab(const QString &name, std::function<QCoro::Task<>()> reload, QWidget *parent)
+    explicit HubTab(const QString &name, std::function<Job<>()> reload, QWidget *parent)
         : QStackedWidget(parent), m_reload(std::move(reload)), m_controller(std::make_shared<EasyRefreshController>())
     {
         setObjectName(name);
@@ -139,7 +141,7 @@ public:
         QPointer<HubTab> self(this);
         m_refresher->setOnRefresh([self] {
             if (self)
-                detach(refresh(self), kHubTag);
+                (void)self->refresh();
         });
         addWidget(m_refresher);
     }
@@ -150,7 +152,7 @@ public:
     {
         if (m_other) {
             removeWidget(m_other);
-            m_other->deleteLater();
+            retireWidget(m_other);
             m_other = nullptr;
         }
         if (view) {
@@ -171,22 +173,18 @@ public:
         }
         column->addStretch(1);
         // The old list may be handling the event that led here.
-        if (QWidget *old = m_scroll->takeWidget())
-            old->deleteLater();
-        m_scroll->setWidget(list);
+        replaceScrollContent(m_scroll, list);
         setCurrentWidget(m_refresher);
     }
 
 private:
-    static QCoro::Task<> refresh(QPointer<HubTab> self)
+    Job<> refresh()
     {
-        auto reload = self->m_reload;
-        auto controller = self->m_controller;
-        co_await reload();
-        controller->refreshCompleted(true);
+        co_await m_reload();
+        m_controller->refreshCompleted(true);
     }
 
-    std::function<QCoro::Task<>()> m_reload;
+    std::function<Job<>()> m_reload;
     std::shared_ptr<EasyRefreshController> m_controller;
     QScrollArea *m_scroll;
     EasyRefresher *m_refresher;
@@ -242,10 +240,10 @@ NotificationHubPage::NotificationHubPage(NotificationPageServices services, QWid
 
     m_d->templates = new TemplateCubit(m_d->services.repository, this);
     // The tabs are the page's children, so the holders outlive every pull on them.
-    m_d->templatesTab = new HubTab(QStringLiteral("hubTemplatesTab"), [this]() -> QCoro::Task<> { return m_d->templates->load(); },
+    m_d->templatesTab = new HubTab(QStringLiteral("hubTemplatesTab"), [this]() -> Job<> { return m_d->templates->load(); },
                                    m_d->stack);
     m_d->stack->addWidget(m_d->templatesTab);
-    m_d->historyTab = new HubTab(QStringLiteral("hubHistoryTab"), [this]() -> QCoro::Task<> { return m_d->history->load(); }, m_d->stack);
+    m_d->historyTab = new HubTab(QStringLiteral("hubHistoryTab"), [this]() -> Job<> { return m_d->history->load(); }, m_d->stack);
     m_d->stack->addWidget(m_d->historyTab);
 
     m_d->fab = CustomButtons::primaryElevatedButton(AppTheme::current(), QStringLiteral("New template"), [this] {
@@ -266,7 +264,7 @@ NotificationHubPage::NotificationHubPage(NotificationPageServices services, QWid
     });
     connect(m_d->templates, &TemplateCubit::stateChanged, this, [this] { m_d->renderTemplates(); });
     m_d->renderTemplates();
-    detach(m_d->templates->load(), kHubTag);
+    (void)m_d->templates->load();
 }
 
 NotificationHubPage::~NotificationHubPage()
@@ -316,7 +314,7 @@ void NotificationHubPage::Private::ensureHistory()
     history = new HistoryCubit(services.repository, page);
     QObject::connect(history, &HistoryCubit::stateChanged, page, [this] { renderHistory(); });
     renderHistory();
-    detach(history->load(), kHubTag);
+    (void)history->load();
 }
 
 void NotificationHubPage::Private::renderTemplates()
@@ -329,7 +327,7 @@ void NotificationHubPage::Private::renderTemplates()
             QPointer<TemplateCubit> holder(templates);
             templatesTab->show(hubError(s.error, [holder] {
                 if (holder)
-                    detach(holder->load(), kHubTag);
+                    (void)holder->load();
             }, templatesTab));
         } else {
             templatesTab->show(hubEmpty(QStringLiteral("home_layers"), QStringLiteral("No templates yet"), QStringLiteral("hubTemplatesEmpty"),
@@ -353,7 +351,7 @@ void NotificationHubPage::Private::renderHistory()
             QPointer<HistoryCubit> holder(history);
             historyTab->show(hubError(s.error, [holder] {
                 if (holder)
-                    detach(holder->load(), kHubTag);
+                    (void)holder->load();
             }, historyTab));
         } else {
             historyTab->show(hubEmpty(QStringLiteral("history"), QStringLiteral("No notifications sent yet"),
@@ -453,15 +451,15 @@ void NotificationHubPage::Private::openCompose()
     if (!nav)
         return;
     auto *compose = new ComposeSendPage(services);
-    auto run = [](Navigator *on, QWidget *pushed, QPointer<NotificationHubPage> hub) -> QCoro::Task<> {
+    auto run = [](QPointer<NotificationHubPage> hub, Navigator *on, QWidget *pushed) -> Job<> {
         const QVariant answer = co_await on->pushPage(pushed, RouteSettings{QStringLiteral("/platform-notifications/compose"), {}});
-        if (!hub || answer.toBool() != true)
+        if (answer.toBool() != true)
             co_return;
         Private *d = hub->m_d.get();
         d->ensureHistory();
         co_await d->history->load();
     };
-    detach(run(nav, compose, QPointer<NotificationHubPage>(page)), kHubTag);
+    (void)run(page, nav, compose);
 }
 
 void NotificationHubPage::Private::openDetail(const PlatformNotification &n)
@@ -503,12 +501,12 @@ void NotificationHubPage::Private::confirmDelete(const NotificationTemplate &t)
     column->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto run = [](QDialog *asked, QPointer<TemplateCubit> holder, QString id) -> QCoro::Task<> {
+    auto run = [](QPointer<TemplateCubit> holder, QDialog *asked, QString id) -> Job<> {
         const int answer = co_await openDialog(asked);
-        if (answer == QDialog::Accepted && holder)
+        if (answer == QDialog::Accepted)
             co_await holder->remove(id);
     };
-    detach(run(dialog, QPointer<TemplateCubit>(templates), t.id), kHubTag);
+    (void)run(templates, dialog, t.id);
 }
 
 } // namespace zv

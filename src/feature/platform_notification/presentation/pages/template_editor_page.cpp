@@ -4,7 +4,8 @@
 #include "core/errors/error_message.h"
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
+#include "core/utils/worker.h"
 #include "feature/platform_notification/presentation/cubit/template_cubit.h"
 #include "feature/platform_notification/presentation/widgets/notification_form_kit.h"
 #include "feature/platform_notification/presentation/widgets/notification_image_file.h"
@@ -17,6 +18,7 @@
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -41,8 +43,6 @@
 namespace zv {
 
 namespace {
-
-const QString kEditorTag = QStringLiteral("[TemplateEditorPage]");
 
 // The box the image tile shows while empty or uploading; tapping the empty one picks.
 class EditorImageBox final : public QFrame {
@@ -152,8 +152,11 @@ struct TemplateEditorPage::Private {
     bool validate();
     TemplatePayload payload() const;
     void pickImage();
-    QCoro::Task<> upload(QString picked);
-    QCoro::Task<> save();
+    Job<> upload(QString picked);
+    Job<> save();
+
+    // The page's coroutines end with the page.
+    QObject *lifetimeOwner() const { return page; }
 };
 
 TemplateEditorPage::TemplateEditorPage(TemplateCubit *cubit, std::shared_ptr<ImagePicker> imagePicker,
@@ -346,7 +349,7 @@ void TemplateEditorPage::Private::build()
 
     saveButton = CustomButtons::primaryElevatedButton(AppTheme::current(),
                                                       edited ? QStringLiteral("Save changes") : QStringLiteral("Create template"),
-                                                      [this] { detach(save(), kEditorTag); }, false,
+                                                      [this] { (void)save(); }, false,
                                                       PrimaryElevatedButton::fullWidth, body);
     saveButton->setObjectName(QStringLiteral("editorSaveButton"));
     column->addWidget(saveButton);
@@ -369,7 +372,7 @@ void TemplateEditorPage::Private::build()
             if (attempted)
                 validate();
         });
-        QObject::connect(field, &QLineEdit::returnPressed, page, [this] { detach(save(), kEditorTag); });
+        QObject::connect(field, &QLineEdit::returnPressed, page, [this] { (void)save(); });
     }
     for (QPlainTextEdit *field : {messageKm, messageEn})
         QObject::connect(field, &QPlainTextEdit::textChanged, page, [this] {
@@ -400,10 +403,7 @@ void TemplateEditorPage::Private::updatePreview()
 
 void TemplateEditorPage::Private::rebuildImageTile()
 {
-    while (QLayoutItem *item = imageTileLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(imageTileLayout);
     if (uploading) {
         auto *box = new EditorImageBox(imageTile);
         auto *centre = new QVBoxLayout(box);
@@ -441,10 +441,7 @@ void TemplateEditorPage::Private::rebuildImageTile()
 
 void TemplateEditorPage::Private::rebuildButtonCards()
 {
-    while (QLayoutItem *item = buttonCardsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(buttonCardsLayout);
     buttonProblems.clear();
     for (int i = 0; i < buttons.size(); ++i) {
         auto *card = new QFrame(buttonCards);
@@ -550,20 +547,20 @@ void TemplateEditorPage::Private::pickImage()
     imagePicker->pickImage(page, PickSource::gallery, 85, [self](std::optional<QString> path) {
         if (!self || !path)
             return;
-        detach(self->m_d->upload(*path), kEditorTag);
+        (void)self->m_d->upload(*path);
     });
 }
 
-QCoro::Task<> TemplateEditorPage::Private::upload(QString picked)
+Job<> TemplateEditorPage::Private::upload(QString picked)
 {
-    QPointer<TemplateEditorPage> self(page);
     QPointer<TemplateCubit> holder = cubit;
     uploading = true;
     rebuildImageTile();
     std::optional<UploadedImage> uploaded;
     std::optional<QString> failure;
     try {
-        const std::optional<QString> file = co_await notification::reencodeForUpload(picked, uploadDir.path());
+        const std::optional<QString> file = co_await worker::run(
+            nullptr, [picked, folder = uploadDir.path()] { return notification::reencodeForUpload(picked, folder); });
         if (!file)
             throw std::runtime_error("the file is no picture");
         if (holder)
@@ -571,8 +568,6 @@ QCoro::Task<> TemplateEditorPage::Private::upload(QString picked)
     } catch (const std::exception &e) {
         failure = editorUploadFailure(e);
     }
-    if (!self)
-        co_return;
     uploading = false;
     if (uploaded) {
         imageKey = uploaded->s3Key;
@@ -584,19 +579,16 @@ QCoro::Task<> TemplateEditorPage::Private::upload(QString picked)
         SnackBar::show(page, *failure);
 }
 
-QCoro::Task<> TemplateEditorPage::Private::save()
+Job<> TemplateEditorPage::Private::save()
 {
     if (!cubit || cubit->state().formStatus == ViewStatus::loading)
         co_return;
     attempted = true;
     if (!validate())
         co_return;
-    QPointer<TemplateEditorPage> self(page);
     QPointer<TemplateCubit> holder = cubit;
     const TemplatePayload body = payload();
     const bool saved = edited ? co_await holder->update(edited->id, body) : co_await holder->create(body);
-    if (!self)
-        co_return;
     if (!saved) {
         SnackBar::show(page, holder ? holder->state().formError.value_or(QStringLiteral("Save failed")) : QStringLiteral("Save failed"));
         co_return;

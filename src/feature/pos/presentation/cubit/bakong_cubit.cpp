@@ -3,13 +3,11 @@
 #include "core/errors/error_message.h"
 #include "core/network/api_client.h"
 #include "core/utils/api_date_time.h"
-#include "core/utils/async.h"
 #include "core/utils/json_read.h"
 #include "core/utils/ordered_json.h"
 #include "feature/pos/domain/services/customer_display_controller.h"
 
 #include <QDebug>
-#include <QPointer>
 #include <QTimer>
 
 #include <stdexcept>
@@ -64,23 +62,20 @@ BakongCubit::BakongCubit(std::shared_ptr<ApiClient> client, std::shared_ptr<Cust
     : Cubit(BakongState{}, parent), m_client(std::move(client)), m_display(std::move(display))
 {
     m_pollTimer = makeTimer(pollIntervalMs, false);
-    connect(m_pollTimer, &QTimer::timeout, this, [this] {
-        detach(checkStatus(m_pollMd5, m_round), kTag);
-    });
+    connect(m_pollTimer, &QTimer::timeout, this, [this] { (void)checkStatus(m_pollMd5); });
 }
 
-QCoro::Task<void> BakongCubit::generateQr(double amount)
+Job<> BakongCubit::generateQr(double amount)
 {
     if (isClosed())
         co_return;
     stopPolling();
-    const quint64 round = ++m_round;
+    m_rounds.drop();
     if (!(amount >= 0.01)) { // NaN too
         emit(state().withStatus(BakongStatus::failed).withError(amountTooSmallText));
         co_return;
     }
     emit(state().withStatus(BakongStatus::generating).withError(std::nullopt));
-    QPointer<BakongCubit> self(this);
     try {
         const double rate = m_display ? m_display->settings().usdToKhrRate : CurrencySettingsEntity{}.usdToKhrRate;
         json::OrderedObject body;
@@ -88,9 +83,8 @@ QCoro::Task<void> BakongCubit::generateQr(double amount)
         body.insert(QStringLiteral("currency_rate"), rate);
         body.insert(QStringLiteral("currency"), QStringLiteral("USD"));
         RequestBody request = body;
-        const auto response = co_await m_client->post<QJsonValue>(QStringLiteral("/bakong/generate"), std::move(request));
-        if (!self || self->isClosed() || round != m_round)
-            co_return;
+        const auto response =
+            co_await m_rounds.join(m_client->post<QJsonValue>(QStringLiteral("/bakong/generate"), std::move(request)));
         const QJsonObject data = requiredData(response);
 
         BakongState ready = state();
@@ -128,8 +122,7 @@ QCoro::Task<void> BakongCubit::generateQr(double amount)
     } catch (...) {
         const QString text = errorMessage(std::current_exception());
         qWarning().noquote() << kTag + QStringLiteral(" generateQr error: ") + text;
-        if (self && round == self->m_round)
-            self->emit(self->state().withStatus(BakongStatus::failed).withError(text));
+        emit(state().withStatus(BakongStatus::failed).withError(text));
     }
 }
 
@@ -137,7 +130,7 @@ void BakongCubit::startPolling(const QString &md5)
 {
     stopPolling();
     m_pollMd5 = md5;
-    ++m_round;
+    m_rounds.drop();
     emit(state().withStatus(BakongStatus::polling));
     m_pollTimer->start();
 }
@@ -147,18 +140,17 @@ void BakongCubit::stopPolling()
     m_pollTimer->stop();
 }
 
-QCoro::Task<void> BakongCubit::checkStatus(QString md5, quint64 round)
+Job<> BakongCubit::checkStatus(QString md5)
 {
     if (isClosed() || state().isFinal()) {
         stopPolling();
         co_return;
     }
-    QPointer<BakongCubit> self(this);
     try {
         QString path = QStringLiteral("/bakong/check/") + ApiClient::segment(md5);
-        const auto response = co_await m_client->get<QJsonValue>(std::move(path));
         // Only an answer for the code being polled right now still counts.
-        if (!self || self->isClosed() || round != m_round || state().status != BakongStatus::polling)
+        const auto response = co_await m_rounds.join(m_client->get<QJsonValue>(std::move(path)));
+        if (state().status != BakongStatus::polling)
             co_return;
         const QJsonObject data = requiredData(response);
         const QJsonValue statusValue = data.value(QLatin1String("status"));
@@ -188,21 +180,21 @@ QCoro::Task<void> BakongCubit::checkStatus(QString md5, quint64 round)
     }
 }
 
-QCoro::Task<void> BakongCubit::lastCheck()
+Job<> BakongCubit::lastCheck()
 {
     if (isClosed() || state().status != BakongStatus::polling || m_pollMd5.isEmpty())
         co_return;
     stopPolling();
-    const quint64 round = ++m_round;
+    m_rounds.drop();
     if (m_display)
         m_display->clearPayment();
-    co_await checkStatus(m_pollMd5, round);
+    co_await checkStatus(m_pollMd5);
 }
 
 void BakongCubit::reset()
 {
     stopPolling();
-    ++m_round;
+    m_rounds.drop();
     m_pollMd5.clear();
     if (m_display)
         m_display->clearPayment();

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "feature/pos/presentation/cubit/bakong_state.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -27,26 +26,27 @@ public:
                 int pollIntervalMs = defaultPollIntervalMs, QObject *parent = nullptr);
 
     // Completes once the code is shown or the failure emitted, not when the payment ends.
-    QCoro::Task<void> generateQr(double amount);
+    Job<> generateQr(double amount);
     void reset();
     // One check at once, and the last: polling stops, checks still under way are dropped and
     // the code leaves the customer display, so only this answer can end the payment, as a
     // poll's would. Does nothing unless polling.
-    QCoro::Task<void> lastCheck();
+    Job<> lastCheck();
 
     static inline const QString amountTooSmallText = QStringLiteral("Amount must be at least 0.01");
 
 private:
     void startPolling(const QString &md5);
     void stopPolling();
-    QCoro::Task<void> checkStatus(QString md5, quint64 round);
+    // Asks about `md5` in the current round.
+    Job<> checkStatus(QString md5);
 
     std::shared_ptr<ApiClient> m_client;
     std::shared_ptr<CustomerDisplayController> m_display;
     QTimer *m_pollTimer = nullptr;
     QString m_pollMd5;
-    // Bumped by every generation, polling start and reset; older answers are dropped.
-    quint64 m_round = 0;
+    // Moved on by every generation, polling start, last check and reset; older answers are dropped.
+    Newest m_rounds;
 };
 
 } // namespace zv

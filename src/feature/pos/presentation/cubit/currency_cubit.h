@@ -1,9 +1,8 @@
 #pragma once
 
 #include "feature/pos/presentation/cubit/currency_state.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -19,15 +18,15 @@ class CurrencyCubit final : public Cubit<CurrencyState> {
 public:
     explicit CurrencyCubit(std::shared_ptr<CurrencyRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<void> loadSettings();
+    Job<> loadSettings();
     void updateSettings(CurrencySettingsEntity settings);
-    QCoro::Task<void> saveSettings();
-    QCoro::Task<void> loadAuditLog();
+    Job<> saveSettings();
+    Job<> loadAuditLog();
 
     static inline const QString author = QStringLiteral("cashier");
 
 private:
-    QCoro::Task<void> takeUpSavedSettings();
+    Job<> takeUpSavedSettings();
 
     std::shared_ptr<CurrencyRepository> m_repository;
 };

@@ -4,7 +4,6 @@
 #include "feature/pos/domain/repositories/pos_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace zv {
 
@@ -13,7 +12,7 @@ CustomerCubit::CustomerCubit(std::shared_ptr<PosRepository> repository, QObject 
 {
 }
 
-QCoro::Task<void> CustomerCubit::lookupCustomer(QString name, QString phone)
+Job<> CustomerCubit::lookupCustomer(QString name, QString phone)
 {
     if (name.isEmpty() && phone.isEmpty())
         co_return;
@@ -22,19 +21,14 @@ QCoro::Task<void> CustomerCubit::lookupCustomer(QString name, QString phone)
     searching.results.clear();
     searching.errorMessage = std::nullopt;
     emit(searching);
-    QPointer<CustomerCubit> self(this);
     try {
         QList<PosCustomerEntity> results = co_await m_repository->lookupCustomer(name, phone);
-        if (!self)
-            co_return;
         CustomerState found = state();
         found.status = CustomerStatus::found;
         found.results = std::move(results);
         emit(found);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[CustomerCubit] lookupCustomer error: ") + QString::fromUtf8(e.what());
-        if (!self)
-            co_return;
         CustomerState failed = state();
         failed.status = CustomerStatus::error;
         failed.errorMessage = errorMessage(e);

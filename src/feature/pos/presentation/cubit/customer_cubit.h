@@ -1,9 +1,8 @@
 #pragma once
 
 #include "feature/pos/presentation/cubit/customer_state.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -17,7 +16,7 @@ class CustomerCubit final : public Cubit<CustomerState> {
 public:
     explicit CustomerCubit(std::shared_ptr<PosRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<void> lookupCustomer(QString name, QString phone);
+    Job<> lookupCustomer(QString name, QString phone);
     void linkCustomer(const PosCustomerEntity &customer);
     void clearResults();
 

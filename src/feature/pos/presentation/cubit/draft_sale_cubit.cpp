@@ -6,7 +6,6 @@
 #include "feature/pos/presentation/cubit/cart_state.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace zv {
 
@@ -35,7 +34,7 @@ DraftSaleCubit::DraftSaleCubit(std::shared_ptr<PosDraftSaleService> service, Clo
 {
 }
 
-QCoro::Task<void> DraftSaleCubit::loadDrafts(std::optional<QString> cashierId, std::optional<QString> terminalId)
+Job<> DraftSaleCubit::loadDrafts(std::optional<QString> cashierId, std::optional<QString> terminalId)
 {
     if (isClosed())
         co_return;
@@ -64,13 +63,12 @@ void DraftSaleCubit::search(const QString &text)
     emit(loaded);
 }
 
-QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, QString cashierId, QString cashierName,
-                                               QString shiftId, QString terminalId)
+Job<QString> DraftSaleCubit::saveDraft(CartState cart, QString cashierId, QString cashierName, QString shiftId,
+                                       QString terminalId)
 {
     if (isClosed())
         co_return QString();
     emit(state().withStatus(DraftSaleStatus::saving).withError(std::nullopt));
-    QPointer<DraftSaleCubit> self(this);
     try {
         const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
         // The service's id stays unique when two carts are parked within one millisecond.
@@ -80,8 +78,6 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, QString cashierId
         draft.terminalId = terminalId;
         draft.shiftId = shiftId;
         co_await m_service->saveDraft(draft);
-        if (!self || isClosed())
-            co_return QString();
         QList<PosDraftSaleModel> drafts = without(state().drafts, draft.id);
         drafts.prepend(draft);
         DraftSaleState loaded = state().withStatus(DraftSaleStatus::loaded).withDrafts(std::move(drafts));
@@ -90,26 +86,22 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, QString cashierId
         co_return draft.id;
     } catch (const std::exception &e) {
         draftSaleCubitLogError("saveDraft", e);
-        if (self)
-            emit(state().withStatus(DraftSaleStatus::error).withError(errorMessage(e)));
+        emit(state().withStatus(DraftSaleStatus::error).withError(errorMessage(e)));
     }
     co_return QString();
 }
 
-QCoro::Task<bool> DraftSaleCubit::deleteDraft(QString draftId)
+Job<bool> DraftSaleCubit::deleteDraft(QString draftId)
 {
     if (isClosed())
         co_return false;
-    QPointer<DraftSaleCubit> self(this);
     try {
         co_await m_service->deleteDraft(draftId);
-        if (self)
-            emit(state().withStatus(DraftSaleStatus::loaded).withDrafts(without(state().drafts, draftId)));
+        emit(state().withStatus(DraftSaleStatus::loaded).withDrafts(without(state().drafts, draftId)));
         co_return true;
     } catch (const std::exception &e) {
         draftSaleCubitLogError("deleteDraft", e);
-        if (self)
-            emit(state().withStatus(DraftSaleStatus::error).withError(errorMessage(e)));
+        emit(state().withStatus(DraftSaleStatus::error).withError(errorMessage(e)));
     }
     co_return false;
 }

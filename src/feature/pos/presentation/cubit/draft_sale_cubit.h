@@ -1,9 +1,9 @@
 #pragma once
 
 #include "feature/pos/presentation/cubit/draft_sale_state.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QDateTime>
 
 #include <functional>
@@ -24,14 +24,14 @@ public:
 
     explicit DraftSaleCubit(std::shared_ptr<PosDraftSaleService> service, Clock clock = {}, QObject *parent = nullptr);
 
-    QCoro::Task<void> loadDrafts(std::optional<QString> cashierId, std::optional<QString> terminalId);
+    Job<> loadDrafts(std::optional<QString> cashierId, std::optional<QString> terminalId);
     void search(const QString &text);
     // The new draft's id, or empty text when nothing was saved.
-    QCoro::Task<QString> saveDraft(CartState cart, QString cashierId, QString cashierName, QString shiftId,
-                                   QString terminalId);
-    // Completes normally either way; false when the draft could not be deleted (the state
-    // then holds the error), so that a caller who must not leave it behind can try again.
-    QCoro::Task<bool> deleteDraft(QString draftId);
+    Job<QString> saveDraft(CartState cart, QString cashierId, QString cashierName, QString shiftId, QString terminalId);
+    // Completes normally either way while the holder is open; false when the draft could not be
+    // deleted (the state then holds the error), so that a caller who must not leave it behind
+    // can try again.
+    Job<bool> deleteDraft(QString draftId);
 
 private:
     std::shared_ptr<PosDraftSaleService> m_service;

@@ -129,8 +129,7 @@ json::OrderedObject PaymentCubit::buildSaleMap(const CartState &cart, const Paym
     return sale;
 }
 
-QCoro::Task<void> PaymentCubit::charge(CartState cart, QString shiftId, QString terminalId,
-                                       std::optional<QJsonObject> qrData)
+Job<> PaymentCubit::charge(CartState cart, QString shiftId, QString terminalId, std::optional<QJsonObject> qrData)
 {
     // One press, one request: a charge already on its way is not sent again.
     if (cart.items.isEmpty() || state().status == PosPaymentStatus::processing)
@@ -151,19 +150,15 @@ QCoro::Task<void> PaymentCubit::charge(CartState cart, QString shiftId, QString 
     PaymentState processing = state().withStatus(PosPaymentStatus::processing).withError(std::nullopt).withCompletedSale(std::nullopt);
     processing.chargedCart = cart;
     emit(processing);
-    QPointer<PaymentCubit> self(this);
     try {
         const json::OrderedObject sale = buildSaleMap(cart, state(), shift, terminal, qrData);
         PosSaleEntity recorded = co_await m_repository->createSale(sale);
-        if (self)
-            emit(state().withStatus(PosPaymentStatus::success).withCompletedSale(std::move(recorded)));
+        emit(state().withStatus(PosPaymentStatus::success).withCompletedSale(std::move(recorded)));
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[PaymentCubit] charge error: ") + QString::fromUtf8(e.what());
-        if (self)
-            emit(state().withStatus(PosPaymentStatus::failure).withError(errorMessage(e)));
+        emit(state().withStatus(PosPaymentStatus::failure).withError(errorMessage(e)));
     } catch (...) {
-        if (self)
-            emit(state().withStatus(PosPaymentStatus::failure).withError(errorMessage(std::current_exception())));
+        emit(state().withStatus(PosPaymentStatus::failure).withError(errorMessage(std::current_exception())));
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "feature/pos/presentation/cubit/payment_state.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QJsonObject>
 
 #include <memory>
@@ -37,8 +37,7 @@ public:
     void reset();
 
     // With qrData the sale is a KHQR payment, whatever method is selected.
-    QCoro::Task<void> charge(CartState cart, QString shiftId, QString terminalId,
-                             std::optional<QJsonObject> qrData = std::nullopt);
+    Job<> charge(CartState cart, QString shiftId, QString terminalId, std::optional<QJsonObject> qrData = std::nullopt);
 
     // The sale request, keys in the order the service's body is built from.
     static json::OrderedObject buildSaleMap(const CartState &cart, const PaymentState &payment,

@@ -5,7 +5,6 @@
 #include "feature/pos/domain/repositories/pos_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace zv {
 
@@ -39,9 +38,8 @@ PosProductCubit::PosProductCubit(std::shared_ptr<PosRepository> repository, QObj
 {
 }
 
-QCoro::Task<void> PosProductCubit::loadProducts(std::optional<QString> categoryId, std::optional<QString> query)
+Job<> PosProductCubit::loadProducts(std::optional<QString> categoryId, std::optional<QString> query)
 {
-    const quint64 generation = ++m_generation;
     const QString q = query.value_or(QString()).trimmed();
     PosProductState loading = state().withStatus(PosProductStatus::loading);
     loading.selectedCategoryId = categoryId;
@@ -51,14 +49,9 @@ QCoro::Task<void> PosProductCubit::loadProducts(std::optional<QString> categoryI
     loading.hasMore = true;
     loading.isLoadingMore = false;
     emit(loading);
-    QPointer<PosProductCubit> self(this);
     try {
-        const PosProductPage page = co_await m_repository->getProducts(1, categoryId, loading.searchQuery);
-        if (!self || generation != m_generation)
-            co_return;
-        QList<PosPromotionEntity> promotions = co_await m_repository->getActivePromotions();
-        if (!self || generation != m_generation)
-            co_return;
+        const PosProductPage page = co_await m_loads.start(m_repository->getProducts(1, categoryId, loading.searchQuery));
+        QList<PosPromotionEntity> promotions = co_await m_loads.join(m_repository->getActivePromotions());
         QList<PosProductEntity> products;
         for (const PosProductModel &model : page.products)
             products.append(model.toEntity());
@@ -74,15 +67,13 @@ QCoro::Task<void> PosProductCubit::loadProducts(std::optional<QString> categoryI
         emit(loaded);
     } catch (const std::exception &e) {
         logError("loadProducts", e);
-        if (self && generation == m_generation) {
-            PosProductState failed = state().withStatus(PosProductStatus::error);
-            failed.errorMessage = errorMessage(e);
-            emit(failed);
-        }
+        PosProductState failed = state().withStatus(PosProductStatus::error);
+        failed.errorMessage = errorMessage(e);
+        emit(failed);
     }
 }
 
-QCoro::Task<void> PosProductCubit::searchProducts(QString text)
+Job<> PosProductCubit::searchProducts(QString text)
 {
     const QString q = text.trimmed();
     std::optional<QString> category = state().selectedCategoryId;
@@ -92,28 +83,25 @@ QCoro::Task<void> PosProductCubit::searchProducts(QString text)
     co_await loadProducts(std::move(category), std::move(query));
 }
 
-QCoro::Task<void> PosProductCubit::refreshProducts()
+Job<> PosProductCubit::refreshProducts()
 {
     std::optional<QString> category = state().selectedCategoryId;
     std::optional<QString> query = state().searchQuery;
     co_await loadProducts(std::move(category), std::move(query));
 }
 
-QCoro::Task<void> PosProductCubit::loadMoreProducts()
+Job<> PosProductCubit::loadMoreProducts()
 {
     if (!state().hasMore || state().isLoadingMore)
         co_return;
-    const quint64 generation = m_generation;
     emit(state().withLoadingMore(true));
     const int nextPage = state().page + 1;
-    QPointer<PosProductCubit> self(this);
     try {
         std::optional<QString> category = state().selectedCategoryId;
         std::optional<QString> query = state().searchQuery;
-        const PosProductPage page = co_await m_repository->getProducts(nextPage, std::move(category), std::move(query));
         // A further page of an earlier load does not belong to the list shown now.
-        if (!self || generation != m_generation)
-            co_return;
+        const PosProductPage page =
+            co_await m_loads.join(m_repository->getProducts(nextPage, std::move(category), std::move(query)));
         PosProductState more = state();
         for (const PosProductModel &model : page.products)
             more.products.append(model.toEntity());
@@ -125,22 +113,18 @@ QCoro::Task<void> PosProductCubit::loadMoreProducts()
         emit(more);
     } catch (const std::exception &e) {
         logError("loadMoreProducts", e);
-        if (self && generation == m_generation)
-            emit(state().withLoadingMore(false));
+        emit(state().withLoadingMore(false));
     }
 }
 
-QCoro::Task<std::optional<PosProductEntity>> PosProductCubit::scanBarcode(QString code)
+Job<std::optional<PosProductEntity>> PosProductCubit::scanBarcode(QString code)
 {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
         co_return std::nullopt;
-    QPointer<PosProductCubit> self(this);
     std::exception_ptr failure;
     try {
         PosProductEntity product = co_await m_repository->getProductByBarcode(trimmed);
-        if (!self)
-            co_return std::nullopt;
         // A code of one variant sells only while that variant is in stock, whatever the
         // product's total says.
         const bool sellable =
@@ -154,12 +138,10 @@ QCoro::Task<std::optional<PosProductEntity>> PosProductCubit::scanBarcode(QStrin
     } catch (const std::exception &e) {
         logError("scanBarcode", e);
         if (isNotFound(e)) {
-            if (self)
-                emit(state().withStatus(PosProductStatus::productNotFound).withScan(std::nullopt, QString(notFoundPrefix + code)));
+            emit(state().withStatus(PosProductStatus::productNotFound).withScan(std::nullopt, QString(notFoundPrefix + code)));
             co_return std::nullopt;
         }
-        if (self)
-            emit(state().withStatus(PosProductStatus::error).withScan(std::nullopt, errorMessage(e)));
+        emit(state().withStatus(PosProductStatus::error).withScan(std::nullopt, errorMessage(e)));
         failure = std::current_exception();
     }
     if (failure)

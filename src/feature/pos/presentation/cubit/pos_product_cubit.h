@@ -1,9 +1,8 @@
 #pragma once
 
 #include "feature/pos/presentation/cubit/pos_product_state.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -21,21 +20,20 @@ class PosProductCubit final : public Cubit<PosProductState> {
 public:
     explicit PosProductCubit(std::shared_ptr<PosRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<void> loadProducts(std::optional<QString> categoryId = std::nullopt,
-                                   std::optional<QString> query = std::nullopt);
-    QCoro::Task<void> searchProducts(QString text);
-    QCoro::Task<void> refreshProducts();
-    QCoro::Task<void> loadMoreProducts();
+    Job<> loadProducts(std::optional<QString> categoryId = std::nullopt, std::optional<QString> query = std::nullopt);
+    Job<> searchProducts(QString text);
+    Job<> refreshProducts();
+    Job<> loadMoreProducts();
     // The product when it can be sold. A code the service does not know gives none and
     // productNotFound; any other failure is emitted as error and rethrown.
-    QCoro::Task<std::optional<PosProductEntity>> scanBarcode(QString code);
+    Job<std::optional<PosProductEntity>> scanBarcode(QString code);
     void clearScanResult();
 
     static inline const QString notFoundPrefix = QStringLiteral("Product not found for barcode: ");
 
 private:
     std::shared_ptr<PosRepository> m_repository;
-    quint64 m_generation = 0;
+    Newest m_loads;
 };
 
 } // namespace zv

@@ -4,7 +4,6 @@
 #include "feature/pos/domain/repositories/pos_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace zv {
 
@@ -13,21 +12,17 @@ PosShiftReportCubit::PosShiftReportCubit(std::shared_ptr<PosRepository> reposito
 {
 }
 
-QCoro::Task<void> PosShiftReportCubit::loadShiftSummary(QString shiftId)
+Job<> PosShiftReportCubit::loadShiftSummary(QString shiftId)
 {
     PosShiftReportState loading = state();
     loading.status = PosShiftReportStatus::loading;
     loading.errorMessage = std::nullopt;
     emit(loading);
-    QPointer<PosShiftReportCubit> self(this);
     try {
         PosZReportEntity report = co_await m_repository->getShiftSummary(shiftId);
-        if (self)
-            emit(PosShiftReportState{PosShiftReportStatus::loaded, std::move(report), std::nullopt});
+        emit(PosShiftReportState{PosShiftReportStatus::loaded, std::move(report), std::nullopt});
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[PosShiftReportCubit] loadShiftSummary error: ") + QString::fromUtf8(e.what());
-        if (!self)
-            co_return;
         PosShiftReportState failed = state();
         failed.status = PosShiftReportStatus::error;
         failed.errorMessage = errorMessage(e);

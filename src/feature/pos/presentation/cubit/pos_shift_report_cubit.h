@@ -1,9 +1,8 @@
 #pragma once
 
 #include "feature/pos/presentation/cubit/pos_shift_report_state.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -17,7 +16,7 @@ class PosShiftReportCubit final : public Cubit<PosShiftReportState> {
 public:
     explicit PosShiftReportCubit(std::shared_ptr<PosRepository> repository, QObject *parent = nullptr);
 
-    QCoro::Task<void> loadShiftSummary(QString shiftId);
+    Job<> loadShiftSummary(QString shiftId);
 
 private:
     std::shared_ptr<PosRepository> m_repository;

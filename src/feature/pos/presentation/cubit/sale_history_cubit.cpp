@@ -4,7 +4,6 @@
 #include "feature/pos/domain/repositories/pos_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace zv {
 
@@ -54,46 +53,37 @@ QString SaleHistoryCubit::zoneId() const
     return QString::fromLatin1(m_zone.id());
 }
 
-QCoro::Task<void> SaleHistoryCubit::loadSales(std::optional<QDate> date)
+Job<> SaleHistoryCubit::loadSales(std::optional<QDate> date)
 {
-    const quint64 generation = ++m_generation;
     const QDate day = date.value_or(state().selectedDate.value_or(today()));
     SaleHistoryState loading = state().withStatus(SaleHistoryStatus::loading).withError(std::nullopt).withActionError(std::nullopt);
     loading.selectedDate = day;
     loading.isLoadingMore = false;
     emit(loading);
-    QPointer<SaleHistoryCubit> self(this);
     try {
         QString dayArg = dayText(day);
-        PosSalesPage page = co_await m_repository->getSales(std::move(dayArg), zoneId(), 1);
-        if (!self || generation != m_generation)
-            co_return;
+        PosSalesPage page = co_await m_loads.start(m_repository->getSales(std::move(dayArg), zoneId(), 1));
         SaleHistoryState loaded = state().withStatus(SaleHistoryStatus::loaded).withSales(std::move(page.sales));
         loaded.page = 1;
         loaded.hasMore = page.hasMore;
         emit(loaded);
     } catch (const std::exception &e) {
         saleHistoryCubitLogError("[SaleHistoryCubit]", "loadSales", e);
-        if (self && generation == m_generation)
-            emit(state().withStatus(SaleHistoryStatus::error).withError(errorMessage(e)));
+        emit(state().withStatus(SaleHistoryStatus::error).withError(errorMessage(e)));
     }
 }
 
-QCoro::Task<void> SaleHistoryCubit::loadMoreSales()
+Job<> SaleHistoryCubit::loadMoreSales()
 {
     if (!state().hasMore || state().isLoadingMore || !state().selectedDate)
         co_return;
-    const quint64 generation = m_generation;
     SaleHistoryState fetching = state();
     fetching.isLoadingMore = true;
     emit(fetching);
     const int nextPage = state().page + 1;
-    QPointer<SaleHistoryCubit> self(this);
     try {
         QString dayArg = dayText(*state().selectedDate);
-        PosSalesPage page = co_await m_repository->getSales(std::move(dayArg), zoneId(), nextPage);
-        if (!self || generation != m_generation)
-            co_return;
+        PosSalesPage page = co_await m_loads.join(m_repository->getSales(std::move(dayArg), zoneId(), nextPage));
         SaleHistoryState more = state();
         more.sales.append(page.sales);
         more.page = nextPage;
@@ -102,42 +92,37 @@ QCoro::Task<void> SaleHistoryCubit::loadMoreSales()
         emit(more);
     } catch (const std::exception &e) {
         saleHistoryCubitLogError("[SaleHistoryCubit]", "loadMoreSales", e);
-        if (self && generation == m_generation) {
-            SaleHistoryState idle = state();
-            idle.isLoadingMore = false;
-            emit(idle);
-        }
+        SaleHistoryState idle = state();
+        idle.isLoadingMore = false;
+        emit(idle);
     }
 }
 
-QCoro::Task<std::optional<QJsonObject>> SaleHistoryCubit::fetchReceiptData(QString saleId)
+Job<std::optional<QJsonObject>> SaleHistoryCubit::fetchReceiptData(QString saleId)
 {
     emit(state().withPrintingId(saleId));
-    QPointer<SaleHistoryCubit> self(this);
     try {
         const PosReceiptQueryDto query;
         const QJsonValue receipt = co_await m_repository->getReceipt(saleId, query);
-        if (self)
-            emit(state().withPrintingId(std::nullopt));
+        emit(state().withPrintingId(std::nullopt));
         if (receipt.isObject())
             co_return receipt.toObject();
     } catch (const std::exception &e) {
         saleHistoryCubitLogError("[SaleHistoryCubit]", "fetchReceiptData", e);
-        if (self)
-            emit(state().withPrintingId(std::nullopt).withActionError(errorMessage(e)));
+        emit(state().withPrintingId(std::nullopt).withActionError(errorMessage(e)));
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<void> SaleHistoryCubit::refundSale(QString saleId, QJsonArray items, QString method, QString reason)
+Job<> SaleHistoryCubit::refundSale(QString saleId, QJsonArray items, QString method, QString reason)
 {
-    // A day loaded while the refund runs owns the list: the answer then touches no sale of it.
-    const quint64 generation = m_generation;
+    // A day loaded while the refund runs owns the list: the answer then touches no sale of it,
+    // and a refusal only reports itself.
+    const quint64 listed = m_loads.serial();
     emit(state().withStatus(SaleHistoryStatus::actioning).withActionError(std::nullopt));
-    QPointer<SaleHistoryCubit> self(this);
     try {
         co_await m_repository->refundSale(saleId, items, method, reason);
-        if (!self || generation != m_generation)
+        if (listed != m_loads.serial())
             co_return;
         QList<PosSaleEntity> remaining;
         for (const PosSaleEntity &sale : state().sales) {
@@ -147,9 +132,7 @@ QCoro::Task<void> SaleHistoryCubit::refundSale(QString saleId, QJsonArray items,
         emit(state().withStatus(SaleHistoryStatus::loaded).withSales(std::move(remaining)));
     } catch (const std::exception &e) {
         saleHistoryCubitLogError("[SaleHistoryCubit]", "refundSale", e);
-        if (!self)
-            co_return;
-        if (generation == m_generation)
+        if (listed == m_loads.serial())
             emit(state().withStatus(SaleHistoryStatus::loaded).withActionError(errorMessage(e)));
         else
             emit(state().withActionError(errorMessage(e)));

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "feature/pos/presentation/cubit/sale_history_state.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -40,18 +40,19 @@ public:
     QString zoneId() const;
 
     // Without a date: the day loaded last, else today.
-    QCoro::Task<void> loadSales(std::optional<QDate> date = std::nullopt);
+    Job<> loadSales(std::optional<QDate> date = std::nullopt);
     // Appends the next page of the same day; one fetch at a time.
-    QCoro::Task<void> loadMoreSales();
+    Job<> loadMoreSales();
     // The receipt as a JSON object; none for any other answer or a failure.
-    QCoro::Task<std::optional<QJsonObject>> fetchReceiptData(QString saleId);
-    QCoro::Task<void> refundSale(QString saleId, QJsonArray items, QString method, QString reason);
+    Job<std::optional<QJsonObject>> fetchReceiptData(QString saleId);
+    Job<> refundSale(QString saleId, QJsonArray items, QString method, QString reason);
 
 private:
     std::shared_ptr<PosRepository> m_repository;
     Clock m_clock;
     QTimeZone m_zone;
-    quint64 m_generation = 0;
+    // The newest day load owns the list.
+    Newest m_loads;
 };
 
 } // namespace zv

@@ -2,7 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "shared/widgets/sale_icons.h"
@@ -218,11 +218,11 @@ CurrencySettingsPage::CurrencySettingsPage(Navigator *, QWidget *parent)
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);
         if (index == 2)
-            detach(m_cubit->loadAuditLog(), QStringLiteral("CurrencySettingsPage"));
+            (void)m_cubit->loadAuditLog();
     });
     connect(m_cubit.get(), &CurrencyCubit::stateChanged, this, [this] { render(); });
     render();
-    detach(m_cubit->loadSettings(), QStringLiteral("CurrencySettingsPage"));
+    (void)m_cubit->loadSettings();
 }
 
 CurrencySettingsPage::~CurrencySettingsPage()
@@ -299,7 +299,7 @@ QWidget *CurrencySettingsPage::buildRatesTab()
         m_cubit->updateSettings(m_cubit->state().settings.copyWith(changes));
     });
     connect(m_rate, &QLineEdit::textEdited, this, [this](const QString &text) { rateEdited(text); });
-    connect(m_saveRates, &QPushButton::clicked, this, [this] { detach(m_cubit->saveSettings(), QStringLiteral("CurrencySettingsPage")); });
+    connect(m_saveRates, &QPushButton::clicked, this, [this] { (void)m_cubit->saveSettings(); });
     return m_ratesStack;
 }
 
@@ -406,7 +406,7 @@ QWidget *CurrencySettingsPage::buildDisplayTab()
         m_cubit->updateSettings(m_cubit->state().settings.copyWith(changes));
     });
     connect(m_saveDisplay, &QPushButton::clicked, this,
-            [this] { detach(m_cubit->saveSettings(), QStringLiteral("CurrencySettingsPage")); });
+            [this] { (void)m_cubit->saveSettings(); });
     auto *scroll = scrolling(form, this);
     scroll->setObjectName(QStringLiteral("currencyDisplayTab"));
     return scroll;
@@ -441,7 +441,7 @@ QWidget *CurrencySettingsPage::buildAuditTab()
     m_auditStack->addWidget(scrolling(list, m_auditStack));
     column->addWidget(m_auditStack, 1);
 
-    connect(refresh, &QPushButton::clicked, this, [this] { detach(m_cubit->loadAuditLog(), QStringLiteral("CurrencySettingsPage")); });
+    connect(refresh, &QPushButton::clicked, this, [this] { (void)m_cubit->loadAuditLog(); });
     return tab;
 }
 

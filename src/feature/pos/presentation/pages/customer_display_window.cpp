@@ -102,8 +102,8 @@ DisplayWindowState &displayWindow()
 
 } // namespace
 
-QCoro::Task<> handleCustomerDisplayMethodCall(std::optional<QString> argument, CustomerDisplayControllerImpl &model,
-                                              const QString &method)
+void handleCustomerDisplayMethodCall(std::optional<QString> argument, CustomerDisplayControllerImpl &model,
+                                     const QString &method)
 {
     if (method == u"updateCart") {
         model.updateFromJson(decodePayload(argument));
@@ -123,7 +123,6 @@ QCoro::Task<> handleCustomerDisplayMethodCall(std::optional<QString> argument, C
         // Only hidden: the selling window shows it again with its state.
         WindowHost::instance().hideSelf();
     }
-    co_return;
 }
 
 QCoro::Task<> runCustomerDisplayWindow()
@@ -147,7 +146,7 @@ QCoro::Task<> runCustomerDisplayWindow()
         if (!model)
             co_return;
         try {
-            co_await handleCustomerDisplayMethodCall(std::move(argument), *model, method);
+            handleCustomerDisplayMethodCall(std::move(argument), *model, method);
         } catch (const std::exception &e) {
             // No portable stack trace is available; the error is what is logged.
             qDebug().noquote() << kCustomerDisplayWindowTag + QStringLiteral("IPC handler error: ") + QString::fromUtf8(e.what());

@@ -13,8 +13,8 @@ class CustomerDisplayControllerImpl;
 
 // Applies one call from the selling window to the display window's model. Unknown methods
 // change nothing; a bad payload throws and changes nothing.
-QCoro::Task<> handleCustomerDisplayMethodCall(std::optional<QString> argument, CustomerDisplayControllerImpl &model,
-                                              const QString &method);
+void handleCustomerDisplayMethodCall(std::optional<QString> argument, CustomerDisplayControllerImpl &model,
+                                     const QString &method);
 
 // The whole start-up of a display window: translations and the stored language, the light
 // theme, the model, the call handler, then the window shows itself. No box, no network.

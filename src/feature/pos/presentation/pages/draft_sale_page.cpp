@@ -4,7 +4,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/pos/presentation/cubit/draft_sale_cubit.h"
 #include "feature/pos/presentation/pages/draft_relative_time.h"
 #include "feature/pos/presentation/pages/shift_report_format.h"
@@ -13,6 +13,7 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -35,8 +36,6 @@
 namespace zv {
 
 namespace {
-
-const QString kDraftSalePageTag = QStringLiteral("[Drafts]");
 
 QLabel *iconLabel(QWidget *parent, const QIcon &icon, int size)
 {
@@ -137,7 +136,7 @@ private:
     void render();
     QWidget *tile(const PosDraftSaleModel &draft, int index, const QDateTime &now);
     void choose(const PosDraftSaleModel &draft);
-    QCoro::Task<> confirmDelete(PosDraftSaleModel draft);
+    Job<> confirmDelete(PosDraftSaleModel draft);
 
     std::shared_ptr<DraftSaleCubit> m_drafts;
     QPointer<Navigator> m_navigator;
@@ -230,7 +229,7 @@ void DraftsPage::render()
                 if (!self)
                     return;
                 const DraftSaleState &now = self->m_drafts->state();
-                detach(self->m_drafts->loadDrafts(now.cashierId, now.terminalId), kDraftSalePageTag);
+                (void)self->m_drafts->loadDrafts(now.cashierId, now.terminalId);
             },
             content));
     } else if (state.drafts.isEmpty()) {
@@ -242,9 +241,7 @@ void DraftsPage::render()
         column->addStretch();
     }
     // The old list may hold the button being clicked: it goes once the click is over.
-    if (QWidget *old = m_body->takeWidget())
-        old->deleteLater();
-    m_body->setWidget(content);
+    replaceScrollContent(m_body, content);
 }
 
 QWidget *DraftsPage::tile(const PosDraftSaleModel &draft, int index, const QDateTime &now)
@@ -323,7 +320,7 @@ QWidget *DraftsPage::tile(const PosDraftSaleModel &draft, int index, const QDate
     row->addWidget(remove);
 
     connect(card, &QPushButton::clicked, this, [this, draft] { choose(draft); });
-    connect(remove, &QToolButton::clicked, this, [this, draft] { detach(confirmDelete(draft), kDraftSalePageTag); });
+    connect(remove, &QToolButton::clicked, this, [this, draft] { (void)confirmDelete(draft); });
     return card;
 }
 
@@ -334,9 +331,8 @@ void DraftsPage::choose(const PosDraftSaleModel &draft)
         m_navigator->removePage(this);
 }
 
-QCoro::Task<> DraftsPage::confirmDelete(PosDraftSaleModel draft)
+Job<> DraftsPage::confirmDelete(PosDraftSaleModel draft)
 {
-    QPointer<DraftsPage> self(this);
     const std::shared_ptr<DraftSaleCubit> drafts = m_drafts;
     const ColorScheme &scheme = AppTheme::current().scheme();
     QPointer<QDialog> dialog = new QDialog(this);
@@ -371,22 +367,29 @@ QCoro::Task<> DraftsPage::confirmDelete(PosDraftSaleModel draft)
     const DeleteLaterGuard guard{dialog.data()};
     dialog->open();
     const int answer = co_await dialogResult(dialog.data());
-    if (answer != QDialog::Accepted || !self)
+    if (answer != QDialog::Accepted)
         co_return;
     co_await drafts->deleteDraft(draft.id);
 }
 
-} // namespace
-
-QCoro::Task<std::optional<PosDraftSaleModel>> DraftSalePage::show(PosScope scope)
+// Bound to the screen's draft holder (`holder`, null without one).
+Job<std::optional<PosDraftSaleModel>> pushDraftsPage(DraftSaleCubit *holder, PosScope scope)
 {
-    if (!scope.navigator || !scope.drafts)
+    if (!scope.navigator || !holder)
         co_return std::nullopt;
     auto chosen = std::make_shared<std::optional<PosDraftSaleModel>>();
     auto *page = new DraftsPage(scope.drafts, scope.navigator, chosen);
     const QVariant popped = co_await scope.navigator->pushPage(page, RouteSettings{QStringLiteral("/pos/drafts"), {}});
     Q_UNUSED(popped);
     co_return *chosen;
+}
+
+} // namespace
+
+Job<std::optional<PosDraftSaleModel>> DraftSalePage::show(PosScope scope)
+{
+    DraftSaleCubit *holder = scope.drafts.get();
+    return pushDraftsPage(holder, std::move(scope));
 }
 
 } // namespace zv

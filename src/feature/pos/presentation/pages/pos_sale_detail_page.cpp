@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/routing/app_router.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
 #include "shared/widgets/sale_icons.h"
 #include "feature/pos/presentation/pages/sale_receipt_answer.h"
@@ -409,7 +409,8 @@ PosSaleDetailPage::~PosSaleDetailPage() = default;
 
 void PosSaleDetailPage::reload()
 {
-    const quint64 request = ++m_request;
+    // An answer still on its way belongs to an earlier load.
+    m_loads.drop();
     m_body->setCurrentWidget(m_loading);
     // A blank id names no sale: nothing to ask for.
     if (m_saleId.trimmed().isEmpty()) {
@@ -425,24 +426,20 @@ void PosSaleDetailPage::reload()
             return;
         }
     }
-    QPointer<PosSaleDetailPage> self(this);
-    auto run = [](QPointer<PosSaleDetailPage> page, std::shared_ptr<PosRepository> repository, QString id,
-                  quint64 started) -> QCoro::Task<> {
+    auto run = [](QPointer<PosSaleDetailPage> page, std::shared_ptr<PosRepository> repository, QString id) -> Job<> {
         std::optional<QJsonObject> detail;
         try {
-            QJsonObject answer = co_await repository->getSaleDetail(id);
+            QJsonObject answer = co_await page->m_loads.join(repository->getSaleDetail(id));
             detail = std::move(answer);
         } catch (const std::exception &e) {
             qWarning().noquote() << QStringLiteral("[PosSaleDetailPage] getSaleDetail error: ") + QString::fromUtf8(e.what());
         }
-        if (!page || page->m_request != started)
-            co_return;
         if (detail)
             page->showDetail(*detail);
         else
             page->showError();
     };
-    detach(run(self, m_repository, m_saleId, request), QStringLiteral("PosSaleDetailPage"));
+    (void)run(this, m_repository, m_saleId);
 }
 
 void PosSaleDetailPage::showError()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/job.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -38,7 +40,8 @@ private:
     QStackedWidget *m_body = nullptr;
     QWidget *m_loading = nullptr;
     QWidget *m_current = nullptr;
-    quint64 m_request = 0;
+    // Only the newest load is shown.
+    Newest m_loads;
 };
 
 class AppRouter;

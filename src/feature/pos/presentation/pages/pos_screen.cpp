@@ -6,6 +6,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/money.h"
 #include "feature/auth/data/models/auth_response.h"
 #include "feature/auth/data/models/user.h"
@@ -37,6 +38,7 @@
 #include "feature/pos/presentation/widgets/variant_selector_dialog.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/retranslate.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -184,9 +186,9 @@ PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
     m_options.cartKeeper->followSession(m_options.auth);
 
     // Right after creation; none of these is awaited.
-    detach(m_scope.products->loadProducts(), QStringLiteral("PosScreen"));
+    (void)m_scope.products->loadProducts();
     (void)m_scope.printer->initialize();
-    detach(m_scope.currency->loadSettings(), QStringLiteral("PosScreen"));
+    (void)m_scope.currency->loadSettings();
 
     m_prevPayment = m_scope.payment->state();
     m_prevCart = m_scope.cart->state();
@@ -252,9 +254,9 @@ void PosScreen::afterFirstFrame()
     std::optional<QString> terminalId;
     if (m_currentShift && !m_currentShift->terminalId.trimmed().isEmpty())
         terminalId = m_currentShift->terminalId.trimmed();
-    detach(m_scope.drafts->loadDrafts(cashierId, terminalId), QStringLiteral("PosScreen"));
+    (void)m_scope.drafts->loadDrafts(cashierId, terminalId);
     // Paid KHQR sales a refused charge or a closed console left unrecorded go out first.
-    detach(recordPendingPaidSales(this), QStringLiteral("PosScreen"));
+    (void)recordPendingPaidSales(this);
 }
 
 void PosScreen::rebuildTopBar()
@@ -373,12 +375,13 @@ PosLayout *PosScreen::makeBody()
 
 void PosScreen::retranslate()
 {
+    // The change may come from inside the bar or the body (a menu of theirs): they go later.
     auto *column = static_cast<QVBoxLayout *>(layout());
-    delete std::exchange(m_topBar, nullptr);
+    retireWidget(std::exchange(m_topBar, nullptr));
     rebuildTopBar();
     PosLayout *old = std::exchange(m_layout, makeBody());
     column->replaceWidget(old, m_layout);
-    delete old;
+    retireWidget(old);
 }
 
 void PosScreen::showEvent(QShowEvent *event)
@@ -457,7 +460,7 @@ void PosScreen::onPaymentSuccess(const PaymentState &payment)
     m_holdListeners = true;
     m_scope.cart->clearCart();
     m_scope.payment->reset();
-    detach(m_scope.products->loadProducts(), QStringLiteral("PosScreen"));
+    (void)m_scope.products->loadProducts();
     const auto display = m_options.display;
     display->markPaymentSuccess();
     // Runs even when the screen has gone by then.
@@ -465,17 +468,16 @@ void PosScreen::onPaymentSuccess(const PaymentState &payment)
     if (draftId) {
         // A paid draft left stored could be charged again: one more try, then the cashier is told.
         auto deleteDraft = [](QPointer<PosScreen> screen, std::shared_ptr<DraftSaleCubit> drafts,
-                              QString id) -> QCoro::Task<> {
+                              QString id) -> Job<> {
             for (int attempt = 1; attempt <= 2; ++attempt) {
                 if (co_await drafts->deleteDraft(id))
                     co_return;
                 qWarning().noquote() << QStringLiteral("[POS] Failed to delete draft %1: %2")
                                             .arg(id, drafts->state().errorMessage.value_or(QString()));
             }
-            if (screen)
-                AppMessage::warning(screen, t("pos.drafts.delete_failed"));
+            AppMessage::warning(screen, t("pos.drafts.delete_failed"));
         };
-        detach(deleteDraft(QPointer<PosScreen>(this), m_scope.drafts, *draftId), QStringLiteral("PosScreen"));
+        (void)deleteDraft(this, m_scope.drafts, *draftId);
     }
     m_holdListeners = false;
     runListeners();
@@ -490,29 +492,26 @@ void PosScreen::onPaymentSuccess(const PaymentState &payment)
             qInfo().noquote() << QStringLiteral("[POS] Post-payment automation finished in %1ms")
                                      .arg(elapsed->elapsed());
     };
-    QPointer<PosScreen> self(this);
     auto drawer = [](QPointer<PosScreen> screen, std::shared_ptr<PrinterCubit> printer,
-                     std::function<void()> done) -> QCoro::Task<> {
+                     std::function<void()> done) -> Job<> {
         try {
             const PrintResult result = co_await printer->openCashDrawer();
             if (!result.success) {
                 const QString message = result.message.value_or(QStringLiteral("Cash drawer failed to open."));
                 qWarning().noquote() << QStringLiteral("[POS] Cash drawer failed: ") + message;
-                if (screen)
-                    AppMessage::warning(screen, message);
+                AppMessage::warning(screen, message);
             } else {
                 qInfo().noquote() << QStringLiteral("[POS] Cash drawer opened");
             }
         } catch (const std::exception &error) {
             qWarning().noquote() << QStringLiteral("[POS] Post-payment automation failed: ") + failureText(error);
-            if (screen)
-                AppMessage::warning(screen, QStringLiteral("Automation failed: ") + failureText(error));
+            AppMessage::warning(screen, QStringLiteral("Automation failed: ") + failureText(error));
         }
         done();
     };
     auto receipt = [](QPointer<PosScreen> screen, std::shared_ptr<PrinterCubit> printer, CartState cart,
                       QString cashier, CurrencySettingsEntity currency, PaymentState paid,
-                      std::function<void()> done) -> QCoro::Task<> {
+                      std::function<void()> done) -> Job<> {
         try {
             std::optional<PrintResult> result;
             if (std::optional<ReceiptData> paidReceipt = receiptFromPayment(cart, cashier, currency, paid))
@@ -524,20 +523,17 @@ void PosScreen::onPaymentSuccess(const PaymentState &payment)
             } else {
                 const QString message = result->message.value_or(QStringLiteral("unknown error"));
                 qWarning().noquote() << QStringLiteral("[POS] Receipt not printed: ") + message;
-                if (screen)
-                    AppMessage::warning(screen, QStringLiteral("Receipt not printed: ") + message);
+                AppMessage::warning(screen, QStringLiteral("Receipt not printed: ") + message);
             }
         } catch (const std::exception &error) {
             qWarning().noquote() << QStringLiteral("[POS] Post-payment automation failed: ") + failureText(error);
-            if (screen)
-                AppMessage::warning(screen, QStringLiteral("Receipt not printed: ") + failureText(error));
+            AppMessage::warning(screen, QStringLiteral("Receipt not printed: ") + failureText(error));
         }
         done();
     };
-    detach(drawer(self, m_scope.printer, finishOne), QStringLiteral("PosScreen"));
-    detach(receipt(self, m_scope.printer, receiptCart, cashierDisplayName(user()), m_scope.currency->state().settings,
-                   payment, finishOne),
-           QStringLiteral("PosScreen"));
+    (void)drawer(this, m_scope.printer, finishOne);
+    (void)receipt(this, m_scope.printer, receiptCart, cashierDisplayName(user()), m_scope.currency->state().settings,
+                  payment, finishOne);
 }
 
 void PosScreen::saveDraftManually()
@@ -553,31 +549,28 @@ void PosScreen::saveDraftManually()
     }
     const auto signedIn = user();
     const auto &shift = m_options.auth->posShift();
-    auto run = [](QPointer<PosScreen> self, std::shared_ptr<DraftSaleCubit> drafts, std::shared_ptr<CartCubit> cartCubit,
+    auto run = [](QPointer<PosScreen> screen, std::shared_ptr<DraftSaleCubit> drafts, std::shared_ptr<CartCubit> cartCubit,
                   CartState saved, QString cashierId, QString cashierName, QString shiftId,
-                  QString terminalId) -> QCoro::Task<> {
+                  QString terminalId) -> Job<> {
         const QString id = co_await drafts->saveDraft(saved, cashierId, cashierName, shiftId, terminalId);
         if (id.isEmpty())
             co_return; // the draft holder keeps the error; the cart stays
-        if (self)
-            self->m_loadedDraftId.reset();
+        screen->m_loadedDraftId.reset();
         cartCubit->clearCart();
-        if (self)
-            AppMessage::success(self, t("pos.drafts.saved"));
+        AppMessage::success(screen, t("pos.drafts.saved"));
     };
-    detach(run(QPointer<PosScreen>(this), m_scope.drafts, m_scope.cart, cart, signedIn ? signedIn->id : QString(),
-               cashierDisplayName(signedIn), shift ? shift->id : QString(), shift ? shift->terminalId : QString()),
-           QStringLiteral("PosScreen"));
+    (void)run(this, m_scope.drafts, m_scope.cart, cart, signedIn ? signedIn->id : QString(), cashierDisplayName(signedIn),
+              shift ? shift->id : QString(), shift ? shift->terminalId : QString());
 }
 
 void PosScreen::openDrafts()
 {
-    auto run = [](QPointer<PosScreen> self, PosScope scope) -> QCoro::Task<> {
+    auto run = [](QPointer<PosScreen> screen, PosScope scope) -> Job<> {
         const std::optional<PosDraftSaleModel> draft = co_await DraftSalePage::show(scope);
-        if (draft && self)
-            self->loadDraft(*draft);
+        if (draft)
+            screen->loadDraft(*draft);
     };
-    detach(run(QPointer<PosScreen>(this), m_scope), QStringLiteral("PosScreen"));
+    (void)run(this, m_scope);
 }
 
 void PosScreen::loadDraft(const PosDraftSaleModel &draft)
@@ -608,22 +601,27 @@ void PosScreen::openCustomerDisplay()
     const auto display = m_options.display;
     const CartState cart = m_scope.cart->state();
     display->updateFromCart(cart);
-    auto run = [](QPointer<PosScreen> self, std::shared_ptr<CustomerDisplayController> controller,
-                  std::shared_ptr<CustomerDisplayWindowService> window, Navigator *navigator,
-                  CartState shown) -> QCoro::Task<> {
+    // The display takes the cart whether or not the screen is still there; true once its window opened.
+    auto open = [](std::shared_ptr<CustomerDisplayController> controller,
+                   std::shared_ptr<CustomerDisplayWindowService> window, CartState shown) -> QCoro::Task<bool> {
         QString failure;
         try {
             if (!window)
                 throw std::runtime_error("no customer display window service");
             co_await window->openDisplay();
             controller->updateFromCart(shown);
-            co_return;
+            co_return true;
         } catch (const std::exception &error) {
             failure = failureText(error);
         }
         qDebug().noquote() << QStringLiteral("[PosScreen] Customer display window failed to open: ") + failure;
         controller->updateFromCart(shown);
-        if (!self || !navigator)
+        co_return false;
+    };
+    // Bound to the screen: the fallback page opens only while it is there.
+    auto run = [](QPointer<PosScreen>, QCoro::Task<bool> opening, std::shared_ptr<CustomerDisplayController> controller,
+                  Navigator *navigator) -> Job<> {
+        if (co_await std::move(opening) || !navigator)
             co_return;
         try {
             auto *screen = new CustomerDisplayScreen(controller);
@@ -633,8 +631,7 @@ void PosScreen::openCustomerDisplay()
                                       + failureText(error);
         }
     };
-    detach(run(QPointer<PosScreen>(this), display, m_options.displayWindow, m_scope.navigator, cart),
-           QStringLiteral("PosScreen"));
+    (void)run(this, open(display, m_options.displayWindow, cart), display, m_scope.navigator);
 }
 
 void PosScreen::openSettings()
@@ -669,17 +666,14 @@ void PosScreen::openCloseShift()
 {
     if (!isUsablePosShift(m_currentShift) || !m_scope.navigator)
         return;
-    auto run = [](QPointer<PosScreen> self, Navigator *navigator, std::shared_ptr<PosShiftReportCubit> report,
-                  std::shared_ptr<AuthService> auth) -> QCoro::Task<> {
+    auto run = [](QPointer<PosScreen> screen, Navigator *navigator, std::shared_ptr<PosShiftReportCubit> report,
+                  std::shared_ptr<AuthService> auth) -> Job<> {
         co_await navigator->pushPage(new ShiftCloseScreen(report, navigator),
                                      RouteSettings{QStringLiteral("/pos/close-shift"), {}});
-        if (!self)
-            co_return;
-        self->m_currentShift = auth->posShift();
-        self->rebuildTopBar();
+        screen->m_currentShift = auth->posShift();
+        screen->rebuildTopBar();
     };
-    detach(run(QPointer<PosScreen>(this), m_scope.navigator, m_scope.shiftReport, m_options.auth),
-           QStringLiteral("PosScreen"));
+    (void)run(this, m_scope.navigator, m_scope.shiftReport, m_options.auth);
 }
 
 } // namespace zv

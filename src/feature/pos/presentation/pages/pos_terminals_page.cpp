@@ -4,7 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
@@ -17,6 +17,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -41,7 +42,6 @@ namespace zv {
 
 namespace {
 
-const QString kPosTerminalsPageTag = QStringLiteral("[PosTerminals]");
 const QString kResource = QStringLiteral("terminal");
 const QString kAction = QStringLiteral("manage");
 
@@ -74,9 +74,9 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
 
 // The create action: the failure's message, or nothing once the terminal exists and the list
 // has been reloaded.
-using CreateAction = std::function<QCoro::Task<std::optional<QString>>(QString name, std::optional<QString> code,
-                                                                        std::optional<QString> warehouseId,
-                                                                        PosTerminalStatus status)>;
+using CreateAction = std::function<Job<std::optional<QString>>(QString name, std::optional<QString> code,
+                                                                std::optional<QString> warehouseId,
+                                                                PosTerminalStatus status)>;
 
 class CreateTerminalSheet final : public QDialog {
 public:
@@ -122,7 +122,7 @@ public:
         auto *spinnerRow = new QHBoxLayout(m_submit);
         spinnerRow->addWidget(m_spinner, 0, Qt::AlignCenter);
         m_spinner->hide();
-        connect(m_submit, &QPushButton::clicked, this, [this] { detach(submit(), kPosTerminalsPageTag); });
+        connect(m_submit, &QPushButton::clicked, this, [this] { (void)submit(); });
 
         auto *header = new QHBoxLayout;
         header->addWidget(title, 1);
@@ -148,11 +148,10 @@ private:
         m_spinner->setVisible(creating);
     }
 
-    QCoro::Task<> submit()
+    Job<> submit()
     {
         if (m_creating || !m_name->validate())
             co_return;
-        QPointer<CreateTerminalSheet> self(this);
         const CreateAction action = m_action;
         const QString name = m_name->text().trimmed();
         const auto code = trimmedOrNone(m_code->text());
@@ -160,8 +159,6 @@ private:
         const auto status = PosTerminalStatus(m_status->currentData().toInt());
         setCreating(true);
         const std::optional<QString> failure = co_await action(name, code, warehouse, status);
-        if (!self)
-            co_return;
         setCreating(false);
         if (failure) {
             AppMessage::error(this, *failure);
@@ -198,9 +195,10 @@ struct PosTerminalsPage::Parts {
     std::optional<QString> error;
     bool creating = false;
     std::optional<QString> createError;
-    // Each load remembers its number; an answer that is no longer the newest is dropped.
-    quint64 firstPageLoads = 0;
-    quint64 appendLoads = 0;
+    // An answer that is no longer the newest is dropped: a first page by a later first page, a
+    // further page by a later further page or any first page.
+    Newest firstPageLoads;
+    Newest appendLoads;
 
     AppSearchTextField *search = nullptr;
     QList<QPushButton *> chips;
@@ -211,11 +209,14 @@ struct PosTerminalsPage::Parts {
     std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
     QTimer *searchTimer = nullptr;
 
-    QCoro::Task<> load(bool append, int pageNumber);
-    QCoro::Task<> handleRefresh();
-    QCoro::Task<> handleLoading();
-    QCoro::Task<std::optional<QString>> createTerminal(QString name, std::optional<QString> code,
-                                                       std::optional<QString> warehouseId, PosTerminalStatus status);
+    Job<> load(bool append, int pageNumber);
+    Job<> handleRefresh();
+    Job<> handleLoading();
+    Job<std::optional<QString>> createTerminal(QString name, std::optional<QString> code,
+                                               std::optional<QString> warehouseId, PosTerminalStatus status);
+
+    // The page's coroutines end with the page.
+    QObject *lifetimeOwner() const { return page; }
     void onSearchChanged(const QString &text);
     void setStatusFilter(std::optional<PosTerminalStatus> status);
     void openCreateSheet();
@@ -275,7 +276,7 @@ PosTerminalsPage::PosTerminalsPage(std::shared_ptr<PosRepository> repository, Pe
     m_d->searchTimer->setObjectName(QStringLiteral("posTerminalsSearchTimer"));
     m_d->searchTimer->setSingleShot(true);
     m_d->searchTimer->setInterval(searchDelayMs);
-    connect(m_d->searchTimer, &QTimer::timeout, this, [this] { detach(m_d->load(false, 1), kPosTerminalsPageTag); });
+    connect(m_d->searchTimer, &QTimer::timeout, this, [this] { (void)m_d->load(false, 1); });
 
     m_d->listArea = new QStackedWidget(this);
     m_d->firstLoad = new QWidget(m_d->listArea);
@@ -294,8 +295,8 @@ PosTerminalsPage::PosTerminalsPage(std::shared_ptr<PosRepository> repository, Pe
     m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, m_d->listArea);
     m_d->refresher->setObjectName(QStringLiteral("posTerminalsRefresher"));
     m_d->refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
-    m_d->refresher->setOnRefresh([this] { detach(m_d->handleRefresh(), kPosTerminalsPageTag); });
-    m_d->refresher->setOnLoadMore([this] { detach(m_d->handleLoading(), kPosTerminalsPageTag); });
+    m_d->refresher->setOnRefresh([this] { (void)m_d->handleRefresh(); });
+    m_d->refresher->setOnLoadMore([this] { (void)m_d->handleLoading(); });
     m_d->listArea->addWidget(m_d->firstLoad);
     m_d->listArea->addWidget(m_d->refresher);
 
@@ -314,7 +315,7 @@ PosTerminalsPage::PosTerminalsPage(std::shared_ptr<PosRepository> repository, Pe
     });
     onLanguageChange(this, [this] { m_d->render(); });
     m_d->render();
-    detach(m_d->load(false, 1), kPosTerminalsPageTag);
+    (void)m_d->load(false, 1);
 }
 
 PosTerminalsPage::~PosTerminalsPage()
@@ -330,22 +331,16 @@ QWidget *PosTerminalsPage::Parts::guarded(QWidget *child) const
     return guard;
 }
 
-QCoro::Task<> PosTerminalsPage::Parts::load(bool append, int pageNumber)
+Job<> PosTerminalsPage::Parts::load(bool append, int pageNumber)
 {
-    QPointer<PosTerminalsPage> self(page);
-    if (!self)
-        co_return;
     const auto repo = repository;
     error.reset();
-    quint64 ticket = 0;
     if (append) {
         loadingMore = true;
-        ticket = ++appendLoads;
     } else {
         loading = true;
-        ticket = ++firstPageLoads;
         // A fresh first page makes any append under way stale, and frees the way for the next.
-        ++appendLoads;
+        appendLoads.drop();
         loadingMore = false;
     }
     render();
@@ -355,15 +350,12 @@ QCoro::Task<> PosTerminalsPage::Parts::load(bool append, int pageNumber)
     std::optional<QString> failure;
     PosTerminalPage answer;
     try {
-        auto received = co_await repo->listTerminals(pageNumber, pageSize, status, searchText);
+        Newest &loads = append ? appendLoads : firstPageLoads;
+        auto received = co_await loads.start(repo->listTerminals(pageNumber, pageSize, status, searchText));
         answer = std::move(received);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!self)
-        co_return;
-    if (append ? ticket != appendLoads : ticket != firstPageLoads)
-        co_return;
     if (failure) {
         error = failure;
     } else {
@@ -381,12 +373,9 @@ QCoro::Task<> PosTerminalsPage::Parts::load(bool append, int pageNumber)
     render();
 }
 
-QCoro::Task<> PosTerminalsPage::Parts::handleRefresh()
+Job<> PosTerminalsPage::Parts::handleRefresh()
 {
-    QPointer<PosTerminalsPage> self(page);
     co_await load(false, 1);
-    if (!self)
-        co_return;
     if (error) {
         controller->refreshFailed();
         co_return;
@@ -398,14 +387,11 @@ QCoro::Task<> PosTerminalsPage::Parts::handleRefresh()
         controller->loadNoData();
 }
 
-QCoro::Task<> PosTerminalsPage::Parts::handleLoading()
+Job<> PosTerminalsPage::Parts::handleLoading()
 {
     if (loadingMore || !hasMore)
         co_return;
-    QPointer<PosTerminalsPage> self(page);
     co_await load(true, loadedPage + 1);
-    if (!self)
-        co_return;
     if (error)
         controller->loadFailed();
     else if (hasMore)
@@ -414,11 +400,10 @@ QCoro::Task<> PosTerminalsPage::Parts::handleLoading()
         controller->loadNoData();
 }
 
-QCoro::Task<std::optional<QString>> PosTerminalsPage::Parts::createTerminal(QString name, std::optional<QString> code,
-                                                                            std::optional<QString> warehouseId,
-                                                                            PosTerminalStatus status)
+Job<std::optional<QString>> PosTerminalsPage::Parts::createTerminal(QString name, std::optional<QString> code,
+                                                                    std::optional<QString> warehouseId,
+                                                                    PosTerminalStatus status)
 {
-    QPointer<PosTerminalsPage> self(page);
     const auto repo = repository;
     creating = true;
     createError.reset();
@@ -432,17 +417,12 @@ QCoro::Task<std::optional<QString>> PosTerminalsPage::Parts::createTerminal(QStr
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
+    creating = false;
     if (failure) {
-        if (self) {
-            creating = false;
-            createError = failure;
-        }
+        createError = failure;
         co_return failure;
     }
-    if (self) {
-        creating = false;
-        co_await load(false, 1);
-    }
+    co_await load(false, 1);
     co_return std::nullopt;
 }
 
@@ -455,7 +435,7 @@ void PosTerminalsPage::Parts::onSearchChanged(const QString &text)
 void PosTerminalsPage::Parts::setStatusFilter(std::optional<PosTerminalStatus> status)
 {
     statusFilter = status;
-    detach(load(false, 1), kPosTerminalsPageTag);
+    (void)load(false, 1);
 }
 
 void PosTerminalsPage::Parts::openCreateSheet()
@@ -483,9 +463,7 @@ void PosTerminalsPage::Parts::render()
     refresher->setConfig(RefreshConfig{true, hasMore && !error, 72, 68, 160});
     const int position = scroll->verticalScrollBar() ? scroll->verticalScrollBar()->value() : 0;
     // The old list may hold the button being clicked: it goes once the click is over.
-    if (QWidget *old = scroll->takeWidget())
-        old->deleteLater();
-    scroll->setWidget(buildList());
+    replaceScrollContent(scroll, buildList());
     scroll->verticalScrollBar()->setValue(position);
     listArea->setCurrentWidget(refresher);
 }
@@ -516,7 +494,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         text->setAlignment(Qt::AlignCenter);
         auto *retry = new QPushButton(t("pos_terminals.retry"), block);
         retry->setObjectName(QStringLiteral("posTerminalsRetry"));
-        QObject::connect(retry, &QPushButton::clicked, page, [this] { detach(handleRefresh(), kPosTerminalsPageTag); });
+        QObject::connect(retry, &QPushButton::clicked, page, [this] { (void)handleRefresh(); });
         blockColumn->addWidget(text);
         blockColumn->addWidget(retry, 0, Qt::AlignHCenter);
         centred(block);

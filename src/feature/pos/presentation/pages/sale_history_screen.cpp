@@ -2,7 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/entities/pos_entities.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
@@ -14,6 +14,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -545,14 +546,14 @@ SaleHistoryScreen::SaleHistoryScreen(std::shared_ptr<SaleHistoryCubit> history, 
     QPointer<SaleHistoryScreen> self(this);
     auto reload = [self] {
         if (self)
-            detach(self->m_history->loadSales(), QStringLiteral("SaleHistoryScreen"));
+            (void)self->m_history->loadSales();
     };
     connect(m_refresh, &QToolButton::clicked, this, reload);
     connect(dismiss, &QPushButton::clicked, this, reload);
     // QTabBar reports a change once it has happened; there is no animation to wait for.
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index < m_days.size())
-            detach(m_history->loadSales(m_days.at(index)), QStringLiteral("SaleHistoryScreen"));
+            (void)m_history->loadSales(m_days.at(index));
     });
     connect(m_history.get(), &SaleHistoryCubit::stateChanged, this, [this] { render(); });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
@@ -560,7 +561,7 @@ SaleHistoryScreen::SaleHistoryScreen(std::shared_ptr<SaleHistoryCubit> history, 
     render();
     // A fresh holder loads the page's today; one that loaded before keeps its day.
     const std::optional<QDate> start = m_history->state().selectedDate ? std::nullopt : std::optional<QDate>(today);
-    detach(m_history->loadSales(start), QStringLiteral("SaleHistoryScreen"));
+    (void)m_history->loadSales(start);
 }
 
 SaleHistoryScreen::~SaleHistoryScreen() = default;
@@ -586,16 +587,14 @@ void SaleHistoryScreen::render()
         m_body->setCurrentWidget(m_loading);
         return;
     case SaleHistoryStatus::error: {
+        // The retry of the view shown now may be what led here.
         QLayout *host = m_errorHost->layout();
-        while (QLayoutItem *item = host->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        clearLayout(host);
         QPointer<SaleHistoryScreen> self(this);
         host->addWidget(new ErrorView(state.errorMessage.value_or(QStringLiteral("Failed to load sales")),
                                       [self] {
                                           if (self)
-                                              detach(self->m_history->loadSales(), QStringLiteral("SaleHistoryScreen"));
+                                              (void)self->m_history->loadSales();
                                       },
                                       m_errorHost));
         m_body->setCurrentWidget(m_errorHost);
@@ -627,8 +626,9 @@ void SaleHistoryScreen::rebuildTiles()
     qsizetype keep = 0;
     if (ids.size() > m_shownIds.size() && ids.mid(0, m_shownIds.size()) == m_shownIds)
         keep = m_shownIds.size();
+    // A tile's own button may be what changed the list.
     while (m_tiles.size() > keep)
-        delete m_tiles.takeLast();
+        retireWidget(m_tiles.takeLast());
     for (qsizetype i = keep; i < sales.size(); ++i) {
         const PosSaleEntity sale = sales.at(i);
         auto ref = std::make_shared<QPointer<QWidget>>();
@@ -663,18 +663,17 @@ void SaleHistoryScreen::maybeLoadMore()
     const bool fits = m_scroll->widget()->sizeHint().height() <= m_scroll->viewport()->height();
     const bool atEnd = bar->maximum() > 0 && bar->value() >= bar->maximum() - 48;
     if (fits || atEnd)
-        detach(m_history->loadMoreSales(), QStringLiteral("SaleHistoryScreen"));
+        (void)m_history->loadMoreSales();
 }
 
 void SaleHistoryScreen::showDetails(const PosSaleEntity &sale, QWidget *tile)
 {
     QPointer<QWidget> tileRef(tile);
-    QPointer<SaleHistoryScreen> self(this);
     std::shared_ptr<SaleHistoryCubit> history = m_history;
     auto run = [](QPointer<SaleHistoryScreen> page, QPointer<QWidget> started, std::shared_ptr<SaleHistoryCubit> holder,
-                  PosSaleEntity listed) -> QCoro::Task<> {
+                  PosSaleEntity listed) -> Job<> {
         const std::optional<QJsonObject> answer = co_await holder->fetchReceiptData(listed.saleId);
-        if (!page || !started)
+        if (!started)
             co_return;
         if (!answer) {
             AppMessage::error(page, QStringLiteral("Failed to load sale details"));
@@ -684,17 +683,16 @@ void SaleHistoryScreen::showDetails(const PosSaleEntity &sale, QWidget *tile)
         auto *sheet = new SaleDetailsSheet(listed, holder->zone(), read.sale, read.lines, page);
         sheet->open();
     };
-    detach(run(self, tileRef, history, sale), QStringLiteral("SaleHistoryScreen"));
+    (void)run(this, tileRef, history, sale);
 }
 
 void SaleHistoryScreen::handlePrint(const PosSaleEntity &sale, QWidget *tile)
 {
     QPointer<QWidget> tileRef(tile);
-    QPointer<SaleHistoryScreen> self(this);
     auto run = [](QPointer<SaleHistoryScreen> page, QPointer<QWidget> started, std::shared_ptr<SaleHistoryCubit> holder,
-                  std::shared_ptr<PrinterCubit> printer, PosSaleEntity listed) -> QCoro::Task<> {
+                  std::shared_ptr<PrinterCubit> printer, PosSaleEntity listed) -> Job<> {
         const std::optional<QJsonObject> answer = co_await holder->fetchReceiptData(listed.saleId);
-        if (!page || !started)
+        if (!started)
             co_return;
         if (!answer) {
             AppMessage::error(page, QStringLiteral("Failed to load receipt data"));
@@ -702,7 +700,7 @@ void SaleHistoryScreen::handlePrint(const PosSaleEntity &sale, QWidget *tile)
         }
         const std::shared_ptr<CurrencyRepository> currency = sl().get<CurrencyRepository>();
         const CurrencySettingsEntity settings = co_await currency->getSettings();
-        if (!page || !started)
+        if (!started)
             co_return;
         const ReceiptData receipt = buildReprintReceipt(*answer, listed, settings);
         const std::optional<ReceiptPrintAction> action = co_await ReceiptPrintModeSheet::show(page);
@@ -723,7 +721,7 @@ void SaleHistoryScreen::handlePrint(const PosSaleEntity &sale, QWidget *tile)
         }
         }
     };
-    detach(run(self, tileRef, m_history, m_printer, sale), QStringLiteral("SaleHistoryScreen"));
+    (void)run(this, tileRef, m_history, m_printer, sale);
 }
 
 void SaleHistoryScreen::showRefundDialog(const PosSaleEntity &sale)
@@ -740,12 +738,11 @@ void SaleHistoryScreen::showRefundDialog(const PosSaleEntity &sale)
                 return;
             self->m_refunding.insert(sale.id);
             auto run = [](QPointer<SaleHistoryScreen> page, std::shared_ptr<SaleHistoryCubit> holder, PosSaleEntity refunded,
-                          QString why) -> QCoro::Task<> {
+                          QString why) -> Job<> {
                 co_await holder->refundSale(refunded.id, QJsonArray{}, enumName(refunded.paymentMethod), why);
-                if (page)
-                    page->m_refunding.remove(refunded.id);
+                page->m_refunding.remove(refunded.id);
             };
-            detach(run(self, self->m_history, sale, std::move(reason)), QStringLiteral("SaleHistoryScreen"));
+            (void)run(self, self->m_history, sale, std::move(reason));
         },
         this);
     dialog->open();

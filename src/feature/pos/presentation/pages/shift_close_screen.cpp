@@ -5,7 +5,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/module_loader.h"
 #include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
@@ -215,7 +215,8 @@ struct ShiftCloseScreen::Parts {
 
     void makeCashEntry();
 
-    QCoro::Task<> closeShift(ShiftCloseScreen *screen);
+    // Bound to `screen`.
+    Job<> closeShift(ShiftCloseScreen *screen);
 };
 
 ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, Navigator *navigator, QWidget *parent)
@@ -259,7 +260,7 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
     m_d->notes = new CustomTextField(QString(), 3, form);
     m_d->notes->setObjectName(QStringLiteral("shiftCloseNotes"));
     formLayout->addWidget(m_d->notes);
-    m_d->button = CustomButtons::primaryElevatedButton(theme, QString(), [this] { detach(m_d->closeShift(this), kShiftCloseScreenTag); }, false,
+    m_d->button = CustomButtons::primaryElevatedButton(theme, QString(), [this] { (void)m_d->closeShift(this); }, false,
                                                      PrimaryElevatedButton::fullWidth, form);
     m_d->button->setObjectName(QStringLiteral("shiftCloseButton"));
     formLayout->addWidget(m_d->button);
@@ -293,7 +294,7 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
     }
     if (m_d->currency) {
         connect(m_d->currency.get(), &StateHolder::stateChanged, this, [this] { m_d->makeCashEntry(); });
-        detach(m_d->currency->loadSettings(), kShiftCloseScreenTag);
+        (void)m_d->currency->loadSettings();
     } else {
         m_d->makeCashEntry();
     }
@@ -304,7 +305,7 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
         renderReport();
         const auto &shift = AuthService::shared()->posShift();
         if (shift && !shift->id.trimmed().isEmpty())
-            detach(m_d->report->loadShiftSummary(shift->id), kShiftCloseScreenTag);
+            (void)m_d->report->loadShiftSummary(shift->id);
     }
 }
 
@@ -346,7 +347,7 @@ void ShiftCloseScreen::renderReport()
         m_d->reportArea->addWidget(m_d->reportContent);
 }
 
-QCoro::Task<> ShiftCloseScreen::Parts::closeShift(ShiftCloseScreen *screen)
+Job<> ShiftCloseScreen::Parts::closeShift(ShiftCloseScreen *screen)
 {
     if (busy)
         co_return;
@@ -374,29 +375,28 @@ QCoro::Task<> ShiftCloseScreen::Parts::closeShift(ShiftCloseScreen *screen)
         AppMessage::error(screen, QString::fromUtf8(e.what()));
         co_return;
     }
-    // Parts lives as long as the screen: after the wait, only a live screen is touched.
-    QPointer<ShiftCloseScreen> self(screen);
     busy = true;
     button->setLoading(true);
-    const double cashCounted = money::dollarsFromCents(*counted);
-    std::optional<QString> failure;
-    try {
-        co_await repository->closeShift(terminalId, cashCounted, trimmedNotes);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    // The failure's text, or none once closed. Only a confirmed close leaves the session without
+    // its shift, also when the screen has gone meanwhile.
+    auto close = [](std::shared_ptr<PosRepository> repo, std::shared_ptr<AuthService> session, QString terminal,
+                    double cashCounted, std::optional<QString> closingNotes) -> QCoro::Task<std::optional<QString>> {
+        try {
+            co_await repo->closeShift(terminal, cashCounted, closingNotes);
+        } catch (const std::exception &e) {
+            co_return QString::fromUtf8(e.what());
+        }
+        session->clearPosSession();
+        co_return std::nullopt;
+    };
+    const std::optional<QString> failure =
+        co_await close(repository, auth, terminalId, money::dollarsFromCents(*counted), trimmedNotes);
     if (failure) {
-        if (!self)
-            co_return;
         AppMessage::error(screen, *failure);
         busy = false;
         button->setLoading(false);
         co_return;
     }
-    // Only a confirmed close leaves the session without its shift.
-    auth->clearPosSession();
-    if (!self)
-        co_return;
     AppMessage::success(screen, t("pos.shift_close.success"));
     if (navigator && navigator->contains(screen))
         navigator->removePage(screen);

@@ -4,7 +4,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
@@ -13,6 +13,7 @@
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -54,19 +55,6 @@ struct TerminalShiftInfo {
     bool hasOpenShift() const { return isUsablePosShift(shift); }
 };
 
-// A failed lookup while loading counts as no shift on that terminal.
-QCoro::Task<std::optional<PosShiftEntity>> shiftOrNone(std::shared_ptr<PosRepository> repository, QString cashierId,
-                                                       QString terminalId)
-{
-    try {
-        auto shift = co_await repository->getActiveShift(cashierId, terminalId);
-        co_return shift;
-    } catch (const std::exception &e) {
-        qWarning().noquote() << kShiftSetupSheetTag << "shift lookup failed:" << shiftSetupSheetFailureText(e);
-    }
-    co_return std::nullopt;
-}
-
 QProgressBar *smallSpinner(QWidget *parent, int width = 18)
 {
     auto *spinner = new QProgressBar(parent);
@@ -90,15 +78,17 @@ public:
                      CurrencySettingsEntity currency, QWidget *parent);
 
     std::optional<PosShiftEntity> chosen() const { return m_chosen; }
-    QCoro::Task<> load();
+    Job<> load();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    QCoro::Task<> select(TerminalShiftInfo row);
-    QCoro::Task<> openShift(TerminalShiftInfo row, money::Cents openingFloat);
+    // A failed lookup while loading counts as no shift on that terminal.
+    Job<std::optional<PosShiftEntity>> shiftOrNone(QString terminalId);
+    Job<> select(TerminalShiftInfo row);
+    Job<> openShift(TerminalShiftInfo row, money::Cents openingFloat);
     void resumeShift(const TerminalShiftInfo &row);
     void back();
     void submit();
@@ -242,7 +232,7 @@ ShiftSetupDialog::ShiftSetupDialog(std::shared_ptr<PosRepository> repository, st
         auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), scheme.primary, 18),
                                       t("pos_shift_setup.retry"), m_fatalView);
         retry->setObjectName(QStringLiteral("shiftSetupRetry"));
-        connect(retry, &QPushButton::clicked, this, [this] { detach(load(), kShiftSetupSheetTag); });
+        connect(retry, &QPushButton::clicked, this, [this] { (void)load(); });
         column->addWidget(text);
         column->addWidget(retry, 0, Qt::AlignHCenter);
         column->addStretch();
@@ -359,9 +349,7 @@ void ShiftSetupDialog::render()
     }
     if (m_openView) {
         m_body->removeWidget(m_openView);
-        m_openView->hide();
-        m_openView->setParent(nullptr);
-        m_openView->deleteLater();
+        retireWidget(m_openView);
         m_openView = nullptr;
         m_amountEntry = nullptr;
         m_action = nullptr;
@@ -438,15 +426,13 @@ void ShiftSetupDialog::renderList()
         connect(tile, &QPushButton::clicked, this, [this, row] {
             if (m_checkingId)
                 return;
-            detach(select(row), kShiftSetupSheetTag);
+            (void)select(row);
         });
         column->addWidget(tile);
     }
     column->addStretch();
     // The old list holds the tile being tapped: it goes once the tap is over.
-    if (QWidget *old = m_listView->takeWidget())
-        old->deleteLater();
-    m_listView->setWidget(content);
+    replaceScrollContent(m_listView, content);
 }
 
 void ShiftSetupDialog::buildOpenView()
@@ -515,11 +501,20 @@ void ShiftSetupDialog::buildOpenView()
     m_body->addWidget(m_openView);
 }
 
-QCoro::Task<> ShiftSetupDialog::load()
+Job<std::optional<PosShiftEntity>> ShiftSetupDialog::shiftOrNone(QString terminalId)
 {
-    QPointer<ShiftSetupDialog> self(this);
+    try {
+        auto shift = co_await m_repository->getActiveShift(m_cashierId, terminalId);
+        co_return shift;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << kShiftSetupSheetTag << "shift lookup failed:" << shiftSetupSheetFailureText(e);
+    }
+    co_return std::nullopt;
+}
+
+Job<> ShiftSetupDialog::load()
+{
     const auto repository = m_repository;
-    const QString cashierId = m_cashierId;
     m_loading = true;
     m_error.reset();
     m_rows.clear();
@@ -528,37 +523,30 @@ QCoro::Task<> ShiftSetupDialog::load()
     render();
     try {
         const PosTerminalPage page = co_await repository->listTerminals(1, 100, PosTerminalStatus::active);
-        if (!self)
-            co_return;
         // Started together, awaited in terminal order; one failure leaves the others alone.
-        std::vector<QCoro::Task<std::optional<PosShiftEntity>>> lookups;
+        std::vector<Job<std::optional<PosShiftEntity>>> lookups;
         lookups.reserve(page.terminals.size());
         for (const PosTerminalEntity &terminal : page.terminals)
-            lookups.push_back(shiftOrNone(repository, cashierId, terminal.id));
+            lookups.push_back(shiftOrNone(terminal.id));
         QList<TerminalShiftInfo> rows;
         for (qsizetype i = 0; i < page.terminals.size(); ++i) {
-            auto shift = co_await std::move(lookups[size_t(i)]);
+            auto shift = co_await lookups[size_t(i)];
             rows.append(TerminalShiftInfo{page.terminals.at(i), std::move(shift)});
         }
-        if (!self)
-            co_return;
         m_rows = rows;
         m_loading = false;
         render();
     } catch (const std::exception &e) {
-        if (!self)
-            co_return;
         m_loading = false;
         m_error = shiftSetupSheetFailureText(e);
         render();
     }
 }
 
-QCoro::Task<> ShiftSetupDialog::select(TerminalShiftInfo row)
+Job<> ShiftSetupDialog::select(TerminalShiftInfo row)
 {
     if (row.terminal.id.isEmpty())
         co_return;
-    QPointer<ShiftSetupDialog> self(this);
     const auto repository = m_repository;
     const QString cashierId = m_cashierId;
     m_checkingId = row.terminal.id;
@@ -572,8 +560,6 @@ QCoro::Task<> ShiftSetupDialog::select(TerminalShiftInfo row)
     } catch (const std::exception &e) {
         failure = shiftSetupSheetFailureText(e);
     }
-    if (!self)
-        co_return;
     m_selected = fresh;
     m_checkingId.reset();
     if (failure)
@@ -585,29 +571,27 @@ QCoro::Task<> ShiftSetupDialog::select(TerminalShiftInfo row)
     render();
 }
 
-QCoro::Task<> ShiftSetupDialog::openShift(TerminalShiftInfo row, money::Cents openingFloat)
+Job<> ShiftSetupDialog::openShift(TerminalShiftInfo row, money::Cents openingFloat)
 {
     const QString terminalId = row.terminal.id.trimmed();
     if (terminalId.isEmpty())
         co_return;
-    QPointer<ShiftSetupDialog> self(this);
-    const auto repository = m_repository;
-    const auto auth = m_auth;
     m_busy = true;
     m_checkingId = terminalId;
     m_error.reset();
     render();
-    try {
-        const QString cashierId = m_cashierId;
-        const PosShiftEntity shift
-            = co_await repository->openShift(cashierId, terminalId, money::dollarsFromCents(openingFloat));
-        // The shift is the session's even when the sheet was dismissed meanwhile.
+    // The shift is the session's even when the sheet was dismissed meanwhile.
+    auto open = [](std::shared_ptr<PosRepository> repository, std::shared_ptr<AuthService> auth, QString cashierId,
+                   QString terminal, double openingFloat) -> QCoro::Task<PosShiftEntity> {
+        const PosShiftEntity shift = co_await repository->openShift(cashierId, terminal, openingFloat);
         auth->setPosShift(shift);
-        if (self)
-            self->finishWith(shift);
+        co_return shift;
+    };
+    try {
+        const PosShiftEntity shift =
+            co_await open(m_repository, m_auth, m_cashierId, terminalId, money::dollarsFromCents(openingFloat));
+        finishWith(shift);
     } catch (const std::exception &e) {
-        if (!self)
-            co_return;
         m_busy = false;
         m_checkingId.reset();
         m_error = shiftSetupSheetFailureText(e);
@@ -646,12 +630,12 @@ void ShiftSetupDialog::submit()
         resumeShift(*m_selected);
         return;
     }
-    detach(openShift(*m_selected, m_amount), kShiftSetupSheetTag);
+    (void)openShift(*m_selected, m_amount);
 }
 
 } // namespace
 
-QCoro::Task<std::optional<PosShiftEntity>> ShiftSetupSheet::show(QWidget *context, QString cashierId)
+Job<std::optional<PosShiftEntity>> ShiftSetupSheet::show(QWidget *context, QString cashierId)
 {
     const std::shared_ptr<AuthService> auth = AuthService::shared();
     const auto &kept = auth->posShift();
@@ -667,7 +651,6 @@ QCoro::Task<std::optional<PosShiftEntity>> ShiftSetupSheet::show(QWidget *contex
     }
     // The float is counted in the drawer's currency; the settings are read before the sheet
     // shows, so that its entry starts in riel when riel is in use.
-    QPointer<QWidget> origin(context);
     CurrencySettingsEntity currency = shiftCashFallbackSettings();
     std::shared_ptr<CurrencyRepository> currencyRepository;
     try {
@@ -681,13 +664,11 @@ QCoro::Task<std::optional<PosShiftEntity>> ShiftSetupSheet::show(QWidget *contex
         co_await currencyCubit->loadSettings();
         currency = currencyCubit->state().settings;
     }
-    if (context && !origin)
-        co_return std::nullopt;
-    QPointer<ShiftSetupDialog> sheet = new ShiftSetupDialog(repository, auth, cashierId, currency, origin.data());
+    QPointer<ShiftSetupDialog> sheet = new ShiftSetupDialog(repository, auth, cashierId, currency, context);
     // Deleted once its answer is read, not when it closes.
     const DeleteLaterGuard guard{sheet.data()};
     sheet->open();
-    detach(sheet->load(), kShiftSetupSheetTag);
+    (void)sheet->load();
     const int result = co_await dialogResult(sheet.data());
     Q_UNUSED(result);
     co_return sheet ? sheet->chosen() : std::nullopt;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/services/pos_shift_entity.h"
+#include "core/utils/job.h"
 
-#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -15,8 +15,9 @@ namespace zv {
 class ShiftSetupSheet {
 public:
     // The open shift of `cashierId` kept by the session, at once; otherwise the sheet's opened
-    // or resumed shift, or nothing when it is dismissed.
-    static QCoro::Task<std::optional<PosShiftEntity>> show(QWidget *context, QString cashierId);
+    // or resumed shift, or nothing when it is dismissed. The sheet stands over `context` and
+    // ends with it.
+    static Job<std::optional<PosShiftEntity>> show(QWidget *context, QString cashierId);
 };
 
 } // namespace zv

@@ -2,7 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/storage/box_store.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
 #include "feature/pos/presentation/cubit/bakong_cubit.h"
@@ -14,6 +14,7 @@
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/qr_code_painter.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -195,10 +196,10 @@ const QString kOutlined = QStringLiteral("QPushButton { background: transparent;
 const QString kFlat = QStringLiteral("QPushButton { background: transparent; color: #616161; border: none; }");
 
 // Keeps the paid sale under its md5 until the service has accepted it, then charges it once.
-// True when the service accepted it.
-QCoro::Task<bool> bakongRecordPaidSale(std::shared_ptr<PaymentCubit> payment, std::shared_ptr<StringBox> pending,
-                                       CartState cart, QJsonObject qrData, QString md5, QString shiftId,
-                                       QString terminalId)
+// True when the service accepted it. It serves the selling screen's payment holder: once that
+// has gone, the sale stays kept.
+Job<bool> bakongRecordPaidSale(PaymentCubit *payment, std::shared_ptr<StringBox> pending, CartState cart,
+                               QJsonObject qrData, QString md5, QString shiftId, QString terminalId)
 {
     const bool keep = pending && !md5.isEmpty();
     if (keep) {
@@ -211,7 +212,7 @@ QCoro::Task<bool> bakongRecordPaidSale(std::shared_ptr<PaymentCubit> payment, st
     }
     // The outcome is read as it is emitted: the selling screen resets the holder on success.
     auto outcome = std::make_shared<std::optional<bool>>();
-    PaymentCubit *holder = payment.get();
+    PaymentCubit *holder = payment;
     const QMetaObject::Connection watch = QObject::connect(holder, &StateHolder::stateChanged, holder, [holder, outcome] {
         if (outcome->has_value())
             return;
@@ -235,10 +236,11 @@ QCoro::Task<bool> bakongRecordPaidSale(std::shared_ptr<PaymentCubit> payment, st
 }
 
 // The dialog has closed while waiting: one last check, and a payment it reports is recorded as
-// the open dialog would have recorded it. The selling screen sees the charge as any other.
-QCoro::Task<> bakongLastLook(std::shared_ptr<BakongCubit> bakong, std::shared_ptr<PaymentCubit> payment,
-                             std::shared_ptr<CartCubit> cartHolder, std::shared_ptr<StringBox> pending, CartState cart,
-                             QString shiftId, QString terminalId, QPointer<QWidget> context)
+// the open dialog would have recorded it. The selling screen sees the charge as any other. It
+// serves the first argument, the KHQR holder `bakong` that it keeps until it closes it.
+Job<> bakongLastLook(BakongCubit *, std::shared_ptr<BakongCubit> bakong, std::shared_ptr<PaymentCubit> payment,
+                     std::shared_ptr<CartCubit> cartHolder, std::shared_ptr<StringBox> pending, CartState cart,
+                     QString shiftId, QString terminalId, QPointer<QWidget> context)
 {
     co_await bakong->lastCheck();
     const BakongState paid = bakong->state();
@@ -248,9 +250,13 @@ QCoro::Task<> bakongLastLook(std::shared_ptr<BakongCubit> bakong, std::shared_pt
     }
     const QString md5 = paid.md5.value_or(QString());
     qInfo().noquote() << kBakongPaymentDialogTag + QStringLiteral(" paid before closing: ") + md5;
-    const bool accepted = co_await bakongRecordPaidSale(std::move(payment), std::move(pending), cart,
-                                                        buildBakongSaleQrData(paid), md5, std::move(shiftId),
-                                                        std::move(terminalId));
+    bool accepted = false;
+    try {
+        accepted = co_await bakongRecordPaidSale(payment.get(), std::move(pending), cart, buildBakongSaleQrData(paid), md5,
+                                                 std::move(shiftId), std::move(terminalId));
+    } catch (const JobAbandoned &) {
+        // The selling screen's payment holder went first: the sale stays kept, as after a refusal.
+    }
     if (accepted) {
         bakong->close();
         if (context)
@@ -343,9 +349,8 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
 
     connect(m_close, &QToolButton::clicked, this, &BakongPaymentDialog::cancelPayment);
     connect(m_cancel, &QPushButton::clicked, this, &BakongPaymentDialog::cancelPayment);
-    connect(m_tryAgain, &QPushButton::clicked, this, [this] {
-        detach(m_bakong->generateQr(money::dollarsFromCents(m_scope.cart->state().totalCents)), kBakongPaymentDialogTag);
-    });
+    connect(m_tryAgain, &QPushButton::clicked, this,
+            [this] { (void)m_bakong->generateQr(money::dollarsFromCents(m_scope.cart->state().totalCents)); });
     connect(m_newSale, &QPushButton::clicked, this, [this] {
         if (m_recording)
             return;
@@ -369,7 +374,7 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
     // The first frame shows "Preparing…"; the code is asked for right after it.
     QTimer::singleShot(0, this, [this] {
         if (!m_closing)
-            detach(m_bakong->generateQr(money::dollarsFromCents(m_scope.cart->state().totalCents)), kBakongPaymentDialogTag);
+            (void)m_bakong->generateQr(money::dollarsFromCents(m_scope.cart->state().totalCents));
     });
 }
 
@@ -379,7 +384,7 @@ BakongPaymentDialog::~BakongPaymentDialog()
         m_bakong->close();
 }
 
-QCoro::Task<void> BakongPaymentDialog::show(QWidget *context, PosScope scope, QString shiftId, QString terminalId)
+Job<> BakongPaymentDialog::show(QWidget *context, PosScope scope, QString shiftId, QString terminalId)
 {
     QPointer<BakongPaymentDialog> dialog =
         new BakongPaymentDialog(std::move(scope), std::move(shiftId), std::move(terminalId), context);
@@ -409,9 +414,9 @@ void BakongPaymentDialog::cancelPayment()
     // away from this dialog, which closes now and records nothing more.
     disconnect(m_bakong.get(), nullptr, this, nullptr);
     std::shared_ptr<BakongCubit> bakong = std::exchange(m_bakong, nullptr);
-    detach(bakongLastLook(std::move(bakong), m_scope.payment, m_scope.cart, m_pending, m_scope.cart->state(), m_shiftId,
-                          m_terminalId, QPointer<QWidget>(parentWidget())),
-           kBakongPaymentDialogTag);
+    BakongCubit *holder = bakong.get();
+    (void)bakongLastLook(holder, std::move(bakong), m_scope.payment, m_scope.cart, m_pending, m_scope.cart->state(),
+                         m_shiftId, m_terminalId, QPointer<QWidget>(parentWidget()));
     closeDialog();
 }
 
@@ -444,19 +449,16 @@ void BakongPaymentDialog::recordSale()
     m_recording = true;
     m_recordRefused = false;
     rebuildBody();
-    // Runs to its end even when the dialog has gone: the kept entry goes once it was accepted.
-    auto record = [](QPointer<BakongPaymentDialog> self, QCoro::Task<bool> recording) -> QCoro::Task<> {
-        const bool accepted = co_await std::move(recording);
-        if (!self)
-            co_return;
-        self->m_recording = false;
-        self->m_recordRefused = !accepted;
-        self->rebuildBody();
+    // The recording runs to its end even when the dialog has gone: the kept entry goes once it
+    // was accepted.
+    auto record = [](QPointer<BakongPaymentDialog> dialog, Job<bool> recording) -> Job<> {
+        const bool accepted = co_await recording;
+        dialog->m_recording = false;
+        dialog->m_recordRefused = !accepted;
+        dialog->rebuildBody();
     };
-    detach(record(QPointer<BakongPaymentDialog>(this),
-                  bakongRecordPaidSale(m_scope.payment, m_pending, *m_paidCart, *m_paidQrData,
-                                       m_bakong->state().md5.value_or(QString()), m_shiftId, m_terminalId)),
-           kBakongPaymentDialogTag);
+    (void)record(this, bakongRecordPaidSale(m_scope.payment.get(), m_pending, *m_paidCart, *m_paidQrData,
+                                            m_bakong->state().md5.value_or(QString()), m_shiftId, m_terminalId));
 }
 
 void BakongPaymentDialog::onPaymentChanged()
@@ -491,12 +493,8 @@ void BakongPaymentDialog::rebuildBody()
     if (key == m_bodyKey && m_body)
         return;
     m_bodyKey = key;
-    if (m_body) {
-        // Out of the tree at once, deleted later: one of its buttons may be what changed it.
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
+    // Out of the tree at once, deleted later: one of its buttons may be what changed it.
+    retireWidget(m_body);
     m_body = buildBody(state);
     m_bodySlot->addWidget(m_body);
     // The card grows with its body up to the window's height; beyond that the body scrolls.
@@ -579,7 +577,7 @@ QWidget *BakongPaymentDialog::buildBody(const BakongState &state)
         QPushButton *regenerate = wideButton(error, QStringLiteral("bakongRegenerate"), QStringLiteral("\u21BB  Regenerate QR"),
                                              kOutlined);
         connect(regenerate, &QPushButton::clicked, this,
-                [this] { detach(m_bakong->generateQr(money::dollarsFromCents(m_scope.cart->state().totalCents)), kBakongPaymentDialogTag); });
+                [this] { (void)m_bakong->generateQr(money::dollarsFromCents(m_scope.cart->state().totalCents)); });
         column->addWidget(regenerate);
         layout->addWidget(error);
         break;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "feature/pos/presentation/pages/pos_scope.h"
+#include "core/utils/job.h"
 #include "feature/pos/presentation/widgets/barrier_dialog.h"
 
-#include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QString>
 
@@ -44,8 +44,9 @@ public:
     BakongPaymentDialog(PosScope scope, QString shiftId, QString terminalId, QWidget *context = nullptr);
     ~BakongPaymentDialog() override;
 
-    // Opens the dialog (not modal-blocking: open()) and completes when it closes.
-    static QCoro::Task<void> show(QWidget *context, PosScope scope, QString shiftId, QString terminalId);
+    // Opens the dialog (not modal-blocking: open()) and completes when it closes, or when
+    // `context` goes.
+    static Job<> show(QWidget *context, PosScope scope, QString shiftId, QString terminalId);
 
     // The barrier and Escape do not close it; only its own actions do.
     void reject() override;

@@ -3,7 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -51,20 +51,6 @@ struct LookupOutcome {
     std::optional<PosProductEntity> product;
     std::optional<QString> failure; // set when the lookup threw
 };
-
-QCoro::Task<LookupOutcome> lookUpCode(std::shared_ptr<PosProductCubit> products, QString code)
-{
-    LookupOutcome outcome;
-    try {
-        auto found = co_await products->scanBarcode(code);
-        outcome.product = std::move(found);
-    } catch (const std::exception &error) {
-        outcome.failure = barcodeScanFieldFailureText(error);
-    } catch (...) {
-        outcome.failure = QStringLiteral("unknown failure");
-    }
-    co_return outcome;
-}
 
 } // namespace
 
@@ -246,12 +232,16 @@ void BarcodeScanField::lookUp(const QString &code)
     hideStatus();
     refreshView();
 
-    QPointer<BarcodeScanField> self(this);
-    auto run = [](QPointer<BarcodeScanField> field, std::shared_ptr<PosProductCubit> products,
-                  QString scanned) -> QCoro::Task<> {
-        const LookupOutcome outcome = co_await lookUpCode(products, scanned);
-        if (!field)
-            co_return;
+    auto run = [](QPointer<BarcodeScanField> field, std::shared_ptr<PosProductCubit> products, QString scanned) -> Job<> {
+        LookupOutcome outcome;
+        try {
+            auto found = co_await products->scanBarcode(scanned);
+            outcome.product = std::move(found);
+        } catch (const std::exception &error) {
+            outcome.failure = barcodeScanFieldFailureText(error);
+        } catch (...) {
+            outcome.failure = QStringLiteral("unknown failure");
+        }
         if (outcome.failure) {
             field->showStatus(false, isNetworkFailure(*outcome.failure) ? t("pos.barcode.network_error")
                                                                         : t("pos.barcode.error"));
@@ -277,12 +267,13 @@ void BarcodeScanField::lookUp(const QString &code)
         field->showStatus(true, t("pos.barcode.scanned"));
         if (field->m_onFound)
             field->m_onFound(*outcome.product);
+        // The product may have rebuilt the screen this field was on.
         if (!field)
             co_return;
         field->endLookupOf(scanned);
         field->finishLookup();
     };
-    detach(run(self, m_products, code), QStringLiteral("BarcodeScanField"));
+    (void)run(this, m_products, code);
 }
 
 void BarcodeScanField::endLookupOf(const QString &code)

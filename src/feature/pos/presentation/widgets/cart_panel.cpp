@@ -4,7 +4,7 @@
 #include "core/services/pos_shift_entity.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "feature/pos/presentation/cubit/customer_cubit.h"
@@ -20,6 +20,7 @@
 #include "feature/pos/presentation/widgets/pos_money_text.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,8 +37,6 @@
 namespace zv {
 
 namespace {
-
-const QString kCartPanelTag = QStringLiteral("[CartPanel]");
 
 struct OpenShift {
     QString shiftId;
@@ -125,9 +124,8 @@ public:
         layout->addWidget(m_add);
         layout->addWidget(m_linked);
 
-        connect(m_add, &QPushButton::clicked, this, [this] {
-            detach(CustomerLookupDialog::show(this, m_scope.customers, m_scope.cart), kCartPanelTag);
-        });
+        connect(m_add, &QPushButton::clicked, this,
+                [this] { (void)CustomerLookupDialog::show(this, m_scope.customers, m_scope.cart); });
         connect(unlink, &QToolButton::clicked, this, [this] { m_scope.cart->unlinkCustomer(); });
         connect(m_scope.cart.get(), &StateHolder::stateChanged, this, [this] { refresh(); });
         refresh();
@@ -325,9 +323,7 @@ void CartPanel::rebuildLines()
         // Out of the tree at once, deleted later: its own button may be what removed it.
         CartItemRow *row = m_rows.takeLast();
         row->retire();
-        row->hide();
-        row->setParent(nullptr);
-        row->deleteLater();
+        retireWidget(row);
     }
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i < m_rows.size()) {
@@ -401,26 +397,24 @@ void CartPanel::changeQty(qsizetype index, qint64 qty)
 
 void CartPanel::charge()
 {
-    auto run = [](QPointer<CartPanel> self) -> QCoro::Task<> {
+    auto run = [](QPointer<CartPanel> panel) -> Job<> {
         const std::shared_ptr<AuthService> &auth = AuthService::shared();
         const std::optional<AuthResponse> &session = auth->authResponse();
         if (!session || !session->user) {
-            AppMessage::error(self.data(), t("pos.charge.open_shift_required"));
+            AppMessage::error(panel.data(), t("pos.charge.open_shift_required"));
             co_return;
         }
         const QString userId = session->user->id;
-        const PaymentState &payment = self->m_scope.payment->state();
-        const CartState cart = self->m_scope.cart->state();
+        const PaymentState &payment = panel->m_scope.payment->state();
+        const CartState cart = panel->m_scope.cart->state();
         // Cash below the total is refused before a shift is asked for, and nothing is sent.
         if (payment.selectedMethod == PosPaymentMethod::cash && !cashCoversTotal(payment.cashReceivedCents, cart.totalCents)) {
-            AppMessage::error(self.data(), cashShortText(payment.cashReceivedCents, cart.totalCents));
+            AppMessage::error(panel.data(), cashShortText(payment.cashReceivedCents, cart.totalCents));
             co_return;
         }
         std::optional<OpenShift> shift = resolveOpenShift();
         if (!shift) {
-            std::optional<PosShiftEntity> opened = co_await ShiftSetupSheet::show(self.data(), userId);
-            if (!self)
-                opened.reset();
+            std::optional<PosShiftEntity> opened = co_await ShiftSetupSheet::show(panel.data(), userId);
             if (const std::optional<OpenShift> usable = usableShift(opened)) {
                 AuthService::shared()->setPosShift(*opened);
                 shift = usable;
@@ -428,19 +422,17 @@ void CartPanel::charge()
                 shift = resolveOpenShift();
             }
         }
-        if (!self)
-            co_return;
         if (!shift) {
-            AppMessage::error(self.data(), t("pos.charge.open_shift_required"));
+            AppMessage::error(panel.data(), t("pos.charge.open_shift_required"));
             co_return;
         }
-        if (self->m_scope.payment->state().selectedMethod == PosPaymentMethod::qr) {
-            detach(BakongPaymentDialog::show(self.data(), self->m_scope, shift->shiftId, shift->terminalId), kCartPanelTag);
+        if (panel->m_scope.payment->state().selectedMethod == PosPaymentMethod::qr) {
+            (void)BakongPaymentDialog::show(panel.data(), panel->m_scope, shift->shiftId, shift->terminalId);
             co_return;
         }
-        detach(self->m_scope.payment->charge(self->m_scope.cart->state(), shift->shiftId, shift->terminalId), kCartPanelTag);
+        (void)panel->m_scope.payment->charge(panel->m_scope.cart->state(), shift->shiftId, shift->terminalId);
     };
-    detach(run(QPointer<CartPanel>(this)), kCartPanelTag);
+    (void)run(this);
 }
 
 } // namespace zv

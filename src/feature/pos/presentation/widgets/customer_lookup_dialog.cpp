@@ -1,11 +1,12 @@
 #include "feature/pos/presentation/widgets/customer_lookup_dialog.h"
 
 #include "core/services/translator.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/customer_cubit.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,8 +22,6 @@
 namespace zv {
 
 namespace {
-
-const QString kCustomerLookupDialogTag = QStringLiteral("[CustomerLookup]");
 
 QString customerLookupDialogPointsText(qint64 points)
 {
@@ -169,21 +168,14 @@ void CustomerLookupDialog::search()
     const QString name = m_name->text().trimmed();
     if (phone.isEmpty() && name.isEmpty())
         return;
-    detach(m_customers->lookupCustomer(name, phone), kCustomerLookupDialogTag);
+    (void)m_customers->lookupCustomer(name, phone);
 }
 
 void CustomerLookupDialog::rebuildResults()
 {
     const CustomerState &state = m_customers->state();
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        // Later: the tile whose link button is being handled may be among them.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // Later: the tile whose link button is being handled may be among them.
+    clearLayout(m_listLayout);
     switch (state.status) {
     case CustomerStatus::searching:
         m_results->setCurrentIndex(1);
@@ -224,8 +216,8 @@ void CustomerLookupDialog::rebuildResults()
     }
 }
 
-QCoro::Task<void> CustomerLookupDialog::show(QWidget *context, std::shared_ptr<CustomerCubit> customers,
-                                             std::shared_ptr<CartCubit> cart)
+Job<> CustomerLookupDialog::show(QWidget *context, std::shared_ptr<CustomerCubit> customers,
+                                 std::shared_ptr<CartCubit> cart)
 {
     QPointer<CustomerLookupDialog> dialog = new CustomerLookupDialog(std::move(customers), std::move(cart), context);
     const DeleteLaterGuard guard{dialog.data()};

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/pos/presentation/widgets/barrier_dialog.h"
 
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -25,9 +25,8 @@ public:
                          QWidget *context = nullptr);
     ~CustomerLookupDialog() override;
 
-    // Opens the dialog over `context`'s window; completes when it closes.
-    static QCoro::Task<void> show(QWidget *context, std::shared_ptr<CustomerCubit> customers,
-                                  std::shared_ptr<CartCubit> cart);
+    // Opens the dialog over `context`'s window; completes when it closes, or when `context` goes.
+    static Job<> show(QWidget *context, std::shared_ptr<CustomerCubit> customers, std::shared_ptr<CartCubit> cart);
 
 private:
     void search();

@@ -3,7 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/widgets/cart_panel.h"
@@ -31,15 +31,13 @@ void pushScannerPage(Navigator *navigator, QWidget *context, std::function<void(
         done(std::nullopt);
         return;
     }
-    auto run = [](Navigator *nav, QPointer<QWidget> guard,
-                  std::function<void(std::optional<QString>)> deliver) -> QCoro::Task<> {
+    // Bound to `context`: a code scanned after it has gone is delivered to no one.
+    auto run = [](QPointer<QWidget>, Navigator *nav, std::function<void(std::optional<QString>)> deliver) -> Job<> {
         const QVariant result = co_await nav->pushPage(new BarcodeScannerPage(),
                                                        RouteSettings{QStringLiteral("/barcode-scanner"), {}});
-        if (!guard)
-            co_return;
         deliver(result.isValid() ? std::optional<QString>(result.toString()) : std::nullopt);
     };
-    detach(run(navigator, QPointer<QWidget>(context), std::move(done)), QStringLiteral("PosLayout"));
+    (void)run(context, navigator, std::move(done));
 }
 
 QToolButton *navDestination(const QString &objectName, QWidget *parent)
@@ -250,7 +248,7 @@ void PosLayout::openMobileScanner()
             return;
         // Haptics and the click sound have no desktop counterpart.
         auto products = self->m_scope.products;
-        auto run = [](QPointer<PosLayout> layout, std::shared_ptr<PosProductCubit> list, QString scanned) -> QCoro::Task<> {
+        auto run = [](QPointer<PosLayout> layout, std::shared_ptr<PosProductCubit> list, QString scanned) -> Job<> {
             std::optional<PosProductEntity> found;
             try {
                 auto result = co_await list->scanBarcode(scanned);
@@ -259,8 +257,6 @@ void PosLayout::openMobileScanner()
                 // The product list keeps the failure in its state; no toast here.
                 co_return;
             }
-            if (!layout)
-                co_return;
             if (!found) {
                 const PosProductState &state = list->state();
                 if (state.status == PosProductStatus::outOfStock && state.scannedProduct)
@@ -275,7 +271,7 @@ void PosLayout::openMobileScanner()
             if (layout->m_onProductTap)
                 layout->m_onProductTap(*found);
         };
-        detach(run(self, products, *code), QStringLiteral("PosLayout"));
+        (void)run(self, products, *code);
     });
 }
 

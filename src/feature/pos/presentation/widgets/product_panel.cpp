@@ -4,13 +4,14 @@
 #include "core/network/api_client.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/widgets/product_grid.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -50,8 +51,7 @@ public:
         m_grid->setOnStockRecorded(std::move(onStockRecorded));
         QPointer<PosProductsTab> self(this);
         m_grid->setRefresh(
-            m_ctrl, [self] { if (self) detach(refresh(self), QStringLiteral("PosProductsTab")); },
-            [self] { if (self) detach(loadMore(self), QStringLiteral("PosProductsTab")); });
+            m_ctrl, [self] { if (self) (void)self->refresh(); }, [self] { if (self) (void)self->loadMore(); });
         connect(m_list.get(), &StateHolder::stateChanged, this, &PosProductsTab::follow);
         follow();
     }
@@ -75,13 +75,14 @@ private:
             return;
         }
         if (state.status == PosProductStatus::error && state.products.isEmpty()) {
-            delete m_error;
+            // The retry inside it may be what led here.
+            retireWidget(m_error);
             const auto category = state.selectedCategoryId;
             const auto query = state.searchQuery;
             auto list = m_list;
             m_error = new ErrorView(state.errorMessage.value_or(t("pos.products.load_failed")),
                                     [list, category, query] {
-                                        detach(list->loadProducts(category, query), QStringLiteral("PosProductsTab"));
+                                        (void)list->loadProducts(category, query);
                                     },
                                     this);
             m_stack->addWidget(m_error);
@@ -95,13 +96,11 @@ private:
         m_stack->setCurrentWidget(m_grid);
     }
 
-    static QCoro::Task<> refresh(QPointer<PosProductsTab> self)
+    Job<> refresh()
     {
-        auto list = self->m_list;
-        auto ctrl = self->m_ctrl;
+        auto list = m_list;
+        auto ctrl = m_ctrl;
         co_await list->refreshProducts();
-        if (!self)
-            co_return;
         const PosProductState &state = list->state();
         if (state.status == PosProductStatus::error)
             ctrl->refreshFailed();
@@ -113,10 +112,10 @@ private:
             ctrl->loadComplete();
     }
 
-    static QCoro::Task<> loadMore(QPointer<PosProductsTab> self)
+    Job<> loadMore()
     {
-        auto list = self->m_list;
-        auto ctrl = self->m_ctrl;
+        auto list = m_list;
+        auto ctrl = m_ctrl;
         const PosProductState &before = list->state();
         if (!before.hasMore) {
             ctrl->loadNoData();
@@ -128,8 +127,6 @@ private:
             co_return;
         }
         co_await list->loadMoreProducts();
-        if (!self)
-            co_return;
         const PosProductState &state = list->state();
         if (state.status == PosProductStatus::error)
             ctrl->loadFailed();
@@ -149,21 +146,6 @@ private:
 };
 
 namespace {
-
-QCoro::Task<QString> fetchCategoryName(std::shared_ptr<ApiClient> client, QString id)
-{
-    try {
-        const auto response = co_await client->get<QJsonObject>(
-            QStringLiteral("/categories/") + ApiClient::segment(id),
-            [](const QJsonValue &value) { return value.toObject(); });
-        if (!response.data)
-            co_return QString();
-        co_return response.data->value(QLatin1String("name")).toString();
-    } catch (...) {
-        // A name that cannot be fetched leaves the tab on its id.
-        co_return QString();
-    }
-}
 
 QPushButton *categoryTab(const QString &objectName, const QString &label, bool selected, bool withIcon,
                          QWidget *parent)
@@ -207,7 +189,7 @@ ProductPanel::ProductPanel(PosScope scope, std::function<void(const PosProductEn
         if (std::exchange(m_scannedSearch, QString()) != code || m_search->text() != code)
             return;
         m_search->clear();
-        detach(products->searchProducts(QString()), QStringLiteral("ProductPanel"));
+        (void)products->searchProducts(QString());
     });
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("posSearchField"));
@@ -228,11 +210,11 @@ ProductPanel::ProductPanel(PosScope scope, std::function<void(const PosProductEn
     searchRow->addWidget(clear);
     connect(m_search, &QLineEdit::textChanged, clear, [clear](const QString &text) { clear->setVisible(!text.isEmpty()); });
     connect(m_search, &QLineEdit::textEdited, this, [products](const QString &text) {
-        detach(products->searchProducts(text), QStringLiteral("ProductPanel"));
+        (void)products->searchProducts(text);
     });
     connect(clear, &QToolButton::clicked, this, [this, products] {
         m_search->clear();
-        detach(products->searchProducts(QString()), QStringLiteral("ProductPanel"));
+        (void)products->searchProducts(QString());
         returnFocusToScanner();
     });
     connect(m_search, &QLineEdit::returnPressed, this, &ProductPanel::returnFocusToScanner);
@@ -274,8 +256,7 @@ ProductPanel::ProductPanel(PosScope scope, std::function<void(const PosProductEn
     // Stock recorded from the All list reloads it, or its search when one is active.
     m_allTab = new PosProductsTab(products, tap, [products] {
         const QString query = products->state().searchQuery.value_or(QString());
-        detach(query.isEmpty() ? products->refreshProducts() : products->searchProducts(query),
-               QStringLiteral("ProductPanel"));
+        (void)(query.isEmpty() ? products->refreshProducts() : products->searchProducts(query));
     }, m_pages);
     m_allTab->setObjectName(QStringLiteral("__all__"));
     m_pages->addWidget(m_allTab);
@@ -339,8 +320,7 @@ ProductGrid *ProductPanel::searchGrid()
     auto products = m_scope.products;
     m_searchGrid->setOnStockRecorded([products] {
         const QString query = products->state().searchQuery.value_or(QString());
-        detach(query.isEmpty() ? products->refreshProducts() : products->searchProducts(query),
-               QStringLiteral("ProductPanel"));
+        (void)(query.isEmpty() ? products->refreshProducts() : products->searchProducts(query));
     });
     m_searchGrid->setCartCounts(m_cartCounts);
     m_content->insertWidget(m_content->indexOf(m_pages), m_searchGrid);
@@ -401,41 +381,46 @@ void ProductPanel::syncCategoryNames(const QList<QString> &ids)
 {
     if (ids.isEmpty())
         return;
-    const int generation = ++m_nameGeneration;
     QList<QString> distinct;
     for (const QString &id : ids)
         if (!distinct.contains(id))
             distinct.append(id);
-    auto run = [](QPointer<ProductPanel> self, std::shared_ptr<ApiClient> client, QList<QString> wanted,
-                  int remembered) -> QCoro::Task<> {
-        // All requests start at once; their answers are then collected in order.
-        std::vector<QCoro::Task<QString>> requests;
-        for (const QString &id : wanted)
-            requests.push_back(fetchCategoryName(client, id));
+    auto fetchName = [](std::shared_ptr<ApiClient> client, QString id) -> QCoro::Task<QString> {
+        try {
+            const auto response = co_await client->get<QJsonObject>(
+                QStringLiteral("/categories/") + ApiClient::segment(id),
+                [](const QJsonValue &value) { return value.toObject(); });
+            if (!response.data)
+                co_return QString();
+            co_return response.data->value(QLatin1String("name")).toString();
+        } catch (...) {
+            // A name that cannot be fetched leaves the tab on its id.
+            co_return QString();
+        }
+    };
+    // All requests start at once; their answers are then collected in order.
+    std::vector<QCoro::Task<QString>> requests;
+    for (const QString &id : distinct)
+        requests.push_back(fetchName(m_services.client, id));
+    // The names of a later call replace these.
+    m_nameLoads.drop();
+    auto run = [](QPointer<ProductPanel> panel, std::vector<QCoro::Task<QString>> asked, QList<QString> wanted) -> Job<> {
         QHash<QString, QString> names;
-        for (size_t i = 0; i < requests.size(); ++i) {
-            const QString name = co_await std::move(requests[i]);
+        for (size_t i = 0; i < asked.size(); ++i) {
+            const QString name = co_await panel->m_nameLoads.join(std::move(asked[i]));
             if (!name.isEmpty())
                 names.insert(wanted.at(qsizetype(i)), name);
         }
-        if (!self || self->m_nameGeneration != remembered)
-            co_return;
-        self->m_names = names;
-        self->rebuildTabBar();
+        panel->m_names = names;
+        panel->rebuildTabBar();
     };
-    detach(run(QPointer<ProductPanel>(this), m_services.client, distinct, generation), QStringLiteral("ProductPanel"));
+    (void)run(this, std::move(requests), distinct);
 }
 
 void ProductPanel::rebuildTabBar()
 {
-    while (QLayoutItem *item = m_tabRow->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // The tab being clicked may be among them.
+    clearLayout(m_tabRow);
     for (int index = 0; index <= m_categories.size(); ++index) {
         const bool all = index == 0;
         const QString id = all ? QString() : m_categories.at(index - 1);
@@ -491,7 +476,7 @@ void ProductPanel::rebuildContent()
         auto products = m_scope.products;
         // The retry loads everything again, which also ends a search.
         m_error = new ErrorView(state.errorMessage.value_or(t("pos.products.load_failed")),
-                                [products] { detach(products->loadProducts(), QStringLiteral("ProductPanel")); },
+                                [products] { (void)products->loadProducts(); },
                                 m_content);
         m_error->setObjectName(QStringLiteral("posProductsError"));
         m_content->addWidget(m_error);
@@ -534,12 +519,12 @@ void ProductPanel::ensureCategoryTabLoaded(int index)
             m_onProductTap(product);
     };
     // Stock recorded in a category tab reloads that tab's list.
-    auto *tab = new PosProductsTab(list, tap, [list] { detach(list->refreshProducts(), QStringLiteral("ProductPanel")); },
+    auto *tab = new PosProductsTab(list, tap, [list] { (void)list->refreshProducts(); },
                                    m_pages);
     tab->setObjectName(id);
     tab->setCartCounts(m_cartCounts);
     m_tabs.insert(id, tab);
-    detach(list->loadProducts(id), QStringLiteral("ProductPanel"));
+    (void)list->loadProducts(id);
     rebuildPages();
 }
 
@@ -551,7 +536,7 @@ void ProductPanel::applyBarcodeToSearch(const QString &code)
     m_scannedSearch = trimmed;
     m_search->setText(trimmed);
     m_search->setCursorPosition(int(trimmed.size()));
-    detach(m_scope.products->searchProducts(trimmed), QStringLiteral("ProductPanel"));
+    (void)m_scope.products->searchProducts(trimmed);
 }
 
 void ProductPanel::returnFocusToScanner()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/pos/presentation/pages/pos_scope.h"
 #include "feature/pos/presentation/widgets/barcode_scan_field.h"
 
@@ -99,7 +100,8 @@ private:
     QList<QString> m_categories;
     QList<QString> m_seenCategories; // the screen list's last categories, kept to tell a new list
     QHash<QString, QString> m_names;
-    int m_nameGeneration = 0;
+    // The newest call for the names wins.
+    Newest m_nameLoads;
     QHash<QString, std::shared_ptr<PosProductCubit>> m_lists;
     QSet<QString> m_opened;
 

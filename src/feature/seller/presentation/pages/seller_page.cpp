@@ -197,9 +197,9 @@ void SellerPage::buildDesktop()
 
     SellerRail::Actions actions;
     actions.select = [this](int index) { select(index); };
-    actions.pointOfSale = [this](QWidget *context) { detach(handlePosNavigation(context), kTag); };
+    actions.pointOfSale = [this](QWidget *context) { (void)handlePosNavigation(context); };
     actions.language = [this](QWidget *context) { openLanguageSheet(context); };
-    actions.logout = [this](QWidget *context) { detach(confirmLogout(context), kTag); };
+    actions.logout = [this](QWidget *context) { (void)confirmLogout(context); };
     m_rail = new SellerRail(m_context.permissions, m_context.auth, std::move(actions), m_desktop);
     m_rail->setSelectedIndex(m_navigation->state());
     m_rail->setUnreadCount(m_unread);
@@ -283,9 +283,9 @@ void SellerPage::showHome()
         m_homeInset->setObjectName(QStringLiteral("sellerHomeInset"));
         auto *inset = new QVBoxLayout(m_homeInset);
         SellerHomeActions actions;
-        actions.openPointOfSale = [this](QWidget *context) { detach(handlePosNavigation(context), kTag); };
+        actions.openPointOfSale = [this](QWidget *context) { (void)handlePosNavigation(context); };
         actions.openRoute = [this](const QString &routeName) { openFullPage(routeName); };
-        actions.logout = [this](QWidget *context) { detach(confirmLogout(context), kTag); };
+        actions.logout = [this](QWidget *context) { (void)confirmLogout(context); };
         m_homeContent = new SellerHomeContent(std::move(actions), m_homeInset);
         inset->addWidget(m_homeContent);
         inset->addStretch(1);
@@ -302,7 +302,7 @@ void SellerPage::showHome()
 void SellerPage::select(int index)
 {
     if (index == 1) {
-        detach(handlePosNavigation(m_rail), kTag);
+        (void)handlePosNavigation(m_rail);
         return;
     }
     selectEntry(index);
@@ -359,9 +359,8 @@ void SellerPage::openFullPage(const QString &routeName)
     navigator->pushPage(buildShellPage(routeName, navigator), RouteSettings{routeName, {}});
 }
 
-QCoro::Task<> SellerPage::handlePosNavigation(QWidget *context)
+Job<> SellerPage::handlePosNavigation(QWidget *context)
 {
-    QPointer<SellerPage> self(this);
     QPointer<QWidget> origin(context);
     const std::shared_ptr<AuthService> auth = m_context.auth;
     const auto &session = auth->authResponse();
@@ -374,8 +373,14 @@ QCoro::Task<> SellerPage::handlePosNavigation(QWidget *context)
         const SellerPageContext::ShiftSheet sheet = m_context.shiftSheet;
         if (!sheet)
             co_return;
-        std::optional<PosShiftEntity> chosen = co_await sheet(context, userId);
-        if (!self || !origin || !origin->isVisible())
+        std::optional<PosShiftEntity> chosen;
+        try {
+            chosen = co_await sheet(context, userId);
+        } catch (const JobAbandoned &) {
+            // The sheet went with the widget it was opened from.
+            co_return;
+        }
+        if (!origin || !origin->isVisible())
             co_return;
         if (isUsablePosShift(chosen)) {
             auth->setPosShift(*chosen);
@@ -384,10 +389,10 @@ QCoro::Task<> SellerPage::handlePosNavigation(QWidget *context)
             co_return;
         }
     }
-    co_await self->openPosScreen(origin);
+    co_await openPosScreen(origin);
 }
 
-QCoro::Task<> SellerPage::openPosScreen(QWidget *context)
+Job<> SellerPage::openPosScreen(QWidget *context)
 {
     Q_UNUSED(context);
     if (sellerLayoutFor(window()->size()).layout == SellerLayout::desktop) {
@@ -401,12 +406,17 @@ QCoro::Task<> SellerPage::openPosScreen(QWidget *context)
     co_await navigator->pushPage(buildShellPage(pos, navigator), RouteSettings{pos, {}});
 }
 
-QCoro::Task<> SellerPage::confirmLogout(QWidget *context)
+Job<> SellerPage::confirmLogout(QWidget *context)
 {
-    QPointer<SellerPage> self(this);
     QPointer<QWidget> origin(context ? context : this);
-    const std::optional<bool> answer = co_await LogoutDialog::ask(origin);
-    if (!self || !origin || !origin->isVisible())
+    std::optional<bool> answer;
+    try {
+        answer = co_await LogoutDialog::ask(origin);
+    } catch (const JobAbandoned &) {
+        // The dialog went with the widget it was opened from.
+        co_return;
+    }
+    if (!origin || !origin->isVisible())
         co_return;
     if (!answer || !*answer)
         co_return;
@@ -442,16 +452,14 @@ void SellerPage::checkForUpdate()
 {
     if (!sl().isRegistered<AppUpdateService>())
         return;
-    auto run = [](QPointer<SellerPage> self, std::shared_ptr<AppUpdateService> service) -> QCoro::Task<> {
+    // The answer may come after the seller page has gone (a sign-out, say): then nothing shows.
+    auto run = [](QPointer<SellerPage> page, std::shared_ptr<AppUpdateService> service) -> Job<> {
         const UpdateCheckResult result = co_await service->checkForSellerUpdate();
-        if (result.decision == UpdateDecision::none)
+        if (result.decision == UpdateDecision::none || !page->isVisible())
             co_return;
-        // The answer may come after the seller page has gone (a sign-out, say).
-        if (!self || !self->isVisible())
-            co_return;
-        co_await UpdatePromptDialog::show(self, result, service);
+        co_await UpdatePromptDialog::show(page, result, service);
     };
-    detach(run(QPointer<SellerPage>(this), sl().get<AppUpdateService>()), kTag);
+    (void)run(this, sl().get<AppUpdateService>());
 }
 
 void registerSellerPages(std::function<SellerPageContext()> context)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/services/pos_shift_entity.h"
+#include "core/utils/job.h"
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -40,7 +40,7 @@ SellerLayoutChoice sellerLayoutFor(QSize windowSize);
 
 // What the seller page works with; the session's and the registry's by default.
 struct SellerPageContext {
-    using ShiftSheet = std::function<QCoro::Task<std::optional<PosShiftEntity>>(QWidget *context, QString cashierId)>;
+    using ShiftSheet = std::function<Job<std::optional<PosShiftEntity>>(QWidget *context, QString cashierId)>;
 
     Navigator *navigator = nullptr; // the application's
     AuthBloc *authBloc = nullptr;
@@ -69,9 +69,9 @@ public:
 
     // The point-of-sale entry: makes sure the cashier has an open shift, then opens the selling
     // screen. Completes when it has opened (and, outside the desktop, closed) or gave up.
-    QCoro::Task<> handlePosNavigation(QWidget *context);
+    Job<> handlePosNavigation(QWidget *context);
     // The logout confirmation, then the sign-out and "/login" alone on the stack.
-    QCoro::Task<> confirmLogout(QWidget *context);
+    Job<> confirmLogout(QWidget *context);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -88,7 +88,7 @@ private:
     void selectEntry(int index);
     void onSelection();
     void openFullPage(const QString &routeName);
-    QCoro::Task<> openPosScreen(QWidget *context);
+    Job<> openPosScreen(QWidget *context);
     void openLanguageSheet(QWidget *context);
     void runStartUpActions();
     // Room for the update check after the first frame; it does nothing yet.

@@ -67,7 +67,7 @@ LogoutDialog::LogoutDialog(QWidget *parent) : QDialog(parent ? parent->window() 
     column->addLayout(buttons);
 }
 
-QCoro::Task<std::optional<bool>> LogoutDialog::ask(QWidget *parent)
+Job<std::optional<bool>> LogoutDialog::ask(QWidget *parent)
 {
     co_return co_await openForAnswer(new LogoutDialog(parent), [](LogoutDialog &d, int) { return d.answer(); });
 }

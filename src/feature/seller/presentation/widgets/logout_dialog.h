@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
+#include "core/utils/job.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -16,8 +17,9 @@ public:
 
     std::optional<bool> answer() const { return m_answer; }
 
-    // Opens the dialog (never a nested event loop) and completes with its answer.
-    static QCoro::Task<std::optional<bool>> ask(QWidget *parent);
+    // Opens the dialog (never a nested event loop) and completes with its answer; it ends with
+    // `parent`.
+    static Job<std::optional<bool>> ask(QWidget *parent);
 
 private:
     std::optional<bool> m_answer;

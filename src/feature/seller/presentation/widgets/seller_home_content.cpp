@@ -16,6 +16,7 @@
 #include "feature/seller/presentation/widgets/overview_card.h"
 #include "shared/widgets/cubic_curve.h"
 #include "shared/widgets/retranslate.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDebug>
 #include <QEasingCurve>
@@ -109,20 +110,6 @@ QWidget *gap(int height, QWidget *parent)
     auto *spacer = new QWidget(parent);
     spacer->setFixedHeight(height);
     return spacer;
-}
-
-void clearSection(QWidget *section)
-{
-    auto *layout = section->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tree at once (a retry rebuilds from inside the banner's own click).
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 void fadeIn(QWidget *widget)
@@ -324,8 +311,9 @@ void SellerHomeContent::refreshCard()
 void SellerHomeContent::rebuildGrids()
 {
     m_adminSection->setVisible(m_sources.isAdministrator && m_sources.isAdministrator());
-    clearSection(m_mainSection);
-    clearSection(m_secondarySection);
+    // A retry rebuilds from inside the banner's own click.
+    clearLayout(m_mainSection->layout());
+    clearLayout(m_secondarySection->layout());
     PermissionCubit *holder = m_permissions.data();
     const PermissionState state = holder ? holder->state() : PermissionState{PermissionFailure{}};
     if (std::holds_alternative<PermissionInitial>(state) || std::holds_alternative<PermissionLoading>(state)) {

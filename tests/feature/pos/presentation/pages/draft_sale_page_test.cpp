@@ -99,16 +99,18 @@ protected:
         std::optional<std::optional<PosDraftSaleModel>> answer;
         QCoro::Task<> task;
     };
-    std::unique_ptr<Showing> show()
+    // The page may still be open when the test ends: the running call then writes to no one.
+    std::shared_ptr<Showing> show()
     {
-        auto showing = std::make_unique<Showing>();
+        auto showing = std::make_shared<Showing>();
         PosScope scope;
         scope.drafts = drafts;
         scope.navigator = navigator.get();
-        showing->task = [](Showing *s, PosScope sc) -> QCoro::Task<> {
+        showing->task = [](std::weak_ptr<Showing> into, PosScope sc) -> QCoro::Task<> {
             auto result = co_await DraftSalePage::show(sc);
-            s->answer = result;
-        }(showing.get(), scope);
+            if (const auto s = into.lock())
+                s->answer = result;
+        }(showing, scope);
         waitUntil([&] { return navigator->currentPage()->objectName() == QStringLiteral("draftSalePage"); });
         return showing;
     }

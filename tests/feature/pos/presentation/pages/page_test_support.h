@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/pos/domain/repositories/currency_repository.h"
+#include "feature/pos/presentation/call_gate.h"
 #include "support/toast_texts.h"
 
 #include <QApplication>
@@ -48,15 +49,19 @@ public:
     QList<CurrencyAuditLogEntry> log;
     QDateTime now = QDateTime(QDate(2028, 3, 5), QTime(9, 7));
     int saves = 0;
+    // Every call waits while it is closed.
+    CallGate gate;
 
     QCoro::Task<CurrencySettingsEntity> getSettings() override
     {
+        co_await gate.wait();
         // An explicit copy: GCC 12 moves from a member named in co_return.
         CurrencySettingsEntity copy = stored;
         co_return copy;
     }
     QCoro::Task<> saveSettings(CurrencySettingsEntity settings) override
     {
+        co_await gate.wait();
         if (!settings.hasValidUsdToKhrRate())
             throw InvalidRateError("USD to KHR rate must be a finite number above 0");
         ++saves;
@@ -66,6 +71,7 @@ public:
     QCoro::Task<> recordRateChange(QString changedBy, SupportedCurrency currency, bool isManual, double newRate,
                                    double oldRate) override
     {
+        co_await gate.wait();
         CurrencyAuditLogEntry entry;
         entry.id = QString::number(log.size() + 1);
         entry.currency = currency;
@@ -79,6 +85,7 @@ public:
     }
     QCoro::Task<QList<CurrencyAuditLogEntry>> getAuditLog() override
     {
+        co_await gate.wait();
         QList<CurrencyAuditLogEntry> copy = log;
         co_return copy;
     }

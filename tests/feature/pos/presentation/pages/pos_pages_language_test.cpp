@@ -46,7 +46,7 @@ struct PageWindow {
     QStackedWidget host;
     std::unique_ptr<Navigator> navigator;
     std::vector<QCoro::Task<QVariant>> routes;
-    std::optional<QCoro::Task<std::optional<PosDraftSaleModel>>> drafts;
+    std::optional<Job<std::optional<PosDraftSaleModel>>> drafts;
 };
 
 class PosPagesLanguageTest : public testing::PosPageFixture {

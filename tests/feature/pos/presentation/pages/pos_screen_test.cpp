@@ -399,11 +399,11 @@ TEST_F(PosScreenTest, TheSaleBeingChargedStaysAsSentAndWhatComesMeanwhileWaitsFo
     cart->addItem(coffee(), 1);
     const CartState charged = cart->state();
     payment->setCashReceived(30.0);
-    detach(payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1")), QStringLiteral("test"));
+    (void)payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1"));
     ASSERT_EQ(payment->state().status, PosPaymentStatus::processing);
 
     // A second press sends nothing more.
-    detach(payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1")), QStringLiteral("test"));
+    (void)payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1"));
     // A scan while the charge runs waits; edits, a clear and a draft are refused.
     BarcodeScanField *field = screen->body()->productPanel()->scanField();
     for (const QChar c : QStringLiteral("2001")) {
@@ -526,7 +526,7 @@ TEST_F(PosScreenTest, ACartLeftWhileItsChargeRunsIsNotTakenUpAgain)
     open();
     cart->addItem(coffee(), 1);
     payment->setCashReceived(30.0);
-    detach(payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1")), QStringLiteral("test"));
+    (void)payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1"));
     ASSERT_TRUE(keeper.keptFor(QStringLiteral("u1")).has_value());
     ASSERT_TRUE(leaveScreen());
     EXPECT_FALSE(keeper.keptFor(QStringLiteral("u1")).has_value());

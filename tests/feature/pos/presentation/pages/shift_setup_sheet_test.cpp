@@ -51,6 +51,7 @@ protected:
     void SetUp() override
     {
         PosPageFixture::SetUp();
+        caller.resize(1366, 768);
         // Dollars only unless a test turns riel on.
         currency->stored.khrEnabled = false;
         sl().registerSingleton<CurrencyRepository>(currency);
@@ -61,15 +62,16 @@ protected:
         QCoro::Task<> task;
     };
 
-    // Starts show() and hands back the running call; its answer arrives in `answer`.
-    std::unique_ptr<Showing> show(const QString &cashierId = kCashier)
+    // Starts show() and hands back the running call; its answer arrives in `answer`, unless
+    // the test has let go of it by then.
+    std::shared_ptr<Showing> show(const QString &cashierId = kCashier)
     {
-        auto showing = std::make_unique<Showing>();
-        Showing *raw = showing.get();
-        showing->task = [](Showing *s, QString cashier) -> QCoro::Task<> {
-            auto result = co_await ShiftSetupSheet::show(nullptr, cashier);
-            s->answer = result;
-        }(raw, cashierId);
+        auto showing = std::make_shared<Showing>();
+        showing->task = [](std::weak_ptr<Showing> into, QWidget *over, QString cashier) -> QCoro::Task<> {
+            auto result = co_await ShiftSetupSheet::show(over, cashier);
+            if (const auto s = into.lock())
+                s->answer = result;
+        }(showing, &caller, cashierId);
         return showing;
     }
 
@@ -115,6 +117,8 @@ protected:
     }
 
     std::shared_ptr<testing::MemoryCurrencyRepository> currency = std::make_shared<testing::MemoryCurrencyRepository>();
+    // The widget the sheet is opened from, the size of the selling screen's window.
+    QWidget caller;
 };
 
 TEST_F(ShiftSetupSheetTest, AKeptOpenShiftOfThisCashierAnswersAtOnceAndAnyOtherShowsTheSheet)
