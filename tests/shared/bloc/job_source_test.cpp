@@ -55,6 +55,8 @@ bool servesNoOwner(const QString &path)
         QStringLiteral("shared/widgets/custom_upload_widget."),
         // the receipt's print and save dialogs: they own the dialog and printer they wait on
         QStringLiteral("feature/printing/presentation/widgets/receipt_print_dialog."),
+        // the customer display's start-up runs for the life of its own program
+        QStringLiteral("feature/pos/presentation/pages/customer_display_window."),
         // the start-up sequence runs for the life of the program
         QStringLiteral("app/console_startup."),
         QStringLiteral("app/service_registry."),
