@@ -1,12 +1,17 @@
 #include "feature/product/eproduct/presentation/bloc/eproduct_cubit.h"
 
 #include "../data/product_repository_fixture.h"
+#include "core/errors/app_exception.h"
 #include "core/services/translator.h"
 #include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <coroutine>
+#include <functional>
 
 namespace zv::testing {
 namespace {
@@ -31,6 +36,97 @@ FakeResponse moderatedPage(const QJsonArray &data, std::optional<QJsonObject> me
         response.json = body;
     }
     return response;
+}
+
+// Moderation calls held until the test answers or refuses them.
+class HeldModerationRepository final : public EProductRepository {
+public:
+    struct Call {
+        std::coroutine_handle<> waiting{};
+        bool settled = false;
+        bool refused = false;
+    };
+    QList<std::shared_ptr<Call>> calls;
+
+    void settle(qsizetype index, bool refuse)
+    {
+        auto call = calls.at(index);
+        call->settled = true;
+        call->refused = refuse;
+        if (auto handle = std::exchange(call->waiting, {}))
+            handle.resume();
+    }
+
+    QCoro::Task<EProductAnswer> listProducts(int page, int, std::optional<QString>, std::optional<QString>,
+                                             std::optional<QString>, std::optional<QString>) override
+    {
+        co_await held();
+        co_return EProductAnswer{QJsonArray{moderatedJson(QStringLiteral("a"))}, 1, page, 1};
+    }
+    QCoro::Task<> approveProduct(QString) override { return held(); }
+    QCoro::Task<> rejectProduct(QString, QString) override { return held(); }
+    QCoro::Task<> suspendProduct(QString, QString) override { return held(); }
+    QCoro::Task<> inactivateProduct(QString) override { return held(); }
+    QCoro::Task<> reactivateProduct(QString) override { return held(); }
+
+private:
+    struct Awaiter {
+        std::shared_ptr<Call> call;
+        bool await_ready() const noexcept { return call->settled; }
+        void await_suspend(std::coroutine_handle<> handle) { call->waiting = handle; }
+        void await_resume() const
+        {
+            if (call->refused)
+                throw NetworkException(ExceptionInfo{QStringLiteral("Refused"), {}, {}, {}, {}});
+        }
+    };
+    QCoro::Task<> held()
+    {
+        auto call = std::make_shared<Call>();
+        calls.append(call);
+        co_await Awaiter{call};
+    }
+};
+
+// The page ends its holder (closes it, or destroys it with itself) while a list page or an
+// action is out; the answer that comes later, good or refused, changes nothing and reaches no
+// freed holder.
+TEST(EProductCubitEnding, AnAnswerAfterTheHolderEndedIsDropped)
+{
+    struct Request {
+        const char *name;
+        std::function<void(EProductCubit &, HeldModerationRepository &)> start;
+    };
+    const QList<Request> requests{
+        {"list", [](auto &cubit, auto &) { (void)cubit.loadProducts(1); }},
+        {"approve",
+         [](auto &cubit, auto &repo) {
+             (void)cubit.loadProducts(1);
+             repo.settle(0, false);
+             (void)cubit.approve(QStringLiteral("a"));
+         }},
+    };
+    for (const Request &request : requests) {
+        for (const bool destroy : {false, true}) {
+            for (const bool refused : {false, true}) {
+                SCOPED_TRACE(std::string(request.name) + (destroy ? ", destroyed" : ", closed") + (refused ? ", refused" : ", answered"));
+                auto repo = std::make_shared<HeldModerationRepository>();
+                auto cubit = std::make_unique<EProductCubit>(repo);
+                request.start(*cubit, *repo);
+                ASSERT_FALSE(repo->calls.last()->settled) << "the request is still out";
+                const EProductState before = cubit->state();
+                QSignalSpy emitted(cubit.get(), &StateHolder::stateChanged);
+                if (destroy)
+                    cubit.reset();
+                else
+                    cubit->close();
+                repo->settle(repo->calls.size() - 1, refused);
+                EXPECT_EQ(emitted.count(), 0);
+                if (cubit)
+                    EXPECT_TRUE(cubit->state() == before);
+            }
+        }
+    }
 }
 
 class EProductCubitTest : public ProductRepositoryFixture {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -212,6 +213,47 @@ TEST(EProductPageTest, TheGridItsMenuAndTheReasonDialogFitBothWindowSizes)
         saveScreenshotWithPopup(&page, dialog, QStringLiteral("eproduct_reason_dialog_page_") + suffix);
         saveScreenshot(dialog, QStringLiteral("eproduct_reason_dialog_") + suffix);
         dialog->reject();
+    }
+}
+
+// An action chosen with the mouse in a card's menu changes the card, and the grid is built
+// again while the menu's own mouse handler still runs: the old card, its button and the menu
+// leave the screen at once and go only once that handler is over.
+TEST(EProductPageTest, AMenuActionChosenWithTheMouseRebuildsTheGridAfterTheClick)
+{
+    struct Case {
+        const char *listing;
+        const char *action;
+    };
+    for (const Case &c : {Case{"requested", "approve"}, Case{"suspended", "reactivate"}}) {
+        SCOPED_TRACE(c.action);
+        auto repo = std::make_shared<ModerationRepository>();
+        repo->data = {moderationItem(QStringLiteral("a"), c.listing)};
+        EProductPage page(repo, true, nullptr);
+        page.resize(1366, 768);
+        page.show();
+        ASSERT_TRUE(waitUntil([&] { return page.findChild<QFrame *>(QStringLiteral("eproductCard")) != nullptr; }));
+        QPointer<QFrame> card = page.findChild<QFrame *>(QStringLiteral("eproductCard"));
+        auto *button = card->findChild<QToolButton *>(QStringLiteral("eproductCardMenu"));
+        QPointer<QMenu> menu = button->menu();
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+        QAction *action = menu->findChild<QAction *>(QStringLiteral("eproductAction_") + QString::fromLatin1(c.action));
+        ASSERT_NE(action, nullptr);
+        const QPoint at = menu->actionGeometry(action).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        ASSERT_FALSE(menu.isNull()) << "the menu is not deleted inside its own mouse handler";
+        ASSERT_FALSE(card.isNull());
+        EXPECT_FALSE(card->isVisible()) << "the old card leaves the screen at once";
+
+        ASSERT_TRUE(waitUntil([&] { return repo->calls.last().what == QString::fromLatin1(c.action); }));
+        EXPECT_EQ(page.cubit()->state().items[0].ecommerceStatus, EcommerceStatus::public_);
+        ASSERT_TRUE(waitUntil([&] { return menu.isNull() && card.isNull(); })) << "the old card and its menu go after the click";
+        const QList<QFrame *> cards = page.findChildren<QFrame *>(QStringLiteral("eproductCard"));
+        ASSERT_EQ(cards.size(), 1);
+        EXPECT_EQ(moderationMenu(cards.first()),
+                  (QStringList{QStringLiteral("suspend"), QStringLiteral("inactivate"), QStringLiteral("reject")}));
     }
 }
 

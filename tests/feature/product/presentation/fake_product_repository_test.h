@@ -25,6 +25,16 @@ struct HeldProductCall {
     bool refused = false;
 };
 
+// One call on a single product (a load, a save, a status, the listing request, a delete)
+// held until the test answers it.
+struct HeldDetailCall {
+    QString what;
+    QString id;
+    std::coroutine_handle<> waiting{};
+    std::optional<Product> answer{};
+    bool refused = false;
+};
+
 inline NetworkException productRefusal()
 {
     return NetworkException(ExceptionInfo{QStringLiteral("Refused"), {}, {}, {}, {}});
@@ -42,10 +52,12 @@ inline QList<Product> productsNamed(int count, const QString &prefix = QStringLi
     return products;
 }
 
-// A product repository whose list and photo searches wait for the test; the rest is unused.
+// A product repository whose list and photo searches, and whose calls on one product, wait for
+// the test; the rest is unused.
 class HeldProductRepository final : public ProductRepository {
 public:
     QList<std::shared_ptr<HeldProductCall>> calls;
+    QList<std::shared_ptr<HeldDetailCall>> detailCalls;
 
     void answer(qsizetype index, QList<Product> products)
     {
@@ -62,6 +74,20 @@ public:
             handle.resume();
     }
     std::shared_ptr<HeldProductCall> last() const { return calls.last(); }
+    void answerDetail(qsizetype index, Product product)
+    {
+        auto call = detailCalls.at(index);
+        call->answer = std::move(product);
+        if (auto handle = std::exchange(call->waiting, {}))
+            handle.resume();
+    }
+    void refuseDetail(qsizetype index)
+    {
+        auto call = detailCalls.at(index);
+        call->refused = true;
+        if (auto handle = std::exchange(call->waiting, {}))
+            handle.resume();
+    }
 
     QCoro::Task<QList<Product>> listProducts(ProductListQuery query) override
     {
@@ -82,14 +108,30 @@ public:
         co_return co_await held(call);
     }
 
-    QCoro::Task<Product> getProductById(ProductDetailQuery) override { throw std::logic_error("unused"); }
+    QCoro::Task<Product> getProductById(ProductDetailQuery query) override
+    {
+        co_return co_await heldDetail(QStringLiteral("get"), query.id.value_or(QString()));
+    }
     QCoro::Task<Product> getOrCreateDraft(QString) override { throw std::logic_error("unused"); }
     QCoro::Task<Product> patchDraft(QString, json::OrderedObject) override { throw std::logic_error("unused"); }
     QCoro::Task<Product> createProduct(QString, ProductWizardPayload) override { throw std::logic_error("unused"); }
-    QCoro::Task<Product> updateProduct(QString, ProductWizardPayload) override { throw std::logic_error("unused"); }
-    QCoro::Task<Product> updateProductStatus(QString, ProductStatus) override { throw std::logic_error("unused"); }
-    QCoro::Task<Product> requestMarketplaceListing(QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<QString> deleteProduct(QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<Product> updateProduct(QString id, ProductWizardPayload) override
+    {
+        co_return co_await heldDetail(QStringLiteral("update"), id);
+    }
+    QCoro::Task<Product> updateProductStatus(QString id, ProductStatus) override
+    {
+        co_return co_await heldDetail(QStringLiteral("status"), id);
+    }
+    QCoro::Task<Product> requestMarketplaceListing(QString id) override
+    {
+        co_return co_await heldDetail(QStringLiteral("listing"), id);
+    }
+    QCoro::Task<QString> deleteProduct(QString id) override
+    {
+        (void)co_await heldDetail(QStringLiteral("delete"), id);
+        co_return id;
+    }
     QCoro::Task<ProductVariant> createVariant(json::OrderedObject, QString, double, double,
                                               NewVariantOptions) override
     {
@@ -139,6 +181,26 @@ private:
         }
     };
     static HeldAwaiter held(std::shared_ptr<HeldProductCall> call) { return HeldAwaiter{std::move(call)}; }
+
+    struct HeldDetailAwaiter {
+        std::shared_ptr<HeldDetailCall> call;
+        bool await_ready() const noexcept { return call->answer || call->refused; }
+        void await_suspend(std::coroutine_handle<> handle) { call->waiting = handle; }
+        Product await_resume() const
+        {
+            if (call->refused)
+                throw productRefusal();
+            return *call->answer;
+        }
+    };
+    HeldDetailAwaiter heldDetail(const QString &what, const QString &id)
+    {
+        auto call = std::make_shared<HeldDetailCall>();
+        call->what = what;
+        call->id = id;
+        detailCalls.append(call);
+        return HeldDetailAwaiter{std::move(call)};
+    }
 };
 
 } // namespace zv::testing

@@ -1,6 +1,7 @@
 #include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
 
 #include "../data/product_repository_fixture.h"
+#include "fake_product_repository_test.h"
 #include "core/services/translator.h"
 #include "feature/category/data/models/category_model.h"
 #include "feature/product/data/models/variant_edit_model.h"
@@ -8,8 +9,11 @@
 #include "support/wait.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zv::testing {
 namespace {
@@ -267,6 +271,79 @@ TEST_F(ProductDetailActionTest, AListingIsRequestedOnlyWhenAllowed)
             EXPECT_EQ(state().status, ProductDetailStatus::loaded);
             spinFor(30);
             EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/") + detailProductId), 0);
+        }
+    }
+}
+
+// The page ends its holder (closes it, or destroys it with itself) while a request on the
+// product is out; the answer that comes later, good or refused, changes nothing and reaches no
+// freed holder.
+TEST(ProductDetailBlocEnding, AnAnswerAfterTheHolderEndedIsDropped)
+{
+    Product loaded;
+    loaded.id = detailProductId;
+    loaded.name = QStringLiteral("កាហ្វេ Coffee");
+    loaded.status = ProductStatus::active;
+    loaded.primaryCategoryId = QStringLiteral("cat-1");
+    // Every request but the load starts from the loaded product.
+    const auto open = [loaded](ProductDetailBloc &bloc, HeldProductRepository &repo) {
+        bloc.add(ProductDetailLoad{ProductDetailQuery{.id = detailProductId}});
+        repo.answerDetail(0, loaded);
+    };
+    struct Request {
+        const char *name;
+        std::function<void(ProductDetailBloc &, HeldProductRepository &)> start;
+    };
+    const QList<Request> requests{
+        {"load", [](auto &bloc, auto &) { bloc.add(ProductDetailLoad{ProductDetailQuery{.id = detailProductId}}); }},
+        {"save",
+         [open](auto &bloc, auto &repo) {
+             open(bloc, repo);
+             bloc.add(ProductDetailEditToggled{});
+             bloc.add(ProductDetailFieldUpdated{QStringLiteral("name"), QStringLiteral("Iced Coffee")});
+             bloc.add(ProductDetailSaved{});
+         }},
+        {"status",
+         [open](auto &bloc, auto &repo) {
+             open(bloc, repo);
+             bloc.add(ProductDetailStatusChanged{ProductStatus::inactive});
+         }},
+        {"delete",
+         [open](auto &bloc, auto &repo) {
+             open(bloc, repo);
+             bloc.add(ProductDetailDeleted{});
+         }},
+        {"listing request",
+         [open](auto &bloc, auto &repo) {
+             open(bloc, repo);
+             bloc.add(ProductDetailMarketplaceListingRequested{});
+         }},
+    };
+    for (const Request &request : requests) {
+        for (const bool destroy : {false, true}) {
+            for (const bool refused : {false, true}) {
+                SCOPED_TRACE(std::string(request.name) + (destroy ? ", destroyed" : ", closed") + (refused ? ", refused" : ", answered"));
+                auto repo = std::make_shared<HeldProductRepository>();
+                auto bloc = std::make_unique<ProductDetailBloc>(repo);
+                request.start(*bloc, *repo);
+                ASSERT_FALSE(repo->detailCalls.isEmpty());
+                ASSERT_FALSE(repo->detailCalls.last()->answer.has_value()) << "the request is still out";
+                const ProductDetailState before = bloc->state();
+                QSignalSpy emitted(bloc.get(), &StateHolder::stateChanged);
+                if (destroy)
+                    bloc.reset();
+                else
+                    bloc->close();
+                Product late = loaded;
+                late.name = QStringLiteral("late");
+                if (refused)
+                    repo->refuseDetail(repo->detailCalls.size() - 1);
+                else
+                    repo->answerDetail(repo->detailCalls.size() - 1, late);
+                EXPECT_EQ(emitted.count(), 0);
+                if (bloc)
+                    EXPECT_TRUE(bloc->state() == before);
+            }
         }
     }
 }

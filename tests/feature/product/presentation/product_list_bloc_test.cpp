@@ -3,7 +3,11 @@
 #include "fake_product_repository_test.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zv::testing {
 namespace {
@@ -186,6 +190,53 @@ TEST_F(ProductListBlocTest, AnOlderAnswerNeverReplacesTheNewerList)
     EXPECT_EQ(state().status, ProductListStatus::loading);
     repo->answer(3, productsNamed(20));
     EXPECT_EQ(state().status, ProductListStatus::success);
+}
+
+// The page ends its holder (closes it, or destroys it with itself) while a request is out; the
+// answer that comes later, good or refused, changes nothing and reaches no freed holder.
+TEST(ProductListBlocEnding, AnAnswerAfterTheHolderEndedIsDropped)
+{
+    const auto photo = std::make_shared<const PickedFile>(PickedFile{QStringLiteral("/tmp/cup.png"), QStringLiteral("cup.png")});
+    struct Request {
+        const char *name;
+        std::function<void(ProductListBloc &, HeldProductRepository &)> start;
+    };
+    const QList<Request> requests{
+        {"load", [](auto &bloc, auto &) { bloc.add(ProductListLoad{}); }},
+        {"load more",
+         [](auto &bloc, auto &repo) {
+             bloc.add(ProductListLoad{});
+             repo.answer(0, productsNamed(20));
+             bloc.add(ProductListLoadMore{});
+         }},
+        {"refresh", [](auto &bloc, auto &) { bloc.add(ProductListRefresh{}); }},
+        {"filters", [](auto &bloc, auto &) { bloc.add(ProductListFiltersApplied{ProductListQuery{.categoryIds = QStringLiteral("c1")}}); }},
+        {"photo search", [photo](auto &bloc, auto &) { bloc.add(ProductListSearchByImage{photo}); }},
+    };
+    for (const Request &request : requests) {
+        for (const bool destroy : {false, true}) {
+            for (const bool refused : {false, true}) {
+                SCOPED_TRACE(std::string(request.name) + (destroy ? ", destroyed" : ", closed") + (refused ? ", refused" : ", answered"));
+                auto repo = std::make_shared<HeldProductRepository>();
+                auto bloc = std::make_unique<ProductListBloc>(repo, [] { return qint64(0); });
+                request.start(*bloc, *repo);
+                ASSERT_FALSE(repo->calls.isEmpty());
+                const ProductListState before = bloc->state();
+                QSignalSpy emitted(bloc.get(), &StateHolder::stateChanged);
+                if (destroy)
+                    bloc.reset();
+                else
+                    bloc->close();
+                if (refused)
+                    repo->refuse(repo->calls.size() - 1);
+                else
+                    repo->answer(repo->calls.size() - 1, productsNamed(3, QStringLiteral("late")));
+                EXPECT_EQ(emitted.count(), 0);
+                if (bloc)
+                    EXPECT_TRUE(bloc->state() == before);
+            }
+        }
+    }
 }
 
 TEST_F(ProductListBlocTest, ClosingCancelsThePendingSearch)

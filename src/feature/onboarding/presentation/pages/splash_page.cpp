@@ -137,7 +137,7 @@ SplashPage::SplashPage(SplashPageContext context, SplashPageSettings settings, Q
     // The desktop permission prompt (after the first frame) is arranged in showEvent.
     if (m_context.authBloc)
         m_context.authBloc->add(AuthSessionChecked{});
-    detach(readOnboardingFlag(), kSplashPageTag);
+    (void)readOnboardingFlag();
     QPointer<SplashPage> self(this);
     auto fire = [self] {
         if (self)
@@ -171,12 +171,9 @@ void SplashPage::showEvent(QShowEvent *event)
     });
 }
 
-QCoro::Task<> SplashPage::readOnboardingFlag()
+Job<> SplashPage::readOnboardingFlag()
 {
-    QPointer<SplashPage> self(this);
     const bool show = co_await OnboardingService::shouldShow();
-    if (!self)
-        co_return;
     m_showOnboarding = show;
     tryNavigate();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
+#include "core/utils/job.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -54,7 +55,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<> readOnboardingFlag();
+    Job<> readOnboardingFlag();
     void onMinElapsed();
     void onAuthState();
     void tryNavigate();

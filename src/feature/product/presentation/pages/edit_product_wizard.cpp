@@ -18,6 +18,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/barcode_scanner_page.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -647,8 +648,7 @@ void EditProductWizard::showStep(int step)
     m_steps->setCurrentWidget(m_stepView);
     if (old) {
         m_steps->removeWidget(old);
-        old->hide();
-        old->deleteLater();
+        retireWidget(old);
     }
     if (!animate)
         return;

@@ -3,7 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/product/presentation/pages/create/create_additional_step.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/create/create_inventory_step.h"
@@ -13,6 +13,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -35,8 +36,6 @@ using namespace product_create;
 namespace create_page {
 
 namespace {
-
-const QString kCreatePageTag = QStringLiteral("[ProductCreatePage]");
 
 const char *const kCreateStepSymbols[] = {"label", "home_inventory", "home_local_shipping", "home_local_offer",
                                           "check_circle"};
@@ -371,18 +370,17 @@ void ProductCreatePage::onUpdate(const QString &key, const QVariant &value)
         drop(QStringLiteral("category"));
 }
 
-QCoro::Task<> ProductCreatePage::pickThen(bool analysisPhoto)
+Job<> ProductCreatePage::pickThen(bool analysisPhoto)
 {
     if (!m_deps.chooseImageSource)
         co_return;
-    QPointer<ProductCreatePage> self(this);
     std::optional<MediaSource> source;
     try {
         source = co_await m_deps.chooseImageSource(this);
     } catch (...) {
         co_return;
     }
-    if (!self || !source)
+    if (!source)
         co_return;
     const PickSource pick = *source == MediaSource::camera ? PickSource::camera : PickSource::gallery;
     if (analysisPhoto)
@@ -400,8 +398,8 @@ QCoro::Task<> ProductCreatePage::pickThen(bool analysisPhoto)
 create_page::BasicInfoCallbacks ProductCreatePage::stepCallbacks()
 {
     create_page::BasicInfoCallbacks c;
-    c.onPickAnalysisPhoto = [this] { detach(pickThen(true), create_page::kCreatePageTag); };
-    c.onAddImages = [this] { detach(pickThen(false), create_page::kCreatePageTag); };
+    c.onPickAnalysisPhoto = [this] { (void)pickThen(true); };
+    c.onAddImages = [this] { (void)pickThen(false); };
     c.onRemoveImage = [this](int index) { m_bloc->add(ImageRemoved{index}); };
     c.onRetryAnalysis = [this] {
         const QVariantList images = m_bloc->state().imagesRaw();
@@ -488,8 +486,7 @@ void ProductCreatePage::showStep(int step)
             return;
         m_stepViews[index] = nullptr;
         m_steps->removeWidget(old);
-        old->hide();
-        old->deleteLater();
+        retireWidget(old);
         if (index == 1)
             m_inventory = nullptr;
         else if (index == 2)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/product/presentation/bloc/product_create/product_create_bloc.h"
 #include "feature/product/presentation/pages/create/create_basic_info_step.h"
 #include "shared/widgets/custom_upload_widget.h"
@@ -79,7 +80,7 @@ private:
     QWidget *buildLaterStep(int step);
     void closeWith(const QVariant &result);
     void onUpdate(const QString &key, const QVariant &value);
-    QCoro::Task<> pickThen(bool analysisPhoto);
+    Job<> pickThen(bool analysisPhoto);
     create_page::BasicInfoCallbacks stepCallbacks();
 
     ProductCreatePageDeps m_deps;

@@ -5,6 +5,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/storage/box_store.h"
+#include "core/utils/job.h"
 #include "feature/brand/presentation/widgets/brand_selection_sheet.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/data/repositories/product_repository_impl.h"
@@ -35,8 +36,9 @@ struct CreateDepsPickAwaiter {
     void await_resume() const noexcept {}
 };
 
-QCoro::Task<std::optional<PickedFile>> createDepsPickVideo(std::shared_ptr<ImagePicker> picker, QPointer<QWidget> parent,
-                                                           MediaSource source)
+// Bound to `parent`, the widget that asked.
+Job<std::optional<PickedFile>> createDepsPickVideo(std::shared_ptr<ImagePicker> picker, QPointer<QWidget> parent,
+                                                   MediaSource source)
 {
     auto wait = std::make_shared<CreateDepsPickWait>();
     picker->pickVideo(parent, source == MediaSource::camera ? PickSource::camera : PickSource::gallery,

@@ -5,7 +5,6 @@
 #include "core/routing/back_navigation.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
-#include "core/utils/async.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/domain/repositories/product_repository.h"
@@ -18,6 +17,7 @@
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -615,7 +615,7 @@ ProductDetailPage::ProductDetailPage(QString productId, QString heroTag, Product
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &ProductDetailPage::onState);
     m_bloc->add(ProductDetailLoad{ProductDetailQuery{m_productId, std::nullopt}});
     if (m_deps.currency)
-        detach(loadCurrency(this, m_deps.currency), QStringLiteral("ProductDetailPage"));
+        (void)loadCurrency(m_deps.currency);
     renderView();
 }
 
@@ -626,14 +626,13 @@ ProductDetailPage::~ProductDetailPage()
     m_bloc->close();
 }
 
-QCoro::Task<> ProductDetailPage::loadCurrency(QPointer<ProductDetailPage> self,
-                                              std::shared_ptr<CurrencyRepository> repository)
+Job<> ProductDetailPage::loadCurrency(std::shared_ptr<CurrencyRepository> repository)
 {
     const CurrencySettingsEntity settings = co_await repository->getSettings();
-    if (!self || *self->m_currency == settings)
+    if (*m_currency == settings)
         co_return;
-    *self->m_currency = settings;
-    self->renderView();
+    *m_currency = settings;
+    renderView();
 }
 
 void ProductDetailPage::showEvent(QShowEvent *event)
@@ -763,8 +762,9 @@ void ProductDetailPage::renderView()
     if (m_scroll)
         scroll = m_scroll->verticalScrollBar()->value();
     if (m_viewContent) {
+        // A button of the old view (a thumbnail, retry) may be what asked for this render.
         layout->removeWidget(m_viewContent);
-        m_viewContent->deleteLater();
+        retireWidget(m_viewContent);
     }
     m_viewContent = nullptr;
     m_scroll = nullptr;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/product/presentation/bloc/product_detail/product_detail_state.h"
 #include "shared/widgets/app_video_tile.h"
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -76,7 +76,7 @@ private:
     void confirmDiscard(std::function<void()> onDiscard);
     void discardFromEditor();
     bool windowIsWide() const;
-    static QCoro::Task<> loadCurrency(QPointer<ProductDetailPage> self, std::shared_ptr<CurrencyRepository> repository);
+    Job<> loadCurrency(std::shared_ptr<CurrencyRepository> repository);
 
     QString m_productId;
     QString m_heroTag;

@@ -5,7 +5,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/category/data/repositories/category_repository_impl.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
@@ -23,6 +23,7 @@
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -41,8 +42,6 @@
 namespace zv {
 
 namespace {
-
-const QString kProductListTag = QStringLiteral("[ProductList]");
 
 enum class ProductListBody { items, loading, failure, empty };
 
@@ -146,10 +145,11 @@ struct ProductListPage::Parts {
     void updateHeaderHeight();
     void searchPhoto(std::shared_ptr<const PickedFile> file);
     void pickPhoto();
-    QCoro::Task<> openDetail(Product product);
-    QCoro::Task<> openCreate();
-    QCoro::Task<> scan();
+    Job<> openDetail(Product product);
+    Job<> openCreate();
+    Job<> scan();
     Navigator *nav() const { return navigator ? navigator.data() : Navigator::holding(page); }
+    QObject *lifetimeOwner() const { return page; }
 };
 
 ProductListPage::ProductListPage(ProductListPageDeps deps, Navigator *navigator, QWidget *parent)
@@ -243,7 +243,7 @@ ProductListPage::ProductListPage(ProductListPageDeps deps, Navigator *navigator,
     m_d->refresher->setOnRefresh([this] { m_d->bloc->add(ProductListRefresh{}); });
     m_d->refresher->setOnLoadMore([this] { m_d->bloc->add(ProductListLoadMore{}); });
     m_d->refresher->setOnRetryLoadMore([this] { m_d->bloc->add(ProductListLoadMore{}); });
-    m_d->cards->setOnOpen([this](const Product &product) { detach(m_d->openDetail(product), kProductListTag); });
+    m_d->cards->setOnOpen([this](const Product &product) { (void)m_d->openDetail(product); });
     m_d->cards->setOnLabel([this](const Product &product) {
         if (m_d->deps.openLabel)
             m_d->deps.openLabel(this, product);
@@ -262,7 +262,7 @@ ProductListPage::ProductListPage(ProductListPageDeps deps, Navigator *navigator,
     fab->setIconSize(QSize(26, 26));
     fab->setFixedSize(56, 56);
     fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }").arg(scheme.primary.name()));
-    connect(fab, &QToolButton::clicked, this, [this] { detach(m_d->openCreate(), kProductListTag); });
+    connect(fab, &QToolButton::clicked, this, [this] { (void)m_d->openCreate(); });
     m_d->fabGuard = new PermissionGuard(fab, PermissionGuardMode::hide, QStringLiteral("product"),
                                         QStringLiteral("create"), m_d->deps.permissions, this);
     m_d->fabGuard->setObjectName(QStringLiteral("productListCreateGuard"));
@@ -272,7 +272,7 @@ ProductListPage::ProductListPage(ProductListPageDeps deps, Navigator *navigator,
             [this](const QString &text) { m_d->bloc->add(ProductListSearchChanged{text}); });
     connect(m_d->search, &AppSearchTextField::submitted, this,
             [this](const QString &text) { m_d->bloc->add(ProductListSearchChanged{text}); });
-    connect(scanButton, &QToolButton::clicked, this, [this] { detach(m_d->scan(), kProductListTag); });
+    connect(scanButton, &QToolButton::clicked, this, [this] { (void)m_d->scan(); });
     connect(photoButton, &QToolButton::clicked, this, [this] {
         QPointer<ProductListPage> self(this);
         productListPhotoSourceSheet(this, [self] {
@@ -447,36 +447,33 @@ void ProductListPage::Parts::pickPhoto()
     });
 }
 
-QCoro::Task<> ProductListPage::Parts::openDetail(Product product)
+Job<> ProductListPage::Parts::openDetail(Product product)
 {
     if (!deps.openDetail)
         co_return;
-    QPointer<ProductListPage> self(page);
     const QVariant result = co_await deps.openDetail(nav(), product.id, QStringLiteral("product_image_") + product.id);
-    if (self && result.typeId() == QMetaType::Bool && result.toBool())
-        self->m_d->bloc->add(ProductListRefresh{});
+    if (result.typeId() == QMetaType::Bool && result.toBool())
+        bloc->add(ProductListRefresh{});
 }
 
-QCoro::Task<> ProductListPage::Parts::openCreate()
+Job<> ProductListPage::Parts::openCreate()
 {
     if (!deps.openCreate)
         co_return;
-    QPointer<ProductListPage> self(page);
     const QVariant result = co_await deps.openCreate(nav());
-    if (self && result.typeId() == QMetaType::Bool && result.toBool())
-        self->m_d->bloc->add(ProductListLoad{});
+    if (result.typeId() == QMetaType::Bool && result.toBool())
+        bloc->add(ProductListLoad{});
 }
 
-QCoro::Task<> ProductListPage::Parts::scan()
+Job<> ProductListPage::Parts::scan()
 {
     if (!deps.scanBarcode)
         co_return;
-    QPointer<ProductListPage> self(page);
     const std::optional<QString> code = co_await deps.scanBarcode(nav());
-    if (!self || !code || code->isEmpty())
+    if (!code || code->isEmpty())
         co_return;
-    self->m_d->search->setText(*code);
-    self->m_d->bloc->add(ProductListSearchChanged{*code});
+    search->setText(*code);
+    bloc->add(ProductListSearchChanged{*code});
 }
 
 void ProductListPage::Parts::onState()
@@ -567,15 +564,8 @@ void ProductListPage::Parts::renderBody(const ProductListState &state)
 
 void ProductListPage::Parts::renderChips(const ProductListState &state)
 {
-    while (QLayoutItem *item = chipLine->takeAt(0)) {
-        // A chip's own click may have led here: it goes once the click is over.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // A chip's own click may have led here: it goes once the click is over.
+    clearLayout(chipLine);
     const ColorScheme &scheme = AppTheme::current().scheme();
     const QString chipStyle = QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 14px; "
                                              "padding: 3px 10px; }")
@@ -666,7 +656,7 @@ void ProductListPage::Parts::renderPhotos()
         line->addWidget(chip);
     }
     line->addStretch();
-    photoRow->setWidget(row);
+    replaceScrollContent(photoRow, row);
     photoRow->setVisible(!recent.isEmpty());
     updateHeaderHeight();
 }

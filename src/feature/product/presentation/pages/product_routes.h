@@ -4,7 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
@@ -18,7 +18,6 @@
 #include "feature/seller/presentation/seller_routes.h"
 #include "shared/widgets/barcode_scanner_page.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -45,19 +44,16 @@ inline ProductDetailPageDeps productDetailDeps(std::function<PermissionCubit *()
 }
 
 // The camera scanner pushed on the navigator; completes with the code, or none when cancelled.
-inline QCoro::Task<std::optional<QString>> productScanBarcode(Navigator *nav)
-{
-    auto scan = [](QPointer<Navigator> held) -> QCoro::Task<std::optional<QString>> {
-        if (!held)
-            co_return std::nullopt;
-        const QVariant result =
-            co_await held->pushPage(new BarcodeScannerPage(), RouteSettings{QStringLiteral("/barcode-scanner"), {}});
-        if (!result.isValid())
-            co_return std::nullopt;
-        co_return result.toString();
-    };
-    return scan(QPointer<Navigator>(nav));
-}
+// The navigator is asked once, before the wait: nothing after the answer touches it.
+inline const auto productScanBarcode = [](Navigator *nav) -> QCoro::Task<std::optional<QString>> {
+    if (!nav)
+        co_return std::nullopt;
+    const QVariant result =
+        co_await nav->pushPage(new BarcodeScannerPage(), RouteSettings{QStringLiteral("/barcode-scanner"), {}});
+    if (!result.isValid())
+        co_return std::nullopt;
+    co_return result.toString();
+};
 
 // The list page's services from the registry; its rows open the detail page, its add button the
 // creation page, its scan button the camera scanner and a card's label icon the print sheet.
@@ -80,7 +76,7 @@ inline ProductListPageDeps productListDeps(std::function<PermissionCubit *()> pe
     };
     deps.scanBarcode = productScanBarcode;
     deps.openLabel = [](QWidget *opener, const Product &product) {
-        detach(PrintLabelSheet::show(opener, product), QStringLiteral("[ProductList]"));
+        (void)PrintLabelSheet::show(opener, product);
     };
     return deps;
 }

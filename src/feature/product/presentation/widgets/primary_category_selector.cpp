@@ -2,7 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/category/presentation/widgets/category_selection_sheet.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/svg_icon.h"
@@ -90,7 +90,7 @@ PrimaryCategorySelector::PrimaryCategorySelector(std::optional<CategoryModel> va
     tile->setObjectName(tileKey);
     tile->onTap = [this] {
         if (!m_open)
-            detach(openSheet(), QStringLiteral("[PrimaryCategory]"));
+            (void)openSheet();
     };
     m_tile = tile;
     auto *row = new QHBoxLayout(tile);
@@ -177,14 +177,11 @@ void PrimaryCategorySelector::render()
     m_error->setText(failed ? *m_errorText : QString());
 }
 
-QCoro::Task<> PrimaryCategorySelector::openSheet()
+Job<> PrimaryCategorySelector::openSheet()
 {
-    QPointer<PrimaryCategorySelector> self(this);
     m_open = true;
     std::optional<CategoryModel> picked =
         co_await CategorySelectionSheet::show(this, CategorySelectionOptions{std::nullopt, true, Status::active});
-    if (!self)
-        co_return;
     m_open = false;
     if (picked && m_onChanged)
         m_onChanged(std::move(picked));

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/category/data/models/category_model.h"
-
-#include <QCoro/QCoroTask>
 
 #include <QWidget>
 
@@ -31,7 +30,7 @@ public:
     void setErrorText(std::optional<QString> errorText);
 
 private:
-    QCoro::Task<> openSheet();
+    Job<> openSheet();
     void render();
 
     std::optional<CategoryModel> m_value;

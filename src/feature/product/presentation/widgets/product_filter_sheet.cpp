@@ -9,6 +9,7 @@
 #include "shared/widgets/custom_upload_widget.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -381,7 +382,7 @@ void ProductFilterPanel::renderCategories()
     } else {
         line->addWidget(new EmptyView(t("category.list.empty"), row), 1);
     }
-    m_categoryScroll->setWidget(row);
+    replaceScrollContent(m_categoryScroll, row);
     m_categoryScroll->horizontalScrollBar()->setValue(scrolled);
 }
 

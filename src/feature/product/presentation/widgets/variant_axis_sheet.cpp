@@ -2,13 +2,14 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -38,8 +39,8 @@ QLabel *variantAxisSectionLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-QCoro::Task<std::optional<VariantAxisChoice>> VariantAxisSheet::show(QWidget *context,
-                                                                      std::shared_ptr<CurrencyRepository> currency)
+Job<std::optional<VariantAxisChoice>> VariantAxisSheet::show(QWidget *context,
+                                                             std::shared_ptr<CurrencyRepository> currency)
 {
     QPointer<VariantAxisSheet> sheet = new VariantAxisSheet(context, std::move(currency));
     // Deleted here, not on close: the awaited signal arrives queued, after a delete on close
@@ -179,10 +180,10 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
     QPointer<VariantAxisSheet> self(this);
     connect(m_switch, &QToolButton::clicked, this, [self] {
         if (self)
-            detach(self->toggleInputCurrency(), QStringLiteral("[VariantAxis]"));
+            (void)self->toggleInputCurrency();
     });
     refresh();
-    detach(loadCurrencySettings(), QStringLiteral("[VariantAxis]"));
+    (void)loadCurrencySettings();
 }
 
 void VariantAxisSheet::resizeEvent(QResizeEvent *event)
@@ -297,13 +298,8 @@ void VariantAxisSheet::removeValue(int position, const QString &value)
 void VariantAxisSheet::refreshChips(const Axis &axis, int position)
 {
     QLayout *row = axis.chips->layout();
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // A chip's own click may have led here.
+    clearLayout(row);
     const QStringList values = valuesOf(axis.values->text());
     axis.chips->setVisible(!values.isEmpty());
     for (const QString &value : values) {
@@ -359,11 +355,10 @@ std::optional<double> VariantAxisSheet::typedPriceUsd() const
     return variantPriceToUsd(m_price->text(), m_settings);
 }
 
-QCoro::Task<> VariantAxisSheet::loadCurrencySettings()
+Job<> VariantAxisSheet::loadCurrencySettings()
 {
     if (!m_currency)
         co_return;
-    QPointer<VariantAxisSheet> self(this);
     std::shared_ptr<CurrencyRepository> currency = m_currency;
     CurrencySettingsEntity settings;
     try {
@@ -371,18 +366,15 @@ QCoro::Task<> VariantAxisSheet::loadCurrencySettings()
     } catch (...) {
         co_return;
     }
-    if (!self)
-        co_return;
     m_settings = settings;
     m_currencyLoaded = true;
     refresh();
 }
 
-QCoro::Task<> VariantAxisSheet::toggleInputCurrency()
+Job<> VariantAxisSheet::toggleInputCurrency()
 {
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
-    QPointer<VariantAxisSheet> self(this);
     const bool toRiel = !variantInputIsRiel(m_settings);
     if (toRiel && !variantRielUsable(m_settings)) {
         AppMessage::error(this, QStringLiteral("Invalid USD → KHR exchange rate."));
@@ -402,8 +394,6 @@ QCoro::Task<> VariantAxisSheet::toggleInputCurrency()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     m_savingCurrency = false;
     if (failure) {
         m_settings = previous;

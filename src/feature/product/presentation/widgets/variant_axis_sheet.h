@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/product/presentation/widgets/variant_section.h"
 #include "shared/widgets/bottom_sheet.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,8 +36,8 @@ public:
     VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepository> currency);
 
     // Opens the sheet and completes when it closes: the choice on Generate, else none.
-    static QCoro::Task<std::optional<VariantAxisChoice>> show(QWidget *context,
-                                                               std::shared_ptr<CurrencyRepository> currency);
+    static Job<std::optional<VariantAxisChoice>> show(QWidget *context,
+                                                      std::shared_ptr<CurrencyRepository> currency);
 
     // Appends an axis unless one of that name (any letter case) exists.
     void addAxis(const QString &name);
@@ -56,8 +56,8 @@ public:
     const CurrencySettingsEntity &settings() const { return m_settings; }
     const std::optional<VariantAxisChoice> &choice() const { return m_choice; }
 
-    QCoro::Task<> loadCurrencySettings();
-    QCoro::Task<> toggleInputCurrency();
+    Job<> loadCurrencySettings();
+    Job<> toggleInputCurrency();
     // Validates and, with at least one complete axis, closes the sheet with the choice.
     void generate();
 

@@ -24,7 +24,7 @@
 
 namespace zv {
 
-QCoro::Task<bool> variantConfirm(QWidget *context, QString title, QString message, QString yes)
+Job<bool> variantConfirm(QWidget *context, QString title, QString message, QString yes)
 {
     QPointer<QDialog> dialog = new QDialog(context);
     dialog->setObjectName(QStringLiteral("variantConfirmDialog"));
@@ -56,7 +56,7 @@ QCoro::Task<bool> variantConfirm(QWidget *context, QString title, QString messag
     co_return answer == QDialog::Accepted;
 }
 
-QCoro::Task<std::optional<QString>> variantAskText(QWidget *context, VariantTextPrompt prompt)
+Job<std::optional<QString>> variantAskText(QWidget *context, VariantTextPrompt prompt)
 {
     QPointer<QDialog> dialog = new QDialog(context);
     dialog->setObjectName(QStringLiteral("variantTextDialog"));
@@ -98,7 +98,7 @@ QCoro::Task<std::optional<QString>> variantAskText(QWidget *context, VariantText
     co_return field->text();
 }
 
-QCoro::Task<std::optional<PickedFile>> variantPickImage(QWidget *context)
+Job<std::optional<PickedFile>> variantPickImage(QWidget *context)
 {
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
@@ -131,14 +131,13 @@ QCoro::Task<std::optional<PickedFile>> variantPickImage(QWidget *context)
     co_return PickedFile{*path, QFileInfo(*path).fileName()};
 }
 
-QCoro::Task<std::optional<VariantAxisChoice>> variantOpenAxisSheet(QWidget *context,
-                                                                   std::shared_ptr<CurrencyRepository> currency)
+Job<std::optional<VariantAxisChoice>> variantOpenAxisSheet(QWidget *context, std::shared_ptr<CurrencyRepository> currency)
 {
     return VariantAxisSheet::show(context, std::move(currency));
 }
 
-QCoro::Task<std::optional<VariantEditModel>> variantOpenEditSheet(QWidget *context, VariantEditRequest request,
-                                                                  std::shared_ptr<CurrencyRepository> currency)
+Job<std::optional<VariantEditModel>> variantOpenEditSheet(QWidget *context, VariantEditRequest request,
+                                                          std::shared_ptr<CurrencyRepository> currency)
 {
     return VariantEditSheet::show(context, std::move(request), std::move(currency));
 }

@@ -2,7 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
@@ -61,7 +61,7 @@ OrderedVariantMap variantEditStoredAttributes(const OrderedVariantMap &typed, co
     return out;
 }
 
-QCoro::Task<std::optional<QString>> variantEditScan(QWidget *context)
+Job<std::optional<QString>> variantEditScan(QWidget *context)
 {
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
@@ -93,8 +93,8 @@ QCoro::Task<std::optional<QString>> variantEditScan(QWidget *context)
 
 } // namespace
 
-QCoro::Task<std::optional<VariantEditModel>> VariantEditSheet::show(QWidget *context, VariantEditRequest request,
-                                                                     std::shared_ptr<CurrencyRepository> currency)
+Job<std::optional<VariantEditModel>> VariantEditSheet::show(QWidget *context, VariantEditRequest request,
+                                                            std::shared_ptr<CurrencyRepository> currency)
 {
     QPointer<VariantEditSheet> sheet = new VariantEditSheet(context, std::move(request), std::move(currency));
     // Deleted here, not on close: the awaited signal arrives queued, after a delete on close
@@ -336,23 +336,23 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     QPointer<VariantEditSheet> self(this);
     connect(m_imageBox, &QToolButton::clicked, this, [self] {
         if (self)
-            detach(self->pickImage(), QStringLiteral("[VariantEdit]"));
+            (void)self->pickImage();
     });
     connect(scan, &QToolButton::clicked, this, [self] {
         if (self)
-            detach(self->scanBarcode(), QStringLiteral("[VariantEdit]"));
+            (void)self->scanBarcode();
     });
     connect(m_switch, &QToolButton::clicked, this, [self] {
         if (self)
-            detach(self->toggleInputCurrency(), QStringLiteral("[VariantEdit]"));
+            (void)self->toggleInputCurrency();
     });
     connect(m_submit, &QPushButton::clicked, this, [self] {
         if (self)
-            detach(self->submit(), QStringLiteral("[VariantEdit]"));
+            (void)self->submit();
     });
     refresh();
     refreshImage();
-    detach(loadCurrencySettings(), QStringLiteral("[VariantEdit]"));
+    (void)loadCurrencySettings();
 }
 
 bool VariantEditSheet::isStored() const
@@ -540,29 +540,25 @@ void VariantEditSheet::clearImage()
     refreshImage();
 }
 
-QCoro::Task<> VariantEditSheet::pickImage()
+Job<> VariantEditSheet::pickImage()
 {
-    QPointer<VariantEditSheet> self(this);
     std::optional<PickedFile> file;
     try {
         file = co_await m_pickers.pickImage(this);
     } catch (...) {
-        if (self) {
-            m_imageError->setText(t("product.edit.variants.image_pick_failed"));
-            m_imageError->show();
-            refreshImage();
-        }
+        m_imageError->setText(t("product.edit.variants.image_pick_failed"));
+        m_imageError->show();
+        refreshImage();
         co_return;
     }
-    if (self && file)
+    if (file)
         acceptImage(*file);
 }
 
-QCoro::Task<> VariantEditSheet::scanBarcode()
+Job<> VariantEditSheet::scanBarcode()
 {
-    QPointer<VariantEditSheet> self(this);
     const std::optional<QString> code = co_await m_pickers.scanBarcode(this);
-    if (self && code)
+    if (code)
         m_barcode->setText(*code);
 }
 
@@ -573,11 +569,10 @@ std::optional<double> VariantEditSheet::typedPriceUsd() const
     return variantPriceToUsd(m_price->text(), m_settings);
 }
 
-QCoro::Task<> VariantEditSheet::loadCurrencySettings()
+Job<> VariantEditSheet::loadCurrencySettings()
 {
     if (!m_currency)
         co_return;
-    QPointer<VariantEditSheet> self(this);
     std::shared_ptr<CurrencyRepository> currency = m_currency;
     CurrencySettingsEntity settings;
     try {
@@ -585,8 +580,6 @@ QCoro::Task<> VariantEditSheet::loadCurrencySettings()
     } catch (...) {
         co_return;
     }
-    if (!self)
-        co_return;
     m_settings = settings;
     m_currencyLoaded = true;
     if (m_request.existing && m_request.existing->price > 0 && !m_typedSinceSwitch)
@@ -594,11 +587,10 @@ QCoro::Task<> VariantEditSheet::loadCurrencySettings()
     refresh();
 }
 
-QCoro::Task<> VariantEditSheet::toggleInputCurrency()
+Job<> VariantEditSheet::toggleInputCurrency()
 {
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
-    QPointer<VariantEditSheet> self(this);
     const bool toRiel = !variantInputIsRiel(m_settings);
     if (toRiel && !variantRielUsable(m_settings)) {
         AppMessage::error(this, QStringLiteral("Invalid USD → KHR exchange rate."));
@@ -618,8 +610,6 @@ QCoro::Task<> VariantEditSheet::toggleInputCurrency()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     m_savingCurrency = false;
     if (failure) {
         m_settings = previous;
@@ -646,7 +636,7 @@ OrderedVariantMap VariantEditSheet::collectAttributes() const
     return out;
 }
 
-QCoro::Task<> VariantEditSheet::submit()
+Job<> VariantEditSheet::submit()
 {
     if (m_saving)
         co_return;
@@ -704,7 +694,6 @@ QCoro::Task<> VariantEditSheet::submit()
         co_return;
     }
 
-    QPointer<VariantEditSheet> self(this);
     std::shared_ptr<ProductRepository> repository = m_request.repository;
     m_saving = true;
     refresh();
@@ -746,8 +735,6 @@ QCoro::Task<> VariantEditSheet::submit()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     m_saving = false;
     if (failure) {
         m_submitError->setText(variantFailureText(failure));

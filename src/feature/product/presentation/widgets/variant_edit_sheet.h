@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/product/presentation/widgets/variant_section.h"
 #include "shared/widgets/bottom_sheet.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,17 +44,17 @@ public:
     static inline const QStringList presets{QStringLiteral("Size"), QStringLiteral("Color"), QStringLiteral("Material"),
                                             QStringLiteral("Style"), QStringLiteral("Weight")};
 
-    // Pickers the sheet opens; the defaults open the real ones.
+    // Pickers the sheet opens, each bound to the widget it is given; the defaults open the real ones.
     struct Pickers {
-        std::function<QCoro::Task<std::optional<PickedFile>>(QWidget *)> pickImage;
-        std::function<QCoro::Task<std::optional<QString>>(QWidget *)> scanBarcode;
+        std::function<Job<std::optional<PickedFile>>(QWidget *)> pickImage;
+        std::function<Job<std::optional<QString>>(QWidget *)> scanBarcode;
     };
 
     VariantEditSheet(QWidget *anchor, VariantEditRequest request, std::shared_ptr<CurrencyRepository> currency,
                      Pickers pickers = {});
 
-    static QCoro::Task<std::optional<VariantEditModel>> show(QWidget *context, VariantEditRequest request,
-                                                              std::shared_ptr<CurrencyRepository> currency);
+    static Job<std::optional<VariantEditModel>> show(QWidget *context, VariantEditRequest request,
+                                                     std::shared_ptr<CurrencyRepository> currency);
 
     bool isEditing() const { return m_request.existing.has_value(); }
     bool isStored() const;
@@ -93,11 +93,11 @@ public:
     void clearImage();
     const std::optional<PickedFile> &imageFile() const { return m_imageFile; }
 
-    QCoro::Task<> loadCurrencySettings();
-    QCoro::Task<> toggleInputCurrency();
-    QCoro::Task<> pickImage();
-    QCoro::Task<> scanBarcode();
-    QCoro::Task<> submit();
+    Job<> loadCurrencySettings();
+    Job<> toggleInputCurrency();
+    Job<> pickImage();
+    Job<> scanBarcode();
+    Job<> submit();
 
     void reject() override;
 

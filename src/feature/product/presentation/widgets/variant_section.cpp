@@ -2,7 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
@@ -223,15 +223,15 @@ VariantRow::VariantRow(VariantManagementSection *owner, const VariantEditModel &
     });
     connect(thumb, &QToolButton::clicked, this, [held, id] {
         if (held)
-            detach(held->pickAndUploadImage(id), QStringLiteral("[Variants]"));
+            (void)held->pickAndUploadImage(id);
     });
     connect(edit, &QToolButton::clicked, this, [held, id] {
         if (held)
-            detach(held->openEditVariantSheet(id), QStringLiteral("[Variants]"));
+            (void)held->openEditVariantSheet(id);
     });
     connect(remove, &QToolButton::clicked, this, [held, id] {
         if (held)
-            detach(held->confirmDelete(id), QStringLiteral("[Variants]"));
+            (void)held->confirmDelete(id);
     });
     connect(price, &QLineEdit::textEdited, this, [held, id](const QString &text) {
         if (held)
@@ -247,7 +247,7 @@ VariantRow::VariantRow(VariantManagementSection *owner, const VariantEditModel &
     });
     connect(currency, &QToolButton::clicked, this, [held] {
         if (held)
-            detach(held->toggleInputCurrency(), QStringLiteral("[Variants]"));
+            (void)held->toggleInputCurrency();
     });
 }
 
@@ -396,23 +396,23 @@ VariantManagementSection::VariantManagementSection(QList<VariantEditModel> varia
     QPointer<VariantManagementSection> self(this);
     connect(m_generate, &QPushButton::clicked, this, [self] {
         if (self)
-            detach(self->openAxisSheet(), QStringLiteral("[Variants]"));
+            (void)self->openAxisSheet();
     });
     connect(m_add, &QPushButton::clicked, this, [self] {
         if (self)
-            detach(self->openAddVariantSheet(), QStringLiteral("[Variants]"));
+            (void)self->openAddVariantSheet();
     });
     connect(bulkPrice, &QPushButton::clicked, this, [self] {
         if (self)
-            detach(self->bulkEditPrice(), QStringLiteral("[Variants]"));
+            (void)self->bulkEditPrice();
     });
     connect(bulkSku, &QPushButton::clicked, this, [self] {
         if (self)
-            detach(self->bulkEditSku(), QStringLiteral("[Variants]"));
+            (void)self->bulkEditSku();
     });
     connect(bulkDelete, &QToolButton::clicked, this, [self] {
         if (self)
-            detach(self->bulkDeleteSelected(), QStringLiteral("[Variants]"));
+            (void)self->bulkDeleteSelected();
     });
     connect(clear, &QToolButton::clicked, this, [self] {
         if (!self)
@@ -428,7 +428,7 @@ VariantManagementSection::VariantManagementSection(QList<VariantEditModel> varia
     });
 
     render();
-    detach(loadCurrencySettings(), QStringLiteral("[Variants]"));
+    (void)loadCurrencySettings();
 }
 
 VariantManagementSection::~VariantManagementSection() = default;
@@ -803,7 +803,7 @@ void VariantManagementSection::commitPrice(const QString &localId)
     m_committedCents.insert(localId, cents);
     const QString backendId = m_variants[i].id.value_or(QString());
     if (changed && !backendId.isEmpty())
-        detach(updatePriceOnService(localId, backendId, *usd), QStringLiteral("[Variants]"));
+        (void)updatePriceOnService(localId, backendId, *usd);
 }
 
 void VariantManagementSection::notify(AppMessageType type, const QString &text)
@@ -820,11 +820,10 @@ void VariantManagementSection::setUploadingMark(const QString &localId, bool on)
     render();
 }
 
-QCoro::Task<> VariantManagementSection::updatePriceOnService(QString localId, QString backendId, double price)
+Job<> VariantManagementSection::updatePriceOnService(QString localId, QString backendId, double price)
 {
     if (!apiEnabled() || !m_deps.repository)
         co_return;
-    QPointer<VariantManagementSection> self(this);
     setUploadingMark(localId, true);
     std::exception_ptr failure;
     try {
@@ -834,18 +833,15 @@ QCoro::Task<> VariantManagementSection::updatePriceOnService(QString localId, QS
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     setUploadingMark(localId, false);
     if (failure)
         notify(AppMessageType::error, t("product.edit.variants.price_update_failed", {{"error", variantFailureText(failure)}}));
 }
 
-QCoro::Task<> VariantManagementSection::loadCurrencySettings()
+Job<> VariantManagementSection::loadCurrencySettings()
 {
     if (!m_deps.currency)
         co_return;
-    QPointer<VariantManagementSection> self(this);
     std::shared_ptr<CurrencyRepository> currency = m_deps.currency;
     CurrencySettingsEntity settings;
     try {
@@ -853,24 +849,21 @@ QCoro::Task<> VariantManagementSection::loadCurrencySettings()
     } catch (...) {
         co_return; // the defaults stay and the switch stays off
     }
-    if (!self)
-        co_return;
     m_settings = settings;
     m_currencyLoaded = true;
     render();
     applyCurrencyToPriceFields();
 }
 
-QCoro::Task<> VariantManagementSection::toggleInputCurrency()
+Job<> VariantManagementSection::toggleInputCurrency()
 {
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
     co_await setPriceInputCurrency(variantInputIsRiel(m_settings) ? SupportedCurrency::usd : SupportedCurrency::khr);
 }
 
-QCoro::Task<> VariantManagementSection::setPriceInputCurrency(SupportedCurrency currency)
+Job<> VariantManagementSection::setPriceInputCurrency(SupportedCurrency currency)
 {
-    QPointer<VariantManagementSection> self(this);
     if (currency != SupportedCurrency::usd && !variantRielUsable(m_settings)) {
         notify(AppMessageType::error, QStringLiteral("Invalid USD → KHR exchange rate."));
         co_return;
@@ -888,8 +881,6 @@ QCoro::Task<> VariantManagementSection::setPriceInputCurrency(SupportedCurrency 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     m_savingCurrency = false;
     // A failed save goes back to the currency the prices were shown in.
     if (failure) {
@@ -924,7 +915,7 @@ VariantEditModel VariantManagementSection::fromCreated(const ProductVariant &cre
     return record;
 }
 
-QCoro::Task<> VariantManagementSection::generateVariants(VariantAxisChoice choice)
+Job<> VariantManagementSection::generateVariants(VariantAxisChoice choice)
 {
     if (choice.axes.isEmpty())
         co_return;
@@ -953,7 +944,6 @@ QCoro::Task<> VariantManagementSection::generateVariants(VariantAxisChoice choic
         propagate();
         co_return;
     }
-    QPointer<VariantManagementSection> self(this);
     std::shared_ptr<ProductRepository> repository = m_deps.repository;
     const QString productId = m_productId;
     m_bulkBusy = true;
@@ -969,8 +959,6 @@ QCoro::Task<> VariantManagementSection::generateVariants(VariantAxisChoice choic
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self)
-            co_return;
         if (failure) {
             notify(AppMessageType::error, t("product.edit.variants.create_failed", {{"error", variantFailureText(failure)}}));
             continue;
@@ -985,25 +973,23 @@ QCoro::Task<> VariantManagementSection::generateVariants(VariantAxisChoice choic
     render();
 }
 
-QCoro::Task<> VariantManagementSection::openAxisSheet()
+Job<> VariantManagementSection::openAxisSheet()
 {
-    QPointer<VariantManagementSection> self(this);
     const std::optional<VariantAxisChoice> choice = co_await m_deps.openAxisSheet(this, m_deps.currency);
-    if (!self || !choice)
+    if (!choice)
         co_return;
     co_await generateVariants(*choice);
 }
 
-QCoro::Task<> VariantManagementSection::bulkDeleteSelected()
+Job<> VariantManagementSection::bulkDeleteSelected()
 {
     if (m_selected.isEmpty())
         co_return;
-    QPointer<VariantManagementSection> self(this);
     const bool yes = co_await m_deps.confirm(
         this, t("product.edit.variants.delete_variants_title"),
         t("product.edit.variants.delete_variants_message", {{"count", QString::number(m_selected.size())}}),
         t("product.edit.variants.delete_all"));
-    if (!self || !yes)
+    if (!yes)
         co_return;
     QList<std::pair<QString, QString>> remote;
     QStringList local;
@@ -1034,8 +1020,6 @@ QCoro::Task<> VariantManagementSection::bulkDeleteSelected()
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self)
-            co_return;
         if (failure) {
             notify(AppMessageType::error, t("product.edit.variants.delete_failed_generic", {{"error", variantFailureText(failure)}}));
             continue;
@@ -1050,15 +1034,14 @@ QCoro::Task<> VariantManagementSection::bulkDeleteSelected()
     render();
 }
 
-QCoro::Task<> VariantManagementSection::bulkEditSku()
+Job<> VariantManagementSection::bulkEditSku()
 {
     if (m_selected.isEmpty())
         co_return;
-    QPointer<VariantManagementSection> self(this);
     const std::optional<QString> typed = co_await m_deps.askText(
         this, VariantTextPrompt{t("product.edit.variants.bulk_set_sku_title", {{"count", QString::number(m_selected.size())}}),
                                 t("product.edit.variants.bulk_sku_prefix_label"), QString(), false});
-    if (!self || !typed || typed->trimmed().isEmpty())
+    if (!typed || typed->trimmed().isEmpty())
         co_return;
     const QString prefix = typed->trimmed().toUpper();
     const bool one = m_selected.size() == 1;
@@ -1088,8 +1071,6 @@ QCoro::Task<> VariantManagementSection::bulkEditSku()
             ++failed;
             failedIds.append(variant.localId);
         }
-        if (!self)
-            co_return;
     }
     m_bulkBusy = false;
     if (failed == 0) {
@@ -1103,17 +1084,16 @@ QCoro::Task<> VariantManagementSection::bulkEditSku()
     render();
 }
 
-QCoro::Task<> VariantManagementSection::bulkEditPrice()
+Job<> VariantManagementSection::bulkEditPrice()
 {
     if (m_selected.isEmpty()) {
         notify(AppMessageType::info, t("product.edit.variants.select_one_first"));
         co_return;
     }
-    QPointer<VariantManagementSection> self(this);
     const std::optional<QString> typed = co_await m_deps.askText(
         this, VariantTextPrompt{t("product.edit.variants.bulk_set_price_title", {{"count", QString::number(m_selected.size())}}),
                                 t("product.edit.variants.bulk_new_price_label"), variantCurrencyPrefix(m_settings), true});
-    if (!self || !typed)
+    if (!typed)
         co_return;
     const std::optional<double> usd = priceToUsd(*typed);
     if (!usd || *usd < 0)
@@ -1147,8 +1127,6 @@ QCoro::Task<> VariantManagementSection::bulkEditPrice()
             ++failed;
             failedIds.append(localId);
         }
-        if (!self)
-            co_return;
         setUploadingMark(localId, false);
     }
     if (failed == 0) {
@@ -1161,27 +1139,25 @@ QCoro::Task<> VariantManagementSection::bulkEditPrice()
     render();
 }
 
-QCoro::Task<> VariantManagementSection::confirmDelete(QString localId)
+Job<> VariantManagementSection::confirmDelete(QString localId)
 {
     const qsizetype i = indexOf(localId);
     if (i < 0)
         co_return;
-    QPointer<VariantManagementSection> self(this);
     const bool yes = co_await m_deps.confirm(
         this, t("product.edit.variants.delete_variant_title"),
         t("product.edit.variants.delete_variant_message", {{"name", variantAttrString(m_variants[i].attributes)}}),
         t("common.delete"));
-    if (!self || !yes)
+    if (!yes)
         co_return;
     co_await deleteVariant(localId);
 }
 
-QCoro::Task<> VariantManagementSection::deleteVariant(QString localId)
+Job<> VariantManagementSection::deleteVariant(QString localId)
 {
     qsizetype i = indexOf(localId);
     if (i < 0)
         co_return;
-    QPointer<VariantManagementSection> self(this);
     const QString id = m_variants[i].id.value_or(QString());
     if (!id.isEmpty()) {
         setUploadingMark(localId, true);
@@ -1191,8 +1167,6 @@ QCoro::Task<> VariantManagementSection::deleteVariant(QString localId)
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self)
-            co_return;
         if (failure) {
             setUploadingMark(localId, false);
             notify(AppMessageType::error, t("product.edit.variants.delete_failed", {{"error", variantFailureText(failure)}}));
@@ -1205,18 +1179,16 @@ QCoro::Task<> VariantManagementSection::deleteVariant(QString localId)
     propagate();
 }
 
-QCoro::Task<> VariantManagementSection::pickAndUploadImage(QString localId)
+Job<> VariantManagementSection::pickAndUploadImage(QString localId)
 {
-    QPointer<VariantManagementSection> self(this);
     std::optional<PickedFile> file;
     try {
         file = co_await m_deps.pickImage(this);
     } catch (...) {
-        if (self)
-            notify(AppMessageType::info, QStringLiteral("Could not pick image."));
+        notify(AppMessageType::info, QStringLiteral("Could not pick image."));
         co_return;
     }
-    if (!self || !file)
+    if (!file)
         co_return;
     if (!variantImageExtensionAllowed(file->name)) {
         notify(AppMessageType::info, QStringLiteral("Only JPEG, PNG and WebP images are allowed."));
@@ -1236,20 +1208,23 @@ QCoro::Task<> VariantManagementSection::pickAndUploadImage(QString localId)
             notify(AppMessageType::info, QStringLiteral("Image saved locally. Save the product to upload it."));
         co_return;
     }
-    if (m_onUploadImage && !localId.isEmpty())
+    if (m_onUploadImage && !localId.isEmpty()) {
+        // The owner's handler runs here and then, not after an await: it may take the section down.
+        QPointer<VariantManagementSection> alive(this);
         m_onUploadImage(localId, *file);
-    if (self)
-        notify(AppMessageType::info, QStringLiteral("Image saved locally. Save the product to upload it."));
+        if (!alive)
+            co_return;
+    }
+    notify(AppMessageType::info, QStringLiteral("Image saved locally. Save the product to upload it."));
 }
 
-QCoro::Task<> VariantManagementSection::uploadVariantImage(QString localId, PickedFile file)
+Job<> VariantManagementSection::uploadVariantImage(QString localId, PickedFile file)
 {
     if (!apiEnabled())
         co_return;
     qsizetype i = indexOf(localId);
     if (i < 0)
         co_return;
-    QPointer<VariantManagementSection> self(this);
     const QString backendId = m_variants[i].id.value_or(QString()).trimmed();
     // The size is checked before the file is read, so a huge file is never loaded.
     const QFileInfo info(file.path);
@@ -1290,8 +1265,6 @@ QCoro::Task<> VariantManagementSection::uploadVariantImage(QString localId, Pick
         for (qint64 c = 0; c < chunks; ++c) {
             co_await repository->uploadVariantChunk(bytes.mid(c * kVariantChunkBytes, kVariantChunkBytes), c, productId,
                                                     uploadId, backendId);
-            if (!self)
-                co_return;
             progressMarks().insert(localId, double(c + 1) / double(chunks));
             render();
         }
@@ -1299,8 +1272,6 @@ QCoro::Task<> VariantManagementSection::uploadVariantImage(QString localId, Pick
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     if (failure) {
         uploadingMarks().remove(localId);
         failedMarks().insert(localId, true);
@@ -1325,16 +1296,15 @@ QCoro::Task<> VariantManagementSection::uploadVariantImage(QString localId, Pick
     propagate();
 }
 
-QCoro::Task<> VariantManagementSection::openAddVariantSheet()
+Job<> VariantManagementSection::openAddVariantSheet()
 {
-    QPointer<VariantManagementSection> self(this);
     VariantEditRequest request;
     if (apiEnabled()) {
         request.productId = m_productId;
         request.repository = m_deps.repository;
     }
     const std::optional<VariantEditModel> returned = co_await m_deps.openEditSheet(this, request, m_deps.currency);
-    if (!self || !returned)
+    if (!returned)
         co_return;
     VariantEditModel record = *returned;
     if (!apiEnabled()) {
@@ -1356,8 +1326,6 @@ QCoro::Task<> VariantManagementSection::openAddVariantSheet()
         m_addingVariant = true;
         render();
         co_await uploadVariantImage(record.localId, file);
-        if (!self)
-            co_return;
         m_addingVariant = false;
         render();
     } else if (m_onUploadImage) {
@@ -1365,12 +1333,11 @@ QCoro::Task<> VariantManagementSection::openAddVariantSheet()
     }
 }
 
-QCoro::Task<> VariantManagementSection::openEditVariantSheet(QString localId)
+Job<> VariantManagementSection::openEditVariantSheet(QString localId)
 {
     qsizetype i = indexOf(localId);
     if (i < 0)
         co_return;
-    QPointer<VariantManagementSection> self(this);
     VariantEditRequest request;
     request.existing = m_variants[i];
     if (apiEnabled()) {
@@ -1378,7 +1345,7 @@ QCoro::Task<> VariantManagementSection::openEditVariantSheet(QString localId)
         request.repository = m_deps.repository;
     }
     const std::optional<VariantEditModel> returned = co_await m_deps.openEditSheet(this, request, m_deps.currency);
-    if (!self || !returned)
+    if (!returned)
         co_return;
     i = indexOf(localId);
     if (i < 0)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/product/data/models/variant_edit_model.h"
 #include "feature/product/domain/entities/product.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "shared/widgets/app_message.h"
 
-#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -61,14 +61,13 @@ struct VariantSectionDeps {
     std::shared_ptr<ProductRepository> repository;
     // None: the default settings, and the currency switch stays off.
     std::shared_ptr<CurrencyRepository> currency;
-    std::function<QCoro::Task<bool>(QWidget *, QString title, QString message, QString yes)> confirm;
-    std::function<QCoro::Task<std::optional<QString>>(QWidget *, VariantTextPrompt)> askText;
+    // Each is bound to the widget it is given: it ends with it.
+    std::function<Job<bool>(QWidget *, QString title, QString message, QString yes)> confirm;
+    std::function<Job<std::optional<QString>>(QWidget *, VariantTextPrompt)> askText;
     // The image source choice and the picker; none when the user cancels.
-    std::function<QCoro::Task<std::optional<PickedFile>>(QWidget *)> pickImage;
-    std::function<QCoro::Task<std::optional<VariantAxisChoice>>(QWidget *, std::shared_ptr<CurrencyRepository>)>
-        openAxisSheet;
-    std::function<QCoro::Task<std::optional<VariantEditModel>>(QWidget *, VariantEditRequest,
-                                                                std::shared_ptr<CurrencyRepository>)>
+    std::function<Job<std::optional<PickedFile>>(QWidget *)> pickImage;
+    std::function<Job<std::optional<VariantAxisChoice>>(QWidget *, std::shared_ptr<CurrencyRepository>)> openAxisSheet;
+    std::function<Job<std::optional<VariantEditModel>>(QWidget *, VariantEditRequest, std::shared_ptr<CurrencyRepository>)>
         openEditSheet;
     // Shows a toast; AppMessage by default.
     std::function<void(QWidget *, AppMessageType, const QString &)> notify;
@@ -119,20 +118,20 @@ public:
     void selectAll(bool selected);
 
     // The operations behind the section's buttons; each completes when it is done.
-    QCoro::Task<> loadCurrencySettings();
-    QCoro::Task<> generateVariants(VariantAxisChoice choice);
-    QCoro::Task<> openAxisSheet();
-    QCoro::Task<> openAddVariantSheet();
-    QCoro::Task<> openEditVariantSheet(QString localId);
-    QCoro::Task<> toggleInputCurrency();
-    QCoro::Task<> setPriceInputCurrency(SupportedCurrency currency);
-    QCoro::Task<> bulkDeleteSelected();
-    QCoro::Task<> bulkEditSku();
-    QCoro::Task<> bulkEditPrice();
-    QCoro::Task<> confirmDelete(QString localId);
-    QCoro::Task<> deleteVariant(QString localId);
-    QCoro::Task<> pickAndUploadImage(QString localId);
-    QCoro::Task<> uploadVariantImage(QString localId, PickedFile file);
+    Job<> loadCurrencySettings();
+    Job<> generateVariants(VariantAxisChoice choice);
+    Job<> openAxisSheet();
+    Job<> openAddVariantSheet();
+    Job<> openEditVariantSheet(QString localId);
+    Job<> toggleInputCurrency();
+    Job<> setPriceInputCurrency(SupportedCurrency currency);
+    Job<> bulkDeleteSelected();
+    Job<> bulkEditSku();
+    Job<> bulkEditPrice();
+    Job<> confirmDelete(QString localId);
+    Job<> deleteVariant(QString localId);
+    Job<> pickAndUploadImage(QString localId);
+    Job<> uploadVariantImage(QString localId, PickedFile file);
     // A price field's text committed (Enter, or leaving the field).
     void commitPrice(const QString &localId);
 
@@ -153,7 +152,7 @@ private:
     void dropRow(const QString &localId);
     void priceEdited(const QString &localId, const QString &text);
     void stockEdited(const QString &localId, const QString &text);
-    QCoro::Task<> updatePriceOnService(QString localId, QString backendId, double price);
+    Job<> updatePriceOnService(QString localId, QString backendId, double price);
     VariantEditModel fromCreated(const ProductVariant &created, const OrderedVariantMap &fallback, double stock) const;
     void setUploadingMark(const QString &localId, bool on);
     void notify(AppMessageType type, const QString &text);

@@ -873,7 +873,7 @@ void StoreSettingsPage::Parts::openCurrencySettings()
 void StoreSettingsPage::Parts::openLabelSettings()
 {
     const QString name = form ? form->store.name : QString();
-    detach(ProductLabelPage::showData(page, storeSettingsSampleLabel(name)), kStoreSettingsTag);
+    (void)ProductLabelPage::showData(page, storeSettingsSampleLabel(name));
 }
 
 Job<> StoreSettingsPage::Parts::openTelegram()

@@ -181,7 +181,7 @@ protected:
         deps.basic.video.chooseSource = [](QWidget *) -> QCoro::Task<std::optional<MediaSource>> {
             co_return MediaSource::gallery;
         };
-        deps.basic.video.pickVideo = [this](QWidget *, MediaSource) -> QCoro::Task<std::optional<PickedFile>> {
+        deps.basic.video.pickVideo = [this](QWidget *, MediaSource) -> Job<std::optional<PickedFile>> {
             co_return std::optional<PickedFile>(nextVideo);
         };
         deps.basic.video.playback = [this] { return std::make_unique<CreatePageFakePlayback>(videoPlays); };

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zv::testing {
 namespace {
 
@@ -430,6 +432,86 @@ TEST_F(ProductListPageTest, AScanFillsTheFieldAndSearchesAfterTheDebounce)
     page->bloc().tickSearchDebounce();
     ASSERT_TRUE(waitUntil([&] { return repo->calls.size() == 2; }));
     EXPECT_EQ(repo->last()->query.search, QStringLiteral("8851234500017"));
+}
+
+// Typing on overtakes a slower search: the list shows the newer query's answer, whichever of
+// the two answers comes first.
+TEST_F(ProductListPageTest, TheNewerSearchDecidesTheListWhicheverAnswersFirst)
+{
+    for (const bool newerFirst : {true, false}) {
+        SCOPED_TRACE(newerFirst ? "newer answers first" : "older answers first");
+        auto page = openPage();
+        const qsizetype base = repo->calls.size();
+        repo->answer(base - 1, {listPageProduct(QStringLiteral("start"))});
+        auto *field = page->findChild<QLineEdit *>();
+        QTest::keyClicks(field, QStringLiteral("tea"));
+        clock += 300;
+        page->bloc().tickSearchDebounce();
+        ASSERT_TRUE(waitUntil([&] { return repo->calls.size() == base + 1; }));
+        QTest::keyClicks(field, QStringLiteral("pot"));
+        clock += 300;
+        page->bloc().tickSearchDebounce();
+        ASSERT_TRUE(waitUntil([&] { return repo->calls.size() == base + 2; }));
+        const qsizetype older = base, newer = base + 1;
+        EXPECT_EQ(repo->calls.at(older)->query.search, QStringLiteral("tea"));
+        EXPECT_EQ(repo->calls.at(newer)->query.search, QStringLiteral("teapot"));
+
+        const QList<Product> teapots{listPageProduct(QStringLiteral("teapot1")), listPageProduct(QStringLiteral("teapot2"))};
+        const QList<Product> teas{listPageProduct(QStringLiteral("tea1"))};
+        if (newerFirst) {
+            repo->answer(newer, teapots);
+            repo->answer(older, teas);
+        } else {
+            repo->answer(older, teas);
+            EXPECT_TRUE(page->cardsView()->products().isEmpty()) << "the older answer is not shown";
+            repo->answer(newer, teapots);
+        }
+        QStringList shown;
+        for (const Product &product : page->cardsView()->products())
+            shown.append(product.id);
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("teapot1"), QStringLiteral("teapot2")}));
+        EXPECT_EQ(page->cardsView()->listCards().size(), 2);
+        EXPECT_EQ(page->bloc().state().activeQuery->search, QStringLiteral("teapot"));
+    }
+}
+
+// The page goes while its request is out (its route popped, its window closed): the late
+// answer, good or refused, reaches no freed page and shows no toast.
+TEST_F(ProductListPageTest, AnAnswerAfterThePageWentShowsNothing)
+{
+    struct Request {
+        const char *name;
+        std::function<void(ProductListPage &)> start;
+    };
+    const QList<Request> requests{
+        {"first load", [](ProductListPage &) {}},
+        {"photo search",
+         [this](ProductListPage &page) {
+             repo->answer(repo->calls.size() - 1, {listPageProduct(QStringLiteral("a"))});
+             page.usePhoto(PickedFile{QStringLiteral("/tmp/cup.png"), QStringLiteral("cup.png")});
+         }},
+    };
+    for (const Request &request : requests) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(request.name) + (refused ? ", refused" : ", answered"));
+            QWidget window;
+            window.resize(1366, 768);
+            auto *page = new ProductListPage(deps(), nullptr, &window);
+            page->resize(window.size());
+            const qsizetype base = repo->calls.size();
+            window.show();
+            ASSERT_TRUE(waitUntil([&] { return repo->calls.size() == base + 1; }));
+            request.start(*page);
+            ToastRecorder toasts(&window);
+            delete page;
+            if (refused)
+                repo->refuse(repo->calls.size() - 1);
+            else
+                repo->answer(repo->calls.size() - 1, {listPageProduct(QStringLiteral("late"))});
+            spinFor(20);
+            EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'|').toStdString();
+        }
+    }
 }
 
 TEST_F(ProductListPageTest, TheAddButtonNeedsTheCreatePermissionAndATrueCloseReloads)

@@ -61,7 +61,9 @@ QStringList variantSectionLabels(const QList<VariantEditModel> &variants)
     QStringList out;
     for (const VariantEditModel &v : variants) {
         QStringList parts;
-        for (const auto &[name, value] : v.attributes.value_or(OrderedVariantMap()).entries())
+        // Held here: entries() refers into the map, which a temporary would take with it.
+        const OrderedVariantMap attributes = v.attributes.value_or(OrderedVariantMap());
+        for (const auto &[name, value] : attributes.entries())
             parts.append(value.toString());
         out.append(parts.join(u'/'));
     }
@@ -89,11 +91,11 @@ protected:
         VariantSectionDeps deps;
         deps.repository = repo;
         deps.currency = currency;
-        deps.confirm = [this](QWidget *, QString, QString, QString) -> QCoro::Task<bool> { co_return confirmAnswer; };
-        deps.askText = [this](QWidget *, VariantTextPrompt) -> QCoro::Task<std::optional<QString>> { co_return typed; };
-        deps.pickImage = [this](QWidget *) -> QCoro::Task<std::optional<PickedFile>> { co_return picked; };
+        deps.confirm = [this](QWidget *, QString, QString, QString) -> Job<bool> { co_return confirmAnswer; };
+        deps.askText = [this](QWidget *, VariantTextPrompt) -> Job<std::optional<QString>> { co_return typed; };
+        deps.pickImage = [this](QWidget *) -> Job<std::optional<PickedFile>> { co_return picked; };
         deps.openEditSheet = [this](QWidget *, VariantEditRequest request,
-                                    std::shared_ptr<CurrencyRepository>) -> QCoro::Task<std::optional<VariantEditModel>> {
+                                    std::shared_ptr<CurrencyRepository>) -> Job<std::optional<VariantEditModel>> {
             requests.append(request);
             co_return sheetAnswer;
         };
@@ -115,7 +117,7 @@ protected:
 
     template <class Task> void finish(Task &&task)
     {
-        ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+        ASSERT_TRUE(waitUntil([&] { return task.isDone(); }));
     }
 
     QList<FakeRequest> requestsTo(const QString &method) const

@@ -80,7 +80,7 @@ protected:
 
     template <class Task> void finish(Task &&task)
     {
-        ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+        ASSERT_TRUE(waitUntil([&] { return task.isDone(); }));
     }
 
     std::shared_ptr<VariantSheetsCurrency> currency;

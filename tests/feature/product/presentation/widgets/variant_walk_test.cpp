@@ -79,14 +79,14 @@ TEST_F(VariantWalkTest, GenerateAddSkusAndAPictureSurviveReopening)
 
     VariantSectionDeps deps;
     deps.repository = repo;
-    deps.confirm = [](QWidget *, QString, QString, QString) -> QCoro::Task<bool> { co_return true; };
-    deps.askText = [](QWidget *, VariantTextPrompt) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tee"); };
-    deps.pickImage = [picture](QWidget *) -> QCoro::Task<std::optional<PickedFile>> {
+    deps.confirm = [](QWidget *, QString, QString, QString) -> Job<bool> { co_return true; };
+    deps.askText = [](QWidget *, VariantTextPrompt) -> Job<std::optional<QString>> { co_return QStringLiteral("tee"); };
+    deps.pickImage = [picture](QWidget *) -> Job<std::optional<PickedFile>> {
         co_return PickedFile{picture, QStringLiteral("tee.png")};
     };
     // The real edit sheet, filled as a seller would: size 3XL at $9.
     deps.openEditSheet = [this](QWidget *, VariantEditRequest request,
-                                std::shared_ptr<CurrencyRepository> currency) -> QCoro::Task<std::optional<VariantEditModel>> {
+                                std::shared_ptr<CurrencyRepository> currency) -> Job<std::optional<VariantEditModel>> {
         auto *sheet = new VariantEditSheet(host.get(), request, currency);
         sheet->setAttribute(Qt::WA_DeleteOnClose, false);
         sheet->open();

@@ -7,11 +7,14 @@
 
 namespace zv {
 
-EProductRepositoryImpl::EProductRepositoryImpl(std::shared_ptr<ApiClient> client) : m_client(std::move(client)) {}
+namespace {
 
-QCoro::Task<EProductAnswer> EProductRepositoryImpl::listProducts(int page, int limit, std::optional<QString> ecommerceStatus,
-                                                               std::optional<QString> storeId, std::optional<QString> search,
-                                                               std::optional<QString> barcode)
+// The list's query: the paging, then only the filters that are set. A plain function: read inside
+// the coroutine, this table of pointers was reported by the address checker as used after its
+// scope.
+QueryItems eproductListQuery(int page, int limit, const std::optional<QString> &ecommerceStatus,
+                             const std::optional<QString> &storeId, const std::optional<QString> &search,
+                             const std::optional<QString> &barcode)
 {
     QueryItems query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(limit)}};
     const std::pair<const char *, const std::optional<QString> *> optional[] = {
@@ -19,6 +22,18 @@ QCoro::Task<EProductAnswer> EProductRepositoryImpl::listProducts(int page, int l
     for (const auto &[key, value] : optional)
         if (*value)
             query.append({QString::fromLatin1(key), **value});
+    return query;
+}
+
+} // namespace
+
+EProductRepositoryImpl::EProductRepositoryImpl(std::shared_ptr<ApiClient> client) : m_client(std::move(client)) {}
+
+QCoro::Task<EProductAnswer> EProductRepositoryImpl::listProducts(int page, int limit, std::optional<QString> ecommerceStatus,
+                                                               std::optional<QString> storeId, std::optional<QString> search,
+                                                               std::optional<QString> barcode)
+{
+    const QueryItems query = eproductListQuery(page, limit, ecommerceStatus, storeId, search, barcode);
     const FromJson<QJsonValue> same = [](const QJsonValue &data) { return data; };
     const auto response = co_await m_client->getOrdered<QJsonValue>(QStringLiteral("super-admin/products"), query, same);
     EProductAnswer out;

@@ -3,8 +3,6 @@
 #include "core/errors/error_message.h"
 #include "feature/product/eproduct/domain/repositories/eproduct_repository.h"
 
-#include <QPointer>
-
 #include <exception>
 
 namespace zv {
@@ -23,22 +21,18 @@ void EProductCubit::publish(EProductState next)
     emit(std::move(next));
 }
 
-QCoro::Task<> EProductCubit::loadProducts(int page)
+Job<> EProductCubit::loadProducts(int page)
 {
-    const quint64 serial = ++m_loadSerial;
-    QPointer<EProductCubit> self(this);
     EProductState loading = state();
     loading.isLoading = true;
     loading.error.reset();
     publish(std::move(loading));
     try {
         const EProductAnswer answer =
-            co_await m_repository->listProducts(page, pageSize, m_filter, m_storeId, m_search, m_barcode);
+            co_await m_loads.start(m_repository->listProducts(page, pageSize, m_filter, m_storeId, m_search, m_barcode));
         QList<EProductItem> fresh;
         for (const QJsonValue &value : answer.data)
             fresh.append(EProductItem::fromJson(value));
-        if (!self || serial != m_loadSerial)
-            co_return;
         EProductState next = state();
         next.isLoading = false;
         if (page == 1)
@@ -49,8 +43,6 @@ QCoro::Task<> EProductCubit::loadProducts(int page)
         next.totalPages = answer.totalPages;
         publish(std::move(next));
     } catch (...) {
-        if (!self || serial != m_loadSerial)
-            co_return;
         EProductState next = state();
         next.isLoading = false;
         next.error = errorMessage(std::current_exception());
@@ -58,7 +50,7 @@ QCoro::Task<> EProductCubit::loadProducts(int page)
     }
 }
 
-QCoro::Task<> EProductCubit::setSearch(QString text)
+Job<> EProductCubit::setSearch(QString text)
 {
     text = text.trimmed();
     m_barcode.reset();
@@ -66,7 +58,7 @@ QCoro::Task<> EProductCubit::setSearch(QString text)
     co_await loadProducts(1);
 }
 
-QCoro::Task<> EProductCubit::setBarcode(QString code)
+Job<> EProductCubit::setBarcode(QString code)
 {
     code = code.trimmed();
     m_search.reset();
@@ -74,14 +66,14 @@ QCoro::Task<> EProductCubit::setBarcode(QString code)
     co_await loadProducts(1);
 }
 
-QCoro::Task<> EProductCubit::setFilter(std::optional<QString> ecommerceStatus)
+Job<> EProductCubit::setFilter(std::optional<QString> ecommerceStatus)
 {
     m_filter = std::move(ecommerceStatus);
     co_await loadProducts(1);
 }
 
-QCoro::Task<> EProductCubit::setStore(std::optional<QString> storeId, std::optional<QString> storeName,
-                                      std::optional<QString> storeLogo)
+Job<> EProductCubit::setStore(std::optional<QString> storeId, std::optional<QString> storeName,
+                              std::optional<QString> storeLogo)
 {
     if (storeId == m_storeId)
         co_return;
@@ -94,10 +86,9 @@ QCoro::Task<> EProductCubit::setStore(std::optional<QString> storeId, std::optio
     co_await loadProducts(1);
 }
 
-QCoro::Task<bool> EProductCubit::runAction(QString id, std::function<QCoro::Task<>()> request,
-                                           std::function<EProductItem(const EProductItem &)> update)
+Job<bool> EProductCubit::runAction(QString id, std::function<QCoro::Task<>()> request,
+                                   std::function<EProductItem(const EProductItem &)> update)
 {
-    QPointer<EProductCubit> self(this);
     EProductState acting = state();
     acting.isActing = true;
     acting.actionError.reset();
@@ -108,8 +99,6 @@ QCoro::Task<bool> EProductCubit::runAction(QString id, std::function<QCoro::Task
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return !failure;
     EProductState next = state();
     next.isActing = false;
     if (failure) {
@@ -124,7 +113,7 @@ QCoro::Task<bool> EProductCubit::runAction(QString id, std::function<QCoro::Task
     co_return true;
 }
 
-QCoro::Task<bool> EProductCubit::approve(QString id)
+Job<bool> EProductCubit::approve(QString id)
 {
     auto repository = m_repository;
     auto request = [repository, id]() { return repository->approveProduct(id); };
@@ -134,7 +123,7 @@ QCoro::Task<bool> EProductCubit::approve(QString id)
     });
 }
 
-QCoro::Task<bool> EProductCubit::reject(QString id, QString reason)
+Job<bool> EProductCubit::reject(QString id, QString reason)
 {
     auto repository = m_repository;
     auto request = [repository, id, reason]() { return repository->rejectProduct(id, reason); };
@@ -144,7 +133,7 @@ QCoro::Task<bool> EProductCubit::reject(QString id, QString reason)
     });
 }
 
-QCoro::Task<bool> EProductCubit::suspend(QString id, QString reason)
+Job<bool> EProductCubit::suspend(QString id, QString reason)
 {
     auto repository = m_repository;
     auto request = [repository, id, reason]() { return repository->suspendProduct(id, reason); };
@@ -152,7 +141,7 @@ QCoro::Task<bool> EProductCubit::suspend(QString id, QString reason)
                                  [](const EProductItem &item) { return item.copyWith(EcommerceStatus::suspended); });
 }
 
-QCoro::Task<bool> EProductCubit::inactivate(QString id)
+Job<bool> EProductCubit::inactivate(QString id)
 {
     auto repository = m_repository;
     auto request = [repository, id]() { return repository->inactivateProduct(id); };
@@ -160,7 +149,7 @@ QCoro::Task<bool> EProductCubit::inactivate(QString id)
                                  [](const EProductItem &item) { return item.copyWith(EcommerceStatus::suspended); });
 }
 
-QCoro::Task<bool> EProductCubit::reactivate(QString id)
+Job<bool> EProductCubit::reactivate(QString id)
 {
     auto repository = m_repository;
     auto request = [repository, id]() { return repository->reactivateProduct(id); };

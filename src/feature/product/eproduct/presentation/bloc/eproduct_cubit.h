@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/product/eproduct/domain/entities/eproduct_item.h"
+#include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
 
 #include <QCoro/QCoroTask>
@@ -44,18 +45,18 @@ public:
     explicit EProductCubit(std::shared_ptr<EProductRepository> repository, std::function<QDateTime()> now = {},
                            QObject *parent = nullptr);
 
-    QCoro::Task<> loadProducts(int page = 1);
-    QCoro::Task<> setSearch(QString text);
-    QCoro::Task<> setBarcode(QString code);
-    QCoro::Task<> setFilter(std::optional<QString> ecommerceStatus);
-    QCoro::Task<> setStore(std::optional<QString> storeId, std::optional<QString> storeName = std::nullopt,
-                           std::optional<QString> storeLogo = std::nullopt);
+    Job<> loadProducts(int page = 1);
+    Job<> setSearch(QString text);
+    Job<> setBarcode(QString code);
+    Job<> setFilter(std::optional<QString> ecommerceStatus);
+    Job<> setStore(std::optional<QString> storeId, std::optional<QString> storeName = std::nullopt,
+                   std::optional<QString> storeLogo = std::nullopt);
 
-    QCoro::Task<bool> approve(QString id);
-    QCoro::Task<bool> reject(QString id, QString reason);
-    QCoro::Task<bool> suspend(QString id, QString reason);
-    QCoro::Task<bool> inactivate(QString id);
-    QCoro::Task<bool> reactivate(QString id);
+    Job<bool> approve(QString id);
+    Job<bool> reject(QString id, QString reason);
+    Job<bool> suspend(QString id, QString reason);
+    Job<bool> inactivate(QString id);
+    Job<bool> reactivate(QString id);
 
     const std::optional<QString> &filter() const { return m_filter; }
     const std::optional<QString> &search() const { return m_search; }
@@ -63,8 +64,8 @@ public:
 
 private:
     void publish(EProductState next);
-    QCoro::Task<bool> runAction(QString id, std::function<QCoro::Task<>()> request,
-                                std::function<EProductItem(const EProductItem &)> update);
+    Job<bool> runAction(QString id, std::function<QCoro::Task<>()> request,
+                        std::function<EProductItem(const EProductItem &)> update);
 
     std::shared_ptr<EProductRepository> m_repository;
     std::function<QDateTime()> m_now;
@@ -72,7 +73,7 @@ private:
     std::optional<QString> m_search;
     std::optional<QString> m_barcode;
     std::optional<QString> m_storeId;
-    quint64 m_loadSerial = 0;
+    Newest m_loads;
 };
 
 } // namespace zv

@@ -3,7 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/product/eproduct/presentation/bloc/eproduct_cubit.h"
 #include "feature/product/eproduct/presentation/pages/store_picker_dialog.h"
 #include "shared/widgets/app_message.h"
@@ -16,6 +16,7 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/masonry_layout.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -39,14 +40,7 @@ namespace zv {
 
 namespace {
 
-const QString kEProductTag = QStringLiteral("[EProduct]");
 constexpr int kEProductCardGap = 12;
-
-// An action's outcome shows through the state; the page only starts it.
-QCoro::Task<> eproductDrop(QCoro::Task<bool> action)
-{
-    co_await std::move(action);
-}
 
 // "<group>.<name>": a key chosen by a value.
 QString eproductKey(const char *group, const QString &name)
@@ -211,9 +205,10 @@ struct EProductPage::Parts {
     void renderGrid();
     QWidget *buildCard(const EProductItem &item, int width, bool wide);
     void runAction(EProductAction action, const EProductItem &item);
-    QCoro::Task<> handleRefresh();
-    QCoro::Task<> handleLoadMore();
-    QCoro::Task<> scanCode();
+    Job<> handleRefresh();
+    Job<> handleLoadMore();
+    Job<> scanCode();
+    QObject *lifetimeOwner() const { return page; }
 };
 
 EProductPage::EProductPage(std::shared_ptr<EProductRepository> repository, bool isAdministrator, Navigator *navigator,
@@ -256,7 +251,7 @@ EProductPage::EProductPage(std::shared_ptr<EProductRepository> repository, bool 
     m_d->storeClear->setIcon(SvgIcon::icon(QStringLiteral("close"), AppTheme::current().scheme().onSurfaceVariant, 14));
     m_d->storeClear->hide();
     connect(m_d->storeClear, &QToolButton::clicked, this, [this] {
-        detach(m_d->cubit->setStore(std::nullopt), kEProductTag);
+        (void)m_d->cubit->setStore(std::nullopt);
         m_d->controller->loadComplete();
     });
     chipLine->addWidget(m_d->storeChip);
@@ -280,7 +275,7 @@ EProductPage::EProductPage(std::shared_ptr<EProductRepository> repository, bool 
                 c->setChecked(v == filter);
             if (!m_d->isAdministrator)
                 return;
-            detach(m_d->cubit->setFilter(filter), kEProductTag);
+            (void)m_d->cubit->setFilter(filter);
             m_d->controller->loadComplete();
         });
         m_d->chips.append({value, chip});
@@ -300,9 +295,9 @@ EProductPage::EProductPage(std::shared_ptr<EProductRepository> repository, bool 
     m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, m_d->body);
     m_d->refresher->setObjectName(QStringLiteral("eproductRefresher"));
     m_d->refresher->setConfig(RefreshConfig{true, true, 72, 68, 160});
-    m_d->refresher->setOnRefresh([this] { detach(m_d->handleRefresh(), kEProductTag); });
-    m_d->refresher->setOnLoadMore([this] { detach(m_d->handleLoadMore(), kEProductTag); });
-    m_d->refresher->setOnRetryLoadMore([this] { detach(m_d->handleLoadMore(), kEProductTag); });
+    m_d->refresher->setOnRefresh([this] { (void)m_d->handleRefresh(); });
+    m_d->refresher->setOnLoadMore([this] { (void)m_d->handleLoadMore(); });
+    m_d->refresher->setOnRetryLoadMore([this] { (void)m_d->handleLoadMore(); });
     m_d->body->addWidget(m_d->refresher);
 
     auto *layout = new QVBoxLayout(this);
@@ -329,11 +324,11 @@ EProductPage::EProductPage(std::shared_ptr<EProductRepository> repository, bool 
         m_d->searchTimer->stop();
         m_d->applySearch(text, false);
     });
-    connect(scanButton, &QToolButton::clicked, this, [this] { detach(m_d->scanCode(), kEProductTag); });
+    connect(scanButton, &QToolButton::clicked, this, [this] { (void)m_d->scanCode(); });
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
 
     if (m_d->isAdministrator)
-        detach(m_d->cubit->loadProducts(1), kEProductTag);
+        (void)m_d->cubit->loadProducts(1);
     m_d->onState();
 }
 
@@ -383,9 +378,9 @@ void EProductPage::openStorePicker()
         if (!self)
             return;
         if (selection.allStores || !selection.store)
-            detach(self->m_d->cubit->setStore(std::nullopt), kEProductTag);
+            (void)self->m_d->cubit->setStore(std::nullopt);
         else
-            detach(self->m_d->cubit->setStore(selection.store->id, selection.store->name, selection.store->logo), kEProductTag);
+            (void)self->m_d->cubit->setStore(selection.store->id, selection.store->name, selection.store->logo);
         self->m_d->controller->loadComplete();
     });
     dialog->open();
@@ -412,28 +407,27 @@ void EProductPage::Parts::applySearch(const QString &text, bool asBarcode)
 {
     if (!isAdministrator || !page->isVisible())
         return;
-    detach(asBarcode ? cubit->setBarcode(text) : cubit->setSearch(text), kEProductTag);
+    if (asBarcode)
+        (void)cubit->setBarcode(text);
+    else
+        (void)cubit->setSearch(text);
     controller->loadComplete();
 }
 
-QCoro::Task<> EProductPage::Parts::scanCode()
+Job<> EProductPage::Parts::scanCode()
 {
     if (!scan)
         co_return;
-    QPointer<EProductPage> self(page);
     const std::optional<QString> code = co_await scan(navigator ? navigator.data() : Navigator::holding(page));
-    if (!self || !code || code->trimmed().isEmpty())
+    if (!code || code->trimmed().isEmpty())
         co_return;
-    self->m_d->search->setText(code->trimmed());
-    self->m_d->applySearch(code->trimmed(), true);
+    search->setText(code->trimmed());
+    applySearch(code->trimmed(), true);
 }
 
-QCoro::Task<> EProductPage::Parts::handleRefresh()
+Job<> EProductPage::Parts::handleRefresh()
 {
-    QPointer<EProductPage> self(page);
     co_await cubit->loadProducts(1);
-    if (!self)
-        co_return;
     controller->refreshCompleted(true);
     if (cubit->state().page < cubit->state().totalPages)
         controller->loadComplete();
@@ -441,17 +435,14 @@ QCoro::Task<> EProductPage::Parts::handleRefresh()
         controller->loadNoData();
 }
 
-QCoro::Task<> EProductPage::Parts::handleLoadMore()
+Job<> EProductPage::Parts::handleLoadMore()
 {
-    QPointer<EProductPage> self(page);
     const EProductState &state = cubit->state();
     if (state.page >= state.totalPages) {
         controller->loadNoData();
         co_return;
     }
     co_await cubit->loadProducts(state.page + 1);
-    if (!self)
-        co_return;
     if (cubit->state().page < cubit->state().totalPages)
         controller->loadComplete();
     else
@@ -486,7 +477,7 @@ void EProductPage::Parts::onState()
             column->addWidget(text);
             auto *retry = new QPushButton(t("common.retry"), box);
             retry->setObjectName(QStringLiteral("eproductRetry"));
-            QObject::connect(retry, &QPushButton::clicked, box, [this] { detach(cubit->loadProducts(1), kEProductTag); });
+            QObject::connect(retry, &QPushButton::clicked, box, [this] { (void)cubit->loadProducts(1); });
             column->addWidget(retry, 0, Qt::AlignHCenter);
             column->addStretch();
             next = box;
@@ -613,7 +604,8 @@ void EProductPage::Parts::renderGrid()
     for (qsizetype i = 0; i < cards.size(); ++i)
         cards[i]->setGeometry(rects[i].translated(shift, spacing - kEProductCardGap));
     content->resize(width, contentHeight + 2 * (spacing - kEProductCardGap));
-    scroll->setWidget(content);
+    // A card's menu action may be what changed the state: its card goes once the event is over.
+    replaceScrollContent(scroll, content);
     refresher->setHasMore(state.page < state.totalPages);
 }
 
@@ -623,10 +615,10 @@ void EProductPage::Parts::runAction(EProductAction action, const EProductItem &i
     const QString id = item.id;
     switch (action) {
     case EProductAction::approve:
-        detach(eproductDrop(holder->approve(id)), kEProductTag);
+        (void)holder->approve(id);
         return;
     case EProductAction::reactivate:
-        detach(eproductDrop(holder->reactivate(id)), kEProductTag);
+        (void)holder->reactivate(id);
         return;
     case EProductAction::inactivate: {
         auto *confirm = new QDialog(page->window());
@@ -648,7 +640,7 @@ void EProductPage::Parts::runAction(EProductAction action, const EProductItem &i
         QObject::connect(go, &QPushButton::clicked, confirm, [confirm, guard, id] {
             confirm->accept();
             if (guard)
-                detach(eproductDrop(guard->inactivate(id)), kEProductTag);
+                (void)guard->inactivate(id);
         });
         confirm->open();
         return;
@@ -664,8 +656,10 @@ void EProductPage::Parts::runAction(EProductAction action, const EProductItem &i
                              reject ? QColor(0xFFD32F2F) : QColor(0xFFEF6C00), item.name, [guard, id, reject](QString reason) {
                                  if (!guard)
                                      return;
-                                 detach(eproductDrop(reject ? guard->reject(id, reason) : guard->suspend(id, reason)),
-                                        kEProductTag);
+                                 if (reject)
+                                     (void)guard->reject(id, reason);
+                                 else
+                                     (void)guard->suspend(id, reason);
                              });
         return;
     }

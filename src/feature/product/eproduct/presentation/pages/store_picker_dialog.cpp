@@ -3,17 +3,16 @@
 #include "core/errors/error_message.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,8 +25,6 @@
 namespace zv {
 
 namespace {
-
-const QString kStorePickerTag = QStringLiteral("[StorePicker]");
 
 QColor storePickerStatusColor(const QString &status)
 {
@@ -108,7 +105,7 @@ StorePickerDialog::StorePickerDialog(std::shared_ptr<store_admin::StoreManagemen
     });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &StorePickerDialog::checkScroll);
     render();
-    detach(fetch(true), kStorePickerTag);
+    (void)fetch(true);
     m_search->setFocus();
 }
 
@@ -118,7 +115,7 @@ void StorePickerDialog::fireSearchTimer()
 {
     m_timer->stop();
     m_searchText = m_pendingText.trimmed();
-    detach(fetch(true), kStorePickerTag);
+    (void)fetch(true);
 }
 
 bool StorePickerDialog::searchPending() const
@@ -132,13 +129,11 @@ void StorePickerDialog::checkScroll()
         return;
     QScrollBar *bar = m_list->verticalScrollBar();
     if (bar->value() >= bar->maximum() - loadMoreFromEnd)
-        detach(fetch(false), kStorePickerTag);
+        (void)fetch(false);
 }
 
-QCoro::Task<> StorePickerDialog::fetch(bool reset)
+Job<> StorePickerDialog::fetch(bool reset)
 {
-    QPointer<StorePickerDialog> self(this);
-    const quint64 serial = reset ? ++m_serial : m_serial;
     if (reset) {
         m_loading = true;
         m_error.reset();
@@ -149,9 +144,9 @@ QCoro::Task<> StorePickerDialog::fetch(bool reset)
     const int page = reset ? 1 : m_page + 1;
     const std::optional<QString> search = m_searchText.isEmpty() ? std::nullopt : std::optional<QString>(m_searchText);
     try {
-        const store_admin::AdminStorePage answer = co_await m_repository->getStores(page, search);
-        if (!self || serial != m_serial)
-            co_return;
+        // A search replaces what is in flight; the next page joins the current search.
+        const store_admin::AdminStorePage answer = reset ? co_await m_fetches.start(m_repository->getStores(page, search))
+                                                         : co_await m_fetches.join(m_repository->getStores(page, search));
         if (reset) {
             m_stores = answer.stores;
             m_page = 1;
@@ -162,8 +157,6 @@ QCoro::Task<> StorePickerDialog::fetch(bool reset)
         m_total = answer.total;
         m_loading = m_loadingMore = false;
     } catch (...) {
-        if (!self || serial != m_serial)
-            co_return;
         m_loading = m_loadingMore = false;
         m_error = errorMessage(std::current_exception());
     }
@@ -195,7 +188,7 @@ void StorePickerDialog::render()
         column->addWidget(text);
         auto *retry = new QPushButton(t("common.retry"), content);
         retry->setObjectName(QStringLiteral("storePickerRetry"));
-        connect(retry, &QPushButton::clicked, this, [this] { detach(fetch(true), kStorePickerTag); });
+        connect(retry, &QPushButton::clicked, this, [this] { (void)fetch(true); });
         column->addWidget(retry, 0, Qt::AlignHCenter);
         column->addStretch();
     } else {
@@ -257,7 +250,8 @@ void StorePickerDialog::render()
         }
         column->addStretch();
     }
-    m_list->setWidget(content);
+    // The retry button may be what asked for this: the old rows go once its click is over.
+    replaceScrollContent(m_list, content);
     m_list->verticalScrollBar()->setValue(scrolled);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 
 #include <QDialog>
@@ -44,7 +45,7 @@ Q_SIGNALS:
     void chosen(const zv::StoreSelection &selection);
 
 private:
-    QCoro::Task<> fetch(bool reset);
+    Job<> fetch(bool reset);
     void render();
     void choose(const StoreSelection &selection);
 
@@ -60,7 +61,7 @@ private:
     int m_total = 0;
     QString m_searchText;
     QString m_pendingText;
-    quint64 m_serial = 0;
+    Newest m_fetches;
 };
 
 } // namespace zv

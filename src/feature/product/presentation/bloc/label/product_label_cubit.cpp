@@ -2,7 +2,6 @@
 
 #include "core/errors/error_message.h"
 #include "core/storage/preferences.h"
-#include "core/utils/async.h"
 #include "feature/printing/domain/services/label_print_service.h"
 #include "feature/product/domain/entities/product.h"
 
@@ -10,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QPointer>
 
 #include <cmath>
 #include <exception>
@@ -98,7 +96,7 @@ Preferences &ProductLabelCubit::preferences() const
     return m_preferences ? *m_preferences : Preferences::shared();
 }
 
-QCoro::Task<void> ProductLabelCubit::loadConfig()
+Job<> ProductLabelCubit::loadConfig()
 {
     try {
         Preferences &store = preferences();
@@ -122,10 +120,10 @@ QCoro::Task<void> ProductLabelCubit::loadConfig()
 void ProductLabelCubit::updateConfig(const ProductLabelConfig &config)
 {
     emit(state().copyWith({.config = config}));
-    detach(saveConfig(), kLabelCubitTag);
+    (void)saveConfig();
 }
 
-QCoro::Task<void> ProductLabelCubit::saveConfig()
+Job<> ProductLabelCubit::saveConfig()
 {
     try {
         preferences().setValue(configKey, QString::fromUtf8(state().config.toJson().toJsonText()));
@@ -196,7 +194,7 @@ void ProductLabelCubit::failWith(std::exception_ptr error)
         {.status = ProductLabelStatus::error, .errorMessage = errorMessage(error), .isPrintSuccess = false}));
 }
 
-QCoro::Task<void> ProductLabelCubit::printLabel()
+Job<> ProductLabelCubit::printLabel()
 {
     if (!state().labelData) {
         qWarning().noquote() << labelCubitLine(QStringLiteral("printLabel called without label data"));
@@ -209,17 +207,12 @@ QCoro::Task<void> ProductLabelCubit::printLabel()
     const QString name = state().labelData->name;
     qInfo().noquote() << labelCubitLine(QStringLiteral("Printing label for: ") + name);
     emit(state().copyWith({.status = ProductLabelStatus::printing, .isPrintSuccess = false}));
-    // The job runs on after the screen closes; only the state it would set is dropped.
-    QPointer<ProductLabelCubit> self(this);
+    // The print runs on after the screen closes; only the state it would set is dropped.
     auto service = m_service;
     std::exception_ptr failure;
     try {
         co_await service->loadConfig();
-        if (!self)
-            co_return;
         const PrintResult result = co_await service->printProductLabel(buildPrintConfig());
-        if (!self)
-            co_return;
         if (result.success) {
             emit(state().copyWith({.status = ProductLabelStatus::success, .isPrintSuccess = true}));
             qInfo().noquote() << labelCubitLine(QStringLiteral("Label printed for: ") + name);
@@ -232,11 +225,11 @@ QCoro::Task<void> ProductLabelCubit::printLabel()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self)
+    if (failure)
         failWith(failure);
 }
 
-QCoro::Task<void> ProductLabelCubit::printLabels(int copies)
+Job<> ProductLabelCubit::printLabels(int copies)
 {
     if (!state().labelData || copies < 1)
         co_return;
@@ -247,18 +240,13 @@ QCoro::Task<void> ProductLabelCubit::printLabels(int copies)
     qInfo().noquote() << labelCubitLine(QStringLiteral("Printing ") + QString::number(copies)
                                         + QStringLiteral(" label(s) for: ") + state().labelData->name);
     emit(state().copyWith({.status = ProductLabelStatus::printing, .isPrintSuccess = false}));
-    QPointer<ProductLabelCubit> self(this);
     auto service = m_service;
     std::exception_ptr failure;
     try {
         co_await service->loadConfig();
-        if (!self)
-            co_return;
         const ProductLabelConfig settings = buildPrintConfig();
         for (int copy = 1; copy <= copies; ++copy) {
             const PrintResult result = co_await service->printProductLabel(settings);
-            if (!self)
-                co_return;
             if (!result.success) {
                 const QString message = result.message.value_or(QStringLiteral("Print failed on copy ")
                                                                 + QString::number(copy) + QStringLiteral(" of ")
@@ -276,7 +264,7 @@ QCoro::Task<void> ProductLabelCubit::printLabels(int copies)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self)
+    if (failure)
         failWith(failure);
 }
 

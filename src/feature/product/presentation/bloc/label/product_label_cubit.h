@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/product/presentation/bloc/label/product_label_state.h"
 #include "shared/bloc/cubit.h"
 
-#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <memory>
@@ -31,14 +31,14 @@ public:
 
     static inline const QString configKey = QStringLiteral("product_label_config_v1");
 
-    QCoro::Task<void> loadConfig();
+    Job<> loadConfig();
     // Emits the design, then stores it without waiting.
     void updateConfig(const ProductLabelConfig &config);
-    QCoro::Task<void> saveConfig();
+    Job<> saveConfig();
     void loadProduct(const Product &product);
     void loadLabelData(const ProductLabelData &data);
-    QCoro::Task<void> printLabel();
-    QCoro::Task<void> printLabels(int copies);
+    Job<> printLabel();
+    Job<> printLabels(int copies);
 
     // Why the loaded label cannot be printed, or none when it can.
     std::optional<QString> validateLabelForPrint() const;

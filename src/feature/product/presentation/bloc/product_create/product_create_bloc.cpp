@@ -169,10 +169,9 @@ Job<> ProductCreateBloc::onEvent(ProductCreateEvent event)
     // A variant photo request comes only while there is no draft: nothing to do.
 }
 
-QCoro::Task<> ProductCreateBloc::onCheckDrafts()
+Job<> ProductCreateBloc::onCheckDrafts()
 {
     update([](ProductCreateState &s) { s.isDraftLoading = true; });
-    QPointer<ProductCreateBloc> self(this);
     try {
         QString deviceId;
         if (m_services.deviceId) {
@@ -184,8 +183,6 @@ QCoro::Task<> ProductCreateBloc::onCheckDrafts()
             deviceId = service->deviceId();
         }
         const Product draft = co_await m_repository->getOrCreateDraft(deviceId);
-        if (!self)
-            co_return;
         OrderedVariantMap merged = draftToProductData(draft);
         for (const QVariant &url : merged.value(kCreateImages).toList())
             m_takenUrls.insert(url.toString());
@@ -198,8 +195,6 @@ QCoro::Task<> ProductCreateBloc::onCheckDrafts()
             s.productData = merged;
         });
     } catch (const std::exception &e) {
-        if (!self)
-            co_return;
         qInfo().noquote() << "[ProductCreateBloc] draft lookup failed:" << e.what();
         update([](ProductCreateState &s) { s.isDraftLoading = false; });
         co_return;
@@ -281,7 +276,7 @@ void ProductCreateBloc::coverStep(const PickedFile &photo)
     });
 }
 
-QCoro::Task<> ProductCreateBloc::onSubmitted()
+Job<> ProductCreateBloc::onSubmitted()
 {
     // One create call per press: a second press while it runs is dropped.
     if (m_creating)
@@ -347,15 +342,12 @@ QCoro::Task<> ProductCreateBloc::onSubmitted()
         st.uploadProgress = 0.0;
     });
     const QString draftId = *state().draftId;
-    QPointer<ProductCreateBloc> self(this);
     m_creating = true;
     try {
         ProductWizardPayload payload = buildPayload(state().productData).copyWithStatus(ProductStatus::active);
         // The photos reach the product through the draft uploads.
         payload.images = QJsonArray();
         const Product created = co_await m_repository->createProduct(draftId, payload);
-        if (!self)
-            co_return;
         m_creating = false;
         update([&](ProductCreateState &st) {
             st.status = ProductCreateStatus::success;
@@ -368,8 +360,6 @@ QCoro::Task<> ProductCreateBloc::onSubmitted()
             m_services.drafts->remove(m_services.draftsKey);
         }
     } catch (...) {
-        if (!self)
-            co_return;
         m_creating = false;
         const QString text = failureText(std::current_exception());
         try {
@@ -449,7 +439,7 @@ void ProductCreateBloc::addPickedImages(const QList<PickedFile> &picked)
     }
 }
 
-QCoro::Task<> ProductCreateBloc::onChunkedUpload(MediaChunkedUploadRequested request)
+Job<> ProductCreateBloc::onChunkedUpload(MediaChunkedUploadRequested request)
 {
     if (!state().draftId)
         co_return;
@@ -500,12 +490,13 @@ QCoro::Task<> ProductCreateBloc::onChunkedUpload(MediaChunkedUploadRequested req
                                                  guessContentType(request.file.name).toUtf8(), target);
         m_uploads.insert(path, upload);
     }
-    QPointer<ProductCreateBloc> self(this);
+    // A plain callback of the upload, called as it goes and maybe after the holder has gone.
+    QPointer<ProductCreateBloc> holder(this);
     ChunkedUpload *raw = upload.get();
-    upload->setProgressHandler([self, raw, path](qint64, qint64) {
-        if (!self)
+    upload->setProgressHandler([holder, raw, path](qint64, qint64) {
+        if (!holder)
             return;
-        self->update([&](ProductCreateState &s) {
+        holder->update([&](ProductCreateState &s) {
             s.mediaUploadIdByPath.insert(path, raw->uploadId());
             s.mediaUploadTotalChunksByPath.insert(path, raw->totalChunks());
             s.mediaUploadNextChunkByPath.insert(path, raw->nextChunk());
@@ -532,8 +523,6 @@ QCoro::Task<> ProductCreateBloc::onChunkedUpload(MediaChunkedUploadRequested req
     try {
         result = resume ? co_await upload->resume() : co_await upload->start();
     } catch (...) {
-        if (!self)
-            co_return;
         const QString text = withoutExceptionPrefix(failureText(std::current_exception()));
         if (upload->uploadId().isEmpty()) {
             markFailed(QStringLiteral("Upload init failed: ") + text, std::nullopt, upload.get());
@@ -549,8 +538,6 @@ QCoro::Task<> ProductCreateBloc::onChunkedUpload(MediaChunkedUploadRequested req
         releaseTurn();
         co_return;
     }
-    if (!self)
-        co_return;
 
     const Product product = result.product.value_or(Product{});
     if (request.purpose == QLatin1String("video")) {

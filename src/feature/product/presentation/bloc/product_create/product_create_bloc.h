@@ -49,15 +49,15 @@ protected:
 private:
     struct Turns;
 
-    QCoro::Task<> onCheckDrafts();
+    Job<> onCheckDrafts();
     void onDataUpdated(const OrderedVariantMap &data);
     void onImageRemoved(int index);
-    QCoro::Task<> onSubmitted();
+    Job<> onSubmitted();
     void coverStep(const PickedFile &photo);
     void enqueuePendingMediaUploads();
     void onMediaImagesPicked();
     void addPickedImages(const QList<PickedFile> &picked);
-    QCoro::Task<> onChunkedUpload(product_create::MediaChunkedUploadRequested request);
+    Job<> onChunkedUpload(product_create::MediaChunkedUploadRequested request);
     void afterUploadCompleted();
     void onImagePicked(PickSource source);
     void startAnalysis(const PickedFile &file);

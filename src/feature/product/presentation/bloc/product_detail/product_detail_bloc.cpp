@@ -38,7 +38,7 @@ Job<> ProductDetailBloc::onEvent(ProductDetailEvent event)
         co_await onMarketplaceListingRequested();
 }
 
-QCoro::Task<> ProductDetailBloc::onLoad(ProductDetailQuery query)
+Job<> ProductDetailBloc::onLoad(ProductDetailQuery query)
 {
     auto loading = state();
     loading.status = ProductDetailStatus::loading;
@@ -92,7 +92,7 @@ void ProductDetailBloc::onFieldUpdated(const QString &key, const QVariant &value
     emit(std::move(next));
 }
 
-QCoro::Task<> ProductDetailBloc::onSaved()
+Job<> ProductDetailBloc::onSaved()
 {
     if (!state().product)
         co_return;
@@ -144,7 +144,7 @@ void ProductDetailBloc::onDiscarded()
     emit(std::move(next));
 }
 
-QCoro::Task<> ProductDetailBloc::onStatusChanged(ProductStatus status)
+Job<> ProductDetailBloc::onStatusChanged(ProductStatus status)
 {
     if (!state().product)
         co_return;
@@ -171,7 +171,7 @@ QCoro::Task<> ProductDetailBloc::onStatusChanged(ProductStatus status)
     }
 }
 
-QCoro::Task<> ProductDetailBloc::onDeleted()
+Job<> ProductDetailBloc::onDeleted()
 {
     if (!state().product)
         co_return;
@@ -197,7 +197,7 @@ QCoro::Task<> ProductDetailBloc::onDeleted()
     }
 }
 
-QCoro::Task<> ProductDetailBloc::onMarketplaceListingRequested()
+Job<> ProductDetailBloc::onMarketplaceListingRequested()
 {
     if (!state().product || !state().product->canRequestMarketplaceListing())
         co_return;

@@ -21,15 +21,15 @@ protected:
     Job<> onEvent(ProductDetailEvent event) override;
 
 private:
-    QCoro::Task<> onLoad(ProductDetailQuery query);
+    Job<> onLoad(ProductDetailQuery query);
     void onEditToggled();
     void onStepChanged(int step);
     void onFieldUpdated(const QString &key, const QVariant &value);
-    QCoro::Task<> onSaved();
+    Job<> onSaved();
     void onDiscarded();
-    QCoro::Task<> onStatusChanged(ProductStatus status);
-    QCoro::Task<> onDeleted();
-    QCoro::Task<> onMarketplaceListingRequested();
+    Job<> onStatusChanged(ProductStatus status);
+    Job<> onDeleted();
+    Job<> onMarketplaceListingRequested();
 
     std::shared_ptr<ProductRepository> m_repository;
 };

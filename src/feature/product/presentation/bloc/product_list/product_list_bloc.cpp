@@ -95,9 +95,8 @@ Job<> ProductListBloc::onEvent(ProductListEvent event)
         onClearImageSearch();
 }
 
-QCoro::Task<> ProductListBloc::onLoad()
+Job<> ProductListBloc::onLoad()
 {
-    const quint64 generation = ++m_generation;
     auto loading = state();
     loading.status = ProductListStatus::loading;
     loading.products.clear();
@@ -108,12 +107,10 @@ QCoro::Task<> ProductListBloc::onLoad()
     std::exception_ptr failure;
     QList<Product> page;
     try {
-        page = co_await m_repository->listProducts(query);
+        page = co_await m_loads.start(m_repository->listProducts(query));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (generation != m_generation)
-        co_return;
     auto next = state();
     if (failure) {
         next.status = ProductListStatus::failure;
@@ -127,11 +124,10 @@ QCoro::Task<> ProductListBloc::onLoad()
     emit(std::move(next));
 }
 
-QCoro::Task<> ProductListBloc::onLoadMore()
+Job<> ProductListBloc::onLoadMore()
 {
     if (state().hasReachedMax || state().status == ProductListStatus::loadingMore)
         co_return;
-    const quint64 generation = m_generation;
     auto loadingMore = state();
     loadingMore.status = ProductListStatus::loadingMore;
     emit(std::move(loadingMore));
@@ -144,18 +140,16 @@ QCoro::Task<> ProductListBloc::onLoadMore()
     try {
         if (byImage) {
             imagePage = state().imageSearchPage.value_or(1) + 1;
-            page = co_await m_repository->searchByImage(*state().activeImageSearchFile, imagePage, pageSize,
-                                                        imageSearchCategory());
+            page = co_await m_loads.join(m_repository->searchByImage(*state().activeImageSearchFile, imagePage,
+                                                                     pageSize, imageSearchCategory()));
         } else {
             const int nextPage = state().activeQuery ? int(state().activeQuery->page) + 1 : 2;
             query = buildQuery(nextPage);
-            page = co_await m_repository->listProducts(*query);
+            page = co_await m_loads.join(m_repository->listProducts(*query));
         }
     } catch (...) {
         failed = true;
     }
-    if (generation != m_generation)
-        co_return;
     auto next = state();
     next.status = ProductListStatus::success;
     if (!failed) {
@@ -169,9 +163,8 @@ QCoro::Task<> ProductListBloc::onLoadMore()
     emit(std::move(next));
 }
 
-QCoro::Task<> ProductListBloc::onRefresh()
+Job<> ProductListBloc::onRefresh()
 {
-    const quint64 generation = ++m_generation;
     auto loading = state();
     loading.status = ProductListStatus::loading;
     loading.hasReachedMax = false;
@@ -183,16 +176,14 @@ QCoro::Task<> ProductListBloc::onRefresh()
     std::exception_ptr failure;
     try {
         if (file) {
-            page = co_await m_repository->searchByImage(*file, 1, pageSize, imageSearchCategory());
+            page = co_await m_loads.start(m_repository->searchByImage(*file, 1, pageSize, imageSearchCategory()));
         } else {
             query = buildQuery(1);
-            page = co_await m_repository->listProducts(*query);
+            page = co_await m_loads.start(m_repository->listProducts(*query));
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (generation != m_generation)
-        co_return;
     auto next = state();
     if (failure) {
         next.status = ProductListStatus::failure;
@@ -211,7 +202,7 @@ QCoro::Task<> ProductListBloc::onRefresh()
 
 void ProductListBloc::onSearchChanged(const QString &search)
 {
-    ++m_generation;
+    m_loads.drop();
     m_debounceTimer->stop();
     ProductListQuery query = state().activeQuery.value_or(ProductListQuery{});
     query.page = 1;
@@ -237,9 +228,8 @@ void ProductListBloc::tickSearchDebounce()
     add(ProductListRefresh{});
 }
 
-QCoro::Task<> ProductListBloc::onFiltersApplied(ProductListQuery query, std::optional<QString> tab)
+Job<> ProductListBloc::onFiltersApplied(ProductListQuery query, std::optional<QString> tab)
 {
-    const quint64 generation = ++m_generation;
     std::optional<QString> status;
     if (tab)
         status = productListStatusFromTab(*tab);
@@ -266,12 +256,10 @@ QCoro::Task<> ProductListBloc::onFiltersApplied(ProductListQuery query, std::opt
     QList<Product> page;
     std::exception_ptr failure;
     try {
-        page = co_await m_repository->listProducts(applied);
+        page = co_await m_loads.start(m_repository->listProducts(applied));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (generation != m_generation)
-        co_return;
     auto next = state();
     if (failure) {
         next.status = ProductListStatus::failure;
@@ -284,12 +272,14 @@ QCoro::Task<> ProductListBloc::onFiltersApplied(ProductListQuery query, std::opt
     emit(std::move(next));
 }
 
-QCoro::Task<> ProductListBloc::onSearchByImage(std::shared_ptr<const PickedFile> file)
+Job<> ProductListBloc::onSearchByImage(std::shared_ptr<const PickedFile> file)
 {
     if (!file)
         co_return;
-    const quint64 generation = ++m_generation;
-    const quint64 call = ++m_imageSearchCall;
+    // A later load leaves this search's answer out of the list but not its running flag; only a
+    // later image search ends it outright.
+    m_loads.drop();
+    const quint64 listTicket = m_loads.serial();
     auto searching = state();
     searching.hasReachedMax = false;
     searching.isImageSearching = true;
@@ -301,14 +291,13 @@ QCoro::Task<> ProductListBloc::onSearchByImage(std::shared_ptr<const PickedFile>
     QList<Product> page;
     std::exception_ptr failure;
     try {
-        page = co_await m_repository->searchByImage(*file, 1, pageSize, imageSearchCategory());
+        page = co_await m_imageSearches.start(m_repository->searchByImage(*file, 1, pageSize, imageSearchCategory()));
     } catch (...) {
         failure = std::current_exception();
     }
     auto next = state();
-    if (call == m_imageSearchCall)
-        next.isImageSearching = false;
-    if (generation == m_generation) {
+    next.isImageSearching = false;
+    if (listTicket == m_loads.serial()) {
         if (failure) {
             next.imageSearchError = errorMessage(failure);
         } else {
@@ -322,7 +311,7 @@ QCoro::Task<> ProductListBloc::onSearchByImage(std::shared_ptr<const PickedFile>
 
 void ProductListBloc::onClearImageSearch()
 {
-    ++m_generation;
+    m_loads.drop();
     auto next = state();
     next.isImageSearching = false;
     next.imageSearchError.reset();

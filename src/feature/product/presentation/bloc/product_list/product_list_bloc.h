@@ -41,12 +41,12 @@ protected:
     void onClose() override;
 
 private:
-    QCoro::Task<> onLoad();
-    QCoro::Task<> onLoadMore();
-    QCoro::Task<> onRefresh();
+    Job<> onLoad();
+    Job<> onLoadMore();
+    Job<> onRefresh();
     void onSearchChanged(const QString &search);
-    QCoro::Task<> onFiltersApplied(ProductListQuery query, std::optional<QString> tab);
-    QCoro::Task<> onSearchByImage(std::shared_ptr<const PickedFile> file);
+    Job<> onFiltersApplied(ProductListQuery query, std::optional<QString> tab);
+    Job<> onSearchByImage(std::shared_ptr<const PickedFile> file);
     void onClearImageSearch();
     std::optional<QString> imageSearchCategory() const;
 
@@ -54,8 +54,8 @@ private:
     std::function<qint64()> m_now;
     QTimer *m_debounceTimer = nullptr;
     std::optional<qint64> m_searchDueAt{};
-    quint64 m_generation = 0;
-    quint64 m_imageSearchCall = 0;
+    Newest m_loads;
+    Newest m_imageSearches;
 };
 
 } // namespace zv

@@ -5,6 +5,7 @@
 #include "feature/product/presentation/pages/create/create_step_texts.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,17 +35,10 @@ std::optional<QString> additionalText(const OrderedVariantMap &data, const char 
 }
 
 // The views may be the sender of the click being handled: they go once it returns.
-void additionalRetire(QWidget *view)
-{
-    view->hide();
-    view->setParent(nullptr);
-    view->deleteLater();
-}
-
 void additionalClear(QWidget *slot)
 {
     for (QWidget *child : slot->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        additionalRetire(child);
+        retireWidget(child);
 }
 
 // The confidence as a small pill, in the error colour when low.
@@ -287,7 +281,7 @@ void CreateAdditionalStep::renderFeatures()
     // Rows belong to positions: the row at i always shows and edits item i.
     while (m_featureFields.size() > list.size()) {
         CField *field = m_featureFields.takeLast();
-        additionalRetire(field->parentWidget());
+        retireWidget(field->parentWidget());
     }
     const AppTheme &theme = AppTheme::current();
     while (m_featureFields.size() < list.size()) {

@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/job.h"
 #include "feature/category/data/models/category_model.h"
 #include "feature/product/presentation/bloc/product_create/product_create_state.h"
 #include "feature/product/presentation/pages/create/create_analysis_views.h"
@@ -10,6 +11,7 @@
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -286,11 +288,8 @@ void BasicInfoImagesCard::rebuild()
     m_subtitle->setProperty("error", m_hasError);
     m_addArea->setProperty("error", m_hasError);
 
-    while (QLayoutItem *item = m_gridLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    // A tile's own remove or retry button may be what changed the photos.
+    clearLayout(m_gridLayout);
     const bool none = m_images.isEmpty();
     m_addArea->setVisible(none);
     m_grid->setVisible(!none);
@@ -451,8 +450,7 @@ CreateBasicInfoStep::CreateBasicInfoStep(BasicInfoDeps deps, BasicInfoCallbacks 
         update(QStringLiteral("brand_id"), QVariant());
     });
     connect(m_brandPicker, &QPushButton::clicked, this, [this] {
-        auto task = openBrandSheet();
-        (void)task;
+        (void)openBrandSheet();
     });
     column->addWidget(brandCard);
 
@@ -597,11 +595,7 @@ void CreateBasicInfoStep::renderAiCard()
         if (key != m_aiShownKey) {
             m_aiShownKey = key;
             auto *layers = static_cast<QGridLayout *>(m_aiPhotoHost->layout());
-            while (QLayoutItem *item = layers->takeAt(0)) {
-                if (QWidget *w = item->widget())
-                    w->deleteLater();
-                delete item;
-            }
+            clearLayout(layers);
             layers->addWidget(basicStepPhotoView(*photo, 12, m_aiPhotoHost), 0, 0);
             if (file) {
                 const bool running = m_in.uploading.value(file->path, false);
@@ -647,11 +641,10 @@ void CreateBasicInfoStep::renderAiCard()
     }
 }
 
-QCoro::Task<> CreateBasicInfoStep::openBrandSheet()
+Job<> CreateBasicInfoStep::openBrandSheet()
 {
     if (!m_deps.pickBrand)
         co_return;
-    QPointer<CreateBasicInfoStep> self(this);
     std::optional<Brand> current;
     const QVariant held = m_in.data.value(QStringLiteral("selected_brand"));
     if (held.metaType() == QMetaType::fromType<Brand>())
@@ -662,7 +655,7 @@ QCoro::Task<> CreateBasicInfoStep::openBrandSheet()
     } catch (...) {
         co_return;
     }
-    if (!self || !chosen)
+    if (!chosen)
         co_return;
     update(QStringLiteral("selected_brand"), QVariant::fromValue(*chosen));
     update(QStringLiteral("brand_id"), chosen->id);

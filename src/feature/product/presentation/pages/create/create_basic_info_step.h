@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/brand/data/models/brand_model.h"
 #include "feature/category/data/models/category_model.h"
 #include "feature/product/data/models/product_analysis_model.h"
@@ -119,7 +120,7 @@ public:
 private:
     void buildAiCard();
     void renderAiCard();
-    QCoro::Task<> openBrandSheet();
+    Job<> openBrandSheet();
     void update(const QString &key, const QVariant &value);
 
     BasicInfoDeps m_deps;

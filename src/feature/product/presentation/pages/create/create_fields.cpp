@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/job.h"
 #include "feature/product/presentation/pages/create/create_rules.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -412,8 +413,7 @@ BarcodeField::BarcodeField(const QString &value, std::function<void(const QStrin
             m_onChanged(text);
     });
     connect(m_scan, &QToolButton::clicked, this, [this] {
-        auto task = runScan();
-        (void)task;
+        (void)runScan();
     });
 }
 
@@ -423,18 +423,17 @@ void BarcodeField::setValue(const QString &value)
         m_edit->setText(value);
 }
 
-QCoro::Task<> BarcodeField::runScan()
+Job<> BarcodeField::runScan()
 {
     if (!m_scanner)
         co_return;
-    QPointer<BarcodeField> self(this);
     std::optional<QString> code;
     try {
         code = co_await m_scanner(this);
     } catch (...) {
         co_return;
     }
-    if (!self || !code)
+    if (!code)
         co_return;
     m_edit->setText(*code);
     if (m_onChanged)

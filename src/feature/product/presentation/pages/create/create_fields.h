@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/job.h"
+
 #include <QFrame>
 #include <QIcon>
 #include <QString>
@@ -126,7 +128,7 @@ public:
     QToolButton *scanButton() const { return m_scan; }
 
 private:
-    QCoro::Task<> runScan();
+    Job<> runScan();
 
     QLineEdit *m_edit;
     QToolButton *m_scan;

@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/domain/entities/product.h"
@@ -142,8 +143,7 @@ CreatePricingCard::CreatePricingCard(CreatePricingDeps deps, OnUpdate onUpdate, 
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this, [this] {
-            auto task = toggleInputCurrency();
-            (void)task;
+            (void)toggleInputCurrency();
         });
         field->setTrailing(button);
         m_currencyButtons.append(button);
@@ -203,8 +203,7 @@ CreatePricingCard::CreatePricingCard(CreatePricingDeps deps, OnUpdate onUpdate, 
     m_card->addChild(m_priceBlock);
 
     refresh();
-    auto task = loadCurrencySettings();
-    (void)task;
+    (void)loadCurrencySettings();
 }
 
 QToolButton *CreatePricingCard::currencyButton(int field) const
@@ -217,34 +216,30 @@ CField *CreatePricingCard::priceField(int field) const
     return m_priceFields.value(field);
 }
 
-QCoro::Task<> CreatePricingCard::loadCurrencySettings()
+Job<> CreatePricingCard::loadCurrencySettings()
 {
     if (!m_deps.currency)
         co_return;
-    QPointer<CreatePricingCard> self(this);
     CurrencySettingsEntity loaded;
     try {
         loaded = co_await m_deps.currency->getSettings();
     } catch (...) {
         co_return;
     }
-    if (!self)
-        co_return;
     m_settings = loaded;
     m_settingsLoaded = true;
     refresh();
 }
 
-QCoro::Task<> CreatePricingCard::toggleInputCurrency()
+Job<> CreatePricingCard::toggleInputCurrency()
 {
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
     co_await setPriceInputCurrency(price_input::inputIsRiel(m_settings) ? SupportedCurrency::usd : SupportedCurrency::khr);
 }
 
-QCoro::Task<> CreatePricingCard::setPriceInputCurrency(SupportedCurrency currency)
+Job<> CreatePricingCard::setPriceInputCurrency(SupportedCurrency currency)
 {
-    QPointer<CreatePricingCard> self(this);
     if (currency == SupportedCurrency::khr && !(m_settings.khrEnabled && m_settings.hasValidUsdToKhrRate())) {
         AppMessage::error(this, QStringLiteral("Invalid USD → KHR exchange rate."));
         co_return;
@@ -262,8 +257,6 @@ QCoro::Task<> CreatePricingCard::setPriceInputCurrency(SupportedCurrency currenc
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     m_savingCurrency = false;
     // A failed store goes back to the currency the prices were shown in, as the variant editor does.
     if (failure) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/product/domain/entities/ordered_variant_map.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/product/presentation/widgets/variant_section.h"
 
-#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPointer>
 #include <QVariant>
@@ -53,9 +53,9 @@ public:
     bool savingCurrency() const { return m_savingCurrency; }
     QToolButton *currencyButton(int field) const;
     CField *priceField(int field) const;
-    QCoro::Task<> loadCurrencySettings();
-    QCoro::Task<> toggleInputCurrency();
-    QCoro::Task<> setPriceInputCurrency(SupportedCurrency currency);
+    Job<> loadCurrencySettings();
+    Job<> toggleInputCurrency();
+    Job<> setPriceInputCurrency(SupportedCurrency currency);
     VariantManagementSection *variantSection() const { return m_variants; }
 
 private:

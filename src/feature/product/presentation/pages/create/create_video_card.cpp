@@ -2,12 +2,14 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/job.h"
 #include "feature/product/presentation/bloc/product_create/product_create_state.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/create/create_rules.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -42,7 +44,7 @@ struct VideoCardLoadAwaiter {
 };
 
 // Opens `playback` on the local file and waits for its one answer, delivered from the loop.
-QCoro::Task<std::pair<bool, QString>> videoCardLoad(VideoPlayback *playback, QString path)
+Job<std::pair<bool, QString>> videoCardLoad(VideoPlayback *playback, QString path)
 {
     auto wait = std::make_shared<VideoCardLoadWait>();
     QObject::connect(
@@ -100,7 +102,7 @@ protected:
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> validateVideo(PickedFile file, VideoPlaybackFactory playback)
+Job<std::optional<QString>> validateVideo([[maybe_unused]] QObject *owner, PickedFile file, VideoPlaybackFactory playback)
 {
     if (auto refusal = videoFileRefusal(file))
         co_return refusal;
@@ -212,7 +214,7 @@ void CreateVideoCard::setInputs(const OrderedVariantMap &data, const QHash<QStri
     }
     if (oldPath != newPath) {
         m_preview.reset();
-        ++m_previewRun;
+        m_previews.drop();
         m_initialising = false;
         if (file)
             initPreview(*file);
@@ -232,17 +234,8 @@ void CreateVideoCard::render()
     if (body != m_shownBody || (body == 0 && m_shownUrl != m_url)) {
         m_shownBody = body;
         m_shownUrl = m_url;
-        while (QLayoutItem *item = layout->takeAt(0)) {
-            if (QWidget *w = item->widget())
-                w->deleteLater();
-            if (QLayout *l = item->layout())
-                while (QLayoutItem *inner = l->takeAt(0)) {
-                    if (QWidget *w = inner->widget())
-                        w->deleteLater();
-                    delete inner;
-                }
-            delete item;
-        }
+        // The body's own buttons (upload, replace, remove) may be what changed it.
+        clearLayout(layout);
         m_tile.clear();
         m_fileFrame.clear();
         m_overlay.clear();
@@ -255,8 +248,7 @@ void CreateVideoCard::render()
             auto *tile = new AppVideoTile(
                 url, std::nullopt, 12,
                 [this, url] {
-                    auto task = openFullScreenUrl(url);
-                    (void)task;
+                    (void)openFullScreenUrl(url);
                 },
                 m_deps.accessToken ? m_deps.accessToken() : std::nullopt, m_bodyHost, m_deps.tileDeps);
             tile->setObjectName(QStringLiteral("product_create_video_tile"));
@@ -269,8 +261,7 @@ void CreateVideoCard::render()
             upload->setFixedHeight(48);
             m_upload = upload;
             connect(upload, &QPushButton::clicked, this, [this] {
-                auto task = pickVideo();
-                (void)task;
+                (void)pickVideo();
             });
             layout->addWidget(upload);
         } else {
@@ -292,8 +283,7 @@ void CreateVideoCard::render()
             m_fileIcon = icon;
             m_fileSpinner = spinner;
             auto *overlay = new MediaTileOverlay(std::nullopt, false, [this] {
-                auto task = pickVideo();
-                (void)task;
+                (void)pickVideo();
             }, 12, frame);
             grid->addWidget(middle, 0, 0);
             grid->addWidget(overlay, 0, 0);
@@ -308,8 +298,7 @@ void CreateVideoCard::render()
             auto *remove = videoCardButton(t("product.edit.media.remove"), QStringLiteral("delete"), true, m_bodyHost);
             remove->setObjectName(QStringLiteral("createVideoRemove"));
             connect(replace, &QPushButton::clicked, this, [this] {
-                auto task = pickVideo();
-                (void)task;
+                (void)pickVideo();
             });
             connect(remove, &QPushButton::clicked, this, [this] { removeVideo(); });
             row->addWidget(replace, 2);
@@ -349,48 +338,41 @@ void CreateVideoCard::initPreview(const PickedFile &file)
 {
     if (!m_deps.playback)
         return;
-    const int run = ++m_previewRun;
     m_initialising = true;
-    auto open = [](QPointer<CreateVideoCard> self, VideoPlaybackFactory factory, QString path,
-                   int runId) -> QCoro::Task<> {
+    auto open = [](CreateVideoCard *card, VideoPlaybackFactory factory, QString path) -> Job<> {
         std::unique_ptr<VideoPlayback> player = factory();
         if (!player) {
-            if (self && self->m_previewRun == runId) {
-                self->m_initialising = false;
-                self->setError(QStringLiteral("Failed to load video preview: no player"));
-                self->render();
-            }
+            card->m_previews.drop();
+            card->m_initialising = false;
+            card->setError(QStringLiteral("Failed to load video preview: no player"));
+            card->render();
             co_return;
         }
-        const auto [ok, error] = co_await videoCardLoad(player.get(), path);
-        // A card gone, or a newer file, releases this player.
-        if (!self || self->m_previewRun != runId)
-            co_return;
-        self->m_initialising = false;
+        // A newer file, or none, releases this player.
+        const auto [ok, error] = co_await card->m_previews.start(videoCardLoad(player.get(), path));
+        card->m_initialising = false;
         if (ok) {
-            self->m_preview = std::move(player);
+            card->m_preview = std::move(player);
         } else {
-            self->m_preview.reset();
-            self->setError(QStringLiteral("Failed to load video preview: ") + error);
+            card->m_preview.reset();
+            card->setError(QStringLiteral("Failed to load video preview: ") + error);
         }
-        self->render();
+        card->render();
     };
-    auto task = open(QPointer<CreateVideoCard>(this), m_deps.playback, file.path, run);
-    (void)task;
+    (void)open(this, m_deps.playback, file.path);
 }
 
-QCoro::Task<> CreateVideoCard::pickVideo()
+Job<> CreateVideoCard::pickVideo()
 {
     if (m_picking || !m_deps.chooseSource)
         co_return;
-    QPointer<CreateVideoCard> self(this);
     std::optional<MediaSource> source;
     try {
         source = co_await m_deps.chooseSource(this);
     } catch (...) {
         co_return;
     }
-    if (!self || !source)
+    if (!source)
         co_return;
     m_picking = true;
     setError(std::nullopt);
@@ -399,16 +381,12 @@ QCoro::Task<> CreateVideoCard::pickVideo()
         std::optional<PickedFile> file;
         if (m_deps.pickVideo)
             file = co_await m_deps.pickVideo(this, *source);
-        if (!self)
-            co_return;
         if (!file) {
             m_picking = false;
             render();
             co_return;
         }
-        const std::optional<QString> refusal = co_await validateVideo(*file, m_deps.playback);
-        if (!self)
-            co_return;
+        const std::optional<QString> refusal = co_await validateVideo(this, *file, m_deps.playback);
         if (refusal) {
             m_picking = false;
             setError(refusal);
@@ -416,17 +394,17 @@ QCoro::Task<> CreateVideoCard::pickVideo()
             co_return;
         }
         m_picking = false;
+        // The handlers run here and then: the form they update may take this card down.
+        QPointer<CreateVideoCard> alive(this);
         if (m_onUpdate) {
             m_onUpdate(QStringLiteral("video_url"), QString());
             m_onUpdate(QStringLiteral("video_file"), QVariant::fromValue(*file));
         }
         if (m_onVideoPicked)
             m_onVideoPicked(*file);
-        if (self)
+        if (alive)
             render();
     } catch (const std::exception &e) {
-        if (!self)
-            co_return;
         m_picking = false;
         setError(t("product.edit.media.pick_video_failed", {{"error", QString::fromUtf8(e.what())}}));
         render();
@@ -436,7 +414,7 @@ QCoro::Task<> CreateVideoCard::pickVideo()
 void CreateVideoCard::removeVideo()
 {
     m_preview.reset();
-    ++m_previewRun;
+    m_previews.drop();
     m_initialising = false;
     if (m_onUpdate) {
         m_onUpdate(QStringLiteral("video_file"), QVariant());
@@ -446,7 +424,7 @@ void CreateVideoCard::removeVideo()
     render();
 }
 
-QCoro::Task<> CreateVideoCard::openFullScreenUrl(QString url)
+Job<> CreateVideoCard::openFullScreenUrl(QString url)
 {
     auto *dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("createVideoFullScreen"));

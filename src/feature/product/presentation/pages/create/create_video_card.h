@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/product/domain/entities/ordered_variant_map.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "shared/widgets/app_video_tile.h"
@@ -28,7 +29,8 @@ class MediaTileOverlay;
 // What the video card reaches outside itself; tests swap the chooser, the picker and the player.
 struct CreateVideoDeps {
     std::function<QCoro::Task<std::optional<MediaSource>>(QWidget *)> chooseSource;
-    std::function<QCoro::Task<std::optional<PickedFile>>(QWidget *, MediaSource)> pickVideo;
+    // Bound to the widget it is given.
+    std::function<Job<std::optional<PickedFile>>(QWidget *, MediaSource)> pickVideo;
     // Opens the picked file to check that it plays, and for the preview.
     VideoPlaybackFactory playback;
     VideoTileDeps tileDeps;
@@ -36,8 +38,8 @@ struct CreateVideoDeps {
 };
 
 // The extension, size and header checks, then whether a player can open the file; none when
-// the file is accepted.
-QCoro::Task<std::optional<QString>> validateVideo(PickedFile file, VideoPlaybackFactory playback);
+// the file is accepted. The check serves `owner` and ends with it.
+Job<std::optional<QString>> validateVideo(QObject *owner, PickedFile file, VideoPlaybackFactory playback);
 
 // The product's one video: a typed URL shown in a playable tile, or a picked file that is
 // checked, written to the data and handed on for upload.
@@ -53,7 +55,7 @@ public:
     void setInputs(const OrderedVariantMap &data, const QHash<QString, double> &progress,
                    const QHash<QString, bool> &uploading, const QHash<QString, bool> &failed);
 
-    QCoro::Task<> pickVideo();
+    Job<> pickVideo();
     void removeVideo();
     QString errorText() const;
     bool isPicking() const { return m_picking; }
@@ -64,7 +66,7 @@ private:
     void render();
     void initPreview(const PickedFile &file);
     void setError(std::optional<QString> error);
-    QCoro::Task<> openFullScreenUrl(QString url);
+    Job<> openFullScreenUrl(QString url);
 
     CreateVideoDeps m_deps;
     OnUpdate m_onUpdate;
@@ -76,7 +78,7 @@ private:
     QHash<QString, bool> m_failed;
     bool m_picking = false;
     bool m_initialising = false;
-    int m_previewRun = 0;
+    Newest m_previews;
     std::unique_ptr<VideoPlayback> m_preview;
     std::optional<QString> m_error;
     int m_shownBody = -1;

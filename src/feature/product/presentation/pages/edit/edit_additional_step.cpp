@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -155,11 +156,8 @@ void EditAdditionalStep::renderFeatures()
     m_featuresBuilt = true;
     m_shownFeatures = list;
     // The rows may hold the remove button being clicked: they go once the click returns.
-    for (QWidget *old : m_featureRows->findChildren<QWidget *>(QStringLiteral("editFeatureRow"), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
+    for (QWidget *old : m_featureRows->findChildren<QWidget *>(QStringLiteral("editFeatureRow"), Qt::FindDirectChildrenOnly))
+        retireWidget(old);
     const AppTheme &theme = AppTheme::current();
     for (qsizetype i = 0; i < list.size(); ++i) {
         auto *row = new QWidget(m_featureRows);

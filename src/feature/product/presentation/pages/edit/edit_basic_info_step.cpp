@@ -2,7 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/product/presentation/pages/edit/edit_texts.h"
 #include "feature/product/presentation/widgets/primary_category_selector.h"
 #include "shared/widgets/app_network_image.h"
@@ -23,8 +23,6 @@
 namespace zv::edit_wizard {
 
 namespace {
-
-const QString kEditBasicTag = QStringLiteral("[EditBasicInfoStep]");
 
 QString editBasicText(const OrderedVariantMap &data, const char *key)
 {
@@ -127,7 +125,7 @@ EditBasicInfoStep::EditBasicInfoStep(std::optional<Product> product, const Order
     scanButton->setAutoRaise(true);
     scanButton->setIcon(SvgIcon::icon(QStringLiteral("camera"), theme.primaryText(), 20));
     scanButton->setToolTip(t("product.edit.basic.scan_tooltip"));
-    connect(scanButton, &QToolButton::clicked, this, [this] { detach(scan(), kEditBasicTag); });
+    connect(scanButton, &QToolButton::clicked, this, [this] { (void)scan(); });
     EFieldOptions barcodeOptions;
     barcodeOptions.icon = QStringLiteral("scan");
     barcodeOptions.hint = t("product.edit.basic.barcode_hint");
@@ -191,7 +189,7 @@ EditBasicInfoStep::EditBasicInfoStep(std::optional<Product> product, const Order
     boxRow->addWidget(brandName, 1);
     boxRow->addWidget(chevron);
     brandCard->addChild(m_brandBox);
-    connect(m_brandBox, &QPushButton::clicked, this, [this] { detach(pickBrand(), kEditBasicTag); });
+    connect(m_brandBox, &QPushButton::clicked, this, [this] { (void)pickBrand(); });
     connect(m_brandClear, &QPushButton::clicked, this, [this] {
         send(QStringLiteral("selected_brand"), QVariant());
         send(QStringLiteral("brand_id"), QVariant());
@@ -303,20 +301,17 @@ void EditBasicInfoStep::render()
     m_brandLeadingSlot->layout()->addWidget(m_brandLeading);
 }
 
-QCoro::Task<> EditBasicInfoStep::pickBrand()
+Job<> EditBasicInfoStep::pickBrand()
 {
     if (!m_deps.pickBrand || m_brandOpen)
         co_return;
     m_brandOpen = true;
-    QPointer<EditBasicInfoStep> self(this);
     std::optional<Brand> chosen;
     try {
         chosen = co_await m_deps.pickBrand(this, editShownBrand(m_data, m_product));
     } catch (...) {
         chosen.reset();
     }
-    if (!self)
-        co_return;
     m_brandOpen = false;
     if (!chosen)
         co_return;
@@ -325,20 +320,19 @@ QCoro::Task<> EditBasicInfoStep::pickBrand()
     send(QStringLiteral("brand_id"), id);
 }
 
-QCoro::Task<> EditBasicInfoStep::scan()
+Job<> EditBasicInfoStep::scan()
 {
     if (!m_deps.scanBarcode)
         co_return;
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
-    QPointer<EditBasicInfoStep> self(this);
     std::optional<QString> code;
     try {
         code = co_await m_deps.scanBarcode(this);
     } catch (...) {
         code.reset();
     }
-    if (!self || !code)
+    if (!code)
         co_return;
     const QString trimmed = code->trimmed();
     if (trimmed.isEmpty())

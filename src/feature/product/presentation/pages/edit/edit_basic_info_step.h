@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/brand/data/models/brand_model.h"
 #include "feature/category/data/models/category_model.h"
 #include "feature/product/domain/entities/ordered_variant_map.h"
@@ -46,8 +47,8 @@ public:
 private:
     void send(const QString &key, const QVariant &value);
     void render();
-    QCoro::Task<> pickBrand();
-    QCoro::Task<> scan();
+    Job<> pickBrand();
+    Job<> scan();
 
     std::optional<Product> m_product;
     OrderedVariantMap m_data;

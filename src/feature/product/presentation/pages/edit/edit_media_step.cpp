@@ -3,12 +3,14 @@
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/job.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/edit/edit_media_uploads.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QCoro/QCoroTask>
 #include <QDrag>
@@ -476,7 +478,7 @@ PickedFile editMediaPicked(const QString &path)
     return PickedFile{path, info.fileName(), info.exists() ? std::optional<qint64>(info.size()) : std::nullopt};
 }
 
-QCoro::Task<QList<PickedFile>> editMediaPickImages(std::shared_ptr<ImagePicker> picker, QPointer<QWidget> parent)
+Job<QList<PickedFile>> editMediaPickImages(std::shared_ptr<ImagePicker> picker, QPointer<QWidget> parent)
 {
     auto wait = editMediaPickWait();
     picker->pickImages(parent, 85, INT_MAX, [wait](QStringList paths) { editMediaPickAnswer(wait, std::move(paths)); });
@@ -487,8 +489,8 @@ QCoro::Task<QList<PickedFile>> editMediaPickImages(std::shared_ptr<ImagePicker> 
     co_return files;
 }
 
-QCoro::Task<std::optional<PickedFile>> editMediaPickVideo(std::shared_ptr<ImagePicker> picker, QPointer<QWidget> parent,
-                                                         MediaSource source)
+Job<std::optional<PickedFile>> editMediaPickVideo(std::shared_ptr<ImagePicker> picker, QPointer<QWidget> parent,
+                                                 MediaSource source)
 {
     auto wait = editMediaPickWait();
     picker->pickVideo(parent, source == MediaSource::camera ? PickSource::camera : PickSource::gallery,
@@ -602,16 +604,14 @@ EditMediaStep::EditMediaStep(const OrderedVariantMap &editData, std::shared_ptr<
     emptyColumn->addWidget(emptySubtitle);
     emptyColumn->addStretch(1);
     connect(m_empty, &QPushButton::clicked, this, [this] {
-        auto task = pickImages();
-        (void)task;
+        (void)pickImages();
     });
     images->addChild(m_empty);
 
     m_addMore = editMediaButton(t("product.edit.media.add_more_images"), QStringLiteral("add_photo"), false, images);
     m_addMore->setObjectName(QStringLiteral("editMediaAddMore"));
     connect(m_addMore, &QPushButton::clicked, this, [this] {
-        auto task = pickImages();
-        (void)task;
+        (void)pickImages();
     });
     images->addChild(m_addMore);
     addChild(images);
@@ -733,21 +733,15 @@ void EditMediaStep::renderVideo()
     if (block != m_videoBlock || shownSource != m_videoShownUrl) {
         m_videoBlock = block;
         m_videoShownUrl = shownSource;
-        while (QLayoutItem *item = layout->takeAt(0)) {
-            if (QWidget *w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        // The block's own buttons (upload, replace, remove) may be what changed it.
+        clearLayout(layout);
         const std::optional<QString> token = m_deps.accessToken ? m_deps.accessToken() : std::nullopt;
         if (block == 2) {
             auto *upload = editMediaButton(t("product.edit.media.upload_video_file"), QStringLiteral("upload"), false, m_videoHost);
             upload->setObjectName(QStringLiteral("editMediaUploadVideo"));
             upload->setMinimumHeight(46);
             connect(upload, &QPushButton::clicked, this, [this] {
-                auto task = pickVideo();
-                (void)task;
+                (void)pickVideo();
             });
             layout->addWidget(upload);
             m_videoUpload = upload;
@@ -775,8 +769,7 @@ void EditMediaStep::renderVideo()
             auto *remove = editMediaButton(t("product.edit.media.remove"), QStringLiteral("delete"), true, row);
             remove->setObjectName(QStringLiteral("editMediaRemoveVideo"));
             connect(replace, &QPushButton::clicked, this, [this] {
-                auto task = pickVideo();
-                (void)task;
+                (void)pickVideo();
             });
             connect(remove, &QPushButton::clicked, this, [this] {
                 if (m_uploads->localVideo()) {
@@ -811,11 +804,10 @@ void EditMediaStep::renderVideo()
     }
 }
 
-QCoro::Task<> EditMediaStep::pickImages()
+Job<> EditMediaStep::pickImages()
 {
     if (m_pickingImages)
         co_return;
-    QPointer<EditMediaStep> self(this);
     m_pickingImages = true;
     setError(std::nullopt);
     renderImages();
@@ -823,8 +815,6 @@ QCoro::Task<> EditMediaStep::pickImages()
         QList<PickedFile> picked;
         if (m_deps.pickImages)
             picked = co_await m_deps.pickImages(this);
-        if (!self)
-            co_return;
         QList<PickedFile> accepted;
         QStringList refused;
         for (const PickedFile &file : std::as_const(picked)) {
@@ -839,22 +829,19 @@ QCoro::Task<> EditMediaStep::pickImages()
         renderImages();
         m_uploads->addPicked(accepted);
     } catch (const std::exception &e) {
-        if (!self)
-            co_return;
         m_pickingImages = false;
         setError(t("product.edit.media.pick_images_failed", {{"error", QString::fromUtf8(e.what())}}));
         renderImages();
     }
 }
 
-QCoro::Task<> EditMediaStep::pickVideo()
+Job<> EditMediaStep::pickVideo()
 {
     if (m_pickingVideo || !m_deps.chooseVideoSource)
         co_return;
-    QPointer<EditMediaStep> self(this);
     try {
         const std::optional<MediaSource> source = co_await m_deps.chooseVideoSource(this);
-        if (!self || !source)
+        if (!source)
             co_return;
         m_pickingVideo = true;
         setError(std::nullopt);
@@ -862,8 +849,6 @@ QCoro::Task<> EditMediaStep::pickVideo()
         std::optional<PickedFile> file;
         if (m_deps.pickVideo)
             file = co_await m_deps.pickVideo(this, *source);
-        if (!self)
-            co_return;
         m_pickingVideo = false;
         if (!file) {
             renderVideo();
@@ -879,8 +864,6 @@ QCoro::Task<> EditMediaStep::pickVideo()
         m_uploads->chooseVideo(*file);
         renderVideo();
     } catch (const std::exception &e) {
-        if (!self)
-            co_return;
         m_pickingVideo = false;
         setError(t("product.edit.media.pick_video_failed", {{"error", QString::fromUtf8(e.what())}}));
         renderVideo();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/product/domain/entities/ordered_variant_map.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/product/presentation/pages/edit/edit_kit.h"
@@ -28,10 +29,11 @@ class EditMediaUploads;
 
 // What the media step reaches outside itself; tests swap the pickers and the player.
 struct EditMediaDeps {
-    // Several pictures at quality 85, as many as the user takes; empty when cancelled.
-    std::function<QCoro::Task<QList<PickedFile>>(QWidget *)> pickImages;
+    // Several pictures at quality 85, as many as the user takes; empty when cancelled. The
+    // pickers are bound to the widget they are given.
+    std::function<Job<QList<PickedFile>>(QWidget *)> pickImages;
     std::function<QCoro::Task<std::optional<MediaSource>>(QWidget *)> chooseVideoSource;
-    std::function<QCoro::Task<std::optional<PickedFile>>(QWidget *, MediaSource)> pickVideo;
+    std::function<Job<std::optional<PickedFile>>(QWidget *, MediaSource)> pickVideo;
     std::function<std::optional<QString>()> accessToken;
     VideoTileDeps tileDeps;
 };
@@ -50,8 +52,8 @@ public:
 
     void setEditData(const OrderedVariantMap &editData);
 
-    QCoro::Task<> pickImages();
-    QCoro::Task<> pickVideo();
+    Job<> pickImages();
+    Job<> pickVideo();
     // A drop of the tile at visible index `from` on the one at `to`.
     void dropTile(int from, int to);
 

@@ -1,6 +1,7 @@
 #include "feature/product/presentation/pages/edit/edit_media_uploads.h"
 
 #include "core/services/translator.h"
+#include "core/utils/job.h"
 #include "feature/product/data/services/chunked_upload.h"
 
 #include <QCoro/QCoroTask>
@@ -316,12 +317,11 @@ void EditMediaUploads::pump()
         if (positionOfPath(next.path()) < 0)
             continue;
         ++m_activeUploads;
-        auto task = uploadImage(next);
-        (void)task;
+        (void)uploadImage(next);
     }
 }
 
-QCoro::Task<> EditMediaUploads::acquireCompletion()
+Job<> EditMediaUploads::acquireCompletion()
 {
     co_await EditCompletionAwaiter{m_completing, m_completionWaiters};
 }
@@ -337,7 +337,7 @@ void EditMediaUploads::releaseCompletion()
     QMetaObject::invokeMethod(this, [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<> EditMediaUploads::uploadImage(EditableImage image)
+Job<> EditMediaUploads::uploadImage(EditableImage image)
 {
     const std::shared_ptr<EditMediaUploads> keep = shared_from_this();
     const QString path = image.path();
@@ -353,7 +353,9 @@ QCoro::Task<> EditMediaUploads::uploadImage(EditableImage image)
         const int sortOrder = std::clamp(int(visible.indexOf(position)), 0, 99999);
         const bool anyCover = std::any_of(visible.cbegin(), visible.cend(), [this](int i) { return m_images.at(i).isCover; });
         const bool cover = position >= 0 && (m_images.at(position).isCover || (!anyCover && sortOrder == 0));
-        bool acquired = false;
+        // The completion gate is a plain task of the upload: it holds the uploads object and its
+        // own flag rather than pointing into this frame.
+        const auto acquired = std::make_shared<bool>(false);
         bool ok = false;
         std::optional<ImageEmbed> added;
         try {
@@ -370,9 +372,9 @@ QCoro::Task<> EditMediaUploads::uploadImage(EditableImage image)
                 Q_EMIT changed();
                 publish();
             });
-            auto gate = [this, &acquired]() -> QCoro::Task<> {
-                co_await acquireCompletion();
-                acquired = true;
+            auto gate = [keep, acquired]() -> QCoro::Task<> {
+                co_await keep->acquireCompletion();
+                *acquired = true;
             };
             upload.setCompletionGate(gate);
             const ChunkedUploadResult result = co_await upload.start();
@@ -395,7 +397,7 @@ QCoro::Task<> EditMediaUploads::uploadImage(EditableImage image)
         } catch (...) {
             qWarning() << "[EditMediaUploads] picture upload failed";
         }
-        if (acquired)
+        if (*acquired)
             releaseCompletion();
         const int at = positionOfPath(path);
         m_uploadingPaths.removeAll(path);
@@ -500,11 +502,10 @@ void EditMediaUploads::typeVideoUrl(const QString &text)
 
 void EditMediaUploads::startVideo(const PickedFile &file)
 {
-    auto task = uploadVideo(file, m_videoChoice);
-    (void)task;
+    (void)uploadVideo(file, m_videoChoice);
 }
 
-QCoro::Task<> EditMediaUploads::uploadVideo(PickedFile file, int choice)
+Job<> EditMediaUploads::uploadVideo(PickedFile file, int choice)
 {
     const std::shared_ptr<EditMediaUploads> keep = shared_from_this();
     if (m_videoRunning)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/product/domain/entities/ordered_variant_map.h"
 #include "feature/product/domain/entities/product.h"
 #include "feature/product/domain/repositories/product_repository.h"
@@ -102,14 +103,14 @@ Q_SIGNALS:
 private:
     void schedule(const EditableImage &image);
     void pump();
-    QCoro::Task<> uploadImage(EditableImage image);
-    QCoro::Task<> uploadVideo(PickedFile file, int choice);
+    Job<> uploadImage(EditableImage image);
+    Job<> uploadVideo(PickedFile file, int choice);
     void startVideo(const PickedFile &file);
     void write(const QString &key, const QVariant &value);
     void publish();
     int positionOfPath(const QString &path) const;
     // Completions go one at a time, so each answer holds one picture not seen before.
-    QCoro::Task<> acquireCompletion();
+    Job<> acquireCompletion();
     void releaseCompletion();
 
     QString m_productId;

@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/job.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/create/create_step_texts.h"
@@ -104,8 +105,7 @@ EditPricingStep::EditPricingStep(const OrderedVariantMap &editData, EditChange o
         connect(button, &QToolButton::clicked, this, [this] {
             if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
                 focused->clearFocus();
-            auto task = setPriceInputCurrency(price_input::inputIsRiel(m_settings) ? SupportedCurrency::usd : SupportedCurrency::khr);
-            (void)task;
+            (void)setPriceInputCurrency(price_input::inputIsRiel(m_settings) ? SupportedCurrency::usd : SupportedCurrency::khr);
         });
         EFieldOptions options;
         options.decimal = true;
@@ -209,8 +209,7 @@ EditPricingStep::EditPricingStep(const OrderedVariantMap &editData, EditChange o
     coinCard->addChild(m_earnRate);
     addChild(coinCard);
     render();
-    auto task = loadCurrencySettings();
-    (void)task;
+    (void)loadCurrencySettings();
 }
 
 void EditPricingStep::setEditData(const OrderedVariantMap &editData)
@@ -221,28 +220,24 @@ void EditPricingStep::setEditData(const OrderedVariantMap &editData)
     render();
 }
 
-QCoro::Task<> EditPricingStep::loadCurrencySettings()
+Job<> EditPricingStep::loadCurrencySettings()
 {
     if (!m_currency)
         co_return;
-    QPointer<EditPricingStep> self(this);
     CurrencySettingsEntity loaded;
     try {
         loaded = co_await m_currency->getSettings();
     } catch (...) {
         co_return;
     }
-    if (!self)
-        co_return;
     m_settings = loaded;
     m_settingsLoaded = true;
     applyCurrencyModeToFields();
     render();
 }
 
-QCoro::Task<> EditPricingStep::setPriceInputCurrency(SupportedCurrency currency)
+Job<> EditPricingStep::setPriceInputCurrency(SupportedCurrency currency)
 {
-    QPointer<EditPricingStep> self(this);
     if (currency == SupportedCurrency::khr && !(m_settings.khrEnabled && m_settings.hasValidUsdToKhrRate())) {
         AppMessage::error(this, QStringLiteral("Invalid USD \u2192 KHR exchange rate."));
         co_return;
@@ -260,8 +255,6 @@ QCoro::Task<> EditPricingStep::setPriceInputCurrency(SupportedCurrency currency)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     m_savingCurrency = false;
     // A failed store keeps the currency the prices were typed in.
     if (failure) {

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/product/domain/entities/ordered_variant_map.h"
 #include "feature/product/presentation/pages/edit/edit_kit.h"
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -30,8 +29,8 @@ public:
 
     const CurrencySettingsEntity &settings() const { return m_settings; }
     bool settingsLoaded() const { return m_settingsLoaded; }
-    QCoro::Task<> loadCurrencySettings();
-    QCoro::Task<> setPriceInputCurrency(SupportedCurrency currency);
+    Job<> loadCurrencySettings();
+    Job<> setPriceInputCurrency(SupportedCurrency currency);
 
 private:
     OrderedVariantMap coinConfig() const;

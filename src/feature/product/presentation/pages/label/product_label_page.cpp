@@ -4,7 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/product/presentation/bloc/label/product_label_cubit.h"
 #include "feature/product/presentation/widgets/label/barcode_widget.h"
 #include "feature/product/presentation/widgets/label/product_label_widget.h"
@@ -33,7 +33,6 @@ namespace zv {
 
 namespace {
 
-const QString kLabelPageTag = QStringLiteral("[LabelPage]");
 constexpr double kLabelPageInset = 40.0;
 constexpr double kLabelPageRulerStrip = 24.0;
 constexpr double kLabelPageMinScale = 0.1;
@@ -420,7 +419,7 @@ ProductLabelPage::ProductLabelPage(std::shared_ptr<ProductLabelCubit> cubit, Con
     connect(m_actual, &QPushButton::clicked, this, [this] { setMode(LabelPreviewMode::actualSize); });
     connect(m_print, &QPushButton::clicked, this, [this] {
         if (m_cubit->state().labelData && m_cubit->state().status != ProductLabelStatus::printing)
-            detach(m_cubit->printLabel(), kLabelPageTag);
+            (void)m_cubit->printLabel();
     });
     connect(m_cubit.get(), &ProductLabelCubit::stateChanged, this, &ProductLabelPage::onState);
 
@@ -429,7 +428,7 @@ ProductLabelPage::ProductLabelPage(std::shared_ptr<ProductLabelCubit> cubit, Con
     QPointer<ProductLabelPage> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
-            detach(start(self), kLabelPageTag);
+            (void)self->start();
     });
 }
 
@@ -438,16 +437,14 @@ ProductLabelPage::~ProductLabelPage()
     m_cubit->close();
 }
 
-QCoro::Task<> ProductLabelPage::start(QPointer<ProductLabelPage> self)
+Job<> ProductLabelPage::start()
 {
-    std::shared_ptr<ProductLabelCubit> cubit = self->m_cubit;
+    std::shared_ptr<ProductLabelCubit> cubit = m_cubit;
     co_await cubit->loadConfig();
-    if (!self)
-        co_return;
-    if (const Product *product = std::get_if<Product>(&self->m_content))
+    if (const Product *product = std::get_if<Product>(&m_content))
         cubit->loadProduct(*product);
     else
-        cubit->loadLabelData(std::get<ProductLabelData>(self->m_content));
+        cubit->loadLabelData(std::get<ProductLabelData>(m_content));
 }
 
 void ProductLabelPage::onState()
@@ -539,7 +536,7 @@ void ProductLabelPage::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
-QCoro::Task<> ProductLabelPage::present(QWidget *context, ProductLabelPage *page)
+Job<> ProductLabelPage::present(QWidget *context, ProductLabelPage *page)
 {
     if (Navigator *navigator = Navigator::holding(context)) {
         co_await navigator->pushPage(page, RouteSettings{QStringLiteral("/product-label"), {}});
@@ -553,13 +550,13 @@ QCoro::Task<> ProductLabelPage::present(QWidget *context, ProductLabelPage *page
     co_await qCoro(page, &QObject::destroyed);
 }
 
-QCoro::Task<> ProductLabelPage::show(QWidget *context, Product product)
+Job<> ProductLabelPage::show(QWidget *context, Product product)
 {
     auto *page = new ProductLabelPage(sl().get<ProductLabelCubit>(), Content(std::move(product)));
     co_await present(context, page);
 }
 
-QCoro::Task<> ProductLabelPage::showData(QWidget *context, ProductLabelData data)
+Job<> ProductLabelPage::showData(QWidget *context, ProductLabelData data)
 {
     auto *page = new ProductLabelPage(sl().get<ProductLabelCubit>(), Content(std::move(data)));
     co_await present(context, page);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/printing/domain/entities/product_label_config.h"
 #include "feature/printing/domain/entities/product_label_data.h"
 #include "feature/product/domain/entities/product.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
@@ -68,8 +68,8 @@ public:
 
     // Push the page over the navigator holding `context` (or open it as a window of its own)
     // and complete when it closes.
-    static QCoro::Task<> show(QWidget *context, Product product);
-    static QCoro::Task<> showData(QWidget *context, ProductLabelData data);
+    static Job<> show(QWidget *context, Product product);
+    static Job<> showData(QWidget *context, ProductLabelData data);
 
     ProductLabelCubit &cubit() const { return *m_cubit; }
     LabelPreviewMode mode() const { return m_mode; }
@@ -79,8 +79,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    static QCoro::Task<> start(QPointer<ProductLabelPage> self);
-    static QCoro::Task<> present(QWidget *context, ProductLabelPage *page);
+    Job<> start();
+    static Job<> present(QWidget *context, ProductLabelPage *page);
     void onState();
     void render();
     void relayout();

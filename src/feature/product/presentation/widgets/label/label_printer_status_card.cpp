@@ -5,6 +5,7 @@
 #include "core/utils/async.h"
 #include "feature/printing/domain/repositories/printer_profile_repository.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -62,21 +63,32 @@ QLabel *printerCardEmptyHint(const QString &text, QWidget *parent)
     return hint;
 }
 
-void printerCardClear(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
 void printerCardColour(QLabel *label, const QColor &colour)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
 }
+
+// Waits for the printer to be stored, then points the default label profile at it: a default
+// label profile with a connection wins over the preference at every print, so the printer
+// tested must also be the one the profile names. Once the printer is stored the profile follows
+// even if the card has closed meanwhile; a failure to store the printer reaches the caller.
+const auto printerCardStore = [](auto stored, std::shared_ptr<PrinterProfileRepository> profiles,
+                                 PrinterConfig config) -> QCoro::Task<> {
+    co_await std::move(stored);
+    if (!profiles)
+        co_return;
+    try {
+        std::optional<PrinterProfileEntity> profile = co_await profiles->getDefaultProfile(PrinterProfile::label);
+        if (profile) {
+            profile->config = labelPrinterWithCardFields(profile->config, config);
+            co_await profiles->saveProfile(*profile);
+        }
+    } catch (...) {
+        qWarning().noquote() << kPrinterCardTag << "Could not update the default label profile";
+    }
+};
 
 QString printerCardTypeIcon(PrinterConnectionType type)
 {
@@ -336,7 +348,7 @@ LabelPrinterStatusCard::LabelPrinterStatusCard(PrinterCubit *printer, std::funct
             [this] { (void)m_printer->scanBluetoothPrinters(); });
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (canSave() && !m_saving)
-            detach(saveAndTest(QPointer<LabelPrinterStatusCard>(this)), kPrinterCardTag);
+            (void)saveAndTest();
     });
 
     render();
@@ -441,42 +453,23 @@ PrinterConfig LabelPrinterStatusCard::editedConfig() const
     return config;
 }
 
-QCoro::Task<> LabelPrinterStatusCard::saveAndTest(QPointer<LabelPrinterStatusCard> self)
+Job<> LabelPrinterStatusCard::saveAndTest()
 {
-    const PrinterConfig config = self->editedConfig();
-    PrinterCubit *printer = self->m_printer;
-    std::shared_ptr<PrinterProfileRepository> profiles = self->m_profiles;
-    self->m_saving = true;
+    const PrinterConfig config = editedConfig();
+    m_saving = true;
     try {
-        co_await printer->updateConfig(config);
+        co_await printerCardStore(m_printer->updateConfig(config), m_profiles, config);
     } catch (...) {
         qWarning().noquote() << kPrinterCardTag << "Could not store the label printer";
-        if (self) {
-            self->m_saving = false;
-            self->render();
-        }
+        m_saving = false;
+        render();
         co_return;
     }
-    // A default label profile with a connection wins over the preference at every print, so
-    // the printer tested must also be the one the profile names.
-    if (profiles) {
-        try {
-            std::optional<PrinterProfileEntity> profile = co_await profiles->getDefaultProfile(PrinterProfile::label);
-            if (profile) {
-                profile->config = labelPrinterWithCardFields(profile->config, config);
-                co_await profiles->saveProfile(*profile);
-            }
-        } catch (...) {
-            qWarning().noquote() << kPrinterCardTag << "Could not update the default label profile";
-        }
-    }
-    if (!self)
-        co_return;
-    self->m_saving = false;
-    self->m_editing = false;
-    self->render();
-    if (self->m_testAction)
-        self->m_testAction();
+    m_saving = false;
+    m_editing = false;
+    render();
+    if (m_testAction)
+        m_testAction();
 }
 
 void LabelPrinterStatusCard::render()
@@ -538,7 +531,8 @@ void LabelPrinterStatusCard::renderUsbPanel()
     m_usbRefresh->setEnabled(!m_state.isScanning);
     m_usbRefresh->setText(m_state.isScanning ? t("product.label.printer_config.refreshing")
                                              : t("product.label.printer_config.refresh"));
-    printerCardClear(m_usbListLayout);
+    // A device tile's own click may have led here.
+    clearLayout(m_usbListLayout);
     if (m_state.usbDevices.isEmpty()) {
         if (m_state.isScanning) {
             auto *spinner = new QLabel(QStringLiteral("…"), m_usbList);
@@ -577,7 +571,7 @@ void LabelPrinterStatusCard::renderBluetoothPanel()
     m_bluetoothScan->setEnabled(!m_state.isScanning);
     m_bluetoothScan->setText(m_state.isScanning ? t("product.label.printer_config.scanning")
                                                 : t("product.label.printer_config.scan"));
-    printerCardClear(m_bluetoothLayout);
+    clearLayout(m_bluetoothLayout);
     if (m_state.isScanning) {
         auto *spinner = new QLabel(QStringLiteral("…"), m_bluetoothBody);
         spinner->setAlignment(Qt::AlignCenter);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/printing/domain/entities/printer_config.h"
 #include "feature/printing/presentation/cubit/printer_state.h"
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -67,7 +67,7 @@ private:
     void renderBluetoothPanel();
     void placeTrailing();
     PrinterConfig editedConfig() const;
-    static QCoro::Task<> saveAndTest(QPointer<LabelPrinterStatusCard> self);
+    Job<> saveAndTest();
 
     PrinterCubit *m_printer;
     std::function<void()> m_testAction;

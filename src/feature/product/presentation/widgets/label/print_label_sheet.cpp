@@ -4,6 +4,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "core/utils/job.h"
 #include "feature/printing/domain/repositories/printer_profile_repository.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/product/presentation/bloc/label/product_label_cubit.h"
@@ -410,7 +411,7 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
     });
     connect(m_print, &QPushButton::clicked, this, [this] {
         if (m_print->isEnabled())
-            detach(m_cubit->printLabels(m_quantity), kPrintSheetTag);
+            (void)m_cubit->printLabels(m_quantity);
     });
     connect(m_cubit.get(), &ProductLabelCubit::stateChanged, this, &PrintLabelSheetBody::onLabelState);
 
@@ -418,7 +419,7 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
     QPointer<PrintLabelSheetBody> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
-            detach(firstLoad(self), kPrintSheetTag);
+            (void)self->firstLoad();
     });
 }
 
@@ -434,14 +435,12 @@ bool PrintLabelSheetBody::hasVariants() const
     return m_product.hasVariants.value_or(false) && m_product.variants && !m_product.variants->isEmpty();
 }
 
-QCoro::Task<> PrintLabelSheetBody::firstLoad(QPointer<PrintLabelSheetBody> self)
+Job<> PrintLabelSheetBody::firstLoad()
 {
-    std::shared_ptr<ProductLabelCubit> cubit = self->m_cubit;
+    std::shared_ptr<ProductLabelCubit> cubit = m_cubit;
     co_await cubit->loadConfig();
-    if (!self)
-        co_return;
-    self->applyQuickPrintDefaults();
-    self->loadLabelForCurrentSelection();
+    applyQuickPrintDefaults();
+    loadLabelForCurrentSelection();
 }
 
 void PrintLabelSheetBody::applyQuickPrintDefaults()
@@ -567,7 +566,7 @@ void PrintLabelSheetBody::openDesigner()
     });
 }
 
-QCoro::Task<> PrintLabelSheet::show(QWidget *opener, Product product)
+Job<> PrintLabelSheet::show(QWidget *opener, Product product)
 {
     QPointer<BottomSheet> sheet = new BottomSheet(opener, true, 720);
     sheet->setObjectName(QStringLiteral("printLabelSheet"));
@@ -575,7 +574,7 @@ QCoro::Task<> PrintLabelSheet::show(QWidget *opener, Product product)
     auto *body = new PrintLabelSheetBody(
         std::move(product), opener, sl().get<ProductLabelCubit>(),
         [] { return sl().get<PrinterCubit>(kPrintSheetPrinterCubit); }, sl().get<PrinterProfileRepository>(),
-        [](QWidget *from, const Product &p) { detach(ProductLabelPage::show(from, p), kPrintSheetTag); }, sheet);
+        [](QWidget *from, const Product &p) { (void)ProductLabelPage::show(from, p); }, sheet);
     sheet->column()->addWidget(body, 1);
     QObject::connect(body, &PrintLabelSheetBody::closeRequested, sheet, [sheet] {
         if (sheet)

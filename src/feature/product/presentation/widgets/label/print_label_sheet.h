@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/utils/job.h"
 #include "feature/printing/domain/entities/product_label_config.h"
 #include "feature/printing/domain/entities/product_label_data.h"
 #include "feature/product/domain/entities/product.h"
 #include "feature/product/presentation/bloc/label/product_label_state.h"
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -64,7 +64,7 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
-    static QCoro::Task<> firstLoad(QPointer<PrintLabelSheetBody> self);
+    Job<> firstLoad();
     void applyQuickPrintDefaults();
     void loadLabelForCurrentSelection();
     void onLabelState();
@@ -102,8 +102,8 @@ private:
 // The quick print-label sheet, opened from a product card's label icon (or the product page).
 class PrintLabelSheet {
 public:
-    // Completes when the sheet has closed.
-    static QCoro::Task<> show(QWidget *opener, Product product);
+    // Completes when the sheet has closed; bound to `opener`.
+    static Job<> show(QWidget *opener, Product product);
 };
 
 } // namespace zv

@@ -220,8 +220,9 @@ TEST_F(CreateVideoFiles, AFileThePlayerCannotOpenIsRefused)
     const auto factory = [](bool ok) -> VideoPlaybackFactory {
         return [ok] { return std::make_unique<CreateRulesFakePlayback>(ok); };
     };
-    EXPECT_EQ(testing::await(validateVideo(file, factory(true))), std::nullopt);
-    EXPECT_EQ(testing::await(validateVideo(file, factory(false))),
+    QObject owner;
+    EXPECT_EQ(testing::await(validateVideo(&owner, file, factory(true))), std::nullopt);
+    EXPECT_EQ(testing::await(validateVideo(&owner, file, factory(false))),
               QStringLiteral("Unable to read video duration. Please select another video."));
 }
 

@@ -269,12 +269,12 @@ protected:
     void showStep()
     {
         EditMediaDeps deps;
-        deps.pickImages = [this](QWidget *) -> QCoro::Task<QList<PickedFile>> {
+        deps.pickImages = [this](QWidget *) -> Job<QList<PickedFile>> {
             const QList<PickedFile> files = nextImages;
             co_return files;
         };
         deps.chooseVideoSource = [](QWidget *) -> QCoro::Task<std::optional<MediaSource>> { co_return MediaSource::gallery; };
-        deps.pickVideo = [this](QWidget *, MediaSource) -> QCoro::Task<std::optional<PickedFile>> {
+        deps.pickVideo = [this](QWidget *, MediaSource) -> Job<std::optional<PickedFile>> {
             const std::optional<PickedFile> video = nextVideo;
             co_return video;
         };
@@ -830,7 +830,7 @@ TEST_F(EditMediaStepTest, TheWizardKeepsOneUploadsObjectAcrossItsStepsAndStopsPu
     callbacks.onFieldWritten = [&](const QString &key, const QVariant &value) { written.append({key, value}); };
     EditWizardDeps deps;
     deps.repository = repo;
-    deps.media.pickImages = [this](QWidget *) -> QCoro::Task<QList<PickedFile>> {
+    deps.media.pickImages = [this](QWidget *) -> Job<QList<PickedFile>> {
         const QList<PickedFile> files = nextImages;
         co_return files;
     };
