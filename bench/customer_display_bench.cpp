@@ -115,7 +115,8 @@ int main(int argc, char **argv)
     screen.show();
     g_screen = &screen;
     host.registerHandler([](QString method, std::optional<QString> argument) -> QCoro::Task<> {
-        co_await zv::handleCustomerDisplayMethodCall(std::move(argument), *g_model, method);
+        zv::handleCustomerDisplayMethodCall(std::move(argument), *g_model, method);
+        co_return;
     });
     QElapsedTimer wait;
     wait.start();

@@ -59,7 +59,7 @@ void VariantGenerateAndBuild100(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         auto task = section->generateVariants(variantBenchAxes());
-        benchmark::DoNotOptimize(task.isReady());
+        benchmark::DoNotOptimize(task.isDone());
         total += double(timer.nsecsElapsed()) / 1e6;
         ++runs;
         // The further rows, a turn of the event loop at a time.

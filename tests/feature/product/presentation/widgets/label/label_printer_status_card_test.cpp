@@ -1,7 +1,6 @@
 #include "feature/product/presentation/widgets/label/label_printer_status_card.h"
 
 #include "core/services/translator.h"
-#include "core/utils/async.h"
 #include "feature/product/presentation/widgets/label/label_printer_fixture_test.h"
 #include "support/printer_sink.h"
 #include "support/refused_port.h"
@@ -42,7 +41,7 @@ protected:
     LabelPrinterStatusCard *makeCard(int width = 480)
     {
         card = std::make_unique<LabelPrinterStatusCard>(
-            cubit.get(), [this] { detach(cubit->checkConnection(), QStringLiteral("[test]")); }, rig.profiles);
+            cubit.get(), [this] { (void)cubit->checkConnection(); }, rig.profiles);
         card->resize(width, 420);
         card->show();
         return card.get();
