@@ -11,7 +11,7 @@
 namespace zv::testing {
 
 // Holds answers back until the test opens it; open() resumes the waiting calls in order.
-struct Gate {
+struct NotificationRepositoryGate {
     bool closed = false;
     std::vector<std::coroutine_handle<>> waiting;
 
@@ -39,7 +39,7 @@ struct Gate {
     }
 
     struct Awaiter {
-        Gate &gate;
+        NotificationRepositoryGate &gate;
         bool await_ready() const noexcept { return !gate.closed; }
         void await_suspend(std::coroutine_handle<> handle) { gate.waiting.push_back(handle); }
         void await_resume() const noexcept {}
@@ -70,7 +70,7 @@ public:
     QStringList marked;
     int unreadCalls = 0;
     int markAllCalls = 0;
-    Gate gate;
+    NotificationRepositoryGate gate;
 
     QCoro::Task<NotificationPageResult> list(std::optional<bool> isRead, int limit, int page) override
     {

@@ -4,6 +4,7 @@
 #include "core/utils/money.h"
 #include "core/window/window_occlusion.h"
 #include "feature/pos/data/services/customer_display_controller_impl.h"
+#include "feature/pos/data/services/customer_display_fakes.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/widgets/customer_display_format.h"
 #include "feature/pos/presentation/widgets/customer_display_views.h"
@@ -76,7 +77,10 @@ protected:
     void SetUp() override { Translator::instance().load(); }
 
     testing::ManualAnimationClock animations;
-    std::shared_ptr<CustomerDisplayControllerImpl> model = std::make_shared<CustomerDisplayControllerImpl>();
+    // The paid overlay clears itself after a while: only when the test says that while has passed.
+    std::shared_ptr<testing::SteppedDisplayClock> displayClock = std::make_shared<testing::SteppedDisplayClock>();
+    std::shared_ptr<CustomerDisplayControllerImpl> model =
+        std::make_shared<CustomerDisplayControllerImpl>(nullptr, displayClock);
 
     std::unique_ptr<CustomerDisplayScreen> makeScreen(QSize size = {1366, 768})
     {
