@@ -452,7 +452,7 @@ QList<QJsonObject> seededCatalogue()
             p.insert(QStringLiteral("coin_config"),
                      QJsonObject{{QStringLiteral("cash_enabled"), true}, {QStringLiteral("coin_enabled"), true},
                                  {QStringLiteral("cash_price"), seed.price}, {QStringLiteral("coin_price"), int(seed.price * 100)}});
-        p.insert(QStringLiteral("thumbnail_url"), QStringLiteral("https://cdn.zv.local/products/%1-thumb.jpg").arg(slugOf(latin)));
+        p.insert(QStringLiteral("thumbnail_url"), QStringLiteral("/media/products/%1-thumb.png").arg(slugOf(latin)));
         enrichForDetail(p, n, slugOf(latin));
         out << p;
     }
@@ -718,6 +718,19 @@ void installProductRoutes(zv::testing::FakeService &service)
         }
     for (const QString &logo : standInAdminStoreLogoPaths())
         pictures->insert(logo, QByteArray());
+    // Thumbnails of the list and the stock rows: any picture under the products' path, drawn on first use.
+    service.onHandler(get, QStringLiteral("/media/products/**"), [pictures](const FakeRequest &r) {
+        if (!r.path.endsWith(QLatin1String(".png")))
+            return FakeResponse::failure(404, QStringLiteral("Not found"));
+        QByteArray &bytes = (*pictures)[r.path];
+        if (bytes.isEmpty())
+            bytes = detailPicturePng(r.path);
+        FakeResponse answer;
+        answer.raw = bytes;
+        answer.json = QJsonValue(QJsonValue::Undefined);
+        answer.contentType = "image/png";
+        return answer;
+    });
     for (auto it = pictures->begin(); it != pictures->end(); ++it) {
         const QString path = it.key();
         service.onHandler(get, path, [pictures, path](const FakeRequest &) {
