@@ -562,7 +562,7 @@ void installCategoryRoutes(zv::testing::FakeService &service)
             return FakeResponse::failure(422, *problem);
         QJsonObject c{{QStringLiteral("_id"), id},
                       {QStringLiteral("category_type"), QStringLiteral("store")},
-                      {QStringLiteral("store_id"), kCategoryStoreId},
+                      {QStringLiteral("store_id"), signedInStoreId(r, kCategoryStoreId)},
                       {QStringLiteral("status"), QStringLiteral("active")},
                       {QStringLiteral("product_count"), 0},
                       {QStringLiteral("created_at"), categoryNow()},

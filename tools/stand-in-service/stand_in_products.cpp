@@ -526,8 +526,11 @@ FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
     QList<QJsonObject> hits;
     for (const QJsonObject &p : store.products) {
         const double price = p.value(QStringLiteral("selling_price")).toDouble();
-        const QString haystack = p.value(QStringLiteral("name")).toString() + u' ' + p.value(QStringLiteral("sku")).toString()
-                                 + u' ' + p.value(QStringLiteral("barcode")).toString();
+        QString haystack = p.value(QStringLiteral("name")).toString() + u' ' + p.value(QStringLiteral("sku")).toString()
+                           + u' ' + p.value(QStringLiteral("barcode")).toString();
+        for (const QJsonValue &variant : p.value(QStringLiteral("variants")).toArray())
+            haystack += u' ' + variant.toObject().value(QStringLiteral("sku")).toString() + u' '
+                        + variant.toObject().value(QStringLiteral("barcode")).toString();
         if (!search.isEmpty() && !haystack.contains(search, Qt::CaseInsensitive))
             continue;
         if (!status.isEmpty() && p.value(QStringLiteral("status")).toString() != status)
@@ -699,11 +702,14 @@ void installProductRoutes(zv::testing::FakeService &service)
         QJsonObject body = response.json.toObject();
         if (!body.value(QLatin1String("data")).isArray())
             return response;
+        // Every listed product carries its stock rows, as its detail does, unless the projection leaves them out.
+        const QStringList projection = r.queryValue(QStringLiteral("projection")).split(u',', Qt::SkipEmptyParts);
+        if (!projection.isEmpty() && !projection.contains(QStringLiteral("inventories")))
+            return response;
         const auto stock = stockStoreOf(service);
         QJsonArray data = body.value(QLatin1String("data")).toArray();
         for (qsizetype i = 0; i < data.size(); ++i)
-            if (data.at(i).toObject().contains(QLatin1String("inventories")))
-                data[i] = withCatalogueStock(*stock, data.at(i).toObject());
+            data[i] = withCatalogueStock(*stock, data.at(i).toObject());
         body.insert(QStringLiteral("data"), data);
         response.json = body;
         return response;
@@ -810,6 +816,10 @@ void installProductRoutes(zv::testing::FakeService &service)
         draft.insert(QStringLiteral("status"), QStringLiteral("draft"));
         draft.remove(QStringLiteral("barcode"));
         draft.insert(QStringLiteral("is_draft"), true);
+        // A new product is the signed-in seller's and nobody has rated it yet.
+        draft.insert(QStringLiteral("store_id"), signedInStoreId(r, kStoreId));
+        draft.remove(QStringLiteral("rating_avg"));
+        draft.remove(QStringLiteral("rating_count"));
         store->products.prepend(draft);
         if (!device.isEmpty())
             store->draftsByDevice.insert(key, id);

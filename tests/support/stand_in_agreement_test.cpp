@@ -1,0 +1,95 @@
+#include "support/stand_in_http.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+using StandInAgreementTest = StandInHttpTest;
+
+double stockOf(const QJsonObject &product)
+{
+    double total = 0;
+    for (const QJsonValue &entry : product.value(QLatin1String("inventories")).toArray())
+        total += entry.toObject().value(QLatin1String("quantity")).toDouble();
+    return total;
+}
+
+// The product list shows the stock that the product's detail and the stock rows show.
+TEST_F(StandInAgreementTest, EveryListedProductCarriesTheStockOfItsDetail)
+{
+    const QJsonArray listed = api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray();
+    ASSERT_GT(listed.size(), 40);
+    bool icedCoffee = false;
+    for (const QJsonValue &row : listed) {
+        const QJsonObject product = row.toObject();
+        const QString id = product.value(QLatin1String("_id")).toString();
+        const QJsonObject detail = api(QStringLiteral("products/detail?id=") + id, sellerToken).toObject();
+        EXPECT_EQ(stockOf(product), stockOf(detail)) << id.toStdString();
+        if (id == u"p-iced-coffee") {
+            icedCoffee = true;
+            EXPECT_GT(stockOf(product), 0) << "a selling-screen product is in stock in the list";
+        }
+    }
+    EXPECT_TRUE(icedCoffee);
+    // A projection without the stock keeps it out.
+    const QJsonArray named = api(QStringLiteral("products?page=1&limit=5&projection=_id,name"), sellerToken).toArray();
+    ASSERT_FALSE(named.isEmpty());
+    EXPECT_FALSE(named.first().toObject().contains(QLatin1String("inventories")));
+}
+
+// What a seller creates belongs to the store the seller signed in to, not to the first seeded one.
+TEST_F(StandInAgreementTest, CreatedCategoriesBrandsAndProductsCarryTheSignedInStore)
+{
+    const QString tk = QStringLiteral("65a000000000000000000002");
+    const QByteArray token = signIn(QJsonObject{{QStringLiteral("identifier"), QStringLiteral("demo@zv.local")},
+                                                {QStringLiteral("password"), QStringLiteral("Demo1234!")},
+                                                {QStringLiteral("store_id"), tk}});
+    ASSERT_FALSE(token.isEmpty());
+    const QJsonObject category = api(QStringLiteral("categories"), token, "POST",
+                                     QJsonObject{{QStringLiteral("name"), QStringLiteral("នំខ្មែរ · Khmer Cakes")}})
+                                     .toObject();
+    EXPECT_EQ(category.value(QLatin1String("store_id")).toString(), tk);
+    const QJsonObject brand =
+        api(QStringLiteral("brands"), token, "POST", QJsonObject{{QStringLiteral("name"), QStringLiteral("Tonle Sap Crafts")}})
+            .toObject();
+    EXPECT_EQ(brand.value(QLatin1String("store_id")).toString(), tk);
+    const QJsonObject draft =
+        api(QStringLiteral("products/draft"), token, "POST", QJsonObject{{QStringLiteral("device_id"), QStringLiteral("till-2")}})
+            .toObject();
+    EXPECT_EQ(draft.value(QLatin1String("store_id")).toString(), tk);
+}
+
+// A product search matches a variant's barcode, and a product just begun has no rating.
+TEST_F(StandInAgreementTest, SearchFindsAVariantBarcodeAndANewProductIsUnrated)
+{
+    QString productId, barcode;
+    for (const QJsonValue &row : api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray()) {
+        for (const QJsonValue &variant : row.toObject().value(QLatin1String("variants")).toArray()) {
+            const QString own = variant.toObject().value(QLatin1String("barcode")).toString();
+            if (!own.isEmpty() && own != row.toObject().value(QLatin1String("barcode")).toString()) {
+                productId = row.toObject().value(QLatin1String("_id")).toString();
+                barcode = own;
+                break;
+            }
+        }
+        if (!barcode.isEmpty())
+            break;
+    }
+    ASSERT_FALSE(barcode.isEmpty()) << "the seed has variants with barcodes of their own";
+    const QJsonArray found = api(QStringLiteral("products?page=1&limit=20&search=") + barcode, sellerToken).toArray();
+    ASSERT_EQ(found.size(), 1) << barcode.toStdString();
+    EXPECT_EQ(found.first().toObject().value(QLatin1String("_id")).toString(), productId);
+
+    const QJsonObject draft = api(QStringLiteral("products/draft"), sellerToken, "POST",
+                                  QJsonObject{{QStringLiteral("device_id"), QStringLiteral("till-1")}})
+                                  .toObject();
+    EXPECT_EQ(draft.value(QLatin1String("rating_avg")).toDouble(), 0);
+    EXPECT_EQ(draft.value(QLatin1String("rating_count")).toDouble(), 0);
+}
+
+} // namespace
+} // namespace zv::testing
