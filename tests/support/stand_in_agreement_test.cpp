@@ -41,6 +41,31 @@ TEST_F(StandInAgreementTest, EveryListedProductCarriesTheStockOfItsDetail)
     EXPECT_FALSE(named.first().toObject().contains(QLatin1String("inventories")));
 }
 
+// A seller's category list is the store's own; the platform's come when asked for, and a
+// category created now leads the first page.
+TEST_F(StandInAgreementTest, TheStoreCategoryListIsTheStoresOwnWithANewCategoryOnPageOne)
+{
+    const QJsonArray first = api(QStringLiteral("categories?page=1&limit=10&sort_by=created_at&sort_order=desc"), sellerToken).toArray();
+    ASSERT_FALSE(first.isEmpty());
+    for (const QJsonValue &c : first) {
+        EXPECT_EQ(c.toObject().value(QLatin1String("category_type")).toString(), u"store");
+        EXPECT_EQ(c.toObject().value(QLatin1String("store_id")).toString(), u"65a000000000000000000001");
+    }
+    const QJsonArray platform = api(QStringLiteral("categories?page=1&limit=100&category_type=platform"), sellerToken).toArray();
+    ASSERT_FALSE(platform.isEmpty());
+    EXPECT_EQ(platform.first().toObject().value(QLatin1String("category_type")).toString(), u"platform");
+
+    const QString created = api(QStringLiteral("categories"), sellerToken, "POST",
+                                QJsonObject{{QStringLiteral("name"), QStringLiteral("ផ្លែឈើស្ងួត · Dried Fruit")}})
+                                .toObject()
+                                .value(QLatin1String("_id"))
+                                .toString();
+    ASSERT_FALSE(created.isEmpty());
+    const QJsonArray again = api(QStringLiteral("categories?page=1&limit=10&sort_by=created_at&sort_order=desc"), sellerToken).toArray();
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_EQ(again.first().toObject().value(QLatin1String("_id")).toString(), created);
+}
+
 // What a seller creates belongs to the store the seller signed in to, not to the first seeded one.
 TEST_F(StandInAgreementTest, CreatedCategoriesBrandsAndProductsCarryTheSignedInStore)
 {

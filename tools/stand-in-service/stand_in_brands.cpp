@@ -62,7 +62,7 @@ const BrandSeed kBrandSeeds[] = {
     {"Restricted Imports", "", "active", "restricted", "", 0},
 };
 
-const QString kBrandStoreId = QStringLiteral("67c000000000000000000001");
+const QString kBrandStoreId = QStringLiteral("65a000000000000000000001"); // the demo seller's Riverside store
 
 struct BrandLogo {
     QByteArray contentType;
