@@ -66,6 +66,74 @@ TEST_F(StandInAgreementTest, TheStoreCategoryListIsTheStoresOwnWithANewCategoryO
     EXPECT_EQ(again.first().toObject().value(QLatin1String("_id")).toString(), created);
 }
 
+// Saving a product's photos by address or id keeps picture records, so it and the list still read.
+TEST_F(StandInAgreementTest, SavedPhotosStayPictureRecords)
+{
+    QJsonObject product;
+    for (const QJsonValue &row : api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray())
+        if (row.toObject().value(QLatin1String("images")).toArray().size() >= 3) {
+            product = row.toObject();
+            break;
+        }
+    ASSERT_FALSE(product.isEmpty());
+    const QString id = product.value(QLatin1String("_id")).toString();
+    const QJsonArray images = product.value(QLatin1String("images")).toArray();
+    const QString second = images.at(1).toObject().value(QLatin1String("url")).toString();
+    const QString thirdId = images.at(2).toObject().value(QLatin1String("_id")).toString();
+    ASSERT_TRUE(second.startsWith(service.origin()));
+    api(QStringLiteral("products/") + id, sellerToken, "PATCH", QJsonObject{{QStringLiteral("images"), QJsonArray{second, thirdId}}});
+
+    const QJsonArray saved =
+        api(QStringLiteral("products/detail?id=") + id, sellerToken).toObject().value(QLatin1String("images")).toArray();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved.at(0).toObject().value(QLatin1String("url")).toString(), second);
+    EXPECT_EQ(saved.at(1).toObject().value(QLatin1String("_id")).toString(), thirdId);
+    EXPECT_TRUE(saved.at(1).toObject().value(QLatin1String("url")).toString().startsWith(service.origin() + u'/'));
+    for (const QJsonValue &row : api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray())
+        for (const QJsonValue &image : row.toObject().value(QLatin1String("images")).toArray())
+            EXPECT_TRUE(image.isObject()) << row.toObject().value(QLatin1String("_id")).toString().toStdString();
+}
+
+// Creating a product from its draft keeps the variants added to the draft: ids, options, stock.
+TEST_F(StandInAgreementTest, CreatingFromTheDraftKeepsItsVariants)
+{
+    const QString draft = firstId(QJsonArray{api(QStringLiteral("products/draft"), sellerToken, "POST",
+                                                 QJsonObject{{QStringLiteral("device_id"), QStringLiteral("till-9")}})});
+    ASSERT_FALSE(draft.isEmpty());
+    const QJsonObject added = api(QStringLiteral("products/%1/variants").arg(draft), sellerToken, "POST",
+                                  QJsonObject{{QStringLiteral("sku"), QStringLiteral("KRAMA-BLUE")},
+                                              {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("Colour"), QStringLiteral("ខៀវ Blue")}}},
+                                              {QStringLiteral("price"), QStringLiteral("6.5")},
+                                              {QStringLiteral("stock"), QStringLiteral("14")}})
+                                  .toObject();
+    const QString variantId = added.value(QLatin1String("_id")).toString();
+    ASSERT_FALSE(variantId.isEmpty());
+
+    const QJsonObject created =
+        api(QStringLiteral("products/") + draft, sellerToken, "POST",
+            QJsonObject{{QStringLiteral("name"), QStringLiteral("ក្រមា · Krama Scarf")},
+                        {QStringLiteral("selling_price"), 6.5},
+                        {QStringLiteral("variants"),
+                         QJsonArray{QJsonObject{{QStringLiteral("sku"), QStringLiteral("KRAMA-BLUE")},
+                                                {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("Colour"), QStringLiteral("ខៀវ Blue")}}},
+                                                {QStringLiteral("price"), 6.5}},
+                                    QJsonObject{{QStringLiteral("sku"), QStringLiteral("KRAMA-RED")},
+                                                {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("Colour"), QStringLiteral("ក្រហម Red")}}},
+                                                {QStringLiteral("price"), 6.5},
+                                                {QStringLiteral("stock"), 3}}}}})
+            .toObject();
+    const QJsonArray variants = created.value(QLatin1String("variants")).toArray();
+    ASSERT_EQ(variants.size(), 2);
+    const QJsonObject blue = variants.at(0).toObject(), red = variants.at(1).toObject();
+    EXPECT_EQ(blue.value(QLatin1String("_id")).toString(), variantId);
+    EXPECT_EQ(blue.value(QLatin1String("options")).toObject().value(QLatin1String("colour")).toString(), u"ខៀវ Blue");
+    EXPECT_EQ(blue.value(QLatin1String("stock_quantity")).toDouble(), 14);
+    EXPECT_FALSE(red.value(QLatin1String("_id")).toString().isEmpty());
+    EXPECT_NE(red.value(QLatin1String("_id")).toString(), variantId);
+    EXPECT_EQ(red.value(QLatin1String("options")).toObject().value(QLatin1String("colour")).toString(), u"ក្រហម Red");
+    EXPECT_EQ(red.value(QLatin1String("stock_quantity")).toDouble(), 3);
+}
+
 // What a seller creates belongs to the store the seller signed in to, not to the first seeded one.
 TEST_F(StandInAgreementTest, CreatedCategoriesBrandsAndProductsCarryTheSignedInStore)
 {

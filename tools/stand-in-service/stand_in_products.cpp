@@ -590,10 +590,71 @@ FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
     return detailAnswerWithOrigin(response, r);
 }
 
+// The photos a save names, by id or address, kept as picture records: the product's own record
+// where one matches, a new record for another address.
+QJsonArray pictureRecords(const QJsonArray &stored, const QJsonArray &sent)
+{
+    QJsonArray out;
+    for (const QJsonValue &entry : sent) {
+        QJsonObject record;
+        if (entry.isObject()) {
+            record = entry.toObject();
+        } else if (entry.isString()) {
+            const QString key = entry.toString();
+            for (const QJsonValue &own : stored) {
+                const QJsonObject o = own.toObject();
+                const QString url = o.value(QLatin1String("url")).toString();
+                if (o.value(QLatin1String("image_id")).toString() == key || o.value(QLatin1String("_id")).toString() == key
+                    || url == key || (url.startsWith(u'/') && key.endsWith(url)))
+                    record = o;
+            }
+            if (record.isEmpty() && !key.trimmed().isEmpty())
+                record = QJsonObject{{QStringLiteral("url"), key}, {QStringLiteral("is_cover"), out.isEmpty()}};
+        }
+        if (record.isEmpty())
+            continue;
+        record.insert(QStringLiteral("sort_order"), int(out.size()));
+        out.append(record);
+    }
+    return out;
+}
+
 void merge(QJsonObject &into, const QJsonObject &changes)
 {
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        into.insert(it.key(), it.value());
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.key() == u"images" && it.value().isArray())
+            into.insert(it.key(), pictureRecords(into.value(it.key()).toArray(), it.value().toArray()));
+        else
+            into.insert(it.key(), it.value());
+    }
+}
+
+// The variants a save sends, each kept with the id, options and stock the product's own variant
+// of the same id or SKU already has; a variant new to the product gets an id of its own.
+QJsonArray variantsKept(ProductStore &store, const QJsonArray &stored, const QJsonArray &sent)
+{
+    QJsonArray out;
+    for (const QJsonValue &entry : sent) {
+        const QJsonObject in = entry.toObject();
+        QJsonObject variant;
+        for (const QJsonValue &own : stored) {
+            const QJsonObject o = own.toObject();
+            const QString id = in.value(QLatin1String("_id")).toString(), sku = in.value(QLatin1String("sku")).toString();
+            if ((!id.isEmpty() && o.value(QLatin1String("_id")).toString() == id)
+                || (id.isEmpty() && !sku.isEmpty() && o.value(QLatin1String("sku")).toString() == sku))
+                variant = o;
+        }
+        for (auto it = in.begin(); it != in.end(); ++it)
+            variant.insert(it.key(), it.value());
+        if (variant.value(QLatin1String("_id")).toString().isEmpty())
+            variant.insert(QStringLiteral("_id"), store.newId(2));
+        if (in.contains(QLatin1String("attributes")) && !in.contains(QLatin1String("options")))
+            variant.insert(QStringLiteral("options"), standInLowerCasedOptions(in.value(QLatin1String("attributes"))));
+        if (in.contains(QLatin1String("stock")) && !in.contains(QLatin1String("stock_quantity")))
+            variant.insert(QStringLiteral("stock_quantity"), in.value(QLatin1String("stock")).toVariant().toDouble());
+        out.append(variant);
+    }
+    return out;
 }
 
 // The stages an analysis passes through, one event each, as the stream and the polls tell them.
@@ -666,6 +727,10 @@ void installProductRoutes(zv::testing::FakeService &service)
         QJsonObject product = store->products[i];
         const bool wasDraft = product.value(QStringLiteral("status")).toString() == u"draft";
         merge(product, r.jsonObject());
+        if (r.jsonObject().value(QLatin1String("variants")).isArray())
+            product.insert(QStringLiteral("variants"),
+                           variantsKept(*store, store->products[i].value(QLatin1String("variants")).toArray(),
+                                        r.jsonObject().value(QLatin1String("variants")).toArray()));
         if (wasDraft && product.value(QStringLiteral("name")).toString().trimmed().isEmpty())
             return FakeResponse::failure(422, QStringLiteral("Validation failed: name is required"));
         if (product.value(QStringLiteral("status")).toString() == u"draft")
