@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,32 @@ TEST_F(StandInAgreementTest, CreatingFromTheDraftKeepsItsVariants)
     EXPECT_NE(red.value(QLatin1String("_id")).toString(), variantId);
     EXPECT_EQ(red.value(QLatin1String("options")).toObject().value(QLatin1String("colour")).toString(), u"ក្រហម Red");
     EXPECT_EQ(red.value(QLatin1String("stock_quantity")).toDouble(), 3);
+}
+
+// The moderation queue holds listings of several stores, in every status, over more than one page;
+// the seller's own list shows none of the other stores' products.
+TEST_F(StandInAgreementTest, ModerationListsSeveralStoresInEveryStatusOverPages)
+{
+    QSet<QString> stores, statuses;
+    int total = 0;
+    for (int page = 1; page <= 5; ++page) {
+        const QJsonArray rows =
+            api(QStringLiteral("super-admin/products?page=%1&limit=20").arg(page), adminToken).toArray();
+        total += int(rows.size());
+        for (const QJsonValue &row : rows) {
+            stores.insert(row.toObject().value(QLatin1String("store")).toObject().value(QLatin1String("name")).toString());
+            statuses.insert(row.toObject().value(QLatin1String("ecommerce_status")).toString());
+        }
+        if (rows.size() < 20)
+            break;
+    }
+    EXPECT_GT(total, 20);
+    EXPECT_GE(stores.size(), 3);
+    EXPECT_EQ(statuses, (QSet<QString>{QStringLiteral("pending"), QStringLiteral("requested"), QStringLiteral("public"),
+                                       QStringLiteral("rejected"), QStringLiteral("suspended")}));
+    for (const QJsonValue &row : api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray())
+        EXPECT_TRUE(row.toObject().value(QLatin1String("store_id")).toString().startsWith(QLatin1String("65a")))
+            << row.toObject().value(QLatin1String("_id")).toString().toStdString();
 }
 
 // What a seller creates belongs to the store the seller signed in to, not to the first seeded one.

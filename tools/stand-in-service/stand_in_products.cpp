@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QTimeZone>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -477,8 +478,77 @@ struct Job {
     QString fileName;
 };
 
+// Other stores of the marketplace, whose listings only the moderation queue shows.
+struct MarketplaceStoreSeed {
+    int n; // as the administrators' store list numbers them
+    const char *name;
+    const char *code;
+};
+const MarketplaceStoreSeed kMarketplaceStores[] = {{3, "Angkor Coffee House · កាហ្វេ", "ACH-01"},
+                                                   {5, "Kampot Pepper Farm · ម្រេច", "KPF-03"},
+                                                   {7, "Siem Reap Crafts · សិប្បកម្ម", "SRC-05"},
+                                                   {10, "Tonle Sap Fishery", "TSF-08"}};
+
+QString marketplaceStoreId(int n)
+{
+    return QStringLiteral("6607%1").arg(n, 20, 10, QLatin1Char('0'));
+}
+
+const char *const kMarketplaceListings[][2] = {
+    {"កាហ្វេខ្មៅ", "Black Coffee Beans 500g"}, {"កាហ្វេទឹកដោះគោ", "Milk Coffee Sachets"},  {"តែបៃតង", "Green Tea Leaves"},
+    {"ម្រេចខ្មៅ", "Black Pepper 100g"},        {"ម្រេចក្រហម", "Red Pepper 100g"},           {"អំបិលកែប", "Kep Salt Flower"},
+    {"កន្ត្រកឫស្សី", "Bamboo Basket"},           {"ក្រមាសូត្រ", "Silk Krama"},                {"រូបចម្លាក់ថ្ម", "Stone Apsara Carving"},
+    {"ត្រីឆ្អើរ", "Smoked Fish"},               {"ប្រហុក", "Prahok Jar 250g"},               {"ត្រីងៀត", "Dried Fish Pack"},
+    {"កាហ្វេមណ្ឌលគិរី", "Mondulkiri Coffee"},    {"ម្រេចស", "White Pepper 100g"},             {"កាបូបរមៀត", "Rattan Handbag"},
+    {"ទឹកត្រី", "Fish Sauce 700ml"},            {"ស្ករត្នោត", "Palm Sugar Cubes"},           {"ចានដី", "Clay Bowl Set"},
+    {"តែផ្កាឈូក", "Lotus Tea"},                 {"ម្រេចខ្ចី", "Fresh Green Pepper"},         {"កន្ទេល", "Woven Mat"},
+    {"បង្គាស្ងួត", "Dried Shrimp"},              {"កាហ្វេគ្រាប់", "Robusta Beans 1kg"},        {"ប៉ោតាស", "Kampot Durian Chips"},
+};
+
+// The other stores' listings, in every status of the moderation queue.
+QList<QJsonObject> marketplaceListings()
+{
+    QList<QJsonObject> out;
+    int n = 0;
+    for (const auto &listing : kMarketplaceListings) {
+        const MarketplaceStoreSeed &seller = kMarketplaceStores[n % std::size(kMarketplaceStores)];
+        const QString latin = QString::fromUtf8(listing[1]);
+        QJsonObject p = catalogueProduct(objectId(1, 700 + n), QString::fromUtf8(listing[0]) + QStringLiteral(" · ") + latin,
+                                         slugOf(latin), QStringLiteral("MKT-%1").arg(n + 1, 3, 10, QLatin1Char('0')),
+                                         QStringLiteral("88599%1").arg(n + 1, 7, 10, QLatin1Char('0')), 2.5 + n % 7,
+                                         QStringLiteral("c-grocery"));
+        p.insert(QStringLiteral("store_id"), marketplaceStoreId(seller.n));
+        p.insert(QStringLiteral("ecommerce_status"), QString::fromLatin1(kDetailListings[n % std::size(kDetailListings)]));
+        if (p.value(QStringLiteral("ecommerce_status")).toString() == u"rejected")
+            p.insert(QStringLiteral("ecommerce_rejection_reason"), QStringLiteral("ឈ្មោះមិនច្បាស់ · The name does not say what is sold."));
+        p.insert(QStringLiteral("created_at"),
+                 QDateTime(QDate(2026, 11, 20), QTime(9, 0), QTimeZone::utc()).addSecs(-qint64(n) * 7 * 3600).toString(Qt::ISODateWithMs));
+        p.insert(QStringLiteral("thumbnail_url"), QStringLiteral("/media/products/%1-thumb.png").arg(slugOf(latin)));
+        out << p;
+        ++n;
+    }
+    return out;
+}
+
+bool isMarketplaceListing(const QJsonObject &p)
+{
+    return p.value(QStringLiteral("store_id")).toString().startsWith(QLatin1String("6607"));
+}
+
+QJsonObject listingStore(const QString &storeId)
+{
+    for (const MarketplaceStoreSeed &seller : kMarketplaceStores)
+        if (marketplaceStoreId(seller.n) == storeId)
+            return QJsonObject{{QStringLiteral("_id"), storeId},
+                               {QStringLiteral("name"), QString::fromUtf8(seller.name)},
+                               {QStringLiteral("code"), QLatin1String(seller.code)}};
+    return QJsonObject{{QStringLiteral("_id"), storeId},
+                       {QStringLiteral("name"), QStringLiteral("ZV Mart Riverside")},
+                       {QStringLiteral("code"), QStringLiteral("ZV-RIV")}};
+}
+
 struct ProductStore {
-    QList<QJsonObject> products = seededCatalogue();
+    QList<QJsonObject> products = seededCatalogue() + marketplaceListings();
     QMap<QString, QString> draftsByDevice; // by user, store and device
     QMap<QString, Upload> uploads;
     QMap<QString, std::pair<QByteArray, QByteArray>> media; // completed uploads: bytes, type
@@ -524,7 +594,10 @@ FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
     const QStringList autoTags = r.queryValue(QStringLiteral("auto_tags")).split(u',', Qt::SkipEmptyParts);
     const QStringList projection = r.queryValue(QStringLiteral("projection")).split(u',', Qt::SkipEmptyParts);
     QList<QJsonObject> hits;
+    const bool seller = !isAdministrator(r);
     for (const QJsonObject &p : store.products) {
+        if (seller && isMarketplaceListing(p))
+            continue;
         const double price = p.value(QStringLiteral("selling_price")).toDouble();
         QString haystack = p.value(QStringLiteral("name")).toString() + u' ' + p.value(QStringLiteral("sku")).toString()
                            + u' ' + p.value(QStringLiteral("barcode")).toString();
@@ -1107,9 +1180,7 @@ void installProductRoutes(zv::testing::FakeService &service)
                 && p.value(QStringLiteral("sku")).toString() != barcode)
                 continue;
             QJsonObject listed = p;
-            listed.insert(QStringLiteral("store"), QJsonObject{{QStringLiteral("_id"), p.value(QStringLiteral("store_id"))},
-                                                               {QStringLiteral("name"), QStringLiteral("ZV Mart Riverside")},
-                                                               {QStringLiteral("code"), QStringLiteral("ZV-RIV")}});
+            listed.insert(QStringLiteral("store"), listingStore(p.value(QStringLiteral("store_id")).toString()));
             if (!listed.contains(QStringLiteral("ecommerce_submission_at")))
                 listed.insert(QStringLiteral("ecommerce_submission_at"), listed.value(QStringLiteral("created_at")));
             hits << listed;
