@@ -161,6 +161,20 @@ TEST_F(StandInAgreementTest, ModerationListsSeveralStoresInEveryStatusOverPages)
             << row.toObject().value(QLatin1String("_id")).toString().toStdString();
 }
 
+// The demo seller holds every pair that the seller pages' entries and their actions ask for.
+TEST_F(StandInAgreementTest, TheDemoSellerHoldsEveryPermissionTheSellerPagesAskFor)
+{
+    QSet<QString> held;
+    for (const QJsonValue &role : api(QStringLiteral("users/meta"), sellerToken).toObject().value(QLatin1String("roles")).toArray())
+        for (const QJsonValue &grant : role.toObject().value(QLatin1String("permissions")).toArray())
+            held.insert(grant.toObject().value(QLatin1String("permission")).toString());
+    for (const char *pair : {"inventory.view", "inventory.stock-in", "inventory.stock-out", "inventory.manage", "inventory.transfer",
+                             "warehouse.manage", "category.manage", "brand.manage", "unit.manage", "review.manage",
+                             "order.process", "order.cancel", "order.manage", "wallet.manage", "coin.manage", "coupon.manage",
+                             "role.manage", "user.assign", "user.manage", "store.update", "notification.view", "analytics.view"})
+        EXPECT_TRUE(held.contains(QLatin1String(pair))) << pair;
+}
+
 // What a seller creates belongs to the store the seller signed in to, not to the first seeded one.
 TEST_F(StandInAgreementTest, CreatedCategoriesBrandsAndProductsCarryTheSignedInStore)
 {
