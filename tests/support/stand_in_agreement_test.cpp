@@ -1,4 +1,8 @@
+#include "stand_in_demo_photos.h"
 #include "support/stand_in_http.h"
+
+#include <QBuffer>
+#include <QHttpMultiPart>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -173,6 +177,42 @@ TEST_F(StandInAgreementTest, TheDemoSellerHoldsEveryPermissionTheSellerPagesAskF
                              "order.process", "order.cancel", "order.manage", "wallet.manage", "coin.manage", "coupon.manage",
                              "role.manage", "user.assign", "user.manage", "store.update", "notification.view", "analytics.view"})
         EXPECT_TRUE(held.contains(QLatin1String(pair))) << pair;
+}
+
+// The demo's iced-coffee photo finds the catalogue's iced coffee, which the stock rows hold too.
+TEST_F(StandInAgreementTest, TheDemoPhotoFindsAProductThatTheStockRowsHold)
+{
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        standin::standInIcedCoffeePhoto().save(&buffer, "JPEG", 90);
+    }
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart file;
+    file.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"image\"; filename=\"iced-coffee.jpg\""));
+    file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
+    file.setBody(jpeg);
+    multipart->append(file);
+    QNetworkRequest request(QUrl(service.baseUrl() + QStringLiteral("products/search-by-image")));
+    request.setRawHeader("Authorization", "Bearer " + sellerToken);
+    QNetworkReply *reply = network.post(request, multipart);
+    multipart->setParent(reply);
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    const QJsonArray hits = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("data")).toArray();
+    reply->deleteLater();
+    ASSERT_FALSE(hits.isEmpty());
+    const QString found = hits.first().toObject().value(QLatin1String("product")).toObject().value(QLatin1String("_id")).toString();
+    EXPECT_EQ(found, u"p-iced-coffee");
+
+    bool stocked = false;
+    for (const QJsonValue &row : api(QStringLiteral("inventory?page=1&limit=100"), sellerToken).toArray()) {
+        const QJsonObject o = row.toObject();
+        const QJsonValue product = o.value(QLatin1String("product_id"));
+        const QString id = product.isObject() ? product.toObject().value(QLatin1String("_id")).toString() : product.toString();
+        stocked = stocked || id == found || o.value(QLatin1String("product")).toObject().value(QLatin1String("_id")).toString() == found;
+    }
+    EXPECT_TRUE(stocked) << found.toStdString();
 }
 
 // What a seller creates belongs to the store the seller signed in to, not to the first seeded one.

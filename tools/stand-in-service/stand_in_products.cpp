@@ -1,5 +1,6 @@
 #include "stand_in_accounts.h"
 #include "stand_in_catalogue.h"
+#include "stand_in_demo_photos.h"
 #include "stand_in_stock.h"
 #include "stand_in_routes.h"
 #include "stand_in_store_admin.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -309,9 +311,26 @@ void enrichForDetail(QJsonObject &p, int n, const QString &slug)
     }
 }
 
+// The demo photos the start command writes are the pictures of these selling-screen products.
+const std::map<QString, QImage (*)()> kDemoPhotos{
+    {QStringLiteral("/media/products/iced-coffee-photo.png"), &standInIcedCoffeePhoto},
+    {QStringLiteral("/media/products/kuy-teav-photo.png"), &standInNoodleSoupPhoto},
+};
+const std::map<QString, QString> kDemoPhotoOf{
+    {QStringLiteral("p-iced-coffee"), QStringLiteral("/media/products/iced-coffee-photo.png")},
+    {QStringLiteral("p-kuy-teav"), QStringLiteral("/media/products/kuy-teav-photo.png")},
+};
+
 // A 240 px picture of a product: a colour per product and picture, with its number.
 QByteArray detailPicturePng(const QString &path)
 {
+    if (const auto photo = kDemoPhotos.find(path); photo != kDemoPhotos.end()) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        photo->second().scaled(240, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(&buffer, "PNG");
+        return bytes;
+    }
     const size_t hash = qHash(path);
     QImage image(240, 240, QImage::Format_RGB32);
     image.fill(QColor::fromHsv(int(hash % 360), 90, 235));
@@ -430,10 +449,18 @@ QList<QJsonObject> seededCatalogue()
     for (const QJsonValue &v : seededPosProducts()) {
         const QJsonObject pos = v.toObject();
         const QString name = pos.value(QStringLiteral("name")).toString();
-        out << catalogueProduct(pos.value(QStringLiteral("_id")).toString(), name, slugOf(name.section(u'·', 0, 0).trimmed()),
-                                QStringLiteral("POS-%1").arg(++n, 3, 10, QLatin1Char('0')),
-                                pos.value(QStringLiteral("barcode")).toString(), pos.value(QStringLiteral("price")).toDouble(),
-                                pos.value(QStringLiteral("category_id")).toString());
+        QJsonObject p = catalogueProduct(pos.value(QStringLiteral("_id")).toString(), name, slugOf(name.section(u'·', 0, 0).trimmed()),
+                                         QStringLiteral("POS-%1").arg(++n, 3, 10, QLatin1Char('0')),
+                                         pos.value(QStringLiteral("barcode")).toString(), pos.value(QStringLiteral("price")).toDouble(),
+                                         pos.value(QStringLiteral("category_id")).toString());
+        if (const auto photo = kDemoPhotoOf.find(p.value(QStringLiteral("_id")).toString()); photo != kDemoPhotoOf.end()) {
+            p.insert(QStringLiteral("image"), photo->second);
+            p.insert(QStringLiteral("images"), QJsonArray{QJsonObject{{QStringLiteral("_id"), objectId(5, 800 + n)},
+                                                                      {QStringLiteral("url"), photo->second},
+                                                                      {QStringLiteral("is_cover"), true},
+                                                                      {QStringLiteral("sort_order"), 0}}});
+        }
+        out << p;
     }
     n = 0;
     for (const ProductsSeed &seed : kProductsSeeds) {
