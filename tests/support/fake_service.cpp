@@ -312,8 +312,12 @@ FakeResponse FakeService::answer(const FakeRequest &request)
     m_requests.append(request);
     Q_EMIT requestReceived(request);
     for (const Route &route : std::as_const(m_routes)) {
-        if (route.method == request.method && pathMatches(route.path, request.path))
-            return route.handler(request);
+        if (route.method == request.method && pathMatches(route.path, request.path)) {
+            FakeResponse response = route.handler(request);
+            if (m_answerFilter && !response.json.isUndefined())
+                response.json = m_answerFilter(response.json);
+            return response;
+        }
     }
     if (request.method == u"GET" && request.path == u"health")
         return FakeResponse::ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});

@@ -90,6 +90,8 @@ public:
     void onSequence(const QString &method, const QString &path, const QList<FakeResponse> &responses);
     void onHandler(const QString &method, const QString &path, FakeHandler handler);
     void clearRoutes();
+    // Rewrites the JSON body of every scripted answer as it leaves.
+    void setAnswerFilter(std::function<QJsonValue(const QJsonValue &)> filter) { m_answerFilter = std::move(filter); }
 
     QList<FakeRequest> requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString &method, const QString &path) const;
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<Server> m_server;
     quint16 m_port = 0;
     QList<Route> m_routes;
+    std::function<QJsonValue(const QJsonValue &)> m_answerFilter;
     QList<FakeRequest> m_requests;
     QStringList m_socketMessages;
     QList<QUrl> m_socketUrls;

@@ -18,6 +18,12 @@ QString userTypeOf(const zv::testing::FakeRequest &request);
 QJsonObject signedInUser(const zv::testing::FakeRequest &request);
 // A user the stand-in signed in, by "_id"; empty when there is none.
 QJsonObject knownUser(const QString &id);
+// The store of the seller a request is signed in as; `fallback` for other callers.
+inline QString signedInStoreId(const zv::testing::FakeRequest &request, const QString &fallback)
+{
+    const QString own = signedInUser(request).value(QStringLiteral("store_id")).toString();
+    return own.isEmpty() ? fallback : own;
+}
 inline bool isAdministrator(const zv::testing::FakeRequest &request)
 {
     return userTypeOf(request) == QStringLiteral("admin");

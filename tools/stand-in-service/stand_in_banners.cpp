@@ -47,14 +47,14 @@ struct BannerSeed {
 
 const BannerSeed kBannerSeeds[] = {
     {"Khmer New Year · ចូលឆ្នាំខ្មែរ", "Up to 40% off across the marketplace", "homepage_hero", "", "url",
-     "https://zv.local/new-year", "#C62828", "#F9A825", 1840, true, -10, 20},
+     "/pages/new-year", "#C62828", "#F9A825", 1840, true, -10, 20},
     {"Rainy season deals", "Umbrellas, boots and raincoats", "home_top", "android", "category", "67e000000000000000000011",
      "#1565C0", "#4FC3F7", 932, true, 0, 0},
     {"ផលិតផលខ្មែរ · Made in Cambodia", "", "homepage_grid", "ios", "store", "67c000000000000000000001", "#2E7D32",
      "#9CCC65", 411, true, 0, 0},
     {"Kampot pepper week", "Fresh from the farms of Kampot", "sidebar", "", "product", "67f000000000000000000021",
      "#4E342E", "#A1887F", 265, true, 0, 0},
-    {"Free delivery in Phnom Penh · ដឹកជញ្ជូនឥតគិតថ្លៃ", "", "homepage_strip", "web", "url", "https://zv.local/delivery",
+    {"Free delivery in Phnom Penh · ដឹកជញ្ជូនឥតគិតថ្លៃ", "", "homepage_strip", "web", "url", "/pages/delivery",
      "#00695C", "#4DB6AC", 120, true, 0, 0},
     {"Flash sale: 12.12", "Midnight deals for two hours only", "category_top", "all", "flash_sale",
      "67f100000000000000000003", "#AD1457", "#F06292", 2210, true, -2, 5},
@@ -66,7 +66,7 @@ const BannerSeed kBannerSeeds[] = {
      "#FFF176", 76, true, 0, 0},
     {"Pchum Ben gifts · ភ្ជុំបិណ្ឌ", "Offerings and gift baskets", "checkout", "desktop", "product",
      "67f000000000000000000034", "#6A1B9A", "#BA68C8", 310, false, -120, -100},
-    {"Water Festival · បុណ្យអុំទូក", "Boat race week specials", "home_middle", "", "url", "https://zv.local/water-festival",
+    {"Water Festival · បុណ្យអុំទូក", "Boat race week specials", "home_middle", "", "url", "/pages/water-festival",
      "#0277BD", "#81D4FA", 0, true, 30, 33},
     {"Coffee lovers", "Bokor highland arabica", "product_top", "ios", "product", "67f000000000000000000041", "#5D4037",
      "#BCAAA4", 57, false, 0, 0},
@@ -329,6 +329,15 @@ void installBannerRoutes(zv::testing::FakeService &service)
         answer.json = QJsonValue(QJsonValue::Undefined);
         answer.raw = it->bytes;
         answer.contentType = it->contentType;
+        return answer;
+    });
+    // The pages that "url" banners open, so that a click stays on this machine.
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("/pages/*"), [](const FakeRequest &r) {
+        FakeResponse answer;
+        answer.json = QJsonValue(QJsonValue::Undefined);
+        answer.raw = QByteArrayLiteral("<!doctype html><meta charset=\"utf-8\"><title>ZV Mart</title><h1>")
+                     + r.path.section(u'/', 2).toHtmlEscaped().toUtf8() + QByteArrayLiteral("</h1>");
+        answer.contentType = "text/html; charset=utf-8";
         return answer;
     });
 }

@@ -2,6 +2,8 @@
 // console never lists, and the brands the user creates; uploaded logos are served back.
 #include "stand_in_routes.h"
 
+#include "stand_in_accounts.h"
+
 #include "support/fake_service.h"
 
 #include <QDateTime>
@@ -60,7 +62,7 @@ const BrandSeed kBrandSeeds[] = {
     {"Restricted Imports", "", "active", "restricted", "", 0},
 };
 
-const QString kBrandStoreId = QStringLiteral("67c000000000000000000001");
+const QString kBrandStoreId = QStringLiteral("65a000000000000000000001"); // the demo seller's Riverside store
 
 struct BrandLogo {
     QByteArray contentType;
@@ -205,7 +207,7 @@ void installBrandRoutes(zv::testing::FakeService &service)
         const QString id = QStringLiteral("67d1000000000000000%1").arg(++store->nextId, 5, 10, QLatin1Char('0'));
         QJsonObject brand{{QStringLiteral("_id"), id},
                           {QStringLiteral("name"), fields.value(QStringLiteral("name")).toString()},
-                          {QStringLiteral("store_id"), kBrandStoreId},
+                          {QStringLiteral("store_id"), signedInStoreId(r, kBrandStoreId)},
                           {QStringLiteral("verification_status"), QStringLiteral("verified")},
                           {QStringLiteral("status"), fields.value(QStringLiteral("status")).toString(QStringLiteral("active"))},
                           {QStringLiteral("category_ids"), QJsonArray{}},

@@ -34,7 +34,7 @@ struct CategorySeed {
     const char *description;
 };
 
-const QString kCategoryStoreId = QStringLiteral("67c000000000000000000001");
+const QString kCategoryStoreId = QStringLiteral("65a000000000000000000001"); // the demo seller's Riverside store
 
 const CategorySeed kPlatformCategorySeeds[] = {
     {"pc-food-bev", "Food & Beverages · អាហារ និងភេសជ្ជៈ", "", "active", "#2E7D32", "Everything to eat and drink."},
@@ -150,7 +150,8 @@ QByteArray categorySeedIcon(const CategorySeed &seed)
 
 QJsonObject categoryFromSeed(const CategorySeed &seed, bool platform, int n, CategoryStore &store)
 {
-    const QDateTime base = QDateTime(QDate(2026, 11, 1), QTime(8, 0), QTimeZone::utc());
+    // Seeded before today, whatever today is, so that a category created now sorts as the newest.
+    static const QDateTime base = QDateTime(QDateTime::currentDateTimeUtc().date().addDays(-120), QTime(8, 0), QTimeZone::utc());
     const QString id = QString::fromLatin1(seed.id);
     QJsonObject c{{QStringLiteral("_id"), id},
                   {QStringLiteral("name"), QString::fromUtf8(seed.name)},
@@ -506,9 +507,15 @@ void installCategoryRoutes(zv::testing::FakeService &service)
         const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
         const int limitAsked = r.queryValue(QStringLiteral("limit")).toInt();
         const int limit = limitAsked > 0 ? std::min(limitAsked, 100) : 10;
+        // A seller's list is its own store's categories; the platform's come only when asked for by type.
+        const QString ownStore = signedInStoreId(r, QString());
+        const bool ownOnly = type.isEmpty() && storeId.isEmpty() && !ownStore.isEmpty();
         QList<QJsonObject> kept;
         for (const QJsonObject &stored : store->categories) {
             const QJsonObject c = categoryOut(*store, stored, svc->origin());
+            if (ownOnly && (c.value(QStringLiteral("category_type")).toString() != QLatin1String("store")
+                            || c.value(QStringLiteral("store_id")).toString() != ownStore))
+                continue;
             if (!name.isEmpty() && !c.value(QStringLiteral("name")).toString().contains(name, Qt::CaseInsensitive))
                 continue;
             if (!type.isEmpty() && c.value(QStringLiteral("category_type")).toString() != type)
@@ -562,7 +569,7 @@ void installCategoryRoutes(zv::testing::FakeService &service)
             return FakeResponse::failure(422, *problem);
         QJsonObject c{{QStringLiteral("_id"), id},
                       {QStringLiteral("category_type"), QStringLiteral("store")},
-                      {QStringLiteral("store_id"), kCategoryStoreId},
+                      {QStringLiteral("store_id"), signedInStoreId(r, kCategoryStoreId)},
                       {QStringLiteral("status"), QStringLiteral("active")},
                       {QStringLiteral("product_count"), 0},
                       {QStringLiteral("created_at"), categoryNow()},

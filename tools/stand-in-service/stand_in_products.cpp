@@ -1,5 +1,6 @@
 #include "stand_in_accounts.h"
 #include "stand_in_catalogue.h"
+#include "stand_in_demo_photos.h"
 #include "stand_in_stock.h"
 #include "stand_in_routes.h"
 #include "stand_in_store_admin.h"
@@ -16,10 +17,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QTimeZone>
 #include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -308,9 +311,26 @@ void enrichForDetail(QJsonObject &p, int n, const QString &slug)
     }
 }
 
+// The demo photos the start command writes are the pictures of these selling-screen products.
+const std::map<QString, QImage (*)()> kDemoPhotos{
+    {QStringLiteral("/media/products/iced-coffee-photo.png"), &standInIcedCoffeePhoto},
+    {QStringLiteral("/media/products/kuy-teav-photo.png"), &standInNoodleSoupPhoto},
+};
+const std::map<QString, QString> kDemoPhotoOf{
+    {QStringLiteral("p-iced-coffee"), QStringLiteral("/media/products/iced-coffee-photo.png")},
+    {QStringLiteral("p-kuy-teav"), QStringLiteral("/media/products/kuy-teav-photo.png")},
+};
+
 // A 240 px picture of a product: a colour per product and picture, with its number.
 QByteArray detailPicturePng(const QString &path)
 {
+    if (const auto photo = kDemoPhotos.find(path); photo != kDemoPhotos.end()) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        photo->second().scaled(240, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(&buffer, "PNG");
+        return bytes;
+    }
     const size_t hash = qHash(path);
     QImage image(240, 240, QImage::Format_RGB32);
     image.fill(QColor::fromHsv(int(hash % 360), 90, 235));
@@ -429,10 +449,18 @@ QList<QJsonObject> seededCatalogue()
     for (const QJsonValue &v : seededPosProducts()) {
         const QJsonObject pos = v.toObject();
         const QString name = pos.value(QStringLiteral("name")).toString();
-        out << catalogueProduct(pos.value(QStringLiteral("_id")).toString(), name, slugOf(name.section(u'·', 0, 0).trimmed()),
-                                QStringLiteral("POS-%1").arg(++n, 3, 10, QLatin1Char('0')),
-                                pos.value(QStringLiteral("barcode")).toString(), pos.value(QStringLiteral("price")).toDouble(),
-                                pos.value(QStringLiteral("category_id")).toString());
+        QJsonObject p = catalogueProduct(pos.value(QStringLiteral("_id")).toString(), name, slugOf(name.section(u'·', 0, 0).trimmed()),
+                                         QStringLiteral("POS-%1").arg(++n, 3, 10, QLatin1Char('0')),
+                                         pos.value(QStringLiteral("barcode")).toString(), pos.value(QStringLiteral("price")).toDouble(),
+                                         pos.value(QStringLiteral("category_id")).toString());
+        if (const auto photo = kDemoPhotoOf.find(p.value(QStringLiteral("_id")).toString()); photo != kDemoPhotoOf.end()) {
+            p.insert(QStringLiteral("image"), photo->second);
+            p.insert(QStringLiteral("images"), QJsonArray{QJsonObject{{QStringLiteral("_id"), objectId(5, 800 + n)},
+                                                                      {QStringLiteral("url"), photo->second},
+                                                                      {QStringLiteral("is_cover"), true},
+                                                                      {QStringLiteral("sort_order"), 0}}});
+        }
+        out << p;
     }
     n = 0;
     for (const ProductsSeed &seed : kProductsSeeds) {
@@ -452,7 +480,7 @@ QList<QJsonObject> seededCatalogue()
             p.insert(QStringLiteral("coin_config"),
                      QJsonObject{{QStringLiteral("cash_enabled"), true}, {QStringLiteral("coin_enabled"), true},
                                  {QStringLiteral("cash_price"), seed.price}, {QStringLiteral("coin_price"), int(seed.price * 100)}});
-        p.insert(QStringLiteral("thumbnail_url"), QStringLiteral("https://cdn.zv.local/products/%1-thumb.jpg").arg(slugOf(latin)));
+        p.insert(QStringLiteral("thumbnail_url"), QStringLiteral("/media/products/%1-thumb.png").arg(slugOf(latin)));
         enrichForDetail(p, n, slugOf(latin));
         out << p;
     }
@@ -477,8 +505,77 @@ struct Job {
     QString fileName;
 };
 
+// Other stores of the marketplace, whose listings only the moderation queue shows.
+struct MarketplaceStoreSeed {
+    int n; // as the administrators' store list numbers them
+    const char *name;
+    const char *code;
+};
+const MarketplaceStoreSeed kMarketplaceStores[] = {{3, "Angkor Coffee House · កាហ្វេ", "ACH-01"},
+                                                   {5, "Kampot Pepper Farm · ម្រេច", "KPF-03"},
+                                                   {7, "Siem Reap Crafts · សិប្បកម្ម", "SRC-05"},
+                                                   {10, "Tonle Sap Fishery", "TSF-08"}};
+
+QString marketplaceStoreId(int n)
+{
+    return QStringLiteral("6607%1").arg(n, 20, 10, QLatin1Char('0'));
+}
+
+const char *const kMarketplaceListings[][2] = {
+    {"កាហ្វេខ្មៅ", "Black Coffee Beans 500g"}, {"កាហ្វេទឹកដោះគោ", "Milk Coffee Sachets"},  {"តែបៃតង", "Green Tea Leaves"},
+    {"ម្រេចខ្មៅ", "Black Pepper 100g"},        {"ម្រេចក្រហម", "Red Pepper 100g"},           {"អំបិលកែប", "Kep Salt Flower"},
+    {"កន្ត្រកឫស្សី", "Bamboo Basket"},           {"ក្រមាសូត្រ", "Silk Krama"},                {"រូបចម្លាក់ថ្ម", "Stone Apsara Carving"},
+    {"ត្រីឆ្អើរ", "Smoked Fish"},               {"ប្រហុក", "Prahok Jar 250g"},               {"ត្រីងៀត", "Dried Fish Pack"},
+    {"កាហ្វេមណ្ឌលគិរី", "Mondulkiri Coffee"},    {"ម្រេចស", "White Pepper 100g"},             {"កាបូបរមៀត", "Rattan Handbag"},
+    {"ទឹកត្រី", "Fish Sauce 700ml"},            {"ស្ករត្នោត", "Palm Sugar Cubes"},           {"ចានដី", "Clay Bowl Set"},
+    {"តែផ្កាឈូក", "Lotus Tea"},                 {"ម្រេចខ្ចី", "Fresh Green Pepper"},         {"កន្ទេល", "Woven Mat"},
+    {"បង្គាស្ងួត", "Dried Shrimp"},              {"កាហ្វេគ្រាប់", "Robusta Beans 1kg"},        {"ប៉ោតាស", "Kampot Durian Chips"},
+};
+
+// The other stores' listings, in every status of the moderation queue.
+QList<QJsonObject> marketplaceListings()
+{
+    QList<QJsonObject> out;
+    int n = 0;
+    for (const auto &listing : kMarketplaceListings) {
+        const MarketplaceStoreSeed &seller = kMarketplaceStores[n % std::size(kMarketplaceStores)];
+        const QString latin = QString::fromUtf8(listing[1]);
+        QJsonObject p = catalogueProduct(objectId(1, 700 + n), QString::fromUtf8(listing[0]) + QStringLiteral(" · ") + latin,
+                                         slugOf(latin), QStringLiteral("MKT-%1").arg(n + 1, 3, 10, QLatin1Char('0')),
+                                         QStringLiteral("88599%1").arg(n + 1, 7, 10, QLatin1Char('0')), 2.5 + n % 7,
+                                         QStringLiteral("c-grocery"));
+        p.insert(QStringLiteral("store_id"), marketplaceStoreId(seller.n));
+        p.insert(QStringLiteral("ecommerce_status"), QString::fromLatin1(kDetailListings[n % std::size(kDetailListings)]));
+        if (p.value(QStringLiteral("ecommerce_status")).toString() == u"rejected")
+            p.insert(QStringLiteral("ecommerce_rejection_reason"), QStringLiteral("ឈ្មោះមិនច្បាស់ · The name does not say what is sold."));
+        p.insert(QStringLiteral("created_at"),
+                 QDateTime(QDate(2026, 11, 20), QTime(9, 0), QTimeZone::utc()).addSecs(-qint64(n) * 7 * 3600).toString(Qt::ISODateWithMs));
+        p.insert(QStringLiteral("thumbnail_url"), QStringLiteral("/media/products/%1-thumb.png").arg(slugOf(latin)));
+        out << p;
+        ++n;
+    }
+    return out;
+}
+
+bool isMarketplaceListing(const QJsonObject &p)
+{
+    return p.value(QStringLiteral("store_id")).toString().startsWith(QLatin1String("6607"));
+}
+
+QJsonObject listingStore(const QString &storeId)
+{
+    for (const MarketplaceStoreSeed &seller : kMarketplaceStores)
+        if (marketplaceStoreId(seller.n) == storeId)
+            return QJsonObject{{QStringLiteral("_id"), storeId},
+                               {QStringLiteral("name"), QString::fromUtf8(seller.name)},
+                               {QStringLiteral("code"), QLatin1String(seller.code)}};
+    return QJsonObject{{QStringLiteral("_id"), storeId},
+                       {QStringLiteral("name"), QStringLiteral("ZV Mart Riverside")},
+                       {QStringLiteral("code"), QStringLiteral("ZV-RIV")}};
+}
+
 struct ProductStore {
-    QList<QJsonObject> products = seededCatalogue();
+    QList<QJsonObject> products = seededCatalogue() + marketplaceListings();
     QMap<QString, QString> draftsByDevice; // by user, store and device
     QMap<QString, Upload> uploads;
     QMap<QString, std::pair<QByteArray, QByteArray>> media; // completed uploads: bytes, type
@@ -524,10 +621,16 @@ FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
     const QStringList autoTags = r.queryValue(QStringLiteral("auto_tags")).split(u',', Qt::SkipEmptyParts);
     const QStringList projection = r.queryValue(QStringLiteral("projection")).split(u',', Qt::SkipEmptyParts);
     QList<QJsonObject> hits;
+    const bool seller = !isAdministrator(r);
     for (const QJsonObject &p : store.products) {
+        if (seller && isMarketplaceListing(p))
+            continue;
         const double price = p.value(QStringLiteral("selling_price")).toDouble();
-        const QString haystack = p.value(QStringLiteral("name")).toString() + u' ' + p.value(QStringLiteral("sku")).toString()
-                                 + u' ' + p.value(QStringLiteral("barcode")).toString();
+        QString haystack = p.value(QStringLiteral("name")).toString() + u' ' + p.value(QStringLiteral("sku")).toString()
+                           + u' ' + p.value(QStringLiteral("barcode")).toString();
+        for (const QJsonValue &variant : p.value(QStringLiteral("variants")).toArray())
+            haystack += u' ' + variant.toObject().value(QStringLiteral("sku")).toString() + u' '
+                        + variant.toObject().value(QStringLiteral("barcode")).toString();
         if (!search.isEmpty() && !haystack.contains(search, Qt::CaseInsensitive))
             continue;
         if (!status.isEmpty() && p.value(QStringLiteral("status")).toString() != status)
@@ -587,10 +690,71 @@ FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
     return detailAnswerWithOrigin(response, r);
 }
 
+// The photos a save names, by id or address, kept as picture records: the product's own record
+// where one matches, a new record for another address.
+QJsonArray pictureRecords(const QJsonArray &stored, const QJsonArray &sent)
+{
+    QJsonArray out;
+    for (const QJsonValue &entry : sent) {
+        QJsonObject record;
+        if (entry.isObject()) {
+            record = entry.toObject();
+        } else if (entry.isString()) {
+            const QString key = entry.toString();
+            for (const QJsonValue &own : stored) {
+                const QJsonObject o = own.toObject();
+                const QString url = o.value(QLatin1String("url")).toString();
+                if (o.value(QLatin1String("image_id")).toString() == key || o.value(QLatin1String("_id")).toString() == key
+                    || url == key || (url.startsWith(u'/') && key.endsWith(url)))
+                    record = o;
+            }
+            if (record.isEmpty() && !key.trimmed().isEmpty())
+                record = QJsonObject{{QStringLiteral("url"), key}, {QStringLiteral("is_cover"), out.isEmpty()}};
+        }
+        if (record.isEmpty())
+            continue;
+        record.insert(QStringLiteral("sort_order"), int(out.size()));
+        out.append(record);
+    }
+    return out;
+}
+
 void merge(QJsonObject &into, const QJsonObject &changes)
 {
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        into.insert(it.key(), it.value());
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.key() == u"images" && it.value().isArray())
+            into.insert(it.key(), pictureRecords(into.value(it.key()).toArray(), it.value().toArray()));
+        else
+            into.insert(it.key(), it.value());
+    }
+}
+
+// The variants a save sends, each kept with the id, options and stock the product's own variant
+// of the same id or SKU already has; a variant new to the product gets an id of its own.
+QJsonArray variantsKept(ProductStore &store, const QJsonArray &stored, const QJsonArray &sent)
+{
+    QJsonArray out;
+    for (const QJsonValue &entry : sent) {
+        const QJsonObject in = entry.toObject();
+        QJsonObject variant;
+        for (const QJsonValue &own : stored) {
+            const QJsonObject o = own.toObject();
+            const QString id = in.value(QLatin1String("_id")).toString(), sku = in.value(QLatin1String("sku")).toString();
+            if ((!id.isEmpty() && o.value(QLatin1String("_id")).toString() == id)
+                || (id.isEmpty() && !sku.isEmpty() && o.value(QLatin1String("sku")).toString() == sku))
+                variant = o;
+        }
+        for (auto it = in.begin(); it != in.end(); ++it)
+            variant.insert(it.key(), it.value());
+        if (variant.value(QLatin1String("_id")).toString().isEmpty())
+            variant.insert(QStringLiteral("_id"), store.newId(2));
+        if (in.contains(QLatin1String("attributes")) && !in.contains(QLatin1String("options")))
+            variant.insert(QStringLiteral("options"), standInLowerCasedOptions(in.value(QLatin1String("attributes"))));
+        if (in.contains(QLatin1String("stock")) && !in.contains(QLatin1String("stock_quantity")))
+            variant.insert(QStringLiteral("stock_quantity"), in.value(QLatin1String("stock")).toVariant().toDouble());
+        out.append(variant);
+    }
+    return out;
 }
 
 // The stages an analysis passes through, one event each, as the stream and the polls tell them.
@@ -663,6 +827,10 @@ void installProductRoutes(zv::testing::FakeService &service)
         QJsonObject product = store->products[i];
         const bool wasDraft = product.value(QStringLiteral("status")).toString() == u"draft";
         merge(product, r.jsonObject());
+        if (r.jsonObject().value(QLatin1String("variants")).isArray())
+            product.insert(QStringLiteral("variants"),
+                           variantsKept(*store, store->products[i].value(QLatin1String("variants")).toArray(),
+                                        r.jsonObject().value(QLatin1String("variants")).toArray()));
         if (wasDraft && product.value(QStringLiteral("name")).toString().trimmed().isEmpty())
             return FakeResponse::failure(422, QStringLiteral("Validation failed: name is required"));
         if (product.value(QStringLiteral("status")).toString() == u"draft")
@@ -699,11 +867,14 @@ void installProductRoutes(zv::testing::FakeService &service)
         QJsonObject body = response.json.toObject();
         if (!body.value(QLatin1String("data")).isArray())
             return response;
+        // Every listed product carries its stock rows, as its detail does, unless the projection leaves them out.
+        const QStringList projection = r.queryValue(QStringLiteral("projection")).split(u',', Qt::SkipEmptyParts);
+        if (!projection.isEmpty() && !projection.contains(QStringLiteral("inventories")))
+            return response;
         const auto stock = stockStoreOf(service);
         QJsonArray data = body.value(QLatin1String("data")).toArray();
         for (qsizetype i = 0; i < data.size(); ++i)
-            if (data.at(i).toObject().contains(QLatin1String("inventories")))
-                data[i] = withCatalogueStock(*stock, data.at(i).toObject());
+            data[i] = withCatalogueStock(*stock, data.at(i).toObject());
         body.insert(QStringLiteral("data"), data);
         response.json = body;
         return response;
@@ -718,6 +889,19 @@ void installProductRoutes(zv::testing::FakeService &service)
         }
     for (const QString &logo : standInAdminStoreLogoPaths())
         pictures->insert(logo, QByteArray());
+    // Thumbnails of the list and the stock rows: any picture under the products' path, drawn on first use.
+    service.onHandler(get, QStringLiteral("/media/products/**"), [pictures](const FakeRequest &r) {
+        if (!r.path.endsWith(QLatin1String(".png")))
+            return FakeResponse::failure(404, QStringLiteral("Not found"));
+        QByteArray &bytes = (*pictures)[r.path];
+        if (bytes.isEmpty())
+            bytes = detailPicturePng(r.path);
+        FakeResponse answer;
+        answer.raw = bytes;
+        answer.json = QJsonValue(QJsonValue::Undefined);
+        answer.contentType = "image/png";
+        return answer;
+    });
     for (auto it = pictures->begin(); it != pictures->end(); ++it) {
         const QString path = it.key();
         service.onHandler(get, path, [pictures, path](const FakeRequest &) {
@@ -797,6 +981,10 @@ void installProductRoutes(zv::testing::FakeService &service)
         draft.insert(QStringLiteral("status"), QStringLiteral("draft"));
         draft.remove(QStringLiteral("barcode"));
         draft.insert(QStringLiteral("is_draft"), true);
+        // A new product is the signed-in seller's and nobody has rated it yet.
+        draft.insert(QStringLiteral("store_id"), signedInStoreId(r, kStoreId));
+        draft.remove(QStringLiteral("rating_avg"));
+        draft.remove(QStringLiteral("rating_count"));
         store->products.prepend(draft);
         if (!device.isEmpty())
             store->draftsByDevice.insert(key, id);
@@ -1019,9 +1207,7 @@ void installProductRoutes(zv::testing::FakeService &service)
                 && p.value(QStringLiteral("sku")).toString() != barcode)
                 continue;
             QJsonObject listed = p;
-            listed.insert(QStringLiteral("store"), QJsonObject{{QStringLiteral("_id"), p.value(QStringLiteral("store_id"))},
-                                                               {QStringLiteral("name"), QStringLiteral("ZV Mart Riverside")},
-                                                               {QStringLiteral("code"), QStringLiteral("ZV-RIV")}});
+            listed.insert(QStringLiteral("store"), listingStore(p.value(QStringLiteral("store_id")).toString()));
             if (!listed.contains(QStringLiteral("ecommerce_submission_at")))
                 listed.insert(QStringLiteral("ecommerce_submission_at"), listed.value(QStringLiteral("created_at")));
             hits << listed;

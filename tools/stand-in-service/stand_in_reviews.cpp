@@ -72,7 +72,7 @@ QString reviewStandInId(int n)
     return QStringLiteral("6700000000000000000%1").arg(n, 5, 10, QLatin1Char('0'));
 }
 
-QJsonObject seedReview(int n, const QString &origin)
+QJsonObject seedReview(int n)
 {
     const QJsonArray &products = seededPosProducts();
     const QJsonObject product = products.at(n * 7 % products.size()).toObject();
@@ -89,14 +89,14 @@ QJsonObject seedReview(int n, const QString &origin)
                        {QStringLiteral("product"),
                         QJsonObject{{QStringLiteral("name"), product.value(QStringLiteral("name"))},
                                     {QStringLiteral("thumbnail_url"),
-                                     QString(origin + QStringLiteral("/media/reviews/product-%1.png").arg(n % 8))}}},
+                                     QStringLiteral("/media/reviews/product-%1.png").arg(n % 8)}}},
                        {QStringLiteral("user"),
                         QJsonObject{{QStringLiteral("first_name"), QString::fromUtf8(reviewer.firstName)},
                                     {QStringLiteral("last_name"), QString::fromUtf8(reviewer.lastName)}}}};
     // Half of the reviewers have a picture; the others show their initial.
     if (n % 2 == 1) {
         QJsonObject user = review.value(QStringLiteral("user")).toObject();
-        user.insert(QStringLiteral("avatar"), QString(origin + QStringLiteral("/media/reviews/avatar-%1.png").arg(n % 8)));
+        user.insert(QStringLiteral("avatar"), QStringLiteral("/media/reviews/avatar-%1.png").arg(n % 8));
         review.insert(QStringLiteral("user"), user);
     }
     if (*text.title)
@@ -104,7 +104,7 @@ QJsonObject seedReview(int n, const QString &origin)
     if (n % 4 == 0) {
         QJsonArray images;
         for (int i = 0; i < 1 + n % 3; ++i)
-            images.append(QString(origin + QStringLiteral("/media/reviews/photo-%1.png").arg((n + i) % 8)));
+            images.append(QStringLiteral("/media/reviews/photo-%1.png").arg((n + i) % 8));
         review.insert(QStringLiteral("images"), images);
     }
     if (n % 3 == 0) {
@@ -200,7 +200,7 @@ void installReviewRoutes(zv::testing::FakeService &service)
 {
     auto store = std::make_shared<ReviewStore>();
     for (int n = 0; n < 60; ++n)
-        store->reviews.append(seedReview(n, service.origin()));
+        store->reviews.append(seedReview(n));
     const QString get = QStringLiteral("GET");
 
     service.onHandler(get, QStringLiteral("store/reviews"), [store](const FakeRequest &request) {

@@ -1,6 +1,7 @@
 #include "stand_in_routes.h"
 
 #include "stand_in_accounts.h"
+#include "stand_in_media.h"
 #include "stand_in_sales_store.h"
 
 #include "support/fake_service.h"
@@ -193,6 +194,7 @@ void installRoutes(zv::testing::FakeService &service)
 {
     // The fake answers "health" itself. A new stand-in starts without sales, as its shifts do.
     SalesStore::shared().clear();
+    service.setAnswerFilter([&service](const QJsonValue &body) { return withOwnOrigin(body, service.origin()); });
     installSignInRoutes(service);
     for (const auto &[name, install] : areas())
         install(service);

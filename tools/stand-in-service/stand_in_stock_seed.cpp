@@ -193,7 +193,7 @@ QJsonObject StockStore::rowListing(const QJsonObject &row) const
                            {QStringLiteral("name"), product.value(QStringLiteral("name"))},
                            {QStringLiteral("sku"), product.value(QStringLiteral("sku"))},
                            {QStringLiteral("thumbnail_url"),
-                            QStringLiteral("https://cdn.zv.local/products/%1-thumb.jpg")
+                            QStringLiteral("/media/products/%1-thumb.png")
                                 .arg(product.value(QStringLiteral("sku")).toString().toLower())},
                            {QStringLiteral("status"), draft ? QStringLiteral("draft") : QStringLiteral("active")},
                            {QStringLiteral("hs_code"), QStringLiteral(" 2101 ")}});
@@ -224,7 +224,7 @@ QJsonObject StockStore::movementListing(const QJsonObject &movement) const
                            {QStringLiteral("name"), product.value(QStringLiteral("name"))},
                            {QStringLiteral("sku"), product.value(QStringLiteral("sku"))},
                            {QStringLiteral("thumbnail_url"),
-                            QStringLiteral("https://cdn.zv.local/products/%1-thumb.jpg")
+                            QStringLiteral("/media/products/%1-thumb.png")
                                 .arg(product.value(QStringLiteral("sku")).toString().toLower())}});
     const qsizetype w = warehouseIndex(movement.value(QStringLiteral("warehouse_id")).toString());
     if (w >= 0)

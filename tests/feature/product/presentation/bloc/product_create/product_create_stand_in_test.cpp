@@ -46,10 +46,10 @@ TEST_F(ProductCreateStandInTest, APhotoGoesUpIsServedAndTheDraftNeedsANameToBeco
     ASSERT_TRUE(waitUntil([&] { return !st().mediaUploadingByPath.value(photo.path, true); }));
     ASSERT_FALSE(st().mediaUploadFailedByPath.value(photo.path)) << st().mediaMessage.value_or(QString()).toStdString();
     const QString url = st().imagesRaw().value(0).toString();
-    ASSERT_TRUE(url.startsWith(QStringLiteral("/media/uploads/"))) << url.toStdString();
+    ASSERT_TRUE(url.startsWith(service.origin() + QStringLiteral("/media/uploads/"))) << url.toStdString();
 
     QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(service.baseUrl()).resolved(QUrl(url)))));
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     EXPECT_EQ(reply->readAll(), bytes);
 

@@ -1,0 +1,269 @@
+#include "stand_in_demo_photos.h"
+#include "support/stand_in_http.h"
+
+#include <QBuffer>
+#include <QHttpMultiPart>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+using StandInAgreementTest = StandInHttpTest;
+
+double stockOf(const QJsonObject &product)
+{
+    double total = 0;
+    for (const QJsonValue &entry : product.value(QLatin1String("inventories")).toArray())
+        total += entry.toObject().value(QLatin1String("quantity")).toDouble();
+    return total;
+}
+
+// The product list shows the stock that the product's detail and the stock rows show.
+TEST_F(StandInAgreementTest, EveryListedProductCarriesTheStockOfItsDetail)
+{
+    const QJsonArray listed = api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray();
+    ASSERT_GT(listed.size(), 40);
+    bool icedCoffee = false;
+    for (const QJsonValue &row : listed) {
+        const QJsonObject product = row.toObject();
+        const QString id = product.value(QLatin1String("_id")).toString();
+        const QJsonObject detail = api(QStringLiteral("products/detail?id=") + id, sellerToken).toObject();
+        EXPECT_EQ(stockOf(product), stockOf(detail)) << id.toStdString();
+        if (id == u"p-iced-coffee") {
+            icedCoffee = true;
+            EXPECT_GT(stockOf(product), 0) << "a selling-screen product is in stock in the list";
+        }
+    }
+    EXPECT_TRUE(icedCoffee);
+    // A projection without the stock keeps it out.
+    const QJsonArray named = api(QStringLiteral("products?page=1&limit=5&projection=_id,name"), sellerToken).toArray();
+    ASSERT_FALSE(named.isEmpty());
+    EXPECT_FALSE(named.first().toObject().contains(QLatin1String("inventories")));
+}
+
+// A seller's category list is the store's own; the platform's come when asked for, and a
+// category created now leads the first page.
+TEST_F(StandInAgreementTest, TheStoreCategoryListIsTheStoresOwnWithANewCategoryOnPageOne)
+{
+    const QJsonArray first = api(QStringLiteral("categories?page=1&limit=10&sort_by=created_at&sort_order=desc"), sellerToken).toArray();
+    ASSERT_FALSE(first.isEmpty());
+    for (const QJsonValue &c : first) {
+        EXPECT_EQ(c.toObject().value(QLatin1String("category_type")).toString(), u"store");
+        EXPECT_EQ(c.toObject().value(QLatin1String("store_id")).toString(), u"65a000000000000000000001");
+    }
+    const QJsonArray platform = api(QStringLiteral("categories?page=1&limit=100&category_type=platform"), sellerToken).toArray();
+    ASSERT_FALSE(platform.isEmpty());
+    EXPECT_EQ(platform.first().toObject().value(QLatin1String("category_type")).toString(), u"platform");
+
+    const QString created = api(QStringLiteral("categories"), sellerToken, "POST",
+                                QJsonObject{{QStringLiteral("name"), QStringLiteral("ផ្លែឈើស្ងួត · Dried Fruit")}})
+                                .toObject()
+                                .value(QLatin1String("_id"))
+                                .toString();
+    ASSERT_FALSE(created.isEmpty());
+    const QJsonArray again = api(QStringLiteral("categories?page=1&limit=10&sort_by=created_at&sort_order=desc"), sellerToken).toArray();
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_EQ(again.first().toObject().value(QLatin1String("_id")).toString(), created);
+}
+
+// Saving a product's photos by address or id keeps picture records, so it and the list still read.
+TEST_F(StandInAgreementTest, SavedPhotosStayPictureRecords)
+{
+    QJsonObject product;
+    for (const QJsonValue &row : api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray())
+        if (row.toObject().value(QLatin1String("images")).toArray().size() >= 3) {
+            product = row.toObject();
+            break;
+        }
+    ASSERT_FALSE(product.isEmpty());
+    const QString id = product.value(QLatin1String("_id")).toString();
+    const QJsonArray images = product.value(QLatin1String("images")).toArray();
+    const QString second = images.at(1).toObject().value(QLatin1String("url")).toString();
+    const QString thirdId = images.at(2).toObject().value(QLatin1String("_id")).toString();
+    ASSERT_TRUE(second.startsWith(service.origin()));
+    api(QStringLiteral("products/") + id, sellerToken, "PATCH", QJsonObject{{QStringLiteral("images"), QJsonArray{second, thirdId}}});
+
+    const QJsonArray saved =
+        api(QStringLiteral("products/detail?id=") + id, sellerToken).toObject().value(QLatin1String("images")).toArray();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved.at(0).toObject().value(QLatin1String("url")).toString(), second);
+    EXPECT_EQ(saved.at(1).toObject().value(QLatin1String("_id")).toString(), thirdId);
+    EXPECT_TRUE(saved.at(1).toObject().value(QLatin1String("url")).toString().startsWith(service.origin() + u'/'));
+    for (const QJsonValue &row : api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray())
+        for (const QJsonValue &image : row.toObject().value(QLatin1String("images")).toArray())
+            EXPECT_TRUE(image.isObject()) << row.toObject().value(QLatin1String("_id")).toString().toStdString();
+}
+
+// Creating a product from its draft keeps the variants added to the draft: ids, options, stock.
+TEST_F(StandInAgreementTest, CreatingFromTheDraftKeepsItsVariants)
+{
+    const QString draft = firstId(QJsonArray{api(QStringLiteral("products/draft"), sellerToken, "POST",
+                                                 QJsonObject{{QStringLiteral("device_id"), QStringLiteral("till-9")}})});
+    ASSERT_FALSE(draft.isEmpty());
+    const QJsonObject added = api(QStringLiteral("products/%1/variants").arg(draft), sellerToken, "POST",
+                                  QJsonObject{{QStringLiteral("sku"), QStringLiteral("KRAMA-BLUE")},
+                                              {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("Colour"), QStringLiteral("ខៀវ Blue")}}},
+                                              {QStringLiteral("price"), QStringLiteral("6.5")},
+                                              {QStringLiteral("stock"), QStringLiteral("14")}})
+                                  .toObject();
+    const QString variantId = added.value(QLatin1String("_id")).toString();
+    ASSERT_FALSE(variantId.isEmpty());
+
+    const QJsonObject created =
+        api(QStringLiteral("products/") + draft, sellerToken, "POST",
+            QJsonObject{{QStringLiteral("name"), QStringLiteral("ក្រមា · Krama Scarf")},
+                        {QStringLiteral("selling_price"), 6.5},
+                        {QStringLiteral("variants"),
+                         QJsonArray{QJsonObject{{QStringLiteral("sku"), QStringLiteral("KRAMA-BLUE")},
+                                                {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("Colour"), QStringLiteral("ខៀវ Blue")}}},
+                                                {QStringLiteral("price"), 6.5}},
+                                    QJsonObject{{QStringLiteral("sku"), QStringLiteral("KRAMA-RED")},
+                                                {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("Colour"), QStringLiteral("ក្រហម Red")}}},
+                                                {QStringLiteral("price"), 6.5},
+                                                {QStringLiteral("stock"), 3}}}}})
+            .toObject();
+    const QJsonArray variants = created.value(QLatin1String("variants")).toArray();
+    ASSERT_EQ(variants.size(), 2);
+    const QJsonObject blue = variants.at(0).toObject(), red = variants.at(1).toObject();
+    EXPECT_EQ(blue.value(QLatin1String("_id")).toString(), variantId);
+    EXPECT_EQ(blue.value(QLatin1String("options")).toObject().value(QLatin1String("colour")).toString(), u"ខៀវ Blue");
+    EXPECT_EQ(blue.value(QLatin1String("stock_quantity")).toDouble(), 14);
+    EXPECT_FALSE(red.value(QLatin1String("_id")).toString().isEmpty());
+    EXPECT_NE(red.value(QLatin1String("_id")).toString(), variantId);
+    EXPECT_EQ(red.value(QLatin1String("options")).toObject().value(QLatin1String("colour")).toString(), u"ក្រហម Red");
+    EXPECT_EQ(red.value(QLatin1String("stock_quantity")).toDouble(), 3);
+}
+
+// The moderation queue holds listings of several stores, in every status, over more than one page;
+// the seller's own list shows none of the other stores' products.
+TEST_F(StandInAgreementTest, ModerationListsSeveralStoresInEveryStatusOverPages)
+{
+    QSet<QString> stores, statuses;
+    int total = 0;
+    for (int page = 1; page <= 5; ++page) {
+        const QJsonArray rows =
+            api(QStringLiteral("super-admin/products?page=%1&limit=20").arg(page), adminToken).toArray();
+        total += int(rows.size());
+        for (const QJsonValue &row : rows) {
+            stores.insert(row.toObject().value(QLatin1String("store")).toObject().value(QLatin1String("name")).toString());
+            statuses.insert(row.toObject().value(QLatin1String("ecommerce_status")).toString());
+        }
+        if (rows.size() < 20)
+            break;
+    }
+    EXPECT_GT(total, 20);
+    EXPECT_GE(stores.size(), 3);
+    EXPECT_EQ(statuses, (QSet<QString>{QStringLiteral("pending"), QStringLiteral("requested"), QStringLiteral("public"),
+                                       QStringLiteral("rejected"), QStringLiteral("suspended")}));
+    for (const QJsonValue &row : api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray())
+        EXPECT_TRUE(row.toObject().value(QLatin1String("store_id")).toString().startsWith(QLatin1String("65a")))
+            << row.toObject().value(QLatin1String("_id")).toString().toStdString();
+}
+
+// The demo seller holds every pair that the seller pages' entries and their actions ask for.
+TEST_F(StandInAgreementTest, TheDemoSellerHoldsEveryPermissionTheSellerPagesAskFor)
+{
+    QSet<QString> held;
+    for (const QJsonValue &role : api(QStringLiteral("users/meta"), sellerToken).toObject().value(QLatin1String("roles")).toArray())
+        for (const QJsonValue &grant : role.toObject().value(QLatin1String("permissions")).toArray())
+            held.insert(grant.toObject().value(QLatin1String("permission")).toString());
+    for (const char *pair : {"inventory.view", "inventory.stock-in", "inventory.stock-out", "inventory.manage", "inventory.transfer",
+                             "warehouse.manage", "category.manage", "brand.manage", "unit.manage", "review.manage",
+                             "order.process", "order.cancel", "order.manage", "wallet.manage", "coin.manage", "coupon.manage",
+                             "role.manage", "user.assign", "user.manage", "store.update", "notification.view", "analytics.view"})
+        EXPECT_TRUE(held.contains(QLatin1String(pair))) << pair;
+}
+
+// The demo's iced-coffee photo finds the catalogue's iced coffee, which the stock rows hold too.
+TEST_F(StandInAgreementTest, TheDemoPhotoFindsAProductThatTheStockRowsHold)
+{
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        standin::standInIcedCoffeePhoto().save(&buffer, "JPEG", 90);
+    }
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart file;
+    file.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"image\"; filename=\"iced-coffee.jpg\""));
+    file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
+    file.setBody(jpeg);
+    multipart->append(file);
+    QNetworkRequest request(QUrl(service.baseUrl() + QStringLiteral("products/search-by-image")));
+    request.setRawHeader("Authorization", "Bearer " + sellerToken);
+    QNetworkReply *reply = network.post(request, multipart);
+    multipart->setParent(reply);
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    const QJsonArray hits = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("data")).toArray();
+    reply->deleteLater();
+    ASSERT_FALSE(hits.isEmpty());
+    const QString found = hits.first().toObject().value(QLatin1String("product")).toObject().value(QLatin1String("_id")).toString();
+    EXPECT_EQ(found, u"p-iced-coffee");
+
+    bool stocked = false;
+    for (const QJsonValue &row : api(QStringLiteral("inventory?page=1&limit=100"), sellerToken).toArray()) {
+        const QJsonObject o = row.toObject();
+        const QJsonValue product = o.value(QLatin1String("product_id"));
+        const QString id = product.isObject() ? product.toObject().value(QLatin1String("_id")).toString() : product.toString();
+        stocked = stocked || id == found || o.value(QLatin1String("product")).toObject().value(QLatin1String("_id")).toString() == found;
+    }
+    EXPECT_TRUE(stocked) << found.toStdString();
+}
+
+// What a seller creates belongs to the store the seller signed in to, not to the first seeded one.
+TEST_F(StandInAgreementTest, CreatedCategoriesBrandsAndProductsCarryTheSignedInStore)
+{
+    const QString tk = QStringLiteral("65a000000000000000000002");
+    const QByteArray token = signIn(QJsonObject{{QStringLiteral("identifier"), QStringLiteral("demo@zv.local")},
+                                                {QStringLiteral("password"), QStringLiteral("Demo1234!")},
+                                                {QStringLiteral("store_id"), tk}});
+    ASSERT_FALSE(token.isEmpty());
+    const QJsonObject category = api(QStringLiteral("categories"), token, "POST",
+                                     QJsonObject{{QStringLiteral("name"), QStringLiteral("នំខ្មែរ · Khmer Cakes")}})
+                                     .toObject();
+    EXPECT_EQ(category.value(QLatin1String("store_id")).toString(), tk);
+    const QJsonObject brand =
+        api(QStringLiteral("brands"), token, "POST", QJsonObject{{QStringLiteral("name"), QStringLiteral("Tonle Sap Crafts")}})
+            .toObject();
+    EXPECT_EQ(brand.value(QLatin1String("store_id")).toString(), tk);
+    const QJsonObject draft =
+        api(QStringLiteral("products/draft"), token, "POST", QJsonObject{{QStringLiteral("device_id"), QStringLiteral("till-2")}})
+            .toObject();
+    EXPECT_EQ(draft.value(QLatin1String("store_id")).toString(), tk);
+}
+
+// A product search matches a variant's barcode, and a product just begun has no rating.
+TEST_F(StandInAgreementTest, SearchFindsAVariantBarcodeAndANewProductIsUnrated)
+{
+    QString productId, barcode;
+    for (const QJsonValue &row : api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray()) {
+        for (const QJsonValue &variant : row.toObject().value(QLatin1String("variants")).toArray()) {
+            const QString own = variant.toObject().value(QLatin1String("barcode")).toString();
+            if (!own.isEmpty() && own != row.toObject().value(QLatin1String("barcode")).toString()) {
+                productId = row.toObject().value(QLatin1String("_id")).toString();
+                barcode = own;
+                break;
+            }
+        }
+        if (!barcode.isEmpty())
+            break;
+    }
+    ASSERT_FALSE(barcode.isEmpty()) << "the seed has variants with barcodes of their own";
+    const QJsonArray found = api(QStringLiteral("products?page=1&limit=20&search=") + barcode, sellerToken).toArray();
+    ASSERT_EQ(found.size(), 1) << barcode.toStdString();
+    EXPECT_EQ(found.first().toObject().value(QLatin1String("_id")).toString(), productId);
+
+    const QJsonObject draft = api(QStringLiteral("products/draft"), sellerToken, "POST",
+                                  QJsonObject{{QStringLiteral("device_id"), QStringLiteral("till-1")}})
+                                  .toObject();
+    EXPECT_EQ(draft.value(QLatin1String("rating_avg")).toDouble(), 0);
+    EXPECT_EQ(draft.value(QLatin1String("rating_count")).toDouble(), 0);
+}
+
+} // namespace
+} // namespace zv::testing
