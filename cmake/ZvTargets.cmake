@@ -4,6 +4,8 @@
 add_library(zv_flags INTERFACE)
 target_compile_definitions(zv_flags INTERFACE
   QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS QT_NO_URL_CAST_FROM_STRING)
+# A connection always names the object whose life bounds it; tests may connect to their locals.
+target_compile_definitions(zv_flags INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:ZV_TEST_CODE>>>:QT_NO_CONTEXTLESS_CONNECT>)
 target_compile_options(zv_flags INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
 # GoogleTest's own define reaches every target, so that both headers fit them all.
 if(ZV_BUILD_TESTS)
@@ -73,6 +75,7 @@ zv_make_pch(zv_pch DEPS ${zv_pch_deps} HEADERS ${zv_pch_headers})
 if(ZV_BUILD_TESTS)
   zv_make_pch(zv_pch_tests DEPS ${zv_pch_deps} GTest::gtest GTest::gmock
     HEADERS ${zv_pch_headers} ${CMAKE_CURRENT_LIST_DIR}/zv_pch_tests.h)
+  set_target_properties(zv_pch_tests PROPERTIES ZV_TEST_CODE ON)
 endif()
 
 function(zv_use_pch target)
@@ -81,6 +84,7 @@ endfunction()
 
 function(zv_use_test_pch target)
   target_precompile_headers(${target} REUSE_FROM zv_pch_tests)
+  set_target_properties(${target} PROPERTIES ZV_TEST_CODE ON)
 endfunction()
 
 # zv_add_library(<target> <source dir> LIBS <libs...>)

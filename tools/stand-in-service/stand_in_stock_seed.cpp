@@ -345,7 +345,7 @@ std::shared_ptr<StockStore> stockStoreOf(zv::testing::FakeService &service)
         return *it;
     auto store = seededStockStore();
     stores.insert(key, store);
-    QObject::connect(&service, &QObject::destroyed, [key] { stores.remove(key); });
+    QObject::connect(&service, &QObject::destroyed, &service, [key] { stores.remove(key); });
     return store;
 }
 

@@ -35,7 +35,7 @@ inline QCoro::Task<int> dialogResult(QDialog *dialog)
         promise->finish();
     };
     QObject::connect(dialog, &QDialog::finished, dialog, settle);
-    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
+    QObject::connect(dialog, &QObject::destroyed, dialog, [settle] { settle(QDialog::Rejected); });
     const int result = co_await answer;
     co_return result;
 }

@@ -52,7 +52,7 @@ public:
     ComposeQTimerEstimate()
     {
         m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             if (m_fire)
                 m_fire();
         });

@@ -153,7 +153,7 @@ QCoro::Task<> runCustomerDisplayWindow()
         }
     });
     // Its widgets go before the application does.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { displayWindow().window.reset(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { displayWindow().window.reset(); });
     host.showSelf();
     co_return;
 }

@@ -85,7 +85,7 @@ Job<std::optional<QString>> variantEditScan(QWidget *context)
             held->close();
     }, host);
     column->addWidget(page);
-    QObject::connect(host, &QObject::destroyed, [settle] { settle(std::nullopt); });
+    QObject::connect(host, &QObject::destroyed, host, [settle] { settle(std::nullopt); });
     host->open();
     const std::optional<QString> value = co_await answer;
     co_return value;

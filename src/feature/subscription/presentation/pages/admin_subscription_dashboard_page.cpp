@@ -54,7 +54,7 @@ public:
     DashboardTimerDebounce()
     {
         m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             if (m_fire)
                 m_fire();
         });
