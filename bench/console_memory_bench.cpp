@@ -1,8 +1,9 @@
 // Resident memory of the console at rest on the selling screen: the console's own start-up in
 // this process, against the stand-in service started as a child (its demo catalogue of 40
 // products), driven like a cashier: onboarding, the demo account's sign-in, the point-of-sale
-// entry, a counter's shift, then idle. Memory is read from /proc/self (resident set, split into
-// anonymous and file-backed pages). The limit is 70 MB. The program links nothing that the
+// entry, a counter's shift, then idle. Memory is read from /proc/self/smaps_rollup: the figure is
+// private memory (anonymous pages plus file pages the process wrote to), which is what a shop's
+// machine runs out of; the resident set is printed beside it. The limit is 70 MB of private memory. The program links nothing that the
 // console does not (no test or benchmark library), so that its figure is the console's.
 //
 // Run it under a real X server for the figure a cashier sees (xvfb-run -s "-screen 0 1366x768x24"),
@@ -28,6 +29,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +43,7 @@ double g_limitMb = 70.0;
 QProcess *g_standIn = nullptr;
 
 struct MemoryReading {
-    double rssMb = 0, anonMb = 0, fileMb = 0;
+    double rssMb = 0, anonMb = 0, fileMb = 0, privateMb = 0;
 };
 
 // /proc/self/smaps_rollup, in MB.
@@ -61,6 +63,9 @@ MemoryReading readMemory()
     out.rssMb = field("Rss");
     out.anonMb = field("Anonymous");
     out.fileMb = out.rssMb - out.anonMb;
+    // Anonymous pages are private and dirty; what Private_Dirty holds beyond them is file pages
+    // written by this process (relocated data), which no other process shares either.
+    out.privateMb = out.anonMb + std::max(0.0, field("Private_Dirty") - out.anonMb);
     return out;
 }
 
@@ -208,9 +213,9 @@ MemoryReading restingSellingScreen()
                     readMemory().rssMb, double(heap.uordblks) / 1048576.0, double(heap.fordblks) / 1048576.0);
     }
     const MemoryReading m = readMemory();
-    std::printf("console at rest on the selling screen, %d products in the grid: resident %.1f MB "
+    std::printf("console at rest on the selling screen, %d products in the grid: private %.1f MB; resident %.1f MB "
                 "(anonymous %.1f, file-backed %.1f)\n",
-                shownProducts(), m.rssMb, m.anonMb, m.fileMb);
+                shownProducts(), m.privateMb, m.rssMb, m.anonMb, m.fileMb);
     std::fflush(stdout);
     // For a heap profiler: what is still allocated now shows as not freed (the start-up trace
     // of scripts/startup-order.sh is written on this exit too).
@@ -267,8 +272,9 @@ int main(int argc, char **argv)
         driveToSellingScreen();
 
         const MemoryReading m = restingSellingScreen();
-        const bool ok = m.rssMb < g_limitMb;
-        std::printf("resident %.1f MB (limit %.0f MB): %s\n", m.rssMb, g_limitMb, ok ? "ok" : "OVER");
+        const bool ok = m.privateMb < g_limitMb;
+        std::printf("private %.1f MB (limit %.0f MB), resident %.1f MB: %s\n", m.privateMb, g_limitMb, m.rssMb,
+                    ok ? "ok" : "OVER");
         if (qEnvironmentVariableIsSet("ZV_BENCH_MALLOC_INFO"))
             malloc_info(0, stdout);
         code = ok ? 0 : 1;

@@ -9,6 +9,7 @@
 #include "feature/promotion/presentation/widgets/coupon_cards_view.h"
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -25,7 +26,8 @@
 namespace {
 
 constexpr int kCouponBenchHeld = 5000;
-double g_couponKeepMs = 0, g_couponAppendMs = 0, g_couponFrameMs = 0, g_couponMemoryMb = 0;
+double g_couponKeepMs = 0, g_couponAppendMs = 0, g_couponMemoryMb = 0;
+zv::bench::FrameTimes g_couponFrames;
 
 QList<zv::Coupon> couponBenchPage(int first, int count)
 {
@@ -112,11 +114,11 @@ void couponBenchRun()
         timer.start();
         bar->setValue(y);
         const double scrolled = couponBenchMs(timer);
-        view->viewport()->repaint();
+        zv::bench::paintFrame(view->viewport(), "coupon section bench");
         const double frame = couponBenchMs(timer);
         if (frame > 16 && qEnvironmentVariableIsSet("ZV_BENCH_PARTS"))
             std::printf("frame at %d: scroll %.2f ms, paint %.2f ms\n", y, scrolled, frame - scrolled);
-        g_couponFrameMs = std::max(g_couponFrameMs, frame);
+        g_couponFrames.add(frame, y);
     }
     const qsizetype held = cubit->coupons().size();
     const std::clock_t cpu = std::clock();
@@ -150,9 +152,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
-    const bool ok = g_couponKeepMs < 5 && g_couponAppendMs < 20 && g_couponFrameMs < 16 && g_couponMemoryMb < 40;
+    g_couponFrames.print("coupon scroll");
+    const bool ok = g_couponKeepMs < 5 && g_couponAppendMs < 20 && g_couponFrames.worst() < 16 && g_couponMemoryMb < 40;
     std::printf("5000 coupons: a kept list %.2f ms (limit 5), appending 20 %.2f ms (limit 20), worst frame %.2f ms "
                 "(limit 16), memory %.1f MB (limit 40): %s\n",
-                g_couponKeepMs, g_couponAppendMs, g_couponFrameMs, g_couponMemoryMb, ok ? "ok" : "OVER");
+                g_couponKeepMs, g_couponAppendMs, g_couponFrames.worst(), g_couponMemoryMb, ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

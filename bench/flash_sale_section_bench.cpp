@@ -7,6 +7,7 @@
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -23,7 +24,8 @@
 namespace {
 
 constexpr int kFlashSaleBenchHeld = 2000;
-double g_flashRebuildMs = 0, g_flashFrameMs = 0, g_flashStateMs = 0;
+double g_flashRebuildMs = 0, g_flashStateMs = 0;
+zv::bench::FrameTimes g_flashFrames;
 
 QList<zv::FlashSale> flashSaleBenchSales()
 {
@@ -133,8 +135,8 @@ void flashSaleBenchRun()
         for (int y : offsets) {
             timer.start();
             bar->setValue(y);
-            view->viewport()->repaint();
-            g_flashFrameMs = std::max(g_flashFrameMs, flashSaleBenchMs(timer));
+            zv::bench::paintFrame(view->viewport(), "flash sale section bench");
+            g_flashFrames.add(flashSaleBenchMs(timer), y);
         }
     }
 
@@ -173,9 +175,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
-    const bool ok = g_flashRebuildMs < 30 && g_flashFrameMs < 16 && g_flashStateMs < 30;
+    g_flashFrames.print("flash sale scroll");
+    const bool ok = g_flashRebuildMs < 30 && g_flashFrames.worst() < 16 && g_flashStateMs < 30;
     std::printf("2000 flash sales: rebuilding the tabs %.2f ms (limit 30), worst frame %.2f ms (limit 16), "
                 "worst state of a stop or boost %.2f ms (limit 30): %s\n",
-                g_flashRebuildMs, g_flashFrameMs, g_flashStateMs, ok ? "ok" : "OVER");
+                g_flashRebuildMs, g_flashFrames.worst(), g_flashStateMs, ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

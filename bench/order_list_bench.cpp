@@ -7,6 +7,7 @@
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 #include "feature/order/presentation/pages/order_list_page.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -24,7 +25,8 @@
 namespace {
 
 constexpr int kOrderBenchLoaded = 500;
-double g_listWorstMs = 0, g_listAppendMs = 0, g_gridWorstMs = 0, g_gridAppendMs = 0;
+double g_listAppendMs = 0, g_gridAppendMs = 0;
+zv::bench::FrameTimes g_listFrames, g_gridFrames;
 
 QList<zv::SaleOrderModel> orderBenchPage(int first, int count)
 {
@@ -68,7 +70,7 @@ public:
 // every card, in view or not).
 void orderBenchPaint(QWidget *viewport)
 {
-    viewport->repaint();
+    zv::bench::paintFrame(viewport, "order list bench");
 }
 
 QAbstractScrollArea *orderBenchScroll(zv::OrderListPage &page)
@@ -79,7 +81,7 @@ QAbstractScrollArea *orderBenchScroll(zv::OrderListPage &page)
     return nullptr;
 }
 
-void orderBenchRun(bool grid, double &worst, double &append)
+void orderBenchRun(bool grid, zv::bench::FrameTimes &frames, double &append)
 {
     auto repository = std::make_shared<OrderBenchRepository>();
     zv::OrderListPage page(nullptr, repository);
@@ -108,7 +110,7 @@ void orderBenchRun(bool grid, double &worst, double &append)
         if (ms > 16 && qEnvironmentVariableIsSet("ZV_BENCH_PARTS"))
             std::printf("frame at %d of %d: %.2f ms, %lld orders\n", y, bar->maximum(), ms,
                         qlonglong(page.tabHolder(0)->state().orders.size()));
-        worst = std::max(worst, ms);
+        frames.add(ms, y);
     }
     // Reaching the end has asked for the next page already; this is one more.
     const qsizetype before = page.tabHolder(0)->state().orders.size();
@@ -131,14 +133,14 @@ void orderBenchRun(bool grid, double &worst, double &append)
 void OrderRowsScroll500(benchmark::State &state)
 {
     for (auto _ : state)
-        orderBenchRun(false, g_listWorstMs, g_listAppendMs);
+        orderBenchRun(false, g_listFrames, g_listAppendMs);
 }
 BENCHMARK(OrderRowsScroll500)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void OrderGridScroll500(benchmark::State &state)
 {
     for (auto _ : state)
-        orderBenchRun(true, g_gridWorstMs, g_gridAppendMs);
+        orderBenchRun(true, g_gridFrames, g_gridAppendMs);
 }
 BENCHMARK(OrderGridScroll500)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -150,9 +152,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
-    const bool ok = g_listWorstMs < 16 && g_listAppendMs < 16 && g_gridWorstMs < 16 && g_gridAppendMs < 16;
+    g_listFrames.print("order rows scroll");
+    g_gridFrames.print("order grid scroll");
+    const bool ok = g_listFrames.worst() < 16 && g_listAppendMs < 16 && g_gridFrames.worst() < 16 && g_gridAppendMs < 16;
     std::printf("500 orders: rows worst frame %.2f ms, appending 20 %.2f ms; grid worst frame %.2f ms, appending 20 "
                 "%.2f ms (limit 16): %s\n",
-                g_listWorstMs, g_listAppendMs, g_gridWorstMs, g_gridAppendMs, ok ? "ok" : "OVER");
+                g_listFrames.worst(), g_listAppendMs, g_gridFrames.worst(), g_gridAppendMs, ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

@@ -6,11 +6,10 @@
 #include "feature/pos/presentation/widgets/product_grid.h"
 #include "feature/pos/presentation/widgets/product_masonry_view.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -22,9 +21,7 @@
 namespace {
 
 double g_relayoutMeanMs = 0;
-double g_worstFrameMs = 0;
-double g_meanFrameMs = 0;
-int g_worstAt = 0;
+zv::bench::FrameTimes g_frames;
 
 QList<zv::PosProductEntity> catalogue(int count)
 {
@@ -84,36 +81,19 @@ void ScrollThrough1000(benchmark::State &state)
 {
     Shown shown(1000);
     zv::ProductMasonryView *view = shown.grid->view();
-    QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    {
-        // The list is on screen before scrolling starts: its first frame is painted already.
-        QPainter first(&frame);
-        view->viewport()->render(&first);
-    }
+    // The list is on screen before scrolling starts: its first frame is painted already.
+    zv::bench::paintFrame(view->viewport(), "product grid bench");
     QElapsedTimer timer;
-    double worst = 0;
-    qint64 total = 0;
-    qint64 frames = 0;
     for (auto _ : state) {
         // 40 px a frame from top to bottom, each frame laid out and painted.
         for (int y = 0; y <= view->verticalScrollBar()->maximum(); y += 40) {
             timer.start();
             view->scrollToY(y);
-            QPainter painter(&frame);
-            view->viewport()->render(&painter);
-            painter.end();
-            const qint64 ns = timer.nsecsElapsed();
-            if (double(ns) / 1e6 > worst) {
-                worst = double(ns) / 1e6;
-                g_worstAt = y;
-            }
-            total += ns;
-            ++frames;
+            zv::bench::paintFrame(view->viewport(), "product grid bench");
+            g_frames.add(double(timer.nsecsElapsed()) / 1e6, y);
         }
     }
-    g_worstFrameMs = worst;
-    g_meanFrameMs = double(total) / double(std::max<qint64>(frames, 1)) / 1e6;
-    state.counters["frames"] = double(frames);
+    state.counters["frames"] = double(g_frames.count());
 }
 BENCHMARK(ScrollThrough1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -125,9 +105,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
-    const bool ok = g_relayoutMeanMs < 8.0 && g_worstFrameMs < 16.0;
+    g_frames.print("grid scroll");
+    const bool ok = g_relayoutMeanMs < 8.0 && g_frames.worst() < 16.0;
     std::printf("relayout of 200 cards at 1366 px: %.2f ms (limit 8); scrolling 1000 cards: worst frame %.2f ms, "
-                "mean %.2f ms (limit 16), worst at %d px: %s\n",
-                g_relayoutMeanMs, g_worstFrameMs, g_meanFrameMs, g_worstAt, ok ? "ok" : "OVER");
+                "99th percentile %.2f ms (limit 16), worst at %d px: %s\n",
+                g_relayoutMeanMs, g_frames.worst(), g_frames.percentile(0.99), g_frames.worstAt(), ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // The store's product list page with 1,000 loaded products: scrolling through the list and
-// through the grid three times with every frame painted (each scroll position within 16 ms, the
-// least of its three frames; between frames the event loop runs, so pictures arrive, fade in and
-// are painted as in a window), and a text or code
+// through the grid three times with every frame painted (the worst frame of all passes within
+// 16 ms; between frames the event loop runs, so pictures arrive, fade in and are painted as in a
+// window), and a text or code
 // search from the debounce's refresh to the updated list painted, against the stand-in
 // service in this process (within 50 ms).
 #include "core/network/api_client.h"
@@ -18,6 +18,7 @@
 #include "stand_in_routes.h"
 #include "support/fake_service.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -235,85 +236,36 @@ ListPageRig &rig()
     return *g_rig;
 }
 
-// A scroll position's cost is the least of its passes: a machine shared with others takes the
-// processor away for tens of milliseconds now and then, in any frame of any pass (the thread then
-// gets a third of its usual profiler samples for the frame's length), and a second measurement of
-// the same frame shows what the page itself spent on it. The single worst frame is printed too.
-struct ScrollFigures {
-    double worstMs = 0;     // the slowest position, least of its passes
-    double worstAnyMs = 0;  // the slowest single frame of any pass
-    double meanMs = 0;
-};
-ScrollFigures g_list;
-ScrollFigures g_grid;
+// Every frame of every pass counts: the figure is the worst of them, with the 99th percentile.
+zv::bench::FrameTimes g_list;
+zv::bench::FrameTimes g_grid;
 
-void scrollThrough(benchmark::State &state, zv::ProductListViewMode mode, ScrollFigures &figures)
+void scrollThrough(benchmark::State &state, zv::ProductListViewMode mode, zv::bench::FrameTimes &frames)
 {
     ListPageRig &r = rig();
     r.page->bloc().add(zv::ProductListViewModeChanged{mode});
     zv::ProductCardsView *view = r.page->cardsView();
     if (!benchSpinUntil([&] { return view->products().size() == 1000; }))
         std::abort();
-    QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     QScrollBar *bar = view->verticalScrollBar();
     bar->setValue(0);
-    {
-        QPainter first(&frame);
-        view->viewport()->render(&first);
-    }
+    zv::bench::paintFrame(view->viewport(), "product list bench");
     QElapsedTimer timer;
-    double worst = 0;
-    qint64 total = 0;
-    qint64 frames = 0;
-    double worstScroll = 0;
-    double worstPaint = 0;
-    int worstY = 0;
-    int worstPass = 0;
-    int pass = 0;
-    qint64 slow = 0;
-    std::vector<double> leastAt;
     for (auto _ : state) {
-        ++pass;
         // 40 px a frame from top to bottom, each frame laid out and painted.
         for (int y = 0; y <= bar->maximum(); y += 40) {
             timer.start();
             bar->setValue(y);
-            const qint64 scrolled = timer.nsecsElapsed();
-            QPainter painter(&frame);
-            view->viewport()->render(&painter);
-            painter.end();
-            const qint64 ns = timer.nsecsElapsed();
-            if (double(ns) / 1e6 > worst) {
-                worst = double(ns) / 1e6;
-                worstScroll = double(scrolled) / 1e6;
-                worstPaint = double(ns - scrolled) / 1e6;
-                worstY = y;
-                worstPass = pass;
-            }
-            slow += ns > 8'000'000 ? 1 : 0;
-            const auto at = static_cast<size_t>(y / 40);
-            if (at >= leastAt.size())
-                leastAt.resize(at + 1, double(ns) / 1e6);
-            leastAt[at] = std::min(leastAt[at], double(ns) / 1e6);
-            total += ns;
-            ++frames;
+            zv::bench::paintFrame(view->viewport(), "product list bench");
+            frames.add(double(timer.nsecsElapsed()) / 1e6, y);
             // Between frames, as a window's event loop does: pictures asked for arrive, are
             // decoded and start fading in, so the next frames paint them.
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         bar->setValue(0);
     }
-    const auto slowest = std::max_element(leastAt.begin(), leastAt.end());
-    figures.worstMs = slowest == leastAt.end() ? 0 : *slowest;
-    figures.worstAnyMs = worst;
-    figures.meanMs = double(total) / double(std::max<qint64>(frames, 1)) / 1e6;
-    std::printf("slowest position %.2f ms at %d px (least of %d passes); worst single frame %.2f ms (pass %d at %d px): "
-                "cards placed and bound %.2f ms, painted %.2f ms; %lld of %lld frames over 8 ms\n",
-                figures.worstMs, slowest == leastAt.end() ? 0 : int(slowest - leastAt.begin()) * 40, pass, worst,
-                worstPass, worstY, worstScroll, worstPaint, static_cast<long long>(slow),
-                static_cast<long long>(frames));
-    state.counters["frames"] = double(frames);
-    state.counters["worst_ms"] = figures.worstMs;
+    state.counters["frames"] = double(frames.count());
+    state.counters["worst_ms"] = frames.worst();
 }
 
 void ScrollList1000(benchmark::State &state)
@@ -389,11 +341,13 @@ int main(int argc, char **argv)
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
     g_rig.reset();
-    const bool ok = g_list.worstMs < 16.0 && g_grid.worstMs < 16.0 && g_searchWorstMs < 50.0;
-    std::printf("1000 products: list scroll slowest position %.2f ms (worst single frame %.2f, mean %.2f), grid "
-                "scroll slowest position %.2f ms (worst single frame %.2f, mean %.2f), limit 16; search to painted "
-                "list worst %.2f ms (mean %.2f), limit 50: %s\n",
-                g_list.worstMs, g_list.worstAnyMs, g_list.meanMs, g_grid.worstMs, g_grid.worstAnyMs, g_grid.meanMs,
-                g_searchWorstMs, g_searchMeanMs, ok ? "ok" : "OVER");
+    g_list.print("list scroll");
+    g_grid.print("grid scroll");
+    const bool ok = g_list.worst() < 16.0 && g_grid.worst() < 16.0 && g_searchWorstMs < 50.0;
+    std::printf("1000 products: list scroll worst frame %.2f ms (99th percentile %.2f), grid scroll worst frame "
+                "%.2f ms (99th percentile %.2f), limit 16; search to painted list worst %.2f ms (mean %.2f), "
+                "limit 50: %s\n",
+                g_list.worst(), g_list.percentile(0.99), g_grid.worst(), g_grid.percentile(0.99), g_searchWorstMs,
+                g_searchMeanMs, ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

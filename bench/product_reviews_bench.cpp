@@ -8,6 +8,7 @@
 #include "feature/product_review/presentation/pages/product_reviews_page.h"
 #include "feature/product_review/presentation/widgets/review_results_view.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -25,8 +26,8 @@
 namespace {
 
 constexpr int kReviewBenchLoaded = 500;
-double g_reviewLayoutMs = 0, g_reviewWorstFrameMs = 0;
-std::vector<double> g_reviewFrames;
+double g_reviewLayoutMs = 0;
+zv::bench::FrameTimes g_reviewFrames;
 
 zv::ProductReview reviewBenchItem(int n)
 {
@@ -107,13 +108,12 @@ void reviewBenchRun()
         timer.start();
         bar->setValue(y);
         const qint64 bound = timer.nsecsElapsed();
-        scroll->viewport()->repaint();
+        zv::bench::paintFrame(scroll->viewport(), "reviews bench");
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (ms > 16 && qEnvironmentVariableIsSet("ZV_BENCH_PARTS"))
             std::printf("frame at %d of %d: %.2f ms (cards placed and bound %.2f ms, painted %.2f ms)\n", y,
                         bar->maximum(), ms, double(bound) / 1e6, ms - double(bound) / 1e6);
-        g_reviewWorstFrameMs = std::max(g_reviewWorstFrameMs, ms);
-        g_reviewFrames.push_back(ms);
+        g_reviewFrames.add(ms, y);
     }
 }
 
@@ -134,14 +134,9 @@ int main(int argc, char **argv)
     zv::AppTheme::apply(app, zv::AppTheme::light());
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
-    std::sort(g_reviewFrames.begin(), g_reviewFrames.end());
-    const auto at = [](double share) {
-        return g_reviewFrames.empty() ? 0.0 : g_reviewFrames[size_t(share * double(g_reviewFrames.size() - 1))];
-    };
-    std::printf("scrolling frames: %zu, median %.2f ms, 99th percentile %.2f ms\n", g_reviewFrames.size(), at(0.5),
-                at(0.99));
-    const bool ok = g_reviewLayoutMs < 16 && g_reviewWorstFrameMs < 16;
+    g_reviewFrames.print("reviews scroll");
+    const bool ok = g_reviewLayoutMs < 16 && g_reviewFrames.worst() < 16;
     std::printf("500 reviews in three columns: layout %.2f ms, worst scrolling frame %.2f ms (limit 16): %s\n",
-                g_reviewLayoutMs, g_reviewWorstFrameMs, ok ? "ok" : "OVER");
+                g_reviewLayoutMs, g_reviewFrames.worst(), ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

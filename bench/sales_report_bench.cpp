@@ -7,14 +7,13 @@
 #include "feature/reports/presentation/cubit/sales_report_cubit.h"
 #include "feature/reports/presentation/pages/sales_report_tab.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -30,7 +29,7 @@ constexpr int salesBenchRecords = 10000;
 
 double g_salesReadToParse = 0;
 double g_salesShowMs = 0;
-double g_salesWorstFrameMs = 0;
+zv::bench::FrameTimes g_salesFrames;
 
 QByteArray salesBenchAnswer()
 {
@@ -132,26 +131,20 @@ void ShowAndScrollTenThousandSales(benchmark::State &state)
         window.show();
         QApplication::processEvents();
         auto *table = tab->findChild<QTableView *>(QStringLiteral("reportTable"));
-        QImage frame(table->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         // From the answer's arrival to the table painted with its summary.
         repository->records = month;
         QElapsedTimer timer;
         timer.start();
         QCoro::waitFor(cubit.load(zv::SalesReportFilter::currentMonth(QDate(2026, 3, 31))));
         QApplication::processEvents();
-        {
-            QPainter painter(&frame);
-            table->viewport()->render(&painter);
-        }
+        zv::bench::paintFrame(table->viewport(), "sales report bench");
         g_salesShowMs = std::max(g_salesShowMs, double(timer.nsecsElapsed()) / 1e6);
         const int rows = table->model()->rowCount();
         for (int y = 0; y <= table->verticalScrollBar()->maximum(); y += table->verticalScrollBar()->maximum() / 400 + 1) {
             timer.start();
             table->verticalScrollBar()->setValue(y);
-            QPainter painter(&frame);
-            table->viewport()->render(&painter);
-            painter.end();
-            g_salesWorstFrameMs = std::max(g_salesWorstFrameMs, double(timer.nsecsElapsed()) / 1e6);
+            zv::bench::paintFrame(table->viewport(), "sales report bench");
+            g_salesFrames.add(double(timer.nsecsElapsed()) / 1e6, y);
         }
         state.counters["rows"] = rows;
         cubit.close();
@@ -167,9 +160,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
-    const bool ok = g_salesReadToParse <= 2.0 && g_salesShowMs < 50 && g_salesWorstFrameMs < 16;
+    g_salesFrames.print("sales table scroll");
+    const bool ok = g_salesReadToParse <= 2.0 && g_salesShowMs < 50 && g_salesFrames.worst() < 16;
     std::printf("10,000 sales: read %.2fx the parse (limit 2), shown in %.2f ms (limit 50), worst scrolling frame "
                 "%.2f ms (limit 16): %s\n",
-                g_salesReadToParse, g_salesShowMs, g_salesWorstFrameMs, ok ? "ok" : "OVER");
+                g_salesReadToParse, g_salesShowMs, g_salesFrames.worst(), ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "feature/staff/presentation/cubit/store_users_cubit.h"
 #include "feature/staff/presentation/pages/store_users_page.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -23,7 +24,8 @@
 namespace {
 
 constexpr int kStaffBenchLoaded = 1000;
-double g_staffListWorstMs = 0, g_staffListAppendMs = 0, g_staffGridWorstMs = 0, g_staffGridAppendMs = 0;
+double g_staffListAppendMs = 0, g_staffGridAppendMs = 0;
+zv::bench::FrameTimes g_staffListFrames, g_staffGridFrames;
 
 QList<zv::StoreUser> staffBenchPage(int first, int count)
 {
@@ -95,7 +97,7 @@ int staffBenchCount(const zv::StoreUsersPage &page)
     return loaded ? int(loaded->users.size()) : 0;
 }
 
-void staffBenchRun(bool grid, double &worst, double &append)
+void staffBenchRun(bool grid, zv::bench::FrameTimes &frames, double &append)
 {
     zv::StoreUsersPage page(nullptr, nullptr, std::make_shared<StaffBenchRepository>(), std::make_shared<StaffBenchRoles>());
     if (grid)
@@ -120,11 +122,11 @@ void staffBenchRun(bool grid, double &worst, double &append)
     for (int y = 0; y <= bar->maximum(); y += 40) {
         timer.start();
         bar->setValue(y);
-        scroll->viewport()->repaint();
+        zv::bench::paintFrame(scroll->viewport(), "staff list bench");
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (ms > 16 && qEnvironmentVariableIsSet("ZV_BENCH_PARTS"))
             std::printf("frame at %d of %d: %.2f ms\n", y, bar->maximum(), ms);
-        worst = std::max(worst, ms);
+        frames.add(ms, y);
     }
     const int before = staffBenchCount(page);
     timer.start();
@@ -141,14 +143,14 @@ void staffBenchRun(bool grid, double &worst, double &append)
 void StaffRowsScroll1000(benchmark::State &state)
 {
     for (auto _ : state)
-        staffBenchRun(false, g_staffListWorstMs, g_staffListAppendMs);
+        staffBenchRun(false, g_staffListFrames, g_staffListAppendMs);
 }
 BENCHMARK(StaffRowsScroll1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void StaffGridScroll1000(benchmark::State &state)
 {
     for (auto _ : state)
-        staffBenchRun(true, g_staffGridWorstMs, g_staffGridAppendMs);
+        staffBenchRun(true, g_staffGridFrames, g_staffGridAppendMs);
 }
 BENCHMARK(StaffGridScroll1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -160,9 +162,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
-    const bool ok = g_staffListWorstMs < 16 && g_staffListAppendMs < 16 && g_staffGridWorstMs < 16 && g_staffGridAppendMs < 16;
+    g_staffListFrames.print("staff rows scroll");
+    g_staffGridFrames.print("staff grid scroll");
+    const bool ok = g_staffListFrames.worst() < 16 && g_staffListAppendMs < 16 && g_staffGridFrames.worst() < 16 &&
+                    g_staffGridAppendMs < 16;
     std::printf("1000 staff: rows worst frame %.2f ms, appending 20 %.2f ms; grid worst frame %.2f ms, appending 20 "
                 "%.2f ms (limit 16): %s\n",
-                g_staffListWorstMs, g_staffListAppendMs, g_staffGridWorstMs, g_staffGridAppendMs, ok ? "ok" : "OVER");
+                g_staffListFrames.worst(), g_staffListAppendMs, g_staffGridFrames.worst(), g_staffGridAppendMs, ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

@@ -6,13 +6,12 @@
 #include "feature/inventory/presentation/pages/stock_tile.h"
 #include "feature/inventory/presentation/pages/transaction_history_tab.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QListView>
-#include <QPainter>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -24,21 +23,10 @@
 
 namespace {
 
-double g_stockWorstMs = 0;
 double g_stockAppendMs = 0;
-double g_historyWorstMs = 0;
 double g_historyAppendMs = 0;
-// Every frame's time, so that a worst frame can be told from the load of a busy machine.
-std::vector<double> g_stockFrames;
-std::vector<double> g_historyFrames;
-
-double benchPercentile(std::vector<double> frames, double share)
-{
-    if (frames.empty())
-        return 0;
-    std::sort(frames.begin(), frames.end());
-    return frames[std::min(frames.size() - 1, std::size_t(share * double(frames.size())))];
-}
+zv::bench::FrameTimes g_stockFrames;
+zv::bench::FrameTimes g_historyFrames;
 
 QList<zv::InventoryItem> benchStockRows(int count)
 {
@@ -98,26 +86,16 @@ public:
     QCoro::Task<void> createStockTransfer(zv::StockTransfer) override { co_return; }
 };
 
-double benchWorstScrollFrame(QAbstractItemView *view, std::vector<double> &frames)
+void benchScrollFrames(QAbstractItemView *view, zv::bench::FrameTimes &frames)
 {
-    QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter first(&frame);
-        view->viewport()->render(&first);
-    }
+    zv::bench::paintFrame(view->viewport(), "stock lists bench");
     QElapsedTimer timer;
-    double worst = 0;
     for (int y = 0; y <= view->verticalScrollBar()->maximum(); y += 40) {
         timer.start();
         view->verticalScrollBar()->setValue(y);
-        QPainter painter(&frame);
-        view->viewport()->render(&painter);
-        painter.end();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        frames.push_back(ms);
-        worst = std::max(worst, ms);
+        zv::bench::paintFrame(view->viewport(), "stock lists bench");
+        frames.add(double(timer.nsecsElapsed()) / 1e6, y);
     }
-    return worst;
 }
 
 void StockListScroll1000(benchmark::State &state)
@@ -131,15 +109,12 @@ void StockListScroll1000(benchmark::State &state)
         list->setItems(rows);
         window.show();
         QApplication::processEvents();
-        g_stockWorstMs = std::max(g_stockWorstMs, benchWorstScrollFrame(list, g_stockFrames));
+        benchScrollFrames(list, g_stockFrames);
         rows.append(benchStockRows(1020).mid(1000));
         QElapsedTimer timer;
         timer.start();
         list->setItems(rows);
-        QImage frame(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&frame);
-        list->viewport()->render(&painter);
-        painter.end();
+        zv::bench::paintFrame(list->viewport(), "stock lists bench");
         g_stockAppendMs = std::max(g_stockAppendMs, double(timer.nsecsElapsed()) / 1e6);
     }
 }
@@ -159,14 +134,11 @@ void HistoryListScroll1000(benchmark::State &state)
         QCoro::waitFor(cubit.load({}));
         QApplication::processEvents();
         auto *view = tab->findChild<QListView *>(QStringLiteral("transactionListView"));
-        g_historyWorstMs = std::max(g_historyWorstMs, benchWorstScrollFrame(view, g_historyFrames));
+        benchScrollFrames(view, g_historyFrames);
         QElapsedTimer timer;
         timer.start();
         QCoro::waitFor(cubit.loadMore());
-        QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&frame);
-        view->viewport()->render(&painter);
-        painter.end();
+        zv::bench::paintFrame(view->viewport(), "stock lists bench");
         g_historyAppendMs = std::max(g_historyAppendMs, double(timer.nsecsElapsed()) / 1e6);
         cubit.close();
     }
@@ -181,12 +153,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
-    std::printf("frames: stock list median %.2f ms, 99th percentile %.2f ms; history median %.2f ms, 99th percentile %.2f ms\n",
-                benchPercentile(g_stockFrames, 0.5), benchPercentile(g_stockFrames, 0.99),
-                benchPercentile(g_historyFrames, 0.5), benchPercentile(g_historyFrames, 0.99));
-    const bool ok = g_stockWorstMs < 16 && g_stockAppendMs < 16 && g_historyWorstMs < 16 && g_historyAppendMs < 16;
+    g_stockFrames.print("stock list scroll");
+    g_historyFrames.print("history scroll");
+    const bool ok = g_stockFrames.worst() < 16 && g_stockAppendMs < 16 && g_historyFrames.worst() < 16 &&
+                    g_historyAppendMs < 16;
     std::printf("stock list of 1000: worst frame %.2f ms, appending 20 %.2f ms; history of 1000: worst frame %.2f ms, "
                 "appending 20 %.2f ms (limit 16): %s\n",
-                g_stockWorstMs, g_stockAppendMs, g_historyWorstMs, g_historyAppendMs, ok ? "ok" : "OVER");
+                g_stockFrames.worst(), g_stockAppendMs, g_historyFrames.worst(), g_historyAppendMs, ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

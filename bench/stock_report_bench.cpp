@@ -11,13 +11,12 @@
 #include "feature/reports/presentation/cubit/inventory_report_cubit.h"
 #include "feature/reports/presentation/pages/inventory_report_tab.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -38,7 +37,7 @@ constexpr int stockBenchAppends = 5;
 constexpr qsizetype stockBenchMovements = 100000;
 
 double g_stockAppendMs = 0;
-double g_stockWorstFrameMs = 0;
+zv::bench::FrameTimes g_stockFrames;
 double g_stockGroupedRatio = 0;
 double g_stockGroupedGrowthMiB = 0;
 
@@ -81,10 +80,9 @@ public:
     }
 };
 
-void paintStockTable(QTableView *table, QImage &frame)
+void paintStockTable(QTableView *table)
 {
-    QPainter painter(&frame);
-    table->viewport()->render(&painter);
+    zv::bench::paintFrame(table->viewport(), "stock report bench");
 }
 
 void AppendAndScrollTwoThousandStockLines(benchmark::State &state)
@@ -104,8 +102,7 @@ void AppendAndScrollTwoThousandStockLines(benchmark::State &state)
             QCoro::waitFor(cubit.loadMore());
         QApplication::processEvents();
         auto *table = tab->findChild<QTableView *>(QStringLiteral("reportTable"));
-        QImage frame(table->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        paintStockTable(table, frame);
+        paintStockTable(table);
         // Each next page that arrives at the foot of 2,000 lines and more, until it is painted.
         for (int i = 0; i < stockBenchAppends; ++i) {
             const qsizetype before = cubit.state().records.size();
@@ -113,7 +110,7 @@ void AppendAndScrollTwoThousandStockLines(benchmark::State &state)
             timer.start();
             QCoro::waitFor(cubit.loadMore());
             QApplication::processEvents();
-            paintStockTable(table, frame);
+            paintStockTable(table);
             g_stockAppendMs = std::max(g_stockAppendMs, double(timer.nsecsElapsed()) / 1e6);
             if (table->model()->rowCount() != before + 20) {
                 state.SkipWithError("a measured page was not appended");
@@ -125,8 +122,8 @@ void AppendAndScrollTwoThousandStockLines(benchmark::State &state)
             QElapsedTimer timer;
             timer.start();
             bar->setValue(y);
-            paintStockTable(table, frame);
-            g_stockWorstFrameMs = std::max(g_stockWorstFrameMs, double(timer.nsecsElapsed()) / 1e6);
+            paintStockTable(table);
+            g_stockFrames.add(double(timer.nsecsElapsed()) / 1e6, y);
         }
         state.counters["rows"] = table->model()->rowCount();
         cubit.close();
@@ -216,10 +213,11 @@ int main(int argc, char **argv)
     zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::bench::runRegistered(argc, argv);
-    const bool ok = g_stockAppendMs < 16 && g_stockWorstFrameMs < 16 && g_stockGroupedRatio <= 1.2 &&
+    g_stockFrames.print("stock lines scroll");
+    const bool ok = g_stockAppendMs < 16 && g_stockFrames.worst() < 16 && g_stockGroupedRatio <= 1.2 &&
                     g_stockGroupedGrowthMiB < 32;
     std::printf("2,000 stock lines: a page appended in %.2f ms, worst scrolling frame %.2f ms (limits 16); 100,000 "
                 "movements by day: %.2fx one sheet (limit 1.2), peak growth %.1f MiB (limit 32): %s\n",
-                g_stockAppendMs, g_stockWorstFrameMs, g_stockGroupedRatio, g_stockGroupedGrowthMiB, ok ? "ok" : "OVER");
+                g_stockAppendMs, g_stockFrames.worst(), g_stockGroupedRatio, g_stockGroupedGrowthMiB, ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

@@ -7,12 +7,11 @@
 #include "feature/store_management/presentation/cubit/store_management_cubit.h"
 #include "feature/store_management/presentation/pages/store_management_page.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 
@@ -27,12 +26,8 @@ namespace {
 using namespace zv::store_admin;
 
 constexpr int kStoreBenchHeld = 1000;
-double g_storeRawWorstMs = 0, g_storeMeanFrameMs = 0, g_storeAppendBestMs = 1e9, g_storeAppendWorstMs = 0;
-double g_storeStatusBestMs = 1e9;
-// Each frame's best time over the runs: a frame the shared machine took the processor from in
-// one run is measured by the others.
-QList<double> g_storeFrameMs;
-QList<int> g_storeFrameAt;
+double g_storeAppendWorstMs = 0, g_storeStatusWorstMs = 0;
+zv::bench::FrameTimes g_storeFrames;
 
 AdminStore storeBenchStore(int n)
 {
@@ -128,46 +123,25 @@ void storeBenchRun()
     // Back at the top, where the scroll starts; its first frame is painted already.
     bar->setValue(0);
     QApplication::processEvents();
-    QImage frame(scroll->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter first(&frame);
-        scroll->viewport()->render(&first);
-    }
+    zv::bench::paintFrame(scroll->viewport(), "store list bench");
     QElapsedTimer timer;
-    double total = 0;
-    int frames = 0;
-    const bool first = g_storeFrameMs.isEmpty();
     const bool parts = qEnvironmentVariableIsSet("ZV_BENCH_PARTS");
     for (int y = 0; y <= bar->maximum(); y += 40) {
         timer.start();
         bar->setValue(y);
-        QPainter painter(&frame);
-        scroll->viewport()->render(&painter);
-        painter.end();
+        zv::bench::paintFrame(scroll->viewport(), "store list bench");
         const double ms = storeBenchMs(timer);
         if (ms > 16 && parts)
             std::printf("frame at %d of %d: %.2f ms\n", y, bar->maximum(), ms);
-        g_storeRawWorstMs = std::max(g_storeRawWorstMs, ms);
-        if (first) {
-            g_storeFrameMs.append(ms);
-            g_storeFrameAt.append(y);
-        } else if (frames < g_storeFrameMs.size()) {
-            g_storeFrameMs[frames] = std::min(g_storeFrameMs.at(frames), ms);
-        }
-        total += ms;
-        ++frames;
+        g_storeFrames.add(ms, y);
     }
-    g_storeMeanFrameMs = std::max(g_storeMeanFrameMs, total / std::max(frames, 1));
 
     // One more page of 20 at 1,000 held: the state, the cards, the layout and the painted frame.
     repository->held = kStoreBenchHeld + StoreManagementRepository::storesPageSize;
     timer.start();
     QCoro::waitFor(page.cubit()->load(false));
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QPainter painter(&frame);
-    scroll->viewport()->render(&painter);
-    painter.end();
-    g_storeAppendBestMs = std::min(g_storeAppendBestMs, storeBenchMs(timer));
+    zv::bench::paintFrame(scroll->viewport(), "store list bench");
     g_storeAppendWorstMs = std::max(g_storeAppendWorstMs, storeBenchMs(timer));
     if (storeBenchHeld(page) != kStoreBenchHeld + StoreManagementRepository::storesPageSize) {
         std::fprintf(stderr, "store list bench: the page of 20 did not arrive\n");
@@ -179,10 +153,8 @@ void storeBenchRun()
     timer.start();
     QCoro::waitFor(page.cubit()->updateStatus(id, StoreStatus::suspended));
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QPainter changed(&frame);
-    scroll->viewport()->render(&changed);
-    changed.end();
-    g_storeStatusBestMs = std::min(g_storeStatusBestMs, storeBenchMs(timer));
+    zv::bench::paintFrame(scroll->viewport(), "store list bench");
+    g_storeStatusWorstMs = std::max(g_storeStatusWorstMs, storeBenchMs(timer));
     if (page.cubit()->state().stores.last().status != u"suspended") {
         std::fprintf(stderr, "store list bench: the status change did not arrive\n");
         std::exit(2);
@@ -204,13 +176,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
-    const auto worst = std::max_element(g_storeFrameMs.cbegin(), g_storeFrameMs.cend());
-    const double worstMs = worst == g_storeFrameMs.cend() ? 0 : *worst;
-    const int worstAt = worst == g_storeFrameMs.cend() ? 0 : g_storeFrameAt.at(worst - g_storeFrameMs.cbegin());
-    const bool ok = !g_storeFrameMs.isEmpty() && worstMs < 16;
-    std::printf("1000 stores at 1366x768: worst scroll frame %.2f ms at %d px (slowest single run %.2f ms), mean %.2f ms "
-                "(limit 16): %s; appending 20 at 1000 held %.2f ms (%.2f ms at worst); a status change %.2f ms\n",
-                worstMs, worstAt, g_storeRawWorstMs, g_storeMeanFrameMs, ok ? "ok" : "OVER", g_storeAppendBestMs,
-                g_storeAppendWorstMs, g_storeStatusBestMs);
+    g_storeFrames.print("store list scroll");
+    const bool ok = !g_storeFrames.empty() && g_storeFrames.worst() < 16;
+    std::printf("1000 stores at 1366x768: worst scroll frame %.2f ms at %d px, 99th percentile %.2f ms (limit 16): %s; "
+                "appending 20 at 1000 held %.2f ms at worst; a status change %.2f ms at worst\n",
+                g_storeFrames.worst(), g_storeFrames.worstAt(), g_storeFrames.percentile(0.99), ok ? "ok" : "OVER",
+                g_storeAppendWorstMs, g_storeStatusWorstMs);
     return ok ? 0 : 1;
 }

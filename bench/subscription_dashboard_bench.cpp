@@ -6,6 +6,7 @@
 #include "feature/subscription/presentation/cubit/admin_subscription_dashboard_cubit.h"
 #include "feature/subscription/presentation/pages/admin_subscription_dashboard_page.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -22,7 +23,8 @@
 namespace {
 
 constexpr int kSubscriptionBenchStores = 1020;
-double g_subscriptionWorstMs = 0, g_subscriptionAppendMs = 0;
+double g_subscriptionAppendMs = 0;
+zv::bench::FrameTimes g_subscriptionFrames;
 
 class SubscriptionBenchRepository final : public zv::AdminSubscriptionRepository {
 public:
@@ -89,8 +91,8 @@ void subscriptionBenchRun()
     for (int y = 0; y <= last; y += 40) {
         timer.start();
         bar->setValue(y);
-        scroll->viewport()->repaint();
-        g_subscriptionWorstMs = std::max(g_subscriptionWorstMs, double(timer.nsecsElapsed()) / 1e6);
+        zv::bench::paintFrame(scroll->viewport(), "subscription bench");
+        g_subscriptionFrames.add(double(timer.nsecsElapsed()) / 1e6, y);
     }
     const qsizetype before = cubit->state().rows.size();
     timer.start();
@@ -119,8 +121,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
-    const bool ok = g_subscriptionWorstMs < 16 && g_subscriptionAppendMs < 30;
+    g_subscriptionFrames.print("subscription scroll");
+    const bool ok = g_subscriptionFrames.worst() < 16 && g_subscriptionAppendMs < 30;
     std::printf("1000 subscriptions: worst frame %.2f ms (limit 16), appending 20 %.2f ms (limit 30): %s\n",
-                g_subscriptionWorstMs, g_subscriptionAppendMs, ok ? "ok" : "OVER");
+                g_subscriptionFrames.worst(), g_subscriptionAppendMs, ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

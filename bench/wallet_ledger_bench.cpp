@@ -7,6 +7,7 @@
 #include "feature/wallet/presentation/pages/store_wallet_page.h"
 #include "feature/wallet/presentation/widgets/wallet_ledger_view.h"
 #include "bench_main.h"
+#include "frame_times.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -25,7 +26,8 @@
 namespace {
 
 constexpr int kWalletBenchLoaded = 1000;
-double g_walletWorstMs = 0, g_walletAppendMs = 0;
+double g_walletAppendMs = 0;
+zv::bench::FrameTimes g_walletFrames;
 
 QList<zv::StoreWalletTransaction> walletBenchEntries(int first, int count)
 {
@@ -91,11 +93,11 @@ void walletBenchRun()
         timer.start();
         bar->setValue(y);
         scroll->widget()->move(0, -y);
-        scroll->viewport()->repaint();
+        zv::bench::paintFrame(scroll->viewport(), "wallet ledger bench");
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (ms > 16 && qEnvironmentVariableIsSet("ZV_BENCH_PARTS"))
             std::printf("frame at %d of %d: %.2f ms\n", y, bar->maximum(), ms);
-        g_walletWorstMs = std::max(g_walletWorstMs, ms);
+        g_walletFrames.add(ms, y);
     }
     const qsizetype before = page.cubit().state().transactions.size();
     timer.start();
@@ -124,8 +126,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
-    const bool ok = g_walletWorstMs < 16 && g_walletAppendMs < 30;
+    g_walletFrames.print("ledger scroll");
+    const bool ok = g_walletFrames.worst() < 16 && g_walletAppendMs < 30;
     std::printf("1000 ledger entries: worst frame %.2f ms (limit 16), appending 20 %.2f ms (limit 30): %s\n",
-                g_walletWorstMs, g_walletAppendMs, ok ? "ok" : "OVER");
+                g_walletFrames.worst(), g_walletAppendMs, ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }
