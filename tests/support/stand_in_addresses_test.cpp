@@ -93,14 +93,14 @@ TEST_F(StandInAddressesTest, EverySeededAddressIsOnItsOwnOriginAndAnswersWithAPi
     }
     ASSERT_GT(addresses.size(), 50) << "the seeded lists carry pictures";
 
-    // Every picture the lists name is fetched (videos aside).
+    // Every picture and video the lists name is fetched.
     QStringList pictures;
     for (auto it = addresses.cbegin(); it != addresses.cend(); ++it) {
         const QUrl url(it.key());
         EXPECT_EQ(url.scheme(), u"http") << it.key().toStdString() << " at " << it.value().toStdString();
         EXPECT_EQ(url.host(), u"127.0.0.1") << it.key().toStdString() << " at " << it.value().toStdString();
         EXPECT_EQ(url.port(), int(service.port())) << it.key().toStdString() << " at " << it.value().toStdString();
-        if (url.path().startsWith(QLatin1String("/media/")) && !url.path().endsWith(QLatin1String(".mp4")))
+        if (url.path().startsWith(QLatin1String("/media/")))
             pictures.append(it.key());
     }
     for (const char *kind : {"banners", "brands", "categories", "customers", "products", "reviews", "staff", "stores"})
@@ -110,8 +110,9 @@ TEST_F(StandInAddressesTest, EverySeededAddressIsOnItsOwnOriginAndAnswersWithAPi
     for (const QString &address : std::as_const(pictures)) {
         const Fetched picture = fetch(QUrl(address), sellerToken);
         EXPECT_EQ(picture.status, 200) << address.toStdString();
-        EXPECT_TRUE(picture.contentType.startsWith("image/")) << address.toStdString() << " " << picture.contentType.toStdString();
-        if (!picture.contentType.startsWith("image/svg"))
+        const QByteArray kind = address.endsWith(QLatin1String(".mp4")) ? "video/" : "image/";
+        EXPECT_TRUE(picture.contentType.startsWith(kind)) << address.toStdString() << " " << picture.contentType.toStdString();
+        if (kind == "image/" && !picture.contentType.startsWith("image/svg"))
             EXPECT_FALSE(QImage::fromData(picture.body).isNull()) << address.toStdString();
     }
 }
@@ -172,6 +173,36 @@ TEST_F(StandInAddressesTest, ACompletedUploadAnswersAnAbsoluteAddressThatServesT
     const Fetched served = fetch(QUrl(uploaded), sellerToken);
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.body, png);
+}
+
+// A shared upload (spin items, shipping photos) answers its addresses on the stand-in too.
+TEST_F(StandInAddressesTest, ASharedUploadAnswersAbsoluteAddressesThatServeTheBytes)
+{
+    const QByteArray bytes("\x89PNG not really", 16);
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart directory;
+    directory.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"directory\""));
+    directory.setBody("spin");
+    multipart->append(directory);
+    QHttpPart file;
+    file.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"file\"; filename=\"prize.png\""));
+    file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/png"));
+    file.setBody(bytes);
+    multipart->append(file);
+    QNetworkRequest request(QUrl(service.baseUrl() + QStringLiteral("upload/single")));
+    request.setRawHeader("Authorization", "Bearer " + adminToken);
+    QNetworkReply *reply = network.post(request, multipart);
+    multipart->setParent(reply);
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    const QJsonObject data = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("data")).toObject();
+    reply->deleteLater();
+    for (const char *key : {"url", "cdn_url"}) {
+        const QString address = data.value(QLatin1String(key)).toString();
+        EXPECT_TRUE(address.startsWith(service.origin() + QStringLiteral("/media/spin/"))) << key << " " << address.toStdString();
+        const Fetched served = fetch(QUrl(address), adminToken);
+        EXPECT_EQ(served.status, 200) << key;
+        EXPECT_EQ(served.body, bytes) << key;
+    }
 }
 
 } // namespace

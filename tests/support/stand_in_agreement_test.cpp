@@ -5,6 +5,7 @@
 #include <QHttpMultiPart>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 
@@ -177,6 +178,64 @@ TEST_F(StandInAgreementTest, TheDemoSellerHoldsEveryPermissionTheSellerPagesAskF
                              "order.process", "order.cancel", "order.manage", "wallet.manage", "coin.manage", "coupon.manage",
                              "role.manage", "user.assign", "user.manage", "store.update", "notification.view", "analytics.view"})
         EXPECT_TRUE(held.contains(QLatin1String(pair))) << pair;
+}
+
+// The second staff account signs in to its one store and holds only the counter's permissions.
+TEST_F(StandInAgreementTest, TheDemoCashierHoldsOnlyTheCountersPermissions)
+{
+    const QJsonObject stores = api(QStringLiteral("auth/user-stores?identifier=cashier@zv.local"), {}).toObject();
+    EXPECT_TRUE(stores.value(QLatin1String("found")).toBool());
+    ASSERT_EQ(stores.value(QLatin1String("stores")).toArray().size(), 1);
+    const QByteArray token = signIn(QJsonObject{{QStringLiteral("identifier"), QStringLiteral("cashier@zv.local")},
+                                                {QStringLiteral("password"), QStringLiteral("Demo1234!")},
+                                                {QStringLiteral("store_id"), QStringLiteral("65a000000000000000000001")}});
+    ASSERT_FALSE(token.isEmpty());
+    QSet<QString> held;
+    for (const QJsonValue &role : api(QStringLiteral("users/meta"), token).toObject().value(QLatin1String("roles")).toArray())
+        for (const QJsonValue &grant : role.toObject().value(QLatin1String("permissions")).toArray())
+            held.insert(grant.toObject().value(QLatin1String("permission")).toString());
+    for (const char *pair : {"sale.create", "product.view", "inventory.view"})
+        EXPECT_TRUE(held.contains(QLatin1String(pair))) << pair;
+    for (const char *pair : {"inventory.stock-in", "inventory.manage", "product.update", "role.manage", "wallet.manage"})
+        EXPECT_FALSE(held.contains(QLatin1String(pair))) << pair;
+    // The owner keeps the owner's role beside the cashier.
+    EXPECT_GT(api(QStringLiteral("users/meta"), sellerToken).toObject().value(QLatin1String("roles")).toArray().first()
+                  .toObject().value(QLatin1String("permissions")).toArray().size(),
+              qsizetype(held.size()));
+    // A wrong password or another store is refused.
+    const Fetched wrong = fetch(QUrl(service.baseUrl() + QStringLiteral("auth/login")), {}, "POST",
+                                QJsonDocument(QJsonObject{{QStringLiteral("identifier"), QStringLiteral("cashier@zv.local")},
+                                                          {QStringLiteral("password"), QStringLiteral("nope")}})
+                                    .toJson());
+    EXPECT_EQ(wrong.status, 401);
+    const Fetched other = fetch(QUrl(service.baseUrl() + QStringLiteral("auth/login")), {}, "POST",
+                                QJsonDocument(QJsonObject{{QStringLiteral("identifier"), QStringLiteral("011223344")},
+                                                          {QStringLiteral("password"), QStringLiteral("Demo1234!")},
+                                                          {QStringLiteral("store_id"), QStringLiteral("65a000000000000000000002")}})
+                                    .toJson());
+    EXPECT_EQ(other.status, 403);
+}
+
+// A draft the creation page opened and left stays out of the catalogue's list; the drafts tab
+// finds it.
+TEST_F(StandInAgreementTest, AnOpenDraftIsNotInTheProductList)
+{
+    const QString draft = api(QStringLiteral("products/draft"), sellerToken, "POST",
+                              QJsonObject{{QStringLiteral("device_id"), QStringLiteral("till-9")}})
+                              .toObject()
+                              .value(QLatin1String("_id"))
+                              .toString();
+    ASSERT_FALSE(draft.isEmpty());
+    const QJsonArray listed =
+        api(QStringLiteral("products?page=1&limit=100&sort_by=created_at&sort_order=desc"), sellerToken).toArray();
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_FALSE(listed.first().toObject().value(QLatin1String("name")).toString().isEmpty());
+    for (const QJsonValue &row : listed)
+        EXPECT_NE(row.toObject().value(QLatin1String("_id")).toString(), draft);
+    bool found = false;
+    for (const QJsonValue &row : api(QStringLiteral("products?page=1&limit=100&status=draft"), sellerToken).toArray())
+        found = found || row.toObject().value(QLatin1String("_id")).toString() == draft;
+    EXPECT_TRUE(found);
 }
 
 // The demo's iced-coffee photo finds the catalogue's iced coffee, which the stock rows hold too.

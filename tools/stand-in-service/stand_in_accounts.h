@@ -29,4 +29,11 @@ inline bool isAdministrator(const zv::testing::FakeRequest &request)
     return userTypeOf(request) == QStringLiteral("admin");
 }
 
+// The second, limited staff account of the demo store, for trying what permissions hide.
+inline const QString kLimitedStaffId = QStringLiteral("65b000000000000000000003");
+inline bool isLimitedStaff(const zv::testing::FakeRequest &request)
+{
+    return signedInUser(request).value(QStringLiteral("_id")).toString() == kLimitedStaffId;
+}
+
 } // namespace zv::standin

@@ -139,14 +139,6 @@ QString analyticsAvatarPath(int customer)
     return customer < 2 ? QStringLiteral("/media/customers/avatar-%1.png").arg(customer + 1) : QString();
 }
 
-// Pictures are named on this service; the console needs them whole.
-QString analyticsAvatarUrl(const FakeRequest &request, int customer)
-{
-    const QString path = analyticsAvatarPath(customer);
-    const QString host = QString::fromLatin1(request.header("host"));
-    return path.isEmpty() || host.isEmpty() ? path : QStringLiteral("http://") + host + path;
-}
-
 QByteArray analyticsAvatarPng(int customer)
 {
     QImage image(96, 96, QImage::Format_ARGB32);
@@ -320,7 +312,7 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
                              {QStringLiteral("phone"), QLatin1String(c.phone)},
                              {QStringLiteral("email"), QLatin1String(c.email)},
                              {QStringLiteral("customer_type"), QLatin1String(c.type)},
-                             {QStringLiteral("profile_picture"), analyticsAvatarUrl(request, who)}}},
+                             {QStringLiteral("profile_picture"), analyticsAvatarPath(who)}}},
                 {QStringLiteral("total_amount"), round2(18.5 + 7.25 * ((i * 7) % 11))},
                 {QStringLiteral("status"), QLatin1String(statuses[i % int(std::size(statuses))])},
                 {QStringLiteral("payment_status"), i % 4 == 0 ? QStringLiteral("unpaid") : QStringLiteral("paid")},
@@ -364,7 +356,7 @@ void installAnalyticsRoutes(zv::testing::FakeService &service)
                                    {QStringLiteral("email"), QLatin1String(c.email)},
                                    {QStringLiteral("phone"), QLatin1String(c.phone)},
                                    {QStringLiteral("profile_picture"),
-                                    analyticsAvatarPath(i).isEmpty() ? QJsonValue() : QJsonValue(analyticsAvatarUrl(request, i))},
+                                    analyticsAvatarPath(i).isEmpty() ? QJsonValue() : QJsonValue(analyticsAvatarPath(i))},
                                    {QStringLiteral("customer_type"), QLatin1String(c.type)},
                                    {QStringLiteral("total_spend"), round2(f.income * (0.08 - 0.012 * i))},
                                    {QStringLiteral("order_count"), std::max(1, f.orders / (12 + 3 * i))}});

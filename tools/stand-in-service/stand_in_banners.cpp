@@ -200,16 +200,6 @@ QString bannerCurrentPlatform(const QString &stored)
     return stored;
 }
 
-QJsonObject bannerOut(QJsonObject banner, const QString &origin)
-{
-    for (const char *key : {"image_url", "thumbnail_url"}) {
-        const QString address = banner.value(QLatin1String(key)).toString();
-        if (address.startsWith(u'/'))
-            banner.insert(QLatin1String(key), QString(origin + address));
-    }
-    return banner;
-}
-
 // Applies a multipart form to a banner; uploads are kept under a new address each time, so
 // that a cached old picture is not shown.
 void bannerApplyForm(QJsonObject &banner, const FakeRequest &r, BannerStore &store)
@@ -248,10 +238,9 @@ FakeResponse bannerRefusal(const FakeRequest &)
 
 void installBannerRoutes(zv::testing::FakeService &service)
 {
-    zv::testing::FakeService *svc = &service;
     auto store = seedBannerStore();
 
-    service.onHandler(QStringLiteral("GET"), QStringLiteral("admin/banners"), [store, svc](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("admin/banners"), [store](const FakeRequest &r) {
         if (!isAdministrator(r))
             return bannerRefusal(r);
         const QString placement = r.queryValue(QStringLiteral("placement"));
@@ -262,12 +251,12 @@ void installBannerRoutes(zv::testing::FakeService &service)
                 continue;
             if (!platform.isEmpty() && bannerCurrentPlatform(b.value(QStringLiteral("platform")).toString()) != platform)
                 continue;
-            data.append(bannerOut(b, svc->origin()));
+            data.append(b);
         }
         return FakeResponse::ok(data);
     });
 
-    service.onHandler(QStringLiteral("POST"), QStringLiteral("admin/banners"), [store, svc](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("POST"), QStringLiteral("admin/banners"), [store](const FakeRequest &r) {
         if (!isAdministrator(r))
             return bannerRefusal(r);
         if (bannerFormTitle(r).isEmpty())
@@ -285,7 +274,7 @@ void installBannerRoutes(zv::testing::FakeService &service)
         store->banners.prepend(banner);
         return FakeResponse::body(201, QJsonObject{{QStringLiteral("success"), true},
                                                    {QStringLiteral("message"), QStringLiteral("Banner created")},
-                                                   {QStringLiteral("data"), bannerOut(banner, svc->origin())}});
+                                                   {QStringLiteral("data"), banner}});
     });
 
     auto findBanner = [store](const FakeRequest &r) {
@@ -294,7 +283,7 @@ void installBannerRoutes(zv::testing::FakeService &service)
                             [&](const QJsonObject &b) { return b.value(QStringLiteral("_id")).toString() == id; });
     };
 
-    service.onHandler(QStringLiteral("PATCH"), QStringLiteral("admin/banners/*"), [store, svc, findBanner](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("PATCH"), QStringLiteral("admin/banners/*"), [store, findBanner](const FakeRequest &r) {
         if (!isAdministrator(r))
             return bannerRefusal(r);
         const auto it = findBanner(r);
@@ -303,7 +292,7 @@ void installBannerRoutes(zv::testing::FakeService &service)
         if (bannerFormTitle(r).isEmpty())
             return FakeResponse::failure(422, QStringLiteral("A banner needs a title"));
         bannerApplyForm(*it, r, *store);
-        return FakeResponse::ok(bannerOut(*it, svc->origin()));
+        return FakeResponse::ok(*it);
     });
 
     service.onHandler(QStringLiteral("DELETE"), QStringLiteral("admin/banners/*"), [store, findBanner](const FakeRequest &r) {

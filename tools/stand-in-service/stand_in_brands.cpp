@@ -135,16 +135,6 @@ QJsonObject brandFieldsOf(const FakeRequest &r, std::optional<BrandLogo> *logo)
     return out;
 }
 
-// Logos are stored under the stand-in's own path; the address goes out with its origin, known
-// only once the service listens.
-QJsonObject brandOut(QJsonObject brand, const QString &origin)
-{
-    const QString logo = brand.value(QStringLiteral("logo_url")).toString();
-    if (logo.startsWith(u'/'))
-        brand.insert(QStringLiteral("logo_url"), QString(origin + logo));
-    return brand;
-}
-
 FakeResponse brandRefusal(int status, const QString &message)
 {
     return FakeResponse::failure(status, message);
@@ -152,10 +142,9 @@ FakeResponse brandRefusal(int status, const QString &message)
 
 void installBrandRoutes(zv::testing::FakeService &service)
 {
-    zv::testing::FakeService *svc = &service;
     auto store = seedBrandStore();
 
-    service.onHandler(QStringLiteral("GET"), QStringLiteral("brands"), [store, svc](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("brands"), [store](const FakeRequest &r) {
         const QString name = r.queryValue(QStringLiteral("name"));
         const QString status = r.queryValue(QStringLiteral("status"));
         const QString verification = r.queryValue(QStringLiteral("verification_status"));
@@ -186,7 +175,7 @@ void installBrandRoutes(zv::testing::FakeService &service)
         });
         QJsonArray data;
         for (int i = (page - 1) * limit; i < std::min<int>(int(kept.size()), page * limit); ++i)
-            data.append(brandOut(kept[i], svc->origin()));
+            data.append(kept[i]);
         const int total = int(kept.size());
         return FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true},
                                                    {QStringLiteral("data"), data},
@@ -198,7 +187,7 @@ void installBrandRoutes(zv::testing::FakeService &service)
     });
 
     // New store brands are stored verified, so that the list (which asks for verified ones) shows them.
-    service.onHandler(QStringLiteral("POST"), QStringLiteral("brands"), [store, svc](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("POST"), QStringLiteral("brands"), [store](const FakeRequest &r) {
         std::optional<BrandLogo> logo;
         const QJsonObject fields = brandFieldsOf(r, &logo);
         const QString name = fields.value(QStringLiteral("name")).toString().trimmed();
@@ -226,10 +215,10 @@ void installBrandRoutes(zv::testing::FakeService &service)
         store->brands.prepend(brand);
         return FakeResponse::body(201, QJsonObject{{QStringLiteral("success"), true},
                                                    {QStringLiteral("message"), QStringLiteral("Brand created")},
-                                                   {QStringLiteral("data"), brandOut(brand, svc->origin())}});
+                                                   {QStringLiteral("data"), brand}});
     });
 
-    service.onHandler(QStringLiteral("PUT"), QStringLiteral("brands/*"), [store, svc](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("PUT"), QStringLiteral("brands/*"), [store](const FakeRequest &r) {
         const QString id = QUrl::fromPercentEncoding(r.path.section(u'/', 1, 1).toUtf8());
         auto it = std::find_if(store->brands.begin(), store->brands.end(),
                                [&](const QJsonObject &b) { return b.value(QStringLiteral("_id")).toString() == id; });
@@ -256,7 +245,7 @@ void installBrandRoutes(zv::testing::FakeService &service)
                        QString(QStringLiteral("/media/brands/") + id + QStringLiteral("/logo-%1").arg(++store->nextId)));
         }
         it->insert(QStringLiteral("updated_at"), brandNow());
-        return FakeResponse::ok(brandOut(*it, svc->origin()));
+        return FakeResponse::ok(*it);
     });
 
     service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/brands/**"), [store](const FakeRequest &r) {

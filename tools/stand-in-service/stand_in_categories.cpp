@@ -200,8 +200,7 @@ const QJsonObject *categoryFind(const CategoryStore &store, const QString &id)
 }
 
 // The record as sent: level and ancestors walked up the parents, is_leaf from the children,
-// the icon address with the service's origin.
-QJsonObject categoryOut(const CategoryStore &store, QJsonObject c, const QString &origin)
+QJsonObject categoryOut(const CategoryStore &store, QJsonObject c)
 {
     QJsonArray ancestors;
     QSet<QString> seen;
@@ -219,9 +218,6 @@ QJsonObject categoryOut(const CategoryStore &store, QJsonObject c, const QString
     c.insert(QStringLiteral("ancestors"), ancestors);
     c.insert(QStringLiteral("level"), int(ancestors.size()));
     c.insert(QStringLiteral("is_leaf"), leaf);
-    const QString icon = c.value(QStringLiteral("icon_url")).toString();
-    if (icon.startsWith(u'/'))
-        c.insert(QStringLiteral("icon_url"), QString(origin + icon));
     return c;
 }
 
@@ -330,15 +326,6 @@ QJsonObject platformCategoryFieldsOf(const FakeRequest &r, PlatformCategoryUploa
     return out;
 }
 
-QJsonObject platformCategoryOut(const CategoryStore &store, const QJsonObject &c, const QString &origin)
-{
-    QJsonObject out = categoryOut(store, c, origin);
-    const QString banner = out.value(QStringLiteral("banner_url")).toString();
-    if (banner.startsWith(u'/'))
-        out.insert(QStringLiteral("banner_url"), QString(origin + banner));
-    return out;
-}
-
 // Stores the uploaded images under new addresses, or drops the record's own on request.
 void platformCategoryApplyImages(CategoryStore &store, QJsonObject &c, const QJsonObject &fields,
                                  const PlatformCategoryUpload &upload)
@@ -364,7 +351,6 @@ void platformCategoryApplyImages(CategoryStore &store, QJsonObject &c, const QJs
 
 void installPlatformCategoryAdminRoutes(zv::testing::FakeService &service, std::shared_ptr<CategoryStore> store)
 {
-    zv::testing::FakeService *svc = &service;
     const QString kForbidden = QStringLiteral("Only platform administrators may do this");
     const auto platformAt = [store](const QString &id) {
         return std::find_if(store->categories.begin(), store->categories.end(), [&](const QJsonObject &c) {
@@ -385,7 +371,7 @@ void installPlatformCategoryAdminRoutes(zv::testing::FakeService &service, std::
         for (const QJsonObject &stored : store->categories) {
             if (stored.value(QStringLiteral("category_type")).toString() != QLatin1String("platform"))
                 continue;
-            const QJsonObject c = platformCategoryOut(*store, stored, svc->origin());
+            const QJsonObject c = categoryOut(*store, stored);
             if (!name.isEmpty() && !c.value(QStringLiteral("name")).toString().contains(name, Qt::CaseInsensitive))
                 continue;
             if (!status.isEmpty() && c.value(QStringLiteral("status")).toString() != status)
@@ -434,7 +420,7 @@ void installPlatformCategoryAdminRoutes(zv::testing::FakeService &service, std::
         store->categories.append(c);
         return FakeResponse::body(201, QJsonObject{{QStringLiteral("success"), true},
                                                    {QStringLiteral("message"), QStringLiteral("Category created")},
-                                                   {QStringLiteral("data"), platformCategoryOut(*store, c, svc->origin())}});
+                                                   {QStringLiteral("data"), categoryOut(*store, c)}});
     });
 
     service.onHandler(QStringLiteral("PUT"), QStringLiteral("super-admin/categories/*"), [=](const FakeRequest &r) {
@@ -458,7 +444,7 @@ void installPlatformCategoryAdminRoutes(zv::testing::FakeService &service, std::
         categoryApply(*it, fields);
         platformCategoryApplyImages(*store, *it, fields, upload);
         it->insert(QStringLiteral("updated_at"), categoryNow());
-        return FakeResponse::ok(platformCategoryOut(*store, *it, svc->origin()));
+        return FakeResponse::ok(categoryOut(*store, *it));
     });
 
     service.onHandler(QStringLiteral("DELETE"), QStringLiteral("super-admin/categories/*"), [=](const FakeRequest &r) {
@@ -495,10 +481,9 @@ void installPlatformCategoryAdminRoutes(zv::testing::FakeService &service, std::
 
 void installCategoryRoutes(zv::testing::FakeService &service)
 {
-    zv::testing::FakeService *svc = &service;
     auto store = seedCategoryStore();
 
-    service.onHandler(QStringLiteral("GET"), QStringLiteral("categories"), [store, svc](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("categories"), [store](const FakeRequest &r) {
         const QString name = r.queryValue(QStringLiteral("name"));
         const QString type = r.queryValue(QStringLiteral("category_type"));
         const QString status = r.queryValue(QStringLiteral("status"));
@@ -512,7 +497,7 @@ void installCategoryRoutes(zv::testing::FakeService &service)
         const bool ownOnly = type.isEmpty() && storeId.isEmpty() && !ownStore.isEmpty();
         QList<QJsonObject> kept;
         for (const QJsonObject &stored : store->categories) {
-            const QJsonObject c = categoryOut(*store, stored, svc->origin());
+            const QJsonObject c = categoryOut(*store, stored);
             if (ownOnly && (c.value(QStringLiteral("category_type")).toString() != QLatin1String("store")
                             || c.value(QStringLiteral("store_id")).toString() != ownStore))
                 continue;
@@ -551,15 +536,15 @@ void installCategoryRoutes(zv::testing::FakeService &service)
                                                                 {QStringLiteral("total_pages"), (total + limit - 1) / limit}}}});
     });
 
-    service.onHandler(QStringLiteral("GET"), QStringLiteral("categories/*"), [store, svc](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("categories/*"), [store](const FakeRequest &r) {
         const QString id = QUrl::fromPercentEncoding(r.path.section(u'/', 1, 1).toUtf8());
         const QJsonObject *c = categoryFind(*store, id);
         if (!c)
             return FakeResponse::failure(404, QStringLiteral("Category not found"));
-        return FakeResponse::ok(categoryOut(*store, *c, svc->origin()));
+        return FakeResponse::ok(categoryOut(*store, *c));
     });
 
-    service.onHandler(QStringLiteral("POST"), QStringLiteral("categories"), [store, svc](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("POST"), QStringLiteral("categories"), [store](const FakeRequest &r) {
         std::optional<CategoryIcon> icon;
         const QJsonObject fields = categoryFieldsOf(r, &icon);
         if (fields.value(QStringLiteral("name")).toString().trimmed().isEmpty())
@@ -582,10 +567,10 @@ void installCategoryRoutes(zv::testing::FakeService &service)
         store->categories.append(c);
         return FakeResponse::body(201, QJsonObject{{QStringLiteral("success"), true},
                                                    {QStringLiteral("message"), QStringLiteral("Category created")},
-                                                   {QStringLiteral("data"), categoryOut(*store, c, svc->origin())}});
+                                                   {QStringLiteral("data"), categoryOut(*store, c)}});
     });
 
-    service.onHandler(QStringLiteral("PUT"), QStringLiteral("categories/*"), [store, svc](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("PUT"), QStringLiteral("categories/*"), [store](const FakeRequest &r) {
         const QString id = QUrl::fromPercentEncoding(r.path.section(u'/', 1, 1).toUtf8());
         auto it = std::find_if(store->categories.begin(), store->categories.end(),
                                [&](const QJsonObject &c) { return c.value(QStringLiteral("_id")).toString() == id; });
@@ -607,7 +592,7 @@ void installCategoryRoutes(zv::testing::FakeService &service)
                                                            + QStringLiteral("/icon-%1").arg(++store->nextId)));
         }
         it->insert(QStringLiteral("updated_at"), categoryNow());
-        return FakeResponse::ok(categoryOut(*store, *it, svc->origin()));
+        return FakeResponse::ok(categoryOut(*store, *it));
     });
 
     service.onHandler(QStringLiteral("GET"), QStringLiteral("/media/categories/**"), [store](const FakeRequest &r) {

@@ -90,13 +90,13 @@ FakeResponse orderMoveRefused(const QString &from, const QString &to)
     return FakeResponse::failure(422, QStringLiteral("An order in %1 cannot be moved to %2").arg(from.toLower(), to.toLower()));
 }
 
-// Photo keys the stand-in keeps are sent as its own addresses.
-QJsonObject orderOut(QJsonObject order, const QString &origin)
+// Photo keys the stand-in keeps are sent as its own paths.
+QJsonObject orderOut(QJsonObject order)
 {
     QJsonArray images;
     for (const QJsonValue &v : order.value(QStringLiteral("shipping_images")).toArray()) {
         const QString key = v.toString();
-        images.append(key.startsWith(QStringLiteral("orders/")) ? QString(origin + QStringLiteral("/media/") + key) : key);
+        images.append(key.startsWith(QStringLiteral("orders/")) ? QString(QStringLiteral("/media/") + key) : key);
     }
     order.insert(QStringLiteral("shipping_images"), images);
     return order;
@@ -234,9 +234,8 @@ FakeResponse orderNotFound()
 void installOrderRoutes(zv::testing::FakeService &service)
 {
     auto store = seedOrderStore();
-    zv::testing::FakeService *svc = &service;
 
-    service.onHandler(QStringLiteral("GET"), QStringLiteral("sale-orders"), [store, svc](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("sale-orders"), [store](const FakeRequest &r) {
         const QString status = r.queryValue(QStringLiteral("status")).toUpper();
         const QString number = r.queryValue(QStringLiteral("order_number"));
         const QString province = r.queryValue(QStringLiteral("shipping_province"));
@@ -258,7 +257,7 @@ void installOrderRoutes(zv::testing::FakeService &service)
                 continue;
             if (unprinted && o.contains(QStringLiteral("printed_at")))
                 continue;
-            kept.append(orderOut(o, svc->origin()));
+            kept.append(orderOut(o));
         }
         if (!ascending)
             std::reverse(kept.begin(), kept.end());
@@ -278,12 +277,12 @@ void installOrderRoutes(zv::testing::FakeService &service)
                                                                 {QStringLiteral("total_pages"), (total + limit - 1) / limit}}}});
     });
 
-    service.onHandler(QStringLiteral("GET"), QStringLiteral("sale-orders/*"), [store, svc](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("sale-orders/*"), [store](const FakeRequest &r) {
         const QString id = orderPathId(r);
         QJsonObject *order = findOrder(*store, id);
         if (!order || id == store->goneId)
             return orderNotFound();
-        return FakeResponse::ok(orderOut(*order, svc->origin()));
+        return FakeResponse::ok(orderOut(*order));
     });
 
     service.onHandler(QStringLiteral("GET"), QStringLiteral("sale-orders/shipping-provinces"), [store](const FakeRequest &) {
@@ -369,8 +368,8 @@ void installOrderRoutes(zv::testing::FakeService &service)
         QJsonObject answer{{QStringLiteral("s3_key"), key}, {QStringLiteral("url"), QString(QStringLiteral("/media/") + key)}};
         // The spin wheel's pictures are shown straight from their full address.
         if (directory == u"spin")
-            answer.insert(QStringLiteral("cdn_url"), QString(QStringLiteral("http://") + QString::fromUtf8(r.header("Host")) +
-                                                                 QStringLiteral("/media/") + QString::fromUtf8(QUrl::toPercentEncoding(key, "/"))));
+            answer.insert(QStringLiteral("cdn_url"),
+                          QString(QStringLiteral("/media/") + QString::fromUtf8(QUrl::toPercentEncoding(key, "/"))));
         return FakeResponse::ok(answer);
     });
 

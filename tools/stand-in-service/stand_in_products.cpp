@@ -294,8 +294,6 @@ void enrichForDetail(QJsonObject &p, int n, const QString &slug)
         p.insert(QStringLiteral("unit"), QJsonObject{{QStringLiteral("_id"), QStringLiteral("u-piece")},
                                                      {QStringLiteral("name"), QStringLiteral("Piece · ដុំ")},
                                                      {QStringLiteral("symbol"), QStringLiteral("pc")}});
-        if (n % 4 == 1)
-            p.insert(QStringLiteral("video_url"), QStringLiteral("/media/products/%1.mp4").arg(slug));
     }
     // Variants of the coin products carry their own coin prices.
     if (p.contains(QStringLiteral("coin_config")) && p.contains(QStringLiteral("variants"))) {
@@ -360,34 +358,6 @@ std::optional<QColor> meanColourOf(const QByteArray &bytes)
     if (image.isNull())
         return std::nullopt;
     return image.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
-}
-
-// Stored pictures name a path on this service; answers give them its own origin.
-QJsonValue detailWithOrigin(const QJsonValue &value, const QString &origin)
-{
-    if (value.isString() && value.toString().startsWith(QLatin1String("/media/")))
-        return QJsonValue(QString(origin + value.toString()));
-    if (value.isArray()) {
-        QJsonArray out;
-        for (const QJsonValue &item : value.toArray())
-            out.append(detailWithOrigin(item, origin));
-        return out;
-    }
-    if (value.isObject()) {
-        QJsonObject out = value.toObject();
-        for (auto it = out.begin(); it != out.end(); ++it)
-            it.value() = detailWithOrigin(it.value(), origin);
-        return out;
-    }
-    return value;
-}
-
-FakeResponse detailAnswerWithOrigin(FakeResponse response, const FakeRequest &r)
-{
-    const QString host = QString::fromLatin1(r.header("host"));
-    if (!host.isEmpty())
-        response.json = detailWithOrigin(response.json, QStringLiteral("http://") + host);
-    return response;
 }
 
 // Only the fields a projection names, with the id.
@@ -625,6 +595,9 @@ FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
     for (const QJsonObject &p : store.products) {
         if (seller && isMarketplaceListing(p))
             continue;
+        // A draft the creation page holds open is work in progress, not yet part of the catalogue.
+        if (p.value(QStringLiteral("is_draft")).toBool() && status != u"draft")
+            continue;
         const double price = p.value(QStringLiteral("selling_price")).toDouble();
         QString haystack = p.value(QStringLiteral("name")).toString() + u' ' + p.value(QStringLiteral("sku")).toString()
                            + u' ' + p.value(QStringLiteral("barcode")).toString();
@@ -687,7 +660,7 @@ FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
                                                     {QStringLiteral("total"), int(hits.size())},
                                                     {QStringLiteral("total_pages"), int((hits.size() + limit - 1) / limit)}});
     response.json = body;
-    return detailAnswerWithOrigin(response, r);
+    return response;
 }
 
 // The photos a save names, by id or address, kept as picture records: the product's own record
@@ -845,7 +818,7 @@ void installProductRoutes(zv::testing::FakeService &service)
         if (i < 0)
             return notFound(QStringLiteral("Product"));
         merge(store->products[i], r.jsonObject());
-        return detailAnswerWithOrigin(FakeResponse::ok(store->products[i]), r);
+        return FakeResponse::ok(store->products[i]);
     });
     service.onHandler(del, QStringLiteral("products/*"), [store](const FakeRequest &r) {
         const qsizetype i = store->indexOf(segmentAt(r, 1));
@@ -859,7 +832,7 @@ void installProductRoutes(zv::testing::FakeService &service)
         if (i < 0)
             return notFound(QStringLiteral("Product"));
         store->products[i].insert(QStringLiteral("status"), r.jsonObject().value(QStringLiteral("status")));
-        return detailAnswerWithOrigin(FakeResponse::ok(store->products[i]), r);
+        return FakeResponse::ok(store->products[i]);
     });
     // The stock of a listed or detailed product is that of the stock routes' rows.
     service.onHandler(get, QStringLiteral("products"), [store, &service](const FakeRequest &r) {
@@ -923,12 +896,12 @@ void installProductRoutes(zv::testing::FakeService &service)
             embedDetailCategory(p);
             if ((!id.isEmpty() && p.value(QStringLiteral("_id")).toString() == id)
                 || (!barcode.isEmpty() && p.value(QStringLiteral("barcode")).toString() == barcode))
-                return detailAnswerWithOrigin(FakeResponse::ok(p), r);
+                return FakeResponse::ok(p);
             if (barcode.isEmpty())
                 continue;
             for (const QJsonValue &v : p.value(QStringLiteral("variants")).toArray())
                 if (v.toObject().value(QStringLiteral("barcode")).toString() == barcode)
-                    return detailAnswerWithOrigin(FakeResponse::ok(p), r);
+                    return FakeResponse::ok(p);
         }
         return notFound(QStringLiteral("Product"));
     });

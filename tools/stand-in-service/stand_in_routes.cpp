@@ -48,8 +48,40 @@ struct AdminSeed {
     }
 };
 
+// The demo store's cashier: one store, only the counter's permissions (the users area answers them).
+struct CashierSeed {
+    QString email = QStringLiteral("cashier@zv.local");
+    QString phone = QStringLiteral("011223344");
+    QJsonObject store{{QStringLiteral("_id"), QStringLiteral("65a000000000000000000001")},
+                      {QStringLiteral("name"), QStringLiteral("ZV Mart Riverside")},
+                      {QStringLiteral("code"), QStringLiteral("RVS")},
+                      {QStringLiteral("status"), QStringLiteral("active")}};
+    bool is(const QString &identifier) const
+    {
+        const QString id = identifier.trimmed();
+        return id.compare(email, Qt::CaseInsensitive) == 0 || id == phone;
+    }
+    QJsonObject signedIn() const
+    {
+        const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QJsonObject user{{QStringLiteral("_id"), kLimitedStaffId},
+                               {QStringLiteral("user_name"), QStringLiteral("cashier")},
+                               {QStringLiteral("first_name"), QStringLiteral("ស្រីមុំ")},
+                               {QStringLiteral("last_name"), QStringLiteral("Keo")},
+                               {QStringLiteral("email"), email},
+                               {QStringLiteral("phone_number"), phone},
+                               {QStringLiteral("store_id"), store.value(QStringLiteral("_id")).toString()},
+                               {QStringLiteral("user_type"), QStringLiteral("store")}};
+        recordIssuedToken(token, QStringLiteral("store"), user);
+        return QJsonObject{{QStringLiteral("access_token"), token},
+                           {QStringLiteral("refresh_token"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                           {QStringLiteral("user"), user}};
+    }
+};
+
 struct SignInSeed {
     AdminSeed admin;
+    CashierSeed staff;
     QString email = QStringLiteral("demo@zv.local");
     QString phone = QStringLiteral("012345678");
     QString password = qEnvironmentVariable("ZV_STAND_IN_DEMO_PASSWORD", QStringLiteral("Demo1234!"));
@@ -113,6 +145,8 @@ void installSignInRoutes(zv::testing::FakeService &service)
     service.onHandler(get, QStringLiteral("auth/user-stores"), [seed](const FakeRequest &request) {
         if (seed->admin.is(request.queryValue(QStringLiteral("identifier"))))
             return FakeResponse::ok(QJsonObject{{QStringLiteral("found"), true}, {QStringLiteral("stores"), QJsonArray{}}});
+        if (seed->staff.is(request.queryValue(QStringLiteral("identifier"))))
+            return FakeResponse::ok(QJsonObject{{QStringLiteral("found"), true}, {QStringLiteral("stores"), QJsonArray{seed->staff.store}}});
         const bool found = seed->isDemo(request.queryValue(QStringLiteral("identifier")));
         return FakeResponse::ok(QJsonObject{{QStringLiteral("found"), found},
                                             {QStringLiteral("stores"), found ? seed->stores : QJsonArray{}}});
@@ -122,6 +156,14 @@ void installSignInRoutes(zv::testing::FakeService &service)
             if (field(request, "password") != seed->password)
                 return FakeResponse::failure(401, QStringLiteral("Invalid email or password"));
             return FakeResponse::ok(seed->admin.signedIn());
+        }
+        if (seed->staff.is(field(request, "identifier"))) {
+            if (field(request, "password") != seed->password)
+                return FakeResponse::failure(401, QStringLiteral("Invalid email or password"));
+            const QString storeId = field(request, "store_id");
+            if (!storeId.isEmpty() && storeId != seed->staff.store.value(QStringLiteral("_id")).toString())
+                return FakeResponse::failure(403, QStringLiteral("You are not a member of this store"));
+            return FakeResponse::ok(seed->staff.signedIn());
         }
         if (!seed->isDemo(field(request, "identifier")) || field(request, "password") != seed->password)
             return FakeResponse::failure(401, QStringLiteral("Invalid email or password"));

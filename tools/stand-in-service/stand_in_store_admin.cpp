@@ -345,18 +345,13 @@ QString storeAdminSegment(const FakeRequest &r, int index)
     return QUrl::fromPercentEncoding(r.path.section(u'/', index, index).toUtf8());
 }
 
-FakeResponse storeAdminPage(const QList<QJsonObject> &rows, const FakeRequest &r, const QString &origin = {})
+FakeResponse storeAdminPage(const QList<QJsonObject> &rows, const FakeRequest &r)
 {
     const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
     const int limit = std::clamp(r.queryValue(QStringLiteral("limit")).toInt(), 1, 100);
     QJsonArray data;
-    for (qsizetype i = qsizetype(page - 1) * limit; i < rows.size() && i < qsizetype(page) * limit; ++i) {
-        QJsonObject row = rows[i];
-        const QString logo = row.value(QLatin1String("logo")).toString();
-        if (!origin.isEmpty() && logo.startsWith(QLatin1String("/media/")))
-            row.insert(QStringLiteral("logo"), QString(origin + logo));
-        data.append(row);
-    }
+    for (qsizetype i = qsizetype(page - 1) * limit; i < rows.size() && i < qsizetype(page) * limit; ++i)
+        data.append(rows[i]);
     return FakeResponse::body(
         200, QJsonObject{{QStringLiteral("success"), true},
                          {QStringLiteral("data"), data},
@@ -435,8 +430,7 @@ void installStoreAdminRoutes(zv::testing::FakeService &service)
                 continue;
             hits.append(store);
         }
-        const QString host = QString::fromLatin1(r.header("host"));
-        return storeAdminPage(hits, r, host.isEmpty() ? QString() : QStringLiteral("http://") + host);
+        return storeAdminPage(hits, r);
     });
     service.onHandler(patch, QStringLiteral("super-admin/stores/*/status"), guarded([data](const FakeRequest &r, const QString &id) {
         const QString status = r.jsonObject().value(QLatin1String("status")).toString();

@@ -70,6 +70,17 @@ const Grant kStoreOwnerGrants[] = {
     {"marketing", "flash_sale", "manage", "Manage flash sales · គ្រប់គ្រងការលក់បន្ទាន់"},
 };
 
+// The demo cashier: the counter, the catalogue and the stock to look at, nothing more.
+const Grant kCashierGrants[] = {
+    {"notification", "notification", "view", "Read notifications"},
+    {"pos", "sale", "create", "Sell at the counter · លក់នៅបញ្ជរ"},
+    {"pos", "sale", "view", "See sales"},
+    {"pos", "terminal", "view", "See terminals"},
+    {"catalogue", "product", "view", "See products · មើលផលិតផល"},
+    {"inventory", "inventory", "view", "See stock"},
+    {"orders", "order", "view", "See online orders · មើលការបញ្ជាទិញ"},
+};
+
 // The platform administrator's own entries need no pair; the overview and the inbox do.
 const Grant kAdministratorGrants[] = {
     {"analytics", "analytics", "view", "See the overview"},
@@ -111,6 +122,12 @@ void installUserRoutes(zv::testing::FakeService &service)
                 {QStringLiteral("roles"),
                  QJsonArray{role("67b000000000000000000002", "Platform administrator", "platform_admin",
                                  permissionsOf(kAdministratorGrants, 900))}},
+                {QStringLiteral("permissions"), QJsonArray{}}});
+        }
+        if (isLimitedStaff(request)) {
+            return FakeResponse::ok(QJsonObject{
+                {QStringLiteral("roles"), QJsonArray{role("67b000000000000000000003", "Cashier · អ្នកគិតលុយ", "cashier",
+                                                          permissionsOf(kCashierGrants, 800))}},
                 {QStringLiteral("permissions"), QJsonArray{}}});
         }
         // Tokens issued before a restart of the stand-in are unknown; they count as the demo owner.

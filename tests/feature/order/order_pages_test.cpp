@@ -22,12 +22,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -422,8 +426,20 @@ TEST(OrderActionDialogsTest, CompletionIsConfirmedOnlyByItsOwnButton)
               std::nullopt);
 }
 
+// A parcel photo on disk, as the picker hands it over.
+QString orderPagesPhoto(const QTemporaryDir &dir, const QString &name = QStringLiteral("parcel.jpg"))
+{
+    QImage photo(2400, 1800, QImage::Format_RGB32);
+    photo.fill(QColor(0x8D, 0x6E, 0x63));
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(photo.save(path, "JPG"));
+    return path;
+}
+
 TEST(OrderActionDialogsTest, ShippingImageUploadsOncePerPressAndSurvivesAFailure)
 {
+    const QTemporaryDir photos;
+    const QString parcel = orderPagesPhoto(photos);
     QWidget host;
     host.resize(600, 800);
     host.show();
@@ -435,7 +451,7 @@ TEST(OrderActionDialogsTest, ShippingImageUploadsOncePerPressAndSurvivesAFailure
     testing::await(sheet->confirm()); // nothing picked
     EXPECT_TRUE(repo->uploads.isEmpty());
 
-    sheet->setPickedImage(QStringLiteral("/tmp/parcel.jpg"));
+    sheet->setPickedImage(parcel);
     bool fail = true;
     repo->onUpload = [&fail](const QString &) -> QString {
         if (fail)
@@ -447,12 +463,17 @@ TEST(OrderActionDialogsTest, ShippingImageUploadsOncePerPressAndSurvivesAFailure
     auto second = sheet->confirm();
     testing::await(std::move(second));
     EXPECT_TRUE(sheet->isBusy());
+    // The photo is prepared off the interface thread before it goes up.
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->uploads.size() == 1; }));
     repo->release();
     testing::await(std::move(first));
-    EXPECT_EQ(repo->uploads.size(), 1);
+    ASSERT_EQ(repo->uploads.size(), 1);
+    // The photo goes up prepared: at most 1600 wide, a JPEG named as the picked file.
+    EXPECT_EQ(QFileInfo(repo->uploads.first()).fileName(), u"parcel.jpg");
+    EXPECT_NE(repo->uploads.first(), parcel);
     ASSERT_TRUE(sheet && sheet->isVisible());
     EXPECT_FALSE(sheet->isBusy());
-    EXPECT_EQ(sheet->pickedImage(), QStringLiteral("/tmp/parcel.jpg"));
+    EXPECT_EQ(sheet->pickedImage(), parcel);
     EXPECT_FALSE(testing::toastTexts(sheet).isEmpty());
     EXPECT_FALSE(closedWith.has_value());
 
@@ -517,18 +538,42 @@ TEST(OrderActionDialogsTest, SkipGivesAnEmptyListAndDismissingNothing)
               std::nullopt);
 }
 
+// A file that is no picture is refused with a message before anything is sent.
+TEST(OrderActionDialogsTest, AFileThatIsNoPictureIsRefusedBeforeTheUpload)
+{
+    QWidget host;
+    host.resize(600, 800);
+    host.show();
+    const QTemporaryDir photos;
+    QFile notes(photos.filePath(QStringLiteral("notes.jpg")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("a delivery note, not a photo");
+    notes.close();
+    auto repo = std::make_shared<FakeOrderRepository>();
+    QPointer<ShippingImageUploadSheet> sheet = new ShippingImageUploadSheet(&host, repo, nullptr);
+    sheet->open();
+    sheet->setPickedImage(notes.fileName());
+    testing::await(sheet->confirm());
+    EXPECT_TRUE(repo->uploads.isEmpty());
+    EXPECT_FALSE(sheet->isBusy());
+    EXPECT_TRUE(testing::toastTexts(sheet).contains(t("media.not_a_picture", {{"name", QStringLiteral("notes.jpg")}})))
+        << testing::toastTexts(sheet).join(u'|').toStdString();
+    sheet->close();
+}
+
 TEST(OrderActionDialogsTest, ASheetClosedDuringTheUploadStaysClosedAndQuiet)
 {
     QWidget host;
     host.resize(600, 800);
     host.show();
+    const QTemporaryDir photos;
     auto repo = std::make_shared<FakeOrderRepository>();
     repo->onUpload = [](const QString &) -> QString { throw ServerException(ExceptionInfo{QStringLiteral("late failure")}); };
     QPointer<ShippingImageUploadSheet> sheet = new ShippingImageUploadSheet(&host, repo, nullptr);
     bool closedWith = false;
     QObject::connect(sheet, &ShippingImageUploadSheet::closedWith, [&closedWith] { closedWith = true; });
     sheet->open();
-    sheet->setPickedImage(QStringLiteral("/tmp/parcel.jpg"));
+    sheet->setPickedImage(orderPagesPhoto(photos));
     repo->holdAnswers = true;
     auto upload = sheet->confirm();
     sheet->reject();

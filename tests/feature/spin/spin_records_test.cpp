@@ -218,7 +218,9 @@ TEST_F(SpinRepositoryTest, EveryRequestCarriesTheStoredDeviceId)
     EXPECT_EQ(sent[12].parts[0].name, QStringLiteral("directory"));
     EXPECT_EQ(sent[12].parts[0].data, QByteArray("spin"));
     EXPECT_EQ(sent[12].parts[1].name, QStringLiteral("file"));
-    EXPECT_EQ(sent[12].parts[1].fileName, QStringLiteral("wheel.png"));
+    // Sent as the JPEG it now is, under a name and type that say so.
+    EXPECT_EQ(sent[12].parts[1].fileName, QStringLiteral("wheel.jpg"));
+    EXPECT_EQ(sent[12].parts[1].contentType, QByteArray("image/jpeg"));
     EXPECT_TRUE(sent[12].parts[1].data.startsWith("\xFF\xD8")) << "re-encoded as JPEG";
 }
 

@@ -361,7 +361,7 @@ TEST_F(StockDashboardTest, ABarcodeHitFillsTheFieldAndListsOnlyThatProduct)
 TEST_F(StockDashboardTest, RecentImagesKeepEightNewestFirstAndRemovingTheActiveOneSearchesWithTheNewest)
 {
     service.onHandler(QStringLiteral("POST"), QStringLiteral("products/search-by-image"), [](const FakeRequest &r) {
-        if (r.body.contains("nothing.png"))
+        if (r.body.contains("filename=\"nothing.jpg\""))
             return FakeResponse::ok(QJsonArray{});
         return FakeResponse::ok(QJsonArray{stockProductJson(QStringLiteral("p5"), QStringLiteral("Look-alike"))});
     });
@@ -378,6 +378,9 @@ TEST_F(StockDashboardTest, RecentImagesKeepEightNewestFirstAndRemovingTheActiveO
     }
     const FakeRequest upload = sent("POST", "products/search-by-image").last();
     EXPECT_TRUE(upload.body.contains("name=\"image\""));
+    // The photo goes prepared: the JPEG it now is, under its own name and type.
+    EXPECT_TRUE(upload.body.contains("filename=\"pick9.jpg\"")) << upload.body.left(300).toStdString();
+    EXPECT_TRUE(upload.body.contains("Content-Type: image/jpeg"));
     EXPECT_TRUE(upload.body.contains("name=\"page_size\"\r\n\r\n5"));
     EXPECT_TRUE(upload.body.contains("name=\"page\"\r\n\r\n1"));
     QStringList expected;
@@ -397,7 +400,7 @@ TEST_F(StockDashboardTest, RecentImagesKeepEightNewestFirstAndRemovingTheActiveO
 TEST_F(StockDashboardTest, RemovingImagesAndAPhotoThatMatchesNothing)
 {
     service.onHandler(QStringLiteral("POST"), QStringLiteral("products/search-by-image"), [](const FakeRequest &r) {
-        if (r.body.contains("nothing.png"))
+        if (r.body.contains("filename=\"nothing.jpg\""))
             return FakeResponse::ok(QJsonArray{});
         return FakeResponse::ok(QJsonArray{stockProductJson(QStringLiteral("p5"), QStringLiteral("Look-alike"))});
     });
@@ -443,7 +446,7 @@ TEST_F(StockDashboardTest, RemovingImagesAndAPhotoThatMatchesNothing)
             && !inventoryCalls().last().query.allQueryItemValues(QStringLiteral("product_ids")).isEmpty()
             && stockLoaded();
     }));
-    EXPECT_TRUE(sent("POST", "products/search-by-image").first().body.contains("b.png"));
+    EXPECT_TRUE(sent("POST", "products/search-by-image").first().body.contains("filename=\"b.jpg\""));
     removeChip(paths[0]);
     removeChip(paths[1]);
     service.clearRequests();

@@ -1,5 +1,6 @@
 #include "feature/brand/data/models/brand_model.h"
 
+#include "core/utils/media_types.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/json_read.h"
 #include "core/utils/value_hash.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QHashFunctions>
 #include <QJsonArray>
-#include <QMimeDatabase>
 #include <QMimeType>
 
 #include <cmath>
@@ -279,8 +279,7 @@ RequestBody BrandPayloadFields::toBody() const
         form.fields.append({key, text});
     }
     const QString fileName = QFileInfo(*logoPath).fileName();
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-    form.files.append({QStringLiteral("logo"), fileName, type.name().toLatin1(), file.readAll()});
+    form.files.append({QStringLiteral("logo"), fileName, media::contentTypeOf(fileName), file.readAll()});
     return form;
 }
 

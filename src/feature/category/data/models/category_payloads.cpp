@@ -1,5 +1,6 @@
 #include "feature/category/data/models/category_payloads.h"
 
+#include "core/utils/media_types.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/json_read.h"
 #include "core/utils/value_hash.h"
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QHashFunctions>
 #include <QJsonValue>
-#include <QMimeDatabase>
 #include <QMimeType>
 
 namespace zv {
@@ -62,9 +62,7 @@ RequestBody payloadBody(const json::OrderedObject &full, const std::optional<QSt
     for (const QString &key : kept.keys())
         form.fields.append({key, payloadFieldText(kept.value(key))});
     const QString fileName = QFileInfo(*iconPath).fileName();
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-    const QByteArray mime = type.isDefault() ? QByteArrayLiteral("application/octet-stream") : type.name().toLatin1();
-    form.files.append({QStringLiteral("icon"), fileName, mime, file.readAll()});
+    form.files.append({QStringLiteral("icon"), fileName, media::contentTypeOf(fileName), file.readAll()});
     return form;
 }
 

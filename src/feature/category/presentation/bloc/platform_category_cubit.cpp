@@ -1,5 +1,6 @@
 #include "feature/category/presentation/bloc/platform_category_cubit.h"
 
+#include "core/utils/media_types.h"
 #include "core/errors/error_message.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QMimeDatabase>
 
 #include <exception>
 
@@ -45,8 +45,7 @@ MultipartForm::File platformCategoryFilePart(const QString &part, const QString 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read the picked image");
-    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
-    return MultipartForm::File{part, QFileInfo(path).fileName(), type.toUtf8(), file.readAll()};
+    return MultipartForm::File{part, QFileInfo(path).fileName(), media::contentTypeOf(path), file.readAll()};
 }
 
 RequestBody platformCategoryBody(const PlatformCategoryFields &fields, const std::optional<QString> &bannerFile,

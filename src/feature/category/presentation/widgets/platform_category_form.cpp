@@ -1,10 +1,11 @@
 #include "feature/category/presentation/widgets/platform_category_form.h"
 
+#include "core/errors/error_message.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
-#include "core/utils/worker.h"
+#include "core/utils/picture_preparation.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/bottom_sheet.h"
@@ -121,15 +122,6 @@ QLineEdit *platformFormLine(const QString &placeholder, const QString &name, QWi
     line->setPlaceholderText(placeholder);
     line->setMinimumHeight(40);
     return line;
-}
-
-// Re-encodes a picked picture as a JPEG at `quality`; false when it is not a picture.
-bool platformFormReencode(const QString &from, const QString &to, int quality)
-{
-    QImage image(from);
-    if (image.isNull())
-        return false;
-    return image.save(to, "JPG", quality);
 }
 
 } // namespace
@@ -507,27 +499,27 @@ void PlatformCategoryForm::pick(bool icon)
     if (!m_picker)
         return;
     QPointer<PlatformCategoryForm> self(this);
-    const int quality = icon ? iconQuality : bannerQuality;
-    const std::shared_ptr<QTemporaryDir> images = m_images;
-    m_picker->pickFromGallery(this, [self, icon, quality, images](std::optional<QString> path) {
+    m_picker->pickFromGallery(this, [self, icon](std::optional<QString> path) {
         if (!self || !path)
             return;
-        const QString out = images->filePath(QStringLiteral("%1-%2.jpg")
-                                                 .arg(icon ? QStringLiteral("icon") : QStringLiteral("banner"))
-                                                 .arg(++self->m_pickSerial));
-        (void)self->adopt(icon, *path, out, quality);
+        (void)self->adopt(icon, *path);
     });
 }
 
-Job<> PlatformCategoryForm::adopt(bool icon, QString from, QString out, int quality)
+Job<> PlatformCategoryForm::adopt(bool icon, QString from)
 {
     // The folder outlives the form while the picture is written into it.
     const std::shared_ptr<QTemporaryDir> images = m_images;
-    const bool ok = co_await worker::run(nullptr, [from, out, quality] { return platformFormReencode(from, out, quality); });
-    if (!ok)
+    const PictureRules rules = icon ? PictureRules{iconMaxWidth, iconQuality} : PictureRules{bannerMaxWidth, bannerQuality};
+    PreparedPicture prepared;
+    try {
+        prepared = co_await preparePictureOffThread(from, rules, images->path());
+    } catch (const std::exception &error) {
+        AppMessage::error(m_anchor ? m_anchor.data() : static_cast<QWidget *>(this), errorMessage(error));
         co_return;
+    }
     PlatformCategoryImageSlot &slot = icon ? m_input.icon : m_input.banner;
-    slot.pick(out);
+    slot.pick(prepared.path);
     refreshTile(icon ? *m_iconTile : *m_bannerTile, slot);
 }
 

@@ -90,6 +90,8 @@ class PlatformCategoryForm final : public QWidget {
 public:
     static constexpr int iconQuality = 80;
     static constexpr int bannerQuality = 85;
+    static constexpr int iconMaxWidth = 512;
+    static constexpr int bannerMaxWidth = 1920;
 
     PlatformCategoryForm(PlatformCategoryCubit *cubit, std::optional<CategoryModel> category,
                          QList<CategoryModel> allCategories, std::shared_ptr<ImagePicker> picker, QWidget *anchor,
@@ -112,7 +114,7 @@ private:
     void refreshTile(Tile &tile, const PlatformCategoryImageSlot &slot);
     void pick(bool icon);
     // Re-encodes the picked picture off the interface thread and takes it while the form lives.
-    Job<> adopt(bool icon, QString from, QString out, int quality);
+    Job<> adopt(bool icon, QString from);
     void readFields();
     void syncToggles();
     Job<> send(PlatformCategoryFields fields);
@@ -125,7 +127,6 @@ private:
     std::shared_ptr<QTemporaryDir> m_images;
     PlatformCategoryFormInput m_input;
     bool m_submitting = false;
-    int m_pickSerial = 0;
 
     QLineEdit *m_name = nullptr;
     QLabel *m_nameError = nullptr;

@@ -4,6 +4,7 @@
 #include "core/errors/error_message.h"
 #include "core/services/translator.h"
 #include "core/utils/job.h"
+#include "core/utils/picture_preparation.h"
 #include "feature/inventory/presentation/bloc/inventory_cubit.h"
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
@@ -37,6 +38,7 @@
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,6 +47,9 @@
 namespace zv {
 
 namespace {
+
+// A photo searched by is compared, not shown: a modest size finds the same products faster.
+constexpr PictureRules kPhotoSearchPicture{1024, 85};
 
 QString dashboardTr(const QString &key, std::initializer_list<TrArg> args = {})
 {
@@ -400,10 +405,14 @@ private:
         {
             CustomLoader::show(t("product.list.searching"));
             const auto loader = qScopeGuard([] { CustomLoader::dismiss(); });
+            // The prepared copy is gone once the search ended either way.
+            const QTemporaryDir prepared;
             try {
                 // A later image, text or barcode search, or a plain reload, overtakes this one.
-                const QList<Product> found = co_await m_searches.start(
-                    m_services.products->searchByImage(PickedFile{path, QFileInfo(path).fileName()}, 1, 5));
+                const PreparedPicture picture =
+                    co_await m_searches.start(preparePictureOffThread(path, kPhotoSearchPicture, prepared.path()));
+                const QList<Product> found = co_await m_searches.join(
+                    m_services.products->searchByImage(PickedFile{picture.path, picture.fileName}, 1, 5));
                 for (const Product &product : found)
                     ids << product.id;
             } catch (const std::exception &e) {

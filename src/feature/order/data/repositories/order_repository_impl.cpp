@@ -1,5 +1,6 @@
 #include "feature/order/data/repositories/order_repository_impl.h"
 
+#include "core/utils/media_types.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_number.h"
 #include "core/utils/json_read.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QMimeDatabase>
 
 #include <stdexcept>
 
@@ -104,7 +104,7 @@ QCoro::Task<QString> OrderRepositoryImpl::uploadShippingImage(QString filePath)
     MultipartForm form;
     form.fields.append({QStringLiteral("directory"), QStringLiteral("orders")});
     form.files.append({QStringLiteral("file"), QFileInfo(filePath).fileName(),
-                       QMimeDatabase().mimeTypeForFile(filePath).name().toLatin1(), file.readAll()});
+                       media::contentTypeOf(filePath), file.readAll()});
     const auto response = co_await m_client->post(QStringLiteral("upload/single"), form);
     const QJsonObject data = response.data ? orderInnerObject(*response.data) : QJsonObject();
     const QString key = json::valueText(json::pick(data, {"s3_key", "cdn_url", "url"})).value_or(QString());

@@ -7,18 +7,13 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/dialog_result.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/worker.h"
+#include "core/utils/picture_preparation.h"
 #include "shared/widgets/custom_upload_widget.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/svg_icon.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageWriter>
-#include <QStandardPaths>
-#include <QUuid>
+#include <QTemporaryDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -30,24 +25,8 @@ namespace zv {
 
 namespace {
 
-bool shippingImageIsJpeg(const QString &picked)
-{
-    const QFileInfo file(picked);
-    const QString suffix = file.suffix().toLower();
-    return (suffix == u"jpg" || suffix == u"jpeg") && file.isFile();
-}
-
-QString shippingImageForUpload(const QString &picked)
-{
-    const QImage image(picked);
-    if (image.isNull())
-        return picked;
-    const QString out = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                            .filePath(QStringLiteral("zv-shipping-%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128)));
-    QImageWriter writer(out, "jpeg");
-    writer.setQuality(80);
-    return writer.write(image) ? out : picked;
-}
+// A proof of delivery: a phone photo kept readable, at the picker's quality.
+constexpr PictureRules kShippingPhoto{1600, 80};
 
 } // namespace
 
@@ -164,22 +143,11 @@ Job<> ShippingImageUploadSheet::confirm()
     updateControls();
     const std::shared_ptr<OrderRepository> repository = m_repository;
     const QString picked = *m_picked;
-    QString path = picked;
-    // The re-encoded copy is gone once the upload ended either way.
-    struct ReencodedCopy {
-        const QString &picked;
-        const QString &path;
-        ~ReencodedCopy()
-        {
-            if (path != picked)
-                QFile::remove(path);
-        }
-    } copy{picked, path};
+    // The prepared copy is gone once the upload ended either way.
+    const QTemporaryDir prepared;
     try {
-        // A JPEG goes up re-encoded at quality 80; other formats as they were picked.
-        if (shippingImageIsJpeg(picked))
-            path = co_await worker::run(nullptr, [picked] { return shippingImageForUpload(picked); });
-        const QString key = co_await repository->uploadShippingImage(path);
+        const PreparedPicture picture = co_await preparePictureOffThread(picked, kShippingPhoto, prepared.path());
+        const QString key = co_await repository->uploadShippingImage(picture.path);
         if (isVisible())
             closeWith({key});
     } catch (const std::exception &e) {

@@ -1,5 +1,6 @@
 #include "feature/platform_notification/data/repositories/platform_notification_repository_impl.h"
 
+#include "core/utils/media_types.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QMimeDatabase>
 #include <QUrl>
 
 #include <optional>
@@ -143,7 +143,7 @@ QCoro::Task<UploadedImage> PlatformNotificationRepositoryImpl::uploadImage(QStri
     MultipartForm form;
     form.filesFirst = true;
     form.files.append({QStringLiteral("file"), QFileInfo(filePath).fileName(),
-                       QMimeDatabase().mimeTypeForFile(filePath).name().toLatin1(), file.readAll()});
+                       media::contentTypeOf(filePath), file.readAll()});
     form.fields.append({QStringLiteral("directory"), QStringLiteral("notifications")});
     const auto response = co_await m_client->post(QStringLiteral("upload/single"), form);
     const QJsonObject data = response.data ? notificationRepoObject(*response.data) : QJsonObject();

@@ -3,7 +3,8 @@
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
-#include "core/utils/worker.h"
+#include "core/errors/error_message.h"
+#include "core/utils/picture_preparation.h"
 #include "feature/delivery_config/domain/entities/cambodia_provinces.h"
 #include "feature/inventory/presentation/widgets/date_picker.h"
 #include "feature/inventory/presentation/widgets/time_picker.h"
@@ -12,7 +13,6 @@
 #include "feature/platform_notification/presentation/cubit/template_cubit.h"
 #include "feature/platform_notification/presentation/pages/compose_send_rules.h"
 #include "feature/platform_notification/presentation/widgets/notification_form_kit.h"
-#include "feature/platform_notification/presentation/widgets/notification_image_file.h"
 #include "feature/platform_notification/presentation/widgets/notification_look.h"
 #include "feature/platform_notification/presentation/widgets/notification_preview_card.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -648,11 +648,16 @@ Job<> ComposeSendPage::Private::upload(QString picked)
     imageButton->setText(QStringLiteral("Uploading…"));
     SendCubit *holder = send;
     std::optional<UploadedImage> uploaded;
+    std::optional<PreparedPicture> file;
     try {
-        const std::optional<QString> file = co_await worker::run(
-            nullptr, [picked, folder = uploadDir.path()] { return notification::reencodeForUpload(picked, folder); });
+        // An announcement's picture, at the picker's quality.
+        file = co_await preparePictureOffThread(picked, PictureRules{1600, 85}, uploadDir.path());
+    } catch (const std::exception &e) {
+        SnackBar::show(page, errorMessage(e));
+    }
+    try {
         if (file)
-            uploaded = co_await holder->uploadImage(*file);
+            uploaded = co_await holder->uploadImage(file->path);
     } catch (const std::exception &) {
         // A failed upload only stops the spinner.
     }

@@ -5,10 +5,9 @@
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
-#include "core/utils/worker.h"
+#include "core/utils/picture_preparation.h"
 #include "feature/platform_notification/presentation/cubit/template_cubit.h"
 #include "feature/platform_notification/presentation/widgets/notification_form_kit.h"
-#include "feature/platform_notification/presentation/widgets/notification_image_file.h"
 #include "feature/platform_notification/presentation/widgets/notification_look.h"
 #include "feature/platform_notification/presentation/widgets/notification_preview_card.h"
 #include "shared/widgets/app_network_image.h"
@@ -98,6 +97,9 @@ private:
     AppNetworkImage *m_image;
     QToolButton *m_remove;
 };
+
+// An announcement's picture, at the picker's quality.
+constexpr PictureRules kAnnouncementPicture{1600, 85};
 
 QString editorUploadFailure(const std::exception &e)
 {
@@ -559,12 +561,9 @@ Job<> TemplateEditorPage::Private::upload(QString picked)
     std::optional<UploadedImage> uploaded;
     std::optional<QString> failure;
     try {
-        const std::optional<QString> file = co_await worker::run(
-            nullptr, [picked, folder = uploadDir.path()] { return notification::reencodeForUpload(picked, folder); });
-        if (!file)
-            throw std::runtime_error("the file is no picture");
+        const PreparedPicture file = co_await preparePictureOffThread(picked, kAnnouncementPicture, uploadDir.path());
         if (holder)
-            uploaded = co_await holder->uploadImage(*file);
+            uploaded = co_await holder->uploadImage(file.path);
     } catch (const std::exception &e) {
         failure = editorUploadFailure(e);
     }

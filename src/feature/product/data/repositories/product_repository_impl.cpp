@@ -1,5 +1,6 @@
 #include "feature/product/data/repositories/product_repository_impl.h"
 
+#include "core/utils/media_types.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 #include "feature/product/data/models/product_model.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QMimeDatabase>
 #include <QPointer>
 
 #include <chrono>
@@ -150,8 +150,7 @@ QueryItems queryItems(const json::OrderedObject &map)
 
 QByteArray contentTypeFor(const QString &fileName)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-    return type.isValid() && !type.isDefault() ? type.name().toUtf8() : QByteArrayLiteral("application/octet-stream");
+    return media::contentTypeOf(fileName);
 }
 
 QByteArray readWhole(const PickedFile &file)

@@ -6,6 +6,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
+#include "core/utils/picture_preparation.h"
 #include "feature/category/data/repositories/category_repository_impl.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
@@ -443,6 +444,11 @@ void ProductListPage::Parts::pickPhoto()
     deps.picker->pickFromGallery(page, [self](std::optional<QString> path) {
         if (!self || !path || path->isEmpty())
             return;
+        // A file that is no picture is never sent to be searched by.
+        if (const std::optional<QString> refusal = pictureRefusal(*path)) {
+            AppMessage::error(self, *refusal);
+            return;
+        }
         self->usePhoto(PickedFile{*path, QFileInfo(*path).fileName()});
     });
 }

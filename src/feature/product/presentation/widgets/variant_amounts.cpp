@@ -1,5 +1,6 @@
 #include "feature/product/presentation/widgets/variant_amounts.h"
 
+#include "core/utils/media_types.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/money.h"
 #include "feature/product/domain/entities/product.h"
@@ -160,19 +161,12 @@ QString variantFileExtension(const QString &fileName)
 
 bool variantImageExtensionAllowed(const QString &fileName)
 {
-    static const QStringList allowed{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                     QStringLiteral("webp")};
-    return allowed.contains(variantFileExtension(fileName));
+    return media::hasExtension(fileName, media::uploadPictureExtensions());
 }
 
 QString variantContentType(const QString &fileName)
 {
-    const QString ext = variantFileExtension(fileName);
-    if (ext == u"png")
-        return QStringLiteral("image/png");
-    if (ext == u"webp")
-        return QStringLiteral("image/webp");
-    return QStringLiteral("image/jpeg");
+    return QString::fromLatin1(media::contentTypeOf(fileName));
 }
 
 qint64 variantChunkCount(qint64 size)

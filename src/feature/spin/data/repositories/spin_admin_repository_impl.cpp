@@ -3,11 +3,8 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
-#include "core/utils/worker.h"
+#include "core/utils/picture_preparation.h"
 
-#include <QBuffer>
-#include <QFileInfo>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -36,19 +33,6 @@ template <class Record> Record spinRecordOf(const ApiResponse<QJsonValue> &respo
 }
 
 } // namespace
-
-QByteArray spinJpegOf(const QString &filePath)
-{
-    QImage image(filePath);
-    if (image.isNull())
-        throw ValidationException(ExceptionInfo{QStringLiteral("The chosen file is not a picture")});
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPG", 85))
-        throw ValidationException(ExceptionInfo{QStringLiteral("The picture could not be prepared")});
-    return bytes;
-}
 
 SpinAdminRepositoryImpl::SpinAdminRepositoryImpl(std::shared_ptr<ApiClient> client, DeviceIdSource deviceId)
     : m_client(std::move(client)), m_deviceId(deviceId ? std::move(deviceId) : processDeviceId())
@@ -157,11 +141,11 @@ QCoro::Task<SpinStats> SpinAdminRepositoryImpl::getStats(std::optional<QString> 
 QCoro::Task<SpinUploadedImage> SpinAdminRepositoryImpl::uploadItemImage(QString filePath)
 {
     const RequestOptions options = deviceIdOptions(m_deviceId);
-    // Decoding a camera picture takes longer than a frame.
-    const QByteArray jpeg = co_await worker::run(nullptr, [filePath] { return spinJpegOf(filePath); });
+    // A prize's picture is shown small on the wheel; a transparent one reaches the service on white.
+    const PreparedPicture picture = co_await preparePictureOffThread(filePath, PictureRules{1024, 85});
     MultipartForm form;
     form.fields.append({QStringLiteral("directory"), QStringLiteral("spin")});
-    form.files.append({QStringLiteral("file"), QFileInfo(filePath).fileName(), QByteArrayLiteral("image/jpeg"), jpeg});
+    form.files.append({QStringLiteral("file"), picture.fileName, picture.contentType, picture.bytes});
     const auto response = co_await m_client->post(QStringLiteral("upload/single"), RequestBody(form), {}, options);
     const QJsonObject data = spinMapOf(response.data);
     SpinUploadedImage uploaded;

@@ -33,7 +33,4 @@ private:
     DeviceIdSource m_deviceId;
 };
 
-// The picture at the path as JPEG bytes of quality 85; throws when it is no picture.
-QByteArray spinJpegOf(const QString &filePath);
-
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "feature/store/data/repositories/store_repository_impl.h"
 
+#include "core/utils/media_types.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 
@@ -31,9 +32,7 @@ MultipartForm::File storeImagePart(const QString &name, const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("the chosen image cannot be read");
     const QString fileName = QFileInfo(path).fileName();
-    const QByteArray type = fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? QByteArray("image/png")
-                                                                                           : QByteArray("image/jpeg");
-    return MultipartForm::File{name, fileName, type, file.readAll()};
+    return MultipartForm::File{name, fileName, media::contentTypeOf(fileName), file.readAll()};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "feature/store/presentation/pages/store_settings_page.h"
 
 #include "core/di/service_locator.h"
+#include "core/errors/error_message.h"
 #include "core/network/api_client.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
@@ -8,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "core/utils/job.h"
+#include "core/utils/picture_preparation.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
@@ -20,7 +22,6 @@
 #include "feature/store/data/repositories/store_bakong_repository_impl.h"
 #include "feature/store/data/repositories/store_repository_impl.h"
 #include "feature/store/data/services/pos_terminal_settings.h"
-#include "feature/store/data/services/store_image_preparation.h"
 #include "feature/store/presentation/cubit/bakong_accounts_cubit.h"
 #include "feature/store/presentation/cubit/store_cubit.h"
 #include "feature/store/presentation/pages/telegram_store_page.h"
@@ -126,8 +127,8 @@ struct StoreSettingsForm {
     QString terminalId;
     int idleTimeoutMinutes = 10;
     bool posRead = false;
-    std::optional<PreparedStoreImage> logoFile;
-    std::optional<PreparedStoreImage> bannerFile;
+    std::optional<PreparedPicture> logoFile;
+    std::optional<PreparedPicture> bannerFile;
 };
 
 } // namespace
@@ -780,13 +781,15 @@ void StoreSettingsPage::Parts::pick(bool logo)
         return;
     QPointer<StoreSettingsPage> self(page);
     const QString directory = images.path();
-    const int maxWidth = logo ? kStoreLogoMaxWidth : kStoreBannerMaxWidth;
-    picker->pickImage(page, PickSource::gallery, kStoreImageQuality, [self, logo, maxWidth, directory](std::optional<QString> path) {
+    // The widest a chosen logo and banner are kept before upload.
+    const PictureRules rules{logo ? 1024 : 1920, 85};
+    picker->pickImage(page, PickSource::gallery, rules.quality, [self, logo, rules, directory](std::optional<QString> path) {
         if (!self || !path)
             return;
-        auto prepare = [](QPointer<StoreSettingsPage> owner, bool forLogo, QString source, int width, QString into) -> Job<> {
+        auto prepare = [](QPointer<StoreSettingsPage> owner, bool forLogo, QString source, PictureRules wanted,
+                          QString into) -> Job<> {
             try {
-                PreparedStoreImage prepared = co_await prepareStoreImageOffThread(source, width, into);
+                PreparedPicture prepared = co_await preparePictureOffThread(source, wanted, into);
                 if (!owner->m_d->form)
                     co_return;
                 if (forLogo)
@@ -795,10 +798,10 @@ void StoreSettingsPage::Parts::pick(bool logo)
                     owner->m_d->form->bannerFile = std::move(prepared);
                 owner->m_d->refreshImages();
             } catch (const std::exception &error) {
-                AppMessage::error(owner, QString::fromUtf8(error.what()));
+                AppMessage::error(owner, errorMessage(error));
             }
         };
-        (void)prepare(self, logo, *path, maxWidth, directory);
+        (void)prepare(self, logo, *path, rules, directory);
     });
 }
 

@@ -20,9 +20,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -396,7 +399,9 @@ TEST_F(ProductListPageTest, APickedPhotoSearchesAndAFailedSearchToasts)
 {
     auto page = openPage(480, 860);
     repo->answer(0, {});
-    picker->next = QStringLiteral("/tmp/coconut.jpg");
+    const QTemporaryDir photos;
+    picker->next = photos.filePath(QStringLiteral("coconut.jpg"));
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(*picker->next, "JPG"));
     QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("productListPhoto")), Qt::LeftButton);
     QDialog *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -412,6 +417,33 @@ TEST_F(ProductListPageTest, APickedPhotoSearchesAndAFailedSearchToasts)
     repo->refuse(repo->calls.size() - 1);
     EXPECT_FALSE(page->bloc().state().isImageSearching);
     EXPECT_TRUE(waitUntil([&] { return !toastTexts(page.get()).isEmpty(); }));
+}
+
+// A text file named as a photo is refused with a message and never searched by.
+TEST_F(ProductListPageTest, APickedFileThatIsNoPictureIsRefused)
+{
+    auto page = openPage(1366, 860);
+    repo->answer(0, {});
+    const qsizetype calls = repo->calls.size();
+    const QTemporaryDir photos;
+    QFile notes(photos.filePath(QStringLiteral("notes.jpg")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("a shopping list, not a photo");
+    notes.close();
+    picker->next = notes.fileName();
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("productListPhoto")), Qt::LeftButton);
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = page->window()->findChild<QDialog *>(QStringLiteral("productListPhotoSource"));
+        return sheet && sheet->isVisible();
+    }));
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("productListTakePhoto")), Qt::LeftButton);
+    EXPECT_EQ(picker->opened, 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return toastTexts(page.get()).contains(t("media.not_a_picture", {{"name", QStringLiteral("notes.jpg")}}));
+    }));
+    EXPECT_EQ(repo->calls.size(), calls);
+    EXPECT_FALSE(page->bloc().state().isImageSearching);
 }
 
 TEST_F(ProductListPageTest, AScanFillsTheFieldAndSearchesAfterTheDebounce)

@@ -1,5 +1,7 @@
 #include "feature/product/presentation/bloc/product_create/product_create_rules.h"
 
+#include "core/utils/picture_preparation.h"
+#include "core/utils/media_types.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/money.h"
 #include "feature/brand/data/models/brand_model.h"
@@ -19,12 +21,6 @@
 namespace zv::product_create {
 
 namespace {
-
-QString createRulesExtension(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? name : name.mid(dot + 1)).toLower();
-}
 
 bool createRulesAbsent(const QVariant &value)
 {
@@ -161,35 +157,18 @@ std::optional<ProductWizardVariantPayload> createRulesVariant(const QVariant &en
 
 std::optional<QString> validateImageFile(const PickedFile &file)
 {
-    static const QStringList allowed{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                     QStringLiteral("webp")};
-    if (!allowed.contains(createRulesExtension(file.name)))
+    if (!media::hasExtension(file.name, media::uploadPictureExtensions()))
         return QStringLiteral("Only JPEG, PNG, and WebP images are allowed.");
     const qint64 size = QFileInfo(file.path).size();
     if (size <= maxPhotoBytes)
-        return std::nullopt;
+        return pictureRefusal(file.path);
     return QStringLiteral("Image is ") + QString::number(double(size) / 1048576.0, 'f', 1)
            + QStringLiteral("MB — maximum allowed is 5MB.");
 }
 
 QString guessContentType(const QString &fileName)
 {
-    const QString ext = createRulesExtension(fileName);
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
-        return QStringLiteral("image/jpeg");
-    if (ext == QLatin1String("png"))
-        return QStringLiteral("image/png");
-    if (ext == QLatin1String("webp"))
-        return QStringLiteral("image/webp");
-    if (ext == QLatin1String("gif"))
-        return QStringLiteral("image/gif");
-    if (ext == QLatin1String("mp4"))
-        return QStringLiteral("video/mp4");
-    if (ext == QLatin1String("mov"))
-        return QStringLiteral("video/quicktime");
-    if (ext == QLatin1String("avi"))
-        return QStringLiteral("video/x-msvideo");
-    return QStringLiteral("application/octet-stream");
+    return QString::fromLatin1(media::contentTypeOf(fileName));
 }
 
 ProductWizardPayload buildPayload(const OrderedVariantMap &data)

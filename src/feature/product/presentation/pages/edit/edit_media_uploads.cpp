@@ -1,5 +1,7 @@
 #include "feature/product/presentation/pages/edit/edit_media_uploads.h"
 
+#include "core/utils/picture_preparation.h"
+#include "core/utils/media_types.h"
 #include "core/services/translator.h"
 #include "core/utils/job.h"
 #include "feature/product/data/services/chunked_upload.h"
@@ -85,20 +87,18 @@ struct EditCompletionAwaiter {
 
 std::optional<QString> editValidateImage(const PickedFile &file)
 {
-    static const QStringList allowed{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                     QStringLiteral("webp")};
-    if (!allowed.contains(editMediaExtension(file)))
+    if (!media::uploadPictureExtensions().contains(editMediaExtension(file)))
         return t("product.edit.media.image_ext_not_allowed");
     const qint64 size = editMediaSize(file);
     if (size > maxEditImageBytes)
         return t("product.edit.media.image_too_large", {{"mb", editMediaMegabytes(size)}});
-    return std::nullopt;
+    // What the name promises, the content must hold: a picture that decodes.
+    return file.path.isEmpty() ? std::nullopt : pictureRefusal(file.path);
 }
 
 std::optional<QString> editValidateVideo(const PickedFile &file)
 {
-    static const QStringList allowed{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("avi")};
-    if (!allowed.contains(editMediaExtension(file)))
+    if (!media::uploadVideoExtensions().contains(editMediaExtension(file)))
         return t("product.edit.media.video_ext_not_allowed");
     const qint64 size = editMediaSize(file);
     if (size > maxEditVideoBytes)
@@ -114,21 +114,7 @@ QString editRefusalLine(const PickedFile &file, const QString &message)
 
 QByteArray editGuessContentType(const QString &fileName)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
-    if (ext == u"mp4")
-        return "video/mp4";
-    if (ext == u"mov")
-        return "video/quicktime";
-    if (ext == u"avi")
-        return "video/x-msvideo";
-    if (ext == u"jpg" || ext == u"jpeg")
-        return "image/jpeg";
-    if (ext == u"png")
-        return "image/png";
-    if (ext == u"webp")
-        return "image/webp";
-    return "application/octet-stream";
+    return media::contentTypeOf(fileName);
 }
 
 QVariantList editMediaItems(const QList<EditableImage> &images)

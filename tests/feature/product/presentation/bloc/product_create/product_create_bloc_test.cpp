@@ -3,12 +3,15 @@
 #include "../../../data/product_repository_fixture.h"
 #include "core/errors/app_exception.h"
 #include "core/network/stream.h"
+#include "core/services/translator.h"
 #include "core/storage/box_store.h"
 #include "feature/brand/data/models/brand_model.h"
 #include "feature/product/presentation/bloc/product_create/product_create_drafts.h"
 #include "feature/product/presentation/bloc/product_create/product_create_rules.h"
 #include "shared/widgets/image_picker.h"
 
+#include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -284,10 +287,15 @@ TEST(ProductCreateStateTest, TextFormCopyAndDerivedValues)
 TEST(ProductCreateRulesTest, PhotoCheck)
 {
     QTemporaryDir dir;
-    const auto sized = [&](const QString &name, qint64 size) {
+    // A real picture, padded to the size asked for; a text when asked for one.
+    const auto sized = [&](const QString &name, qint64 size, const QByteArray &text = {}) {
         QFile f(dir.path() + u'/' + name);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.resize(size);
+        if (text.isEmpty())
+            QImage(8, 8, QImage::Format_RGB32).save(&f, "PNG");
+        else
+            f.write(text);
+        f.resize(std::max(size, f.size()));
         return PickedFile{f.fileName(), name};
     };
     const QString extension = QStringLiteral("Only JPEG, PNG, and WebP images are allowed.");
@@ -306,6 +314,12 @@ TEST(ProductCreateRulesTest, PhotoCheck)
     };
     for (const Case &c : cases)
         EXPECT_EQ(validateImageFile(sized(c.name, c.size)), c.refusal) << c.name.toStdString();
+    // What the name promises, the content must hold.
+    Translator::instance().load();
+    EXPECT_EQ(validateImageFile(sized(QStringLiteral("notes.jpg"), 0, "my notes")),
+              t("media.not_a_picture", {{"name", QStringLiteral("notes.jpg")}}));
+    EXPECT_EQ(validateImageFile(PickedFile{dir.path() + QStringLiteral("/none.png"), QStringLiteral("none.png")}),
+              t("media.picture_unreadable", {{"name", QStringLiteral("none.png")}}));
     EXPECT_EQ(guessContentType(QStringLiteral("clip.MOV")), QStringLiteral("video/quicktime"));
     EXPECT_EQ(guessContentType(QStringLiteral("data.bin")), QStringLiteral("application/octet-stream"));
 }

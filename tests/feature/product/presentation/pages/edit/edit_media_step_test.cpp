@@ -288,9 +288,11 @@ protected:
     PickedFile file(const QString &name, qint64 size)
     {
         const QString path = dir.path() + u'/' + name;
+        // A picture that decodes, padded to the size the case needs.
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(size, 'x'));
+        QImage(8, 8, QImage::Format_RGB32).save(&f, "PNG");
+        f.write(QByteArray(std::max<qint64>(0, size - f.size()), 'x'));
         return PickedFile{path, name, size};
     }
     PickedFile photo(const QString &name, QColor colour = QColor(0x42, 0x85, 0xF4))
@@ -385,10 +387,21 @@ TEST(EditMediaRules, PicturesAndVideosAreCheckedByExtensionAndSize)
         {"clip.mp4", 52428801, true, t("product.edit.media.video_too_large", {{"mb", QStringLiteral("50.0")}})},
         {"clip.mkv", 10, true, t("product.edit.media.video_ext_not_allowed")},
     };
+    // The pictures hold what their names promise; the sizes are the ones the picker gives.
+    QTemporaryDir pictures;
     for (const auto &c : cases) {
-        const PickedFile file{QStringLiteral("/home/seller/Pictures/") + QLatin1String(c.name), QLatin1String(c.name), c.size};
+        const QString path = pictures.filePath(QLatin1String(c.name));
+        if (!c.video)
+            QImage(8, 8, QImage::Format_RGB32).save(path, "PNG");
+        const PickedFile file{path, QLatin1String(c.name), c.size};
         EXPECT_EQ(c.video ? editValidateVideo(file) : editValidateImage(file), c.refusal) << c.name;
     }
+    QFile notes(pictures.filePath(QStringLiteral("notes.jpg")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("my notes");
+    notes.close();
+    EXPECT_EQ(editValidateImage(PickedFile{notes.fileName(), QStringLiteral("notes.jpg"), 8}),
+              t("media.not_a_picture", {{"name", QStringLiteral("notes.jpg")}}));
     // A Linux path is named by its last part.
     EXPECT_EQ(editRefusalLine(PickedFile{QStringLiteral("/home/seller/Pictures/photo.gif"), QStringLiteral("photo.gif")},
                               QStringLiteral("no")),
@@ -906,7 +919,8 @@ TEST_F(EditMediaStepTest, ScreenshotsOfTheGridAndTheVideo)
         const QString bigPath = dir.path() + QStringLiteral("/market.png");
         QFile out(bigPath);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray(3000000, 'x'));
+        big.save(&out, "PNG");
+        out.write(QByteArray(3000000 - out.size(), 'x'));
         out.close();
         pick({PickedFile{bigPath, QStringLiteral("market.jpg"), 3000000}, photo(QStringLiteral("broken.png"), QColor(0x45, 0x27, 0xA0))});
         ASSERT_TRUE(waitUntil([&] { return uploads->progressOf(bigPath) >= 0.25 && uploads->isFailed(uploads->images().at(3).path()); }));
