@@ -189,6 +189,7 @@ protected:
             co_return std::nullopt;
         };
         deps.basic.pricing.currency = currency;
+        deps.basic.pricing.variants.repository = repository;
         deps.basic.video.chooseSource = [](QWidget *) -> QCoro::Task<std::optional<MediaSource>> {
             co_return MediaSource::gallery;
         };
@@ -702,7 +703,7 @@ TEST_F(ProductCreatePageTest, LeavingWithTypedInputAsksFirstAndEscDoesWhatTheBac
     build();
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
-    QTest::keyClicks(find<CField>(QStringLiteral("createNameField"))->editor(), QStringLiteral("នំប៉័ង Bread"));
+    QTest::keyClicks(find<CField>(QStringLiteral("createNameField"))->editor(), QStringLiteral("Palm sugar"));
     const auto leaveDialog = [&]() -> QDialog * { return page->findChild<QDialog *>(QStringLiteral("productCreateLeaveDialog")); };
     QTest::keyClick(find<CField>(QStringLiteral("createNameField"))->editor(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return leaveDialog() && leaveDialog()->isVisible(); }));

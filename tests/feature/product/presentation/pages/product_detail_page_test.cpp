@@ -573,6 +573,18 @@ protected:
         ProductDetailPageTest::SetUp();
         service.clearRoutes();
         standin::installRoutes(service);
+        // The registry holds no repository here: the wizard's steps get the test's own.
+        ProductEditorRegistry::setFactory([this](const ProductDetailState &state, ProductEditorCallbacks callbacks,
+                                                 QWidget *parent) -> ProductEditorView * {
+            EditWizardDeps deps = editWizardDeps();
+            deps.repository = repo;
+            return new EditProductWizard(state, std::move(callbacks), std::move(deps), parent);
+        });
+    }
+    void TearDown() override
+    {
+        ProductEditorRegistry::setFactory({});
+        ProductDetailPageTest::TearDown();
     }
     void openStandIn(const QString &id)
     {
