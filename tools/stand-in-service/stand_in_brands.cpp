@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <optional>
 #include <QMap>
 #include <QTimeZone>
 #include <QUrlQuery>
@@ -140,6 +142,18 @@ FakeResponse brandRefusal(int status, const QString &message)
     return FakeResponse::failure(status, message);
 }
 
+// A name another brand of the same store already has, letter case aside: the service refuses it.
+std::optional<QString> brandNameTaken(const BrandStore &store, const QString &name, const QString &id, const QString &storeId)
+{
+    for (const QJsonObject &b : store.brands) {
+        if (b.value(QStringLiteral("_id")).toString() == id || b.value(QStringLiteral("store_id")).toString() != storeId)
+            continue;
+        if (b.value(QStringLiteral("name")).toString().trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("A brand named \"%1\" already exists").arg(name);
+    }
+    return std::nullopt;
+}
+
 void installBrandRoutes(zv::testing::FakeService &service)
 {
     auto store = seedBrandStore();
@@ -193,6 +207,8 @@ void installBrandRoutes(zv::testing::FakeService &service)
         const QString name = fields.value(QStringLiteral("name")).toString().trimmed();
         if (name.isEmpty())
             return brandRefusal(422, QStringLiteral("Brand name is required"));
+        if (const auto taken = brandNameTaken(*store, name, QString(), signedInStoreId(r, kBrandStoreId)))
+            return brandRefusal(409, *taken);
         const QString id = QStringLiteral("67d1000000000000000%1").arg(++store->nextId, 5, 10, QLatin1Char('0'));
         QJsonObject brand{{QStringLiteral("_id"), id},
                           {QStringLiteral("name"), fields.value(QStringLiteral("name")).toString()},
@@ -228,6 +244,10 @@ void installBrandRoutes(zv::testing::FakeService &service)
         const QJsonObject fields = brandFieldsOf(r, &logo);
         if (fields.contains(QStringLiteral("name")) && fields.value(QStringLiteral("name")).toString().trimmed().isEmpty())
             return brandRefusal(422, QStringLiteral("Brand name is required"));
+        if (fields.contains(QStringLiteral("name")))
+            if (const auto taken = brandNameTaken(*store, fields.value(QStringLiteral("name")).toString().trimmed(), id,
+                                                  it->value(QStringLiteral("store_id")).toString()))
+                return brandRefusal(409, *taken);
         for (const char *key : {"name", "status"})
             if (fields.contains(QLatin1String(key)))
                 it->insert(QLatin1String(key), fields.value(QLatin1String(key)));

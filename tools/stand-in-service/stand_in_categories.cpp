@@ -271,6 +271,25 @@ void categoryApply(QJsonObject &c, const QJsonObject &fields)
     }
 }
 
+// A name already held by another category of the same kind (and, for a store's own, of the
+// same store), letter case and surrounding blanks aside: the service refuses it.
+std::optional<QString> categoryNameTaken(const CategoryStore &store, const QJsonObject &fields, const QString &id,
+                                         const QString &type, const QString &storeId)
+{
+    if (!fields.contains(QStringLiteral("name")))
+        return std::nullopt;
+    const QString name = fields.value(QStringLiteral("name")).toString().trimmed();
+    for (const QJsonObject &c : store.categories) {
+        if (c.value(QStringLiteral("_id")).toString() == id || c.value(QStringLiteral("category_type")).toString() != type)
+            continue;
+        if (type == u"store" && c.value(QStringLiteral("store_id")).toString() != storeId)
+            continue;
+        if (c.value(QStringLiteral("name")).toString().trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("A category named \"%1\" already exists").arg(name);
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> categoryParentProblem(const CategoryStore &store, const QString &id, const QJsonObject &fields)
 {
     const QJsonValue parent = fields.value(QStringLiteral("parent_category_id"));
@@ -406,6 +425,8 @@ void installPlatformCategoryAdminRoutes(zv::testing::FakeService &service, std::
         const QJsonObject fields = platformCategoryFieldsOf(r, upload);
         if (fields.value(QStringLiteral("name")).toString().trimmed().size() < 2)
             return FakeResponse::failure(422, QStringLiteral("Category name is required"));
+        if (const auto taken = categoryNameTaken(*store, fields, QString(), QStringLiteral("platform"), QString()))
+            return FakeResponse::failure(409, *taken);
         const QString id = QStringLiteral("pc-new-%1").arg(++store->nextId);
         if (const auto problem = categoryParentProblem(*store, id, fields))
             return FakeResponse::failure(422, *problem);
@@ -434,6 +455,8 @@ void installPlatformCategoryAdminRoutes(zv::testing::FakeService &service, std::
         const QJsonObject fields = platformCategoryFieldsOf(r, upload);
         if (fields.contains(QStringLiteral("name")) && fields.value(QStringLiteral("name")).toString().trimmed().size() < 2)
             return FakeResponse::failure(422, QStringLiteral("Category name is required"));
+        if (const auto taken = categoryNameTaken(*store, fields, id, QStringLiteral("platform"), QString()))
+            return FakeResponse::failure(409, *taken);
         if (const auto problem = categoryParentProblem(*store, id, fields))
             return FakeResponse::failure(422, *problem);
         // The form sends its whole map: a parent, colour or commission it leaves out is cleared.
@@ -549,6 +572,8 @@ void installCategoryRoutes(zv::testing::FakeService &service)
         const QJsonObject fields = categoryFieldsOf(r, &icon);
         if (fields.value(QStringLiteral("name")).toString().trimmed().isEmpty())
             return FakeResponse::failure(422, QStringLiteral("Category name is required"));
+        if (const auto taken = categoryNameTaken(*store, fields, QString(), QStringLiteral("store"), signedInStoreId(r, kCategoryStoreId)))
+            return FakeResponse::failure(409, *taken);
         const QString id = QStringLiteral("c-new-%1").arg(++store->nextId);
         if (const auto problem = categoryParentProblem(*store, id, fields))
             return FakeResponse::failure(422, *problem);
@@ -582,6 +607,8 @@ void installCategoryRoutes(zv::testing::FakeService &service)
         const QJsonObject fields = categoryFieldsOf(r, &icon);
         if (fields.contains(QStringLiteral("name")) && fields.value(QStringLiteral("name")).toString().trimmed().isEmpty())
             return FakeResponse::failure(422, QStringLiteral("Category name is required"));
+        if (const auto taken = categoryNameTaken(*store, fields, id, QStringLiteral("store"), it->value(QStringLiteral("store_id")).toString()))
+            return FakeResponse::failure(409, *taken);
         if (const auto problem = categoryParentProblem(*store, id, fields))
             return FakeResponse::failure(422, *problem);
         categoryApply(*it, fields);

@@ -800,6 +800,18 @@ void installProductRoutes(zv::testing::FakeService &service)
         QJsonObject product = store->products[i];
         const bool wasDraft = product.value(QStringLiteral("status")).toString() == u"draft";
         merge(product, r.jsonObject());
+        // The photos named are the product's, in order, the first one its cover.
+        if (r.jsonObject().value(QLatin1String("images")).isArray()) {
+            QJsonArray images = product.value(QStringLiteral("images")).toArray();
+            for (qsizetype k = 0; k < images.size(); ++k) {
+                QJsonObject image = images[k].toObject();
+                image.insert(QStringLiteral("is_cover"), k == 0);
+                images[k] = image;
+            }
+            product.insert(QStringLiteral("images"), images);
+            product.insert(QStringLiteral("image"),
+                           images.isEmpty() ? QJsonValue(QJsonValue::Null) : images.first().toObject().value(QStringLiteral("url")));
+        }
         if (r.jsonObject().value(QLatin1String("variants")).isArray())
             product.insert(QStringLiteral("variants"),
                            variantsKept(*store, store->products[i].value(QLatin1String("variants")).toArray(),

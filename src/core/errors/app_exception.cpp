@@ -40,7 +40,10 @@ void AppException::replaceInfo(ExceptionInfo info)
 
 NetworkException::NetworkException(ExceptionInfo info) : AppExceptionOf(std::move(info)) {}
 TimeoutException::TimeoutException(ExceptionInfo info) : AppExceptionOf(std::move(info)) {}
-UnauthorizedException::UnauthorizedException(ExceptionInfo info) : AppExceptionOf(std::move(info)) {}
+UnauthorizedException::UnauthorizedException(ExceptionInfo info, bool forbidden, bool serviceMessage)
+    : AppExceptionOf(std::move(info)), m_forbidden(forbidden), m_serviceMessage(serviceMessage)
+{
+}
 ValidationException::ValidationException(ExceptionInfo info) : AppExceptionOf(std::move(info)) {}
 NotFoundException::NotFoundException(ExceptionInfo info) : AppExceptionOf(std::move(info)) {}
 ServerException::ServerException(ExceptionInfo info) : AppExceptionOf(std::move(info)) {}
@@ -61,7 +64,14 @@ VerifyRequiredException::VerifyRequiredException(ExceptionInfo info, QString ide
 
 std::optional<QString> NetworkException::messageKey() const { return QStringLiteral("error.network"); }
 std::optional<QString> TimeoutException::messageKey() const { return QStringLiteral("error.timeout"); }
-std::optional<QString> UnauthorizedException::messageKey() const { return QStringLiteral("error.unauthorized"); }
+std::optional<QString> UnauthorizedException::messageKey() const
+{
+    if (!m_forbidden)
+        return QStringLiteral("error.unauthorized");
+    if (m_serviceMessage)
+        return std::nullopt;
+    return QStringLiteral("error.forbidden");
+}
 std::optional<QString> InternalServerException::messageKey() const { return QStringLiteral("error.server"); }
 std::optional<QString> UnknownException::messageKey() const { return QStringLiteral("error.generic"); }
 
@@ -153,10 +163,13 @@ AppExceptionPtr mapStatus(std::optional<int> status, std::optional<QString> code
             messageOr(message, "Plan limit reached"), std::move(code), planDetails,
             std::move(messageKey), std::move(messageKh)});
     }
-    case 403:
-        return std::make_shared<const UnauthorizedException>(ExceptionInfo{
-            messageOr(message, "Forbidden"), std::move(code), QJsonValue::Null,
-            std::move(messageKey), std::move(messageKh)});
+    case 403: {
+        const bool serviceMessage = message && !message->trimmed().isEmpty();
+        return std::make_shared<const UnauthorizedException>(
+            ExceptionInfo{messageOr(message, "Forbidden"), std::move(code), QJsonValue::Null, std::move(messageKey),
+                          std::move(messageKh)},
+            true, serviceMessage);
+    }
     case 404:
         return std::make_shared<const NotFoundException>(ExceptionInfo{
             messageOr(message, "Resource not found"), std::move(code), QJsonValue::Null,

@@ -93,12 +93,18 @@ public:
     static std::shared_ptr<const TimeoutException> timedOut();
 };
 
-// Status 401 and 403.
+// Status 401 and 403. A 403 is a permission refusal, not a failed sign-in: it shows the
+// service's own message, or a permission text when the service gave none.
 class UnauthorizedException final : public detail::AppExceptionOf<UnauthorizedException> {
 public:
-    explicit UnauthorizedException(ExceptionInfo info);
+    explicit UnauthorizedException(ExceptionInfo info, bool forbidden = false, bool serviceMessage = false);
     std::optional<QString> messageKey() const override;
     const char *typeName() const override { return "UnauthorizedException"; }
+    bool forbidden() const { return m_forbidden; }
+
+private:
+    bool m_forbidden = false;
+    bool m_serviceMessage = false;
 };
 
 // Status 400 and 422; details hold the answer body.

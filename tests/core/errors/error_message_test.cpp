@@ -5,6 +5,8 @@
 #include "core/services/translator.h"
 #include "core/storage/preferences.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -100,11 +102,34 @@ TEST_F(ErrorMessageTest, AFailureOutsideTheFamilyShowsTheGenericText)
 
 TEST_F(ErrorMessageTest, EveryFailureKeyHasATextInEachLanguage)
 {
-    for (const char *key : {"error.generic", "error.network", "error.server", "error.timeout", "error.unauthorized"})
+    for (const char *key : {"error.generic", "error.network", "error.server", "error.timeout", "error.unauthorized",
+                            "error.forbidden"})
         for (const QString &language : Translator::supportedLanguages()) {
             SCOPED_TRACE(std::string(key) + " " + language.toStdString());
             EXPECT_TRUE(Translator::instance().hasInLanguage(language, QString::fromLatin1(key)));
         }
+}
+
+TEST_F(ErrorMessageTest, APermissionRefusalShowsTheServicesWordsAndIsNeverASignInFailure)
+{
+    const QString signIn = t("error.unauthorized");
+    const struct {
+        int status;
+        const char *body;
+        QString expected;
+    } cases[] = {
+        {403, R"({"message":"Platform categories are kept by the platform"})", QStringLiteral("Platform categories are kept by the platform")},
+        {403, R"({"success":false})", t("error.forbidden")},
+        {403, R"({"message":"   "})", t("error.forbidden")},
+        {401, R"({"message":"Invalid token"})", signIn},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        const AppExceptionPtr failure = mapAnswer(c.status, QJsonDocument::fromJson(QByteArray(c.body)).object());
+        EXPECT_EQ(errorMessage(*failure), c.expected);
+        if (c.status == 403)
+            EXPECT_NE(errorMessage(*failure), signIn);
+    }
 }
 
 } // namespace

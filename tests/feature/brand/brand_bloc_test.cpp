@@ -1,5 +1,6 @@
 #include "brand_fixture.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
+#include "stand_in_routes.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroSignal>
@@ -252,6 +253,54 @@ TEST(BrandBlocLifetime, AnAnswerAfterTheHolderWentTouchesNothing)
                 EXPECT_EQ(bloc->state(), before);
         }
     }
+}
+
+// The stand-in's brands, refusing a name the store already uses as the service does.
+class BrandStandInBlocTest : public BrandBlocTest {
+protected:
+    void SetUp() override
+    {
+        standin::installRoutes(service);
+        BrandBlocTest::SetUp();
+    }
+    void save(BrandEvent event)
+    {
+        bloc->add(std::move(event));
+        ASSERT_TRUE(testing::waitUntil([this] {
+            return bloc->state().formStatus == BrandStatus::success || bloc->state().formStatus == BrandStatus::failure;
+        }));
+    }
+};
+
+TEST_F(BrandStandInBlocTest, ANameTheStoreAlreadyUsesIsRefusedWithTheServicesWords)
+{
+    CreateBrandPayload duplicate;
+    duplicate.name = QStringLiteral("  mekong MILLS ");
+    save(CreateBrand{duplicate});
+    EXPECT_EQ(bloc->state().formStatus, BrandStatus::failure);
+    EXPECT_EQ(bloc->state().errorMessage, QStringLiteral("A brand named \"mekong MILLS\" already exists"));
+
+    CreateBrandPayload fresh;
+    fresh.name = QStringLiteral("ត្រីទន្លេ Tonle Fish");
+    save(CreateBrand{fresh});
+    ASSERT_EQ(bloc->state().formStatus, BrandStatus::success);
+    const auto created = service.requestsTo(QStringLiteral("POST"), QStringLiteral("brands"));
+    ASSERT_EQ(created.size(), 2);
+
+    // Renaming another brand to a name in use is refused too; keeping its own name is not.
+    QString id;
+    for (const Brand &brand : testing::await(repo->getBrands(BrandListQuery{}.withName(QStringLiteral("Tonle Fish")))).brands)
+        id = brand.id;
+    ASSERT_FALSE(id.isEmpty());
+    UpdateBrandPayload rename;
+    rename.name = QStringLiteral("Mekong Mills");
+    save(UpdateBrand{id, rename});
+    EXPECT_EQ(bloc->state().formStatus, BrandStatus::failure);
+    EXPECT_EQ(bloc->state().errorMessage, QStringLiteral("A brand named \"Mekong Mills\" already exists"));
+    UpdateBrandPayload same;
+    same.name = QStringLiteral("ត្រីទន្លេ Tonle Fish");
+    save(UpdateBrand{id, same});
+    EXPECT_EQ(bloc->state().formStatus, BrandStatus::success);
 }
 
 } // namespace

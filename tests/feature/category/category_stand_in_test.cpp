@@ -1,4 +1,5 @@
 #include "category_fixture.h"
+#include "feature/category/presentation/bloc/category_bloc.h"
 #include "stand_in_routes.h"
 #include "support/wait.h"
 
@@ -70,6 +71,34 @@ TEST_F(CategoryStandInTest, TheSellingScreensIdsAndTheDemoStatusesAreSeeded)
         CategoryListQuery{}.withIsLeaf(true).withStatus(Status::active).withLimit(100)));
     for (const CategoryModel &c : leaves)
         EXPECT_TRUE(c.isLeaf) << c.id.toStdString();
+}
+
+TEST_F(CategoryStandInTest, ADuplicateNameAndAPlatformCategoryAreRefusedWithTheServicesWords)
+{
+    const QList<CategoryModel> own =
+        testing::await(repo->getCategories(CategoryListQuery{}.withCategoryType(CategoryType::store).withLimit(100)));
+    ASSERT_FALSE(own.isEmpty());
+    CategoryBloc bloc(repo);
+    const auto saved = [&] {
+        return testing::waitUntil([&] {
+            return bloc.state().formStatus == CategoryStatus::success || bloc.state().formStatus == CategoryStatus::failure;
+        });
+    };
+    CategoryCreateRequest duplicate;
+    duplicate.name = QStringLiteral(" ") + own.first().name.toUpper() + QStringLiteral(" ");
+    bloc.add(CreateCategory{duplicate});
+    ASSERT_TRUE(saved());
+    EXPECT_EQ(bloc.state().formStatus, CategoryStatus::failure);
+    EXPECT_EQ(bloc.state().errorMessage, QStringLiteral("A category named \"%1\" already exists").arg(own.first().name.toUpper()));
+
+    // A seller editing a platform category is refused for want of the right, not for the sign-in.
+    CategoryUpdateRequest rename;
+    rename.name = QStringLiteral("Tea · តែ");
+    bloc.add(UpdateCategory{QStringLiteral("pc-coffee-tea"), rename});
+    ASSERT_TRUE(testing::waitUntil([&] { return bloc.state().formStatus == CategoryStatus::failure
+                                                && bloc.state().errorMessage != QStringLiteral("A category named \"%1\" already exists").arg(own.first().name.toUpper()); }));
+    EXPECT_EQ(bloc.state().errorMessage, QStringLiteral("Platform categories are kept by the platform"));
+    bloc.close();
 }
 
 } // namespace

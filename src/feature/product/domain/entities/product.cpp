@@ -380,6 +380,7 @@ ProductWizardVariantPayload ProductWizardVariantPayload::fromJson(const QJsonObj
     p.image = anyValue(json, "image");
     p.images = array(json, "images");
     p.hsCode = text(json, "hs_code");
+    p.id = text(json, "_id");
     return p;
 }
 
@@ -394,6 +395,7 @@ json::OrderedObject ProductWizardVariantPayload::toJson() const
     w.value("image", image);
     w.value("images", images);
     w.text("hs_code", hsCode);
+    w.text("_id", id);
     return w.out();
 }
 

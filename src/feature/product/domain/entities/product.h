@@ -296,6 +296,8 @@ struct ProductWizardVariantPayload {
     std::optional<QJsonValue> image{};
     std::optional<QJsonArray> images{};
     std::optional<QString> hsCode{};
+    // A variant already stored on the draft, by its id: the create keeps it instead of adding another.
+    std::optional<QString> id{};
 
     static ProductWizardVariantPayload fromJson(const QJsonObject &json);
     json::OrderedObject toJson() const;

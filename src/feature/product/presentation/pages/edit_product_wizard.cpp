@@ -568,7 +568,7 @@ void EditProductWizard::render()
     const int step = m_state.currentEditStep;
     const bool saving = m_state.status == ProductDetailStatus::saving;
     const bool last = step == edit_wizard::stepCount - 1;
-    const bool busy = edit_wizard::editUploadsBusy(m_state.editData);
+    const bool busy = edit_wizard::editUploadsBusy(m_state.editData) || inventoryBusy();
     const bool stepChanged = step != m_iconStep;
     m_iconStep = step;
     const int labelStep = std::clamp(step, 0, edit_wizard::stepCount - 1);
@@ -618,8 +618,12 @@ QWidget *EditProductWizard::buildStep(int step)
     } else if (step == 2) {
         view = new edit_wizard::EditPricingStep(m_state.editData, m_callbacks.onFieldWritten, m_deps.currency, m_steps);
     } else if (step == 3) {
-        view = new edit_wizard::EditInventoryStep(m_state.editData, m_callbacks.onFieldWritten, m_state.product, m_deps.repository,
-                                                  m_deps.currency, m_steps);
+        if (m_inventory)
+            return m_inventory;
+        m_inventory = new edit_wizard::EditInventoryStep(m_state.editData, m_callbacks.onFieldWritten, m_state.product,
+                                                         m_deps.repository, m_deps.currency, m_steps);
+        connect(m_inventory, &edit_wizard::EditInventoryStep::busyChanged, this, [this] { inventoryBusyChanged(); });
+        view = m_inventory;
     } else if (step == 4) {
         view = new edit_wizard::EditShippingStep(m_state.editData, m_callbacks.onFieldWritten, m_steps);
     } else if (step == 5) {
@@ -644,9 +648,14 @@ void EditProductWizard::showStep(int step)
     m_shownStep = step;
     QPointer<QWidget> old = m_stepView;
     m_stepView = buildStep(step);
-    m_steps->addWidget(m_stepView);
+    if (m_steps->indexOf(m_stepView) < 0)
+        m_steps->addWidget(m_stepView);
     m_steps->setCurrentWidget(m_stepView);
-    if (old) {
+    // A busy inventory step stays, hidden, until its work is done (inventoryBusyChanged).
+    QWidget *inventory = m_inventory.data();
+    if (old && !(old.data() == inventory && inventoryBusy())) {
+        if (old.data() == inventory)
+            m_inventory = nullptr;
         m_steps->removeWidget(old);
         retireWidget(old);
     }
@@ -670,6 +679,22 @@ void EditProductWizard::showStep(int step)
     slide->setEndValue(view->pos());
     slide->setEasingCurve(QEasingCurve::OutCubic);
     slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool EditProductWizard::inventoryBusy() const
+{
+    return m_inventory && m_inventory->busy();
+}
+
+void EditProductWizard::inventoryBusyChanged()
+{
+    QWidget *done = m_inventory.data();
+    if (done && !m_inventory->busy() && done != m_stepView.data()) {
+        m_inventory = nullptr;
+        m_steps->removeWidget(done);
+        retireWidget(done);
+    }
+    render();
 }
 
 void EditProductWizard::feedStep()

@@ -22,6 +22,7 @@ class ProductRepository;
 
 namespace edit_wizard {
 class EditDesktopStepRail;
+class EditInventoryStep;
 class EditMediaUploads;
 class EditStepProgressBar;
 }
@@ -67,6 +68,8 @@ private:
     void showStep(int step);
     QWidget *buildStep(int step);
     void feedStep();
+    bool inventoryBusy() const;
+    void inventoryBusyChanged();
 
     ProductDetailState m_state;
     ProductEditorCallbacks m_callbacks;
@@ -88,6 +91,8 @@ private:
     QWidget *m_railDivider;
     QStackedWidget *m_steps;
     QPointer<QWidget> m_stepView;
+    // The inventory step outlives a step change while its variant work runs, so that work ends.
+    QPointer<edit_wizard::EditInventoryStep> m_inventory;
     QWidget *m_navInner;
     QPushButton *m_back;
     QPushButton *m_next;

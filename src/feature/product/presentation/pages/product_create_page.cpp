@@ -1,5 +1,6 @@
 #include "feature/product/presentation/pages/product_create_page.h"
 
+#include "core/routing/back_navigation.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
@@ -15,6 +16,7 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
+#include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -172,6 +174,7 @@ ProductCreatePage::ProductCreatePage(ProductCreatePageDeps deps, Navigator *navi
     m_leading->setObjectName(QStringLiteral("createLeading"));
     m_leading->setAutoRaise(true);
     m_leading->setIconSize(QSize(22, 22));
+    bindEscapeToBack(m_leading);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     m_title = new QLabel(bar);
@@ -294,8 +297,12 @@ void ProductCreatePage::closeWith(const QVariant &result)
 bool ProductCreatePage::handleBackRequest()
 {
     const int step = m_bloc->state().currentStep;
-    if (step <= 0)
-        return true;
+    if (step <= 0) {
+        if (!m_touched || m_closed)
+            return true;
+        leave();
+        return false;
+    }
     m_bloc->add(StepChanged{step - 1});
     return false;
 }
@@ -327,12 +334,53 @@ void ProductCreatePage::back()
 {
     const int step = m_bloc->state().currentStep;
     if (step <= 0) {
-        closeWith(QVariant());
+        leave();
         return;
     }
     m_stepError.reset();
     render();
     m_bloc->add(StepChanged{step - 1});
+}
+
+void ProductCreatePage::leave()
+{
+    if (!m_touched) {
+        closeWith(QVariant());
+        return;
+    }
+    if (m_asking)
+        return;
+    m_asking = true;
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("productCreateLeaveDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(t("product.detail.discard.title"));
+    auto *column = new QVBoxLayout(dialog);
+    auto *title = new QLabel(t("product.detail.discard.title"), dialog);
+    title->setStyleSheet(QStringLiteral("font-weight:600;"));
+    column->addWidget(title);
+    auto *message = new QLabel(t("product.detail.discard.message"), dialog);
+    message->setWordWrap(true);
+    column->addWidget(message);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *keep = new QPushButton(t("product.detail.discard.keep_editing"), dialog);
+    keep->setObjectName(QStringLiteral("productCreateLeaveKeep"));
+    keep->setDefault(true);
+    auto *discard = new QPushButton(t("product.edit.discard"), dialog);
+    discard->setObjectName(QStringLiteral("productCreateLeaveConfirm"));
+    discard->setStyleSheet(QStringLiteral("color:white;background:#D32F2F;border-radius:6px;padding:6px 14px;"));
+    buttons->addWidget(keep);
+    buttons->addWidget(discard);
+    column->addLayout(buttons);
+    connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(discard, &QPushButton::clicked, dialog, &QDialog::accept);
+    connect(dialog, &QDialog::finished, this, [this](int result) {
+        m_asking = false;
+        if (result == QDialog::Accepted)
+            closeWith(QVariant());
+    });
+    dialog->open();
 }
 
 void ProductCreatePage::tapStep(int index)
@@ -346,6 +394,7 @@ void ProductCreatePage::tapStep(int index)
 
 void ProductCreatePage::onUpdate(const QString &key, const QVariant &value)
 {
+    m_touched = true;
     if (m_stepError) {
         m_stepError.reset();
         render();
@@ -383,6 +432,7 @@ Job<> ProductCreatePage::pickThen(bool analysisPhoto)
     if (!source)
         co_return;
     const PickSource pick = *source == MediaSource::camera ? PickSource::camera : PickSource::gallery;
+    m_touched = true;
     if (analysisPhoto)
         m_bloc->add(ImagePicked{pick});
     else
@@ -400,7 +450,10 @@ create_page::BasicInfoCallbacks ProductCreatePage::stepCallbacks()
     create_page::BasicInfoCallbacks c;
     c.onPickAnalysisPhoto = [this] { (void)pickThen(true); };
     c.onAddImages = [this] { (void)pickThen(false); };
-    c.onRemoveImage = [this](int index) { m_bloc->add(ImageRemoved{index}); };
+    c.onRemoveImage = [this](int index) {
+        m_touched = true;
+        m_bloc->add(ImageRemoved{index});
+    };
     c.onRetryAnalysis = [this] {
         const QVariantList images = m_bloc->state().imagesRaw();
         if (images.isEmpty())
@@ -434,9 +487,16 @@ void ProductCreatePage::onState()
     const ProductCreateState current = m_bloc->state();
     const ProductCreateState previous = std::exchange(m_previous, current);
     render();
-    if (current.status == previous.status && current.mediaMessage == previous.mediaMessage
-        && current.analysisMessage == previous.analysisMessage)
+    const bool sameMessages = current.status == previous.status && current.mediaMessage == previous.mediaMessage
+                              && current.analysisMessage == previous.analysisMessage;
+    if (sameMessages && current.failureCount == previous.failureCount)
         return;
+    // A refusal repeated with nothing else new is shown again, alone.
+    if (sameMessages) {
+        if (current.status == ProductCreateStatus::failure)
+            AppMessage::error(this, current.errorMessage.value_or(t("product.create.failure")));
+        return;
+    }
     if (current.mediaMessage) {
         if (current.mediaMessage->toLower().contains(QLatin1String("failed")))
             AppMessage::error(this, *current.mediaMessage);

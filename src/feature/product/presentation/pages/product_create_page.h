@@ -79,6 +79,8 @@ private:
     void showStep(int step);
     QWidget *buildLaterStep(int step);
     void closeWith(const QVariant &result);
+    // Leaves the page, asking first when the seller has put something in since it opened.
+    void leave();
     void onUpdate(const QString &key, const QVariant &value);
     Job<> pickThen(bool analysisPhoto);
     create_page::BasicInfoCallbacks stepCallbacks();
@@ -91,6 +93,8 @@ private:
     QSet<QString> m_fieldErrors;
     bool m_shownOnce = false;
     bool m_closed = false;
+    bool m_touched = false;
+    bool m_asking = false;
     int m_shownStep = -1;
     int m_iconStep = -1;
 

@@ -229,19 +229,21 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     m_priceError->hide();
     form->addWidget(m_priceError);
 
-    form->addWidget(new QLabel(stored ? t("product.edit.variants.edit_sheet.stock_readonly")
-                                      : t("product.edit.variants.edit_sheet.stock_initial"), body));
+    // A product still being created takes each variant's opening stock, stored or not.
+    const bool stockLocked = stored && !m_request.openingStock;
+    form->addWidget(new QLabel(stockLocked ? t("product.edit.variants.edit_sheet.stock_readonly")
+                                           : t("product.edit.variants.edit_sheet.stock_initial"), body));
     m_stock = new QLineEdit(body);
     m_stock->setObjectName(QStringLiteral("variantEditStock"));
     m_stock->setPlaceholderText(QStringLiteral("0"));
     m_stock->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_stock->setReadOnly(stored);
-    if (stored) {
+    m_stock->setReadOnly(stockLocked);
+    if (stockLocked) {
         m_stock->setToolTip(t("product.edit.variants.stock_managed_info"));
         m_stock->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     }
     form->addWidget(m_stock);
-    if (stored)
+    if (stockLocked)
         form->addWidget(variantEditHelp(t("product.edit.variants.edit_sheet.stock_helper"), body));
 
     m_coinSwitch = new QCheckBox(t("product.edit.variants.edit_sheet.coin_pricing"), body);
@@ -654,7 +656,7 @@ Job<> VariantEditSheet::submit()
     const std::optional<double> coinPrice =
         coins ? std::optional<double>(variantReadAmount(m_coinPrice->text()).value_or(0.0)) : std::nullopt;
     // A locked or unedited stock comes back as it was, not as its rounded text.
-    const double stock = m_request.existing && (isStored() || !m_stockEdited)
+    const double stock = m_request.existing && ((isStored() && !m_request.openingStock) || !m_stockEdited)
                              ? m_request.existing->stock
                              : variantReadAmount(m_stock->text()).value_or(0.0);
     std::optional<int> sortOrder;

@@ -34,6 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace zv {
@@ -191,6 +192,8 @@ VariantRow::VariantRow(VariantManagementSection *owner, const VariantEditModel &
     price = new QLineEdit(section->priceText(variant.price), this);
     price->setObjectName(QStringLiteral("variantRowPrice"));
     price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // Enter commits the row's field; the form around it must not move on.
+    price->setProperty("takesEnter", true);
     currency = new QToolButton(this);
     currency->setObjectName(QStringLiteral("variantRowCurrency"));
     currency->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -207,6 +210,7 @@ VariantRow::VariantRow(VariantManagementSection *owner, const VariantEditModel &
     stock = new QLineEdit(QString::number(money::roundHalfUp(variant.stock)), this);
     stock->setObjectName(QStringLiteral("variantRowStock"));
     stock->setInputMethodHints(Qt::ImhDigitsOnly);
+    stock->setProperty("takesEnter", true);
     stock->installEventFilter(this);
     stockColumn->addWidget(stockLabel);
     stockColumn->addWidget(stock);
@@ -361,6 +365,24 @@ VariantManagementSection::VariantManagementSection(QList<VariantEditModel> varia
     m_bulkButtons = {bulkPrice, bulkSku, bulkDelete, clear};
     column->addWidget(m_selectionBar);
 
+    // A long generation shows how far it is and can be stopped.
+    m_generateBar = new QFrame(this);
+    m_generateBar->setObjectName(QStringLiteral("variantGenerateBar"));
+    auto *generateRow = new QHBoxLayout(m_generateBar);
+    generateRow->setContentsMargins(10, 4, 6, 4);
+    auto *generateSpinner = new ArcSpinner(16, 2, 270, 900, m_generateBar);
+    generateSpinner->setColor(scheme.primary);
+    m_generateProgress = new QLabel(m_generateBar);
+    m_generateProgress->setObjectName(QStringLiteral("variantGenerateProgress"));
+    auto *stopGenerate = new QPushButton(t("product.edit.variants.generate_stop"), m_generateBar);
+    stopGenerate->setObjectName(QStringLiteral("variantGenerateStop"));
+    stopGenerate->setProperty("variant", QStringLiteral("text"));
+    generateRow->addWidget(generateSpinner);
+    generateRow->addWidget(m_generateProgress, 1);
+    generateRow->addWidget(stopGenerate);
+    m_generateBar->hide();
+    column->addWidget(m_generateBar);
+
     m_selectAll = new QCheckBox(t("product.edit.variants.select_all"), this);
     m_selectAll->setObjectName(QStringLiteral("variantSelectAll"));
     column->addWidget(m_selectAll);
@@ -401,6 +423,10 @@ VariantManagementSection::VariantManagementSection(QList<VariantEditModel> varia
     connect(m_add, &QPushButton::clicked, this, [self] {
         if (self)
             (void)self->openAddVariantSheet();
+    });
+    connect(stopGenerate, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->stopGenerating();
     });
     connect(bulkPrice, &QPushButton::clicked, this, [self] {
         if (self)
@@ -444,6 +470,30 @@ void VariantManagementSection::setVariants(const QList<VariantEditModel> &varian
         m_committedCents.insert(variant.localId, money::centsFromDollars(variant.price));
     }
     render();
+}
+
+void VariantManagementSection::setProductId(const QString &productId)
+{
+    if (productId == m_productId)
+        return;
+    m_productId = productId;
+    render();
+}
+
+void VariantManagementSection::setOpeningStock(bool on)
+{
+    if (on == m_openingStock)
+        return;
+    m_openingStock = on;
+    render();
+}
+
+bool VariantManagementSection::busy() const
+{
+    if (m_bulkBusy || m_addingVariant || m_generateTotal > 0)
+        return true;
+    const QHash<QString, bool> &marks = m_ownerUploading ? *m_ownerUploading : m_uploading;
+    return std::any_of(marks.cbegin(), marks.cend(), [](bool on) { return on; });
 }
 
 void VariantManagementSection::setOwnerUploadMarks(std::optional<QHash<QString, double>> progress,
@@ -556,22 +606,7 @@ void VariantManagementSection::selectAll(bool selected)
 
 void VariantManagementSection::render()
 {
-    const bool busy = m_bulkBusy || m_addingVariant;
-    m_title->setText(t("product.detail.inventory.variants_title", {{"count", QString::number(m_variants.size())}}));
-    m_generate->setEnabled(!busy);
-    m_add->setEnabled(!busy);
-    m_selectionBar->setVisible(!m_selected.isEmpty());
-    m_bulkSpinner->setVisible(m_bulkBusy);
-    m_selectedCount->setText(t("product.edit.variants.selected_count", {{"count", QString::number(m_selected.size())}}));
-    for (QWidget *button : m_bulkButtons)
-        button->setEnabled(!m_bulkBusy);
-    m_selectAll->setVisible(!m_variants.isEmpty());
-    bool all = !m_variants.isEmpty();
-    for (const VariantEditModel &variant : m_variants)
-        all = all && m_selected.contains(variant.localId);
-    m_selectAll->setChecked(all);
-    m_empty->setVisible(m_variants.isEmpty());
-
+    renderHeader();
     // Rows of removed variants go; new ones are made; all stand in list order.
     QSet<QString> present;
     for (const VariantEditModel &variant : m_variants)
@@ -587,6 +622,34 @@ void VariantManagementSection::render()
         }
     }
     placeRows(true);
+}
+
+void VariantManagementSection::renderHeader()
+{
+    const bool busy = m_bulkBusy || m_addingVariant;
+    m_title->setText(t("product.detail.inventory.variants_title", {{"count", QString::number(m_variants.size())}}));
+    m_generate->setEnabled(!busy);
+    m_add->setEnabled(!busy);
+    m_selectionBar->setVisible(!m_selected.isEmpty());
+    m_bulkSpinner->setVisible(m_bulkBusy);
+    m_selectedCount->setText(t("product.edit.variants.selected_count", {{"count", QString::number(m_selected.size())}}));
+    for (QWidget *button : m_bulkButtons)
+        button->setEnabled(!m_bulkBusy);
+    m_selectAll->setVisible(!m_variants.isEmpty());
+    bool all = !m_variants.isEmpty();
+    for (const VariantEditModel &variant : m_variants)
+        all = all && m_selected.contains(variant.localId);
+    m_selectAll->setChecked(all);
+    m_empty->setVisible(m_variants.isEmpty());
+    m_generateBar->setVisible(m_generateTotal > 0);
+    if (m_generateTotal > 0)
+        m_generateProgress->setText(t("product.edit.variants.generate_progress",
+                                      {{"done", QString::number(m_generateDone)}, {"total", QString::number(m_generateTotal)}}));
+    const bool nowBusy = this->busy();
+    if (nowBusy != m_lastBusy) {
+        m_lastBusy = nowBusy;
+        Q_EMIT busyChanged(nowBusy);
+    }
 }
 
 void VariantManagementSection::placeRows(bool renderExisting)
@@ -734,7 +797,7 @@ void VariantManagementSection::renderRow(VariantRow *row, const VariantEditModel
     row->failed->setVisible(!isUploading && failed);
 
     row->edit->setEnabled(!isUploading && !m_bulkBusy);
-    const bool locked = apiEnabled() && stored;
+    const bool locked = apiEnabled() && stored && !m_openingStock;
     row->stock->setReadOnly(locked);
     const bool canSwitch = m_currencyLoaded && !m_savingCurrency
                            && (variantInputIsRiel(m_settings) || variantRielUsable(m_settings));
@@ -917,7 +980,7 @@ VariantEditModel VariantManagementSection::fromCreated(const ProductVariant &cre
 
 Job<> VariantManagementSection::generateVariants(VariantAxisChoice choice)
 {
-    if (choice.axes.isEmpty())
+    if (choice.axes.isEmpty() || m_generateTotal > 0)
         co_return;
     QList<OrderedVariantMap> fresh;
     for (const OrderedVariantMap &combo : variantCombinations(choice.axes)) {
@@ -929,6 +992,14 @@ Job<> VariantManagementSection::generateVariants(VariantAxisChoice choice)
     }
     if (fresh.isEmpty())
         co_return;
+    if (fresh.size() > generateAskAbove) {
+        const bool yes = co_await m_deps.confirm(
+            this, t("product.edit.variants.generate_many_title"),
+            t("product.edit.variants.generate_many_message", {{"count", QString::number(fresh.size())}}),
+            t("product.edit.variants.generate_many_yes"));
+        if (!yes)
+            co_return;
+    }
     if (!apiEnabled()) {
         for (const OrderedVariantMap &combo : fresh) {
             VariantEditModel record;
@@ -947,8 +1018,14 @@ Job<> VariantManagementSection::generateVariants(VariantAxisChoice choice)
     std::shared_ptr<ProductRepository> repository = m_deps.repository;
     const QString productId = m_productId;
     m_bulkBusy = true;
+    m_stopGenerating = false;
+    m_generateDone = 0;
+    m_generateTotal = int(fresh.size());
     render();
+    int unreported = 0;
     for (const OrderedVariantMap &combo : fresh) {
+        if (m_stopGenerating)
+            break;
         std::optional<ProductVariant> created;
         std::exception_ptr failure;
         try {
@@ -959,18 +1036,30 @@ Job<> VariantManagementSection::generateVariants(VariantAxisChoice choice)
         } catch (...) {
             failure = std::current_exception();
         }
+        ++m_generateDone;
         if (failure) {
             notify(AppMessageType::error, t("product.edit.variants.create_failed", {{"error", variantFailureText(failure)}}));
+            renderHeader();
             continue;
         }
         const VariantEditModel record = fromCreated(*created, combo, choice.defaultStock);
         m_committedCents.insert(record.localId, money::centsFromDollars(record.price));
         m_variants.append(record);
-        render();
-        propagate();
+        // Only the new row is drawn; the others have not changed.
+        renderHeader();
+        placeRows(false);
+        if (++unreported >= generateReportEvery) {
+            unreported = 0;
+            propagate();
+        }
     }
     m_bulkBusy = false;
+    m_generateDone = 0;
+    m_generateTotal = 0;
+    m_stopGenerating = false;
     render();
+    if (unreported > 0)
+        propagate();
 }
 
 Job<> VariantManagementSection::openAxisSheet()
@@ -1201,11 +1290,12 @@ Job<> VariantManagementSection::pickAndUploadImage(QString localId)
     m_variants[i].imageFile = QVariant::fromValue(*file);
     render();
     propagate();
+    // Only a stored variant's picture is uploaded; the toast says so rather than promise a later upload.
     if (apiEnabled()) {
         if (!m_variants[i].id.value_or(QString()).trimmed().isEmpty())
             co_await uploadVariantImage(localId, *file);
         else
-            notify(AppMessageType::info, QStringLiteral("Image saved locally. Save the product to upload it."));
+            notify(AppMessageType::info, t("product.edit.variants.image_kept_not_uploaded"));
         co_return;
     }
     if (m_onUploadImage && !localId.isEmpty()) {
@@ -1215,7 +1305,7 @@ Job<> VariantManagementSection::pickAndUploadImage(QString localId)
         if (!alive)
             co_return;
     }
-    notify(AppMessageType::info, QStringLiteral("Image saved locally. Save the product to upload it."));
+    notify(AppMessageType::info, t("product.edit.variants.image_kept_not_uploaded"));
 }
 
 Job<> VariantManagementSection::uploadVariantImage(QString localId, PickedFile file)
@@ -1303,6 +1393,7 @@ Job<> VariantManagementSection::openAddVariantSheet()
         request.productId = m_productId;
         request.repository = m_deps.repository;
     }
+    request.openingStock = m_openingStock;
     const std::optional<VariantEditModel> returned = co_await m_deps.openEditSheet(this, request, m_deps.currency);
     if (!returned)
         co_return;
@@ -1344,6 +1435,7 @@ Job<> VariantManagementSection::openEditVariantSheet(QString localId)
         request.productId = m_productId;
         request.repository = m_deps.repository;
     }
+    request.openingStock = m_openingStock;
     const std::optional<VariantEditModel> returned = co_await m_deps.openEditSheet(this, request, m_deps.currency);
     if (!returned)
         co_return;
@@ -1352,6 +1444,8 @@ Job<> VariantManagementSection::openEditVariantSheet(QString localId)
         co_return;
     // What the sheet returned is what the row shows, cleared fields too.
     VariantEditModel &variant = m_variants[i];
+    const QString pictureBefore =
+        variantSectionIsFile(variant.imageFile) ? variant.imageFile.value<PickedFile>().path : QString();
     variant.price = returned->price;
     variant.stock = returned->stock;
     variant.isActive = returned->isActive;
@@ -1376,7 +1470,8 @@ Job<> VariantManagementSection::openEditVariantSheet(QString localId)
     }
     render();
     propagate();
-    if (!variantSectionIsFile(variant.imageFile))
+    // The picture the variant already had was handed on when it was picked: only a new one goes.
+    if (!variantSectionIsFile(variant.imageFile) || variant.imageFile.value<PickedFile>().path == pictureBefore)
         co_return;
     const PickedFile file = variant.imageFile.value<PickedFile>();
     if (apiEnabled() && !variant.id.value_or(QString()).trimmed().isEmpty())

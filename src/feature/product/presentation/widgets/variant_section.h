@@ -46,6 +46,8 @@ struct VariantEditRequest {
     std::optional<VariantEditModel> existing;
     QString productId;
     std::shared_ptr<ProductRepository> repository;
+    // The product is being created: a stored variant's stock is still its opening stock.
+    bool openingStock = false;
 };
 
 // A one-line text asked in a dialog (bulk SKU prefix, bulk price).
@@ -93,6 +95,20 @@ public:
     void setOnUploadImage(OnUploadImage onUploadImage) { m_onUploadImage = std::move(onUploadImage); }
     // The owner's list; taken only while the section holds none.
     void setVariants(const QList<VariantEditModel> &variants);
+    // The product id is read when a change needs it: a draft found after the first render counts.
+    void setProductId(const QString &productId);
+    const QString &productId() const { return m_productId; }
+    // A product being created: each variant's stock is its opening stock, typed here even once
+    // the variant is stored on the draft.
+    void setOpeningStock(bool on);
+    // Work that reaches the service is running: generation, bulk actions, uploads, price updates.
+    bool busy() const;
+    // Above this many new variants, generating asks first.
+    static constexpr int generateAskAbove = 100;
+    // Variants made by one generation run reach the owner this many at a time (and at the end).
+    static constexpr int generateReportEvery = 20;
+    bool generating() const { return m_generateTotal > 0; }
+    void stopGenerating() { m_stopGenerating = true; }
     // Upload marks kept by the owner replace the section's own when given.
     void setOwnerUploadMarks(std::optional<QHash<QString, double>> progress, std::optional<QHash<QString, bool>> uploading,
                              std::optional<QHash<QString, bool>> failed);
@@ -138,6 +154,9 @@ public:
     // Rows are found by local id; every record the section makes gets one no other holds.
     QString newLocalId();
 
+Q_SIGNALS:
+    void busyChanged(bool busy);
+
 private:
     friend class VariantRow;
 
@@ -145,6 +164,7 @@ private:
     qsizetype indexOf(const QString &localId) const;
     void propagate();
     void render();
+    void renderHeader();
     void placeRows(bool renderExisting);
     void buildAllRows();
     void renderRow(VariantRow *row, const VariantEditModel &variant);
@@ -177,6 +197,11 @@ private:
     QHash<QString, qint64> m_committedCents;
     bool m_bulkBusy = false;
     bool m_addingVariant = false;
+    bool m_openingStock = false;
+    bool m_lastBusy = false;
+    int m_generateDone = 0;
+    int m_generateTotal = 0;
+    bool m_stopGenerating = false;
     CurrencySettingsEntity m_settings{};
     bool m_currencyLoaded = false;
     bool m_savingCurrency = false;
@@ -192,6 +217,8 @@ private:
     QWidget *m_bulkSpinner = nullptr;
     QList<QWidget *> m_bulkButtons;
     QCheckBox *m_selectAll = nullptr;
+    QWidget *m_generateBar = nullptr;
+    QLabel *m_generateProgress = nullptr;
     QWidget *m_empty = nullptr;
     QVBoxLayout *m_rowsColumn = nullptr;
     QHash<QString, VariantRow *> m_rows;

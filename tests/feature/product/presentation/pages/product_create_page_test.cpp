@@ -6,12 +6,14 @@
 #include "feature/product/presentation/pages/create/create_analysis_views.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/create/create_rules.h"
+#include "feature/product/presentation/widgets/variant_section.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -86,9 +88,18 @@ public:
     QCoro::Task<Product> updateProductStatus(QString, ProductStatus) override { throw std::runtime_error("unused"); }
     QCoro::Task<Product> requestMarketplaceListing(QString) override { throw std::runtime_error("unused"); }
     QCoro::Task<QString> deleteProduct(QString) override { throw std::runtime_error("unused"); }
-    QCoro::Task<ProductVariant> createVariant(json::OrderedObject, QString, double, double, NewVariantOptions) override
+    QStringList variantsCreatedOn;
+    QCoro::Task<ProductVariant> createVariant(json::OrderedObject attributes, QString productId, double price, double stock,
+                                              NewVariantOptions) override
     {
-        throw std::runtime_error("unused");
+        variantsCreatedOn.append(productId);
+        ProductVariant created;
+        created.id = QStringLiteral("DV%1").arg(variantsCreatedOn.size());
+        created.sku = QStringLiteral("SKU-DV%1").arg(variantsCreatedOn.size());
+        created.price = price;
+        created.stockQuantity = stock;
+        created.options = attributes.toObject();
+        co_return created;
     }
     QCoro::Task<ProductVariant> updateVariant(QString, QString, VariantChanges) override
     {
@@ -178,6 +189,7 @@ protected:
             co_return std::nullopt;
         };
         deps.basic.pricing.currency = currency;
+        deps.basic.pricing.variants.repository = repository;
         deps.basic.video.chooseSource = [](QWidget *) -> QCoro::Task<std::optional<MediaSource>> {
             co_return MediaSource::gallery;
         };
@@ -658,6 +670,80 @@ TEST_F(ProductCreatePageTest, TheLaterStepsStartFromTheDataEachTimeTheyAreEntere
     auto *threshold = find<QWidget>(QStringLiteral("createLowStockThreshold"));
     ASSERT_NE(threshold, nullptr);
     EXPECT_EQ(threshold->findChild<QLineEdit *>(QStringLiteral("createFieldEdit"))->text(), QStringLiteral("7.0"));
+}
+
+TEST_F(ProductCreatePageTest, TheVariantEditorTakesTheDraftFoundLaterAndEachVariantsOpeningStock)
+{
+    build(false);
+    withData({{"hasVariants", true}});
+    auto *section = find<VariantManagementSection>(QStringLiteral("createVariantSection"));
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->productId().isEmpty());
+    ProductCreateState s = bloc()->state();
+    s.draftId = QStringLiteral("D1");
+    bloc()->emit(s);
+    EXPECT_EQ(section->productId(), QStringLiteral("D1"));
+    auto run = section->generateVariants({{{QStringLiteral("Size"), {QStringLiteral("S"), QStringLiteral("M")}}}, 3, 5});
+    ASSERT_TRUE(waitUntil([&] { return run.isDone(); }));
+    EXPECT_EQ(repository->variantsCreatedOn, (QStringList{QStringLiteral("D1"), QStringLiteral("D1")}));
+    // Stored on the draft, yet the stock typed here is the new product's opening stock.
+    QLineEdit *stock = section->stockField(QStringLiteral("DV2"));
+    ASSERT_NE(stock, nullptr);
+    EXPECT_FALSE(stock->isReadOnly());
+    stock->selectAll();
+    QTest::keyClicks(stock, QStringLiteral("40"));
+    const QVariantList variants = bloc()->state().productData.value(QStringLiteral("variants")).toList();
+    ASSERT_EQ(variants.size(), 2);
+    EXPECT_EQ(variants[1].value<VariantEditModel>().stock, 40);
+    EXPECT_EQ(variants[1].value<VariantEditModel>().id, QStringLiteral("DV2"));
+}
+
+TEST_F(ProductCreatePageTest, LeavingWithTypedInputAsksFirstAndEscDoesWhatTheBackArrowDoes)
+{
+    build();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClicks(find<CField>(QStringLiteral("createNameField"))->editor(), QStringLiteral("Palm sugar"));
+    const auto leaveDialog = [&]() -> QDialog * { return page->findChild<QDialog *>(QStringLiteral("productCreateLeaveDialog")); };
+    QTest::keyClick(find<CField>(QStringLiteral("createNameField"))->editor(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return leaveDialog() && leaveDialog()->isVisible(); }));
+    EXPECT_TRUE(results.isEmpty());
+    QTest::mouseClick(leaveDialog()->findChild<QPushButton *>(QStringLiteral("productCreateLeaveKeep")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !leaveDialog() || !leaveDialog()->isVisible(); }));
+    EXPECT_TRUE(results.isEmpty());
+    // A back request asks the same, and keeps the page until the answer.
+    EXPECT_FALSE(page->handleBackRequest());
+    ASSERT_TRUE(waitUntil([&] { return leaveDialog() && leaveDialog()->isVisible(); }));
+    QTest::mouseClick(leaveDialog()->findChild<QPushButton *>(QStringLiteral("productCreateLeaveConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }));
+    EXPECT_EQ(results, QList<QVariant>{QVariant()});
+}
+
+TEST_F(ProductCreatePageTest, AnUntouchedPageLeavesAtOnce)
+{
+    build();
+    QTest::mouseClick(find<QToolButton>(QStringLiteral("createLeading")), Qt::LeftButton);
+    EXPECT_EQ(results, QList<QVariant>{QVariant()});
+    EXPECT_EQ(page->findChild<QDialog *>(QStringLiteral("productCreateLeaveDialog")), nullptr);
+}
+
+TEST_F(ProductCreatePageTest, ARefusalRepeatedIsShownEachTime)
+{
+    build();
+    testing::ToastRecorder toasts(page);
+    withData({{"name", QStringLiteral("Iced coffee")},
+              {"selling_price", 2.5},
+              {"images", QVariantList{QStringLiteral("https://cdn.example/coffee.png")}},
+              {"primary_category_id", QStringLiteral("cat-1")}});
+    ProductCreateState s = bloc()->state();
+    s.mediaUploadingByPath.insert(QStringLiteral("/tmp/clip.mp4"), true);
+    bloc()->emit(s);
+    auto *save = find<QPushButton>(QStringLiteral("createSave"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QString refusal = QStringLiteral("Uploads in progress. Please wait until all uploads finish.");
+    ASSERT_TRUE(waitUntil([&] { return toasts.texts().count(refusal) == 2; }));
+    EXPECT_EQ(repository->createCalls, 0);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "core/services/translator.h"
 #include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
 #include "feature/product/presentation/pages/edit_product_wizard.h"
+#include "feature/product/presentation/pages/edit/edit_inventory_step.h"
 #include "feature/product/presentation/pages/edit/edit_kit.h"
+#include "feature/product/presentation/widgets/variant_section.h"
 #include "shared/widgets/video_playback.h"
 #include "stand_in_routes.h"
 #include "support/media_fakes.h"
@@ -571,6 +573,18 @@ protected:
         ProductDetailPageTest::SetUp();
         service.clearRoutes();
         standin::installRoutes(service);
+        // The registry holds no repository here: the wizard's steps get the test's own.
+        ProductEditorRegistry::setFactory([this](const ProductDetailState &state, ProductEditorCallbacks callbacks,
+                                                 QWidget *parent) -> ProductEditorView * {
+            EditWizardDeps deps = editWizardDeps();
+            deps.repository = repo;
+            return new EditProductWizard(state, std::move(callbacks), std::move(deps), parent);
+        });
+    }
+    void TearDown() override
+    {
+        ProductEditorRegistry::setFactory({});
+        ProductDetailPageTest::TearDown();
     }
     void openStandIn(const QString &id)
     {
@@ -588,6 +602,15 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return page->bloc().state().status == ProductDetailStatus::loaded; }));
         triggerMenu(QStringLiteral("edit"));
         ASSERT_NE(find<EditProductWizard>(QStringLiteral("editProductWizard")), nullptr);
+    }
+    // Step 3 of the wizard, with its variant editor.
+    VariantManagementSection *openVariants(const QString &id)
+    {
+        openStandIn(id);
+        page->bloc().add(ProductDetailStepChanged{3});
+        VariantManagementSection *section = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (section = find<VariantManagementSection>(QStringLiteral("editVariantEditor"))) != nullptr; }));
+        return section;
     }
     void typeName(const QString &name)
     {
@@ -634,6 +657,58 @@ TEST_F(ProductDetailStandInTest, DiscardingChangesAsksFirst)
     ASSERT_TRUE(waitUntil([&] { return !page->bloc().state().isEditing; }));
     EXPECT_FALSE(popped);
     EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000003")), 0);
+}
+
+TEST_F(ProductDetailStandInTest, VariantRowsKeepTheDetailsIdsAndEnterSendsTheNewPriceWithoutLeavingTheStep)
+{
+    // Fresh Orange Juice comes in three sizes.
+    const QString id = QStringLiteral("660100000000000000000003");
+    VariantManagementSection *section = openVariants(id);
+    ASSERT_NE(section, nullptr);
+    ASSERT_EQ(section->variants().size(), 3);
+    for (const VariantEditModel &variant : section->variants()) {
+        EXPECT_FALSE(variant.id.value_or(QString()).isEmpty());
+        EXPECT_EQ(variant.localId, variant.id.value_or(QString()));
+        ASSERT_TRUE(variant.attributes.has_value());
+        EXPECT_FALSE(variant.attributes->isEmpty());
+        EXPECT_GT(variant.stock, 0);
+    }
+    const VariantEditModel first = section->variants().first();
+    EXPECT_EQ(section->stockField(first.localId)->text(), QString::number(qRound(first.stock)));
+    QLineEdit *price = section->priceField(first.localId);
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("2.75"));
+    QTest::keyClick(price, Qt::Key_Return);
+    const QString path = QStringLiteral("products/%1/variants/%2").arg(id, *first.id);
+    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("PATCH"), path) == 1 && !section->busy(); }));
+    EXPECT_EQ(service.requestsTo(QStringLiteral("PATCH"), path).first().jsonObject().value(QStringLiteral("price")).toVariant().toDouble(), 2.75);
+    EXPECT_EQ(page->bloc().state().currentEditStep, 3);
+    EXPECT_EQ(price->text(), QStringLiteral("2.75"));
+}
+
+TEST_F(ProductDetailStandInTest, LeavingTheInventoryStepLetsItsGenerationFinishAndHoldsTheSave)
+{
+    const QString id = QStringLiteral("660100000000000000000003");
+    VariantManagementSection *section = openVariants(id);
+    ASSERT_NE(section, nullptr);
+    auto *save = find<QPushButton>(QStringLiteral("editSave"));
+    auto run = section->generateVariants(
+        {{{QStringLiteral("Pack"), {QStringLiteral("Single"), QStringLiteral("Six"), QStringLiteral("Twelve")}}}, 2, 4});
+    page->bloc().add(ProductDetailStepChanged{4});
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().currentEditStep == 4; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(save->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return run.isDone(); }));
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("products/%1/variants").arg(id)), 3);
+    ASSERT_TRUE(waitUntil([&] { return save->isEnabled(); }));
+    // The edit data holds the three new variants beside the three sizes.
+    EXPECT_EQ(edit_wizard::editVariantsOf(page->bloc().state().editData.value(QStringLiteral("variants"))).size(), 6);
+    page->bloc().add(ProductDetailStepChanged{3});
+    VariantManagementSection *again = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (again = find<VariantManagementSection>(QStringLiteral("editVariantEditor"))) != nullptr
+                                       && again->isVisible(); }));
+    EXPECT_EQ(again->variants().size(), 6);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -537,7 +538,8 @@ TEST_F(VariantUploadTest, AnUnsavedProductKeepsThePictureForTheOwner)
     finish(section->pickAndUploadImage(QStringLiteral("l1")));
     ASSERT_EQ(handedOver.size(), 1);
     EXPECT_EQ(handedOver[0].first, QStringLiteral("l1"));
-    EXPECT_EQ(toasts.count(QStringLiteral("Image saved locally. Save the product to upload it.")), 1);
+    // Nothing uploads it later, and the toast does not say otherwise.
+    EXPECT_EQ(toasts.count(t("product.edit.variants.image_kept_not_uploaded")), 1);
     EXPECT_TRUE(service.requests().isEmpty());
 }
 
@@ -611,6 +613,111 @@ TEST_F(VariantSectionTest, EditingShowsWhatTheSheetReturned)
     const VariantEditModel before = section->variants()[0];
     finish(section->openEditVariantSheet(QStringLiteral("v1")));
     EXPECT_EQ(section->variants()[0], before);
+}
+
+TEST_F(VariantUploadTest, AnUnchangedPictureIsUploadedOnceHoweverOftenTheVariantIsEdited)
+{
+    make({variantSectionStored(QStringLiteral("v1"), QStringLiteral("S"))}, QStringLiteral("p1"));
+    const PickedFile photo{writeFile(QStringLiteral("shirt.jpg"), "jpeg"), QStringLiteral("shirt.jpg")};
+    for (const double price : {6.0, 6.5, 7.0}) {
+        VariantEditModel returned = section->variants()[0];
+        returned.price = price;
+        returned.imageFile = QVariant::fromValue(photo);
+        sheetAnswer = returned;
+        finish(section->openEditVariantSheet(QStringLiteral("v1")));
+        EXPECT_EQ(section->variants()[0].price, price);
+    }
+    EXPECT_EQ(uploadCalls("/init").size(), 1);
+    // Another picture is a new upload.
+    VariantEditModel returned = section->variants()[0];
+    returned.imageFile = QVariant::fromValue(PickedFile{writeFile(QStringLiteral("back.jpg"), "jpeg"), QStringLiteral("back.jpg")});
+    sheetAnswer = returned;
+    finish(section->openEditVariantSheet(QStringLiteral("v1")));
+    EXPECT_EQ(uploadCalls("/init").size(), 2);
+}
+
+TEST_F(VariantSectionTest, ManyCombinationsAskFirstShowHowFarTheyAreAndCanBeStopped)
+{
+    QStringList seen;
+    int calls = 0;
+    bool busyWhileRunning = true;
+    service.onHandler(QStringLiteral("POST"), QStringLiteral("products/p1/variants"), [&](const FakeRequest &r) {
+        ++calls;
+        busyWhileRunning = busyWhileRunning && section->busy();
+        seen.append(section->findChild<QLabel *>(QStringLiteral("variantGenerateProgress"))->text());
+        if (calls == 30)
+            section->stopGenerating();
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), QStringLiteral("srv%1").arg(calls)},
+                                            {QStringLiteral("price"), 2.0},
+                                            {QStringLiteral("options"), r.jsonObject().value(QStringLiteral("attributes"))}});
+    });
+    QStringList sizes;
+    for (int i = 0; i < 11; ++i)
+        sizes.append(QString::number(30 + i));
+    const VariantAxisChoice many{{{QStringLiteral("Size"), sizes},
+                                  {QStringLiteral("Color"), {QStringLiteral("Red"), QStringLiteral("Blue"), QStringLiteral("Green"),
+                                                             QStringLiteral("Black"), QStringLiteral("White"),
+                                                             QStringLiteral("Grey"), QStringLiteral("Pink"),
+                                                             QStringLiteral("Navy"), QStringLiteral("Gold"),
+                                                             QStringLiteral("Teal")}}},
+                                 2,
+                                 1};
+    make({}, QStringLiteral("p1"));
+    confirmAnswer = false;
+    finish(section->generateVariants(many));
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(section->variants().isEmpty());
+
+    confirmAnswer = true;
+    finish(section->generateVariants(many));
+    EXPECT_TRUE(busyWhileRunning);
+    EXPECT_EQ(calls, 30);
+    ASSERT_EQ(seen.size(), 30);
+    EXPECT_EQ(seen[4], t("product.edit.variants.generate_progress", {{"done", QStringLiteral("4")}, {"total", QStringLiteral("110")}}));
+    EXPECT_EQ(section->variants().size(), 30);
+    // Reported in batches and once at the end, so the owner holds all thirty.
+    EXPECT_EQ(owner.size(), 30);
+    EXPECT_LT(changes, 30);
+    EXPECT_FALSE(section->busy());
+    EXPECT_FALSE(section->findChild<QWidget *>(QStringLiteral("variantGenerateBar"))->isVisibleTo(section));
+
+    // Without a product the same count asks too.
+    delete section;
+    make({});
+    confirmAnswer = false;
+    finish(section->generateVariants(many));
+    EXPECT_TRUE(section->variants().isEmpty());
+}
+
+TEST_F(VariantSectionTest, AProductBeingCreatedTakesEachStoredVariantsOpeningStock)
+{
+    make({variantSectionStored(QStringLiteral("v1"), QStringLiteral("S"))}, QStringLiteral("p1"));
+    QLineEdit *stock = section->stockField(QStringLiteral("v1"));
+    EXPECT_TRUE(stock->isReadOnly());
+    section->setOpeningStock(true);
+    EXPECT_FALSE(stock->isReadOnly());
+    stock->selectAll();
+    QTest::keyClicks(stock, QStringLiteral("25"));
+    EXPECT_EQ(section->variants()[0].stock, 25);
+    EXPECT_EQ(owner.last().stock, 25);
+    finish(section->openEditVariantSheet(QStringLiteral("v1")));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests[0].openingStock);
+}
+
+TEST_F(VariantSectionTest, ADraftIdThatArrivesLaterIsUsedByTheNextChange)
+{
+    service.onHandler(QStringLiteral("POST"), QStringLiteral("products/d1/variants"), [](const FakeRequest &r) {
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), QStringLiteral("dv1")},
+                                            {QStringLiteral("price"), 3.0},
+                                            {QStringLiteral("options"), r.jsonObject().value(QStringLiteral("attributes"))}});
+    });
+    make({});
+    section->setProductId(QStringLiteral("d1"));
+    finish(section->generateVariants({{{QStringLiteral("Size"), {QStringLiteral("M")}}}, 3, 4}));
+    EXPECT_EQ(requestsTo(QStringLiteral("POST")).size(), 1);
+    ASSERT_EQ(section->variants().size(), 1);
+    EXPECT_EQ(section->variants()[0].id, QStringLiteral("dv1"));
 }
 
 } // namespace

@@ -286,12 +286,14 @@ Job<> ProductCreateBloc::onSubmitted()
             s.status = ProductCreateStatus::failure;
             s.errorMessage = text;
             s.uploadProgress.reset();
+            ++s.failureCount;
         });
     };
     if (!state().draftId) {
         update([](ProductCreateState &s) {
             s.status = ProductCreateStatus::failure;
             s.errorMessage = QStringLiteral("No active draft found. Please navigate back and try again.");
+            ++s.failureCount;
         });
         co_return;
     }
@@ -345,8 +347,12 @@ Job<> ProductCreateBloc::onSubmitted()
     m_creating = true;
     try {
         ProductWizardPayload payload = buildPayload(state().productData).copyWithStatus(ProductStatus::active);
-        // The photos reach the product through the draft uploads.
-        payload.images = QJsonArray();
+        // The photos went to the draft as they were picked; the list names the ones kept, in
+        // order with the cover first, so a photo removed since does not end up on the product.
+        if (payload.images && !payload.images->isEmpty())
+            payload.image = payload.images->first();
+        else
+            payload.keepEmpty.append(QStringLiteral("images"));
         const Product created = co_await m_repository->createProduct(draftId, payload);
         m_creating = false;
         update([&](ProductCreateState &st) {

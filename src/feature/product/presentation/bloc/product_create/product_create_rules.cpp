@@ -127,6 +127,8 @@ std::optional<ProductWizardVariantPayload> createRulesVariant(const QVariant &en
     ProductWizardVariantPayload out;
     if (entry.metaType() == QMetaType::fromType<VariantEditModel>()) {
         const auto model = entry.value<VariantEditModel>();
+        if (model.id && !model.id->trimmed().isEmpty())
+            out.id = model.id->trimmed();
         out.sku = model.sku;
         out.barcode = model.barcode;
         out.price = money::dollarsFromCents(money::centsFromDollars(model.price));

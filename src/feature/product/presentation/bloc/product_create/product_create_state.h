@@ -27,6 +27,8 @@ struct ProductCreateState {
     int currentStep = 0;
     OrderedVariantMap productData{};
     std::optional<QString> errorMessage{};
+    // Counts the refusals and failures of a save: the same refusal twice is still a new state.
+    int failureCount = 0;
     std::optional<QString> mediaMessage{};
     std::optional<double> uploadProgress{};
     std::optional<Product> createdProduct{};

@@ -304,6 +304,7 @@ void CreatePricingCard::refresh()
                 deps.currency = m_deps.currency;
             auto *section = new VariantManagementSection(variants, m_draftId, product, std::move(deps), m_variantHost);
             section->setObjectName(QStringLiteral("createVariantSection"));
+            section->setOpeningStock(true);
             section->setOnChanged([this](const QList<VariantEditModel> &changed) {
                 QVariantList out;
                 for (const VariantEditModel &v : changed)
@@ -318,6 +319,8 @@ void CreatePricingCard::refresh()
             m_variantHost->layout()->addWidget(section);
             m_variants = section;
         } else {
+            // The draft is often found after the first render: the editor takes its id then.
+            m_variants->setProductId(m_draftId);
             m_variants->setVariants(variants);
         }
         return;

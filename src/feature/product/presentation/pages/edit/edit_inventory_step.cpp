@@ -132,6 +132,11 @@ VariantManagementSection *EditInventoryStep::variantEditor() const
     return m_variants.data();
 }
 
+bool EditInventoryStep::busy() const
+{
+    return m_variants && m_variants->busy();
+}
+
 void EditInventoryStep::setEditData(const OrderedVariantMap &editData)
 {
     if (editData == m_data)
@@ -169,6 +174,7 @@ void EditInventoryStep::render()
         m_variants = new VariantManagementSection(editVariantsOf(m_data.value(QStringLiteral("variants"))), productId, m_product,
                                                   std::move(deps), m_variantSlot);
         m_variants->setObjectName(QStringLiteral("editVariantEditor"));
+        connect(m_variants, &VariantManagementSection::busyChanged, this, &EditInventoryStep::busyChanged);
         m_variants->setOnChanged([this](const QList<VariantEditModel> &variants) {
             QVariantList list;
             for (const VariantEditModel &variant : variants)

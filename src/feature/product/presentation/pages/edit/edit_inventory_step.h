@@ -37,6 +37,11 @@ public:
                       QWidget *parent = nullptr);
     void setEditData(const OrderedVariantMap &editData);
     VariantManagementSection *variantEditor() const;
+    // The variant editor's work on the service is running (generation, bulk actions, uploads).
+    bool busy() const;
+
+Q_SIGNALS:
+    void busyChanged(bool busy);
 
 private:
     void send(const QString &key, const QVariant &value);

@@ -7,6 +7,7 @@
 #include "core/storage/box_store.h"
 #include "feature/brand/data/models/brand_model.h"
 #include "feature/product/presentation/bloc/product_create/product_create_drafts.h"
+#include "feature/product/data/models/variant_edit_model.h"
 #include "feature/product/presentation/bloc/product_create/product_create_rules.h"
 #include "shared/widgets/image_picker.h"
 
@@ -616,6 +617,11 @@ TEST_F(ProductCreateBlocTest, SubmissionRefusalsInOrder)
     bloc->add(Submitted{});
     EXPECT_EQ(st().errorMessage, QStringLiteral("Some uploads failed. Tap the retry icon on each failed item."));
     EXPECT_TRUE(creates.isEmpty());
+    // The same refusal again is a new state, so the page can show it again.
+    const ProductCreateState refused = st();
+    bloc->add(Submitted{});
+    EXPECT_EQ(st().errorMessage, refused.errorMessage);
+    EXPECT_EQ(st().failureCount, refused.failureCount + 1);
 
     // A failed photo that was removed holds nothing back.
     bloc->add(ImageRemoved{0});
@@ -646,7 +652,8 @@ TEST_F(ProductCreateBlocTest, CreateSendsOncePerPressAndReportsFailures)
     EXPECT_EQ(body.value(QStringLiteral("seo")).toObject().value(QStringLiteral("keywords")).toArray(),
               (QJsonArray{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_TRUE(body.contains(QStringLiteral("video_url")));
-    EXPECT_FALSE(body.contains(QStringLiteral("images")));
+    // No photo kept: the list goes empty, so none of the draft's uploads stays on the product.
+    EXPECT_EQ(body.value(QStringLiteral("images")), QJsonValue(QJsonArray()));
     EXPECT_EQ(st().createdProduct->id, QStringLiteral("D1"));
     EXPECT_FALSE(st().uploadProgress);
 
@@ -675,6 +682,52 @@ TEST_F(ProductCreateBlocTest, AnalysisPhotoAloneBecomesTheCoverAndCreates)
     EXPECT_EQ(completions.first().value(QStringLiteral("sort_order")).toInt(), 0);
     EXPECT_EQ(creates.size(), 1);
     EXPECT_FALSE(st().productData.contains(QStringLiteral("_auto_submit_after_cover_upload")));
+}
+
+TEST_F(ProductCreateBlocTest, TheCreateNamesTheKeptPhotosInOrderAndNotTheRemovedOne)
+{
+    make();
+    openDraft();
+    const PickedFile a = file(QStringLiteral("empty.jpg"), 0), b = file(QStringLiteral("b.jpg"), 10),
+                     c = file(QStringLiteral("c.jpg"), 10);
+    set(QStringLiteral("images"), QVariantList{QVariant::fromValue(a), QVariant::fromValue(b), QVariant::fromValue(c)});
+    bloc->add(MediaChunkedUploadRequested{a, QStringLiteral("cover"), true, 0});
+    bloc->add(MediaChunkedUploadRequested{b, QStringLiteral("gallery"), {}, 1});
+    bloc->add(MediaChunkedUploadRequested{c, QStringLiteral("gallery"), {}, 2});
+    ASSERT_TRUE(waitUntil([&] { return completions.size() == 3 && idle(); }));
+    bloc->add(ImageRemoved{0});
+    set(QStringLiteral("name"), QStringLiteral("ក្រមា Krama"));
+    bloc->add(Submitted{});
+    ASSERT_TRUE(waitUntil([&] { return st().status == ProductCreateStatus::success; }));
+    ASSERT_EQ(creates.size(), 1);
+    const QJsonObject body = creates.first();
+    EXPECT_EQ(body.value(QStringLiteral("images")).toArray(),
+              (QJsonArray{QStringLiteral("http://127.0.0.1/media/b.jpg"), QStringLiteral("http://127.0.0.1/media/c.jpg")}));
+    EXPECT_EQ(body.value(QStringLiteral("image")).toString(), QStringLiteral("http://127.0.0.1/media/b.jpg"));
+}
+
+TEST_F(ProductCreateBlocTest, VariantsStoredOnTheDraftAreSentByIdWithTheirOpeningStock)
+{
+    VariantEditModel stored{QStringLiteral("dv1")};
+    stored.id = QStringLiteral("dv1");
+    stored.price = 4;
+    stored.stock = 12;
+    stored.attributes = OrderedVariantMap{{QStringLiteral("Size"), QStringLiteral("M")}};
+    VariantEditModel local{QStringLiteral("l1")};
+    local.price = 4.5;
+    local.stock = 3;
+    const QJsonObject json =
+        buildPayload(OrderedVariantMap{{QStringLiteral("hasVariants"), true},
+                                       {QStringLiteral("variants"), QVariantList{QVariant::fromValue(stored), QVariant::fromValue(local)}}})
+            .toJson()
+            .toObject();
+    const QJsonArray variants = json.value(QStringLiteral("variants")).toArray();
+    ASSERT_EQ(variants.size(), 2);
+    EXPECT_EQ(variants[0].toObject().value(QStringLiteral("_id")).toString(), QStringLiteral("dv1"));
+    EXPECT_EQ(variants[0].toObject().value(QStringLiteral("stock")).toDouble(), 12);
+    EXPECT_FALSE(variants[1].toObject().contains(QStringLiteral("_id")));
+    // What is written reads back the same.
+    EXPECT_EQ(ProductWizardVariantPayload::fromJson(variants[0].toObject()).id, QStringLiteral("dv1"));
 }
 
 TEST_F(ProductCreateBlocTest, PhotoRemovedMidUploadStaysOut)
