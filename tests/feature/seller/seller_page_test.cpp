@@ -232,7 +232,7 @@ TEST_F(SellerPageTest, EveryWayToAStorePageChecksTheRailPair)
 {
     registerShellRoutes();
     QStringList built;
-    for (const QString name : {QStringLiteral("/"), QStringLiteral("/orders"), QStringLiteral("/order-detail")})
+    for (const QString &name : {QStringLiteral("/"), QStringLiteral("/orders"), QStringLiteral("/order-detail")})
         SellerRoutes::shared().registerPage(name, [name, &built](Navigator *, const QVariant &) {
             built.append(name);
             return labelled(QStringLiteral("route:") + name);
