@@ -181,22 +181,22 @@ TEST_F(PermissionGuardTest, APageGateBuildsItsPageOnlyWithThePair)
     PermissionPageGate *held = gate("analytics", holder.get());
     PermissionPageGate *missing = gate("order", holder.get());
     EXPECT_FALSE(held->isRefused()) << "waits while the set is not loaded";
-    EXPECT_TRUE(held->findChild<QWidget *>(QStringLiteral("permissionPageWaiting"))->isVisible());
+    EXPECT_TRUE(held->findChild<QWidget *>(QStringLiteral("permissionPageWaiting"))->isVisibleTo(held));
     load();
     ASSERT_NE(held->content(), nullptr);
-    EXPECT_TRUE(held->content()->isVisible());
+    EXPECT_TRUE(held->content()->isVisibleTo(held));
     EXPECT_TRUE(missing->isRefused());
     EXPECT_EQ(missing->content(), nullptr);
-    EXPECT_TRUE(missing->findChild<QWidget *>(QStringLiteral("permissionPageRefusal"))->isVisible());
+    EXPECT_TRUE(missing->findChild<QWidget *>(QStringLiteral("permissionPageRefusal"))->isVisibleTo(missing));
     EXPECT_EQ(builds, 1);
 
     repository->failing = true;
     load();
     EXPECT_TRUE(held->isRefused());
-    EXPECT_FALSE(held->content()->isVisible());
+    EXPECT_FALSE(held->content()->isVisibleTo(held));
     repository->failing = false;
     load();
-    EXPECT_TRUE(held->content()->isVisible());
+    EXPECT_TRUE(held->content()->isVisibleTo(held));
     EXPECT_EQ(builds, 1) << "the page is kept, not built again";
 }
 
