@@ -16,6 +16,8 @@
 #include "core/window/main_window.h"
 #include "core/window/window_host.h"
 #include "feature/app_config/presentation/pages/app_config_routes.h"
+#include "feature/auth/data/models/auth_response.h"
+#include "feature/auth/data/models/user.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/analytics/presentation/pages/store_overview_routes.h"
 #include "feature/store/presentation/pages/store_routes.h"
@@ -267,6 +269,11 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::registerLabelRoutes();
         zv::registerStockRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
         zv::registerOrderRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
+        // Every store route checks the rail's pair, however it is reached.
+        zv::SellerRoutes::shared().setPermissionSource([&root] { return root.permissionCubit.get(); }, [] {
+            const auto &session = zv::sl().get<zv::AuthService>()->authResponse();
+            return session && session->user && session->user->storeId && !session->user->storeId->trimmed().isEmpty();
+        });
         zv::registerStoreOverviewRoutes();
         zv::registerWarehouseRoutes([&root] { return root.permissionCubit.get(); });
         zv::registerDeliveryConfigRoutes();

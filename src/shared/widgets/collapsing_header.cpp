@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -40,6 +41,8 @@ CollapsingHeader::CollapsingHeader(int expandedHeight, int toolbarHeight, QWidge
     back->setAutoRaise(true);
     back->setIcon(SvgIcon::icon(QStringLiteral("arrow_back"), Qt::white, 22));
     connect(back, &QToolButton::clicked, this, [this] { goBack(this); });
+    // Esc leaves the page as the arrow does, while the arrow shows.
+    bindEscapeToBack(back);
     m_back = back;
     m_title = new QLabel(m_bar);
     m_title->setObjectName(QStringLiteral("collapsingHeaderTitle"));
@@ -47,6 +50,11 @@ CollapsingHeader::CollapsingHeader(int expandedHeight, int toolbarHeight, QWidge
     f.setPointSize(15);
     f.setBold(true);
     m_title->setFont(f);
+    // The title keeps its stretch while hidden (header open), so the arrow stays at the left
+    // and the actions at the right instead of drifting to the middle of the bar.
+    QSizePolicy titlePolicy = m_title->sizePolicy();
+    titlePolicy.setRetainSizeWhenHidden(true);
+    m_title->setSizePolicy(titlePolicy);
     m_barLayout->addWidget(m_back);
     m_barLayout->addWidget(m_title, 1);
     // The back button only shows where there is a page to go back to.
@@ -101,7 +109,12 @@ void CollapsingHeader::refit()
     // With the header closed the viewport grows by what the header gave up; the content
     // must still scroll that far, or the scroll bar would clamp and reopen the header.
     const int closedViewport = m_area->viewport()->height() + (height() - m_toolbar);
-    m_area->widget()->setMinimumHeight(closedViewport + (m_expanded - m_toolbar));
+    QWidget *content = m_area->widget();
+    // Never below what the content's own rows need: a set minimum is what the scroll area gives
+    // the content, and a smaller one squeezes every row. Its layout asks again as rows come.
+    content->installEventFilter(this);
+    const int rows = content->layout() ? content->layout()->minimumSize().height() : 0;
+    content->setMinimumHeight(std::max(closedViewport + (m_expanded - m_toolbar), rows));
     apply(m_area->verticalScrollBar()->value());
 }
 
@@ -139,6 +152,8 @@ void CollapsingHeader::placeParts()
 bool CollapsingHeader::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+        refit();
+    else if (m_area && watched == m_area->widget() && event->type() == QEvent::LayoutRequest)
         refit();
     return QWidget::eventFilter(watched, event);
 }

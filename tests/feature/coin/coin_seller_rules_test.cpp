@@ -44,7 +44,7 @@ TEST_F(CoinSellerRulesTest, PromotionBodiesFollowTheServiceKeyOrder)
     create.titleEn = QStringLiteral(" Iced Coffee ");
     CoinPromotionInput withProduct = create;
     withProduct.productId = QStringLiteral(" p1 ");
-    withProduct.stockLimit = QStringLiteral("abc");
+    withProduct.stockLimit = QStringLiteral(" 40 ");
     withProduct.perUserLimit = QStringLiteral("2");
     CoinPromotionInput bogo;
     bogo.type = CoinPromotionType::bogoCoins;
@@ -63,7 +63,7 @@ TEST_F(CoinSellerRulesTest, PromotionBodiesFollowTheServiceKeyOrder)
     } cases[] = {
         {"create", create, false, QStringLiteral(R"({"title":{"en":"Iced Coffee","km":""},"coin_price":15,"type":"fixed_coin_price"})")},
         {"create with product", withProduct, false,
-         QStringLiteral(R"({"title":{"en":"Iced Coffee","km":""},"coin_price":15,"stock_limit":null,"per_user_limit":2,)"
+         QStringLiteral(R"({"title":{"en":"Iced Coffee","km":""},"coin_price":15,"stock_limit":40,"per_user_limit":2,)"
                         R"("type":"fixed_coin_price","product_id":"p1"})")},
         {"edit bogo", bogo, true,
          QStringLiteral(R"({"title":{"en":"","km":""},"bogo_coins":2,"starts_at":")") + startText + QStringLiteral(R"(","ends_at":")")
@@ -74,9 +74,38 @@ TEST_F(CoinSellerRulesTest, PromotionBodiesFollowTheServiceKeyOrder)
         ASSERT_TRUE(body) << c.name;
         EXPECT_EQ(QString::fromUtf8(body->toJson()), c.json) << c.name;
     }
-    CoinPromotionInput refused = create;
-    refused.amount = QStringLiteral("0");
-    EXPECT_FALSE(coinPromotionBody(refused, false));
+}
+
+TEST_F(CoinSellerRulesTest, AFormThatCannotBeIsRefusedWithItsReason)
+{
+    const QDateTime day(QDate(2026, 3, 7), QTime(0, 0));
+    const struct {
+        const char *amount;
+        const char *stock;
+        const char *perUser;
+        int endAfterStartDays;
+        const char *error; // nullptr: accepted
+    } cases[] = {
+        {"15", "", "", 0, nullptr},
+        {"15", "0", "3", 30, nullptr},
+        {"0", "", "", 0, "coin.promotion_form.amount_invalid"},
+        {"15", "abc", "", 0, "coin.promotion_form.limit_invalid"},
+        {"15", "", "2.5", 0, "coin.promotion_form.limit_invalid"},
+        {"15", "-1", "", 0, "coin.promotion_form.limit_invalid"},
+        {"15", "", "", -1, "coin.promotion_form.dates_invalid"},
+    };
+    for (const auto &c : cases) {
+        CoinPromotionInput input;
+        input.amount = QString::fromLatin1(c.amount);
+        input.stockLimit = QString::fromLatin1(c.stock);
+        input.perUserLimit = QString::fromLatin1(c.perUser);
+        input.startsAt = day;
+        input.endsAt = day.addDays(c.endAfterStartDays);
+        const std::optional<const char *> error = coinPromotionError(input);
+        SCOPED_TRACE(std::string(c.amount) + "|" + c.stock + "|" + c.perUser + "|" + std::to_string(c.endAfterStartDays));
+        EXPECT_EQ(error ? std::string(*error) : std::string(), c.error ? std::string(c.error) : std::string());
+        EXPECT_EQ(coinPromotionBody(input, false).has_value(), c.error == nullptr);
+    }
 }
 
 TEST_F(CoinSellerRulesTest, TheCalendarOffersYesterdayToAYearAheadAndClampsWhereItOpens)

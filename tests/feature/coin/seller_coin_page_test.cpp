@@ -6,6 +6,7 @@
 #include "feature/coin/presentation/widgets/coin_icon.h"
 #include "feature/coin/presentation/widgets/coin_promotion_form.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
+#include "support/readability.h"
 #include "support/toast_texts.h"
 
 #include <QCheckBox>
@@ -204,6 +205,24 @@ TEST_F(SellerCoinPageTest, PromotionCardsShowTheirHeadlineAndOnlyTheFactsTheyHav
     EXPECT_EQ(text("coinPromoType", p), t("coin.promotion_type.bonus_coins"));
 }
 
+TEST_F(SellerCoinPageTest, ACardsEditAndDeleteAreLegibleOnIt)
+{
+    fake->promotions = {testing::coinPromotion(QStringLiteral("p"), CoinPromotionType::fixedCoinPrice, QStringLiteral("A"), 5)};
+    open();
+    waitLoaded();
+    selectTab(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return card(QStringLiteral("p")) && card(QStringLiteral("p"))->isVisible(); }));
+    QWidget *promotion = card(QStringLiteral("p"));
+    for (const char *name : {"coinPromoEdit", "coinPromoDelete"}) {
+        auto *button = promotion->findChild<QPushButton *>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        const QList<testing::ReadabilityFinding> hard = testing::lowContrastTexts(page, button);
+        EXPECT_TRUE(hard.isEmpty()) << name << " " << (hard.isEmpty() ? std::string() : testing::describe(button).toStdString());
+        const QRect icon(button->mapTo(page, QPoint(4, 0)), QSize(button->iconSize().width() + 8, button->height()));
+        EXPECT_GE(testing::paintedContrast(page, icon, QString::fromLatin1(name)).ratio, 4.5) << name;
+    }
+}
+
 TEST_F(SellerCoinPageTest, WithoutTheManagePairThereAreNoWriteControls)
 {
     fake->promotions = {testing::coinPromotion(QStringLiteral("p"), CoinPromotionType::fixedCoinPrice, QStringLiteral("A"), 5)};
@@ -324,6 +343,43 @@ TEST_F(SellerCoinPageTest, TheCreateFlowSendsTheFormsBodyOnceAndClosingSendsNoth
         fake->calls.clear();
         closePage();
     }
+}
+
+TEST_F(SellerCoinPageTest, AnEndBeforeItsStartOrAWordAsLimitIsRefusedBeforeSending)
+{
+    open(true, QSize(800, 900));
+    waitLoaded();
+    selectTab(1);
+    page->findChild<QPushButton *>(QStringLiteral("coinPromotionNew"))->click();
+    QDialog *form = waitSurface("coinPromotionSurface");
+    ASSERT_TRUE(form);
+    auto *submit = form->findChild<QPushButton *>(QStringLiteral("coinFormSubmit"));
+    auto *error = form->findChild<QLabel *>(QStringLiteral("coinFormError"));
+    auto *stock = form->findChild<QLineEdit *>(QStringLiteral("coinFormStock"));
+    form->findChild<QLineEdit *>(QStringLiteral("coinFormAmount"))->setText(QStringLiteral("15"));
+    stock->setText(QStringLiteral("abc"));
+    submit->click();
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), t("coin.promotion_form.limit_invalid"));
+    EXPECT_FALSE(form->findChild<QLabel *>(QStringLiteral("coinFormAmountError"))->isVisible());
+
+    stock->setText(QStringLiteral("40"));
+    dates->answer = QDate(2026, 6, 20);
+    form->findChild<QPushButton *>(QStringLiteral("coinFormStart"))->click();
+    dates->answer = QDate(2026, 6, 18);
+    form->findChild<QPushButton *>(QStringLiteral("coinFormEnd"))->click();
+    submit->click();
+    EXPECT_EQ(error->text(), t("coin.promotion_form.dates_invalid"));
+    EXPECT_TRUE(form->isVisible());
+    testing::spinFor(50);
+    EXPECT_EQ(fake->count(QStringLiteral("createPromotion")), 0);
+
+    dates->answer = QDate(2026, 6, 27);
+    form->findChild<QPushButton *>(QStringLiteral("coinFormEnd"))->click();
+    submit->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return fake->count(QStringLiteral("createPromotion")) == 1; }));
+    EXPECT_TRUE(fake->calls.filter(QStringLiteral("createPromotion")).value(0).contains(QStringLiteral(R"("stock_limit":40)")));
+    waitGone("coinPromotionSurface");
 }
 
 TEST_F(SellerCoinPageTest, TheEditFlowSendsTheAmountUnderItsTypeAndTheFlag)

@@ -9,6 +9,7 @@
 #include "support/wait.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -103,6 +104,30 @@ TEST_F(MapLocationPickerTest, TypingSearchesOnceAfterThePauseAndBlanksHideTheSug
     EXPECT_FALSE(list->isVisible());
     testing::spinFor(MapLocationPickerPage::searchDebounceMs + 200);
     EXPECT_EQ(searchRequests().size(), 1);
+}
+
+// A suggestion shows its street line and, beneath it, the display name that holds the name of
+// the place searched for; the row is tall enough for both.
+TEST_F(MapLocationPickerTest, ASuggestionShowsTheSearchedPlacesNameBelowItsStreetLine)
+{
+    const QString market = QStringLiteral("Central Market, 130 Street 130, Phnom Penh, Cambodia");
+    service.on(QStringLiteral("GET"), QStringLiteral("/geo/search"),
+               FakeResponse::body(200, QJsonArray{testing::placeResult(11.5697, 104.9212, market,
+                                                                       QJsonObject{{QStringLiteral("house_number"), QStringLiteral("130")},
+                                                                                   {QStringLiteral("road"), QStringLiteral("Street 130")},
+                                                                                   {QStringLiteral("city"), QStringLiteral("Phnom Penh")},
+                                                                                   {QStringLiteral("country"), QStringLiteral("Cambodia")}})}));
+    auto page = open();
+    auto *box = page->findChild<QLineEdit *>(QStringLiteral("mapPickerSearch"));
+    auto *list = page->findChild<QListWidget *>(QStringLiteral("mapPickerSuggestions"));
+    QTest::keyClicks(box, QStringLiteral("Central Market"));
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->count() == 1; }));
+    QListWidgetItem *item = list->item(0);
+    EXPECT_EQ(item->text(), QStringLiteral("130 Street 130, Phnom Penh, Cambodia"));
+    EXPECT_EQ(item->data(Qt::UserRole + 1).toString(), market);
+    const QFontMetrics metrics(list->font());
+    EXPECT_GE(list->visualItemRect(item).height(), 2 * metrics.height()) << "room for both lines";
+    testing::saveScreenshot(page.get(), QStringLiteral("map_picker_suggestion_two_lines"));
 }
 
 TEST_F(MapLocationPickerTest, AChosenSuggestionIsTheAnswerWithoutALookup)

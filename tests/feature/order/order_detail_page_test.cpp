@@ -195,6 +195,47 @@ TEST_F(OrderDetailPageTest, TheMenuOffersMarkingPrintedOnlyToProcessorsOfUnprint
     EXPECT_FALSE(failing.findChild<QToolButton *>(QStringLiteral("orderDetailMenu"))->isVisible());
 }
 
+TEST_F(OrderDetailPageTest, AToastIsSaidOncePerActionWhateverTheWidthDoes)
+{
+    testing::grantOrderActions(permissions, {QStringLiteral("process")});
+    auto page = open(detailOrder(S::approved), {1000, 800});
+    testing::ToastRecorder toasts(page.get());
+    page->findChild<QPushButton *>(QStringLiteral("orderActionMarkPosted"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("order.action.mark_posted_success")); }));
+    for (int width : {899, 1000, 899, 1000}) {
+        page->resize(width, 800);
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isWide() == (width >= OrderDetailPage::wideFrom); }));
+    }
+    testing::spinFor(50);
+    EXPECT_EQ(toasts.texts().count(t("order.action.mark_posted_success")), 1);
+}
+
+TEST_F(OrderDetailPageTest, MarkingPrintedWhileAnotherActionRunsIsToldNotDropped)
+{
+    testing::grantOrderActions(permissions, {QStringLiteral("process")});
+    auto page = open(detailOrder(S::approved));
+    testing::ToastRecorder toasts(page.get());
+    QMenu *menu = page->findChild<QToolButton *>(QStringLiteral("orderDetailMenu"))->menu();
+    Q_EMIT menu->aboutToShow();
+    QAction *mark = menu->findChild<QAction *>(QStringLiteral("orderMenuMarkPrinted"));
+    ASSERT_NE(mark, nullptr);
+    mark->trigger();
+    QDialog *confirm = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = detailDialog(QStringLiteral("orderMarkPrintedConfirm"))) != nullptr; }));
+    // An action starts while the question is open.
+    repo->holdAnswers = true;
+    page->findChild<QPushButton *>(QStringLiteral("orderActionMarkPosted"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return page->holder()->state().isProcessing; }));
+    confirm->findChild<QPushButton *>(QStringLiteral("orderMarkPrintedButton"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("order.action.busy")); }));
+    EXPECT_FALSE(menuEntries(page.get(), true).contains(QStringLiteral("orderMenuMarkPrinted"))) << "greyed while it runs";
+    repo->release();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->detailIds.size() == 2; }));
+    repo->release();
+    ASSERT_TRUE(testing::waitUntil([&] { return !page->holder()->state().isProcessing; }));
+    EXPECT_TRUE(menuEntries(page.get(), true).contains(QStringLiteral("orderMenuMarkPrinted")));
+}
+
 TEST(ShippingImageViewerTest, ThePhotoFillsTheWindowTheViewerIsLaidOver)
 {
     // The thumbnail makes the viewer first and lays it over the window after: the photo must

@@ -8,6 +8,7 @@
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 #include "feature/order/presentation/pages/order_list_page.h"
 #include "feature/order/presentation/widgets/cancel_order_dialog.h"
+#include "feature/order/presentation/widgets/order_card.h"
 #include "feature/order/presentation/widgets/order_status_actions.h"
 #include "feature/order/presentation/widgets/shipping_image_upload_sheet.h"
 #include "feature/seller/presentation/seller_routes.h"
@@ -27,6 +28,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -342,6 +344,47 @@ TEST_F(OrderListPageTest, ARowTapPushesTheDetailRouteWithTheOrderId)
     const qsizetype asked = repo->orderQueries.size();
     navigator->pop();
     ASSERT_TRUE(testing::waitUntil([&] { return repo->orderQueries.size() == asked + 1; }));
+}
+
+// An order changed from its detail or its card leaves or moves in every tab that has loaded,
+// also when the service refuses the change because the order had moved on meanwhile.
+TEST_F(OrderListPageTest, AChangedOrderIsReloadedInEveryTabThatHoldsIt)
+{
+    tabs->setCurrentIndex(2);
+    ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("approved")) == 1; }));
+    tabs->setCurrentIndex(0);
+    ASSERT_TRUE(testing::waitUntil([this] { return rows().size() == 3; }));
+
+    QTest::mouseClick(rows().first(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(testing::waitUntil([this] { return !detailArguments.isEmpty(); }));
+    navigator->pop();
+    ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("approved")) == 2; }));
+    EXPECT_EQ(queriesOfTab(std::nullopt), 2);
+    EXPECT_EQ(queriesOfTab(QStringLiteral("draft")), 0) << "a tab never shown stays unasked";
+
+    ASSERT_TRUE(testing::waitUntil([this] { return rows().size() == 3; }));
+    auto *card = qobject_cast<OrderCard *>(rows().first());
+    ASSERT_NE(card, nullptr);
+    repo->failStatus = 422;
+    EXPECT_FALSE(testing::await(card->chooseTarget(SaleOrderStatus::approved)));
+    ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("approved")) == 3; }));
+    EXPECT_EQ(queriesOfTab(std::nullopt), 3);
+}
+
+// The second half of a double click lands on the card that replaced the first one after a
+// reload: it opens nothing.
+TEST_F(OrderListPageTest, AClickThatBeganOnAnotherCardOpensNothing)
+{
+    QWidget *row = rows().first();
+    const QPointF at(10, 10);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, row->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &dbl);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, row->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &release);
+    testing::spinFor(50);
+    EXPECT_TRUE(detailArguments.isEmpty());
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(testing::waitUntil([this] { return !detailArguments.isEmpty(); }));
 }
 
 TEST_F(OrderListPageTest, PrintAllMarksOnlyWhatWasPrinted)

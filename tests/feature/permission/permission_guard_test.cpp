@@ -3,10 +3,12 @@
 #include "core/storage/secure_storage.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
+#include "feature/permission/presentation/widgets/permission_page_gate.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -156,6 +158,46 @@ TEST_F(PermissionGuardTest, GuardOutlivingItsHolderHidesTheControl)
     ASSERT_TRUE(g->isVisible());
     holder.reset();
     EXPECT_FALSE(g->isVisible());
+}
+
+// A page behind a gate is built only with the pair, once, and shows only while the pair is held.
+TEST_F(PermissionGuardTest, APageGateBuildsItsPageOnlyWithThePair)
+{
+    int builds = 0;
+    auto gate = [&](const char *resource, PermissionCubit *from) {
+        auto *g = new PermissionPageGate(
+            [&builds] {
+                ++builds;
+                return new QLabel(QStringLiteral("the page"));
+            },
+            QString::fromLatin1(resource), QStringLiteral("view"), from);
+        layout->addWidget(g);
+        page->show();
+        return g;
+    };
+    PermissionPageGate *none = gate("analytics", nullptr);
+    EXPECT_TRUE(none->isRefused()) << "no holder fails closed";
+
+    PermissionPageGate *held = gate("analytics", holder.get());
+    PermissionPageGate *missing = gate("order", holder.get());
+    EXPECT_FALSE(held->isRefused()) << "waits while the set is not loaded";
+    EXPECT_TRUE(held->findChild<QWidget *>(QStringLiteral("permissionPageWaiting"))->isVisibleTo(held));
+    load();
+    ASSERT_NE(held->content(), nullptr);
+    EXPECT_TRUE(held->content()->isVisibleTo(held));
+    EXPECT_TRUE(missing->isRefused());
+    EXPECT_EQ(missing->content(), nullptr);
+    EXPECT_TRUE(missing->findChild<QWidget *>(QStringLiteral("permissionPageRefusal"))->isVisibleTo(missing));
+    EXPECT_EQ(builds, 1);
+
+    repository->failing = true;
+    load();
+    EXPECT_TRUE(held->isRefused());
+    EXPECT_FALSE(held->content()->isVisibleTo(held));
+    repository->failing = false;
+    load();
+    EXPECT_TRUE(held->content()->isVisibleTo(held));
+    EXPECT_EQ(builds, 1) << "the page is kept, not built again";
 }
 
 } // namespace

@@ -282,6 +282,16 @@ TEST_F(RoleDetailPageTest, ConfirmedDeleteSendsDeleteToastsAndClosesWithTrue)
     EXPECT_TRUE(toasts.texts().contains(t("roles.detail.delete.success")));
 }
 
+TEST_F(RoleDetailPageTest, EscLeavesThePageAsTheBackArrowDoes)
+{
+    open(manager());
+    QApplication::setActiveWindow(host.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return QApplication::activeWindow() == host.get(); }));
+    QTest::keyClick(host.get(), Qt::Key_Escape);
+    ASSERT_TRUE(testing::waitUntil([&] { return !page || navigator->currentPage() != page; }));
+    EXPECT_EQ(navigator->depth(), 1);
+}
+
 TEST_F(RoleDetailPageTest, TheEditDialogSendsAnEmptiedDescriptionAsEmpty)
 {
     open(manager());
@@ -410,6 +420,24 @@ TEST_F(RolesPageTest, ASheetDismissedDuringTheCreationRefreshesNothing)
     pagesFind<QDialog>(QStringLiteral("createRoleSheet"))->reject();
     testing::spinFor(400);
     EXPECT_EQ(gets(), before);
+}
+
+// A long list takes the height of its rows: name and code apart, avatars whole.
+TEST_F(RolesPageTest, RowsTakeTheHeightOfTheirContent)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("roles"), FakeResponse::ok(testing::rolePage(0, 20)));
+    open(manager(), {1024, 700});
+    QList<QWidget *> tiles;
+    ASSERT_TRUE(testing::waitUntil([&] { return (tiles = page->findChildren<QWidget *>(QStringLiteral("roleTile"))).size() == 20; }));
+    testing::spinFor(50);
+    for (QWidget *tile : std::as_const(tiles)) {
+        EXPECT_GE(tile->height(), tile->minimumSizeHint().height()) << tile->property("roleId").toString().toStdString();
+        auto *name = tile->findChild<QLabel *>(QStringLiteral("roleTileName"));
+        auto *code = tile->findChild<QLabel *>(QStringLiteral("roleTileCode"));
+        EXPECT_LE(name->geometry().bottom(), code->geometry().top()) << "name over code";
+        auto *avatar = tile->findChild<QLabel *>(QStringLiteral("roleAvatar"));
+        EXPECT_LE(avatar->height(), tile->height());
+    }
 }
 
 TEST_F(RolesPageTest, WithoutManageNoCreateButtonAndTheListShowsItsStates)

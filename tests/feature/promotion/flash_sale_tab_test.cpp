@@ -5,6 +5,7 @@
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "promotion_page_fixture.h"
+#include "feature/inventory/presentation/widgets/product_picker_widget.h"
 #include "support/toast_texts.h"
 
 #include <QApplication>
@@ -259,6 +260,44 @@ TEST_F(FlashSaleTabTest, CardsOpenTheWizardTheBoostAndTheFigures)
     ASSERT_TRUE(testing::waitUntil([&] { return !flashSaleTopDialog(QStringLiteral("flashSaleAnalyticsBottomSheet")); }));
 }
 
+// A save refused in the wizard is told once, by the wizard, and the list behind it keeps its rows.
+TEST_F(FlashSaleTabTest, ARefusedSaveIsToldOnceAndTheListBehindKeepsItsRows)
+{
+    FlashSale scheduled = testing::flashSaleNamed(QStringLiteral("fs-9"), FlashSaleStatus::scheduled);
+    scheduled.productId = QStringLiteral("p-iced-coffee");
+    scheduled.salePrice = 10;
+    scheduled.quantityLimit = 40;
+    scheduled.startAt = now.addDays(1);
+    scheduled.endAt = now.addDays(2);
+    Product coffee;
+    coffee.id = scheduled.productId;
+    coffee.name = QStringLiteral("Iced Coffee");
+    coffee.sku = QStringLiteral("ICED-COFFEE");
+    products->products = {coffee};
+    repo->onFlashSales = [scheduled](int page) { return page == 1 ? QList<FlashSale>{scheduled} : QList<FlashSale>(); };
+    open();
+    ASSERT_TRUE(testing::await(cubit->loadFlashSales()));
+    ASSERT_TRUE(testing::waitUntil([&] { return tab->cardsView()->cards().size() == 1; }));
+    testing::ToastRecorder toasts(tab);
+    tab->cardsView()->cards().first()->findChild<QPushButton *>(QStringLiteral("flashSaleEdit"))->click();
+    FlashSaleWizardPage *wizard = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (wizard = host.findChild<FlashSaleWizardPage *>()) && wizard->isVisible(); }));
+    auto *picker = wizard->findChild<ProductPickerWidget *>(QStringLiteral("flashSaleProductPicker"));
+    ASSERT_TRUE(testing::waitUntil([&] { return picker->selectedProduct().has_value(); }));
+    repo->refusal = QStringLiteral("The product is already on sale");
+    auto *next = wizard->findChild<QPushButton *>(QStringLiteral("flashSaleWizardNext"));
+    next->click();
+    next->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(repo->refusal); }));
+    testing::spinFor(50);
+    EXPECT_EQ(toasts.texts().count(repo->refusal), 1);
+    EXPECT_EQ(tab->shownView(), u"list");
+    navigator->pop();
+    ASSERT_TRUE(testing::waitUntil([&] { return tab->isVisible(); }));
+    EXPECT_EQ(tab->shownView(), u"list");
+    EXPECT_EQ(tab->cardsView()->cards().size(), 1);
+}
+
 TEST_F(FlashSaleTabTest, WithoutThePairOnlyTheFiguresStay)
 {
     repo->onFlashSales = [this](int) { return sales(); };
@@ -296,19 +335,28 @@ protected:
     int closed = 0;
 };
 
-TEST_F(FlashSaleBoostTest, FieldsOutOfRangeChangeNothingAndTheHeldValuesAreSent)
+// The field, the slider and what is sent always agree: a number out of range is brought into
+// the range in the field too, and an emptied field shows the value it keeps once it is left.
+TEST_F(FlashSaleBoostTest, FieldsOutOfRangeAreBroughtIntoItAndTheHeldValuesAreSent)
 {
     EXPECT_EQ(sheet->days(), 3);
     EXPECT_EQ(sheet->priority(), 100);
     EXPECT_EQ(submitText(), t("promotion.flash_sale.boost.submit", {{"count", QStringLiteral("3")}, {"suffix", QStringLiteral("s")}}));
-    retype("flashSaleBoostDaysField", QStringLiteral("45"));
-    EXPECT_EQ(sheet->days(), 3);
-    EXPECT_EQ(slider("flashSaleBoostDaysSlider")->value(), 3);
-    EXPECT_EQ(field("flashSaleBoostDaysField")->text(), u"45");
-    for (const QString &text : {QStringLiteral("0"), QString()}) {
-        retype("flashSaleBoostPriorityField", text);
-        EXPECT_EQ(sheet->priority(), 100) << text.toStdString();
+    for (const QString &typed : {QStringLiteral("45"), QStringLiteral("999"), QStringLiteral("99999999999999999999")}) {
+        retype("flashSaleBoostDaysField", typed);
+        EXPECT_EQ(sheet->days(), 30) << typed.toStdString();
+        EXPECT_EQ(slider("flashSaleBoostDaysSlider")->value(), 30);
+        EXPECT_EQ(field("flashSaleBoostDaysField")->text(), u"30");
     }
+    retype("flashSaleBoostPriorityField", QStringLiteral("0"));
+    EXPECT_EQ(sheet->priority(), 1);
+    EXPECT_EQ(field("flashSaleBoostPriorityField")->text(), u"1");
+    retype("flashSaleBoostPriorityField", QString());
+    EXPECT_EQ(sheet->priority(), 1);
+    Q_EMIT field("flashSaleBoostPriorityField")->editingFinished();
+    EXPECT_EQ(field("flashSaleBoostPriorityField")->text(), u"1");
+    QTest::keyClicks(field("flashSaleBoostDaysField"), QStringLiteral("9"));
+    EXPECT_EQ(field("flashSaleBoostDaysField")->text(), u"30") << "a key past the range";
     retype("flashSaleBoostDaysField", QStringLiteral("1"));
     EXPECT_EQ(sheet->days(), 1);
     EXPECT_EQ(slider("flashSaleBoostDaysSlider")->value(), 1);

@@ -48,6 +48,38 @@ TEST(FlashSaleWizardRules, StepOneRefusesTheFirstFailingRule)
     }
 }
 
+TEST(FlashSaleWizardRules, AQuantityCannotPassTheStockThatIsKnown)
+{
+    Translator::instance().load();
+    const struct {
+        std::optional<bool> tracked, backorder;
+        std::optional<QList<double>> quantities;
+        std::optional<qint64> stock;
+    } stocks[] = {
+        {std::nullopt, std::nullopt, QList<double>{4, 2.5, -1}, 6},
+        {true, false, QList<double>{}, 0},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {false, std::nullopt, QList<double>{4}, std::nullopt},
+        {std::nullopt, true, QList<double>{4}, std::nullopt},
+    };
+    for (const auto &c : stocks)
+        EXPECT_EQ(flashSaleStockOnHand(c.tracked, c.backorder, c.quantities), c.stock);
+
+    FlashSaleWizardInput in;
+    in.productId = QStringLiteral("p1");
+    in.salePrice = QStringLiteral("5");
+    in.quantityLimit = QStringLiteral("99999999999");
+    in.stockOnHand = 0;
+    EXPECT_EQ(flashSaleStepOneError(in), t("promotion.flash_sale.wizard.validation.quantity_limit_stock", {{"stock", QStringLiteral("0")}}));
+    in.stockOnHand = 6;
+    in.quantityLimit = QStringLiteral("6");
+    EXPECT_EQ(flashSaleStepOneError(in), QString());
+    in.stockOnHand.reset();
+    in.quantityLimit = QStringLiteral("99999999999");
+    EXPECT_EQ(flashSaleStepOneError(in), QString()) << "without a known stock the quantity goes as typed";
+    EXPECT_EQ(flashSaleWizardBody(in).toJson().contains("\"quantity_limit\":99999999999"), true);
+}
+
 TEST(FlashSaleWizardRules, TheBodyKeepsTheServiceOrderAndItsDefaults)
 {
     FlashSaleWizardInput in;
@@ -179,6 +211,20 @@ TEST_F(FlashSaleWizardTest, ACreateWalksBothStepsAndSendsWhatWasTyped)
     EXPECT_EQ(body.value(u"quantity_limit").toInt(), 25);
     EXPECT_EQ(body.value(u"end_at").toString(), toApiUtcString(QDateTime(QDate(2026, 6, 15), QTime(18, 30))));
     EXPECT_TRUE(toasts.texts().contains(t("promotion.flash_sale.wizard.snackbar.created")));
+}
+
+TEST_F(FlashSaleWizardTest, AProductOutOfStockTakesNoQuantity)
+{
+    InventoryEmbed shelf;
+    shelf.quantity = 0;
+    products->products[0].inventories = QList<InventoryEmbed>{shelf};
+    open();
+    pickProduct();
+    QTest::keyClicks(edit("flashSaleWizardPrice"), QStringLiteral("5"));
+    QTest::keyClicks(edit("flashSaleWizardQuantity"), QStringLiteral("99999999999"));
+    next();
+    EXPECT_EQ(page->step(), 0);
+    EXPECT_EQ(page->errorText(), t("promotion.flash_sale.wizard.validation.quantity_limit_stock", {{"stock", QStringLiteral("0")}}));
 }
 
 TEST_F(FlashSaleWizardTest, TheScheduleMovesTheEndAndRefusesAnEndAtTheStart)

@@ -2,6 +2,7 @@
 
 #include "core/routing/page_cover_event.h"
 
+#include "feature/permission/presentation/widgets/permission_page_gate.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "feature/seller/presentation/widgets/seller_rail.h"
 
@@ -223,6 +224,70 @@ TEST_F(SellerPageTest, ShortcutsSelectTheirEntriesOnlyWithTheRailPair)
     page->navigation()->select(0);
     QTest::keyClick(appStack.get(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(page->navigation()->state(), 0);
+}
+
+// The administrator holds no store pair: the overview and the orders that its "View all" opens
+// show the refusal and are never built, however they are reached; granted, they open.
+TEST_F(SellerPageTest, EveryWayToAStorePageChecksTheRailPair)
+{
+    registerShellRoutes();
+    QStringList built;
+    for (const QString &name : {QStringLiteral("/"), QStringLiteral("/orders"), QStringLiteral("/order-detail")})
+        SellerRoutes::shared().registerPage(name, [name, &built](Navigator *, const QVariant &) {
+            built.append(name);
+            return labelled(QStringLiteral("route:") + name);
+        });
+    bool hasStore = true;
+    SellerRoutes::shared().setPermissionSource([this] { return permissions.get(); }, [&hasStore] { return hasStore; });
+    signIn(QStringLiteral("admin"));
+    grant(pairsOf({"store_admin", "view"}));
+    SellerPage *page = showPage({1366, 768});
+    Navigator *nested = page->nestedNavigator();
+    auto refused = [&] {
+        auto *gate = qobject_cast<PermissionPageGate *>(nested->currentPage());
+        return gate && gate->isRefused() && gate->content() == nullptr;
+    };
+    EXPECT_TRUE(refused()) << "the overview";
+    nested->push(QStringLiteral("/orders"));
+    EXPECT_TRUE(refused()) << "the orders";
+    nested->push(QStringLiteral("/order-detail"), QVariantMap{{QStringLiteral("orderId"), QStringLiteral("o1")}});
+    EXPECT_TRUE(refused()) << "an order";
+    EXPECT_TRUE(built.isEmpty()) << built.join(u',').toStdString();
+    // The full pages of the narrower layouts go through the same table.
+    QWidget *full = SellerRoutes::shared().build(QStringLiteral("/orders"), appNavigator.get());
+    ASSERT_NE(qobject_cast<PermissionPageGate *>(full), nullptr);
+    EXPECT_TRUE(qobject_cast<PermissionPageGate *>(full)->isRefused());
+    delete full;
+    // The administrators' routes keep their own check and are not gated here.
+    QWidget *admin = SellerRoutes::shared().build(QStringLiteral("/withdrawals"), nested);
+    EXPECT_EQ(qobject_cast<PermissionPageGate *>(admin), nullptr);
+    delete admin;
+
+    grant(pairsOf({"order", "view", "analytics", "view"}));
+    EXPECT_EQ(nested->currentPage()->findChild<QWidget *>(QStringLiteral("route:/order-detail"))->isVisible(), true);
+    EXPECT_EQ(built.size(), 3) << "each gate builds its page once granted";
+
+    // An account without a store sees no store data, whatever its pairs.
+    hasStore = false;
+    built.clear();
+    nested->push(QStringLiteral("/orders"));
+    EXPECT_TRUE(refused());
+    QWidget *overview = SellerRoutes::shared().build(QStringLiteral("/"), nested);
+    EXPECT_TRUE(qobject_cast<PermissionPageGate *>(overview)->isRefused());
+    delete overview;
+    EXPECT_TRUE(built.isEmpty());
+}
+
+TEST(SellerRouteAccess, TheRailsPairsGuardTheStoreRoutesOnly)
+{
+    using Pair = std::pair<QString, QString>;
+    EXPECT_EQ(sellerRoutePermission(QStringLiteral("/")), Pair(QStringLiteral("analytics"), QStringLiteral("view")));
+    EXPECT_EQ(sellerRoutePermission(QStringLiteral("/orders")), Pair(QStringLiteral("order"), QStringLiteral("view")));
+    EXPECT_EQ(sellerRoutePermission(QStringLiteral("/order-detail")),
+              Pair(QStringLiteral("order"), QStringLiteral("view")));
+    EXPECT_EQ(sellerRoutePermission(QStringLiteral("/settings")), Pair(QStringLiteral("store"), QStringLiteral("update")));
+    EXPECT_EQ(sellerRoutePermission(QStringLiteral("/withdrawals")), std::nullopt);
+    EXPECT_EQ(sellerRoutePermission(QStringLiteral("/stores")), std::nullopt);
 }
 
 class SellerPosEntryTest : public testing::SellerShellFixture {

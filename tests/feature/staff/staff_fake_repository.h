@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -34,6 +35,7 @@ public:
     QSet<QString> failing;
     QSet<QString> hold;
     QList<int> pageRows{20};     // rows of each list answer in turn; the last repeats
+    std::function<void(StoreUser &)> shapeListed; // changes each listed account, when set
     StoreUserDetail detail;      // what a read of the account answers
     QList<StoreUserPermission> direct;
     QList<StoreUserRole> roles;
@@ -57,8 +59,11 @@ public:
         co_await step(QStringLiteral("list"), {QString::number(page), search.value_or(QString()), status.value_or(QString())});
         const int rows = pageRows.value(n, pageRows.last());
         QList<StoreUser> out;
-        for (int i = 0; i < rows; ++i)
+        for (int i = 0; i < rows; ++i) {
             out.append(fakeStaffUser(page * 100 + i));
+            if (shapeListed)
+                shapeListed(out.last());
+        }
         co_return out;
     }
     QCoro::Task<StoreUser> createStoreUser(StoreUserCreateInput input) override

@@ -11,16 +11,20 @@
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
@@ -158,6 +162,22 @@ protected:
     std::shared_ptr<FakeStaffRoles> roleStore = std::make_shared<FakeStaffRoles>();
     std::unique_ptr<StoreUsersPage> page;
 };
+
+// An account whose role was deleted comes back with an empty role: its card shows no empty pill.
+TEST_F(StaffListPageTest, ADeletedRoleLeavesNoEmptyPill)
+{
+    fake->pageRows = {2};
+    fake->shapeListed = [](StoreUser &user) {
+        user.role = user.id.endsWith(u'0') ? StoreUserRole{QStringLiteral("r1"), QStringLiteral("Cashier"), QStringLiteral("cashier")}
+                                           : StoreUserRole{QStringLiteral("r-gone"), QString(), QString()};
+    };
+    open(599, staffManager());
+    QStringList pills;
+    for (QWidget *pill : page->findChildren<QWidget *>(QStringLiteral("staffUserRole")))
+        if (pill->isVisibleTo(page.get()))
+            pills << pill->property("text").toString();
+    EXPECT_EQ(pills.size(), 1);
+}
 
 TEST_F(StaffListPageTest, NarrowWindowsListAndWideOnesShowACappedGrid)
 {
@@ -342,6 +362,41 @@ TEST_F(CreateStaffFormTest, NarrowWindowsGetTheSheetAndASuccessClosesItAfterTheR
     EXPECT_EQ(fake->calls.last(), QStringLiteral("create:sokha@zv.local|Sokha|Chan|        |<none>|r1|sokha|1"));
 }
 
+// Each role of the drop-down is written once: nothing of a name lies left of where the
+// delegate writes it, where a second copy from the base paint would stand.
+TEST_F(CreateStaffFormTest, TheRoleListWritesEachNameOnce)
+{
+    open(1366, {StoreRoleWithPermissions{QStringLiteral("r1"), QStringLiteral("WWWW Manager"), QStringLiteral("manager"),
+                                         QStringLiteral("Runs the store")}});
+    auto *role = staffFind<QComboBox>(QStringLiteral("createStaffRole"));
+    ASSERT_TRUE(role);
+    ASSERT_EQ(role->count(), 1);
+    QStyleOptionViewItem option;
+    option.initFrom(role->view());
+    option.rect = QRect(0, 0, 320, 34);
+    option.widget = role->view();
+    option.state &= ~QStyle::State_Selected;
+    option.palette.setColor(QPalette::Base, Qt::white);
+    option.palette.setColor(QPalette::Text, Qt::black);
+    QImage row(option.rect.size(), QImage::Format_ARGB32);
+    row.fill(Qt::white);
+    {
+        QPainter painter(&row);
+        role->itemDelegate()->paint(&painter, option, role->model()->index(0, 0));
+    }
+    const QColor background = row.pixelColor(1, 1);
+    int inked = 0;
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < row.height(); ++y)
+            inked += row.pixelColor(x, y).lightness() < background.lightness() - 80;
+    EXPECT_EQ(inked, 0) << "a second copy of the name";
+    int named = 0;
+    for (int x = 10; x < 60; ++x)
+        for (int y = 0; y < row.height(); ++y)
+            named += row.pixelColor(x, y).lightness() < background.lightness() - 80;
+    EXPECT_GT(named, 0) << "the name itself";
+}
+
 // The detail page on a navigator, over an account in memory.
 class StaffDetailPageTest : public testing::StaffServiceFixture {
 protected:
@@ -398,6 +453,25 @@ protected:
     QPointer<StoreUserDetailPage> page;
     std::unique_ptr<QCoro::Task<QVariant>> pageResult;
 };
+
+TEST_F(StaffDetailPageTest, ThePermissionsCardTakesItsOwnHeightBesideTheTallerColumn)
+{
+    open(staffManager());
+    QWidget *card = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (card = find<QWidget>("staffPermissionsCard")) && card->isVisible(); }));
+    testing::spinFor(50);
+    EXPECT_LE(card->height(), card->sizeHint().height() + 2) << "no blank under the title";
+}
+
+TEST_F(StaffDetailPageTest, EscLeavesThePageAsTheBackArrowDoes)
+{
+    open(staffManager());
+    QApplication::setActiveWindow(host.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return QApplication::activeWindow() == host.get(); }));
+    QTest::keyClick(host.get(), Qt::Key_Escape);
+    ASSERT_TRUE(testing::waitUntil([&] { return !page || navigator->currentPage() != page; }));
+    EXPECT_EQ(navigator->depth(), 1);
+}
 
 TEST_F(StaffDetailPageTest, APageThatWentWhileItsAccountOrAChangeWasOutTouchesNothing)
 {

@@ -5,6 +5,7 @@
 #include "store_page_fixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -106,6 +107,32 @@ TEST_F(BakongCardTest, RowsAreMaskedUntilThePasswordOpensTheWindow)
     ASSERT_TRUE(testing::waitUntil([&] { return cubit.canRevealAccountIds() && row(0); }));
     EXPECT_EQ(inRow<QLabel>(0, "bakongRowSubtitle")->text(), QStringLiteral("ABCDEFGHI • USD"));
     EXPECT_EQ(auth->passwords, QStringList{QStringLiteral("Demo1234!")});
+}
+
+// A wrong password is named on the card as in the dialog, and a right one clears it.
+TEST_F(BakongCardTest, AWrongPasswordIsNamedOnTheCardAndARightOneClearsIt)
+{
+    open();
+    auth->verified = false;
+    QTest::mouseClick(inRow<QToolButton>(0, "bakongToggleId"), Qt::LeftButton);
+    ASSERT_TRUE(waitForDialog());
+    auto *field = passwordDialog()->findChild<QLineEdit *>(QStringLiteral("bakongPasswordField"));
+    QTest::keyClicks(field, QStringLiteral("wrong-one"));
+    QTest::keyClick(field, Qt::Key_Return);
+    auto *message = card->findChild<QLabel *>(QStringLiteral("bakongMessage"));
+    ASSERT_TRUE(testing::waitUntil([&] { return message->isVisible(); }));
+    EXPECT_EQ(message->text(), QStringLiteral("Password verification failed"));
+    if (passwordDialog())
+        cancelDialog();
+
+    auth->verified = true;
+    QTest::mouseClick(inRow<QToolButton>(0, "bakongToggleId"), Qt::LeftButton);
+    ASSERT_TRUE(waitForDialog());
+    field = passwordDialog()->findChild<QLineEdit *>(QStringLiteral("bakongPasswordField"));
+    QTest::keyClicks(field, QStringLiteral("Demo1234!"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(testing::waitUntil([&] { return cubit.canRevealAccountIds(); }));
+    EXPECT_FALSE(message->isVisible());
 }
 
 TEST_F(BakongCardTest, ARunningPasswordCheckDisablesEveryChange)

@@ -219,7 +219,7 @@ TEST_F(BakongHolderTest, PasswordWindowRules)
     }
     EXPECT_FALSE(cubit.state().sensitiveVerifiedUntil.has_value());
     EXPECT_EQ(cubit.state().status, BakongAccountsStatus::loaded);
-    EXPECT_TRUE(cubit.state().errorMessage.has_value());
+    EXPECT_EQ(cubit.state().errorMessage, QStringLiteral("Password verification failed")) << "the card says what failed";
 
     // Without a window nothing is sent.
     for (bool update : {true, false}) {

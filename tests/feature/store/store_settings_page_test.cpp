@@ -3,9 +3,14 @@
 #include "feature/store/data/services/pos_terminal_settings.h"
 #include "shared/widgets/custom_buttons.h"
 #include "store_page_fixture.h"
+#include "support/readability.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 namespace zv {
@@ -101,6 +106,88 @@ TEST_F(StoreSettingsPageTest, AFailedSaveKeepsWhatWasTypedAndChosenForTheNextTry
     QWidget *frame = find<QWidget>("storeBannerFrame");
     EXPECT_FALSE(frame->property("showsChosen").toBool());
     EXPECT_EQ(frame->property("shownUrl").toString(), answer.value(QStringLiteral("banner_url")).toString());
+}
+
+// The logo circle and its camera badge choose the logo (at most 1024 wide); the rest of the
+// header chooses the banner.
+TEST_F(StoreSettingsPageTest, TheLogoCircleChoosesTheLogoAndTheHeaderTheBanner)
+{
+    signIn();
+    picker->path = writeJpeg(QStringLiteral("logo-source.jpg"), {2400, 2400});
+    open();
+    ASSERT_TRUE(formShown());
+    auto *logo = find<QWidget>("storeLogo");
+    auto *banner = find<QWidget>("storeHeaderBanner");
+    ASSERT_TRUE(testing::waitUntil([&] { return logo->isVisible(); }));
+    QTest::mouseClick(logo, Qt::LeftButton, {}, QPoint(40, 40));
+    ASSERT_TRUE(testing::waitUntil([&] { return logo->property("showsChosen").toBool(); }));
+    EXPECT_FALSE(banner->property("showsChosen").toBool());
+    // The badge's corner beyond the picture, on the ring.
+    QTest::mouseClick(find<QWidget>("storeLogoRing"), Qt::LeftButton, {}, QPoint(85, 85));
+    ASSERT_TRUE(testing::waitUntil([&] { return picker->qualities.size() == 2; }));
+    testing::spinFor(50);
+    EXPECT_FALSE(banner->property("showsChosen").toBool());
+
+    QJsonObject answer = storeJson();
+    answer.insert(QStringLiteral("logo"), QString(service.origin() + QStringLiteral("/media/l-2.jpg")));
+    service.on(QStringLiteral("PATCH"), QStringLiteral("stores/s1"), FakeResponse::ok(answer));
+    save();
+    ASSERT_TRUE(saved(1));
+    const testing::FakeRequest sent = service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("stores/s1")).last();
+    QStringList parts;
+    for (const auto &part : sent.parts)
+        parts.append(part.name);
+    EXPECT_TRUE(parts.contains(QStringLiteral("logo")));
+    EXPECT_FALSE(parts.contains(QStringLiteral("banner")));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(sent.parts.last().data));
+    EXPECT_EQ(image.width(), 1024);
+    ASSERT_TRUE(testing::waitUntil([&] { return logo->property("shownUrl").toString() == answer.value(QStringLiteral("logo")).toString(); }));
+
+    QWidget *header = find<QWidget>("storeBrandingHeader");
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(8, 8));
+    ASSERT_TRUE(testing::waitUntil([&] { return banner->property("showsChosen").toBool(); }));
+}
+
+TEST_F(StoreSettingsPageTest, EscLeavesThePageAsTheBackArrowDoes)
+{
+    signIn();
+    open();
+    ASSERT_TRUE(formShown());
+    QApplication::setActiveWindow(host);
+    ASSERT_TRUE(testing::waitUntil([&] { return QApplication::activeWindow() == host; }));
+    QPointer<QWidget> shown(page);
+    QTest::keyClick(host, Qt::Key_Escape);
+    ASSERT_TRUE(testing::waitUntil([&] { return !shown || navigator->currentPage() != shown; }));
+    EXPECT_EQ(navigator->depth(), 1);
+}
+
+// The printer and currency rows sit on the card, not on a button's amber: their icons and
+// texts are legible.
+TEST_F(StoreSettingsPageTest, ThePointOfSaleRowsAreLegible)
+{
+    signIn();
+    open();
+    ASSERT_TRUE(formShown());
+    for (const char *name : {"storePrinterRow", "storeCurrencyRow"}) {
+        auto *row = find<QWidget>(name);
+        ASSERT_TRUE(row) << name;
+        for (QWidget *w = row; w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(row);
+                break;
+            }
+        testing::spinFor(20);
+        const QList<testing::ReadabilityFinding> hard = testing::lowContrastTexts(page, row);
+        EXPECT_TRUE(hard.isEmpty()) << name;
+        QLabel *icon = nullptr;
+        for (QLabel *label : row->findChildren<QLabel *>())
+            if (!label->pixmap().isNull() && !icon)
+                icon = label;
+        ASSERT_TRUE(icon) << name;
+        const QRect area(icon->mapTo(page, QPoint()), icon->size());
+        EXPECT_GE(testing::paintedContrast(page, area, QString::fromLatin1(name)).ratio, 4.5) << name;
+    }
 }
 
 TEST_F(StoreSettingsPageTest, TheHeaderChipKeepsTheSavedStatusUntilASave)

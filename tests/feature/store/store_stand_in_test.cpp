@@ -2,6 +2,12 @@
 #include "stand_in_routes.h"
 #include "store_fixture.h"
 
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
 #include <algorithm>
 
 namespace zv {
@@ -37,6 +43,45 @@ TEST_F(StoreStandInTest, DemoStoreVerificationAndAccountsAreServed)
     EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("stores/revenue")), 0);
     const auto accounts = testing::await(bakong->listAccounts());
     ASSERT_EQ(accounts.size(), 3);
+}
+
+// A new logo and banner are kept and served at the addresses the saved store answers with.
+TEST_F(StoreStandInTest, ASavedLogoAndBannerAreServedAtTheirNewAddresses)
+{
+    const QString id = QStringLiteral("65a000000000000000000001");
+    const StoreModel before = testing::await(stores->getStore(id));
+    UpdateStorePayload payload;
+    payload.name = QStringLiteral("ZV Mart Riverside");
+    const struct {
+        const char *file;
+        QColor colour;
+    } pictures[] = {{"logo.jpg", QColor(0x1E, 0x88, 0xE5)}, {"banner.jpg", QColor(0x43, 0xA0, 0x47)}};
+    for (const auto &picture : pictures) {
+        QImage image(64, 40, QImage::Format_RGB32);
+        image.fill(picture.colour);
+        ASSERT_TRUE(image.save(dir.filePath(QLatin1String(picture.file)), "JPEG"));
+    }
+    payload.logoPath = dir.filePath(QStringLiteral("logo.jpg"));
+    payload.bannerPath = dir.filePath(QStringLiteral("banner.jpg"));
+    const StoreModel saved = testing::await(stores->updateStore(id, payload));
+    ASSERT_TRUE(saved.logo && saved.bannerUrl);
+    EXPECT_NE(saved.logo, before.logo);
+    EXPECT_NE(saved.bannerUrl, before.bannerUrl);
+    const StoreModel read = testing::await(stores->getStore(id));
+    EXPECT_EQ(read.logo, saved.logo);
+    EXPECT_EQ(read.bannerUrl, saved.bannerUrl);
+
+    QNetworkAccessManager network;
+    for (const QString &address : {*saved.logo, *saved.bannerUrl}) {
+        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(address)));
+        ASSERT_TRUE(testing::waitUntil([&] { return reply->isFinished(); })) << address.toStdString();
+        const QByteArray bytes = reply->readAll();
+        reply->deleteLater();
+        EXPECT_EQ(reply->error(), QNetworkReply::NoError) << address.toStdString();
+        QImage served;
+        EXPECT_TRUE(served.loadFromData(bytes)) << address.toStdString() << " answered " << bytes.left(40).toStdString();
+        EXPECT_EQ(served.width(), 64);
+    }
 }
 
 TEST_F(StoreStandInTest, ChangesNeedTheWindowOfThatToken)

@@ -170,6 +170,8 @@ TEST_F(StoreWalletPageTest, AmountsAreCheckedInWholeCentsBeforeAnythingIsSent)
         {25, "25", R"({"amount":25.0})"},                {25, "25.01", "wallet.withdraw.exceeds_available"},
         {1.29, "1.29", R"({"amount":1.29})"},            {1.29, "1.3", "wallet.withdraw.exceeds_available"},
         {10.005, "10", R"({"amount":10.0})"},            {10.005, "10.01", "wallet.withdraw.exceeds_available"},
+        {25, "-5", "wallet.withdraw.amount_invalid"},    {25, "0", "wallet.withdraw.amount_invalid"},
+        {25, "-", "wallet.withdraw.amount_invalid"},     {25, "999999999999999", "wallet.withdraw.exceeds_available"},
     };
     for (const Case &c : cases) {
         available = c.available;
@@ -196,7 +198,7 @@ TEST_F(StoreWalletPageTest, AmountsAreCheckedInWholeCentsBeforeAnythingIsSent)
     }
 }
 
-TEST_F(StoreWalletPageTest, TheAmountFieldTakesOnlyAPointAndTwoDecimals)
+TEST_F(StoreWalletPageTest, TheAmountFieldTakesASignAPointAndTwoDecimals)
 {
     open();
     showWithdrawTab();
@@ -206,6 +208,17 @@ TEST_F(StoreWalletPageTest, TheAmountFieldTakesOnlyAPointAndTwoDecimals)
     amount->clear();
     QTest::keyClicks(amount, QStringLiteral("1.2.3-a"));
     EXPECT_EQ(amount->text(), QStringLiteral("1.23"));
+
+    // A typed minus is kept, and Enter refuses the amount instead of sending it without its sign.
+    testing::ToastRecorder toasts(page.get());
+    service.clearRequests();
+    amount->clear();
+    QTest::keyClicks(amount, QStringLiteral("-5"));
+    EXPECT_EQ(amount->text(), QStringLiteral("-5"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("wallet.withdraw.amount_invalid")); }));
+    EXPECT_EQ(count("POST", "my/wallet/withdrawals"), 0);
+    EXPECT_EQ(amount->text(), QStringLiteral("-5"));
 }
 
 TEST_F(StoreWalletPageTest, ARefusedRequestKeepsTheFieldsAndANoteIsSentTrimmed)

@@ -57,5 +57,40 @@ TEST(CollapsingHeaderTest, ShrinksWithTheListOffsetDownToTheToolbar)
     }
 }
 
+// The content's own rows set how tall it is: the header's room to close never squeezes them,
+// also when rows come after the header has fitted itself.
+TEST(CollapsingHeaderTest, RowsKeepTheirHeightAndTheBarItsEnds)
+{
+    CollapsingHeaderPage p(0);
+    auto *content = new QWidget;
+    auto *rows = new QVBoxLayout(content);
+    rows->setSpacing(0);
+    auto addRow = [&] {
+        auto *row = new QLabel(QStringLiteral("Cashier"), content);
+        row->setObjectName(QStringLiteral("row"));
+        row->setMinimumHeight(60);
+        rows->addWidget(row);
+    };
+    for (int i = 0; i < 20; ++i)
+        addRow();
+    p.area->setWidget(content);
+    p.header->refit();
+    for (int i = 0; i < 10; ++i)
+        addRow();
+    testing::spinFor(50);
+    for (QWidget *row : content->findChildren<QWidget *>(QStringLiteral("row")))
+        EXPECT_GE(row->height(), 60);
+
+    // Open header, title hidden: the arrow stays at the left and an action at the right.
+    p.header->setBackVisible(true);
+    auto *action = new QLabel(QStringLiteral("⋮"));
+    p.header->setActions({action});
+    p.area->verticalScrollBar()->setValue(0);
+    testing::spinFor(20);
+    auto *back = p.header->findChild<QWidget *>(QStringLiteral("collapsingHeaderBack"));
+    EXPECT_LT(back->geometry().left(), 20);
+    EXPECT_GT(action->geometry().right(), p.header->width() - 40);
+}
+
 } // namespace
 } // namespace zv

@@ -1,6 +1,42 @@
 #include "feature/seller/presentation/seller_routes.h"
 
+#include "feature/permission/presentation/widgets/permission_page_gate.h"
+
+#include <iterator>
+
 namespace zv {
+
+std::optional<std::pair<QString, QString>> sellerRoutePermission(const QString &routeName)
+{
+    struct Entry {
+        const char *route;
+        const char *resource;
+        const char *action;
+    };
+    // The rail's pairs; the order detail and the stock movements go with the page they belong to.
+    static const Entry entries[] = {
+        {"/", "analytics", "view"},         {"/notifications", "notification", "view"},
+        {"/pos", "sale", "create"},         {"/products", "product", "view"},
+        {"/stock", "inventory", "view"},    {"/stock-in", "inventory", "view"},
+        {"/stock-transfer", "inventory", "view"}, {"/orders", "order", "view"},
+        {"/order-detail", "order", "view"}, {"/promotions", "promotion", "view"},
+        {"/coins", "coin", "view"},         {"/wallet", "wallet", "view"},
+        {"/product-reviews", "review", "view"}, {"/categories", "category", "view"},
+        {"/brands", "brand", "view"},       {"/units", "unit", "view"},
+        {"/roles", "role", "view"},         {"/terminals", "terminal", "view"},
+        {"/reports", "report", "view"},     {"/warehouse", "warehouse", "view"},
+        {"/users", "user", "view"},         {"/settings", "store", "update"},
+    };
+    for (const Entry &entry : entries)
+        if (routeName == QLatin1String(entry.route))
+            return std::pair{QString::fromLatin1(entry.resource), QString::fromLatin1(entry.action)};
+    return std::nullopt;
+}
+
+bool sellerRouteNeedsStore(const QString &routeName)
+{
+    return routeName != u"/notifications" && sellerRoutePermission(routeName).has_value();
+}
 
 SellerRoutes &SellerRoutes::shared()
 {
@@ -16,7 +52,18 @@ void SellerRoutes::registerPage(const QString &routeName, PageBuilder builder)
 QWidget *SellerRoutes::build(const QString &routeName, Navigator *navigator, const QVariant &arguments) const
 {
     const auto it = m_builders.constFind(routeName);
-    return it == m_builders.cend() ? nullptr : (*it)(navigator, arguments);
+    if (it == m_builders.cend())
+        return nullptr;
+    const std::optional<std::pair<QString, QString>> pair = sellerRoutePermission(routeName);
+    if (!m_permissions || !pair)
+        return (*it)(navigator, arguments);
+    // Without a store there is no store data to show, whatever the permission set says: the
+    // gate without a holder refuses.
+    const bool refused = m_hasStore && sellerRouteNeedsStore(routeName) && !m_hasStore();
+    auto *gate = new PermissionPageGate([builder = *it, navigator, arguments] { return builder(navigator, arguments); },
+                                        pair->first, pair->second, refused ? nullptr : m_permissions());
+    gate->setProperty("route", routeName);
+    return gate;
 }
 
 } // namespace zv

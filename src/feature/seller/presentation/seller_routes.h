@@ -5,12 +5,24 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QWidget;
 
 namespace zv {
 
 class Navigator;
+class PermissionCubit;
+
+// The (resource, action) pair that the page of a store route needs: the pair that shows its
+// entry in the rail ("/" the dashboard's, "/orders" and the order detail ("order", "view"), ...).
+// None for the administrators' routes, which check the user type themselves, and for the
+// pages a feature pushes from its own page.
+std::optional<std::pair<QString, QString>> sellerRoutePermission(const QString &routeName);
+// Whether the route's page shows a store's own data, which an account without a store never
+// sees (every route with a pair but the inbox).
+bool sellerRouteNeedsStore(const QString &routeName);
 
 // The seller shell's feature pages by route name ("/pos", "/products", "/notifications", ...).
 // Each feature registers the builder of its page at start-up; the shell builds them beside
@@ -25,13 +37,30 @@ public:
 
     void registerPage(const QString &routeName, PageBuilder builder);
     bool hasPage(const QString &routeName) const { return m_builders.contains(routeName); }
-    // The page of `routeName`, or nullptr while no feature has registered it.
+    // The page of `routeName`, or nullptr while no feature has registered it. Once a permission
+    // source is set, a route with a pair is built behind a gate: every way of reaching it
+    // (rail, grid card, a page's own link, a notification) gets the page only with the pair,
+    // and the refusal without it.
     QWidget *build(const QString &routeName, Navigator *navigator, const QVariant &arguments = {}) const;
-    // Forgets every builder (tests start from an empty table).
-    void clear() { m_builders.clear(); }
+    // The signed-in user's permission holder, and whether the account has a store, asked on
+    // each build.
+    void setPermissionSource(std::function<PermissionCubit *()> source, std::function<bool()> hasStore = {})
+    {
+        m_permissions = std::move(source);
+        m_hasStore = std::move(hasStore);
+    }
+    // Forgets every builder and the permission source (tests start from an empty table).
+    void clear()
+    {
+        m_builders.clear();
+        m_permissions = nullptr;
+        m_hasStore = nullptr;
+    }
 
 private:
     QHash<QString, PageBuilder> m_builders;
+    std::function<PermissionCubit *()> m_permissions;
+    std::function<bool()> m_hasStore;
 };
 
 } // namespace zv

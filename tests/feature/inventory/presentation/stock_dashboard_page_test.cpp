@@ -518,6 +518,7 @@ TEST_F(StockDashboardTest, TheSheetShowsOnlyPermittedActionsAndATruePageResultRe
     navigator->pop();
     spinFor(30);
     EXPECT_TRUE(inventoryCalls().isEmpty()) << "back gives no reload";
+    EXPECT_TRUE(sent("GET", "inventory/transactions").isEmpty());
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
     ASSERT_TRUE(waitUntil([&] { return (sheet = findTopLevel<QDialog>(QStringLiteral("stockActionSheet"))); }));
@@ -527,6 +528,8 @@ TEST_F(StockDashboardTest, TheSheetShowsOnlyPermittedActionsAndATruePageResultRe
     ASSERT_TRUE(waitUntil([&] { return inventoryCalls().size() == 1; }));
     EXPECT_EQ(field(inventoryCalls().first(), "page"), QStringLiteral("1"));
     EXPECT_EQ(field(inventoryCalls().first(), "warehouse_id"), QStringLiteral("w1"));
+    // The history beside the list follows the movement without its own refresh.
+    ASSERT_TRUE(waitUntil([&] { return sent("GET", "inventory/transactions").size() == 1; }));
 }
 
 TEST_F(StockDashboardTest, HistoryFiltersSendOnlyChangesAndARetryKeepsTheChosenType)

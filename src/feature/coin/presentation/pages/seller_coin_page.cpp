@@ -631,16 +631,21 @@ QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
     auto *actions = new QWidget;
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
-    auto *editButton = new QPushButton(SvgIcon::icon(QStringLiteral("edit"), s.primary, 16), t("common.edit"), actions);
+    // Text buttons on the card's surface: the theme's accent text, and the error colour for
+    // Delete, each legible on it (the amber accent itself is not).
+    const QColor accent = AppTheme::current().primaryText();
+    auto *editButton = new QPushButton(SvgIcon::icon(QStringLiteral("edit"), accent, 16), t("common.edit"), actions);
     editButton->setObjectName(QStringLiteral("coinPromoEdit"));
-    editButton->setFlat(true);
+    editButton->setProperty("variant", QStringLiteral("text"));
     editButton->setCursor(Qt::PointingHandCursor);
-    editButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }").arg(s.primary.name()));
+    editButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px; }")
+                                  .arg(accent.name()));
     auto *deleteButton = new QPushButton(SvgIcon::icon(QStringLiteral("delete"), s.error, 16), t("common.delete"), actions);
     deleteButton->setObjectName(QStringLiteral("coinPromoDelete"));
-    deleteButton->setFlat(true);
+    deleteButton->setProperty("variant", QStringLiteral("text"));
     deleteButton->setCursor(Qt::PointingHandCursor);
-    deleteButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }").arg(s.error.name()));
+    deleteButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px; }")
+                                    .arg(s.error.name()));
     actionRow->addWidget(editButton);
     actionRow->addStretch();
     actionRow->addWidget(deleteButton);

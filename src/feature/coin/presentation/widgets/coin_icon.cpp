@@ -1,6 +1,7 @@
 #include "feature/coin/presentation/widgets/coin_icon.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -79,9 +80,12 @@ int CoinLabel::gap() const
 
 QSize CoinLabel::sizeHint() const
 {
-    const QFontMetrics metrics(font());
+    // The text's exact width rounded up: a width rounded down leaves the ellipsis a pixel
+    // short, and it would cut the last letters ("150 coi…") of a text that fits.
+    const QFontMetricsF metrics(font());
     const int side = m_icon->width();
-    return QSize(side + gap() + metrics.horizontalAdvance(m_text), std::max(side, metrics.height()));
+    const int text = int(std::ceil(metrics.horizontalAdvance(m_text))) + 1;
+    return QSize(side + gap() + text, std::max(side, int(std::ceil(metrics.height()))));
 }
 
 QSize CoinLabel::minimumSizeHint() const

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <string_view>
 
 namespace zv {
 
@@ -218,6 +219,14 @@ CoinPromotionForm::CoinPromotionForm(std::optional<CoinPromotion> existing, Coin
         column->addWidget(m_active);
     }
 
+    m_formError = new QLabel(this);
+    m_formError->setObjectName(QStringLiteral("coinFormError"));
+    m_formError->setTextFormat(Qt::PlainText);
+    m_formError->setWordWrap(true);
+    m_formError->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(s.error.name()));
+    m_formError->hide();
+    column->addWidget(m_formError);
+
     m_submit = new QPushButton(t(isEdit() ? "coin.promotion_form.save" : "coin.promotion_form.create"), this);
     m_submit->setObjectName(QStringLiteral("coinFormSubmit"));
     m_submit->setProperty("variant", QStringLiteral("filled"));
@@ -293,12 +302,24 @@ CoinPromotionInput CoinPromotionForm::input() const
 
 void CoinPromotionForm::submit()
 {
-    std::optional<json::OrderedObject> body = coinPromotionBody(input(), isEdit());
-    m_amountError->setVisible(!body);
-    if (!body) {
-        m_amount->setFocus();
+    const CoinPromotionInput in = input();
+    const std::optional<const char *> error = coinPromotionError(in);
+    const bool amountRefused = error && std::string_view(*error) == "coin.promotion_form.amount_invalid";
+    m_amountError->setVisible(amountRefused);
+    m_formError->setVisible(error && !amountRefused);
+    if (error) {
+        if (amountRefused) {
+            m_amount->setFocus();
+            return;
+        }
+        m_formError->setText(t(*error));
+        if (std::string_view(*error) == "coin.promotion_form.limit_invalid")
+            (coinPromotionLimitValid(in.stockLimit) ? m_perUser : m_stock)->setFocus();
         return;
     }
+    std::optional<json::OrderedObject> body = coinPromotionBody(in, isEdit());
+    if (!body)
+        return;
     m_result = std::move(body);
     Q_EMIT submitted();
 }

@@ -72,6 +72,7 @@ private:
     QLabel *m_amountLabel = nullptr;
     QLineEdit *m_amount = nullptr;
     QLabel *m_amountError = nullptr;
+    QLabel *m_formError = nullptr;
     QLineEdit *m_titleEn = nullptr;
     QLineEdit *m_titleKm = nullptr;
     QLineEdit *m_product = nullptr;

@@ -146,19 +146,36 @@ const char *coinPromotionAmountKey(CoinPromotionType type)
 // A limit field: no key when blank, null when it is no whole number.
 void coinPromotionLimit(json::OrderedObject &body, const char *key, const QString &text)
 {
-    if (text.trimmed().isEmpty())
-        return;
-    const std::optional<qint64> value = parseCoinInteger(text);
-    body.insert(QLatin1String(key), value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
+    if (const std::optional<qint64> value = parseCoinInteger(text))
+        body.insert(QLatin1String(key), *value);
 }
 
 } // namespace
 
+bool coinPromotionLimitValid(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return true;
+    const std::optional<qint64> value = parseCoinInteger(text);
+    return value && *value >= 0;
+}
+
+std::optional<const char *> coinPromotionError(const CoinPromotionInput &input)
+{
+    if (!coinPromotionAmountOf(input.amount))
+        return "coin.promotion_form.amount_invalid";
+    if (!coinPromotionLimitValid(input.stockLimit) || !coinPromotionLimitValid(input.perUserLimit))
+        return "coin.promotion_form.limit_invalid";
+    if (input.startsAt && input.endsAt && *input.endsAt < *input.startsAt)
+        return "coin.promotion_form.dates_invalid";
+    return std::nullopt;
+}
+
 std::optional<json::OrderedObject> coinPromotionBody(const CoinPromotionInput &input, bool edit)
 {
-    const std::optional<qint64> amount = coinPromotionAmountOf(input.amount);
-    if (!amount)
+    if (coinPromotionError(input))
         return std::nullopt;
+    const std::optional<qint64> amount = coinPromotionAmountOf(input.amount);
     json::OrderedObject title;
     title.insert(QStringLiteral("en"), input.titleEn.trimmed());
     title.insert(QStringLiteral("km"), input.titleKm.trimmed());

@@ -64,7 +64,12 @@ struct CoinPromotionInput {
 
 // The amount when it is a whole number of at least 1.
 std::optional<qint64> coinPromotionAmountOf(const QString &text);
-// The request body in the service's key order; none when the amount is refused. An edit never
+// An empty limit is no limit; anything else must be a whole number of at least 0, sent as typed.
+bool coinPromotionLimitValid(const QString &text);
+// The message key of the form's first refusal, or none: an amount that is no whole number of
+// at least 1, a limit that is given but no whole number of at least 0, an end before its start.
+std::optional<const char *> coinPromotionError(const CoinPromotionInput &input);
+// The request body in the service's key order; none when the form is refused. An edit never
 // sends the type or the product, always the active flag.
 std::optional<json::OrderedObject> coinPromotionBody(const CoinPromotionInput &input, bool edit);
 

@@ -71,8 +71,9 @@ constexpr int dashboardRecentImages = 8;
 // The stock panel: search, image chips and banner, and the list of tiles.
 class StockContent final : public QWidget {
 public:
-    StockContent(InventoryCubit *cubit, StockDashboardServices services, QWidget *parent)
-        : QWidget(parent), m_cubit(cubit), m_services(std::move(services)),
+    // `moved` is told after each stock movement made from the panel.
+    StockContent(InventoryCubit *cubit, StockDashboardServices services, std::function<void()> moved, QWidget *parent)
+        : QWidget(parent), m_cubit(cubit), m_services(std::move(services)), m_moved(std::move(moved)),
           m_controller(std::make_shared<EasyRefreshController>())
     {
         setObjectName(QStringLiteral("stockContent"));
@@ -160,8 +161,11 @@ public:
         connect(m_list, &StockTileList::tileActivated, this, [this](const InventoryItem &item) {
             QPointer<StockContent> self(this);
             showStockActionSheet(this, item, m_services, [self] {
-                if (self)
-                    (void)self->m_cubit->loadInventory(true, self->m_cubit->state().warehouseId);
+                if (!self)
+                    return;
+                (void)self->m_cubit->loadInventory(true, self->m_cubit->state().warehouseId);
+                if (self->m_moved)
+                    self->m_moved();
             });
         });
         connect(m_cubit, &StateHolder::stateChanged, this, [this] { render(); });
@@ -566,6 +570,7 @@ private:
 
     InventoryCubit *m_cubit;
     StockDashboardServices m_services;
+    std::function<void()> m_moved;
     std::shared_ptr<EasyRefreshController> m_controller;
     std::unique_ptr<SearchDebounce> m_debounce;
     QLineEdit *m_field;
@@ -741,7 +746,12 @@ TransactionHistoryCubit *InventoryDashboardPage::historyCubit()
 QWidget *InventoryDashboardPage::stockPanel()
 {
     if (!m_stockPanel)
-        m_stockPanel = new StockContent(inventoryCubit(), m_services, this);
+        m_stockPanel = new StockContent(inventoryCubit(), m_services,
+                                        [this] {
+                                            if (m_historyPanel)
+                                                static_cast<TransactionHistoryTab *>(m_historyPanel)->followMovement();
+                                        },
+                                        this);
     return m_stockPanel;
 }
 

@@ -572,6 +572,13 @@ void TransactionHistoryTab::showEvent(QShowEvent *event)
     });
 }
 
+void TransactionHistoryTab::followMovement()
+{
+    // Not shown yet: its first showing loads it anyway.
+    if (m_started)
+        (void)m_cubit->load(buildQuery());
+}
+
 TransactionListQuery TransactionHistoryTab::buildQuery() const
 {
     return transactionHistoryQuery(m_warehouseId, m_type, m_range);

@@ -47,6 +47,9 @@ public:
                           StockDashboardServices services, QWidget *parent = nullptr);
     ~TransactionHistoryTab() override;
 
+    // A movement was made beside the history: once it has started, it loads again with its filters.
+    void followMovement();
+
     const std::optional<QString> &chosenType() const { return m_type; }
     const std::optional<DateRange> &chosenRange() const { return m_range; }
 

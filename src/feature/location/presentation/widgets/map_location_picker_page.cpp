@@ -13,10 +13,12 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,13 +28,83 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedLayout>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zv {
 
 namespace {
+
+// The display name under a suggestion's short label.
+constexpr int kMapSuggestionDetailRole = Qt::UserRole + 1;
+
+// One suggestion: the location icon, the short label on one line and, smaller beneath it, the
+// display name on one line (where the searched place's own name stands), each cut with an ellipsis.
+class MapSuggestionDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        base.icon = QIcon();
+        const QWidget *view = option.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, view);
+
+        const QRect area = option.rect.adjusted(12, 6, -12, -6);
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        const int iconSide = 20;
+        icon.paint(painter, QRect(area.left(), area.center().y() - iconSide / 2, iconSide, iconSide));
+        const QRect text = area.adjusted(iconSide + 12, 0, 0, 0);
+        const QFont labelFont = labelFontOf(option.font);
+        const QFont detailFont = detailFontOf(option.font);
+        const QFontMetrics labelMetrics(labelFont), detailMetrics(detailFont);
+        const QString detail = index.data(kMapSuggestionDetailRole).toString();
+        const int height = labelMetrics.height() + (detail.isEmpty() ? 0 : 2 + detailMetrics.height());
+        int top = text.top() + (text.height() - height) / 2;
+        painter->save();
+        painter->setFont(labelFont);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(QRect(text.left(), top, text.width(), labelMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          labelMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+        if (!detail.isEmpty()) {
+            top += labelMetrics.height() + 2;
+            painter->setFont(detailFont);
+            painter->setPen(option.palette.color(QPalette::PlaceholderText));
+            painter->drawText(QRect(text.left(), top, text.width(), detailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              detailMetrics.elidedText(detail, Qt::ElideRight, text.width()));
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString detail = index.data(kMapSuggestionDetailRole).toString();
+        const int lines = QFontMetrics(labelFontOf(option.font)).height()
+                          + (detail.isEmpty() ? 0 : 2 + QFontMetrics(detailFontOf(option.font)).height());
+        return QSize(0, std::max(44, lines + 12));
+    }
+
+private:
+    static QFont labelFontOf(QFont font)
+    {
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }
+    static QFont detailFontOf(QFont font)
+    {
+        font.setPointSizeF(std::max(7.0, font.pointSizeF() - 1.5));
+        return font;
+    }
+};
 
 
 QString pickerCoordinates(double latitude, double longitude)
@@ -380,6 +452,7 @@ MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitu
     m_d->list->setStyleSheet(QStringLiteral("QListWidget { background: white; border-radius: 12px; border: none; } "
                                             "QListWidget::item { border-bottom: 1px solid #EEEEEE; padding: 6px; }"));
     m_d->list->setIconSize(QSize(20, 20));
+    m_d->list->setItemDelegate(new MapSuggestionDelegate(m_d->list));
     connect(m_d->list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { m_d->choose(m_d->list->row(item)); });
 
     m_d->fab = new QToolButton(this);
@@ -505,9 +578,9 @@ Job<> MapLocationPickerPage::Parts::runSearch()
     list->clear();
     for (const PlaceSuggestion &s : std::as_const(suggestions)) {
         auto *item = new QListWidgetItem(SvgIcon::icon(QStringLiteral("location_on"), AppTheme::current().scheme().primary, 20),
-                                         s.shortLabel() + u'\n' + s.displayName);
+                                         s.shortLabel());
+        item->setData(kMapSuggestionDetailRole, s.displayName);
         item->setData(Qt::AccessibleTextRole, s.displayName);
-        item->setSizeHint(QSize(0, 50));
         list->addItem(item);
     }
     showingSuggestions = !suggestions.isEmpty();

@@ -125,7 +125,10 @@ OrderDetailPage::OrderDetailPage(QString orderId, PermissionCubit *permissions, 
     m_d->appBar->setActions({m_d->menuButton});
     column->addWidget(m_d->appBar);
     column->addWidget(m_d->body, 1);
-    connect(m_d->cubit, &StateHolder::stateChanged, this, [this] { render(); });
+    connect(m_d->cubit, &StateHolder::stateChanged, this, [this] {
+        render();
+        announce();
+    });
     render();
     (void)m_d->cubit->loadOrder(m_d->orderId);
 }
@@ -232,12 +235,18 @@ void OrderDetailPage::render()
     if (m_d->overlay)
         m_d->overlay->show();
     placeFloating();
-    if (s.phase == OrderDetailPhase::loaded) {
-        if (s.actionError)
-            AppMessage::error(this, *s.actionError);
-        if (s.successMessageKey)
-            AppMessage::success(this, t(*s.successMessageKey));
-    }
+}
+
+void OrderDetailPage::announce()
+{
+    // Once per new state: a rebuild for another width says nothing again.
+    const OrderDetailState &s = m_d->cubit->state();
+    if (s.phase != OrderDetailPhase::loaded)
+        return;
+    if (s.actionError)
+        AppMessage::error(this, *s.actionError);
+    if (s.successMessageKey)
+        AppMessage::success(this, t(*s.successMessageKey));
 }
 
 QWidget *OrderDetailPage::buildContent(const SaleOrderEntity &order)
@@ -420,7 +429,7 @@ void OrderDetailPage::fillMenu(QMenu *menu)
     if (orderDetailHolds(m_d->permissions.data(), "process")) {
         QAction *mark = menu->addAction(SvgIcon::icon(QStringLiteral("check"), ink, 20), t("order.action.mark_printed"));
         mark->setObjectName(QStringLiteral("orderMenuMarkPrinted"));
-        mark->setEnabled(!order.printedAt.has_value());
+        mark->setEnabled(!order.printedAt.has_value() && !s.isProcessing);
         connect(mark, &QAction::triggered, this, [self, order] {
             if (self)
                 (void)self->markPrinted(order);
@@ -435,8 +444,14 @@ Job<> OrderDetailPage::markPrinted(SaleOrderEntity order)
         co_return;
     }
     const bool confirmed = co_await orderDetailConfirmMarkPrinted(this, order.orderNumber);
-    if (confirmed && isVisible())
-        co_await m_d->cubit->markPrinted(m_d->orderId);
+    if (!confirmed || !isVisible())
+        co_return;
+    // The holder runs one action at a time; one asked for meanwhile is told, not dropped.
+    if (m_d->cubit->state().isProcessing) {
+        AppMessage::info(this, t("order.action.busy"));
+        co_return;
+    }
+    co_await m_d->cubit->markPrinted(m_d->orderId);
 }
 
 Job<> OrderDetailPage::markShipped()

@@ -43,6 +43,7 @@ protected:
 
 private:
     void render();
+    void announce();
     void placeFloating();
     QWidget *buildContent(const SaleOrderEntity &order);
     void buildBar(const SaleOrderEntity &order, bool processing);

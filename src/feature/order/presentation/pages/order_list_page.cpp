@@ -235,9 +235,12 @@ private:
 // One status tab: its holder's orders as rows or grid cells, refreshable and paged.
 class OrderTabPage final : public QWidget {
 public:
+    // `changed` reloads every tab that has loaded, so that an order changed here leaves or
+    // moves in each of them.
     OrderTabPage(int index, OrderListCubit *cubit, QPointer<Navigator> navigator, std::shared_ptr<OrderRepository> repository,
-                 QWidget *parent)
-        : QWidget(parent), m_cubit(cubit), m_navigator(std::move(navigator)), m_repository(std::move(repository))
+                 std::function<void()> changed, QWidget *parent)
+        : QWidget(parent), m_cubit(cubit), m_navigator(std::move(navigator)), m_repository(std::move(repository)),
+          m_changed(std::move(changed))
     {
         setObjectName(QStringLiteral("orderTabPage"));
         setProperty("tabIndex", index);
@@ -312,7 +315,7 @@ private:
     Job<> openDetail(QString orderId)
     {
         co_await pushOrderDetail(m_navigator ? m_navigator : QPointer<Navigator>(Navigator::holding(this)), orderId);
-        co_await m_cubit->refreshOrders();
+        m_changed();
     }
 
     QWidget *buildCard(const SaleOrderEntity &order, bool compact)
@@ -333,7 +336,7 @@ private:
         };
         options.onChanged = [self] {
             if (self)
-                (void)self->m_cubit->refreshOrders();
+                self->m_changed();
         };
         return new OrderCard(order, std::move(options));
     }
@@ -374,6 +377,7 @@ private:
     OrderListCubit *m_cubit;
     QPointer<Navigator> m_navigator;
     std::shared_ptr<OrderRepository> m_repository;
+    std::function<void()> m_changed;
     std::shared_ptr<EasyRefreshController> m_controller;
     EasyRefresher *m_refresher = nullptr;
     OrderCardsView *m_scroll = nullptr;
@@ -407,6 +411,12 @@ struct OrderListPage::Parts {
     QLabel *chipLabel = nullptr;
 
     OrderListCubit *current() const { return cubits[size_t(tabBar->currentIndex())].get(); }
+
+    void refreshLoaded()
+    {
+        for (int i : std::as_const(loaded))
+            (void)cubits[size_t(i)]->refreshOrders();
+    }
 
     void ensureLoaded(int index)
     {
@@ -534,8 +544,7 @@ Job<> OrderListPage::Parts::printAllUnprinted()
             if (printed) {
                 co_await markOrdersPrinted(*repo, orders);
                 AppMessage::success(page, t("order.print.batch_printed", {{"0", orders.size()}}));
-                for (int i : loaded)
-                    (void)cubits[size_t(i)]->refreshOrders();
+                refreshLoaded();
             }
         }
     } catch (const std::exception &e) {
@@ -627,7 +636,8 @@ OrderListPage::OrderListPage(Navigator *navigator, std::shared_ptr<OrderReposito
     m_d->stack = new QStackedWidget(this);
     for (int i = 0; i < tabCount; ++i) {
         m_d->tabBar->addTab(t(kOrderTabs[size_t(i)].labelKey));
-        m_d->tabs[size_t(i)] = new OrderTabPage(i, m_d->cubits[size_t(i)].get(), m_d->navigator, m_d->repository, m_d->stack);
+        m_d->tabs[size_t(i)] = new OrderTabPage(i, m_d->cubits[size_t(i)].get(), m_d->navigator, m_d->repository,
+                                                [parts = m_d.get()] { parts->refreshLoaded(); }, m_d->stack);
         m_d->stack->addWidget(m_d->tabs[size_t(i)]);
     }
 
@@ -656,6 +666,9 @@ OrderListPage::~OrderListPage()
 {
     for (auto &cubit : m_d->cubits)
         cubit->close();
+    // The tabs and their cards go while the holders and the parts they call are still there.
+    delete m_d->stack;
+    m_d->stack = nullptr;
 }
 
 OrderListCubit *OrderListPage::tabHolder(int index) const

@@ -3,6 +3,7 @@
 #include "core/routing/app_router.h"
 #include "feature/order/presentation/pages/order_detail_page.h"
 #include "feature/order/presentation/pages/order_list_page.h"
+#include "feature/permission/presentation/widgets/permission_page_gate.h"
 #include "feature/seller/presentation/seller_routes.h"
 
 #include <QVariant>
@@ -14,13 +15,19 @@ namespace zv {
 
 class PermissionCubit;
 
+// Whether the arguments name an order: {"orderId": text}.
+inline bool orderDetailRouteNamesAnOrder(const QVariant &arguments)
+{
+    const QVariant id = arguments.toMap().value(QStringLiteral("orderId"));
+    return id.metaType() == QMetaType::fromType<QString>() && !id.toString().isEmpty();
+}
+
 // The detail page of {"orderId": text}; nullptr without one.
 inline QWidget *buildOrderDetailRoutePage(const QVariant &arguments, PermissionCubit *permissions)
 {
-    const QVariant id = arguments.toMap().value(QStringLiteral("orderId"));
-    if (id.metaType() != QMetaType::fromType<QString>() || id.toString().isEmpty())
+    if (!orderDetailRouteNamesAnOrder(arguments))
         return nullptr;
-    return new OrderDetailPage(id.toString(), permissions);
+    return new OrderDetailPage(arguments.toMap().value(QStringLiteral("orderId")).toString(), permissions);
 }
 
 // Registers the order list as the shell's "/orders" page and the order detail with the shell
@@ -35,8 +42,13 @@ inline void registerOrderRoutes(AppRouter &router, std::function<PermissionCubit
                                         [permissions](Navigator *, const QVariant &arguments) -> QWidget * {
                                             return buildOrderDetailRoutePage(arguments, permissions ? permissions() : nullptr);
                                         });
+    // A notification opens the detail on the main window: the same pair as the shell's orders.
     router.registerPage(AppPage::orderDetail, [permissions](const QVariant &arguments) -> QWidget * {
-        return buildOrderDetailRoutePage(arguments, permissions ? permissions() : nullptr);
+        PermissionCubit *holder = permissions ? permissions() : nullptr;
+        if (!orderDetailRouteNamesAnOrder(arguments))
+            return nullptr;
+        return new PermissionPageGate([arguments, holder] { return buildOrderDetailRoutePage(arguments, holder); },
+                                      QStringLiteral("order"), QStringLiteral("view"), holder);
     });
 }
 

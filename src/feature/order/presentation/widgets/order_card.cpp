@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zv {
 
 namespace {
@@ -281,9 +283,23 @@ Job<bool> OrderCard::chooseTarget(SaleOrderStatus target)
     return OrderStatusActions::changeStatus(this, m_order, target, m_options.repository, m_options.picker, m_options.onChanged);
 }
 
+void OrderCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressed = true;
+    QFrame::mousePressEvent(event);
+}
+
+void OrderCard::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Not a press of its own: the first click may have landed on another card.
+    event->accept();
+}
+
 void OrderCard::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_options.onTap)
+    const bool tapped = event->button() == Qt::LeftButton && std::exchange(m_pressed, false);
+    if (tapped && rect().contains(event->position().toPoint()) && m_options.onTap)
         m_options.onTap();
     QFrame::mouseReleaseEvent(event);
 }

@@ -47,6 +47,8 @@ public:
     Job<bool> chooseTarget(SaleOrderStatus target);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -56,6 +58,9 @@ private:
     SaleOrderEntity m_order;
     OrderCardOptions m_options;
     QList<SaleOrderStatus> m_targets;
+    // A tap is a press and a release on this card; the second half of a double click that
+    // began on the card it replaced opens nothing.
+    bool m_pressed = false;
 };
 
 } // namespace zv

@@ -165,6 +165,8 @@ Job<bool> OrderStatusActions::changeStatus(QWidget *context, SaleOrderEntity ord
         }
         }
     } catch (const std::exception &e) {
+        // A refusal most often means the order changed elsewhere: the lists show it as it is now.
+        *mark.taken = true;
         if (context->isVisible())
             AppMessage::error(context, errorMessage(e));
         co_return false;

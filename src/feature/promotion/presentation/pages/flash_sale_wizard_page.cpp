@@ -520,6 +520,15 @@ FlashSaleWizardInput FlashSaleWizardPage::Parts::input() const
     in.salePrice = price->text();
     in.discount = discount->text();
     in.quantityLimit = quantity->text();
+    if (product) {
+        std::optional<QList<double>> quantities;
+        if (product->inventories) {
+            quantities.emplace();
+            for (const InventoryEmbed &entry : *product->inventories)
+                quantities->append(entry.quantity - entry.quantityReserved.value_or(0));
+        }
+        in.stockOnHand = flashSaleStockOnHand(product->trackInventory, product->allowBackorder, quantities);
+    }
     in.startAt = schedule.startAt;
     in.endAt = schedule.endAt;
     if (edited) {

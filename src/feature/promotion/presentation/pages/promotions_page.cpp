@@ -329,8 +329,6 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
     }
     m_d->addGuards[1]->setVisible(false);
 
-    if (QToolButton *back = m_d->header->findChild<QToolButton *>(QStringLiteral("collapsingHeaderBack")))
-        bindEscapeToBack(back);
     connect(m_d->coupons.get(), &StateHolder::stateChanged, this, [this] { m_d->recount(); });
     connect(m_d->sales.get(), &StateHolder::stateChanged, this, [this] { m_d->recount(); });
     connect(m_d->couponTab->cardsView()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_d->followList(); });

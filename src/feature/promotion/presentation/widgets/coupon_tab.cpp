@@ -624,7 +624,8 @@ void CouponTab::Parts::listen(const CouponState &state)
         AppMessage::success(tab, t("promotion.coupon.snackbar.resumed"));
     else if (std::holds_alternative<coupon_state::BulkGenerated>(state))
         AppMessage::success(tab, t("promotion.coupon.snackbar.bulk_generated"));
-    else if (const auto *error = std::get_if<coupon_state::Error>(&state))
+    else if (const auto *error = std::get_if<coupon_state::Error>(&state); error && tab->isVisible())
+        // Covered by the wizard, whose save it was: the wizard says it.
         AppMessage::error(tab, error->message);
 }
 

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zv {
 
@@ -55,6 +56,9 @@ QString flashSaleStepOneError(const FlashSaleWizardInput &input)
     const std::optional<qint64> limit = flashSaleFormWhole(input.quantityLimit);
     if (!limit || *limit < 1)
         return t("promotion.flash_sale.wizard.validation.quantity_limit_min", {{"min", QStringLiteral("1")}});
+    // A sale cannot offer more than the product holds.
+    if (input.stockOnHand && *limit > *input.stockOnHand)
+        return t("promotion.flash_sale.wizard.validation.quantity_limit_stock", {{"stock", QString::number(*input.stockOnHand)}});
     const std::optional<qint64> discount = flashSaleFormWhole(input.discount);
     if (discount && (*discount < 0 || *discount > 100))
         return t("promotion.flash_sale.wizard.validation.discount_range");
@@ -115,6 +119,31 @@ std::optional<int> flashSaleBoostValue(const QString &text, int max)
     if (!ok || value < 1 || value > max)
         return std::nullopt;
     return value;
+}
+
+std::optional<int> flashSaleBoostClamped(const QString &text, int max)
+{
+    const QString digits = text.trimmed();
+    if (digits.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    // Digits too many for a number are as far above the range as a number can be.
+    if (!ok)
+        return std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c.isDigit(); }) ? std::optional<int>(max)
+                                                                                                  : std::nullopt;
+    return int(std::clamp<qint64>(value, 1, max));
+}
+
+std::optional<qint64> flashSaleStockOnHand(const std::optional<bool> &trackInventory, const std::optional<bool> &allowBackorder,
+                                           const std::optional<QList<double>> &quantities)
+{
+    if (!quantities || trackInventory == false || allowBackorder == true)
+        return std::nullopt;
+    double total = 0;
+    for (double q : *quantities)
+        total += std::max(0.0, q);
+    return qint64(std::floor(total));
 }
 
 QString flashSaleDaysSuffix(int days)

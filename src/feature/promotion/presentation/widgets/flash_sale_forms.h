@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,8 @@ struct FlashSaleWizardInput {
     QString salePrice;
     QString discount;
     QString quantityLimit;
+    // What the chosen product holds in stock, when the product says so and sells only what it holds.
+    std::optional<qint64> stockOnHand;
     QDateTime startAt;
     QDateTime endAt;
     // An edited sale's stored discount and the text its field was filled with: while the
@@ -65,6 +68,12 @@ FlashSaleCalendarRange flashSaleCalendarRange(const QDateTime &now, const QDate 
 
 // The boost fields: a whole number within 1..`max`, or nothing when the text is not one.
 std::optional<int> flashSaleBoostValue(const QString &text, int max);
+// What a boost field holds once typed: its number brought into 1..`max`; nothing while empty.
+std::optional<int> flashSaleBoostClamped(const QString &text, int max);
+// What a product holds in stock across its warehouses, when it says (its stock entries given,
+// tracked, no selling beyond stock); nothing otherwise.
+std::optional<qint64> flashSaleStockOnHand(const std::optional<bool> &trackInventory, const std::optional<bool> &allowBackorder,
+                                           const std::optional<QList<double>> &quantities);
 // "" for one day, "s" for more.
 QString flashSaleDaysSuffix(int days);
 

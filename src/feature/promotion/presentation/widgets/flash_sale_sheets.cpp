@@ -177,23 +177,27 @@ FlashSaleBoostSheet::FlashSaleBoostSheet(std::shared_ptr<FlashSaleCubit> cubit, 
         m_priorityField->setText(QString::number(value));
         applyLabels();
     });
-    // A text out of range changes nothing, and the field keeps what was typed.
-    connect(m_daysField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (const std::optional<int> value = flashSaleBoostValue(text, 30)) {
-            m_days = *value;
-            const QSignalBlocker quiet(m_daysSlider);
-            m_daysSlider->setValue(*value);
+    // A number out of range is brought into it in the field too, so that the field, the slider
+    // and what is sent agree; an emptied field shows the value again when it is left.
+    const auto follow = [this](QLineEdit *field, QSlider *slider, int *value, int max) {
+        connect(field, &QLineEdit::textEdited, this, [this, field, slider, value, max](const QString &text) {
+            const std::optional<int> kept = flashSaleBoostClamped(text, max);
+            if (!kept)
+                return;
+            if (QString::number(*kept) != text)
+                field->setText(QString::number(*kept));
+            *value = *kept;
+            const QSignalBlocker quiet(slider);
+            slider->setValue(*kept);
             applyLabels();
-        }
-    });
-    connect(m_priorityField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (const std::optional<int> value = flashSaleBoostValue(text, 1000)) {
-            m_priority = *value;
-            const QSignalBlocker quiet(m_prioritySlider);
-            m_prioritySlider->setValue(*value);
-            applyLabels();
-        }
-    });
+        });
+        connect(field, &QLineEdit::editingFinished, this, [field, value] {
+            if (field->text() != QString::number(*value))
+                field->setText(QString::number(*value));
+        });
+    };
+    follow(m_daysField, m_daysSlider, &m_days, 30);
+    follow(m_priorityField, m_prioritySlider, &m_priority, 1000);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     applyLabels();
 }

@@ -337,6 +337,9 @@ void FlashSaleTab::Parts::render(const FlashSaleState &state)
     if (std::holds_alternative<flash_sale_state::Loading>(state)) {
         show(spinner, QStringLiteral("spinner"));
     } else if (const auto *error = std::get_if<flash_sale_state::Error>(&state)) {
+        // A refused write keeps the rows it was made over; only a list that never came shows the view.
+        if (shown == u"list")
+            return;
         // The retry of the view replaced may be what led here.
         retireWidget(errorView);
         const auto holder = cubit;
@@ -350,7 +353,8 @@ void FlashSaleTab::Parts::render(const FlashSaleState &state)
         cards->setTabs(groups.value(0).second, groups.value(1).second, groups.value(2).second, services.now());
         refresher->setHasMore(loaded->hasMore);
         show(refresher, QStringLiteral("list"));
-    } else {
+    } else if (shown != u"list") {
+        // A write on its way or done keeps the rows until the list that follows it.
         show(empty, QStringLiteral("empty"));
     }
 }
@@ -363,7 +367,8 @@ void FlashSaleTab::Parts::listen(const FlashSaleState &state)
         AppMessage::success(tab, t("promotion.flash_sale.snackbar.boosted"));
     else if (std::holds_alternative<flash_sale_state::Deleted>(state))
         AppMessage::success(tab, t("promotion.flash_sale.snackbar.deleted"));
-    else if (const auto *error = std::get_if<flash_sale_state::Error>(&state))
+    else if (const auto *error = std::get_if<flash_sale_state::Error>(&state); error && tab->isVisible())
+        // Covered by the wizard, whose save it was: the wizard says it.
         AppMessage::error(tab, error->message);
 }
 

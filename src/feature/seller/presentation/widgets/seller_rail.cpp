@@ -6,6 +6,8 @@
 #include "feature/auth/data/models/user.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
+#include "feature/seller/presentation/cubit/seller_navigation_cubit.h"
+#include "feature/seller/presentation/seller_routes.h"
 #include "feature/seller/presentation/widgets/seller_nav_badge.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -30,49 +32,47 @@ struct EntrySpec {
     bool fixedText;
     const char *glyph;
     const char *activeGlyph;
-    const char *resource; // nullptr: an administrator row without a pair
-    const char *action;
 };
 
 // Rows above the first caption, then the store management rows, then the more tools rows.
 const EntrySpec kTopEntries[] = {
-    {0, "seller.title", false, "dashboard", "dashboard_filled", "analytics", "view"},
-    {22, "notification", false, "notifications", "notifications_filled", "notification", "view"},
+    {0, "seller.title", false, "dashboard", "dashboard_filled"},
+    {22, "notification", false, "notifications", "notifications_filled"},
 };
 const EntrySpec kStoreEntries[] = {
-    {1, "seller.features.pos", false, "point_of_sale", "point_of_sale_filled", "sale", "create"},
-    {2, "seller.features.product", false, "inventory_2", "inventory_2_filled", "product", "view"},
-    {5, "seller.features.stock", false, "layers", "layers_filled", "inventory", "view"},
-    {3, "seller.features.orders", false, "shopping_bag", "shopping_bag_filled", "order", "view"},
-    {4, "seller.features.promotions", false, "local_offer", "local_offer_filled", "promotion", "view"},
-    {24, "seller.features.coins", false, "monetization_on", "monetization_on_filled", "coin", "view"},
-    {29, "seller.features.wallet", false, "account_balance_wallet", "account_balance_wallet_filled", "wallet", "view"},
+    {1, "seller.features.pos", false, "point_of_sale", "point_of_sale_filled"},
+    {2, "seller.features.product", false, "inventory_2", "inventory_2_filled"},
+    {5, "seller.features.stock", false, "layers", "layers_filled"},
+    {3, "seller.features.orders", false, "shopping_bag", "shopping_bag_filled"},
+    {4, "seller.features.promotions", false, "local_offer", "local_offer_filled"},
+    {24, "seller.features.coins", false, "monetization_on", "monetization_on_filled"},
+    {29, "seller.features.wallet", false, "account_balance_wallet", "account_balance_wallet_filled"},
 };
 const EntrySpec kToolEntries[] = {
-    {21, "seller.features.reviews", false, "rate_review", "rate_review_filled", "review", "view"},
-    {19, "seller.features.category", false, "category", "category_filled", "category", "view"},
-    {20, "seller.features.brands", false, "branding_watermark", "branding_watermark_filled", "brand", "view"},
-    {18, "seller.features.unit", false, "straighten", "straighten_filled", "unit", "view"},
-    {10, "seller.features.roles", false, "admin_panel_settings", "admin_panel_settings_filled", "role", "view"},
-    {9, "seller.features.terminals", false, "desktop_windows", "desktop_windows_filled", "terminal", "view"},
-    {11, "seller.features.reports", false, "assessment", "assessment_filled", "report", "view"},
-    {6, "seller.features.warehouse", false, "warehouse", "warehouse_filled", "warehouse", "view"},
-    {7, "seller.features.users", false, "manage_accounts", "manage_accounts_filled", "user", "view"},
-    {8, "seller.features.shop_settings", false, "settings", "settings_filled", "store", "update"},
+    {21, "seller.features.reviews", false, "rate_review", "rate_review_filled"},
+    {19, "seller.features.category", false, "category", "category_filled"},
+    {20, "seller.features.brands", false, "branding_watermark", "branding_watermark_filled"},
+    {18, "seller.features.unit", false, "straighten", "straighten_filled"},
+    {10, "seller.features.roles", false, "admin_panel_settings", "admin_panel_settings_filled"},
+    {9, "seller.features.terminals", false, "desktop_windows", "desktop_windows_filled"},
+    {11, "seller.features.reports", false, "assessment", "assessment_filled"},
+    {6, "seller.features.warehouse", false, "warehouse", "warehouse_filled"},
+    {7, "seller.features.users", false, "manage_accounts", "manage_accounts_filled"},
+    {8, "seller.features.shop_settings", false, "settings", "settings_filled"},
 };
 const EntrySpec kAdminEntries[] = {
-    {12, "seller.features.banners", false, "view_carousel", "view_carousel_filled", nullptr, nullptr},
-    {13, "App Configuration", true, "tune", "tune", nullptr, nullptr},
-    {14, "E-Product", true, "storefront", "storefront_filled", nullptr, nullptr},
-    {15, "Platform Categories", true, "category", "category_filled", nullptr, nullptr},
-    {16, "Delivery Config", true, "local_shipping", "local_shipping_filled", nullptr, nullptr},
-    {17, "Stores", true, "store_mall_directory", "store_mall_directory_filled", nullptr, nullptr},
-    {23, "seller.features.coin_platform", false, "monetization_on", "monetization_on_filled", nullptr, nullptr},
-    {25, "seller.features.spin_game", false, "casino", "casino_filled", nullptr, nullptr},
-    {27, "seller.features.coin_streak", false, "calendar_view_week", "calendar_view_week_filled", nullptr, nullptr},
-    {26, "Platform Notifications", true, "notifications_active", "notifications_active_filled", nullptr, nullptr},
-    {28, "Store Subscriptions", true, "workspace_premium", "workspace_premium_filled", nullptr, nullptr},
-    {30, "wallet.admin.nav", false, "account_balance", "account_balance_filled", nullptr, nullptr},
+    {12, "seller.features.banners", false, "view_carousel", "view_carousel_filled"},
+    {13, "App Configuration", true, "tune", "tune"},
+    {14, "E-Product", true, "storefront", "storefront_filled"},
+    {15, "Platform Categories", true, "category", "category_filled"},
+    {16, "Delivery Config", true, "local_shipping", "local_shipping_filled"},
+    {17, "Stores", true, "store_mall_directory", "store_mall_directory_filled"},
+    {23, "seller.features.coin_platform", false, "monetization_on", "monetization_on_filled"},
+    {25, "seller.features.spin_game", false, "casino", "casino_filled"},
+    {27, "seller.features.coin_streak", false, "calendar_view_week", "calendar_view_week_filled"},
+    {26, "Platform Notifications", true, "notifications_active", "notifications_active_filled"},
+    {28, "Store Subscriptions", true, "workspace_premium", "workspace_premium_filled"},
+    {30, "wallet.admin.nav", false, "account_balance", "account_balance_filled"},
 };
 
 QString navIcon(const char *glyph)
@@ -345,9 +345,12 @@ void SellerRail::buildList(QWidget *list)
             },
             badge, nullptr);
         m_items.append(item);
-        if (spec.resource) {
-            into->addWidget(new PermissionGuard(item, PermissionGuardMode::hide, QString::fromLatin1(spec.resource),
-                                                QString::fromLatin1(spec.action), m_permissions.data(), parent));
+        // The pair that the route's page checks too, so no entry leads to a refusal.
+        const std::optional<std::pair<QString, QString>> pair =
+            sellerRoutePermission(index == 0 ? QStringLiteral("/") : sellerRouteForIndex(index));
+        if (pair) {
+            into->addWidget(new PermissionGuard(item, PermissionGuardMode::hide, pair->first, pair->second,
+                                                m_permissions.data(), parent));
         } else {
             item->setParent(parent);
             into->addWidget(item);

@@ -744,7 +744,9 @@ void StoreUserDetailPage::Parts::render()
     leftColumn->insertWidget(0, contactCard);
     retireWidget(permissionsCard);
     permissionsCard = buildPermissionsCard(*data);
-    rightColumn->addWidget(permissionsCard);
+    // Its own height at the top of its column: stretched to the other column, the card would
+    // float its title over a blank.
+    rightColumn->addWidget(permissionsCard, 0, Qt::AlignTop);
     fillRoles();
     arrangeBody();
     header->refit();

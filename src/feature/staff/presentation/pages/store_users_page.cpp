@@ -134,7 +134,8 @@ QWidget *staffUserCard(const StoreUser &user, bool grid, bool wideWindow, bool l
         mail->setPalette(muted);
         texts->addWidget(mail);
     }
-    if (user.role) {
+    // A role deleted since leaves its holder with an empty name: no empty pill then.
+    if (user.role && !user.role->name.trimmed().isEmpty()) {
         auto *chipRow = new QHBoxLayout;
         auto *chip = new PillBadge(user.role->name, {scheme.secondaryContainer, scheme.onSecondaryContainer}, true, card);
         chip->setObjectName(QStringLiteral("staffUserRole"));

@@ -13,6 +13,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/svg_icon.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -47,7 +49,11 @@ public:
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
         plain.text.clear();
-        QStyledItemDelegate::paint(painter, plain, index);
+        // The item's background and focus only: the base paint would fill the text in again and
+        // draw the name a second time beside the one drawn below.
+        const QWidget *view = plain.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, view);
         const QString name = index.data(Qt::DisplayRole).toString();
         const QString description = index.data(Qt::UserRole + 1).toString().trimmed();
         QRect r = option.rect.adjusted(10, 0, -10, 0);

@@ -8,6 +8,18 @@
 
 namespace zv {
 
+QString bakongFailureText(std::exception_ptr failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const BakongRefusal &refusal) {
+        return refusal.text();
+    } catch (...) {
+    }
+    return errorMessage(failure);
+}
+
 namespace {
 
 const char *const kBakongWindowRequired = "Password verification required";
@@ -165,7 +177,7 @@ Job<void> BakongAccountsCubit::verifyPasswordForSensitiveOps(QString password)
         failure = std::current_exception();
     }
     if (failure) {
-        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(failure)));
+        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(bakongFailureText(failure)));
         std::rethrow_exception(failure);
     }
     emit(state().withStatus(BakongAccountsStatus::loaded).withWindow(until));
@@ -189,7 +201,7 @@ Job<void> BakongAccountsCubit::createAccount(StoreBakongAccountCreateBody body)
         failure = std::current_exception();
     }
     if (failure) {
-        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(failure)));
+        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(bakongFailureText(failure)));
         std::rethrow_exception(failure);
     }
     co_await load();
@@ -207,7 +219,7 @@ Job<void> BakongAccountsCubit::updateAccount(QString id, StoreBakongAccountUpdat
         failure = std::current_exception();
     }
     if (failure) {
-        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(failure)));
+        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(bakongFailureText(failure)));
         std::rethrow_exception(failure);
     }
     emit(state().withWindow(std::nullopt));
@@ -226,7 +238,7 @@ Job<void> BakongAccountsCubit::deleteAccount(QString id)
         failure = std::current_exception();
     }
     if (failure) {
-        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(errorMessage(failure)));
+        emit(state().withStatus(BakongAccountsStatus::loaded).withMessage(bakongFailureText(failure)));
         std::rethrow_exception(failure);
     }
     emit(state().withWindow(std::nullopt));

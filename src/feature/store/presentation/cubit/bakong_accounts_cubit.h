@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +22,10 @@ public:
     using std::runtime_error::runtime_error;
     QString text() const { return QString::fromUtf8(what()); }
 };
+
+// The text a failed Bakong action shows, on the card as in its dialogs: the holder's own
+// refusal as it stands ("Password verification failed"), else the display text of the failure.
+QString bakongFailureText(std::exception_ptr failure);
 
 // The store's Bakong accounts: the list, its changes, the account checks one at a time and the
 // password window that sensitive changes need. Failures of the changes and of the password

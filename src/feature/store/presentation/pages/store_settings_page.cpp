@@ -39,6 +39,7 @@
 #include "shared/widgets/svg_icon.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -56,11 +57,39 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <optional>
 
 namespace zv {
 
 namespace {
+
+// Runs `tap` for a left click on the watched widget itself or on a child that leaves it to
+// the widget; the press is kept, so that the release comes back here.
+class StoreTapFilter final : public QObject {
+public:
+    StoreTapFilter(QWidget *watched, std::function<void()> tap) : QObject(watched), m_tap(std::move(tap))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QWidget *>(watched)->rect().contains(mouse->position().toPoint()) && m_tap)
+            m_tap();
+        return true;
+    }
+
+private:
+    std::function<void()> m_tap;
+};
 
 const QString kStoreSettingsTag = QStringLiteral("StoreSettings");
 
@@ -538,9 +567,11 @@ QWidget *StoreSettingsPage::Parts::buildHeaderContent()
     f.chipRow->addStretch();
     overColumn->addLayout(f.chipRow);
     stackLayout->addWidget(over, 0, 0);
-    // Taps on the empty parts of the overlay reach the banner.
-    over->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ring->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    // Taps on the empty parts of the overlay choose the banner; on the logo's ring and its camera
+    // badge, the logo. (An overlay transparent to the mouse would hand the logo's taps to the
+    // banner too, its children being as transparent as it.)
+    new StoreTapFilter(over, [this] { pick(false); });
+    new StoreTapFilter(ring, [this] { pick(true); });
     return area;
 }
 
@@ -664,9 +695,9 @@ QWidget *StoreSettingsPage::Parts::buildPosCard()
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(storeNavRow("storePrinterRow", QStringLiteral("order_print"), scheme.primary, QStringLiteral("Printer"),
+    column->addWidget(storeNavRow("storePrinterRow", QStringLiteral("order_print"), AppTheme::current().primaryText(), QStringLiteral("Printer"),
                                   QStringLiteral("Profiles, connection, receipt template"), [this] { openPrinterSettings(); }, card));
-    column->addWidget(storeNavRow("storeCurrencyRow", QStringLiteral("home_monetization"), scheme.primary, QStringLiteral("Currency"),
+    column->addWidget(storeNavRow("storeCurrencyRow", QStringLiteral("home_monetization"), AppTheme::current().primaryText(), QStringLiteral("Currency"),
                                   QStringLiteral("Exchange rates, dual display, audit log"), [this] { openCurrencySettings(); }, card));
 
     auto *labelRow = new QHBoxLayout;

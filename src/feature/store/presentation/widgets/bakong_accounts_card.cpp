@@ -471,18 +471,6 @@ QString maskBakongAccountId(const QString &accountId)
     return id.left(2) + QStringLiteral("••••") + id.right(3);
 }
 
-QString bakongFailureText(std::exception_ptr failure)
-{
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const BakongRefusal &refusal) {
-        return refusal.text();
-    } catch (...) {
-    }
-    return errorMessage(failure);
-}
-
 BakongAccountsCard::BakongAccountsCard(BakongAccountsCubit *cubit, QWidget *parent) : QWidget(parent), m_cubit(cubit)
 {
     setObjectName(QStringLiteral("bakongAccountsCard"));

@@ -22,10 +22,6 @@ struct StoreBakongAccountModel;
 // when shorter than 7, else its first 2 and last 3 characters around four bullets.
 QString maskBakongAccountId(const QString &accountId);
 
-// The text a failed Bakong action shows: the holder's own refusal as it stands, else the
-// display text of the failure.
-QString bakongFailureText(std::exception_ptr failure);
-
 // The store's Bakong accounts on the settings page: the list with each account's check, the
 // reveal and hide of ids, and adding, changing and deleting behind the password window.
 class BakongAccountsCard final : public QWidget {

@@ -179,7 +179,8 @@ QWidget *storeNavRow(const char *name, const QString &icon, const QColor &iconCo
     row->setCursor(Qt::PointingHandCursor);
     row->setFlat(true);
     row->setMinimumHeight(56);
-    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 10px; }"
+    // A row on the card's surface, not a button's amber fill, so its icon and texts stay legible.
+    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 10px; background: transparent; }"
                                       " QPushButton:hover { background: %1; }")
                            .arg(scheme.surfaceContainerLow.name()));
     auto *layout = new QHBoxLayout(row);

@@ -290,8 +290,9 @@ QWidget *StoreWalletPage::buildWithdrawTab(PermissionCubit *permissions)
     m_amount = new QLineEdit(form);
     m_amount->setObjectName(QStringLiteral("walletAmountField"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    // Digits, one point and at most two decimals: anything else cannot be typed.
-    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d{0,2}")), m_amount));
+    // Digits, one point and at most two decimals. A leading minus stays in the field, so that a
+    // negative amount is refused with a message instead of losing its sign and going out positive.
+    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d{0,2}")), m_amount));
     amountRow->addWidget(m_amount, 1);
     formColumn->addLayout(amountRow);
     formColumn->addWidget(storeWalletLabel(t("wallet.withdraw.note"), TextRole::labelLarge, form));

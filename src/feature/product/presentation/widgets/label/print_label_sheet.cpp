@@ -15,6 +15,7 @@
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFrame>
@@ -425,9 +426,30 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
 
 PrintLabelSheetBody::~PrintLabelSheetBody()
 {
-    m_cubit->close();
     if (m_printer)
         m_printer->close();
+    if (m_cubit->state().status != ProductLabelStatus::printing) {
+        m_cubit->close();
+        return;
+    }
+    // Closed while copies are printing: the copies asked for are still printed, and the opener
+    // is told how it ended.
+    std::shared_ptr<ProductLabelCubit> cubit = m_cubit;
+    const QPointer<QWidget> opener = m_opener;
+    const int copies = m_quantity;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(cubit.get(), &ProductLabelCubit::stateChanged, qApp, [cubit, opener, copies, connection] {
+        const ProductLabelState &state = cubit->state();
+        if (state.status == ProductLabelStatus::printing)
+            return;
+        if (opener && state.status == ProductLabelStatus::success && state.isPrintSuccess)
+            AppMessage::success(opener.data(), tPlural(QStringLiteral("product.label.print_success"), copies));
+        else if (opener && state.status == ProductLabelStatus::error && state.errorMessage)
+            AppMessage::error(opener.data(), *state.errorMessage);
+        QObject::disconnect(*connection);
+        // Closed once its own signal has returned.
+        QTimer::singleShot(0, qApp, [cubit] { cubit->close(); });
+    });
 }
 
 bool PrintLabelSheetBody::hasVariants() const

@@ -290,6 +290,34 @@ TEST_F(PrintLabelSheetTest, ThreeCopiesReachThePrinterAndCloseTheSheetAFailureKe
     EXPECT_TRUE(find<QPushButton>("labelSheetPrint")->isEnabled());
 }
 
+// Closed while its copies print: the copies asked for are all printed, and the opener hears how
+// it ended; a failure on the way is said there too.
+TEST_F(PrintLabelSheetTest, ClosingWhileCopiesPrintStillPrintsThemAll)
+{
+    testing::ToastRecorder toasts(opener.get());
+    open(sheetProduct());
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(find<QPushButton>("labelQuantityPlus"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("labelSheetPrint"), Qt::LeftButton);
+    ASSERT_EQ(body->cubit().state().status, ProductLabelStatus::printing);
+    body.reset();
+    ASSERT_TRUE(waitUntil([&] { return labelJobs(sink).size() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return toasts.texts().contains(tPlural(QStringLiteral("product.label.print_success"), 5)); }));
+
+    pointAt(testing::refusedPort());
+    open(sheetProduct());
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+    QTest::mouseClick(find<QPushButton>("labelQuantityPlus"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("labelSheetPrint"), Qt::LeftButton);
+    ASSERT_EQ(body->cubit().state().status, ProductLabelStatus::printing);
+    const qsizetype before = toasts.texts().size();
+    body.reset();
+    ASSERT_TRUE(waitUntil([&] { return toasts.texts().size() > before; })) << "the failure is said on the opener";
+    EXPECT_EQ(labelJobs(sink).size(), 5);
+    testing::spinFor(20);
+}
+
 TEST_F(PrintLabelSheetTest, TheDesignerButtonClosesTheSheetThenOpensTheDesignerWhileTheOpenerLasts)
 {
     open(sheetProduct());
