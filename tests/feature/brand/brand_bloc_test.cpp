@@ -38,7 +38,7 @@ protected:
             return FakeResponse::body(200, brandPageAnswer(first, std::max(0, std::min(10, total - first)), total));
         });
     }
-    bool settled() const { return bloc->state().status != BrandStatus::loading && !bloc->state().isFetchingMore; }
+    bool settled() const { return bloc->state().status != BrandStatus::loading && !bloc->state().list.isLoadingMore(); }
     void fetch(int page)
     {
         bloc->add(FetchBrands{BrandListQuery{}.withPage(page)});
@@ -60,15 +60,15 @@ TEST_F(BrandBlocTest, PagesUpToTheTotalThenStopsAsking)
 {
     servePagesOf(25);
     fetch(1);
-    EXPECT_EQ(bloc->state().brands.size(), 10);
-    EXPECT_FALSE(bloc->state().hasReachedMax);
+    EXPECT_EQ(bloc->state().list.rows.size(), 10);
+    EXPECT_TRUE(bloc->state().list.hasMore);
     fetch(2);
-    EXPECT_EQ(bloc->state().brands.size(), 20);
+    EXPECT_EQ(bloc->state().list.rows.size(), 20);
     fetch(3);
-    EXPECT_EQ(bloc->state().brands.size(), 25);
-    EXPECT_TRUE(bloc->state().hasReachedMax);
-    EXPECT_EQ(bloc->state().currentPage, 3);
-    EXPECT_EQ(bloc->state().totalCount, 25);
+    EXPECT_EQ(bloc->state().list.rows.size(), 25);
+    EXPECT_FALSE(bloc->state().list.hasMore);
+    EXPECT_EQ(bloc->state().list.page, 3);
+    EXPECT_EQ(bloc->state().list.total.value_or(0), 25);
 
     bloc->add(FetchBrands{BrandListQuery{}.withPage(4)});
     testing::spinFor(100);
@@ -79,17 +79,17 @@ TEST_F(BrandBlocTest, EmptyAnswersEndTheList)
 {
     servePagesOf(0);
     fetch(1);
-    EXPECT_TRUE(bloc->state().brands.isEmpty());
-    EXPECT_TRUE(bloc->state().hasReachedMax);
+    EXPECT_TRUE(bloc->state().list.rows.isEmpty());
+    EXPECT_FALSE(bloc->state().list.hasMore);
 
     // A further page that comes back empty ends the list whatever the total says.
     service.onSequence(QStringLiteral("GET"), QStringLiteral("brands"),
                        {FakeResponse::body(200, brandPageAnswer(0, 10, 40)), FakeResponse::body(200, brandPageAnswer(0, 0, 40))});
     fetch(1);
-    EXPECT_FALSE(bloc->state().hasReachedMax);
+    EXPECT_TRUE(bloc->state().list.hasMore);
     fetch(2);
-    EXPECT_TRUE(bloc->state().hasReachedMax);
-    EXPECT_EQ(bloc->state().brands.size(), 10);
+    EXPECT_FALSE(bloc->state().list.hasMore);
+    EXPECT_EQ(bloc->state().list.rows.size(), 10);
 }
 
 TEST_F(BrandBlocTest, AFailedFurtherPageKeepsTheListAndIsAskedAgain)
@@ -99,14 +99,14 @@ TEST_F(BrandBlocTest, AFailedFurtherPageKeepsTheListAndIsAskedAgain)
     service.on(QStringLiteral("GET"), QStringLiteral("brands"), FakeResponse::failure(500, QStringLiteral("down")));
     fetch(2);
     EXPECT_EQ(bloc->state().status, BrandStatus::failure);
-    EXPECT_EQ(bloc->state().brands.size(), 10);
-    EXPECT_EQ(bloc->state().currentPage, 1);
+    EXPECT_EQ(bloc->state().list.rows.size(), 10);
+    EXPECT_EQ(bloc->state().list.page, 1);
     EXPECT_TRUE(bloc->state().errorMessage.has_value());
 
     servePagesOf(25);
-    fetch(bloc->state().currentPage + 1);
+    fetch(bloc->state().list.page + 1);
     EXPECT_EQ(requestsFor(2), 2);
-    EXPECT_EQ(bloc->state().brands.size(), 20);
+    EXPECT_EQ(bloc->state().list.rows.size(), 20);
     EXPECT_FALSE(bloc->state().errorMessage.has_value());
 }
 
@@ -121,7 +121,7 @@ TEST_F(BrandBlocTest, ASecondFurtherPageWhileOneIsInFlightSendsNothing)
     });
     bloc->add(FetchBrands{BrandListQuery{}.withPage(2)});
     bloc->add(FetchBrands{BrandListQuery{}.withPage(2)});
-    ASSERT_TRUE(testing::waitUntil([this] { return settled() && bloc->state().brands.size() == 20; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return settled() && bloc->state().list.rows.size() == 20; }));
     EXPECT_EQ(requestsFor(2), 1);
 }
 
@@ -138,14 +138,14 @@ TEST_F(BrandBlocTest, ACreateReportsItsOutcomeThenReloadsTheDefaultQuery)
     bloc->add(CreateBrand{payload});
     ASSERT_TRUE(testing::waitUntil([this] {
         return bloc->state().formStatus == BrandStatus::success && bloc->state().status == BrandStatus::success
-            && bloc->state().currentPage == 1;
+            && bloc->state().list.page == 1;
     }));
     ASSERT_GE(seen.size(), 4);
     EXPECT_EQ(seen[0].formStatus, BrandStatus::loading);
     EXPECT_EQ(seen[1].formStatus, BrandStatus::success);
     EXPECT_EQ(seen[2].status, BrandStatus::loading);
-    EXPECT_EQ(seen[2].brands.size(), 20); // the list stays shown while it reloads
-    EXPECT_EQ(seen.last().brands.size(), 10);
+    EXPECT_EQ(seen[2].list.rows.size(), 20); // the list stays shown while it reloads
+    EXPECT_EQ(seen.last().list.rows.size(), 10);
     const auto gets = service.requestsTo(QStringLiteral("GET"), QStringLiteral("brands"));
     EXPECT_FALSE(gets.last().query.hasQueryItem(QStringLiteral("name")));
     EXPECT_EQ(gets.last().queryValue(QStringLiteral("page")), QStringLiteral("1"));
@@ -162,7 +162,7 @@ TEST_F(BrandBlocTest, AFailedUpdateKeepsTheList)
     ASSERT_TRUE(testing::waitUntil([this] { return bloc->state().formStatus == BrandStatus::failure; }));
     ASSERT_TRUE(bloc->state().errorMessage.has_value());
     EXPECT_FALSE(bloc->state().errorMessage->isEmpty());
-    EXPECT_EQ(bloc->state().brands.size(), 5);
+    EXPECT_EQ(bloc->state().list.rows.size(), 5);
     EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("brands")), 1);
 }
 
