@@ -58,18 +58,6 @@ struct ListState {
 };
 
 class ListHolder final : public Cubit<ListState> {
-public:
-    static constexpr int pageSize = 2;
-    ListHolder() : Cubit(ListState{}) {}
-
-    void search(const QString &query) { (void)m_loader.first(this, query, access(), fetcher()); }
-    void more() { (void)m_loader.more(this, access(), fetcher()); }
-    void refresh() { (void)m_loader.refresh(this, access(), fetcher()); }
-
-    const PagedList<QString, QString> &list() const { return state().list; }
-    QList<std::shared_ptr<PendingPage>> asked;
-
-private:
     struct Access {
         ListHolder *holder;
         const PagedList<QString, QString> &read() const { return holder->state().list; }
@@ -94,6 +82,18 @@ private:
         };
     }
 
+public:
+    static constexpr int pageSize = 2;
+    ListHolder() : Cubit(ListState{}) {}
+
+    void search(const QString &query) { (void)m_loader.first(this, query, access(), fetcher()); }
+    void more() { (void)m_loader.more(this, access(), fetcher()); }
+    void refresh() { (void)m_loader.refresh(this, access(), fetcher()); }
+
+    const PagedList<QString, QString> &list() const { return state().list; }
+    QList<std::shared_ptr<PendingPage>> asked;
+
+private:
     PagedLoader<QString, QString> m_loader{pageSize, "[ListHolder]"};
 };
 
