@@ -173,7 +173,7 @@ public:
     QCoro::Task<BrandPage> getBrands(BrandListQuery) override
     {
         co_await held();
-        co_return BrandPage{{brand()}, 1};
+        co_return BrandPage{{brand()}, total};
     }
     QCoro::Task<Brand> createBrand(CreateBrandPayload) override
     {
@@ -193,6 +193,7 @@ public:
 
     int asked = 0;
     int answered = 0;
+    int total = 1;
 
 private:
     static Brand brand()
@@ -223,10 +224,11 @@ TEST(BrandBlocLifetime, AnAnswerAfterTheHolderWentTouchesNothing)
         const char *name;
         BrandEvent event;
         bool failing;
+        bool afterAFirstPage = false;
     } cases[] = {
         {"first page", FetchBrands{}, false},
         {"failed first page", FetchBrands{}, true},
-        {"further page", FetchBrands{BrandListQuery{}.withPage(2)}, false},
+        {"further page", FetchBrands{BrandListQuery{}.withPage(2)}, false, true},
         {"create", CreateBrand{}, false},
         {"failed update", UpdateBrand{QStringLiteral("b1"), UpdateBrandPayload{}}, true},
     };
@@ -235,6 +237,15 @@ TEST(BrandBlocLifetime, AnAnswerAfterTheHolderWentTouchesNothing)
             SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
             auto repository = std::make_shared<HeldBrands>();
             auto bloc = std::make_unique<BrandBloc>(repository);
+            if (c.afterAFirstPage) {
+                // A further page continues a list: a first page of many comes first.
+                repository->total = 25;
+                bloc->add(FetchBrands{});
+                repository->release(false);
+                ASSERT_TRUE(testing::waitUntil([&] { return bloc->state().list.phase == PagedPhase::loaded; }));
+                repository->asked = 0;
+                repository->answered = 0;
+            }
             bloc->add(c.event);
             ASSERT_EQ(repository->asked, 1);
             const BrandState before = bloc->state();

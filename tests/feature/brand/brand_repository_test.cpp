@@ -107,7 +107,9 @@ TEST_F(BrandRepositoryTest, TotalComesFromPagingOrFromTheBrandsRead)
     QJsonObject bad = brandJson(QStringLiteral("b"));
     bad.insert(QStringLiteral("status"), QStringLiteral("verified"));
     service.on(QStringLiteral("GET"), QStringLiteral("brands"), FakeResponse::ok(QJsonArray{brandJson(QStringLiteral("a")), bad}));
-    EXPECT_THROW(testing::await(repo->getBrands(BrandListQuery{})), UnknownException);
+    page = testing::await(repo->getBrands(BrandListQuery{}));
+    ASSERT_EQ(page.brands.size(), 1); // the unreadable brand is left out
+    EXPECT_EQ(page.brands.first().id, QStringLiteral("a"));
 }
 
 TEST_F(BrandRepositoryTest, CreateWithoutLogoSendsOnlyNameAndStatusAsJson)
