@@ -17,14 +17,6 @@ QJsonObject coinMapOf(const QJsonValue &value)
     return value.isObject() ? value.toObject() : QJsonObject();
 }
 
-    QList<QJsonObject> out;
-    if (list.isArray())
-        for (const QJsonValue &element : list.toArray())
-            if (element.isObject())
-                out.append(element.toObject());
-    return out;
-}
-
 template <class Record> FromJson<QList<Record>> coinListReader()
 {
     return [](const QJsonValue &data) {
