@@ -39,7 +39,7 @@ protected:
             return FakeResponse::body(200, brandPageAnswer(first, std::max(0, std::min(10, total - first)), total));
         });
     }
-    bool settled() const { return bloc->state().status != BrandStatus::loading && !bloc->state().isFetchingMore; }
+    bool settled() const { return bloc->state().status != BrandStatus::loading && !bloc->state().list.isLoadingMore(); }
     void fetch(int page)
     {
         bloc->add(FetchBrands{BrandListQuery{}.withPage(page)});
@@ -61,15 +61,15 @@ TEST_F(BrandBlocTest, PagesUpToTheTotalThenStopsAsking)
 {
     servePagesOf(25);
     fetch(1);
-    EXPECT_EQ(bloc->state().brands.size(), 10);
-    EXPECT_FALSE(bloc->state().hasReachedMax);
+    EXPECT_EQ(bloc->state().list.rows.size(), 10);
+    EXPECT_TRUE(bloc->state().list.hasMore);
     fetch(2);
-    EXPECT_EQ(bloc->state().brands.size(), 20);
+    EXPECT_EQ(bloc->state().list.rows.size(), 20);
     fetch(3);
-    EXPECT_EQ(bloc->state().brands.size(), 25);
-    EXPECT_TRUE(bloc->state().hasReachedMax);
-    EXPECT_EQ(bloc->state().currentPage, 3);
-    EXPECT_EQ(bloc->state().totalCount, 25);
+    EXPECT_EQ(bloc->state().list.rows.size(), 25);
+    EXPECT_FALSE(bloc->state().list.hasMore);
+    EXPECT_EQ(bloc->state().list.page, 3);
+    EXPECT_EQ(bloc->state().list.total.value_or(0), 25);
 
     bloc->add(FetchBrands{BrandListQuery{}.withPage(4)});
     testing::spinFor(100);
@@ -80,17 +80,17 @@ TEST_F(BrandBlocTest, EmptyAnswersEndTheList)
 {
     servePagesOf(0);
     fetch(1);
-    EXPECT_TRUE(bloc->state().brands.isEmpty());
-    EXPECT_TRUE(bloc->state().hasReachedMax);
+    EXPECT_TRUE(bloc->state().list.rows.isEmpty());
+    EXPECT_FALSE(bloc->state().list.hasMore);
 
     // A further page that comes back empty ends the list whatever the total says.
     service.onSequence(QStringLiteral("GET"), QStringLiteral("brands"),
                        {FakeResponse::body(200, brandPageAnswer(0, 10, 40)), FakeResponse::body(200, brandPageAnswer(0, 0, 40))});
     fetch(1);
-    EXPECT_FALSE(bloc->state().hasReachedMax);
+    EXPECT_TRUE(bloc->state().list.hasMore);
     fetch(2);
-    EXPECT_TRUE(bloc->state().hasReachedMax);
-    EXPECT_EQ(bloc->state().brands.size(), 10);
+    EXPECT_FALSE(bloc->state().list.hasMore);
+    EXPECT_EQ(bloc->state().list.rows.size(), 10);
 }
 
 TEST_F(BrandBlocTest, AFailedFurtherPageKeepsTheListAndIsAskedAgain)
@@ -100,14 +100,14 @@ TEST_F(BrandBlocTest, AFailedFurtherPageKeepsTheListAndIsAskedAgain)
     service.on(QStringLiteral("GET"), QStringLiteral("brands"), FakeResponse::failure(500, QStringLiteral("down")));
     fetch(2);
     EXPECT_EQ(bloc->state().status, BrandStatus::failure);
-    EXPECT_EQ(bloc->state().brands.size(), 10);
-    EXPECT_EQ(bloc->state().currentPage, 1);
+    EXPECT_EQ(bloc->state().list.rows.size(), 10);
+    EXPECT_EQ(bloc->state().list.page, 1);
     EXPECT_TRUE(bloc->state().errorMessage.has_value());
 
     servePagesOf(25);
-    fetch(bloc->state().currentPage + 1);
+    fetch(bloc->state().list.page + 1);
     EXPECT_EQ(requestsFor(2), 2);
-    EXPECT_EQ(bloc->state().brands.size(), 20);
+    EXPECT_EQ(bloc->state().list.rows.size(), 20);
     EXPECT_FALSE(bloc->state().errorMessage.has_value());
 }
 
@@ -122,7 +122,7 @@ TEST_F(BrandBlocTest, ASecondFurtherPageWhileOneIsInFlightSendsNothing)
     });
     bloc->add(FetchBrands{BrandListQuery{}.withPage(2)});
     bloc->add(FetchBrands{BrandListQuery{}.withPage(2)});
-    ASSERT_TRUE(testing::waitUntil([this] { return settled() && bloc->state().brands.size() == 20; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return settled() && bloc->state().list.rows.size() == 20; }));
     EXPECT_EQ(requestsFor(2), 1);
 }
 
@@ -139,14 +139,14 @@ TEST_F(BrandBlocTest, ACreateReportsItsOutcomeThenReloadsTheDefaultQuery)
     bloc->add(CreateBrand{payload});
     ASSERT_TRUE(testing::waitUntil([this] {
         return bloc->state().formStatus == BrandStatus::success && bloc->state().status == BrandStatus::success
-            && bloc->state().currentPage == 1;
+            && bloc->state().list.page == 1;
     }));
     ASSERT_GE(seen.size(), 4);
     EXPECT_EQ(seen[0].formStatus, BrandStatus::loading);
     EXPECT_EQ(seen[1].formStatus, BrandStatus::success);
     EXPECT_EQ(seen[2].status, BrandStatus::loading);
-    EXPECT_EQ(seen[2].brands.size(), 20); // the list stays shown while it reloads
-    EXPECT_EQ(seen.last().brands.size(), 10);
+    EXPECT_EQ(seen[2].list.rows.size(), 20); // the list stays shown while it reloads
+    EXPECT_EQ(seen.last().list.rows.size(), 10);
     const auto gets = service.requestsTo(QStringLiteral("GET"), QStringLiteral("brands"));
     EXPECT_FALSE(gets.last().query.hasQueryItem(QStringLiteral("name")));
     EXPECT_EQ(gets.last().queryValue(QStringLiteral("page")), QStringLiteral("1"));
@@ -163,7 +163,7 @@ TEST_F(BrandBlocTest, AFailedUpdateKeepsTheList)
     ASSERT_TRUE(testing::waitUntil([this] { return bloc->state().formStatus == BrandStatus::failure; }));
     ASSERT_TRUE(bloc->state().errorMessage.has_value());
     EXPECT_FALSE(bloc->state().errorMessage->isEmpty());
-    EXPECT_EQ(bloc->state().brands.size(), 5);
+    EXPECT_EQ(bloc->state().list.rows.size(), 5);
     EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("brands")), 1);
 }
 
@@ -174,7 +174,7 @@ public:
     QCoro::Task<BrandPage> getBrands(BrandListQuery) override
     {
         co_await held();
-        co_return BrandPage{{brand()}, 1};
+        co_return BrandPage{{brand()}, total};
     }
     QCoro::Task<Brand> createBrand(CreateBrandPayload) override
     {
@@ -194,6 +194,7 @@ public:
 
     int asked = 0;
     int answered = 0;
+    int total = 1;
 
 private:
     static Brand brand()
@@ -224,10 +225,11 @@ TEST(BrandBlocLifetime, AnAnswerAfterTheHolderWentTouchesNothing)
         const char *name;
         BrandEvent event;
         bool failing;
+        bool afterAFirstPage = false;
     } cases[] = {
         {"first page", FetchBrands{}, false},
         {"failed first page", FetchBrands{}, true},
-        {"further page", FetchBrands{BrandListQuery{}.withPage(2)}, false},
+        {"further page", FetchBrands{BrandListQuery{}.withPage(2)}, false, true},
         {"create", CreateBrand{}, false},
         {"failed update", UpdateBrand{QStringLiteral("b1"), UpdateBrandPayload{}}, true},
     };
@@ -236,6 +238,15 @@ TEST(BrandBlocLifetime, AnAnswerAfterTheHolderWentTouchesNothing)
             SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
             auto repository = std::make_shared<HeldBrands>();
             auto bloc = std::make_unique<BrandBloc>(repository);
+            if (c.afterAFirstPage) {
+                // A further page continues a list: a first page of many comes first.
+                repository->total = 25;
+                bloc->add(FetchBrands{});
+                repository->release(false);
+                ASSERT_TRUE(testing::waitUntil([&] { return bloc->state().list.phase == PagedPhase::loaded; }));
+                repository->asked = 0;
+                repository->answered = 0;
+            }
             bloc->add(c.event);
             ASSERT_EQ(repository->asked, 1);
             const BrandState before = bloc->state();

@@ -53,14 +53,16 @@ TEST(BrandModelTest, DefaultsCountsAndWritesTheEighteenKeys)
     EXPECT_EQ(Brand::fromJson(out.toObject()), brand);
 }
 
-TEST(BrandModelTest, ListDataFormsAndOneBadBrandFailsTheList)
+TEST(BrandModelTest, ListDataFormsAndOneBadBrandIsSkipped)
 {
     EXPECT_EQ(brandsFromData(QJsonObject{{QStringLiteral("data"), QJsonArray{brandJson(QStringLiteral("a"))}}}).size(), 1);
     EXPECT_TRUE(brandsFromData(QJsonValue(7)).isEmpty());
     EXPECT_TRUE(brandsFromData(QJsonValue(QStringLiteral("x"))).isEmpty());
     QJsonObject bad = brandJson(QStringLiteral("b"));
     bad.remove(QStringLiteral("name"));
-    EXPECT_THROW(brandsFromData(QJsonArray{brandJson(QStringLiteral("a")), bad}), json::JsonReadError);
+    const QList<Brand> rows = brandsFromData(QJsonArray{brandJson(QStringLiteral("a")), bad, 3});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().id, QStringLiteral("a"));
 }
 
 using BrandRepositoryTest = testing::BrandServiceFixture;
@@ -105,7 +107,9 @@ TEST_F(BrandRepositoryTest, TotalComesFromPagingOrFromTheBrandsRead)
     QJsonObject bad = brandJson(QStringLiteral("b"));
     bad.insert(QStringLiteral("status"), QStringLiteral("verified"));
     service.on(QStringLiteral("GET"), QStringLiteral("brands"), FakeResponse::ok(QJsonArray{brandJson(QStringLiteral("a")), bad}));
-    EXPECT_THROW(testing::await(repo->getBrands(BrandListQuery{})), UnknownException);
+    page = testing::await(repo->getBrands(BrandListQuery{}));
+    ASSERT_EQ(page.brands.size(), 1); // the unreadable brand is left out
+    EXPECT_EQ(page.brands.first().id, QStringLiteral("a"));
 }
 
 TEST_F(BrandRepositoryTest, CreateWithoutLogoSendsOnlyNameAndStatusAsJson)

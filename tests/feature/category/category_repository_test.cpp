@@ -140,7 +140,7 @@ TEST_F(CategoryRepositoryTest, DefaultQuerySendsOnlyPagingAndSort)
     EXPECT_EQ(queryKeys(2), QStringLiteral("page,limit,sort_by,sort_order").split(u','));
 }
 
-TEST_F(CategoryRepositoryTest, ListDataFormsAndOneBadCategoryFailsTheList)
+TEST_F(CategoryRepositoryTest, ListDataFormsAndOneBadCategoryIsSkipped)
 {
     const QString path = QStringLiteral("categories");
     service.on(QStringLiteral("GET"), path,
@@ -153,7 +153,9 @@ TEST_F(CategoryRepositoryTest, ListDataFormsAndOneBadCategoryFailsTheList)
     QJsonObject bad = categoryJson(QStringLiteral("b"));
     bad.remove(QStringLiteral("created_at"));
     service.on(QStringLiteral("GET"), path, FakeResponse::ok(QJsonArray{categoryJson(QStringLiteral("a")), bad}));
-    EXPECT_ANY_THROW(testing::await(repo->getCategories(CategoryListQuery{})));
+    const auto rows = testing::await(repo->getCategories(CategoryListQuery{}));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().id, QStringLiteral("a"));
 }
 
 TEST_F(CategoryRepositoryTest, UpdateWithIconSendsTextFieldsAndTheFileUnderOneSegment)

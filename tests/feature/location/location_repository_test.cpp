@@ -90,7 +90,7 @@ TEST_F(LocationRepositoryTest, SearchAddsTheDefaultCountryOnlyWhenNotBlankAndNoC
     }
 }
 
-TEST_F(LocationRepositoryTest, ListDataThatIsNotAnArrayIsEmptyAndOneBadRecordFailsTheList)
+TEST_F(LocationRepositoryTest, ListDataThatIsNotAnArrayIsEmptyAndOneBadRecordIsSkipped)
 {
     service.on(QStringLiteral("GET"), QStringLiteral("locations"), FakeResponse::ok(QJsonObject{{QStringLiteral("data"), QJsonArray{}}}));
     EXPECT_TRUE(testing::await(repo->getLocations(LocationQuery{})).isEmpty());
@@ -102,7 +102,9 @@ TEST_F(LocationRepositoryTest, ListDataThatIsNotAnArrayIsEmptyAndOneBadRecordFai
     noId.remove(QStringLiteral("_id"));
     for (const QJsonObject &bad : {noId, locationJson(QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("x"))}) {
         service.on(QStringLiteral("GET"), QStringLiteral("locations"), FakeResponse::ok(QJsonArray{locationJson(QStringLiteral("a")), bad}));
-        EXPECT_THROW(testing::await(repo->getLocations(LocationQuery{})), UnknownException);
+        const QList<LocationModel> rows = testing::await(repo->getLocations(LocationQuery{}));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.first().id, QStringLiteral("a"));
     }
 }
 

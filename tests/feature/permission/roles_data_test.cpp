@@ -64,11 +64,14 @@ TEST_F(RolesRepositoryTest, ListReadsEveryShapeOfItsAnswer)
     }
 }
 
-TEST_F(RolesRepositoryTest, ATextFieldOfAnotherKindFailsTheRead)
+TEST_F(RolesRepositoryTest, ARowWithATextFieldOfAnotherKindIsSkipped)
 {
     service.on(QStringLiteral("GET"), QStringLiteral("roles"),
-               FakeResponse::ok(QJsonArray{QJsonObject{{QStringLiteral("_id"), hexId(1)}, {QStringLiteral("name"), 5}}}));
-    EXPECT_THROW(testing::await(roles->listRoles({})), AppException);
+               FakeResponse::ok(QJsonArray{QJsonObject{{QStringLiteral("_id"), hexId(1)}, {QStringLiteral("name"), 5}},
+                                           QJsonObject{{QStringLiteral("_id"), hexId(2)}, {QStringLiteral("name"), QStringLiteral("Cashier")}}}));
+    const RoleListPage page = testing::await(roles->listRoles({}));
+    ASSERT_EQ(page.data.size(), 1);
+    EXPECT_EQ(page.data.first().name, QStringLiteral("Cashier"));
 }
 
 TEST(RoleRecordsTest, StatusAndInitial)

@@ -143,8 +143,12 @@ TEST_F(StaffRepositoryTest, ListsAcceptBothShapesAndSingleRecordsNeedData)
     service.on(QStringLiteral("GET"), QStringLiteral("users/u1"), FakeResponse::ok(QJsonValue()));
     EXPECT_THROW(testing::await(users->getStoreUserDetail(QStringLiteral("u1"))), std::exception);
     service.on(QStringLiteral("GET"), QStringLiteral("users"),
-               FakeResponse::ok(QJsonArray{QJsonObject{{QStringLiteral("_id"), QStringLiteral("u1")}, {QStringLiteral("first_name"), 5}}}));
-    EXPECT_THROW(testing::await(users->getStoreUsers(1, std::nullopt, std::nullopt)), AppException);
+               FakeResponse::ok(QJsonArray{QJsonObject{{QStringLiteral("_id"), QStringLiteral("u1")}, {QStringLiteral("first_name"), 5}},
+                                           QJsonObject{{QStringLiteral("_id"), QStringLiteral("u2")}}}));
+    // The unreadable member is left out; the others stay.
+    const auto listed = testing::await(users->getStoreUsers(1, std::nullopt, std::nullopt));
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().id, QStringLiteral("u2"));
 }
 
 TEST(StaffRecordsTest, StatusRoleTimeAndNamesAreReadTolerantly)

@@ -254,9 +254,9 @@ TEST_F(WarehouseListPageTest, PagingOutcomesReachTheRefreshControl)
     open();
     EasyRefreshController &controller = page->refreshBloc()->controller();
     EXPECT_EQ(controller.footerPhase(), RefreshFooterPhase::idle);
-    EXPECT_FALSE(page->bloc()->state().hasReachedMax);
+    EXPECT_TRUE(page->bloc()->state().list.hasMore);
     page->bloc()->add(FetchWarehouses{2, 20, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
-    ASSERT_TRUE(waitUntil([&] { return page->bloc()->state().warehouses.size() == 21; }));
+    ASSERT_TRUE(waitUntil([&] { return page->bloc()->state().list.rows.size() == 21; }));
     EXPECT_EQ(controller.footerPhase(), RefreshFooterPhase::noMore);
 
     repo->failList = QStringLiteral("Offline");

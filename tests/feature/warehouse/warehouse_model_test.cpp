@@ -63,7 +63,11 @@ TEST(WarehouseModelTest, AnUnreadableWarehouseFailsWhole)
     };
     for (const char *row : rows)
         EXPECT_THROW(Warehouse::fromJson(warehouseObject(row)), json::JsonReadError) << row;
-    EXPECT_THROW(Warehouse::fromJsonList(QJsonArray{QStringLiteral("w1")}), json::JsonReadError);
+    // In a list, a row that does not read is left out and the others stay.
+    const QList<Warehouse> listed =
+        Warehouse::fromJsonList(QJsonArray{QStringLiteral("w1"), warehouseObject(rows[0]), warehouseObject(R"({"_id": "w2", "name": "Main", "code": "M", "store_id": "s1"})")});
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().id, QStringLiteral("w2"));
 }
 
 TEST(WarehouseModelTest, ALocationTemperatureZoneNeedsItsUnit)

@@ -93,13 +93,29 @@ public:
     QList<std::pair<QString, warehouse::UpdateLocationPayload>> zoneUpdates;
     QStringList calls; // "get w1", "zones w1" ... in order
 
+    // When set, each list call waits at its own gate (listGates, in the order of the calls), and
+    // a search keeps the warehouses whose name holds it.
+    bool gateEachList = false;
+    QList<std::shared_ptr<CallGate>> listGates;
+
     QCoro::Task<QList<Warehouse>> getWarehouses(WarehouseListQuery query) override
     {
         listQueries.append(query);
+        QList<Warehouse> rows = all;
+        if (gateEachList) {
+            auto own = std::make_shared<CallGate>();
+            own->close();
+            listGates.append(own);
+            co_await own->pass();
+            if (query.search)
+                rows.removeIf([&](const Warehouse &w) { return !w.name.contains(*query.search, Qt::CaseInsensitive); });
+            if (query.status)
+                rows.removeIf([&](const Warehouse &w) { return w.status != *query.status; });
+        }
         co_await gate.pass();
         if (!failList.isEmpty())
             throw warehouseFailure(failList);
-        co_return all.mid((query.page - 1) * query.limit, query.limit);
+        co_return rows.mid((query.page - 1) * query.limit, query.limit);
     }
     QCoro::Task<Warehouse> getWarehouse(QString id) override
     {

@@ -79,6 +79,24 @@ TEST_F(WarehouseServiceTest, ListAnswersInEitherShapeGiveTheSameWarehousesAndOth
     EXPECT_EQ(service.requests().last().query.toString(QUrl::FullyDecoded), QStringLiteral("page=1&limit=20&status=active"));
 }
 
+TEST_F(WarehouseServiceTest, AListAnswerWithOneBadRowShowsTheOtherRows)
+{
+    QJsonArray rows = warehouseRows(3);
+    QJsonObject bad = rows.at(1).toObject();
+    bad.insert(QStringLiteral("code"), 7);
+    rows.replace(1, bad);
+    service.on(QStringLiteral("GET"), QStringLiteral("warehouses"),
+               FakeResponse::ok(QJsonObject{{QStringLiteral("data"), rows}, {QStringLiteral("meta"), QJsonObject{}}}));
+    WarehouseListBloc bloc(repo);
+    bloc.add(FetchWarehouses{});
+    ASSERT_TRUE(testing::waitUntil([&] { return bloc.state().status != WarehouseListStatus::loading && bloc.state().status != WarehouseListStatus::initial; }));
+    EXPECT_EQ(bloc.state().status, WarehouseListStatus::success);
+    QStringList ids;
+    for (const Warehouse &w : bloc.state().list.rows)
+        ids.append(w.id);
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("w0"), QStringLiteral("w2")}));
+}
+
 TEST_F(WarehouseServiceTest, SingleRecordsNeedDataAndIdsTravelAsOneSegment)
 {
     service.on(QStringLiteral("GET"), QStringLiteral("warehouses/*"), FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true}}));
@@ -107,21 +125,21 @@ TEST_F(WarehouseServiceTest, ListPagesEndOnAShortPageAndAskNoFurther)
     WarehouseListBloc bloc(repo);
     bloc.add(FetchWarehouses{1, 20, {}, QStringLiteral("main"), {}, Status::active});
     ASSERT_TRUE(testing::waitUntil([&] { return bloc.state().status == WarehouseListStatus::success; }));
-    EXPECT_EQ(bloc.state().warehouses.size(), 20);
-    EXPECT_FALSE(bloc.state().hasReachedMax);
-    EXPECT_EQ(bloc.state().activeSearch, QStringLiteral("main"));
+    EXPECT_EQ(bloc.state().list.rows.size(), 20);
+    EXPECT_TRUE(bloc.state().list.hasMore);
+    EXPECT_EQ(bloc.state().list.query.search, QStringLiteral("main"));
     bloc.add(FetchWarehouses{2, 20, {}, QStringLiteral("main"), {}, Status::active});
-    ASSERT_TRUE(testing::waitUntil([&] { return bloc.state().hasReachedMax; }));
-    EXPECT_EQ(bloc.state().currentPage, 2);
-    EXPECT_EQ(bloc.state().totalCount, 20);
+    ASSERT_TRUE(testing::waitUntil([&] { return !bloc.state().list.hasMore; }));
+    EXPECT_EQ(bloc.state().list.page, 2);
+    EXPECT_EQ(bloc.state().list.rows.size(), 20);
     EXPECT_EQ(service.requests().last().query.toString(QUrl::FullyDecoded),
               QStringLiteral("page=2&limit=20&search=main&status=active"));
 
     service.onHandler(QStringLiteral("GET"), QStringLiteral("warehouses"),
                       [](const FakeRequest &) { return FakeResponse::ok(warehouseRows(7)); });
     bloc.add(FetchWarehouses{1, 50, {}, {}, {}, {}});
-    ASSERT_TRUE(testing::waitUntil([&] { return bloc.state().status == WarehouseListStatus::success && bloc.state().warehouses.size() == 7; }));
-    EXPECT_TRUE(bloc.state().hasReachedMax);
+    ASSERT_TRUE(testing::waitUntil([&] { return bloc.state().status == WarehouseListStatus::success && bloc.state().list.rows.size() == 7; }));
+    EXPECT_FALSE(bloc.state().list.hasMore);
     EXPECT_EQ(service.requests().last().queryValue(QStringLiteral("limit")), QStringLiteral("20"));
     const int asked = service.countOf(QStringLiteral("GET"), QStringLiteral("warehouses"));
     bloc.add(FetchWarehouses{2, 20, {}, {}, {}, {}});
@@ -138,24 +156,23 @@ TEST_F(WarehouseServiceTest, DeleteAndSetDefaultChangeOnlyTheirCards)
 
     service.on(QStringLiteral("DELETE"), QStringLiteral("warehouses/*"), FakeResponse::ok(QJsonValue()));
     bloc.add(DeleteWarehouse{QStringLiteral("w1")});
-    ASSERT_TRUE(testing::waitUntil([&] { return bloc.state().warehouses.size() == 3; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return bloc.state().list.rows.size() == 3; }));
     QStringList ids;
-    for (const Warehouse &w : bloc.state().warehouses)
+    for (const Warehouse &w : bloc.state().list.rows)
         ids.append(w.id);
     EXPECT_EQ(ids, (QStringList{QStringLiteral("w0"), QStringLiteral("w2"), QStringLiteral("w3")}));
-    EXPECT_EQ(bloc.state().totalCount, 4);
 
     service.on(QStringLiteral("PATCH"), QStringLiteral("warehouses/*"), FakeResponse::ok(warehouseJson(QStringLiteral("w2"), true)));
     bloc.add(SetDefaultWarehouse{QStringLiteral("w2")});
-    ASSERT_TRUE(testing::waitUntil([&] { return bloc.state().warehouses[1].isDefault; }));
-    EXPECT_FALSE(bloc.state().warehouses[0].isDefault);
-    EXPECT_FALSE(bloc.state().warehouses[2].isDefault);
+    ASSERT_TRUE(testing::waitUntil([&] { return bloc.state().list.rows[1].isDefault; }));
+    EXPECT_FALSE(bloc.state().list.rows[0].isDefault);
+    EXPECT_FALSE(bloc.state().list.rows[2].isDefault);
 
     service.on(QStringLiteral("PATCH"), QStringLiteral("warehouses/*"), FakeResponse::failure(500, QStringLiteral("down")));
     bloc.add(SetDefaultWarehouse{QStringLiteral("w3")});
     ASSERT_TRUE(testing::waitUntil([&] { return bloc.state().status == WarehouseListStatus::failure; }));
-    EXPECT_TRUE(bloc.state().warehouses[1].isDefault);
-    EXPECT_FALSE(bloc.state().warehouses[2].isDefault);
+    EXPECT_TRUE(bloc.state().list.rows[1].isDefault);
+    EXPECT_FALSE(bloc.state().list.rows[2].isDefault);
     EXPECT_TRUE(bloc.state().errorMessage);
 }
 

@@ -1,5 +1,6 @@
 #include "feature/banner/data/models/banner_model.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/json_read.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/value_hash.h"
@@ -149,15 +150,7 @@ BannerModel BannerModel::fromJson(const QJsonObject &json)
 
 QList<BannerModel> BannerModel::fromJsonList(const QJsonArray &list)
 {
-    QList<BannerModel> banners;
-    banners.reserve(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QJsonValue element = list.at(i);
-        if (!element.isObject())
-            bannerReadFails(QStringLiteral("banner %1 is not an object").arg(i));
-        banners.append(fromJson(element.toObject()));
-    }
-    return banners;
+    return readListRows(list, [](const QJsonObject &o) { return fromJson(o); }, "banner");
 }
 
 json::OrderedObject BannerModel::toJson() const

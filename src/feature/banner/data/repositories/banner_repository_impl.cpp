@@ -1,5 +1,6 @@
 #include "feature/banner/data/repositories/banner_repository_impl.h"
 
+#include "core/network/list_answer.h"
 #include "core/network/api_client.h"
 #include "core/utils/worker.h"
 
@@ -14,14 +15,7 @@ BannerRepositoryImpl::BannerRepositoryImpl(std::shared_ptr<ApiClient> client) : 
 
 QList<BannerModel> BannerRepositoryImpl::bannersFromData(const QJsonValue &data)
 {
-    if (data.isArray())
-        return BannerModel::fromJsonList(data.toArray());
-    if (data.isObject()) {
-        const QJsonValue inner = data.toObject().value(QLatin1String("data"));
-        if (inner.isArray())
-            return BannerModel::fromJsonList(inner.toArray());
-    }
-    return {};
+    return BannerModel::fromJsonList(readListAnswer(data).rows);
 }
 
 BannerModel BannerRepositoryImpl::parseBanner(const std::optional<QJsonValue> &data)

@@ -14,6 +14,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -213,7 +214,7 @@ public:
         m_tile = new BannerFormImageTile(existing, placeholder, this);
         m_tile->onTap = std::move(onTap);
         column->addWidget(m_tile);
-        m_fileName = new QLabel(this);
+        m_fileName = plainLabel(QString(), this);
         m_fileName->setObjectName(QStringLiteral("bannerImageFileName"));
         m_fileName->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(s.onSurfaceVariant.name()));
         m_fileName->hide();

@@ -12,6 +12,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -563,7 +564,7 @@ QWidget *BannersPage::Parts::buildError(const BannerState &state)
     column->setContentsMargins(24, 48, 24, 48);
     column->setSpacing(12);
     column->addWidget(bannersIcon(QStringLiteral("error_outline"), s.error, 48, box), 0, Qt::AlignHCenter);
-    auto *text = new QLabel(state.errorMessage ? *state.errorMessage : t("common.error_occurred"), box);
+    auto *text = plainLabel(state.errorMessage ? *state.errorMessage : t("common.error_occurred"), box);
     text->setObjectName(QStringLiteral("bannersErrorText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -691,7 +692,7 @@ QWidget *BannersPage::Parts::buildCard(const BannerModel &banner, bool compact)
     guard->setObjectName(QStringLiteral("bannerCardMenuGuard"));
     area->menu = guard;
 
-    auto *title = new QLabel(banner.title, area);
+    auto *title = plainLabel(banner.title, area);
     title->setObjectName(QStringLiteral("bannerCardTitle"));
     title->setWordWrap(true);
     title->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: %1px;").arg(compact ? 14 : 17));
@@ -756,7 +757,7 @@ Job<> BannersPage::Parts::confirmDelete(BannerModel banner)
     auto *heading = new QLabel(t("banner.delete_title"), dialog);
     heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
     column->addWidget(heading);
-    auto *text = new QLabel(t("banner.delete_confirm", {{"0", banner.title}}), dialog);
+    auto *text = plainLabel(t("banner.delete_confirm", {{"0", banner.title}}), dialog);
     text->setObjectName(QStringLiteral("bannerDeleteText"));
     text->setWordWrap(true);
     column->addWidget(text);

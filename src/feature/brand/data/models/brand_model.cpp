@@ -1,5 +1,6 @@
 #include "feature/brand/data/models/brand_model.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/media_types.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/json_read.h"
@@ -301,18 +302,7 @@ size_t qHash(const BrandPayloadFields &payload, size_t seed)
 
 QList<Brand> brandsFromData(const QJsonValue &data)
 {
-    QJsonArray array;
-    if (data.isArray())
-        array = data.toArray();
-    else if (data.isObject() && data.toObject().value(QLatin1String("data")).isArray())
-        array = data.toObject().value(QLatin1String("data")).toArray();
-    QList<Brand> out;
-    for (const QJsonValue &element : array) {
-        if (!element.isObject())
-            throw json::JsonReadError("a brand in the list is not an object");
-        out.append(Brand::fromJson(element.toObject()));
-    }
-    return out;
+    return readListRows(data, [](const QJsonObject &o) { return Brand::fromJson(o); }, "brand");
 }
 
 } // namespace zv

@@ -2,6 +2,8 @@
 
 #include "core/errors/error_message.h"
 
+#include <QCoro/QCoroTask>
+
 #include <exception>
 
 namespace zv {
@@ -28,14 +30,14 @@ QString brandStatusName(BrandStatus status)
 QString BrandState::toString() const
 {
     QStringList names;
-    for (const Brand &b : brands)
+    for (const Brand &b : list.rows)
         names.append(b.toString());
     return QStringLiteral("BrandState(status: %1, formStatus: %2, brands: [%3], totalCount: %4, currentPage: %5, "
-                          "limit: %6, hasReachedMax: %7, isFetchingMore: %8, errorMessage: %9)")
+                          "limit: %6, hasMore: %7, loadingMore: %8, errorMessage: %9)")
         .arg(brandStatusName(status), brandStatusName(formStatus), names.join(QStringLiteral(", ")),
-             QString::number(totalCount), QString::number(currentPage), QString::number(limit),
-             hasReachedMax ? QStringLiteral("true") : QStringLiteral("false"),
-             isFetchingMore ? QStringLiteral("true") : QStringLiteral("false"),
+             QString::number(list.total.value_or(0)), QString::number(list.page), QString::number(limit),
+             list.hasMore ? QStringLiteral("true") : QStringLiteral("false"),
+             list.isLoadingMore() ? QStringLiteral("true") : QStringLiteral("false"),
              errorMessage.value_or(QStringLiteral("null")));
 }
 
@@ -64,48 +66,46 @@ Job<> BrandBloc::onEvent(BrandEvent event)
         co_await save(std::move(event));
 }
 
+struct BrandBloc::ListAccess {
+    BrandBloc *bloc;
+    const PagedList<Brand, BrandListQuery> &read() const { return bloc->state().list; }
+    void write(PagedList<Brand, BrandListQuery> list) const
+    {
+        BrandState next = bloc->state();
+        if (list.isFirstLoad() || list.isRefreshing() || list.isLoadingMore()) {
+            if (!list.isLoadingMore())
+                next.status = BrandStatus::loading;
+            next.errorMessage.reset();
+        } else if (list.isFailed()) {
+            next.status = BrandStatus::failure;
+            next.errorMessage = list.error;
+        } else {
+            next.status = BrandStatus::success;
+        }
+        next.list = std::move(list);
+        bloc->emit(std::move(next));
+    }
+};
+
 Job<> BrandBloc::fetch(FetchBrands event)
 {
-    const BrandListQuery query = event.query.value_or(BrandListQuery{});
-    const bool firstPage = query.page == 1;
-    BrandState start = state();
-    if (firstPage) {
-        start.status = BrandStatus::loading;
-        start.currentPage = 1;
-        start.hasReachedMax = false;
-        start.isFetchingMore = false;
-    } else {
-        if (start.hasReachedMax || start.isFetchingMore)
-            co_return;
-        start.isFetchingMore = true;
-    }
-    start.errorMessage.reset();
-    emit(start);
-
-    std::optional<BrandPage> page;
-    QString failure;
-    try {
-        page = co_await m_repository->getBrands(query);
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    }
-    BrandState next = state();
-    next.isFetchingMore = false;
-    if (!page) {
-        next.status = BrandStatus::failure;
-        next.errorMessage = failure;
-        emit(next);
+    BrandListQuery query = event.query.value_or(BrandListQuery{});
+    const auto repository = m_repository;
+    // Pages of the asked size; the count of pages follows from the service's total.
+    const auto pages = [repository](BrandListQuery asked, int number, int) -> QCoro::Task<PagedAnswer<Brand>> {
+        const BrandPage answer = co_await repository->getBrands(asked.withPage(number));
+        const int size = asked.limit > 0 ? asked.limit : 10;
+        co_return PagedAnswer<Brand>{answer.brands, (answer.total + size - 1) / size, answer.total};
+    };
+    if (query.page > 1) {
+        co_await m_pages.more(this, ListAccess{this}, pages);
         co_return;
     }
-    if (firstPage)
-        next.brands = page->brands;
+    query = query.withPage(1);
+    if (query == state().list.query && !state().list.rows.isEmpty())
+        co_await m_pages.refresh(this, ListAccess{this}, pages);
     else
-        next.brands.append(page->brands);
-    next.hasReachedMax = next.brands.size() >= page->total || page->brands.isEmpty();
-    next.status = BrandStatus::success;
-    next.totalCount = page->total;
-    next.currentPage = query.page;
-    emit(next);
+        co_await m_pages.first(this, std::move(query), ListAccess{this}, pages);
 }
 
 Job<> BrandBloc::save(BrandEvent event)

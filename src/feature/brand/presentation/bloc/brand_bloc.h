@@ -3,13 +3,15 @@
 #include "feature/brand/domain/repositories/brand_repository.h"
 #include "feature/brand/presentation/bloc/brand_state.h"
 #include "shared/bloc/bloc.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <memory>
 
 namespace zv {
 
-// The paged brand list and the outcome of the last create or update. Handlers run side by
-// side; a further page is refused while one is in flight or the end was reached.
+// The paged brand list and the outcome of the last create or update. Page 1 of a new query starts
+// the list anew (the newest query wins), page 1 of the query shown refreshes it in place, and a
+// later page asks the next page of the current query.
 class BrandBloc final : public Bloc<BrandEvent, BrandState> {
     Q_OBJECT
 public:
@@ -21,8 +23,10 @@ protected:
 private:
     Job<> fetch(FetchBrands event);
     Job<> save(BrandEvent event);
+    struct ListAccess;
 
     std::shared_ptr<BrandRepository> m_repository;
+    PagedLoader<Brand, BrandListQuery> m_pages{BrandListQuery{}.limit, "[BrandBloc]"};
 };
 
 } // namespace zv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/brand/data/models/brand_model.h"
+#include "shared/bloc/paged_list.h"
 
 #include <QList>
 #include <QString>
@@ -15,12 +16,9 @@ enum class BrandStatus { initial, loading, success, failure };
 struct BrandState {
     BrandStatus status = BrandStatus::initial;
     BrandStatus formStatus = BrandStatus::initial;
-    QList<Brand> brands;
-    int totalCount = 0;
-    int currentPage = 1;
+    // The query is the first page's (page 1); the total is the service's count of all brands.
+    PagedList<Brand, BrandListQuery> list;
     int limit = 10;
-    bool hasReachedMax = false;
-    bool isFetchingMore = false;
     std::optional<QString> errorMessage;
 
     QString toString() const;

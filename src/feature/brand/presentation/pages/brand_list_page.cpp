@@ -20,6 +20,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -49,7 +50,7 @@ QString brandStatusKey(Status status)
 // The status tag: green for an active brand, red for any other status.
 QLabel *brandListTag(const QString &text, const QColor &colour, QWidget *parent)
 {
-    auto *tag = new QLabel(text, parent);
+    auto *tag = plainLabel(text, parent);
     tag->setObjectName(QStringLiteral("brandStatusTag"));
     QColor tint = colour;
     tint.setAlphaF(0.12);
@@ -96,9 +97,9 @@ public:
         : BottomSheet(anchor, true, 560), m_query(std::move(query)), m_status(m_query.status), m_apply(std::move(onApply))
     {
         setObjectName(QStringLiteral("brandFilterSheet"));
-        auto *title = new QLabel(t("brand.filter.title"), this);
+        auto *title = plainLabel(t("brand.filter.title"), this);
         title->setFont(AppTheme::current().font(TextRole::titleLarge));
-        auto *label = new QLabel(t("brand.filter.status"), this);
+        auto *label = plainLabel(t("brand.filter.status"), this);
         auto *box = new QComboBox(this);
         box->setObjectName(QStringLiteral("brandFilterStatus"));
         box->addItem(t("common.status.all"), -1);
@@ -239,11 +240,11 @@ BrandListPage::BrandListPage(Navigator *navigator, PermissionCubit *permissions,
             m_d->refresh->add(LoadMoreCompleted{});
             return;
         }
-        if (state.hasReachedMax) {
+        if (!state.list.hasMore) {
             m_d->refresh->add(NoMoreData{});
             return;
         }
-        m_d->query = m_d->query.withPage(state.currentPage + 1);
+        m_d->query = m_d->query.withPage(state.list.page + 1);
         m_d->fetch();
     });
     m_d->body->addWidget(m_d->refresher);
@@ -326,19 +327,19 @@ void BrandListPage::Parts::onState()
 {
     const BrandState &state = bloc->state();
     if (state.status == BrandStatus::success) {
-        if (state.currentPage == 1) {
+        if (state.list.page == 1) {
             refresh->add(RefreshCompleted{true});
-            if (state.hasReachedMax)
+            if (!state.list.hasMore)
                 refresh->add(NoMoreData{});
         } else {
-            refresh->add(state.hasReachedMax ? RefreshEvent(NoMoreData{}) : RefreshEvent(LoadMoreCompleted{}));
+            refresh->add(state.list.hasMore ? RefreshEvent(LoadMoreCompleted{}) : RefreshEvent(NoMoreData{}));
         }
     } else if (state.status == BrandStatus::failure) {
-        refresh->add(state.currentPage == 1 ? RefreshEvent(RefreshFailed{}) : RefreshEvent(LoadFailed{}));
+        refresh->add(state.list.page == 1 ? RefreshEvent(RefreshFailed{}) : RefreshEvent(LoadFailed{}));
     }
     // Only the state that records a failure toasts; a later state still carrying the failure
     // status (a load-more starting) does not.
-    if (state.status == BrandStatus::failure && !state.isFetchingMore && state.errorMessage && !failureShown) {
+    if (state.status == BrandStatus::failure && !state.list.isLoadingMore() && state.errorMessage && !failureShown) {
         failureShown = true;
         AppMessage::error(page, state.errorMessage->isEmpty() ? t("common.error_occurred") : *state.errorMessage);
     }
@@ -356,7 +357,7 @@ QWidget *BrandListPage::Parts::buildCard(const Brand &brand, bool tile)
     card->setCursor(Qt::PointingHandCursor);
     const bool active = brand.status == Status::active;
     QLabel *tag = brandListTag(t(brandStatusKey(brand.status)), active ? QColor(0xFF4CAF50) : QColor(0xFFF44336), card);
-    auto *name = new QLabel(brand.name, card);
+    auto *name = plainLabel(brand.name, card);
     name->setObjectName(QStringLiteral("brandCardName"));
     name->setWordWrap(true);
     QFont font = name->font();
@@ -398,7 +399,7 @@ void BrandListPage::Parts::render()
         message->deleteLater();
         message = nullptr;
     }
-    if (state.brands.isEmpty()) {
+    if (state.list.rows.isEmpty()) {
         if (state.status == BrandStatus::loading || state.status == BrandStatus::initial)
             message = new LoadingWidget(t("brand.list.loading"));
         else if (state.status == BrandStatus::failure)
@@ -421,15 +422,15 @@ void BrandListPage::Parts::render()
     const bool tiles = columns > 1;
     const int available = std::max(200, scroll->viewport()->width() - 24 - (columns - 1) * 12);
     const int tileWidth = available / columns;
-    for (int i = 0; i < state.brands.size(); ++i) {
-        QWidget *card = buildCard(state.brands[i], tiles);
+    for (int i = 0; i < state.list.rows.size(); ++i) {
+        QWidget *card = buildCard(state.list.rows[i], tiles);
         if (tiles)
             card->setFixedHeight(int(tileWidth / 1.05));
         grid->addWidget(card, i / columns, i % columns);
     }
-    grid->setRowStretch(int((state.brands.size() + columns - 1) / columns), 1);
+    grid->setRowStretch(int((state.list.rows.size() + columns - 1) / columns), 1);
     replaceScrollContent(scroll, content);
-    refresher->setHasMore(!state.hasReachedMax);
+    refresher->setHasMore(state.list.hasMore);
     body->setCurrentWidget(refresher);
     placeFab();
 }

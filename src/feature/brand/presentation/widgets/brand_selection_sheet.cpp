@@ -13,6 +13,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -69,9 +70,9 @@ BrandSelectionSheet::BrandSelectionSheet(QWidget *anchor, std::optional<Brand> c
     headerColumn->setContentsMargins(16, 8, 16, 12);
     auto *titleRow = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(t("brand.select.title"), header);
+    auto *title = plainLabel(t("brand.select.title"), header);
     title->setFont(theme.font(TextRole::titleLarge));
-    auto *subtitle = new QLabel(t("brand.select.subtitle"), header);
+    auto *subtitle = plainLabel(t("brand.select.subtitle"), header);
     subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
     titles->addWidget(title);
     titles->addWidget(subtitle);
@@ -100,7 +101,7 @@ BrandSelectionSheet::BrandSelectionSheet(QWidget *anchor, std::optional<Brand> c
     auto *selectedRow = new QHBoxLayout(m_selectedBox);
     auto *check = new QLabel(m_selectedBox);
     check->setPixmap(SvgIcon::icon(QStringLiteral("check_circle"), theme.scheme().primary, 20).pixmap(20, 20));
-    m_selectedText = new QLabel(m_selectedBox);
+    m_selectedText = plainLabel(QString(), m_selectedBox);
     m_selectedText->setObjectName(QStringLiteral("brandSelectSelectedText"));
     selectedRow->addWidget(check);
     selectedRow->addWidget(m_selectedText, 1);
@@ -135,11 +136,11 @@ BrandSelectionSheet::BrandSelectionSheet(QWidget *anchor, std::optional<Brand> c
             m_refresh->add(LoadMoreCompleted{});
             return;
         }
-        if (state.hasReachedMax) {
+        if (!state.list.hasMore) {
             m_refresh->add(NoMoreData{});
             return;
         }
-        m_query = m_query.withPage(state.currentPage + 1);
+        m_query = m_query.withPage(state.list.page + 1);
         m_bloc->add(FetchBrands{m_query});
     });
     m_body->addWidget(m_refresher);
@@ -186,15 +187,15 @@ void BrandSelectionSheet::onState()
 {
     const BrandState &state = m_bloc->state();
     if (state.status == BrandStatus::success) {
-        if (state.currentPage == 1) {
+        if (state.list.page == 1) {
             m_refresh->add(RefreshCompleted{true});
-            if (state.hasReachedMax)
+            if (!state.list.hasMore)
                 m_refresh->add(NoMoreData{});
         } else {
-            m_refresh->add(state.hasReachedMax ? RefreshEvent(NoMoreData{}) : RefreshEvent(LoadMoreCompleted{}));
+            m_refresh->add(state.list.hasMore ? RefreshEvent(LoadMoreCompleted{}) : RefreshEvent(NoMoreData{}));
         }
     } else if (state.status == BrandStatus::failure) {
-        m_refresh->add(state.currentPage == 1 ? RefreshEvent(RefreshFailed{}) : RefreshEvent(LoadFailed{}));
+        m_refresh->add(state.list.page == 1 ? RefreshEvent(RefreshFailed{}) : RefreshEvent(LoadFailed{}));
     }
     renderList();
 }
@@ -216,7 +217,7 @@ void BrandSelectionSheet::renderList()
         m_message->deleteLater();
         m_message = nullptr;
     }
-    if (state.brands.isEmpty()) {
+    if (state.list.rows.isEmpty()) {
         if (state.status == BrandStatus::loading || state.status == BrandStatus::initial)
             m_message = new LoadingWidget(t("brand.list.loading"));
         else if (state.status == BrandStatus::failure)
@@ -235,8 +236,8 @@ void BrandSelectionSheet::renderList()
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
-    for (int i = 0; i < state.brands.size(); ++i) {
-        const Brand &brand = state.brands[i];
+    for (int i = 0; i < state.list.rows.size(); ++i) {
+        const Brand &brand = state.list.rows[i];
         const bool isSelected = m_selected && m_selected->id == brand.id;
         auto *row = new BrandPickerRow(content);
         row->setObjectName(QStringLiteral("brandSelectRow"));
@@ -259,13 +260,13 @@ void BrandSelectionSheet::renderList()
         logo->setFixedSize(44, 44);
         h->addWidget(logo);
         auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(brand.name, row);
+        auto *name = plainLabel(brand.name, row);
         QFont font = name->font();
         font.setWeight(isSelected ? QFont::Bold : QFont::Medium);
         name->setFont(font);
         texts->addWidget(name);
         if (brand.description && !brand.description->isEmpty()) {
-            auto *description = new QLabel(row);
+            auto *description = plainLabel(QString(), row);
             description->setStyleSheet(QStringLiteral("color: #757575;"));
             description->setText(description->fontMetrics().elidedText(*brand.description, Qt::ElideRight, 420));
             texts->addWidget(description);
@@ -283,7 +284,7 @@ void BrandSelectionSheet::renderList()
             finish();
         };
         list->addWidget(row);
-        if (i + 1 < state.brands.size()) {
+        if (i + 1 < state.list.rows.size()) {
             auto *line = new QFrame(content);
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: #EEEEEE; margin-left: 72px;"));
@@ -292,7 +293,7 @@ void BrandSelectionSheet::renderList()
     }
     list->addStretch();
     replaceScrollContent(m_scroll, content);
-    m_refresher->setHasMore(!state.hasReachedMax);
+    m_refresher->setHasMore(state.list.hasMore);
     m_body->setCurrentWidget(m_refresher);
 }
 

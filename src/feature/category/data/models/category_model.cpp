@@ -1,5 +1,6 @@
 #include "feature/category/data/models/category_model.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/json_read.h"
 #include "core/utils/value_hash.h"
 
@@ -146,14 +147,7 @@ CategoryModel CategoryModel::fromJson(const QJsonObject &json)
 
 QList<CategoryModel> CategoryModel::fromJsonList(const QJsonArray &list)
 {
-    QList<CategoryModel> out;
-    out.reserve(list.size());
-    for (const QJsonValue &element : list) {
-        if (!element.isObject())
-            throw json::JsonReadError("a category in the list is not an object");
-        out.append(fromJson(element.toObject()));
-    }
-    return out;
+    return readListRows(list, [](const QJsonObject &o) { return fromJson(o); }, "category");
 }
 
 json::OrderedObject CategoryModel::toJson() const
@@ -204,11 +198,7 @@ size_t qHash(const CategoryModel &category, size_t seed)
 
 QList<CategoryModel> categoriesFromData(const QJsonValue &data)
 {
-    if (data.isArray())
-        return CategoryModel::fromJsonList(data.toArray());
-    if (data.isObject() && data.toObject().value(QLatin1String("data")).isArray())
-        return CategoryModel::fromJsonList(data.toObject().value(QLatin1String("data")).toArray());
-    return {};
+    return CategoryModel::fromJsonList(readListAnswer(data).rows);
 }
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "feature/coin/data/repositories/coin_repository_impl.h"
 
+#include "core/network/list_answer.h"
 #include "core/network/api_client.h"
 
 #include <QJsonArray>
@@ -16,31 +17,12 @@ QJsonObject coinMapOf(const QJsonValue &value)
     return value.isObject() ? value.toObject() : QJsonObject();
 }
 
-// A list, or the list an object holds under "items" (else under "data" when "items" is absent
-// or null); only its objects count.
-QList<QJsonObject> coinObjectsOf(const QJsonValue &value)
-{
-    QJsonValue list = value;
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        const QJsonValue items = object.value(QLatin1String("items"));
-        list = items.isUndefined() || items.isNull() ? object.value(QLatin1String("data")) : items;
-    }
-    QList<QJsonObject> out;
-    if (list.isArray())
-        for (const QJsonValue &element : list.toArray())
-            if (element.isObject())
-                out.append(element.toObject());
-    return out;
-}
-
 template <class Record> FromJson<QList<Record>> coinListReader()
 {
     return [](const QJsonValue &data) {
-        QList<Record> records;
-        for (const QJsonObject &object : coinObjectsOf(data))
-            records.append(Record::fromJson(object));
-        return records;
+        // The object form keeps its rows under "items", else under "data".
+        return readListRows(readListAnswer(data, std::nullopt, {"items", "data"}).rows,
+                            [](const QJsonObject &o) { return Record::fromJson(o); }, "coin record");
     };
 }
 

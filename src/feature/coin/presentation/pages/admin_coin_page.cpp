@@ -17,6 +17,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -102,7 +103,7 @@ QWidget *adminCoinLabelled(const QString &label, QWidget *field)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *caption = new QLabel(label, box);
+    auto *caption = plainLabel(label, box);
     caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
     column->addWidget(caption);
     field->setParent(box);
@@ -122,7 +123,7 @@ QBoxLayout *adminCoinPair(bool stacked, QWidget *a, QWidget *b)
 
 QLabel *adminCoinSection(const QString &text)
 {
-    auto *label = new QLabel(text);
+    auto *label = plainLabel(text);
     label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 800;"));
     return label;
 }
@@ -143,11 +144,11 @@ QWidget *adminCoinMetric(const QString &label, const QString &value, const QStri
     auto *glyph = new QLabel(tile);
     glyph->setPixmap(SvgIcon::pixmap(icon, colour, 20));
     column->addWidget(glyph);
-    auto *figure = new QLabel(value, tile);
+    auto *figure = plainLabel(value, tile);
     figure->setObjectName(QStringLiteral("coinMetricValue"));
     figure->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     column->addWidget(figure);
-    auto *caption = new QLabel(label, tile);
+    auto *caption = plainLabel(label, tile);
     caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
     column->addWidget(caption);
     column->addStretch();
@@ -188,7 +189,7 @@ private:
 
 QLabel *adminCoinPill(const QString &text, const QColor &colour, double alpha, int size, const char *name)
 {
-    auto *pill = new QLabel(text);
+    auto *pill = plainLabel(text);
     pill->setObjectName(QLatin1String(name));
     pill->setProperty("colour", colour.name(QColor::HexArgb));
     pill->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); color: %5; border-radius: 8px; padding: 1px 8px;"
@@ -215,7 +216,7 @@ QLabel *adminCoinScoreBadge(qint64 score)
 {
     const QString band = coinScoreBand(score);
     const QColor colour = coinBandColour(band);
-    auto *badge = new QLabel(QString::number(score));
+    auto *badge = plainLabel(QString::number(score));
     badge->setObjectName(QStringLiteral("coinScoreBadge"));
     badge->setProperty("band", band);
     badge->setFixedSize(38, 38);
@@ -247,10 +248,10 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(24, 20, 24, 16);
         column->setSpacing(12);
-        auto *heading = new QLabel(t("coin.admin.fraud.resolve_title"), this);
+        auto *heading = plainLabel(t("coin.admin.fraud.resolve_title"), this);
         heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
         column->addWidget(heading);
-        auto *body = new QLabel(t("coin.admin.fraud.resolve_body", {{"score", QString::number(event.score)},
+        auto *body = plainLabel(t("coin.admin.fraud.resolve_body", {{"score", QString::number(event.score)},
                                                                      {"coins", QString::number(event.amount)}}),
                                 this);
         body->setWordWrap(true);
@@ -259,11 +260,11 @@ public:
         m_reverse = new QCheckBox(t("coin.admin.fraud.reverse_coins"), this);
         m_reverse->setObjectName(QStringLiteral("coinResolveReverse"));
         column->addWidget(m_reverse);
-        auto *hint = new QLabel(t("coin.admin.fraud.reverse_hint"), this);
+        auto *hint = plainLabel(t("coin.admin.fraud.reverse_hint"), this);
         hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
         column->addWidget(hint);
-        column->addWidget(new QLabel(t("coin.admin.fraud.note"), this));
+        column->addWidget(plainLabel(t("coin.admin.fraud.note"), this));
         m_note = new QPlainTextEdit(this);
         m_note->setObjectName(QStringLiteral("coinResolveNote"));
         m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 2 + 16);
@@ -404,10 +405,10 @@ void AdminCoinFraudTab::render(const AdminCoinState &state, int windowWidth)
                 rowLayout->addWidget(adminCoinScoreBadge(u.maxScore));
                 auto *texts = new QVBoxLayout;
                 texts->setSpacing(0);
-                auto *id = new QLabel(u.userId, row);
+                auto *id = plainLabel(u.userId, row);
                 id->setStyleSheet(QStringLiteral("font-size: 12.5px;"));
                 texts->addWidget(id);
-                auto *count = new QLabel(t("coin.admin.fraud.events_count", {{"count", QString::number(u.events)}}), row);
+                auto *count = plainLabel(t("coin.admin.fraud.events_count", {{"count", QString::number(u.events)}}), row);
                 count->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(adminCoinMuted()));
                 texts->addWidget(count);
                 rowLayout->addLayout(texts, 1);
@@ -457,7 +458,7 @@ void AdminCoinFraudTab::render(const AdminCoinState &state, int windowWidth)
         spinner->setColor(s.primary);
         column->addWidget(spinner, 0, Qt::AlignHCenter);
     } else if (state.riskEvents.isEmpty()) {
-        auto *none = new QLabel(t("coin.admin.fraud.no_events"));
+        auto *none = plainLabel(t("coin.admin.fraud.no_events"));
         none->setObjectName(QStringLiteral("coinFraudNoEvents"));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("color: %1;").arg(adminCoinMuted()));
@@ -492,7 +493,7 @@ QWidget *AdminCoinFraudTab::eventCard(const CoinRiskEvent &event)
     middle->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    auto *action = new QLabel(event.action.toUpper(), card);
+    auto *action = plainLabel(event.action.toUpper(), card);
     action->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 800;"));
     titleRow->addWidget(action);
     // The band the service sent, which may differ from the score's own.
@@ -513,7 +514,7 @@ QWidget *AdminCoinFraudTab::eventCard(const CoinRiskEvent &event)
     if (!event.signals.isEmpty()) {
         auto *signalRow = new CoinFlowRow(card, 6);
         for (const CoinRiskSignal &signal : event.signals) {
-            auto *chip = new QLabel(signal.code + QStringLiteral(" +") + QString::number(signal.weight));
+            auto *chip = plainLabel(signal.code + QStringLiteral(" +") + QString::number(signal.weight));
             chip->setObjectName(QStringLiteral("coinSignalChip"));
             chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px; font-size: 10.5px; font-weight: 600; color: %2;")
                                     .arg(s.surfaceContainerHighest.name(), adminCoinMuted()));
@@ -521,7 +522,7 @@ QWidget *AdminCoinFraudTab::eventCard(const CoinRiskEvent &event)
         }
         column->addWidget(signalRow);
     }
-    auto *device = new QLabel(coinDeviceLine(event.deviceId, event.ipAddress), card);
+    auto *device = plainLabel(coinDeviceLine(event.deviceId, event.ipAddress), card);
     device->setObjectName(QStringLiteral("coinRiskDevice"));
     device->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(adminCoinMuted()));
     column->addWidget(device);
@@ -688,7 +689,7 @@ void AdminCoinSellersTab::renderBody()
     column->setSpacing(12);
     m_limitErrors.clear();
     if (!m_loaded || !m_activity) {
-        auto *empty = new QLabel(t("coin.admin.sellers.empty"), box);
+        auto *empty = plainLabel(t("coin.admin.sellers.empty"), box);
         empty->setObjectName(QStringLiteral("coinSellersEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
@@ -704,7 +705,7 @@ void AdminCoinSellersTab::renderBody()
         auto *panelColumn = new QVBoxLayout(panel);
         panelColumn->setContentsMargins(14, 12, 14, 12);
         auto *header = new QHBoxLayout;
-        auto *title = new QLabel(t("coin.admin.sellers.activity"), panel);
+        auto *title = plainLabel(t("coin.admin.sellers.activity"), panel);
         title->setStyleSheet(QStringLiteral("font-weight: 700;"));
         header->addWidget(title);
         header->addStretch();
@@ -720,16 +721,16 @@ void AdminCoinSellersTab::renderBody()
             auto *l = new QVBoxLayout(tile);
             l->setContentsMargins(10, 8, 10, 8);
             l->setSpacing(1);
-            auto *figure = new QLabel(QString::number(value), tile);
+            auto *figure = plainLabel(QString::number(value), tile);
             figure->setObjectName(QStringLiteral("coinMiniStatValue"));
             figure->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 800;"));
             l->addWidget(figure);
-            auto *caption = new QLabel(t(label), tile);
+            auto *caption = plainLabel(t(label), tile);
             caption->setWordWrap(true);
             caption->setStyleSheet(QStringLiteral("font-size: 11.5px; color: %1;").arg(adminCoinMuted()));
             l->addWidget(caption);
             if (!below.isEmpty()) {
-                auto *line = new QLabel(below, tile);
+                auto *line = plainLabel(below, tile);
                 line->setStyleSheet(QStringLiteral("font-size: 10.5px; color: %1;").arg(adminCoinMuted()));
                 l->addWidget(line);
             }
@@ -748,7 +749,7 @@ void AdminCoinSellersTab::renderBody()
             edit->setText(value);
             edit->setInputMethodHints(Qt::ImhDigitsOnly);
             column->addWidget(adminCoinLabelled(t(label), edit));
-            auto *error = new QLabel(t("coin.admin.sellers.limit_invalid"), box);
+            auto *error = plainLabel(t("coin.admin.sellers.limit_invalid"), box);
             error->setObjectName(QStringLiteral("coinSellerLimitError"));
             error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(s.error.name()));
             error->hide();
@@ -767,7 +768,7 @@ void AdminCoinSellersTab::renderBody()
         m_flagBox->setObjectName(QStringLiteral("coinSellerFlag"));
         m_flagBox->setChecked(m_flagged);
         column->addWidget(m_flagBox);
-        auto *hint = new QLabel(t("coin.admin.sellers.flag_hint"), box);
+        auto *hint = plainLabel(t("coin.admin.sellers.flag_hint"), box);
         hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
         column->addWidget(hint);
@@ -902,7 +903,7 @@ AdminCoinPage::AdminCoinPage(std::shared_ptr<CoinRepository> repository, QWidget
     connect(back, &QToolButton::clicked, this, [this] { goBack(this); });
     bindEscapeToBack(back);
     barRow->addWidget(back);
-    auto *title = new QLabel(t("coin.admin.title"), bar);
+    auto *title = plainLabel(t("coin.admin.title"), bar);
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     barRow->addWidget(title, 1);
 
@@ -931,7 +932,7 @@ AdminCoinPage::AdminCoinPage(std::shared_ptr<CoinRepository> repository, QWidget
     m_d->retryView->setObjectName(QStringLiteral("adminCoinRetry"));
     auto *retryColumn = new QVBoxLayout(m_d->retryView);
     retryColumn->addStretch();
-    m_d->retryText = new QLabel(m_d->retryView);
+    m_d->retryText = plainLabel(QString(), m_d->retryView);
     m_d->retryText->setObjectName(QStringLiteral("adminCoinRetryText"));
     m_d->retryText->setAlignment(Qt::AlignCenter);
     m_d->retryText->setWordWrap(true);
@@ -1032,14 +1033,14 @@ void AdminCoinPage::Parts::renderEconomy(const AdminCoinState &state)
                                        " stop:0 #7B3FE4, stop:1 #3F51B5); } #coinEconomyCard QLabel { color: white; }"));
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(22, 18, 22, 18);
-    auto *label = new QLabel(t("coin.admin.economy.circulation"), card);
+    auto *label = plainLabel(t("coin.admin.economy.circulation"), card);
     label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,190);"));
     cardColumn->addWidget(label);
-    auto *circulation = new QLabel(coinGrouped(e.inCirculation), card);
+    auto *circulation = plainLabel(coinGrouped(e.inCirculation), card);
     circulation->setObjectName(QStringLiteral("coinEconomyCirculation"));
     circulation->setStyleSheet(QStringLiteral("font-size: 32px; font-weight: 800;"));
     cardColumn->addWidget(circulation);
-    auto *liability = new QLabel(t("coin.admin.economy.liability", {{"amount", QString::number(e.circulationUsdLiability, 'f', 2)}}), card);
+    auto *liability = plainLabel(t("coin.admin.economy.liability", {{"amount", QString::number(e.circulationUsdLiability, 'f', 2)}}), card);
     liability->setObjectName(QStringLiteral("coinEconomyLiability"));
     cardColumn->addWidget(liability);
     layout->addWidget(card);
@@ -1064,9 +1065,9 @@ void AdminCoinPage::Parts::renderEconomy(const AdminCoinState &state)
         boxColumn->setContentsMargins(0, 0, 0, 0);
         boxColumn->setSpacing(4);
         auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(t(key), box));
+        row->addWidget(plainLabel(t(key), box));
         row->addStretch();
-        auto *value = new QLabel(coinGrouped(figure), box);
+        auto *value = plainLabel(coinGrouped(figure), box);
         value->setObjectName(QStringLiteral("coinFlowValue"));
         value->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(colour.name()));
         row->addWidget(value);
@@ -1090,7 +1091,7 @@ void AdminCoinPage::Parts::renderCashouts(const AdminCoinState &state)
         content = new QWidget;
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(0, 120, 0, 0);
-        auto *empty = new QLabel(t("coin.admin.cashouts.empty"), content);
+        auto *empty = plainLabel(t("coin.admin.cashouts.empty"), content);
         empty->setObjectName(QStringLiteral("coinCashoutsEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setStyleSheet(QStringLiteral("color: %1;").arg(adminCoinMuted()));
@@ -1143,13 +1144,13 @@ QWidget *AdminCoinPage::Parts::cashoutCard(const CoinCashout &cashout)
     icon->setProperty("icon", bakong ? QStringLiteral("qr") : QStringLiteral("bank"));
     icon->setPixmap(SvgIcon::pixmap(bakong ? QStringLiteral("scan") : QStringLiteral("business"), s.primary, 20));
     header->addWidget(icon);
-    auto *method = new QLabel(cashout.method.toUpper(), card);
+    auto *method = plainLabel(cashout.method.toUpper(), card);
     method->setObjectName(QStringLiteral("coinCashoutMethod"));
     method->setStyleSheet(QStringLiteral("font-weight: 700;"));
     header->addWidget(method);
     header->addStretch();
     const QColor chipColour = coinCashoutStatusColour(cashout.status);
-    auto *chip = new QLabel(t(coinCashoutStatusKey(cashout.status)), card);
+    auto *chip = plainLabel(t(coinCashoutStatusKey(cashout.status)), card);
     chip->setObjectName(QStringLiteral("coinStatusChip"));
     chip->setProperty("colour", chipColour.name(QColor::HexArgb));
     chip->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,38); color: %4; border-radius: 10px; padding: 2px 10px;"
@@ -1171,7 +1172,7 @@ QWidget *AdminCoinPage::Parts::cashoutCard(const CoinCashout &cashout)
     summary->setFont(semibold);
     column->addWidget(summary);
     if (cashout.bakongAccount) {
-        auto *to = new QLabel(t("coin.admin.cashouts.to", {{"account", *cashout.bakongAccount}}), card);
+        auto *to = plainLabel(t("coin.admin.cashouts.to", {{"account", *cashout.bakongAccount}}), card);
         to->setObjectName(QStringLiteral("coinCashoutTo"));
         to->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
         column->addWidget(to);
@@ -1264,7 +1265,7 @@ void AdminCoinPage::Parts::buildConfigForm()
     column->addWidget(boxes[6]);
     column->addWidget(adminCoinSection(t("coin.admin.config.seller_earnings")));
     column->addWidget(boxes[7]);
-    auto *hint = new QLabel(t("coin.admin.config.seller_sale_earn_rate_hint"), form);
+    auto *hint = plainLabel(t("coin.admin.config.seller_sale_earn_rate_hint"), form);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
     column->addWidget(hint);
@@ -1302,7 +1303,7 @@ void AdminCoinPage::Parts::buildMintForm()
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *intro = new QLabel(t("coin.admin.mint_burn.intro"), form);
+    auto *intro = plainLabel(t("coin.admin.mint_burn.intro"), form);
     intro->setWordWrap(true);
     column->addWidget(intro);
     mintUser = adminCoinField("coinMintUser", form);
@@ -1351,10 +1352,10 @@ Job<> AdminCoinPage::Parts::runMint(bool issue)
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(14);
-    auto *heading = new QLabel(t(issue ? "coin.admin.mint_burn.issue_confirm_title" : "coin.admin.mint_burn.burn_confirm_title"), dialog);
+    auto *heading = plainLabel(t(issue ? "coin.admin.mint_burn.issue_confirm_title" : "coin.admin.mint_burn.burn_confirm_title"), dialog);
     heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
     column->addWidget(heading);
-    auto *text = new QLabel(t("coin.admin.mint_burn.confirm_body",
+    auto *text = plainLabel(t("coin.admin.mint_burn.confirm_body",
                               {{"coins", QString::number(input->coins)},
                                {"direction", t(issue ? "coin.admin.mint_burn.direction_to" : "coin.admin.mint_burn.direction_from")},
                                {"userId", input->userId},

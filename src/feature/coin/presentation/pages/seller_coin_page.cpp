@@ -19,6 +19,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -82,7 +83,7 @@ QWidget *sellerCoinFact(const char *kind, QWidget *icon, const QString &text)
     row->setSpacing(4);
     icon->setParent(fact);
     row->addWidget(icon);
-    auto *label = new QLabel(text, fact);
+    auto *label = plainLabel(text, fact);
     label->setObjectName(QStringLiteral("coinPromoFactText"));
     label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(sellerCoinMuted()));
     row->addWidget(label);
@@ -107,7 +108,7 @@ QWidget *sellerCoinEmpty(const QString &icon, const QString &text)
     column->addStretch();
     auto *glyph = sellerCoinIconLabel(icon, AppTheme::current().scheme().outline, 64);
     column->addWidget(glyph, 0, Qt::AlignHCenter);
-    auto *label = new QLabel(text, box);
+    auto *label = plainLabel(text, box);
     label->setObjectName(QStringLiteral("coinEmptyText"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -127,10 +128,10 @@ QWidget *sellerCoinStatCard(const QString &label, const QString &value)
     column->setContentsMargins(14, 8, 14, 8);
     column->setSpacing(4);
     column->addStretch();
-    auto *caption = new QLabel(label, card);
+    auto *caption = plainLabel(label, card);
     caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(sellerCoinMuted()));
     caption->setWordWrap(true);
-    auto *figure = new QLabel(value, card);
+    auto *figure = plainLabel(value, card);
     figure->setObjectName(QStringLiteral("coinStatValue"));
     figure->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     column->addWidget(caption);
@@ -162,18 +163,18 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
-        auto *title = new QLabel(t("coin.seller.rewards.sheet_title"), this);
+        auto *title = plainLabel(t("coin.seller.rewards.sheet_title"), this);
         title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
         column->addWidget(title);
         auto field = [this, column](const char *name, const char *label, QLabel **error) {
-            auto *caption = new QLabel(t(label), this);
+            auto *caption = plainLabel(t(label), this);
             caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(sellerCoinMuted()));
             column->addWidget(caption);
             auto *edit = new QLineEdit(this);
             edit->setObjectName(QLatin1String(name));
             edit->setMinimumHeight(40);
             column->addWidget(edit);
-            *error = new QLabel(this);
+            *error = plainLabel(QString(), this);
             (*error)->setObjectName(QLatin1String(name) + QStringLiteral("Error"));
             (*error)->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::current().scheme().error.name()));
             (*error)->hide();
@@ -346,7 +347,7 @@ SellerCoinPage::SellerCoinPage(SellerCoinPageServices services, QWidget *parent)
     connect(back, &QToolButton::clicked, this, [this] { goBack(this); });
     bindEscapeToBack(back);
     barRow->addWidget(back);
-    auto *title = new QLabel(t("coin.seller.title"), bar);
+    auto *title = plainLabel(t("coin.seller.title"), bar);
     title->setObjectName(QStringLiteral("coinTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     barRow->addWidget(title, 1);
@@ -378,7 +379,7 @@ SellerCoinPage::SellerCoinPage(SellerCoinPageServices services, QWidget *parent)
     errorColumn->setSpacing(12);
     errorColumn->addStretch();
     errorColumn->addWidget(sellerCoinIconLabel(QStringLiteral("error_outline"), s.error, 48), 0, Qt::AlignHCenter);
-    m_d->errorText = new QLabel(m_d->errorView);
+    m_d->errorText = plainLabel(QString(), m_d->errorView);
     m_d->errorText->setObjectName(QStringLiteral("coinErrorText"));
     m_d->errorText->setAlignment(Qt::AlignCenter);
     m_d->errorText->setWordWrap(true);
@@ -494,18 +495,18 @@ void SellerCoinPage::Parts::renderBalance(const SellerCoinState &state)
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(22, 18, 22, 18);
     cardColumn->setSpacing(8);
-    auto *label = new QLabel(t("coin.seller.balance.store_balance"), card);
+    auto *label = plainLabel(t("coin.seller.balance.store_balance"), card);
     label->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
     cardColumn->addWidget(label);
     auto *figureRow = new QHBoxLayout;
     figureRow->setSpacing(12);
     figureRow->addWidget(new CoinIcon(60, card));
-    auto *available = new QLabel(coinGrouped(b.available), card);
+    auto *available = plainLabel(coinGrouped(b.available), card);
     available->setObjectName(QStringLiteral("coinBalanceAvailable"));
     available->setStyleSheet(QStringLiteral("font-size: 34px; font-weight: 800;"));
     figureRow->addWidget(available, 1);
     cardColumn->addLayout(figureRow);
-    auto *usd = new QLabel(t("coin.seller.balance.usd_approx", {{"amount", QString::number(b.coinValueUsd, 'f', 2)}}), card);
+    auto *usd = plainLabel(t("coin.seller.balance.usd_approx", {{"amount", QString::number(b.coinValueUsd, 'f', 2)}}), card);
     usd->setObjectName(QStringLiteral("coinBalanceUsd"));
     cardColumn->addWidget(usd);
     layout->addWidget(card);
@@ -563,7 +564,7 @@ QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
     column->setSpacing(8);
 
     auto *top = new QHBoxLayout;
-    auto *chip = new QLabel(t(coinPromotionTypeKey(promotion.type)), card);
+    auto *chip = plainLabel(t(coinPromotionTypeKey(promotion.type)), card);
     chip->setObjectName(QStringLiteral("coinPromoType"));
     chip->setStyleSheet(QStringLiteral("background: #FFF3D6; color: #8A5A00; border-radius: 10px; padding: 3px 10px; font-size: 12px; font-weight: 600;"));
     top->addWidget(chip);
@@ -583,7 +584,7 @@ QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
     column->addLayout(top);
 
     if (!promotion.titleEn.isEmpty()) {
-        auto *headline = new QLabel(promotion.titleEn, card);
+        auto *headline = plainLabel(promotion.titleEn, card);
         headline->setObjectName(QStringLiteral("coinPromoHeadline"));
         headline->setWordWrap(true);
         headline->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
@@ -598,7 +599,7 @@ QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
         column->addWidget(headline);
     }
     if (!promotion.titleKm.isEmpty()) {
-        auto *km = new QLabel(promotion.titleKm, card);
+        auto *km = plainLabel(promotion.titleKm, card);
         km->setObjectName(QStringLiteral("coinPromoKm"));
         km->setWordWrap(true);
         km->setStyleSheet(QStringLiteral("color: %1;").arg(sellerCoinMuted()));
@@ -694,14 +695,14 @@ void SellerCoinPage::Parts::renderRewards(const SellerCoinState &state)
         QFont medium = AppTheme::current().font(TextRole::titleMedium);
         title->setFont(medium);
         texts->addWidget(title);
-        auto *reason = new QLabel(reward.reason, row);
+        auto *reason = plainLabel(reward.reason, row);
         reason->setObjectName(QStringLiteral("coinRewardReasonText"));
         reason->setWordWrap(true);
         reason->setStyleSheet(QStringLiteral("color: %1;").arg(sellerCoinMuted()));
         texts->addWidget(reason);
         rowLayout->addLayout(texts, 1);
         if (reward.createdAt) {
-            auto *date = new QLabel(QLocale().toString(reward.createdAt->toLocalTime().date(), QStringLiteral("MMM d")), row);
+            auto *date = plainLabel(QLocale().toString(reward.createdAt->toLocalTime().date(), QStringLiteral("MMM d")), row);
             date->setObjectName(QStringLiteral("coinRewardDate"));
             date->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(sellerCoinMuted()));
             rowLayout->addWidget(date);
@@ -747,10 +748,10 @@ Job<> SellerCoinPage::Parts::remove(CoinPromotion promotion)
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
-    auto *heading = new QLabel(t("coin.seller.promotions.delete_title"), dialog);
+    auto *heading = plainLabel(t("coin.seller.promotions.delete_title"), dialog);
     heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
     column->addWidget(heading);
-    auto *text = new QLabel(promotion.titleEn.isEmpty() ? t(coinPromotionTypeKey(promotion.type)) : promotion.titleEn, dialog);
+    auto *text = plainLabel(promotion.titleEn.isEmpty() ? t(coinPromotionTypeKey(promotion.type)) : promotion.titleEn, dialog);
     text->setObjectName(QStringLiteral("coinPromoDeleteText"));
     text->setWordWrap(true);
     column->addWidget(text);

@@ -9,6 +9,7 @@
 #include "feature/coin/presentation/widgets/reward_coins_sheet.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -40,10 +41,10 @@ public:
         row->addWidget(new CoinIcon(34, this));
         auto *lines = new QVBoxLayout;
         lines->setSpacing(2);
-        auto *coins = new QLabel(coinGrouped(view.coins), this);
+        auto *coins = plainLabel(coinGrouped(view.coins), this);
         coins->setObjectName(QStringLiteral("customerCoinsCoins"));
         coins->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 800; color: #5D4200;"));
-        auto *value = new QLabel(coinValueLine(view.usd, view.khr), this);
+        auto *value = plainLabel(coinValueLine(view.usd, view.khr), this);
         value->setObjectName(QStringLiteral("customerCoinsValue"));
         value->setStyleSheet(QStringLiteral("color: #7A5A00;"));
         lines->addWidget(coins);
@@ -67,7 +68,7 @@ QWidget *customerCoinsMovementRow(const CoinTransaction &movement, QWidget *pare
     arrow->setProperty("colour", colour.name(QColor::HexArgb));
     arrow->setPixmap(SvgIcon::pixmap(down ? QStringLiteral("coin_arrow_down") : QStringLiteral("coin_arrow_up"), colour, 16));
     layout->addWidget(arrow);
-    auto *note = new QLabel(row);
+    auto *note = plainLabel(QString(), row);
     note->setObjectName(QStringLiteral("customerCoinsNote"));
     note->setMinimumWidth(40);
     note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -76,12 +77,12 @@ QWidget *customerCoinsMovementRow(const CoinTransaction &movement, QWidget *pare
     note->setToolTip(label);
     layout->addWidget(note, 1);
     if (movement.createdAt) {
-        auto *date = new QLabel(QLocale().toString(movement.createdAt->toLocalTime().date(), QStringLiteral("d MMM")), row);
+        auto *date = plainLabel(QLocale().toString(movement.createdAt->toLocalTime().date(), QStringLiteral("d MMM")), row);
         date->setObjectName(QStringLiteral("customerCoinsDate"));
         date->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(AppTheme::current().scheme().onSurfaceVariant.name()));
         layout->addWidget(date);
     }
-    auto *amount = new QLabel(coinSignedAmount(movement.amount), row);
+    auto *amount = plainLabel(coinSignedAmount(movement.amount), row);
     amount->setObjectName(QStringLiteral("customerCoinsAmount"));
     amount->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(colour.name()));
     layout->addWidget(amount);
@@ -120,7 +121,7 @@ CustomerCoinsCard::CustomerCoinsCard(std::optional<QString> customerId, std::opt
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new CoinIcon(20, m_frame));
-    auto *title = new QLabel(t("coin.customer_coins.title"), m_frame);
+    auto *title = plainLabel(t("coin.customer_coins.title"), m_frame);
     title->setObjectName(QStringLiteral("customerCoinsTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: 700;"));
     header->addWidget(title, 1);
@@ -201,7 +202,7 @@ void CustomerCoinsCard::render()
     column->setSpacing(8);
     column->addWidget(new CustomerCoinsBalanceBox(*m_view, content));
     if (!m_view->recent.isEmpty()) {
-        auto *heading = new QLabel(t("coin.customer_coins.recent"), content);
+        auto *heading = plainLabel(t("coin.customer_coins.recent"), content);
         heading->setObjectName(QStringLiteral("customerCoinsRecent"));
         heading->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(s.onSurfaceVariant.name()));
         column->addWidget(heading);

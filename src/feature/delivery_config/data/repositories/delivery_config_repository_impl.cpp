@@ -1,5 +1,6 @@
 #include "feature/delivery_config/data/repositories/delivery_config_repository_impl.h"
 
+#include "core/network/list_answer.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 #include "core/utils/ordered_json.h"
@@ -10,16 +11,7 @@ namespace zv {
 
 QList<KhArea> khAreasFromData(const QJsonValue &data)
 {
-    QJsonArray rows;
-    if (data.isArray())
-        rows = data.toArray();
-    else if (data.isObject() && data.toObject().value(QLatin1String("data")).isArray())
-        rows = data.toObject().value(QLatin1String("data")).toArray();
-    QList<KhArea> areas;
-    for (const QJsonValue &row : rows)
-        if (row.isObject())
-            areas.append(KhArea::fromJson(row.toObject()));
-    return areas;
+    return readListRows(data, [](const QJsonObject &o) { return KhArea::fromJson(o); }, "area");
 }
 
 DeliveryConfigRepositoryImpl::DeliveryConfigRepositoryImpl(std::shared_ptr<ApiClient> client)

@@ -71,15 +71,15 @@ private:
             centred(text);
             return;
         }
-        if (state.warehouses.isEmpty()) {
+        if (state.list.rows.isEmpty()) {
             auto *text = new QLabel(QStringLiteral("No warehouses available"), m_host);
             text->setObjectName(QStringLiteral("warehouseSheetMessage"));
             centred(text);
             return;
         }
         const ColorScheme &s = AppTheme::current().scheme();
-        for (qsizetype i = 0; i < state.warehouses.size(); ++i) {
-            const Warehouse &warehouse = state.warehouses.at(i);
+        for (qsizetype i = 0; i < state.list.rows.size(); ++i) {
+            const Warehouse &warehouse = state.list.rows.at(i);
             if (i > 0) {
                 auto *line = new QFrame(m_host);
                 line->setFrameShape(QFrame::HLine);
@@ -187,18 +187,18 @@ void WarehousePickerWidget::onListState()
         return;
     if (!m_options.initialWarehouseId && !m_options.autoSelectFirst)
         return;
-    if (state.warehouses.isEmpty())
+    if (state.list.rows.isEmpty())
         return;
     std::optional<Warehouse> taken;
     if (m_options.initialWarehouseId) {
-        for (const Warehouse &warehouse : state.warehouses)
+        for (const Warehouse &warehouse : state.list.rows)
             if (warehouse.id == *m_options.initialWarehouseId) {
                 taken = warehouse;
                 break;
             }
     }
     if (!taken && m_options.autoSelectFirst)
-        taken = state.warehouses.first();
+        taken = state.list.rows.first();
     if (!taken)
         return;
     if (m_options.onResolved)

@@ -1,5 +1,6 @@
 #include "feature/location/data/models/location_model.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/json_read.h"
 
 namespace zv {
@@ -59,14 +60,7 @@ LocationModel LocationModel::fromJson(const QJsonObject &json)
 
 QList<LocationModel> LocationModel::fromJsonList(const QJsonArray &array)
 {
-    QList<LocationModel> out;
-    out.reserve(array.size());
-    for (const QJsonValue &item : array) {
-        if (!item.isObject())
-            throw json::JsonReadError("a location must be an object");
-        out.append(fromJson(item.toObject()));
-    }
-    return out;
+    return readListRows(array, [](const QJsonObject &o) { return fromJson(o); }, "location");
 }
 
 QJsonObject LocationModel::toJson() const

@@ -1,5 +1,6 @@
 #include "feature/notification/data/models/notification_model.h"
 
+#include "core/network/list_answer.h"
 #include "core/network/api_response.h"
 #include "core/utils/api_date_time.h"
 #include "core/utils/json_number.h"
@@ -41,12 +42,7 @@ QString textOr(const QJsonValue &value, const QString &fallback)
 
 QList<NotificationItem> itemsOf(const QJsonArray &array)
 {
-    QList<NotificationItem> items;
-    for (const QJsonValue &element : array) {
-        if (element.isObject())
-            items.append(notificationItemFromJson(element.toObject()));
-    }
-    return items;
+    return readListRows(array, notificationItemFromJson, "notification");
 }
 
 // A number of the answer as an int; values outside the range count as absent.
@@ -100,29 +96,14 @@ UnreadCount unreadCountFromData(const QJsonValue &data)
 NotificationPageResult notificationPageFromAnswer(const QJsonValue &data, const std::optional<ApiMeta> &meta,
                                                   int pageAsked)
 {
+    const ListAnswer answer = readListAnswer(data, meta);
     NotificationPageResult result;
-    result.page = meta ? meta->page : pageAsked;
-    result.total = meta ? meta->total : 0;
-    result.totalPages = meta ? meta->totalPages : 0;
-    if (data.isArray()) {
-        result.items = itemsOf(data.toArray());
-    } else if (data.isObject()) {
-        const QJsonObject object = data.toObject();
-        const QJsonValue list = object.value(QLatin1String("data"));
-        if (list.isArray())
-            result.items = itemsOf(list.toArray());
-        const QJsonValue inner = object.value(QLatin1String("meta"));
-        if (inner.isObject()) {
-            const QJsonObject paging = inner.toObject();
-            if (const auto total = wholeNumber(paging.value(QLatin1String("total"))))
-                result.total = *total;
-            if (const auto page = wholeNumber(paging.value(QLatin1String("page"))))
-                result.page = *page;
-            if (const auto pages = wholeNumber(paging.value(QLatin1String("total_pages"))))
-                result.totalPages = *pages;
-        }
-        result.unreadCount = wholeNumber(object.value(QLatin1String("unread_count"))).value_or(0);
-    }
+    result.page = answer.paging.page.value_or(pageAsked);
+    result.total = answer.paging.total.value_or(0);
+    result.totalPages = answer.paging.totalPages.value_or(0);
+    result.items = itemsOf(answer.rows);
+    if (data.isObject())
+        result.unreadCount = wholeNumber(answer.object.value(QLatin1String("unread_count"))).value_or(0);
     if (result.totalPages == 0 && result.total > 0)
         result.totalPages = (result.total + kPageSize - 1) / kPageSize;
     return result;

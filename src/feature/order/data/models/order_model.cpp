@@ -1,5 +1,6 @@
 #include "feature/order/data/models/order_model.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/api_date_time.h"
 #include "core/utils/json_number.h"
 #include "core/utils/json_read.h"
@@ -246,11 +247,7 @@ SaleOrderModel SaleOrderModel::fromJson(const QJsonObject &json)
 
 QList<SaleOrderModel> SaleOrderModel::fromJsonList(const QJsonArray &array)
 {
-    QList<SaleOrderModel> out;
-    for (const QJsonValue &v : array)
-        if (v.isObject())
-            out.append(fromJson(v.toObject()));
-    return out;
+    return readListRows(array, [](const QJsonObject &o) { return fromJson(o); }, "order");
 }
 
 SaleOrderEntity SaleOrderModel::toEntity() const

@@ -1,5 +1,6 @@
 #include "feature/order/data/repositories/order_repository_impl.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/media_types.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_number.h"
@@ -26,14 +27,7 @@ QString orderPath(const QString &orderId, const char *tail = nullptr)
 
 QList<SaleOrderModel> ordersFromData(const QJsonValue &data)
 {
-    if (data.isArray())
-        return SaleOrderModel::fromJsonList(data.toArray());
-    if (data.isObject()) {
-        const QJsonValue inner = data.toObject().value(QStringLiteral("data"));
-        if (inner.isArray())
-            return SaleOrderModel::fromJsonList(inner.toArray());
-    }
-    return {};
+    return SaleOrderModel::fromJsonList(readListAnswer(data).rows);
 }
 
 QJsonObject orderInnerObject(const QJsonValue &data)
@@ -142,11 +136,7 @@ QCoro::Task<> OrderRepositoryImpl::cancelOrder(QString orderId, QString reason)
 QCoro::Task<QList<ShippingProvinceCount>> OrderRepositoryImpl::getShippingProvinces()
 {
     const auto response = co_await m_client->get(QStringLiteral("sale-orders/shipping-provinces"));
-    QJsonArray array;
-    if (response.data && response.data->isArray())
-        array = response.data->toArray();
-    else if (response.data && response.data->isObject() && response.data->toObject().value(QStringLiteral("data")).isArray())
-        array = response.data->toObject().value(QStringLiteral("data")).toArray();
+    const QJsonArray array = readListAnswer(response.data).rows;
     QList<ShippingProvinceCount> out;
     for (const QJsonValue &v : array) {
         if (!v.isObject())

@@ -1,5 +1,6 @@
 #include "feature/permission/data/models/role_models.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/api_date_time.h"
 #include "core/utils/json_read.h"
 #include "feature/permission/domain/permission_grouping.h"
@@ -113,26 +114,11 @@ RoleListPage readRoleListPage(const QJsonValue &data, int requestedPage, int req
     RoleListPage page;
     page.page = requestedPage;
     page.limit = requestedLimit;
-    QJsonArray rows;
-    if (data.isArray()) {
-        rows = data.toArray();
-    } else if (data.isObject()) {
-        const QJsonObject o = data.toObject();
-        const QJsonValue list = o.value(QLatin1String("data"));
-        if (list.isArray()) {
-            rows = list.toArray();
-            const QJsonValue meta = o.value(QLatin1String("meta"));
-            if (meta.isObject()) {
-                const QJsonObject m = meta.toObject();
-                page.total = int(json::readInt(m, "total", 0));
-                page.page = int(json::readInt(m, "page", requestedPage));
-                page.limit = int(json::readInt(m, "limit", requestedLimit));
-            }
-        }
-    }
-    for (const QJsonValue &row : rows)
-        if (row.isObject())
-            page.data.append(RoleModel::fromJson(row.toObject()).toEntity());
+    const ListAnswer answer = readListAnswer(data);
+    page.total = answer.paging.total.value_or(0);
+    page.page = answer.paging.page.value_or(requestedPage);
+    page.limit = answer.paging.limit.value_or(requestedLimit);
+    page.data = readListRows(answer.rows, [](const QJsonObject &o) { return RoleModel::fromJson(o).toEntity(); }, "role");
     if (page.total == 0)
         page.total = int(page.data.size());
     return page;
@@ -140,16 +126,8 @@ RoleListPage readRoleListPage(const QJsonValue &data, int requestedPage, int req
 
 QList<Permission> readPermissionList(const QJsonValue &data)
 {
-    QJsonArray rows;
-    if (data.isArray())
-        rows = data.toArray();
-    else if (data.isObject() && data.toObject().value(QLatin1String("data")).isArray())
-        rows = data.toObject().value(QLatin1String("data")).toArray();
-    QList<Permission> out;
-    for (const QJsonValue &row : rows)
-        if (row.isObject())
-            out.append(CatalogPermissionModel::fromJson(row.toObject()).toEntity());
-    return out;
+    return readListRows(data, [](const QJsonObject &o) { return CatalogPermissionModel::fromJson(o).toEntity(); },
+                        "permission");
 }
 
 QJsonObject addGroup(const QString &module, const QString &resource, const QJsonArray &rawPermissions)

@@ -1,5 +1,6 @@
 #include "feature/platform_notification/data/models/platform_notification_models.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/api_date_time.h"
 #include "core/utils/json_read.h"
 
@@ -327,10 +328,11 @@ PlatformNotification PlatformNotification::fromJson(const QJsonObject &json)
 
 QList<PlatformNotification> PlatformNotification::listFrom(const QJsonValue &list)
 {
-    QList<PlatformNotification> out;
-    for (const QJsonObject &o : notificationObjects(list, "history"))
-        out.append(fromJson(o));
-    return out;
+    if (!list.isArray()) {
+        (void)notificationObjects(list, "history"); // null is no rows; any other kind is refused
+        return {};
+    }
+    return readListRows(list.toArray(), [](const QJsonObject &o) { return fromJson(o); }, "announcement");
 }
 
 NotificationTemplate NotificationTemplate::fromJson(const QJsonObject &json)
@@ -353,10 +355,11 @@ NotificationTemplate NotificationTemplate::fromJson(const QJsonObject &json)
 
 QList<NotificationTemplate> NotificationTemplate::listFrom(const QJsonValue &list)
 {
-    QList<NotificationTemplate> out;
-    for (const QJsonObject &o : notificationObjects(list, "templates"))
-        out.append(fromJson(o));
-    return out;
+    if (!list.isArray()) {
+        (void)notificationObjects(list, "templates"); // null is no rows; any other kind is refused
+        return {};
+    }
+    return readListRows(list.toArray(), [](const QJsonObject &o) { return fromJson(o); }, "announcement template");
 }
 
 json::OrderedObject TemplatePayload::toJson() const

@@ -1,5 +1,6 @@
 #include "feature/platform_notification/data/repositories/platform_notification_repository_impl.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/media_types.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
@@ -23,16 +24,7 @@ const QString kNotificationsBase = QStringLiteral("super-admin/notifications");
 // The list itself, or the list under an object's "data"; anything else is an empty list.
 QJsonValue notificationRepoList(const std::optional<QJsonValue> &data)
 {
-    if (!data)
-        return QJsonArray();
-    if (data->isArray())
-        return *data;
-    if (data->isObject()) {
-        const QJsonValue inner = data->toObject().value(QStringLiteral("data"));
-        if (inner.isArray())
-            return inner;
-    }
-    return QJsonArray();
+    return readListAnswer(data).rows;
 }
 
 // The object under "data" when there is one, else the object itself; not an object is empty.

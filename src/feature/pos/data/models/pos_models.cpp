@@ -1,5 +1,6 @@
 #include "feature/pos/data/models/pos_models.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/api_date_time.h"
 #include "core/utils/json_number.h"
 #include "core/utils/json_read.h"
@@ -38,13 +39,9 @@ QString textForm(const QJsonValue &v)
 
 template <class M> QList<M> readRecords(const QJsonValue &v)
 {
-    QList<M> out;
     if (!v.isArray())
-        return out;
-    for (const QJsonValue &element : v.toArray())
-        if (element.isObject())
-            out.append(M::fromJson(element.toObject()));
-    return out;
+        return {};
+    return readListRows(v.toArray(), [](const QJsonObject &o) { return M::fromJson(o); }, "point-of-sale record");
 }
 
 template <class E, class M> QList<E> entities(const QList<M> &models)

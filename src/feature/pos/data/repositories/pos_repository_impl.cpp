@@ -1,5 +1,6 @@
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 
+#include "core/network/list_answer.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_number.h"
 #include "core/utils/json_read.h"
@@ -65,28 +66,12 @@ template <class M> QList<M> bareList(const QJsonValue &v)
 // A bare array, or an object whose "data" is an array.
 template <class M> QList<M> looseList(const QJsonValue &v)
 {
-    if (v.isArray())
-        return M::fromJsonList(v.toArray());
-    if (v.isObject()) {
-        const QJsonValue inner = v.toObject().value(QLatin1String("data"));
-        if (inner.isArray())
-            return M::fromJsonList(inner.toArray());
-    }
-    return {};
+    return M::fromJsonList(readListAnswer(v).rows);
 }
 
 QList<PosPromotionModel> promotionList(const QJsonValue &v)
 {
-    QList<PosPromotionModel> out;
-    QJsonValue list = v;
-    if (v.isObject())
-        list = v.toObject().value(QLatin1String("data"));
-    if (!list.isArray())
-        return out;
-    for (const QJsonValue &element : list.toArray())
-        if (element.isObject())
-            out.append(PosPromotionModel::fromJson(element.toObject()));
-    return out;
+    return readListRows(v, [](const QJsonObject &o) { return PosPromotionModel::fromJson(o); }, "promotion");
 }
 
 template <class T> bool hasMore(const ApiResponse<T> &response, qsizetype count, int page, int limit)

@@ -5,6 +5,7 @@
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/customer_cubit.h"
 #include "shared/widgets/dialog_result.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -37,12 +38,12 @@ QWidget *resultTile(QWidget *parent, const PosCustomerEntity &customer, std::fun
 {
     auto *tile = new QWidget(parent);
     tile->setObjectName(QStringLiteral("customerResultTile"));
-    auto *avatar = new QLabel(avatarLetter(customer.name), tile);
+    auto *avatar = plainLabel(avatarLetter(customer.name), tile);
     avatar->setObjectName(QStringLiteral("customerResultAvatar"));
     avatar->setFixedSize(36, 36);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setStyleSheet(QStringLiteral("background: #E3F2FD; color: #1565C0; border-radius: 18px; font-weight: bold;"));
-    auto *name = new QLabel(customer.name, tile);
+    auto *name = plainLabel(customer.name, tile);
     name->setObjectName(QStringLiteral("customerResultName"));
     name->setStyleSheet(QStringLiteral("font-weight: 600;"));
     QStringList parts;
@@ -51,7 +52,7 @@ QWidget *resultTile(QWidget *parent, const PosCustomerEntity &customer, std::fun
     if (customer.tier)
         parts << *customer.tier;
     parts << customerLookupDialogPointsText(customer.loyaltyPoints);
-    auto *details = new QLabel(parts.join(QStringLiteral(" · ")), tile);
+    auto *details = plainLabel(parts.join(QStringLiteral(" · ")), tile);
     details->setObjectName(QStringLiteral("customerResultDetails"));
     details->setStyleSheet(QStringLiteral("font-size: 11px; color: palette(placeholder-text);"));
     auto *texts = new QVBoxLayout;
@@ -91,7 +92,7 @@ CustomerLookupDialog::CustomerLookupDialog(std::shared_ptr<CustomerCubit> custom
     QFrame *frame = card();
     frame->setFixedWidth(400);
 
-    auto *title = new QLabel(t("pos.customer_lookup.title"), frame);
+    auto *title = plainLabel(t("pos.customer_lookup.title"), frame);
     title->setObjectName(QStringLiteral("customerLookupTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     auto *close = new QToolButton(frame);

@@ -1,5 +1,6 @@
 #include "feature/product_review/data/models/product_review_model.h"
 
+#include "core/network/list_answer.h"
 #include "core/errors/app_exception.h"
 #include "core/network/api_response.h"
 #include "core/utils/api_date_time.h"
@@ -151,38 +152,14 @@ QList<std::pair<QString, QString>> productReviewQueryItems(const ProductReviewQu
 ProductReviewListResult productReviewListFromAnswer(const std::optional<QJsonValue> &data,
                                                     const std::optional<ApiMeta> &meta, int requestedPage)
 {
+    const ListAnswer answer = readListAnswer(data, meta);
     ProductReviewListResult result;
-    result.page = requestedPage;
-    if (meta) {
-        result.total = meta->total;
-        result.page = meta->page;
-        result.totalPages = meta->totalPages;
-    }
-    QJsonArray rows;
-    if (data && data->isArray()) {
-        rows = data->toArray();
-    } else if (data && data->isObject()) {
-        const QJsonObject body = data->toObject();
-        if (body.value(QLatin1String("data")).isArray())
-            rows = body.value(QLatin1String("data")).toArray();
-        const QJsonValue inner = body.value(QLatin1String("meta"));
-        if (inner.isObject()) {
-            const QJsonObject m = inner.toObject();
-            auto take = [&m](const char *key, int &into) {
-                const QJsonValue v = m.value(QLatin1String(key));
-                if (v.isDouble())
-                    into = reviewAsInt(v);
-            };
-            take("total", result.total);
-            take("page", result.page);
-            take("total_pages", result.totalPages);
-        }
-    }
+    result.page = answer.paging.page.value_or(requestedPage);
+    result.total = answer.paging.total.value_or(0);
+    result.totalPages = answer.paging.totalPages.value_or(0);
     if (result.totalPages == 0 && result.total > 0)
         result.totalPages = (result.total + 9) / 10;
-    for (const QJsonValue &row : rows)
-        if (row.isObject())
-            result.items.append(productReviewFromJson(row.toObject()));
+    result.items = readListRows(answer.rows, productReviewFromJson, "review");
     return result;
 }
 

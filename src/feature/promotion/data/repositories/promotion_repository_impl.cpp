@@ -1,5 +1,6 @@
 #include "feature/promotion/data/repositories/promotion_repository_impl.h"
 
+#include "core/network/list_answer.h"
 #include "core/network/api_client.h"
 #include "core/utils/api_date_time.h"
 #include "feature/promotion/data/models/coupon_analytics_model.h"
@@ -20,22 +21,6 @@ QueryItems promotionPageQuery(int page)
 {
     return {{QStringLiteral("page"), QString::number(page)},
             {QStringLiteral("limit"), QString::number(kPromotionPageSize)}};
-}
-
-// The list under "data": the list itself, or the list an object holds under its own "data".
-// Elements that are not objects are dropped.
-QList<QJsonObject> promotionUnwrapList(const QJsonValue &data)
-{
-    QJsonArray list;
-    if (data.isArray())
-        list = data.toArray();
-    else if (data.isObject() && data.toObject().value(QLatin1String("data")).isArray())
-        list = data.toObject().value(QLatin1String("data")).toArray();
-    QList<QJsonObject> out;
-    for (const QJsonValue &element : list)
-        if (element.isObject())
-            out.append(element.toObject());
-    return out;
 }
 
 // A single record's answer needs an object under "data". Neither failure is of the client's
@@ -98,10 +83,7 @@ json::OrderedObject PromotionRepositoryImpl::couponBody(const Coupon &coupon, bo
 QCoro::Task<QList<Coupon>> PromotionRepositoryImpl::getCoupons(int page, int /*limit*/)
 {
     const FromJson<QList<Coupon>> read = [](const QJsonValue &data) {
-        QList<Coupon> coupons;
-        for (const QJsonObject &object : promotionUnwrapList(data))
-            coupons.append(CouponModel::fromJson(object).toEntity());
-        return coupons;
+        return readListRows(data, [](const QJsonObject &o) { return CouponModel::fromJson(o).toEntity(); }, "coupon");
     };
     const auto response =
         co_await m_client->getOrdered<QList<Coupon>>(QStringLiteral("coupons"), promotionPageQuery(page), read);
@@ -162,10 +144,8 @@ QCoro::Task<QList<FlashSale>> PromotionRepositoryImpl::getFlashSales(int page, i
 {
     const PromotionClock now = m_now;
     const FromJson<QList<FlashSale>> read = [now](const QJsonValue &data) {
-        QList<FlashSale> sales;
-        for (const QJsonObject &object : promotionUnwrapList(data))
-            sales.append(FlashSaleModel::fromJson(object, now).toEntity());
-        return sales;
+        return readListRows(data, [now](const QJsonObject &o) { return FlashSaleModel::fromJson(o, now).toEntity(); },
+                            "flash sale");
     };
     const auto response =
         co_await m_client->getOrdered<QList<FlashSale>>(QStringLiteral("flash-sales"), promotionPageQuery(page), read);

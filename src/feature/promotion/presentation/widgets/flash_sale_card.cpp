@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/promotion/presentation/widgets/promotion_card_paint.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QColor>
@@ -219,7 +220,7 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
     auto *title = new QLabel(t("promotion.flash_sale.card.title"), header);
     flashCardText(title, QColor(255, 255, 255, 204), 11, QFont::Normal);
     titles->addWidget(title);
-    m_product = new QLabel(header);
+    m_product = plainLabel(QString(), header);
     m_product->setObjectName(QStringLiteral("flashSaleProduct"));
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);

@@ -1,5 +1,6 @@
 #include "feature/staff/data/models/staff_models.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/api_date_time.h"
 #include "core/utils/json_read.h"
 
@@ -32,14 +33,7 @@ QList<StoreUserPermissionModel> staffWirePermissions(const QJsonObject &o)
 
 QJsonArray staffWireRows(const QJsonValue &data)
 {
-    if (data.isArray())
-        return data.toArray();
-    if (data.isObject()) {
-        const QJsonValue inner = data.toObject().value(QLatin1String("data"));
-        if (inner.isArray())
-            return inner.toArray();
-    }
-    return {};
+    return readListAnswer(data).rows;
 }
 
 QJsonObject staffWireObject(const QJsonValue &data, const char *what)
@@ -209,29 +203,20 @@ namespace staff_wire {
 
 QList<StoreUser> readUserList(const QJsonValue &data)
 {
-    QList<StoreUser> out;
-    for (const QJsonValue &row : staffWireRows(data))
-        if (row.isObject())
-            out.append(StoreUserModel::fromJson(row.toObject()).toEntity());
-    return out;
+    return readListRows(staffWireRows(data), [](const QJsonObject &o) { return StoreUserModel::fromJson(o).toEntity(); },
+                        "staff member");
 }
 
 QList<StoreUserRole> readRoleList(const QJsonValue &data)
 {
-    QList<StoreUserRole> out;
-    for (const QJsonValue &row : staffWireRows(data))
-        if (row.isObject())
-            out.append(StoreUserRoleModel::fromJson(row.toObject()).toEntity());
-    return out;
+    return readListRows(staffWireRows(data), [](const QJsonObject &o) { return StoreUserRoleModel::fromJson(o).toEntity(); },
+                        "staff role");
 }
 
 QList<StoreUserPermission> readPermissionList(const QJsonValue &data)
 {
-    QList<StoreUserPermission> out;
-    for (const QJsonValue &row : staffWireRows(data))
-        if (row.isObject())
-            out.append(StoreUserPermissionModel::fromJson(row.toObject()).toEntity());
-    return out;
+    return readListRows(staffWireRows(data), [](const QJsonObject &o) { return StoreUserPermissionModel::fromJson(o).toEntity(); },
+                        "staff permission");
 }
 
 StoreUser readUser(const QJsonValue &data)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/list_answer.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -140,17 +142,13 @@ struct AdminStoreRolePage {
     int total = 0;
 };
 
-// The object elements of a list, each read with `read`; anything else is skipped. Data that
-// is no list gives none.
+// The rows of a list, each read with `read`; a row that cannot be read is skipped. Data that is
+// no list gives none.
 template <class T> QList<T> parseList(const QJsonValue &data, T (*read)(const QJsonObject &))
 {
-    QList<T> out;
     if (!data.isArray())
-        return out;
-    for (const QJsonValue &element : data.toArray())
-        if (element.isObject())
-            out.append(read(element.toObject()));
-    return out;
+        return {};
+    return readListRows(data.toArray(), read, "store administration record");
 }
 
 // The platform catalog from any of the shapes the service answers: a flat list, or module

@@ -16,6 +16,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -37,12 +38,7 @@ namespace {
 
 QLabel *adminWithdrawalLabel(const QString &text, TextRole role, QWidget *parent, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
-    QFont font = AppTheme::current().font(role);
-    if (bold)
-        font.setBold(true);
-    label->setFont(font);
-    return label;
+    return plainLabel(text, PlainLook{role, std::nullopt, bold ? 700 : 0, false}, parent);
 }
 
 void adminWithdrawalColour(QWidget *widget, const QColor &colour)

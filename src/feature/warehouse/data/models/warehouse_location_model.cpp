@@ -1,5 +1,6 @@
 #include "feature/warehouse/data/models/warehouse_location_model.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/json_read.h"
 #include "feature/warehouse/data/models/warehouse_model.h"
 
@@ -61,14 +62,7 @@ WarehouseLocation WarehouseLocation::fromJson(const QJsonObject &json)
 
 QList<WarehouseLocation> WarehouseLocation::fromJsonList(const QJsonArray &array)
 {
-    QList<WarehouseLocation> out;
-    out.reserve(array.size());
-    for (const QJsonValue &item : array) {
-        if (!item.isObject())
-            throw json::JsonReadError("a warehouse location must be an object");
-        out.append(fromJson(item.toObject()));
-    }
-    return out;
+    return readListRows(array, [](const QJsonObject &o) { return fromJson(o); }, "warehouse location");
 }
 
 QJsonObject WarehouseLocation::toJson() const

@@ -1,5 +1,6 @@
 #include "feature/warehouse/data/models/warehouse_model.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/json_read.h"
 
 #include <cmath>
@@ -110,14 +111,7 @@ Warehouse Warehouse::fromJson(const QJsonObject &json)
 
 QList<Warehouse> Warehouse::fromJsonList(const QJsonArray &array)
 {
-    QList<Warehouse> out;
-    out.reserve(array.size());
-    for (const QJsonValue &item : array) {
-        if (!item.isObject())
-            throw json::JsonReadError("a warehouse must be an object");
-        out.append(fromJson(item.toObject()));
-    }
-    return out;
+    return readListRows(array, [](const QJsonObject &o) { return fromJson(o); }, "warehouse");
 }
 
 QJsonObject Warehouse::toJson() const

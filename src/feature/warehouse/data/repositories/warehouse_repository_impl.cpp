@@ -1,5 +1,6 @@
 #include "feature/warehouse/data/repositories/warehouse_repository_impl.h"
 
+#include "core/network/list_answer.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 
@@ -12,14 +13,7 @@ namespace {
 // A list answer: the data itself, or an object whose "data" is the list; anything else is empty.
 template <class T> QList<T> warehouseListOf(const QJsonValue &data)
 {
-    if (data.isArray())
-        return T::fromJsonList(data.toArray());
-    if (data.isObject()) {
-        const QJsonValue inner = data.toObject().value(QLatin1String("data"));
-        if (inner.isArray())
-            return T::fromJsonList(inner.toArray());
-    }
-    return {};
+    return T::fromJsonList(readListAnswer(data).rows);
 }
 
 template <class T> T warehouseRecordOf(const QJsonValue &data)

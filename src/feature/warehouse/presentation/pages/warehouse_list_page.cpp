@@ -19,6 +19,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -134,15 +135,6 @@ private:
     bool m_longPressed = false;
 };
 
-QLabel *warehouseListElided(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setToolTip(text);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setMinimumWidth(40);
-    return label;
-}
-
 } // namespace
 
 struct WarehouseListPage::Parts {
@@ -176,11 +168,11 @@ struct WarehouseListPage::Parts {
     void loadMore()
     {
         const WarehouseListState &s = bloc->state();
-        if (s.hasReachedMax) {
+        if (!s.list.hasMore) {
             refresh->apply(NoMoreData{});
             return;
         }
-        bloc->add(FetchWarehouses{s.currentPage + 1, WarehouseListBloc::pageSize, std::nullopt, searchText(), std::nullopt, filter});
+        bloc->add(FetchWarehouses{s.list.page + 1, WarehouseListBloc::pageSize, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     }
     void chooseFilter(std::optional<Status> status)
     {
@@ -361,19 +353,20 @@ void WarehouseListPage::Parts::placeFab()
 
 void WarehouseListPage::Parts::tellRefresh(const WarehouseListState &s)
 {
-    const bool firstPageEnded = previous.status == WarehouseListStatus::loading && s.status != WarehouseListStatus::loading;
-    const bool morePageEnded = previous.isFetchingMore && !s.isFetchingMore;
+    const bool firstPageEnded = (previous.status == WarehouseListStatus::loading && s.status != WarehouseListStatus::loading)
+                                || (previous.list.isRefreshing() && !s.list.isRefreshing());
+    const bool morePageEnded = previous.list.isLoadingMore() && !s.list.isLoadingMore();
     if (firstPageEnded) {
         if (s.status == WarehouseListStatus::success) {
             refresh->apply(RefreshCompleted{true});
-            if (s.hasReachedMax)
+            if (!s.list.hasMore)
                 refresh->apply(NoMoreData{});
         } else {
             refresh->apply(RefreshFailed{});
         }
     } else if (morePageEnded) {
         if (s.status == WarehouseListStatus::success)
-            refresh->apply(s.hasReachedMax ? RefreshEvent(NoMoreData{}) : RefreshEvent(LoadMoreCompleted{}));
+            refresh->apply(s.list.hasMore ? RefreshEvent(LoadMoreCompleted{}) : RefreshEvent(NoMoreData{}));
         else
             refresh->apply(LoadFailed{});
     }
@@ -385,8 +378,8 @@ void WarehouseListPage::Parts::onState()
     tellRefresh(s);
     if (s.status == WarehouseListStatus::failure && previous.status != WarehouseListStatus::failure)
         AppMessage::error(page, s.errorMessage && !s.errorMessage->isEmpty() ? *s.errorMessage : t("common.error_occurred"));
-    const bool listChanged = s.warehouses != previous.warehouses || s.status != previous.status
-                             || s.hasReachedMax != previous.hasReachedMax;
+    const bool listChanged = s.list.rows != previous.list.rows || s.status != previous.status
+                             || s.list.hasMore != previous.list.hasMore;
     previous = s;
     if (listChanged)
         render();
@@ -400,9 +393,9 @@ void WarehouseListPage::Parts::render()
         message->deleteLater();
         message = nullptr;
     }
-    if (s.warehouses.isEmpty() && s.status == WarehouseListStatus::loading) {
+    if (s.list.rows.isEmpty() && s.status == WarehouseListStatus::loading) {
         message = new LoadingWidget(t("warehouse.list.loading"));
-    } else if (s.warehouses.isEmpty() && s.status == WarehouseListStatus::failure) {
+    } else if (s.list.rows.isEmpty() && s.status == WarehouseListStatus::failure) {
         QPointer<WarehouseListPage> self(page);
         message = new ErrorView(s.errorMessage && !s.errorMessage->isEmpty() ? *s.errorMessage : t("warehouse.list.load_failed"),
                                 [this, self] {
@@ -421,7 +414,7 @@ void WarehouseListPage::Parts::render()
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("warehouseListContent"));
     cards.clear();
-    if (s.warehouses.isEmpty()) {
+    if (s.list.rows.isEmpty()) {
         auto *column = new QVBoxLayout(content);
         auto *empty = new EmptyView(t("warehouse.list.empty"), content);
         empty->setObjectName(QStringLiteral("warehouseListEmpty"));
@@ -432,16 +425,16 @@ void WarehouseListPage::Parts::render()
         grid->setContentsMargins(layout.outer, layout.outer, layout.outer, layout.outer + 72);
         grid->setHorizontalSpacing(gridGap);
         grid->setVerticalSpacing(layout.columns > 1 ? gridGap : 12);
-        for (int i = 0; i < s.warehouses.size(); ++i) {
-            QWidget *card = buildCard(s.warehouses.at(i));
+        for (int i = 0; i < s.list.rows.size(); ++i) {
+            QWidget *card = buildCard(s.list.rows.at(i));
             card->setParent(content);
             grid->addWidget(card, i / layout.columns, i % layout.columns);
             cards.append(card);
         }
         for (int c = 0; c < layout.columns; ++c)
             grid->setColumnStretch(c, 1);
-        grid->setRowStretch(int((s.warehouses.size() + layout.columns - 1) / layout.columns), 1);
-        refresher->setHasMore(!s.hasReachedMax);
+        grid->setRowStretch(int((s.list.rows.size() + layout.columns - 1) / layout.columns), 1);
+        refresher->setHasMore(s.list.hasMore);
     }
     replaceScrollContent(scroll, content);
     body->setCurrentWidget(refresher);
@@ -481,14 +474,17 @@ QWidget *WarehouseListPage::Parts::buildCard(const Warehouse &w)
 
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    QLabel *name = warehouseListElided(w.name, card);
+    QLabel *name = plainLabel(w.name, card);
     name->setObjectName(QStringLiteral("warehouseCardName"));
+    name->setToolTip(w.name);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name->setMinimumWidth(40);
     QFont bold = name->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.1);
     name->setFont(bold);
     first->addWidget(name, 1);
-    auto *code = new QLabel(w.code, card);
+    auto *code = plainLabel(w.code, card);
     code->setObjectName(QStringLiteral("warehouseCardCode"));
     code->setStyleSheet(QStringLiteral("QLabel { background: #EEEEEE; border-radius: 4px; padding: 1px 6px; font-size: 11px; font-weight: 600; }"));
     first->addWidget(code);
@@ -619,7 +615,7 @@ Job<> WarehouseListPage::Parts::confirmDelete(Warehouse warehouse)
     font.setBold(true);
     title->setFont(font);
     column->addWidget(title);
-    auto *text = new QLabel(t("warehouse.confirm_delete.message", {{"name", warehouse.name}}), dialog);
+    auto *text = plainLabel(t("warehouse.confirm_delete.message", {{"name", warehouse.name}}), dialog);
     text->setObjectName(QStringLiteral("warehouseDeleteMessage"));
     text->setWordWrap(true);
     column->addWidget(text);

@@ -1,6 +1,7 @@
 #include "feature/warehouse/presentation/widgets/warehouse_badges.h"
 
 #include "core/services/translator.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QLabel>
 
@@ -72,7 +73,7 @@ CapacityBarView capacityBarView(double used, double total, std::optional<Warehou
 
 QLabel *warehouseChip(const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *chip = new QLabel(text, parent);
+    auto *chip = plainLabel(text, parent);
     QColor tint = color;
     tint.setAlphaF(0.14);
     chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,%5); border-radius: 6px; padding: 1px 8px;"

@@ -30,67 +30,56 @@ WarehouseListBloc::WarehouseListBloc(std::shared_ptr<WarehouseRepository> reposi
 
 WarehouseListBloc::~WarehouseListBloc() = default;
 
+struct WarehouseListBloc::ListAccess {
+    WarehouseListBloc *bloc;
+    const PagedList<Warehouse, FetchWarehouses> &read() const { return bloc->state().list; }
+    void write(PagedList<Warehouse, FetchWarehouses> list) const
+    {
+        WarehouseListState next = bloc->state();
+        if (list.isFirstLoad())
+            next.status = WarehouseListStatus::loading;
+        else if (list.phase == PagedPhase::loaded)
+            next.status = WarehouseListStatus::success;
+        else if (list.isFailed()) {
+            next.status = WarehouseListStatus::failure;
+            next.errorMessage = list.error;
+        }
+        next.list = std::move(list);
+        bloc->emit(std::move(next));
+    }
+};
+
+WarehouseListBloc::ListAccess WarehouseListBloc::listAccess()
+{
+    return ListAccess{this};
+}
+
+auto WarehouseListBloc::pageFetcher() const
+{
+    return [repository = m_repository](const FetchWarehouses &query, int page, int) {
+        return repository->getWarehouses(warehouseQueryOf(query, page));
+    };
+}
+
 Job<> WarehouseListBloc::onEvent(WarehouseListEvent event)
 {
     if (auto *fetch = std::get_if<FetchWarehouses>(&event)) {
-        if (fetch->page <= 1)
-            co_await fetchFirst(*fetch);
-        else
-            co_await fetchMore(*fetch);
+        if (fetch->page <= 1) {
+            FetchWarehouses query = *fetch;
+            query.page = 1;
+            query.limit = pageSize;
+            // The same query again (a pull, a retry after a change) keeps the rows until its answer.
+            if (query == state().list.query && !state().list.rows.isEmpty())
+                co_await m_pages.refresh(this, listAccess(), pageFetcher());
+            else
+                co_await m_pages.first(this, std::move(query), listAccess(), pageFetcher());
+        } else {
+            co_await m_pages.more(this, listAccess(), pageFetcher());
+        }
     } else if (auto *removal = std::get_if<DeleteWarehouse>(&event)) {
         co_await remove(*removal);
     } else if (auto *choice = std::get_if<SetDefaultWarehouse>(&event)) {
         co_await setDefault(*choice);
-    }
-}
-
-Job<> WarehouseListBloc::fetchFirst(FetchWarehouses event)
-{
-    WarehouseListState start = state();
-    start.status = WarehouseListStatus::loading;
-    start.warehouses.clear();
-    start.hasReachedMax = false;
-    start.isFetchingMore = false;
-    start.activeSearch = event.search;
-    start.activeStatusFilter = event.status;
-    emit(std::move(start));
-    co_await loadPage(std::move(event), 1, "fetch");
-}
-
-Job<> WarehouseListBloc::fetchMore(FetchWarehouses event)
-{
-    if (state().hasReachedMax || state().isFetchingMore)
-        co_return;
-    WarehouseListState start = state();
-    start.isFetchingMore = true;
-    emit(std::move(start));
-    const int page = event.page;
-    co_await loadPage(std::move(event), page, "fetch more");
-}
-
-Job<> WarehouseListBloc::loadPage(FetchWarehouses event, int pageNumber, const char *operation)
-{
-    const auto repository = m_repository;
-    try {
-        const QList<Warehouse> page = co_await repository->getWarehouses(warehouseQueryOf(event, pageNumber));
-        WarehouseListState next = state();
-        next.status = WarehouseListStatus::success;
-        if (pageNumber == 1)
-            next.warehouses = page;
-        else
-            next.warehouses.append(page);
-        next.currentPage = pageNumber;
-        next.totalCount = int(next.warehouses.size());
-        next.hasReachedMax = page.size() < pageSize;
-        next.isFetchingMore = false;
-        emit(std::move(next));
-    } catch (const std::exception &e) {
-        warehouseListLogFailure(operation, e);
-        WarehouseListState next = state();
-        next.status = WarehouseListStatus::failure;
-        next.errorMessage = errorMessage(e);
-        next.isFetchingMore = false;
-        emit(std::move(next));
     }
 }
 
@@ -100,7 +89,7 @@ Job<> WarehouseListBloc::remove(DeleteWarehouse event)
     try {
         co_await repository->deleteWarehouse(event.id);
         WarehouseListState next = state();
-        next.warehouses.removeIf([&event](const Warehouse &w) { return w.id == event.id; });
+        next.list.rows.removeIf([&event](const Warehouse &w) { return w.id == event.id; });
         emit(std::move(next));
     } catch (const std::exception &e) {
         warehouseListLogFailure("delete", e);
@@ -119,7 +108,7 @@ Job<> WarehouseListBloc::setDefault(SetDefaultWarehouse event)
     try {
         co_await repository->updateWarehouse(event.id, payload);
         WarehouseListState next = state();
-        for (Warehouse &w : next.warehouses)
+        for (Warehouse &w : next.list.rows)
             w.isDefault = w.id == event.id;
         emit(std::move(next));
     } catch (const std::exception &e) {

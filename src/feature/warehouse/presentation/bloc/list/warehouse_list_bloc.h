@@ -3,6 +3,7 @@
 #include "feature/warehouse/presentation/bloc/list/warehouse_list_event.h"
 #include "feature/warehouse/presentation/bloc/list/warehouse_list_state.h"
 #include "shared/bloc/bloc.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <memory>
 
@@ -10,9 +11,9 @@ namespace zv {
 
 class WarehouseRepository;
 
-// Pages through the store's warehouses, deletes one and moves the default flag. Events are
-// handled as they arrive: overlapping first-page fetches are not cancelled, the last answer
-// decides; only load-more is guarded.
+// Pages through the store's warehouses, deletes one and moves the default flag. A fetch of page 1
+// starts the list of its query anew (the newest query wins); a fetch of a later page asks the next
+// page of the current query; page 1 of the query already shown refreshes it in place.
 class WarehouseListBloc final : public Bloc<WarehouseListEvent, WarehouseListState> {
     Q_OBJECT
 public:
@@ -25,14 +26,14 @@ protected:
     Job<> onEvent(WarehouseListEvent event) override;
 
 private:
-    Job<> fetchFirst(FetchWarehouses event);
-    Job<> fetchMore(FetchWarehouses event);
-    // Asks one page and puts it in place of the list (page 1) or after it.
-    Job<> loadPage(FetchWarehouses event, int page, const char *operation);
+    struct ListAccess;
+    ListAccess listAccess();
+    auto pageFetcher() const;
     Job<> remove(DeleteWarehouse event);
     Job<> setDefault(SetDefaultWarehouse event);
 
     std::shared_ptr<WarehouseRepository> m_repository;
+    PagedLoader<Warehouse, FetchWarehouses> m_pages{pageSize, "[WarehouseListBloc]"};
 };
 
 } // namespace zv

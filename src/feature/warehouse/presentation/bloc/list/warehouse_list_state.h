@@ -1,6 +1,8 @@
 #pragma once
 
 #include "feature/warehouse/data/models/warehouse_model.h"
+#include "feature/warehouse/presentation/bloc/list/warehouse_list_event.h"
+#include "shared/bloc/paged_list.h"
 
 #include <optional>
 
@@ -10,16 +12,10 @@ enum class WarehouseListStatus { initial, loading, success, failure };
 
 struct WarehouseListState {
     WarehouseListStatus status = WarehouseListStatus::initial;
-    QList<Warehouse> warehouses;
+    // The query is the first page's fetch event (page 1).
+    PagedList<Warehouse, FetchWarehouses> list;
     std::optional<QString> errorMessage;
-    int currentPage = 1;
     int limit = 20;
-    int totalCount = 0; // loaded by the last successful fetch
-    bool hasReachedMax = false;
-    bool isFetchingMore = false;
-    std::optional<QString> activeSearch;
-    std::optional<WarehouseType> activeTypeFilter;
-    std::optional<Status> activeStatusFilter;
 
     bool operator==(const WarehouseListState &) const = default;
 };

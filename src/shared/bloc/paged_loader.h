@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/errors/error_message.h"
+#include "core/utils/job.h"
+#include "shared/bloc/paged_list.h"
+
+#include <QDebug>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace zv {
+
+// Loads the pages of a PagedList for its holder; the newest query wins:
+// - first(query) replaces everything: the rows of an older query never come back, and whatever
+//   was in flight is dropped;
+// - more() asks the page after the last one loaded, under the current query; it is dropped when
+//   a first() or refresh() begins before it answers, and ignored while another load runs or at
+//   the end of the list;
+// - refresh() asks page 1 of the current query again while the rows stay, drops a load-more in
+//   flight, and puts its rows in place of the list.
+// `access` gives the list (`access.read()`) and emits the holder's state with a new one
+// (`access.write(list)`); `fetch(query, page, pageSize)` is awaitable as QList<Row> or
+// PagedAnswer<Row>. The Jobs are bound to `owner`, the holder.
+template <class Row, class Query> class PagedLoader {
+public:
+    using List = PagedList<Row, Query>;
+
+    PagedLoader(int pageSize, const char *tag) : m_pageSize(pageSize), m_tag(tag) {}
+    PagedLoader(const PagedLoader &) = delete;
+    PagedLoader &operator=(const PagedLoader &) = delete;
+
+    int pageSize() const { return m_pageSize; }
+
+    template <class Owner, class Access, class Fetch> Job<> first(Owner *owner, Query query, Access access, Fetch fetch)
+    {
+        List start;
+        start.query = std::move(query);
+        start.phase = PagedPhase::firstLoad;
+        access.write(start);
+        const Query asked = start.query;
+        try {
+            auto answer = co_await m_newest.start(fetch(asked, 1, m_pageSize));
+            land(access, answerOf(std::move(answer)), 1, false);
+        } catch (const std::exception &e) {
+            fail(access, "first page", e);
+        }
+        (void)owner;
+    }
+
+    template <class Owner, class Access, class Fetch> Job<> more(Owner *owner, Access access, Fetch fetch)
+    {
+        const List now = access.read();
+        if (!now.hasMore || now.isBusy() || now.phase == PagedPhase::idle)
+            co_return;
+        List start = now;
+        start.phase = PagedPhase::loadingMore;
+        access.write(start);
+        const int page = now.page + 1;
+        try {
+            auto answer = co_await m_newest.join(fetch(now.query, page, m_pageSize));
+            land(access, answerOf(std::move(answer)), page, true);
+        } catch (const std::exception &e) {
+            fail(access, "next page", e);
+        }
+        (void)owner;
+    }
+
+    template <class Owner, class Access, class Fetch> Job<> refresh(Owner *owner, Access access, Fetch fetch)
+    {
+        List start = access.read();
+        if (start.phase == PagedPhase::idle || start.isFirstLoad())
+            co_return;
+        start.phase = PagedPhase::refreshing;
+        access.write(start);
+        const Query asked = start.query;
+        try {
+            auto answer = co_await m_newest.start(fetch(asked, 1, m_pageSize));
+            land(access, answerOf(std::move(answer)), 1, false);
+        } catch (const std::exception &e) {
+            fail(access, "refresh", e);
+        }
+        (void)owner;
+    }
+
+    // Drops whatever is in flight (a holder closing a list, say).
+    void drop() { m_newest.drop(); }
+
+private:
+    template <class A> static PagedAnswer<Row> answerOf(A &&answer)
+    {
+        if constexpr (std::is_same_v<std::decay_t<A>, PagedAnswer<Row>>)
+            return std::forward<A>(answer);
+        else
+            return PagedAnswer<Row>{QList<Row>(std::forward<A>(answer)), 0, std::nullopt};
+    }
+
+    template <class Access> void land(Access &access, PagedAnswer<Row> answer, int page, bool append)
+    {
+        List next = access.read();
+        if (append)
+            next.rows.append(answer.rows);
+        else
+            next.rows = answer.rows;
+        next.page = page;
+        next.total = answer.total;
+        next.hasMore = morePagesAfter(answer.rows.size(), m_pageSize, page, answer.totalPages);
+        next.phase = PagedPhase::loaded;
+        next.error.reset();
+        access.write(next);
+    }
+
+    template <class Access> void fail(Access &access, const char *what, const std::exception &e)
+    {
+        qInfo().noquote() << QString::fromUtf8(m_tag) << what << "failed:" << QString::fromUtf8(e.what());
+        List next = access.read();
+        next.phase = PagedPhase::failed;
+        next.error = errorMessage(e);
+        access.write(next);
+    }
+
+    int m_pageSize;
+    const char *m_tag;
+    Newest m_newest;
+};
+
+} // namespace zv
