@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QFont>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
