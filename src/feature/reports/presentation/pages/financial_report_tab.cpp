@@ -901,8 +901,11 @@ void FinancialReportTab::Parts::openExport()
 {
     QPointer<FinancialReportCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
+        if (!holder)
+            co_return;
+        co_await holder->exportData(path, exportFormatName(format));
         if (holder)
-            co_await holder->exportData(path, exportFormatName(format));
+            raiseExportFailure(holder->exportFailure());
     };
     openReportExport(self, QStringLiteral("financial_report"), action, context.exportLocation, exportOpen);
 }

@@ -445,8 +445,11 @@ void InventoryTransactionsTab::Parts::openExport()
 {
     QPointer<InventoryTransactionsCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
+        if (!holder)
+            co_return;
+        co_await holder->exportData(path, exportFormatName(format));
         if (holder)
-            co_await holder->exportData(path, exportFormatName(format));
+            raiseExportFailure(holder->exportFailure());
     };
     openReportExport(self, QStringLiteral("inventory_transactions"), action, context.exportLocation, exportOpen);
 }

@@ -737,6 +737,7 @@ void SalesReportTab::Parts::openExport()
     SalesReportCubit *holder = cubit;
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
         co_await holder->exportData(path, exportFormatName(format));
+        raiseExportFailure(holder->exportFailure());
     };
     openReportExport(self, QStringLiteral("sales_report"), action, context.exportLocation, exportOpen);
 }

@@ -400,8 +400,11 @@ void ShiftReportTab::Parts::openExport()
 {
     QPointer<ShiftReportCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
+        if (!holder)
+            co_return;
+        co_await holder->exportData(path, exportFormatName(format));
         if (holder)
-            co_await holder->exportData(path, exportFormatName(format));
+            raiseExportFailure(holder->exportFailure());
     };
     openReportExport(self, QStringLiteral("shift_report"), action, context.exportLocation, exportOpen);
 }

@@ -335,8 +335,11 @@ void TerminalReportTab::Parts::openExport()
 {
     QPointer<TerminalReportCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
+        if (!holder)
+            co_return;
+        co_await holder->exportData(path, exportFormatName(format));
         if (holder)
-            co_await holder->exportData(path, exportFormatName(format));
+            raiseExportFailure(holder->exportFailure());
     };
     openReportExport(self, QStringLiteral("terminal_report"), action, context.exportLocation, exportOpen);
 }

@@ -18,6 +18,7 @@
 #include <QVariantAnimation>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace zv {
@@ -164,6 +165,14 @@ private:
     QVariantAnimation m_highlight;
 };
 
+// A control that cannot be pressed: the text colour at 38 %, so that it does not read as live.
+QColor exportDisabledText(const ColorScheme &s)
+{
+    QColor c = s.onSurface;
+    c.setAlphaF(0.38);
+    return c;
+}
+
 // A small floppy disk, the save mark of the hint line.
 QPixmap exportSaveIcon(const QColor &colour, qreal ratio)
 {
@@ -261,7 +270,7 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction acti
                                            " padding: 8px 14px; font-weight: 600; }"
                                            " QPushButton:disabled { color: %2; }")
                                 .arg(readableOn(AppTheme::current().primaryText(), s.surfaceContainerHigh).name(),
-                                     s.outline.name()));
+                                     exportDisabledText(s).name(QColor::HexArgb)));
     m_export = new QPushButton(t("reports.common.export"), this);
     m_export->setObjectName(QStringLiteral("exportButton"));
     m_export->setCursor(Qt::PointingHandCursor);
@@ -360,6 +369,12 @@ Job<> ExportOptionsDialog::performExport()
         m_error = t("reports.export.export_failed", {{"error", QStringLiteral("unknown failure")}});
         render();
     }
+}
+
+void raiseExportFailure(const std::optional<QString> &failure)
+{
+    if (failure)
+        throw std::runtime_error(failure->toStdString());
 }
 
 void openReportExport(QWidget *tab, QString baseFileName, ExportOptionsDialog::ExportAction action,

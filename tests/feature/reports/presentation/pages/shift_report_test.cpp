@@ -548,6 +548,33 @@ TEST_F(ShiftReportTabTest, ExportingWritesTheLoadedShiftsAndTheDialogClosesAfter
     EXPECT_EQ(toasts.texts().value(0), t("reports.common.exported_to", {{"path", dir.filePath(sq("shifts.csv"))}}));
 }
 
+// A failed write is told in the export dialog, which stays open for another try, besides the toast.
+TEST_F(ShiftReportTabTest, AFailedExportIsShownInTheDialogWhichStaysOpen)
+{
+    open();
+    ASSERT_TRUE(settled(1));
+    saveAs->answer = dir.filePath(sq("no/such/folder/shifts"));
+    click("reportExport");
+    ExportOptionsDialog *dialog = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&dialog] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<ExportOptionsDialog *>(w); d && d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    QPointer<ExportOptionsDialog> shown(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(sq("exportButton")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&shown] { return !shown || shown->errorText().has_value(); }));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(shown->exporting());
+    EXPECT_TRUE(shown->errorText()->contains(sq("Cannot write ")));
+    EXPECT_FALSE(shown->errorText()->contains(sq("Export failed: Export failed")));
+    EXPECT_TRUE(shown->findChild<QLabel *>(sq("exportErrorText"))->isVisible());
+    EXPECT_EQ(cubit->state().status, ReportStatus::error);
+    shown->reject();
+}
+
 TEST_F(ShiftReportTabTest, NoShiftsShowTheEmptyTextWithoutStripOrBar)
 {
     repository->none = true;
