@@ -161,8 +161,12 @@ public:
     {
         clearLayout(m_row);
         m_cards = cards;
-        for (SalesStatCard *card : cards)
+        // Shown now rather than when the layout gets round to it, so that the height taken
+        // here is the cards' and not that of an empty row.
+        for (SalesStatCard *card : cards) {
             m_row->addWidget(card, 1);
+            card->show();
+        }
         arrange();
     }
     bool sharesWidth() const { return viewport()->width() >= shareFrom; }

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -405,6 +406,9 @@ TEST_F(ReportsPageTest, TheOwnerExportsXlsxAndTheNextExportOffersThatFolder)
     const QString folder = dir.filePath(pg("exports"));
     ASSERT_TRUE(QDir().mkpath(folder));
     saveAs->answer = QDir(folder).filePath(pg("march"));
+    QCoreApplication::processEvents();
+    const int stripHeight = find<QWidget>("salesSummaryStrip")->height();
+    EXPECT_GT(stripHeight, 40);
 
     QTest::mouseClick(find<QPushButton>("reportExport"), Qt::LeftButton);
     ExportOptionsDialog *dialog = nullptr;
@@ -426,6 +430,11 @@ TEST_F(ReportsPageTest, TheOwnerExportsXlsxAndTheNextExportOffersThatFolder)
         done();
     ASSERT_TRUE(testing::waitUntil([&open] { return !open || !open->isVisible(); }));
     EXPECT_EQ(made.constFirst()->state().status, ReportStatus::loaded);
+    // The summary cards stand as before the export, each shown whole.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QWidget>("salesSummaryStrip")->height(), stripHeight);
+    const QList<QWidget *> cards = find<QWidget>("salesSummaryStrip")->findChildren<QWidget *>(pg("salesStatCard"));
+    EXPECT_EQ(std::count_if(cards.cbegin(), cards.cend(), [](QWidget *c) { return c->isVisible(); }), 5);
 
     // The dialog can open again once the first one has gone.
     ASSERT_TRUE(testing::waitUntil([this] {
