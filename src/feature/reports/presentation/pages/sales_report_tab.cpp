@@ -541,6 +541,10 @@ void SalesReportTab::Parts::build()
     actions->addWidget(apply);
     body->addLayout(actions);
     QObject::connect(apply, &QPushButton::clicked, self, [this] {
+        // The applied filters fold away, so that the table gets the height; the header still
+        // counts them and opens them again.
+        expanded = false;
+        renderPanel();
         (void)cubit->applyFilter(choice.toFilter(today()));
     });
     QObject::connect(clear, &QPushButton::clicked, self, [this] {

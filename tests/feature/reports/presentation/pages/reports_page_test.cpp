@@ -343,6 +343,11 @@ TEST_F(ReportsPageTest, ThePanelAppliesItsChannelStatusesAndPeriod)
     expected.dateTo = pg("2025-02-28");
     expected.orderStatus = pg("posted");
     EXPECT_EQ(repository->filters.at(1), expected);
+    // Applied filters fold away and leave the height to the table; the header counts them.
+    EXPECT_FALSE(find<QWidget>("salesFilterBody")->isVisible());
+    EXPECT_TRUE(find<QLabel>("salesFilterCount")->isVisible());
+    QTest::mouseClick(find<QPushButton>("salesFilterHeader"), Qt::LeftButton);
+    ASSERT_TRUE(find<QWidget>("salesFilterBody")->isVisible());
 
     // Back to all: the online statuses are not sent.
     QTest::mouseClick(find<QPushButton>("salesChannel_all"), Qt::LeftButton);
@@ -350,6 +355,7 @@ TEST_F(ReportsPageTest, ThePanelAppliesItsChannelStatusesAndPeriod)
     ASSERT_TRUE(loadedOnce(3));
     EXPECT_EQ(repository->filters.at(2).orderStatus, std::nullopt);
     EXPECT_EQ(repository->filters.at(2).channel, SalesChannelFilter::all);
+    QTest::mouseClick(find<QPushButton>("salesFilterHeader"), Qt::LeftButton);
 
     QTest::mouseClick(find<QPushButton>("salesChannel_pos"), Qt::LeftButton);
     EXPECT_TRUE(find<QComboBox>("salesPosStatus")->isVisible());
