@@ -634,7 +634,7 @@ void FinancialReportTab::Parts::build()
         auto *segment = new QPushButton(SvgIcon::icon(QString::fromLatin1(s.icon), scheme.primary, 16), t(s.key), panel);
         segment->setObjectName(QStringLiteral("financialChannel_") + salesChannelName(s.channel));
         segment->setCheckable(true);
-        segment->setProperty("variant", QStringLiteral("outlined"));
+        styleReportChoice(segment, scheme.primaryContainer, scheme.onPrimaryContainer, 8);
         channels->addButton(segment, int(s.channel));
         segments->addWidget(segment);
     }

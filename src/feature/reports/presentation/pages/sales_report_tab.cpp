@@ -451,7 +451,8 @@ void SalesReportTab::Parts::build()
         auto *segment = new QPushButton(t(key), panel);
         segment->setObjectName(QStringLiteral("salesChannel_") + salesChannelName(channel));
         segment->setCheckable(true);
-        segment->setProperty("variant", QStringLiteral("outlined"));
+        styleReportChoice(segment, AppTheme::current().scheme().primaryContainer,
+                          AppTheme::current().scheme().onPrimaryContainer, 8);
         channels->addButton(segment, int(channel));
         segments->addWidget(segment);
     }

@@ -228,7 +228,8 @@ void ShiftReportTab::Parts::build()
         auto *segment = new QPushButton(t(key), segmentBox);
         segment->setObjectName(QStringLiteral("shiftsStatus_") + shiftStatusName(value));
         segment->setCheckable(true);
-        segment->setProperty("variant", QStringLiteral("outlined"));
+        styleReportChoice(segment, AppTheme::current().scheme().primaryContainer,
+                          AppTheme::current().scheme().onPrimaryContainer, 8);
         statuses->addButton(segment, int(value));
         segments->addWidget(segment);
     }

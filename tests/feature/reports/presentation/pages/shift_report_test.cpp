@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/services/locale_service.h"
@@ -515,6 +516,13 @@ TEST_F(ShiftReportTabTest, AFailedPageKeepsTheRowsAndRetryAsksTheFilterTheBarSho
     EXPECT_EQ(repository->filters.at(5), ShiftReportFilter{});
     EXPECT_TRUE(find<QPushButton>("shiftsStatus_closed")->isChecked());
     EXPECT_EQ(find<QPushButton>("shiftsRange")->text(), t("reports.common.all_dates"));
+    // The chosen segment is filled, the others are not.
+    const auto fillOf = [this](const char *name) {
+        auto *segment = find<QPushButton>(name);
+        return segment->grab().toImage().pixelColor(segment->width() / 2, 3).rgb();
+    };
+    EXPECT_EQ(fillOf("shiftsStatus_closed"), AppTheme::current().scheme().primaryContainer.rgb());
+    EXPECT_EQ(fillOf("shiftsStatus_open"), AppTheme::current().scheme().surface.rgb());
 }
 
 TEST_F(ShiftReportTabTest, ExportingWritesTheLoadedShiftsAndTheDialogClosesAfterTheHold)
