@@ -380,6 +380,33 @@ TEST_F(ReportsPageTest, ThePanelAppliesItsChannelStatusesAndPeriod)
     EXPECT_TRUE(find<QLabel>("salesFilterCount")->isVisible());
 }
 
+// A language switch reaches the open page: its title, its tabs and the shown tab's texts.
+TEST_F(ReportsPageTest, ALanguageSwitchReachesTheOpenPage)
+{
+    open();
+    page->selectTab(ReportTab::sales);
+    ASSERT_TRUE(loadedOnce(1));
+    const auto labels = [this] {
+        QStringList out;
+        for (const QLabel *label : page->findChildren<QLabel *>())
+            if (label->isVisible())
+                out.append(label->text());
+        return out;
+    };
+    Translator::instance().setLanguage(pg("km"));
+    const QString filters = t("reports.common.filters");
+    const QString salesTab = t("reports.tabs.sales");
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(page.get(), &change);
+    const bool switched = testing::waitUntil([&] {
+        return find<QTabBar>("reportsTabs")->tabText(int(ReportTab::sales)) == salesTab && labels().contains(filters);
+    });
+    Translator::instance().setLanguage(pg("en"));
+    EXPECT_NE(filters, t("reports.common.filters"));
+    EXPECT_TRUE(switched) << labels().join(u'|').toStdString();
+    EXPECT_EQ(made.size(), 1); // the same state holder
+}
+
 TEST_F(ReportsPageTest, WhileLoadingApplyWaitsButClearStartsAnotherLoad)
 {
     repository->gate = std::make_shared<QPromise<void>>();
