@@ -28,7 +28,7 @@
 namespace zv {
 namespace {
 
-QString fq(const char *text) { return QString::fromUtf8(text); }
+QString fitq(const char *text) { return QString::fromUtf8(text); }
 
 // What a report PDF draws, as a page of the PDF writer would receive it: every run of text
 // with its box and the clip in force, and every rectangle (the table's cells).
@@ -104,7 +104,7 @@ private:
 
 QString withoutSpaces(QString text)
 {
-    static const QRegularExpression spaces(fq("\\s+"));
+    static const QRegularExpression spaces(fitq("\\s+"));
     return text.remove(spaces);
 }
 
@@ -171,9 +171,9 @@ void expectEverythingFits(const WatchedPages &pages, const QStringList &headers,
 
 const QDateTime fitNow(QDate(2026, 12, 16), QTime(18, 45));
 
-ReportPdfFonts fitFonts() { return DataExportService(fq(":/assets")).fonts(); }
+ReportPdfFonts fitFonts() { return DataExportService(fitq(":/assets")).fonts(); }
 
-QString fitId(int i) { return fq("6650c1f2a9d3e4b5c6d7%1").arg(i, 4, 10, QLatin1Char('0')); }
+QString fitId(int i) { return fitq("6650c1f2a9d3e4b5c6d7%1").arg(i, 4, 10, QLatin1Char('0')); }
 
 TEST(ReportPdfFit, EveryTableReportDrawsEveryFigureWholeInItsCell)
 {
@@ -184,12 +184,12 @@ TEST(ReportPdfFit, EveryTableReportDrawsEveryFigureWholeInItsCell)
     for (int i = 0; i < 40; ++i) {
         ShiftReportRecord s;
         s.shiftId = fitId(i);
-        s.terminalName = i % 2 ? fq("Counter 1 · បញ្ជរ ១") : fq("Kiosk Riverside Night Market");
-        s.cashierName = i % 2 ? fq("សុខា ចាន់ធីតា") : fq("Dara Keo");
-        s.status = i % 5 ? fq("closed") : fq("open");
-        s.openedAt = fq("2026-12-%1T01:00:00Z").arg(1 + i % 16, 2, 10, QLatin1Char('0'));
+        s.terminalName = i % 2 ? fitq("Counter 1 · បញ្ជរ ១") : fitq("Kiosk Riverside Night Market");
+        s.cashierName = i % 2 ? fitq("សុខា ចាន់ធីតា") : fitq("Dara Keo");
+        s.status = i % 5 ? fitq("closed") : fitq("open");
+        s.openedAt = fitq("2026-12-%1T01:00:00Z").arg(1 + i % 16, 2, 10, QLatin1Char('0'));
         if (i % 5)
-            s.closedAt = fq("2026-12-%1T11:30:00Z").arg(1 + i % 16, 2, 10, QLatin1Char('0'));
+            s.closedAt = fitq("2026-12-%1T11:30:00Z").arg(1 + i % 16, 2, 10, QLatin1Char('0'));
         s.openingFloat = 100;
         s.closingCash = 1232.6 + i;
         s.expectedCash = 1233.1 + i;
@@ -205,9 +205,9 @@ TEST(ReportPdfFit, EveryTableReportDrawsEveryFigureWholeInItsCell)
 
         TerminalReportRecord t;
         t.terminalId = fitId(i);
-        t.terminalName = fq("Kiosk Riverside · តូបមាត់ទន្លេ %1").arg(i);
-        t.terminalCode = fq("KR-%1").arg(i);
-        t.status = fq("active");
+        t.terminalName = fitq("Kiosk Riverside · តូបមាត់ទន្លេ %1").arg(i);
+        t.terminalCode = fitq("KR-%1").arg(i);
+        t.status = fitq("active");
         t.salesCount = 270 + i;
         t.totalRevenue = 22239.25 + i;
         t.averageSale = 8.29;
@@ -221,11 +221,11 @@ TEST(ReportPdfFit, EveryTableReportDrawsEveryFigureWholeInItsCell)
 
         InventoryReportRecord line;
         line.productId = fitId(i);
-        line.productName = i % 2 ? fq("ទឹកដោះគោស្រស់ Fresh milk 1L") : fq("Iced Coffee with Condensed Milk");
-        line.hsCode = fq("2101.11");
-        line.variantSku = fq("SKU-ICED-COFFEE-LARGE-%1").arg(i);
-        line.warehouseId = fq("w1");
-        line.warehouseName = fq("ឃ្លាំងទួលគោក Toul Kork");
+        line.productName = i % 2 ? fitq("ទឹកដោះគោស្រស់ Fresh milk 1L") : fitq("Iced Coffee with Condensed Milk");
+        line.hsCode = fitq("2101.11");
+        line.variantSku = fitq("SKU-ICED-COFFEE-LARGE-%1").arg(i);
+        line.warehouseId = fitq("w1");
+        line.warehouseName = fitq("ឃ្លាំងទួលគោក Toul Kork");
         line.quantity = 1250 + i;
         line.quantityReserved = 12;
         line.quantityAvailable = 1238 + i;
@@ -236,14 +236,14 @@ TEST(ReportPdfFit, EveryTableReportDrawsEveryFigureWholeInItsCell)
 
         InventoryTransactionRecord move;
         move.transactionId = fitId(i);
-        move.date = fq("2026-12-%1T08:00:00Z").arg(1 + i % 16, 2, 10, QLatin1Char('0'));
+        move.date = fitq("2026-12-%1T08:00:00Z").arg(1 + i % 16, 2, 10, QLatin1Char('0'));
         move.productId = line.productId;
         move.productName = line.productName;
         move.variantSku = line.variantSku;
-        move.transactionType = i % 3 ? fq("OUT") : fq("ADJUSTMENT");
+        move.transactionType = i % 3 ? fitq("OUT") : fitq("ADJUSTMENT");
         move.quantity = i % 3 ? -1200 : 600;
         move.unitCost = 1234.56;
-        move.referenceId = fq("PO-2026-12-%1-WAREHOUSE-TRANSFER").arg(i, 5, 10, QLatin1Char('0'));
+        move.referenceId = fitq("PO-2026-12-%1-WAREHOUSE-TRANSFER").arg(i, 5, 10, QLatin1Char('0'));
         movements.append(move);
     }
     struct Case {
@@ -261,7 +261,7 @@ TEST(ReportPdfFit, EveryTableReportDrawsEveryFigureWholeInItsCell)
     const ReportPdfFonts fonts = fitFonts();
     for (const Case &c : cases) {
         WatchedPages pages(QSize(842, 595));
-        DataExportService::paintPdf(pages.canvas(), fq(c.report), c.headers, c.rows, fonts, fitNow);
+        DataExportService::paintPdf(pages.canvas(), fitq(c.report), c.headers, c.rows, fonts, fitNow);
         expectEverythingFits(pages, c.headers, c.rows, c.report);
     }
 }
@@ -272,17 +272,17 @@ TEST(ReportPdfFit, TheSalesAndFinancialDocumentsDrawEveryFigureWhole)
     for (int i = 0; i < 30; ++i) {
         SalesReportRecord r;
         r.transactionId = fitId(i);
-        r.referenceNumber = fq("POS-20261216-%1-PP").arg(i, 6, 10, QLatin1Char('0'));
-        r.channel = i % 2 ? fq("online") : fq("pos");
-        r.date = fq("2026-12-16T0%1:15:00Z").arg(i % 10);
+        r.referenceNumber = fitq("POS-20261216-%1-PP").arg(i, 6, 10, QLatin1Char('0'));
+        r.channel = i % 2 ? fitq("online") : fitq("pos");
+        r.date = fitq("2026-12-16T0%1:15:00Z").arg(i % 10);
         r.subtotal = 1234.5 + i;
         r.discountAmount = 10;
         r.taxAmount = 123.45;
         r.totalAmount = 1347.95 + i;
-        r.paymentMode = fq("cash_on_delivery");
-        r.paymentMethod = fq("ABA Pay KHQR");
-        r.orderStatus = fq("partially_shipped");
-        r.paymentStatus = fq("paid");
+        r.paymentMode = fitq("cash_on_delivery");
+        r.paymentMethod = fitq("ABA Pay KHQR");
+        r.orderStatus = fitq("partially_shipped");
+        r.paymentStatus = fitq("paid");
         if (i % 2) {
             r.platformFee = 67.4;
             r.sellerPayout = 1280.55;
@@ -291,7 +291,7 @@ TEST(ReportPdfFit, TheSalesAndFinancialDocumentsDrawEveryFigureWhole)
     }
     const QList<QStringList> rows = DataExportService::salesTextRows(sales);
     WatchedPages salesPages(QSize(842, 595));
-    DataExportService::paintSalesPdf(salesPages.canvas(), rows, fq("01 Dec 2026 – 16 Dec 2026"),
+    DataExportService::paintSalesPdf(salesPages.canvas(), rows, fitq("01 Dec 2026 – 16 Dec 2026"),
                                      SalesFinancialSummary::fromRecords(sales), fitFonts(), fitNow);
     expectEverythingFits(salesPages, DataExportService::salesDetailHeaders(), rows, "Sales Report");
 
@@ -310,12 +310,12 @@ TEST(ReportPdfFit, TheSalesAndFinancialDocumentsDrawEveryFigureWhole)
     report.summary = report.total = report.online = report.pos = totals;
     FinancialComparison comparison;
     comparison.current.summary = comparison.previous.summary = totals;
-    comparison.deltas = {{fq("net_revenue"), -1234.5}, {fq("net_profit"), 12.345}};
+    comparison.deltas = {{fitq("net_revenue"), -1234.5}, {fitq("net_profit"), 12.345}};
     WatchedPages financialPages(QSize(595, 842));
-    DataExportService::paintFinancialPdf(financialPages.canvas(), report, comparison, fq("2026-12-01 to 2026-12-16"),
+    DataExportService::paintFinancialPdf(financialPages.canvas(), report, comparison, fitq("2026-12-01 to 2026-12-16"),
                                          fitFonts(), fitNow);
-    expectEverythingFits(financialPages, {fq("Metric"), fq("Amount (USD)"), fq("Change %")},
-                         {{fq("1228450.50"), fq("-12345.67"), fq("509086.26"), fq("-1234.5%")}}, "Financial Report");
+    expectEverythingFits(financialPages, {fitq("Metric"), fitq("Amount (USD)"), fitq("Change %")},
+                         {{fitq("1228450.50"), fitq("-12345.67"), fitq("509086.26"), fitq("-1234.5%")}}, "Financial Report");
 }
 
 // The table shrinks its type only as far as the figures need, and never below the floor.
@@ -329,26 +329,26 @@ TEST(ReportPdfFit, AWideTableSetsSmallerDownToTheFloor)
         f.setBold(bold);
         return f;
     };
-    const QStringList few{fq("Name"), fq("Amount")};
-    EXPECT_EQ(ReportPdfTable(few, {{fq("Tea"), fq("217.10")}}, style, 728, &pages).points(), 9);
+    const QStringList few{fitq("Name"), fitq("Amount")};
+    EXPECT_EQ(ReportPdfTable(few, {{fitq("Tea"), fitq("217.10")}}, style, 728, &pages).points(), 9);
     QStringList many;
     QStringList figures;
     for (int i = 0; i < 17; ++i) {
-        many.append(fq("Variance"));
-        figures.append(fq("1234567.89"));
+        many.append(fitq("Variance"));
+        figures.append(fitq("1234567.89"));
     }
     const ReportPdfTable squeezed(many, {figures}, style, 728, &pages);
     EXPECT_LT(squeezed.points(), 9);
     EXPECT_GE(squeezed.points(), style.floorPoints);
     for (int i = 0; i < 60; ++i)
-        figures.append(fq("1234567.89"));
+        figures.append(fitq("1234567.89"));
     EXPECT_EQ(ReportPdfTable(figures, {figures}, style, 728, &pages).points(), style.floorPoints);
 
-    EXPECT_TRUE(ReportPdfTable::isFigure(fq("2101.11")));
-    EXPECT_TRUE(ReportPdfTable::isFigure(fq("-0.50")));
-    EXPECT_TRUE(ReportPdfTable::isFigure(fq("16/12/2026")));
-    EXPECT_FALSE(ReportPdfTable::isFigure(fq("POS-0001")));
-    EXPECT_FALSE(ReportPdfTable::isFigure(fq("—")));
+    EXPECT_TRUE(ReportPdfTable::isFigure(fitq("2101.11")));
+    EXPECT_TRUE(ReportPdfTable::isFigure(fitq("-0.50")));
+    EXPECT_TRUE(ReportPdfTable::isFigure(fitq("16/12/2026")));
+    EXPECT_FALSE(ReportPdfTable::isFigure(fitq("POS-0001")));
+    EXPECT_FALSE(ReportPdfTable::isFigure(fitq("—")));
 }
 
 } // namespace
