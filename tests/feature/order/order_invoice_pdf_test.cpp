@@ -2,6 +2,9 @@
 #include "support/wait.h"
 
 #include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -187,6 +190,66 @@ TEST(OrderInvoicePrintTest, EmptyBatchOpensNoDialogAndJobsAreNamed)
     EXPECT_TRUE(testing::await(OrderInvoicePdfService::previewAndPrint(invoiceOrder(QStringLiteral("ORD-1")), nullptr)));
     EXPECT_EQ(jobs, (QStringList{QStringLiteral("Invoices-2"), QStringLiteral("Invoice-ORD-1")}));
     OrderInvoicePdfService::setPrintDialog({});
+}
+
+// What pdftotext -bbox reads: every word with its box, to a tenth of a point.
+QStringList invoiceWordBoxes(const QByteArray &pdf)
+{
+    const QString html = invoicePdfTool(QStringLiteral("pdftotext"), pdf, {QStringLiteral("-bbox")});
+    QStringList words;
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QStringList box;
+        for (int i = 1; i <= 4; ++i)
+            box.append(QString::number(m.captured(i).toDouble(), 'f', 1));
+        words.append(m.captured(5) + QLatin1Char('@') + box.join(QLatin1Char(',')));
+    }
+    return words;
+}
+
+// The print dialog is handed the invoice's own page, and the pages that reach the printer are
+// the saved PDF's: same page size, same words in the same places, Khmer shaped as there, even
+// when the printer comes back from the dialog at its own resolution.
+TEST(OrderInvoicePrintTest, ThePrinterGetsTheInvoicePageAndDrawsWhatThePdfDraws)
+{
+    if (!invoicePdfToolsPresent())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    OrderInvoicePdfService::preparePrinter(printer, QStringLiteral("Invoices-2"));
+    const QPageLayout handed = printer.pageLayout();
+    EXPECT_EQ(handed.pageSize().size(QPageSize::Millimeter), QSizeF(100, 150));
+    EXPECT_EQ(handed.orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(printer.pageRect(QPrinter::Point), QRectF(0, 0, 283, 425));
+    EXPECT_EQ(printer.docName(), QStringLiteral("Invoices-2"));
+
+    SaleOrderEntity khmer = invoiceOrder(QStringLiteral("ORD-20261216-0042"));
+    khmer.customerName = QStringLiteral("សុខា ចាន់");
+    OrderAddress address;
+    address.recipientName = QStringLiteral("ចាន់ សុខា");
+    address.addressLineKh = QStringLiteral("ផ្ទះ 12, ភូមិ ទួលគោក, សង្កាត់ ទឹកល្អក់");
+    address.phone = QStringLiteral("098765432");
+    khmer.shippingAddress = address;
+    const QList<SaleOrderEntity> orders{khmer, invoiceOrder(QStringLiteral("ORD-7"))};
+
+    printer.setResolution(1200); // as a printer driver may leave it
+    OrderInvoicePdfService::printOnto(printer, orders);
+    QFile printed(printer.outputFileName());
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QByteArray printedPdf = printed.readAll();
+    const QByteArray savedPdf = OrderInvoicePdfService::buildBatchPdf(orders);
+
+    const QString info = invoicePdfTool(QStringLiteral("pdfinfo"), printedPdf);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+283 x 425 pts")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << info.toStdString();
+    const QStringList printedWords = invoiceWordBoxes(printedPdf);
+    ASSERT_FALSE(printedWords.isEmpty());
+    EXPECT_EQ(printedWords, invoiceWordBoxes(savedPdf));
+    EXPECT_EQ(invoicePdfTool(QStringLiteral("pdftotext"), printedPdf), invoicePdfTool(QStringLiteral("pdftotext"), savedPdf));
 }
 
 } // namespace

@@ -399,9 +399,9 @@ void invoicePaint(const QList<SaleOrderEntity> &orders, QPagedPaintDevice *devic
 
 QPageLayout invoicePageLayout()
 {
-    return QPageLayout(QPageSize(QSizeF(OrderInvoicePdfService::pageWidthPt, OrderInvoicePdfService::pageHeightPt),
-                                 QPageSize::Point, QString(), QPageSize::ExactMatch),
-                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    return QPageLayout(QPageSize(QSizeF(100, 150), QPageSize::Millimeter, QStringLiteral("100 x 150 mm"),
+                                 QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
 QByteArray invoiceDocument(const QList<SaleOrderEntity> &orders, const QString &title)
@@ -426,8 +426,7 @@ QByteArray invoiceDocument(const QList<SaleOrderEntity> &orders, const QString &
 QCoro::Task<bool> invoiceSystemDialog(QString jobName, QList<SaleOrderEntity> orders, QWidget *parent)
 {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(jobName);
-    printer->setPageLayout(invoicePageLayout());
+    OrderInvoicePdfService::preparePrinter(*printer, jobName);
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
     DeleteLaterGuard guard{QPointer<QDialog>(dialog.data())};
     dialog->open();
@@ -437,7 +436,7 @@ QCoro::Task<bool> invoiceSystemDialog(QString jobName, QList<SaleOrderEntity> or
     // The printer is painted off the interface thread, as the PDF is; the fonts are
     // registered here first.
     ReceiptPdfLayout::ensureFonts();
-    co_await worker::run(nullptr, [printer, orders] { invoicePaint(orders, printer.get()); });
+    co_await worker::run(nullptr, [printer, orders] { OrderInvoicePdfService::printOnto(*printer, orders); });
     co_return true;
 }
 
@@ -469,6 +468,23 @@ QByteArray OrderInvoicePdfService::buildPdf(const SaleOrderEntity &order)
 QByteArray OrderInvoicePdfService::buildBatchPdf(const QList<SaleOrderEntity> &orders)
 {
     return invoiceDocument(orders, QStringLiteral("Invoices (%1)").arg(orders.size()));
+}
+
+void OrderInvoicePdfService::preparePrinter(QPrinter &printer, const QString &jobName)
+{
+    printer.setDocName(jobName);
+    printer.setFullPage(true);
+    printer.setPageLayout(invoicePageLayout());
+    printer.setResolution(72);
+}
+
+void OrderInvoicePdfService::printOnto(QPrinter &printer, const QList<SaleOrderEntity> &orders)
+{
+    // The dialog may have set the printer's own resolution; in points the fonts are sized,
+    // shaped and spaced as in the saved PDF. Printers that keep their own resolution are
+    // painted scaled.
+    printer.setResolution(72);
+    invoicePaint(orders, &printer);
 }
 
 void OrderInvoicePdfService::paintDocument(const QList<SaleOrderEntity> &orders, QPagedPaintDevice *device)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QPagedPaintDevice;
+class QPrinter;
 class QWidget;
 
 namespace zv {
@@ -34,6 +35,10 @@ public:
     static QByteArray buildBatchPdf(const QList<SaleOrderEntity> &orders);
     // Paints the sections onto a device whose page is already 100 x 150 mm (a printer).
     static void paintDocument(const QList<SaleOrderEntity> &orders, QPagedPaintDevice *device);
+    // The printer the print dialog is handed: the 100 x 150 mm page without margins, in points.
+    static void preparePrinter(QPrinter &printer, const QString &jobName);
+    // Prints the sections as the saved PDF draws them.
+    static void printOnto(QPrinter &printer, const QList<SaleOrderEntity> &orders);
 
     // The texts of a section, for the layout and the tests.
     static QString truncate(const QString &text, int codePoints);

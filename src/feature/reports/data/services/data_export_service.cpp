@@ -3,6 +3,7 @@
 #include "core/theme/bundled_fonts.h"
 #include "core/utils/worker.h"
 #include "feature/reports/data/services/report_file_writer.h"
+#include "feature/reports/data/services/report_pdf_table.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -256,7 +257,14 @@ QByteArray DataExportService::buildPdf(const QString &title, const QStringList &
     pdf.setTitle(title);
     pdf.setCreator(QStringLiteral("ZV Console"));
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(), QPageLayout::Point));
+    paintPdf({&pdf, [&pdf] { pdf.newPage(); }}, title, headers, rows, fonts, now);
+    buffer.close();
+    return bytes;
+}
 
+void DataExportService::paintPdf(const ReportPdfCanvas &canvas, const QString &title, const QStringList &headers,
+                                 const QList<QStringList> &rows, const ReportPdfFonts &fonts, const QDateTime &now)
+{
     const auto font = [&fonts](bool bold, qreal points) {
         QFont f;
         f.setFamilies({bold ? fonts.bold : fonts.base, fonts.base, fonts.bold});
@@ -268,20 +276,13 @@ QByteArray DataExportService::buildPdf(const QString &title, const QStringList &
     bool khmer = std::any_of(headers.cbegin(), headers.cend(), containsKhmer);
     for (qsizetype j = 0; j < rows.size() && !khmer; ++j)
         khmer = std::any_of(rows.at(j).cbegin(), rows.at(j).cend(), containsKhmer);
-    const qreal tableSize = khmer ? 10 : 9;
-    const qreal padX = 4;
-    const qreal padY = khmer ? 6 : 4;
 
     const QFont titleFont = font(true, 22);
     const QFont smallFont = font(false, 9);
     const QFont footerFont = font(false, 8);
-    const QFont headerFont = font(true, tableSize);
-    const QFont cellFont = font(false, tableSize);
-    const QFontMetricsF titleMetrics(titleFont, &pdf);
-    const QFontMetricsF smallMetrics(smallFont, &pdf);
-    const QFontMetricsF footerMetrics(footerFont, &pdf);
-    const QFontMetricsF headerMetrics(headerFont, &pdf);
-    const QFontMetricsF cellMetrics(cellFont, &pdf);
+    const QFontMetricsF titleMetrics(titleFont, canvas.device);
+    const QFontMetricsF smallMetrics(smallFont, canvas.device);
+    const QFontMetricsF footerMetrics(footerFont, canvas.device);
 
     const qreal left = exportMargin;
     const qreal top = exportMargin;
@@ -293,37 +294,12 @@ QByteArray DataExportService::buildPdf(const QString &title, const QStringList &
     const qreal ruleGap = 2.83;
     const qreal headingHeight = titleMetrics.height() + 2 + smallMetrics.height() + ruleGap + 1 + 14.17;
 
-    // Column widths from the content, spread over the page width.
     const qsizetype columns = headers.size();
-    std::vector<qreal> widths(static_cast<size_t>(columns), 0);
-    for (qsizetype k = 0; k < columns; ++k)
-        widths[k] = headerMetrics.horizontalAdvance(headers.at(k)) + 2 * padX;
-    for (const QStringList &row : rows)
-        for (qsizetype k = 0; k < std::min(columns, row.size()); ++k)
-            widths[k] = std::max(widths[k], std::min(width, cellMetrics.horizontalAdvance(row.at(k)) + 2 * padX));
-    qreal natural = 0;
-    for (qreal w : widths)
-        natural += w;
-    if (natural > 0)
-        for (qreal &w : widths)
-            w = w * width / natural;
-
-    const auto textHeight = [&](const QFontMetricsF &metrics, const QString &text, qreal columnWidth) {
-        const QRectF r = metrics.boundingRect(QRectF(0, 0, std::max<qreal>(1, columnWidth - 2 * padX), 1e6),
-                                              Qt::TextWordWrap, text);
-        return std::max(r.height(), metrics.height());
-    };
-    qreal headerRowHeight = 0;
-    for (qsizetype k = 0; k < columns; ++k)
-        headerRowHeight = std::max(headerRowHeight, textHeight(headerMetrics, headers.at(k), widths[k]));
-    headerRowHeight += 2 * padY;
-    std::vector<qreal> rowHeights(static_cast<size_t>(rows.size()), 0);
-    for (qsizetype j = 0; j < rows.size(); ++j) {
-        qreal h = cellMetrics.height();
-        for (qsizetype k = 0; k < std::min(columns, rows.at(j).size()); ++k)
-            h = std::max(h, textHeight(cellMetrics, rows.at(j).at(k), widths[k]));
-        rowHeights[j] = h + 2 * padY;
-    }
+    ReportPdfTable::Style style;
+    style.font = font;
+    style.points = khmer ? 10 : 9;
+    style.padY = khmer ? 6 : 4;
+    const ReportPdfTable table(headers, rows, style, width, canvas.device);
 
     // Laid out before painting, so that every footer knows the page count.
     QList<ExportPdfPage> pages;
@@ -333,9 +309,9 @@ QByteArray DataExportService::buildPdf(const QString &title, const QStringList &
         do {
             ExportPdfPage page{j, j};
             if (columns > 0) {
-                y += headerRowHeight;
-                while (j < rows.size() && (page.endRow == page.firstRow || y + rowHeights[j] <= bodyBottom)) {
-                    y += rowHeights[j];
+                y += table.headerHeight();
+                while (j < rows.size() && (page.endRow == page.firstRow || y + table.rowHeight(j) <= bodyBottom)) {
+                    y += table.rowHeight(j);
                     page.endRow = ++j;
                 }
             }
@@ -344,12 +320,11 @@ QByteArray DataExportService::buildPdf(const QString &title, const QStringList &
         } while (j < rows.size() && columns > 0);
     }
 
-    QPainter painter(&pdf);
-    const QColor ruleColour(0xE0, 0xE0, 0xE0);
+    QPainter painter(canvas.device);
     const QString stamp = shortDate(now.toString(Qt::ISODate));
     for (qsizetype p = 0; p < pages.size(); ++p) {
         if (p > 0)
-            pdf.newPage();
+            canvas.newPage();
         qreal y = top;
         if (p == 0) {
             painter.setPen(Qt::black);
@@ -372,27 +347,13 @@ QByteArray DataExportService::buildPdf(const QString &title, const QStringList &
             y += pageHeaderHeight;
         }
         if (columns > 0) {
-            const auto drawRow = [&](const QStringList &cells, qreal height, const QFont &rowFont, Qt::Alignment align,
-                                     const std::optional<QColor> &background) {
-                qreal x = left;
-                painter.setFont(rowFont);
-                for (qsizetype k = 0; k < columns; ++k) {
-                    const QRectF box(x, y, widths[k], height);
-                    if (background)
-                        painter.fillRect(box, *background);
-                    painter.setPen(QPen(ruleColour, 0.5));
-                    painter.drawRect(box);
-                    painter.setPen(Qt::black);
-                    if (k < cells.size())
-                        painter.drawText(box.adjusted(padX, padY, -padX, -padY), align | Qt::TextWordWrap, cells.at(k));
-                    x += widths[k];
-                }
-                y += height;
-            };
-            drawRow(headers, headerRowHeight, headerFont, Qt::AlignCenter, QColor(0xEE, 0xEE, 0xEE));
-            for (qsizetype j = pages.at(p).firstRow; j < pages.at(p).endRow; ++j)
-                drawRow(rows.at(j), rowHeights[j], cellFont, Qt::AlignLeft | Qt::AlignVCenter,
-                        j % 2 == 1 ? std::optional<QColor>(QColor(0xF5, 0xF5, 0xF5)) : std::nullopt);
+            table.paintHeader(painter, left, y, QColor(0xEE, 0xEE, 0xEE));
+            y += table.headerHeight();
+            for (qsizetype j = pages.at(p).firstRow; j < pages.at(p).endRow; ++j) {
+                table.paintRow(painter, j, left, y,
+                               j % 2 == 1 ? std::optional<QColor>(QColor(0xF5, 0xF5, 0xF5)) : std::nullopt);
+                y += table.rowHeight(j);
+            }
         }
         painter.setFont(footerFont);
         painter.setPen(QColor(0x75, 0x75, 0x75));
@@ -401,8 +362,6 @@ QByteArray DataExportService::buildPdf(const QString &title, const QStringList &
                          QStringLiteral("Page %1 / %2").arg(p + 1).arg(pages.size()));
     }
     painter.end();
-    buffer.close();
-    return bytes;
 }
 
 QCoro::Task<void> DataExportService::writeToFile(QString path, QString format, QStringList headers,

@@ -21,6 +21,7 @@ namespace zv {
 struct FinancialComparison;
 struct FinancialReport;
 struct InventoryReportRecord;
+struct ReportPdfCanvas;
 struct InventoryTransactionRecord;
 struct SalesFinancialSummary;
 struct SalesReportFilter;
@@ -55,6 +56,9 @@ public:
     static QByteArray buildJson(const QStringList &headers, const QList<QStringList> &rows);
     static QByteArray buildPdf(const QString &title, const QStringList &headers, const QList<QStringList> &rows,
                                const ReportPdfFonts &fonts, const QDateTime &now);
+    // Paints the generic table on an A4 landscape canvas (the PDF writer in buildPdf).
+    static void paintPdf(const ReportPdfCanvas &canvas, const QString &title, const QStringList &headers,
+                         const QList<QStringList> &rows, const ReportPdfFonts &fonts, const QDateTime &now);
 
     // The process-wide font slots, filled at the first PDF from this service's asset root.
     ReportPdfFonts fonts() const;
@@ -75,6 +79,8 @@ public:
     static QByteArray buildSalesPdf(const QList<QStringList> &rows, const QString &period,
                                     const SalesFinancialSummary &summary, const ReportPdfFonts &fonts,
                                     const QDateTime &now);
+    static void paintSalesPdf(const ReportPdfCanvas &canvas, const QList<QStringList> &rows, const QString &period,
+                              const SalesFinancialSummary &summary, const ReportPdfFonts &fonts, const QDateTime &now);
 
     // The financial report: heading, income statement, the channels side by side and, when
     // one came with the report, the comparison with the previous period. Any format but
@@ -91,6 +97,10 @@ public:
     static QByteArray buildFinancialPdf(const FinancialReport &report,
                                         const std::optional<FinancialComparison> &comparison, const QString &period,
                                         const ReportPdfFonts &fonts, const QDateTime &now);
+    // Paints the financial document on an A4 portrait canvas.
+    static void paintFinancialPdf(const ReportPdfCanvas &canvas, const FinancialReport &report,
+                                  const std::optional<FinancialComparison> &comparison, const QString &period,
+                                  const ReportPdfFonts &fonts, const QDateTime &now);
 
     // The loaded stock lines: "xlsx" one "Inventory" sheet with typed numbers; any other format
     // the generic table titled "Inventory Report".

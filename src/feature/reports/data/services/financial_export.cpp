@@ -2,6 +2,7 @@
 
 #include "core/utils/worker.h"
 #include "feature/reports/data/services/report_file_writer.h"
+#include "feature/reports/data/services/report_pdf_table.h"
 #include "feature/reports/domain/entities/financial_report.h"
 #include "feature/reports/domain/entities/sales_financial_summary.h"
 
@@ -199,7 +200,15 @@ QByteArray DataExportService::buildFinancialPdf(const FinancialReport &report,
     pdf.setTitle(QStringLiteral("Financial Report"));
     pdf.setCreator(QStringLiteral("ZV Console"));
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    paintFinancialPdf({&pdf, [&pdf] { pdf.newPage(); }}, report, comparison, period, fonts, now);
+    buffer.close();
+    return bytes;
+}
 
+void DataExportService::paintFinancialPdf(const ReportPdfCanvas &canvas, const FinancialReport &report,
+                                          const std::optional<FinancialComparison> &comparison,
+                                          const QString &period, const ReportPdfFonts &fonts, const QDateTime &now)
+{
     const auto style = [&fonts](bool bold, qreal points) {
         QFont f;
         f.setFamilies({bold ? fonts.bold : fonts.base, fonts.base, fonts.bold});
@@ -270,7 +279,7 @@ QByteArray DataExportService::buildFinancialPdf(const FinancialReport &report,
                 return;
             footer();
             if (paint)
-                pdf.newPage();
+                canvas.newPage();
             ++page;
             y = top;
         };
@@ -350,11 +359,9 @@ QByteArray DataExportService::buildFinancialPdf(const FinancialReport &report,
         return page;
     };
     const int pages = flow(false, 0);
-    painter.begin(&pdf);
+    painter.begin(canvas.device);
     flow(true, pages);
     painter.end();
-    buffer.close();
-    return bytes;
 }
 
 QCoro::Task<void> DataExportService::exportFinancial(FinancialReport report,

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 
 #include <utility>
 
@@ -29,8 +30,9 @@ QCoro::Task<std::optional<QString>> QtSaveFileDialog::ask(SaveFileRequest reques
     QPointer<QFileDialog> dialog = new QFileDialog(m_parent, QString(), start, request.filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    // No default suffix: the location service adds the extension itself.
-    dialog->setDefaultSuffix(QString());
+    // The extension is added to a typed name before the dialog checks whether it exists, so
+    // that replacing a file is always asked.
+    dialog->setDefaultSuffix(request.extension);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
@@ -99,14 +101,26 @@ QCoro::Task<std::optional<QString>> ReportExportLocationService::resolveExportPa
     SaveFileRequest request;
     request.suggestedName = suggestedFileName(baseName, ext, m_clock());
     request.filter = ext.toUpper() + QStringLiteral(" (*.") + ext + QLatin1Char(')');
+    request.extension = ext;
     request.directory = lastExportDirPref.get(preferences());
-    const std::optional<QString> chosen = co_await m_dialog->ask(request);
-    // An empty answer is a cancel too: nothing is written into the working folder.
-    if (!chosen || chosen->isEmpty())
-        co_return std::nullopt;
-    const QString path = withExtension(*chosen, ext);
-    rememberDirectory(path);
-    co_return path;
+    if (request.directory.isEmpty())
+        request.directory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    for (;;) {
+        const std::optional<QString> chosen = co_await m_dialog->ask(request);
+        // An empty answer is a cancel too: nothing is written into the working folder.
+        if (!chosen || chosen->isEmpty())
+            co_return std::nullopt;
+        const QString path = withExtension(*chosen, ext);
+        if (path != *chosen && QFileInfo::exists(path)) {
+            // The dialog asked about the name without the extension; this one it never saw.
+            const QFileInfo target(path);
+            request.directory = target.path();
+            request.suggestedName = target.fileName();
+            continue;
+        }
+        rememberDirectory(path);
+        co_return path;
+    }
 }
 
 } // namespace zv

@@ -24,6 +24,7 @@ struct SaveFileRequest {
     QString suggestedName;
     QString directory; // empty: the dialog's own choice
     QString filter;    // such as "CSV (*.csv)"
+    QString extension; // without the dot; added to a typed name before the dialog's replace question
 };
 
 // The system's save-as dialog: the chosen path, or none when the user cancels.
@@ -43,8 +44,9 @@ private:
     QWidget *m_parent;
 };
 
-// Proposes the export file's name, asks where to save it (in the folder used last) and
-// normalises the chosen path.
+// Proposes the export file's name, asks where to save it (in the folder used last, the user's
+// documents at first) and normalises the chosen path. A name that gains the extension here and
+// then names a file that exists is asked for again, so that no file is replaced unasked.
 class ReportExportLocationService {
 public:
     using Clock = std::function<QDateTime()>;

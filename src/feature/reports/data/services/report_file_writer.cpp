@@ -11,10 +11,19 @@ namespace zv {
 
 void ReportFileWriter::writeBytesNow(const QString &path, const QByteArray &bytes)
 {
+    // Unbuffered, so that a failed write reports the system's reason (a full disk says so)
+    // rather than one lost in a later flush.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw std::runtime_error(QString(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString()).toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // A short write is followed by another for the rest, which then fails with the reason.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            throw std::runtime_error(QString(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString()).toStdString());
+        done += written;
+    }
+    if (!file.commit())
         throw std::runtime_error(QString(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString()).toStdString());
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/worker.h"
 #include "feature/reports/data/services/report_file_writer.h"
+#include "feature/reports/data/services/report_pdf_table.h"
 #include "feature/reports/domain/entities/sales_financial_summary.h"
 #include "feature/reports/domain/entities/sales_report_filter.h"
 #include "feature/reports/domain/entities/sales_report_record.h"
@@ -284,7 +285,16 @@ QByteArray DataExportService::buildSalesPdf(const QList<QStringList> &rows, cons
     pdf.setTitle(QStringLiteral("Sales Report"));
     pdf.setCreator(QStringLiteral("ZV Console"));
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(), QPageLayout::Point));
+    paintSalesPdf({&pdf, [&pdf] { pdf.newPage(); }}, rows, period, summary, fonts, now);
+    buffer.close();
+    return bytes;
+}
 
+void DataExportService::paintSalesPdf(const ReportPdfCanvas &canvas, const QList<QStringList> &rows,
+                                      const QString &period, const SalesFinancialSummary &summary,
+                                      const ReportPdfFonts &fonts, const QDateTime &now)
+{
+    QPaintDevice *const device = canvas.device;
     const auto font = [&fonts](bool bold, qreal points) {
         QFont f;
         f.setFamilies({bold ? fonts.bold : fonts.base, fonts.base, fonts.bold});
@@ -295,10 +305,9 @@ QByteArray DataExportService::buildSalesPdf(const QList<QStringList> &rows, cons
     const QFont titleFont = font(true, 20);
     const QFont labelFont = font(false, 9);
     const QFont labelBold = font(true, 9);
-    const QFont &cellFont = labelFont;
-    const QFontMetricsF titleMetrics(titleFont, &pdf);
-    const QFontMetricsF labelMetrics(labelFont, &pdf);
-    const QFontMetricsF boldMetrics(labelBold, &pdf);
+    const QFontMetricsF titleMetrics(titleFont, device);
+    const QFontMetricsF labelMetrics(labelFont, device);
+    const QFontMetricsF boldMetrics(labelBold, device);
 
     const qreal left = salesPdfMargin;
     const qreal width = salesPdfWidth - 2 * salesPdfMargin;
@@ -318,28 +327,14 @@ QByteArray DataExportService::buildSalesPdf(const QList<QStringList> &rows, cons
         std::max(cardHeight(income) + 10, cardHeight(online) + 10 + cardHeight(pos) + 10);
 
     const QStringList headers = salesDetailHeaders();
-    const qsizetype columns = headers.size();
-    std::vector<qreal> widths(size_t(columns), 0);
-    for (qsizetype k = 0; k < columns; ++k)
-        widths[size_t(k)] = boldMetrics.horizontalAdvance(headers.at(k)) + 2 * padX;
-    for (const QStringList &row : rows)
-        for (qsizetype k = 0; k < std::min(columns, row.size()); ++k)
-            widths[size_t(k)] = std::max(widths[size_t(k)], labelMetrics.horizontalAdvance(row.at(k)) + 2 * padX);
-    qreal natural = 0;
-    for (qreal w : widths)
-        natural += w;
-    for (qreal &w : widths)
-        w = w * width / natural;
-    const auto heightOf = [&](const QFontMetricsF &metrics, const QStringList &cells) {
-        qreal h = metrics.height();
-        for (qsizetype k = 0; k < std::min(columns, cells.size()); ++k) {
-            const QRectF r = metrics.boundingRect(QRectF(0, 0, std::max<qreal>(1, widths[size_t(k)] - 2 * padX), 1e6),
-                                                  Qt::TextWordWrap, cells.at(k));
-            h = std::max(h, r.height());
-        }
-        return h + 2 * padY;
-    };
-    const qreal headerHeight = heightOf(boldMetrics, headers);
+    ReportPdfTable::Style style;
+    style.font = font;
+    style.points = 9;
+    style.padX = padX;
+    style.padY = padY;
+    style.cellAlign = Qt::AlignLeft | Qt::AlignTop;
+    const ReportPdfTable table(headers, rows, style, width, device);
+    const qreal headerHeight = table.headerHeight();
 
     const qreal introHeight = titleMetrics.height() + 4 + labelMetrics.height() + 12 + cardsHeight + 8 +
                               boldMetrics.height() + 6;
@@ -348,10 +343,6 @@ QByteArray DataExportService::buildSalesPdf(const QList<QStringList> &rows, cons
         qsizetype first = 0;
         qsizetype end = 0;
     };
-    std::vector<qreal> rowHeights;
-    rowHeights.reserve(size_t(rows.size()));
-    for (const QStringList &row : rows)
-        rowHeights.push_back(heightOf(labelMetrics, row));
     QList<SalesPdfPage> pages;
     {
         qsizetype j = 0;
@@ -359,8 +350,8 @@ QByteArray DataExportService::buildSalesPdf(const QList<QStringList> &rows, cons
         do {
             SalesPdfPage page{j, j};
             y += headerHeight;
-            while (j < rows.size() && (page.end == page.first || y + rowHeights[size_t(j)] <= bodyBottom)) {
-                y += rowHeights[size_t(j)];
+            while (j < rows.size() && (page.end == page.first || y + table.rowHeight(j) <= bodyBottom)) {
+                y += table.rowHeight(j);
                 page.end = ++j;
             }
             pages.append(page);
@@ -368,7 +359,7 @@ QByteArray DataExportService::buildSalesPdf(const QList<QStringList> &rows, cons
         } while (j < rows.size());
     }
 
-    QPainter painter(&pdf);
+    QPainter painter(device);
     const QColor rule(0xE0, 0xE0, 0xE0);
     const auto drawCard = [&](const SalesPdfCard &card, qreal x, qreal y, qreal w) {
         const qreal h = cardHeight(card);
@@ -395,7 +386,7 @@ QByteArray DataExportService::buildSalesPdf(const QList<QStringList> &rows, cons
     };
     for (qsizetype p = 0; p < pages.size(); ++p) {
         if (p > 0)
-            pdf.newPage();
+            canvas.newPage();
         qreal y = salesPdfMargin;
         if (p == 0) {
             painter.setPen(Qt::black);
@@ -418,30 +409,14 @@ QByteArray DataExportService::buildSalesPdf(const QList<QStringList> &rows, cons
                              QStringLiteral("Transaction Detail"));
             y += boldMetrics.height() + 6;
         }
-        const auto drawRow = [&](const QStringList &cells, qreal height, const QFont &rowFont, Qt::Alignment align,
-                                 const QColor *background) {
-            qreal x = left;
-            painter.setFont(rowFont);
-            for (qsizetype k = 0; k < columns; ++k) {
-                const QRectF box(x, y, widths[size_t(k)], height);
-                if (background)
-                    painter.fillRect(box, *background);
-                painter.setPen(QPen(rule, 0.5));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(box);
-                painter.setPen(Qt::black);
-                if (k < cells.size())
-                    painter.drawText(box.adjusted(padX, padY, -padX, -padY), align | Qt::TextWordWrap, cells.at(k));
-                x += widths[size_t(k)];
-            }
-            y += height;
-        };
         const QColor headerFill(0xEE, 0xEE, 0xEE);
         const QColor stripe(0xF5, 0xF5, 0xF5);
-        drawRow(headers, headerHeight, labelBold, Qt::AlignCenter, &headerFill);
-        for (qsizetype j = pages.at(p).first; j < pages.at(p).end; ++j)
-            drawRow(rows.at(j), rowHeights[size_t(j)], cellFont, Qt::AlignLeft | Qt::AlignTop,
-                    j % 2 == 1 ? &stripe : nullptr);
+        table.paintHeader(painter, left, y, headerFill);
+        y += headerHeight;
+        for (qsizetype j = pages.at(p).first; j < pages.at(p).end; ++j) {
+            table.paintRow(painter, j, left, y, j % 2 == 1 ? std::optional<QColor>(stripe) : std::nullopt);
+            y += table.rowHeight(j);
+        }
         painter.setFont(labelFont);
         painter.setPen(Qt::black);
         painter.drawText(QRectF(left, bottom - labelMetrics.height(), width, labelMetrics.height()),
@@ -449,8 +424,6 @@ QByteArray DataExportService::buildSalesPdf(const QList<QStringList> &rows, cons
                          QStringLiteral("Page %1 / %2").arg(p + 1).arg(pages.size()));
     }
     painter.end();
-    buffer.close();
-    return bytes;
 }
 
 QCoro::Task<void> DataExportService::exportSales(SalesReportFilter filter, QString format, QString path,

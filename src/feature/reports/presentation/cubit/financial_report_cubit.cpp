@@ -47,6 +47,7 @@ Job<> FinancialReportCubit::exportData(QString path, QString format)
 {
     if (!state().report)
         co_return;
+    m_exportFailure.reset();
     emit(state().copyWith(FinancialStatus::exporting));
     const FinancialReportState busy = state();
     std::optional<QString> failure;
@@ -60,6 +61,7 @@ Job<> FinancialReportCubit::exportData(QString path, QString format)
         failure = QStringLiteral("unknown failure");
     }
     if (failure) {
+        m_exportFailure = failure;
         emit(state().copyWith(FinancialStatus::error, {}, {}, {}, QStringLiteral("Export failed: ") + *failure));
         co_return;
     }

@@ -31,6 +31,8 @@ public:
     // `format` is the format text ("csv", "pdf", "xlsx"); completes once back at "loaded".
     // Without a report it does nothing. Never throws.
     Job<> exportData(QString path, QString format);
+    // Why the last export failed (the cause alone), or none after one that succeeded.
+    const std::optional<QString> &exportFailure() const { return m_exportFailure; }
 
 protected:
     void onClose() override;
@@ -41,6 +43,7 @@ private:
     std::unique_ptr<ReportHoldTimer> m_hold;
     Newest m_loads;
     QList<std::shared_ptr<QPromise<void>>> m_pendingHolds;
+    std::optional<QString> m_exportFailure;
 };
 
 } // namespace zv

@@ -142,6 +142,7 @@ public:
     {
         if (this->state().records.isEmpty())
             co_return;
+        m_exportFailure.reset();
         State busy = this->state();
         busy.status = ReportStatus::exporting;
         this->emit(busy);
@@ -155,6 +156,7 @@ public:
             failure = QStringLiteral("unknown failure");
         }
         if (failure) {
+            m_exportFailure = failure;
             State failed = this->state();
             failed.status = ReportStatus::error;
             failed.errorMessage = QStringLiteral("Export failed: ") + *failure;
@@ -178,6 +180,9 @@ public:
         back.exportedFilePath.reset();
         this->emit(std::move(back));
     }
+
+    // Why the last export failed (the cause alone), or none after one that succeeded.
+    const std::optional<QString> &exportFailure() const { return m_exportFailure; }
 
 protected:
     virtual Job<ReportPage<Record>> fetch(Filter filter) = 0;
@@ -203,6 +208,7 @@ private:
     std::unique_ptr<ReportHoldTimer> m_hold;
     Newest m_loads;
     QList<std::shared_ptr<QPromise<void>>> m_pendingHolds;
+    std::optional<QString> m_exportFailure;
 };
 
 } // namespace zv

@@ -634,7 +634,7 @@ void FinancialReportTab::Parts::build()
         auto *segment = new QPushButton(SvgIcon::icon(QString::fromLatin1(s.icon), scheme.primary, 16), t(s.key), panel);
         segment->setObjectName(QStringLiteral("financialChannel_") + salesChannelName(s.channel));
         segment->setCheckable(true);
-        segment->setProperty("variant", QStringLiteral("outlined"));
+        styleReportChoice(segment, scheme.primaryContainer, scheme.onPrimaryContainer, 8);
         channels->addButton(segment, int(s.channel));
         segments->addWidget(segment);
     }
@@ -901,8 +901,11 @@ void FinancialReportTab::Parts::openExport()
 {
     QPointer<FinancialReportCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
+        if (!holder)
+            co_return;
+        co_await holder->exportData(path, exportFormatName(format));
         if (holder)
-            co_await holder->exportData(path, exportFormatName(format));
+            raiseExportFailure(holder->exportFailure());
     };
     openReportExport(self, QStringLiteral("financial_report"), action, context.exportLocation, exportOpen);
 }

@@ -338,8 +338,11 @@ void InventoryReportTab::Parts::openExport()
 {
     QPointer<InventoryReportCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
+        if (!holder)
+            co_return;
+        co_await holder->exportData(path, exportFormatName(format));
         if (holder)
-            co_await holder->exportData(path, exportFormatName(format));
+            raiseExportFailure(holder->exportFailure());
     };
     openReportExport(self, QStringLiteral("inventory_report"), action, context.exportLocation, exportOpen);
 }

@@ -218,9 +218,7 @@ void InventoryTransactionsTab::Parts::build()
         button->setObjectName(QStringLiteral("transactionsType_") + QString::number(chip.type));
         button->setCheckable(true);
         // Selected: the light shade behind a bold label in the dark shade.
-        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px; }"
-                                             "QPushButton:checked { background: %1; color: %2; font-weight: bold; border-color: %2; }")
-                                  .arg(reportToneBackground(chip.tone).name(), reportToneText(chip.tone).name()));
+        styleReportChoice(button, reportToneBackground(chip.tone), reportToneText(chip.tone), 14);
         types->addButton(button, chip.type);
         chipRow->addWidget(button);
     }
@@ -445,8 +443,11 @@ void InventoryTransactionsTab::Parts::openExport()
 {
     QPointer<InventoryTransactionsCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
+        if (!holder)
+            co_return;
+        co_await holder->exportData(path, exportFormatName(format));
         if (holder)
-            co_await holder->exportData(path, exportFormatName(format));
+            raiseExportFailure(holder->exportFailure());
     };
     openReportExport(self, QStringLiteral("inventory_transactions"), action, context.exportLocation, exportOpen);
 }

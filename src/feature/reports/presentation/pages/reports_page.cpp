@@ -5,6 +5,7 @@
 #include "shared/bloc/state_holder.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QEvent>
@@ -75,6 +76,14 @@ ReportsPage::ReportsPage(ReportTabContext context, const ReportTabRegistry &regi
             showTab(ReportTab(index));
     });
     showTab(ReportTab::financial);
+    // The tab's texts come from its state and its own controls: it is made again in the new
+    // language, over the same state holder.
+    onLanguageChange(this, [this, bar] {
+        bar->setTitle(t("reports.title"));
+        for (int i = 0; i < reportTabCount; ++i)
+            m_tabs->setTabText(i, t(reportsPageTabs[i].label));
+        showTab(m_current);
+    });
 }
 
 ReportsPage::~ReportsPage()

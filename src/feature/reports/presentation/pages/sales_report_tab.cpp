@@ -161,8 +161,12 @@ public:
     {
         clearLayout(m_row);
         m_cards = cards;
-        for (SalesStatCard *card : cards)
+        // Shown now rather than when the layout gets round to it, so that the height taken
+        // here is the cards' and not that of an empty row.
+        for (SalesStatCard *card : cards) {
             m_row->addWidget(card, 1);
+            card->show();
+        }
         arrange();
     }
     bool sharesWidth() const { return viewport()->width() >= shareFrom; }
@@ -447,7 +451,8 @@ void SalesReportTab::Parts::build()
         auto *segment = new QPushButton(t(key), panel);
         segment->setObjectName(QStringLiteral("salesChannel_") + salesChannelName(channel));
         segment->setCheckable(true);
-        segment->setProperty("variant", QStringLiteral("outlined"));
+        styleReportChoice(segment, AppTheme::current().scheme().primaryContainer,
+                          AppTheme::current().scheme().onPrimaryContainer, 8);
         channels->addButton(segment, int(channel));
         segments->addWidget(segment);
     }
@@ -537,6 +542,10 @@ void SalesReportTab::Parts::build()
     actions->addWidget(apply);
     body->addLayout(actions);
     QObject::connect(apply, &QPushButton::clicked, self, [this] {
+        // The applied filters fold away, so that the table gets the height; the header still
+        // counts them and opens them again.
+        expanded = false;
+        renderPanel();
         (void)cubit->applyFilter(choice.toFilter(today()));
     });
     QObject::connect(clear, &QPushButton::clicked, self, [this] {
@@ -737,6 +746,7 @@ void SalesReportTab::Parts::openExport()
     SalesReportCubit *holder = cubit;
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
         co_await holder->exportData(path, exportFormatName(format));
+        raiseExportFailure(holder->exportFailure());
     };
     openReportExport(self, QStringLiteral("sales_report"), action, context.exportLocation, exportOpen);
 }

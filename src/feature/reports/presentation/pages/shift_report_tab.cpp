@@ -228,7 +228,8 @@ void ShiftReportTab::Parts::build()
         auto *segment = new QPushButton(t(key), segmentBox);
         segment->setObjectName(QStringLiteral("shiftsStatus_") + shiftStatusName(value));
         segment->setCheckable(true);
-        segment->setProperty("variant", QStringLiteral("outlined"));
+        styleReportChoice(segment, AppTheme::current().scheme().primaryContainer,
+                          AppTheme::current().scheme().onPrimaryContainer, 8);
         statuses->addButton(segment, int(value));
         segments->addWidget(segment);
     }
@@ -400,8 +401,11 @@ void ShiftReportTab::Parts::openExport()
 {
     QPointer<ShiftReportCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
+        if (!holder)
+            co_return;
+        co_await holder->exportData(path, exportFormatName(format));
         if (holder)
-            co_await holder->exportData(path, exportFormatName(format));
+            raiseExportFailure(holder->exportFailure());
     };
     openReportExport(self, QStringLiteral("shift_report"), action, context.exportLocation, exportOpen);
 }

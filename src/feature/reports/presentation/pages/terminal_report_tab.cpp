@@ -152,7 +152,9 @@ struct TerminalReportTab::Parts {
     ReportTabContext context;
     std::optional<DateRange> range;
     bool exportOpen = false;
-    const TerminalReportRecord *shownRecords = nullptr;
+    // The list the cards were made from, held so that its storage cannot be reused by a later
+    // answer and mistaken for it.
+    QList<TerminalReportRecord> shownRecords;
 
     QPushButton *rangeButton = nullptr;
     QPushButton *apply = nullptr;
@@ -306,8 +308,8 @@ void TerminalReportTab::Parts::render()
         content->setCurrentWidget(emptyView);
     } else {
         // The cards are made again only when another list of terminals arrives.
-        if (shownRecords != s.records.constData() || !cards) {
-            shownRecords = s.records.constData();
+        if (!cards || !shownRecords.isSharedWith(s.records)) {
+            shownRecords = s.records;
             cards = new QWidget;
             cards->setObjectName(QStringLiteral("terminalsCards"));
             auto *list = new QVBoxLayout(cards);
@@ -333,8 +335,11 @@ void TerminalReportTab::Parts::openExport()
 {
     QPointer<TerminalReportCubit> holder(cubit);
     auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
+        if (!holder)
+            co_return;
+        co_await holder->exportData(path, exportFormatName(format));
         if (holder)
-            co_await holder->exportData(path, exportFormatName(format));
+            raiseExportFailure(holder->exportFailure());
     };
     openReportExport(self, QStringLiteral("terminal_report"), action, context.exportLocation, exportOpen);
 }

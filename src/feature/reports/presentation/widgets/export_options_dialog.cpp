@@ -5,6 +5,7 @@
 #include "feature/reports/data/services/report_export_location_service.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/retranslate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QVariantAnimation>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace zv {
@@ -41,6 +43,7 @@ public:
         title->setFont(TextStyle{14, 1.3, 700, 0, {}}.font());
         title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(s.onSurface.name()));
         auto *hintLabel = new QLabel(hint, this);
+        m_hint = hintLabel;
         hintLabel->setObjectName(objectName() + QStringLiteral("_hint"));
         hintLabel->setWordWrap(true);
         hintLabel->setFont(TextStyle{11, 1.3, 400, 0, {}}.font());
@@ -59,6 +62,7 @@ public:
     }
 
     ExportFormat format() const { return m_format; }
+    void setHint(const QString &hint) { m_hint->setText(hint); }
     std::function<void()> onTap;
 
     void setSelected(bool selected, bool animate)
@@ -158,11 +162,20 @@ private:
     }
 
     ExportFormat m_format;
+    QLabel *m_hint = nullptr;
     FormatCardIcon m_icon;
     bool m_selected = false;
     qreal m_amount = 0;
     QVariantAnimation m_highlight;
 };
+
+// A control that cannot be pressed: the text colour at 38 %, so that it does not read as live.
+QColor exportDisabledText(const ColorScheme &s)
+{
+    QColor c = s.onSurface;
+    c.setAlphaF(0.38);
+    return c;
+}
 
 // A small floppy disk, the save mark of the hint line.
 QPixmap exportSaveIcon(const QColor &colour, qreal ratio)
@@ -223,6 +236,8 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction acti
         card->setSelected(kind.format == m_format, false);
         cardRow->addWidget(card, 1);
         m_cards.append(card);
+        const QString hintKey = QString::fromLatin1(kind.hint);
+        applyTexts(card, [card, hintKey] { card->setHint(t(hintKey)); });
     }
 
     auto *hint = new QLabel(t("reports.export.desktop_save_hint"), this);
@@ -261,7 +276,7 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction acti
                                            " padding: 8px 14px; font-weight: 600; }"
                                            " QPushButton:disabled { color: %2; }")
                                 .arg(readableOn(AppTheme::current().primaryText(), s.surfaceContainerHigh).name(),
-                                     s.outline.name()));
+                                     exportDisabledText(s).name(QColor::HexArgb)));
     m_export = new QPushButton(t("reports.common.export"), this);
     m_export->setObjectName(QStringLiteral("exportButton"));
     m_export->setCursor(Qt::PointingHandCursor);
@@ -274,6 +289,17 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction acti
         // Started and left running; performExport catches its own failures.
         auto running = performExport();
         Q_UNUSED(running);
+    });
+
+    // A language switch while the dialog is open reaches it too.
+    applyTexts(this, [this, title, select, hint, exportingLabel] {
+        setWindowTitle(t("reports.export.dialog_title"));
+        title->setText(t("reports.export.dialog_title"));
+        select->setText(t("reports.export.select_format"));
+        hint->setText(t("reports.export.desktop_save_hint"));
+        exportingLabel->setText(t("reports.export.exporting"));
+        m_cancel->setText(t("common.cancel"));
+        m_export->setText(t("reports.common.export"));
     });
 
     auto *buttons = new QHBoxLayout;
@@ -360,6 +386,12 @@ Job<> ExportOptionsDialog::performExport()
         m_error = t("reports.export.export_failed", {{"error", QStringLiteral("unknown failure")}});
         render();
     }
+}
+
+void raiseExportFailure(const std::optional<QString> &failure)
+{
+    if (failure)
+        throw std::runtime_error(failure->toStdString());
 }
 
 void openReportExport(QWidget *tab, QString baseFileName, ExportOptionsDialog::ExportAction action,

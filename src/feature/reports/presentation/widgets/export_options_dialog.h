@@ -60,6 +60,10 @@ private:
     QPushButton *m_export;
 };
 
+// Ends a tab's export action after its holder's export: a failure the holder reports is
+// thrown, so that the dialog shows it and stays open (the holder also shows it as a toast).
+void raiseExportFailure(const std::optional<QString> &failure);
+
 // Opens a report tab's export dialog unless one is already open: `open` holds while it shows
 // and is cleared when it closes, while the tab is still there. Nothing opens without a location.
 void openReportExport(QWidget *tab, QString baseFileName, ExportOptionsDialog::ExportAction action,

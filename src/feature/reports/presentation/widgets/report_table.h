@@ -83,9 +83,10 @@ private:
     mutable ReportCell m_cached;
 };
 
-// What a paged report's table shows: which list of records, and of which page.
+// What a paged report's table shows: which list of records, and of which page. The list is held,
+// so that a later answer can never land in its storage and pass for it.
 template <class Record> struct ShownReportRows {
-    const Record *data = nullptr;
+    QList<Record> data;
     int page = 0;
 };
 
@@ -95,10 +96,10 @@ template <class Record, class CellFn>
 void showReportRows(ReportTableModel &model, ShownReportRows<Record> &shown, const QList<Record> &records, int page,
                     CellFn cellOf)
 {
-    if (shown.data == records.constData() && model.rowCount() == records.size())
+    if (shown.data.isSharedWith(records) && model.rowCount() == records.size())
         return;
     const bool nextPage = page == shown.page + 1 && model.rowCount() > 0 && records.size() > model.rowCount();
-    shown.data = records.constData();
+    shown.data = records;
     shown.page = page;
     ReportTableModel::CellOf cells = [records, cellOf](int row, int col) { return cellOf(records.at(row), col); };
     if (nextPage)

@@ -260,4 +260,17 @@ void showReportMessage(QWidget *context, ReportStatus status, const std::optiona
         AppMessage::error(context, errorMessage.value_or(t("common.error_occurred")));
 }
 
+void styleReportChoice(QPushButton *button, const QColor &fill, const QColor &text, int radius)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
+                       " padding: 5px 12px; font-weight: 400; }"
+                       " QPushButton:hover { background: %5; }"
+                       " QPushButton:checked { background: %6; color: %7; border-color: %7; font-weight: 700; }")
+            .arg(scheme.surface.name(), scheme.onSurface.name(), scheme.outline.name())
+            .arg(radius)
+            .arg(scheme.surfaceContainerHigh.name(), fill.name(), text.name()));
+}
+
 } // namespace zv

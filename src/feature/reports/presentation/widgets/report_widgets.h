@@ -51,6 +51,10 @@ ReportBadgeLook reportLowStockBadge(bool isLowStock);
 QColor reportToneBackground(ReportTone tone);
 QColor reportToneText(ReportTone tone);
 
+// A choice of a report's filters (a segment or a chip): the chosen one filled with `fill` and
+// its label bold in `text`, the others plain on the surface, so that the choice reads at once.
+void styleReportChoice(QPushButton *button, const QColor &fill, const QColor &text, int radius);
+
 // A pill painted from its look; the table's delegate paints the same pill.
 class ReportBadge final : public QWidget {
     Q_OBJECT

@@ -1,18 +1,25 @@
 #include "feature/reports/data/services/data_export_service.h"
 #include "feature/reports/data/services/report_file_writer.h"
+#include "feature/reports/domain/entities/terminal_report.h"
 #include "support/wait.h"
 #include "xlsx_test_support.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
@@ -230,6 +237,46 @@ TEST(ReportFileWriterTest, WritesWholeFilesAndCreatesNoFolder)
     const QString missing = dir.filePath(s("no/such/a.csv"));
     EXPECT_THROW(testing::await(ReportFileWriter::writeBytes(missing, "x", s("text/csv"))), std::runtime_error);
     EXPECT_FALSE(QDir(dir.filePath(s("no"))).exists());
+}
+
+// A write that the system refuses fails with the system's reason in every format, and the file
+// that was there stays as it was. The process's file size limit stands in for a full disk.
+TEST(ReportFileWriterTest, ARefusedWriteSaysWhyInEveryFormatAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    DataExportService service{QStringLiteral(":/assets")};
+    QList<TerminalReportRecord> terminals;
+    for (int i = 0; i < 60; ++i) {
+        TerminalReportRecord r;
+        r.terminalId = s("t%1").arg(i);
+        r.terminalName = s("Counter %1 · បញ្ជរ").arg(i);
+        r.totalRevenue = 100 + i;
+        terminals.append(r);
+    }
+    const std::string reason = std::strerror(EFBIG);
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    for (const char *format : {"csv", "pdf", "xlsx"}) {
+        const QString path = dir.filePath(s("terminals.") + s(format));
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write("old");
+        kept.close();
+        struct rlimit small = old;
+        small.rlim_cur = 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::string message;
+        try {
+            testing::await(service.exportTerminals(s(format), path, terminals));
+        } catch (const std::exception &e) {
+            message = e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_NE(message.find(reason), std::string::npos) << format << ": " << message;
+        EXPECT_EQ(readAllOf(path), QByteArray("old")) << format;
+    }
+    std::signal(SIGXFSZ, previousSignal);
 }
 
 } // namespace

@@ -2,7 +2,12 @@
 #include "support/wait.h"
 
 #include <QCoro/QCoroTask>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,11 +23,12 @@ QString u(const char *text) { return QString::fromUtf8(text); }
 class ScriptedSaveDialog final : public SaveFileDialog {
 public:
     std::optional<QString> answer;
+    QList<std::optional<QString>> firstAnswers; // given before `answer`, one per question
     QList<SaveFileRequest> asked;
     QCoro::Task<std::optional<QString>> ask(SaveFileRequest request) override
     {
         asked.append(request);
-        co_return answer;
+        co_return firstAnswers.isEmpty() ? answer : firstAnswers.takeFirst();
     }
 };
 
@@ -76,6 +82,59 @@ TEST_F(ExportLocationTest, TheNextDialogOpensInTheFolderUsedLastAndCancelsRememb
     // A bare name has no folder to remember.
     EXPECT_EQ(resolve("csv", u("bare")), u("bare.csv"));
     EXPECT_EQ(lastExportDirPref.get(prefs), u("/e/x"));
+}
+
+TEST_F(ExportLocationTest, TheFirstDialogOpensInTheDocumentsAndAddsTheExtensionItself)
+{
+    EXPECT_EQ(resolve("pdf", std::nullopt), std::nullopt);
+    ASSERT_EQ(dialog->asked.size(), 1);
+    EXPECT_EQ(dialog->asked.at(0).directory, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(dialog->asked.at(0).extension, u("pdf"));
+}
+
+// "march" where march.pdf exists is asked again as march.pdf, which the dialog then questions;
+// a name that exists only without the extension replaces nothing and is not asked again.
+TEST_F(ExportLocationTest, ANameThatGainsTheExtensionOfAnExistingFileIsAskedAgain)
+{
+    QFile existing(dir.filePath(u("march.pdf")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+    existing.close();
+    dialog->firstAnswers = {dir.filePath(u("march"))};
+    EXPECT_EQ(resolve("pdf", dir.filePath(u("march.pdf"))), dir.filePath(u("march.pdf")));
+    ASSERT_EQ(dialog->asked.size(), 2);
+    EXPECT_EQ(dialog->asked.at(1).suggestedName, u("march.pdf"));
+    EXPECT_EQ(dialog->asked.at(1).directory, dir.path());
+
+    dialog->asked.clear();
+    dialog->firstAnswers = {dir.filePath(u("march"))};
+    EXPECT_EQ(resolve("pdf", std::nullopt), std::nullopt); // cancelled at the second question
+    EXPECT_EQ(dialog->asked.size(), 2);
+
+    dialog->asked.clear();
+    EXPECT_EQ(resolve("csv", dir.filePath(u("march"))), dir.filePath(u("march.csv")));
+    EXPECT_EQ(dialog->asked.size(), 1);
+}
+
+// The system dialog is given the extension as its default suffix, so that it adds it to a
+// typed name before its own question about replacing a file.
+TEST(ExportSaveDialog, TheSystemDialogAddsTheExtensionBeforeItsReplaceQuestion)
+{
+    QtSaveFileDialog save;
+    QString suffix;
+    QTimer::singleShot(0, [&suffix] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *fileDialog = qobject_cast<QFileDialog *>(w); fileDialog && fileDialog->isVisible()) {
+                suffix = fileDialog->defaultSuffix();
+                fileDialog->reject();
+            }
+    });
+    SaveFileRequest request;
+    request.suggestedName = u("march.pdf");
+    request.filter = u("PDF (*.pdf)");
+    request.extension = u("pdf");
+    EXPECT_EQ(testing::await(save.ask(request)), std::nullopt);
+    EXPECT_EQ(suffix, u("pdf"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/services/locale_service.h"
@@ -301,6 +302,13 @@ TEST(InventoryTransactionsTabTest, FiguresChipsAndTheAppliedFilter)
     QTest::mouseClick(out, Qt::LeftButton);
     QTest::mouseClick(out, Qt::LeftButton);
     EXPECT_TRUE(out->isChecked()); // a second tap keeps it
+    // The chosen chip wears its light shade, the others the plain surface.
+    const auto fillOf = [](QPushButton *chip) {
+        return chip->grab().toImage().pixelColor(chip->width() / 2, 3).rgb();
+    };
+    auto *all = page->findChild<QPushButton *>(tq("transactionsType_100"));
+    EXPECT_EQ(fillOf(out), reportToneBackground(ReportTone::red).rgb());
+    EXPECT_EQ(fillOf(all), AppTheme::current().scheme().surface.rgb());
     EXPECT_EQ(page->findChild<QPushButton *>(tq("transactionsRange"))->text(), t("reports.common.all_dates"));
     QTest::mouseClick(page->findChild<QPushButton *>(tq("transactionsRange")), Qt::LeftButton);
     ASSERT_TRUE(picker->onPicked);

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -342,6 +343,11 @@ TEST_F(ReportsPageTest, ThePanelAppliesItsChannelStatusesAndPeriod)
     expected.dateTo = pg("2025-02-28");
     expected.orderStatus = pg("posted");
     EXPECT_EQ(repository->filters.at(1), expected);
+    // Applied filters fold away and leave the height to the table; the header counts them.
+    EXPECT_FALSE(find<QWidget>("salesFilterBody")->isVisible());
+    EXPECT_TRUE(find<QLabel>("salesFilterCount")->isVisible());
+    QTest::mouseClick(find<QPushButton>("salesFilterHeader"), Qt::LeftButton);
+    ASSERT_TRUE(find<QWidget>("salesFilterBody")->isVisible());
 
     // Back to all: the online statuses are not sent.
     QTest::mouseClick(find<QPushButton>("salesChannel_all"), Qt::LeftButton);
@@ -349,6 +355,7 @@ TEST_F(ReportsPageTest, ThePanelAppliesItsChannelStatusesAndPeriod)
     ASSERT_TRUE(loadedOnce(3));
     EXPECT_EQ(repository->filters.at(2).orderStatus, std::nullopt);
     EXPECT_EQ(repository->filters.at(2).channel, SalesChannelFilter::all);
+    QTest::mouseClick(find<QPushButton>("salesFilterHeader"), Qt::LeftButton);
 
     QTest::mouseClick(find<QPushButton>("salesChannel_pos"), Qt::LeftButton);
     EXPECT_TRUE(find<QComboBox>("salesPosStatus")->isVisible());
@@ -371,6 +378,33 @@ TEST_F(ReportsPageTest, ThePanelAppliesItsChannelStatusesAndPeriod)
     QTest::mouseClick(find<QPushButton>("salesFilterHeader"), Qt::LeftButton);
     EXPECT_EQ(find<QLabel>("salesFilterCount")->text(), pg("2"));
     EXPECT_TRUE(find<QLabel>("salesFilterCount")->isVisible());
+}
+
+// A language switch reaches the open page: its title, its tabs and the shown tab's texts.
+TEST_F(ReportsPageTest, ALanguageSwitchReachesTheOpenPage)
+{
+    open();
+    page->selectTab(ReportTab::sales);
+    ASSERT_TRUE(loadedOnce(1));
+    const auto labels = [this] {
+        QStringList out;
+        for (const QLabel *label : page->findChildren<QLabel *>())
+            if (label->isVisible())
+                out.append(label->text());
+        return out;
+    };
+    Translator::instance().setLanguage(pg("km"));
+    const QString filters = t("reports.common.filters");
+    const QString salesTab = t("reports.tabs.sales");
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(page.get(), &change);
+    const bool switched = testing::waitUntil([&] {
+        return find<QTabBar>("reportsTabs")->tabText(int(ReportTab::sales)) == salesTab && labels().contains(filters);
+    });
+    Translator::instance().setLanguage(pg("en"));
+    EXPECT_NE(filters, t("reports.common.filters"));
+    EXPECT_TRUE(switched) << labels().join(u'|').toStdString();
+    EXPECT_EQ(made.size(), 1); // the same state holder
 }
 
 TEST_F(ReportsPageTest, WhileLoadingApplyWaitsButClearStartsAnotherLoad)
@@ -405,6 +439,9 @@ TEST_F(ReportsPageTest, TheOwnerExportsXlsxAndTheNextExportOffersThatFolder)
     const QString folder = dir.filePath(pg("exports"));
     ASSERT_TRUE(QDir().mkpath(folder));
     saveAs->answer = QDir(folder).filePath(pg("march"));
+    QCoreApplication::processEvents();
+    const int stripHeight = find<QWidget>("salesSummaryStrip")->height();
+    EXPECT_GT(stripHeight, 40);
 
     QTest::mouseClick(find<QPushButton>("reportExport"), Qt::LeftButton);
     ExportOptionsDialog *dialog = nullptr;
@@ -426,6 +463,11 @@ TEST_F(ReportsPageTest, TheOwnerExportsXlsxAndTheNextExportOffersThatFolder)
         done();
     ASSERT_TRUE(testing::waitUntil([&open] { return !open || !open->isVisible(); }));
     EXPECT_EQ(made.constFirst()->state().status, ReportStatus::loaded);
+    // The summary cards stand as before the export, each shown whole.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QWidget>("salesSummaryStrip")->height(), stripHeight);
+    const QList<QWidget *> cards = find<QWidget>("salesSummaryStrip")->findChildren<QWidget *>(pg("salesStatCard"));
+    EXPECT_EQ(std::count_if(cards.cbegin(), cards.cend(), [](QWidget *c) { return c->isVisible(); }), 5);
 
     // The dialog can open again once the first one has gone.
     ASSERT_TRUE(testing::waitUntil([this] {

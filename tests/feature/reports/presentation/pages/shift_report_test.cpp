@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/services/locale_service.h"
@@ -515,6 +516,13 @@ TEST_F(ShiftReportTabTest, AFailedPageKeepsTheRowsAndRetryAsksTheFilterTheBarSho
     EXPECT_EQ(repository->filters.at(5), ShiftReportFilter{});
     EXPECT_TRUE(find<QPushButton>("shiftsStatus_closed")->isChecked());
     EXPECT_EQ(find<QPushButton>("shiftsRange")->text(), t("reports.common.all_dates"));
+    // The chosen segment is filled, the others are not.
+    const auto fillOf = [this](const char *name) {
+        auto *segment = find<QPushButton>(name);
+        return segment->grab().toImage().pixelColor(segment->width() / 2, 3).rgb();
+    };
+    EXPECT_EQ(fillOf("shiftsStatus_closed"), AppTheme::current().scheme().primaryContainer.rgb());
+    EXPECT_EQ(fillOf("shiftsStatus_open"), AppTheme::current().scheme().surface.rgb());
 }
 
 TEST_F(ShiftReportTabTest, ExportingWritesTheLoadedShiftsAndTheDialogClosesAfterTheHold)
@@ -546,6 +554,33 @@ TEST_F(ShiftReportTabTest, ExportingWritesTheLoadedShiftsAndTheDialogClosesAfter
     EXPECT_EQ(cubit->state().status, ReportStatus::loaded);
     ASSERT_TRUE(testing::waitUntil([&toasts] { return !toasts.texts().isEmpty(); }));
     EXPECT_EQ(toasts.texts().value(0), t("reports.common.exported_to", {{"path", dir.filePath(sq("shifts.csv"))}}));
+}
+
+// A failed write is told in the export dialog, which stays open for another try, besides the toast.
+TEST_F(ShiftReportTabTest, AFailedExportIsShownInTheDialogWhichStaysOpen)
+{
+    open();
+    ASSERT_TRUE(settled(1));
+    saveAs->answer = dir.filePath(sq("no/such/folder/shifts"));
+    click("reportExport");
+    ExportOptionsDialog *dialog = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&dialog] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<ExportOptionsDialog *>(w); d && d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    QPointer<ExportOptionsDialog> shown(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(sq("exportButton")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&shown] { return !shown || shown->errorText().has_value(); }));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(shown->exporting());
+    EXPECT_TRUE(shown->errorText()->contains(sq("Cannot write ")));
+    EXPECT_FALSE(shown->errorText()->contains(sq("Export failed: Export failed")));
+    EXPECT_TRUE(shown->findChild<QLabel *>(sq("exportErrorText"))->isVisible());
+    EXPECT_EQ(cubit->state().status, ReportStatus::error);
+    shown->reject();
 }
 
 TEST_F(ShiftReportTabTest, NoShiftsShowTheEmptyTextWithoutStripOrBar)

@@ -8,6 +8,7 @@
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/reports/data/repositories/reports_repository_impl.h"
 #include "feature/reports/data/services/data_export_service.h"
+#include "feature/reports/domain/entities/sales_financial_summary.h"
 #include "feature/reports/presentation/cubit/terminal_report_cubit.h"
 #include "feature/reports/presentation/pages/reports_page.h"
 #include "feature/reports/presentation/pages/terminal_report_tab.h"
@@ -183,8 +184,9 @@ public:
                        : i == 1 ? std::optional<QString>(tmq("Active"))
                        : i == 2 ? std::nullopt
                                 : std::optional<QString>(tmq("inactive"));
-            r.salesCount = 2;
-            r.totalRevenue = 10.5;
+            // A range answers its own, smaller figures.
+            r.salesCount = filter.dateFrom ? 1 : 2;
+            r.totalRevenue = filter.dateFrom ? 3 + i : 10.5;
             r.averageSale = 5.25;
             r.cashSales = 6;
             r.cardSales = 2;
@@ -323,6 +325,37 @@ TEST_F(TerminalReportTabTest, AfterAFailedApplyRetryAsksTheRangeTheBarShows)
     ASSERT_TRUE(settled(4));
     EXPECT_EQ(repository->filters.at(3), TerminalReportFilter{});
     EXPECT_EQ(find<QPushButton>("terminalsRange")->text(), t("reports.common.all_dates"));
+}
+
+TEST_F(TerminalReportTabTest, EveryCardFollowsTheAppliedRangeAndClear)
+{
+    ASSERT_TRUE(settled(1));
+    const auto cardFigures = [this] {
+        QStringList figures;
+        for (QFrame *card : page->findChildren<QFrame *>(tmq("terminalCard")))
+            figures.append(card->findChild<QLabel *>(tmq("terminalCardMetric_0"))->text() + tmq("/") +
+                           card->findChild<QLabel *>(tmq("terminalCardMetric_1"))->text());
+        return figures;
+    };
+    const auto expected = [this] {
+        QStringList figures;
+        for (const TerminalReportRecord &r : cubit->state().records)
+            figures.append(tmq("$") + reportAmountText(r.totalRevenue) + tmq("/") + QString::number(r.salesCount));
+        return figures;
+    };
+    EXPECT_EQ(cardFigures().value(7), tmq("$10.50/2"));
+    click("terminalsRange");
+    ASSERT_TRUE(picker->onPicked);
+    picker->onPicked(DateRange{QDate(2025, 3, 1), QDate(2025, 3, 15)});
+    click("terminalsApply");
+    ASSERT_TRUE(settled(2));
+    EXPECT_EQ(cardFigures().size(), 50);
+    EXPECT_EQ(cardFigures(), expected());
+    EXPECT_EQ(cardFigures().value(7), tmq("$10.00/1"));
+    click("terminalsClear");
+    ASSERT_TRUE(settled(3));
+    EXPECT_EQ(cardFigures(), expected());
+    EXPECT_EQ(cardFigures().value(7), tmq("$10.50/2"));
 }
 
 TEST_F(TerminalReportTabTest, NoTerminalsShowTheEmptyText)

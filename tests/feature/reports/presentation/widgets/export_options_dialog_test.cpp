@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QEvent>
 #include <QFuture>
 #include <QLabel>
 #include <QPromise>
@@ -162,6 +163,21 @@ TEST_F(ExportDialogTest, AFailingActionShowsItsTextAndAllowsAnotherTry)
     click(dialog.get(), "exportCancelButton");
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), std::nullopt);
+}
+
+TEST_F(ExportDialogTest, ALanguageSwitchReachesTheOpenDialog)
+{
+    auto dialog = makeDialog();
+    Translator::instance().setLanguage(w("km"));
+    const QString exportText = t("reports.common.export");
+    const QString pdfHint = t("reports.export.format_pdf_hint");
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(dialog.get(), &change);
+    QCoreApplication::processEvents();
+    Translator::instance().setLanguage(w("en"));
+    EXPECT_NE(exportText, t("reports.common.export"));
+    EXPECT_EQ(dialog->findChild<QPushButton *>(w("exportButton"))->text(), exportText);
+    EXPECT_EQ(dialog->findChild<QLabel *>(w("exportFormatCard_pdf_hint"))->text(), pdfHint);
 }
 
 } // namespace
