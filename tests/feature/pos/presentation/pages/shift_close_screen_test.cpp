@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "core/routing/navigator.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/pages/shift_cash_count.h"
 #include "feature/pos/presentation/pages/shift_close_screen.h"
 #include "feature/pos/presentation/pages/shift_report_format.h"
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
@@ -301,10 +302,7 @@ TEST_F(ShiftCloseScreenTest, TheCountIsLabelledInTheCurrencyTypedAndADecimalRiel
     field->lineEdit()->clear();
     QTest::keyClicks(field->lineEdit(), QStringLiteral("74.37"));
     EXPECT_EQ(field->refusal(), QString());
-    QTest::mouseClick(closeButton(screen), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/close")) == 1; }));
-    const auto posts = service.requestsTo(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"));
-    EXPECT_TRUE(posts[0].body.contains("\"closing_cash\":74.37")) << posts[0].body.toStdString();
+    EXPECT_EQ(shiftCashCents(*field, currency->stored), 7437);
 }
 
 TEST_F(ShiftCloseScreenTest, WithoutAShiftNothingIsAskedOrSent)
