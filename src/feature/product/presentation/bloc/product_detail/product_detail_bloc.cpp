@@ -106,7 +106,7 @@ Job<> ProductDetailBloc::onSaved()
         co_return;
     }
     // Prices are refused on the pricing step, before anything is sent.
-    if (const std::optional<QString> refusal = productEditPriceRefusal(state().editData)) {
+    if (const std::optional<QString> refusal = productEditPriceRefusal(state().editData, *state().product)) {
         auto next = state();
         next.status = ProductDetailStatus::loaded;
         next.currentEditStep = 2;

@@ -341,7 +341,7 @@ bool productEditHasPrimaryCategory(const OrderedVariantMap &editData)
            == QMetaType::fromType<CategoryModel>();
 }
 
-std::optional<QString> productEditPriceRefusal(const OrderedVariantMap &d)
+std::optional<QString> productEditPriceRefusal(const OrderedVariantMap &d, const Product &loaded)
 {
     static const char *const keys[] = {"selling_price", "compare_at_price", "cost_price", "base_price"};
     for (const char *key : keys) {
@@ -355,7 +355,9 @@ std::optional<QString> productEditPriceRefusal(const OrderedVariantMap &d)
     if (variants.typeId() == QMetaType::Bool && variants.toBool())
         return std::nullopt;
     const QVariant selling = d.value(QStringLiteral("selling_price"));
-    if (d.contains(QStringLiteral("selling_price")) && !(editIsNumber(selling) && selling.toDouble() > 0))
+    // A price the edit left as the service holds it is not the seller's to mend here.
+    const bool unchanged = editIsNumber(selling) && selling.toDouble() == loaded.sellingPrice;
+    if (d.contains(QStringLiteral("selling_price")) && !unchanged && !(editIsNumber(selling) && selling.toDouble() > 0))
         return t("product.create.validation.selling_price_gt0");
     return std::nullopt;
 }

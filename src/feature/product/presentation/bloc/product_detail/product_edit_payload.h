@@ -16,9 +16,9 @@ OrderedVariantMap productEditDataFrom(const Product &product);
 bool productEditHasPrimaryCategory(const OrderedVariantMap &editData);
 
 // Why the edit's prices cannot be saved, as the message to show; none when they can. A selling
-// price must be above 0 (a product with variants is priced by them), no price may be below 0 or
+// price the edit changed must be above 0 (a product with variants is priced by them), no price may be below 0 or
 // be a text that could not be read as money.
-std::optional<QString> productEditPriceRefusal(const OrderedVariantMap &editData);
+std::optional<QString> productEditPriceRefusal(const OrderedVariantMap &editData, const Product &loaded);
 
 // The update body of an edit. `loaded` is the product as the edit began: a text, list, picture
 // list or SEO part it had and the edit emptied is sent empty (keepEmpty), so the clearing is saved.
