@@ -312,7 +312,7 @@ TEST_F(ProductDetailBlocTest, BadPricesAreRefusedOnThePricingStepBeforeAnythingI
     EXPECT_FALSE(raw.contains("10.012") || raw.contains("1.555")) << raw.toStdString();
 }
 
-class ProductDetailStandInTest : public ProductRepositoryFixture {
+class ProductDetailClearedFieldsTest : public ProductRepositoryFixture {
 protected:
     void SetUp() override
     {
@@ -331,7 +331,7 @@ protected:
     std::unique_ptr<ProductDetailBloc> bloc;
 };
 
-TEST_F(ProductDetailStandInTest, ClearedFieldsAreSentAsNullAndTheDetailShowsThemGone)
+TEST_F(ProductDetailClearedFieldsTest, ClearedFieldsAreSentAsNullAndTheDetailShowsThemGone)
 {
     // A seeded product with every field the edit can empty.
     const QList<Product> listed = QCoro::waitFor(repo->listProducts(ProductListQuery{.limit = 20}));
