@@ -16,6 +16,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace zv {
 
 namespace {
@@ -147,6 +149,10 @@ void AppStyle::polish(QWidget *widget)
     QProxyStyle::polish(widget);
     if (!widget)
         return;
+    // A drop-down list opens under (or over) its box with every item the screen has room for,
+    // rather than over the box, cut to the rows that fit below it.
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        combo->setMaxVisibleItems(std::max(combo->maxVisibleItems(), 40));
     if (takesValueFromWheel(widget)) {
         // The wheel must not give focus either, or the first notch would take it.
         if (widget->focusPolicy() == Qt::WheelFocus)
@@ -236,6 +242,7 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidge
     switch (hint) {
     case SH_DialogButtonBox_ButtonsHaveIcons:
     case SH_EtchDisabledText:
+    case SH_ComboBox_Popup:
         return 0;
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);

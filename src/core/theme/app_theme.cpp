@@ -554,7 +554,7 @@ QLineEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus, QTextEdit[err
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled,
 QDoubleSpinBox:disabled { border-color: ${fieldDisabledBorder}; color: ${disabledFg}; }
 QComboBox::drop-down { border: none; width: 28px; }
-QComboBox QAbstractItemView { background: ${menuBg}; border: 1px solid ${menuBorder}; padding: 4px;
+QComboBox QAbstractItemView { background: ${menuBg}; border: 1px solid ${menuBorder};
     selection-background-color: ${tileSelected}; selection-color: ${onSurface}; outline: 0; }
 
 QFrame[card="true"] { background: ${cardBg}; border: ${cardBorderWidth}px solid ${cardBorder}; border-radius: ${cardRadius}px; }

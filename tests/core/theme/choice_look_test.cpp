@@ -1,6 +1,8 @@
 #include "core/theme/app_theme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -139,4 +141,29 @@ TEST_F(ChoiceLookTest, AChosenChipSegmentOrViewSwitchLooksUnlikeTheOthers)
         // Most of the chosen one is painted otherwise, not a thin line.
         EXPECT_GT(differing, size.width() * size.height() / 2) << cases[i].name;
     }
+}
+
+TEST_F(ChoiceLookTest, ADropDownListShowsEveryItemWhereTheScreenHasRoom)
+{
+    QWidget page;
+    page.setGeometry(40, 40, 420, 160);
+    auto *column = new QVBoxLayout(&page);
+    auto *reason = new QComboBox;
+    for (const char *item : {"Damaged", "Expired", "Lost", "Stolen", "Counted again", "Returned to supplier",
+                             "Sample", "Internal use", "Found", "Moved", "Other"})
+        reason->addItem(QString::fromLatin1(item));
+    column->addWidget(reason);
+    column->addStretch(1);
+    page.show();
+    QApplication::processEvents();
+
+    reason->showPopup();
+    QAbstractItemView *list = reason->view();
+    ASSERT_TRUE(list->isVisible());
+    const QRect shown = list->viewport()->rect();
+    for (int row = 0; row < reason->count(); ++row) {
+        const QRect item = list->visualRect(list->model()->index(row, 0));
+        EXPECT_TRUE(shown.contains(item)) << reason->itemText(row).toStdString() << " is cut";
+    }
+    reason->hidePopup();
 }
