@@ -58,6 +58,7 @@
 #include "feature/platform_notification/presentation/pages/platform_notification_routes.h"
 #include "feature/wallet/presentation/pages/wallet_routes.h"
 #include "shared/widgets/custom_loader.h"
+#include "shared/widgets/dialog_placement.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -289,6 +290,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
+        new zv::DialogPlacement(root.window.get(), root.window.get());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());
         // The splash page decides where the start leads.
         root.window->navigator().push(QStringLiteral("/"));

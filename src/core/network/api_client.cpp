@@ -8,6 +8,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QMetaMethod>
 #include <QJsonDocument>
@@ -198,32 +199,6 @@ QNetworkReply *sendOnce(QNetworkAccessManager *network, QNetworkRequest request,
     QNetworkReply *reply = network->sendCustomRequest(request, method, body);
     body->setParent(reply);
     return reply;
-}
-
-QString bodyForLog(const RequestBody &body, const SecretMask &mask)
-{
-    if (const auto *json = std::get_if<QJsonValue>(&body))
-        return ApiClient::maskForLog(jsonBytes(*json), &mask);
-    if (const auto *ordered = std::get_if<json::OrderedObject>(&body))
-        return ApiClient::maskForLog(ordered->toJson(), &mask);
-    if (const auto *form = std::get_if<MultipartForm>(&body))
-        return QStringLiteral("<multipart: %1 fields, %2 files>").arg(form->fields.size()).arg(form->files.size());
-    return {};
-}
-
-QString queryForLog(const QUrl &url, const SecretMask &mask)
-{
-    QUrlQuery query(url);
-    static const QRegularExpression secret(QStringLiteral("token|password|otp|code|secret"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    auto items = query.queryItems();
-    for (auto &[key, value] : items)
-        if (secret.match(key).hasMatch())
-            value = QStringLiteral("***");
-    query.setQueryItems(items);
-    QUrl copy = url;
-    copy.setQuery(query);
-    return mask.apply(copy.toDisplayString());
 }
 
 } // namespace
@@ -441,8 +416,12 @@ Job<ApiClient::Answer> ApiClient::send(const Prepared &p)
     const std::shared_ptr<const SecretMask> mask = co_await secretsOf(p);
     const QUrl url = urlFor(p.path, p.query, p.orderedQuery);
     if (p.bulkUpload) {
-        qInfo().noquote() << "[ApiClient] -->" << p.method << queryForLog(url, *mask) << bodyForLog(p.body, *mask);
+        qInfo().noquote() << "[ApiClient] -->" << p.method << url.path();
+        QElapsedTimer clock;
+        clock.start();
         Exchange exchange = co_await sendBulk(p, url);
+        exchange.method = p.method;
+        exchange.elapsedMs = clock.elapsed();
         co_return answerOf(url, mask, std::move(exchange));
     }
     QNetworkRequest request(url);
@@ -470,7 +449,11 @@ Job<ApiClient::Answer> ApiClient::send(const Prepared &p)
     else
         reply = sendOnce(m_network, request, method, payload);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
-    qInfo().noquote() << "[ApiClient] -->" << p.method << queryForLog(url, *mask) << bodyForLog(p.body, *mask);
+    // The log keeps what was asked of whom, never what was sent or answered: bodies and queries
+    // carry customers' names and phone numbers.
+    qInfo().noquote() << "[ApiClient] -->" << p.method << url.path();
+    QElapsedTimer clock;
+    clock.start();
 
     // Our own inactivity timer, so that a time-out is told apart from a cancel.
     bool timedOut = false;
@@ -495,6 +478,8 @@ Job<ApiClient::Answer> ApiClient::send(const Prepared &p)
     exchange.raw = reply->readAll();
     exchange.transportOk = !timedOut && reply->error() == QNetworkReply::NoError;
     exchange.kind = timedOut ? TransportFailure::receiveTimeout : transportFailureFromNetworkError(reply->error());
+    exchange.method = p.method;
+    exchange.elapsedMs = clock.elapsed();
     co_return answerOf(url, mask, std::move(exchange));
 }
 
@@ -538,7 +523,8 @@ ApiClient::Answer ApiClient::answerOf(const QUrl &url, std::shared_ptr<const Sec
 
     const bool accepted = answer.status && *answer.status >= 200 && *answer.status < 300 && exchange.transportOk;
     if (accepted) {
-        qInfo().noquote() << "[ApiClient] <--" << *answer.status << url.path() << maskForLog(answer.raw, mask.get());
+        qInfo().noquote() << "[ApiClient] <--" << *answer.status << exchange.method << url.path()
+                          << QStringLiteral("%1 ms").arg(exchange.elapsedMs);
         return answer;
     }
 
@@ -559,7 +545,8 @@ ApiClient::Answer ApiClient::answerOf(const QUrl &url, std::shared_ptr<const Sec
     }
     answer.failure = mask->apply(*mapTransportFailure(kind, transport));
     qWarning().noquote() << "[ApiClient] <-- failed" << (answer.status ? QString::number(*answer.status) : QStringLiteral("-"))
-                         << url.path() << answer.failure->typeName() << maskForLog(answer.raw, mask.get());
+                         << exchange.method << url.path() << QStringLiteral("%1 ms").arg(exchange.elapsedMs)
+                         << answer.failure->typeName() << answer.failure->message();
     return answer;
 }
 
@@ -664,7 +651,7 @@ Job<bool> ApiClient::refreshToken()
         request.setTransferTimeout(kDefaultTimeoutMs);
         const QByteArray body =
             QJsonDocument(QJsonObject{{QStringLiteral("refresh_token"), refresh}}).toJson(QJsonDocument::Compact);
-        qInfo().noquote() << "[ApiClient] --> POST auth/refresh" << maskForLog(body, &mask);
+        qInfo().noquote() << "[ApiClient] --> POST auth/refresh";
         // One refresh token, one call: a dropped connection must not spend it twice.
         QNetworkReply *reply = sendOnce(m_network, request, "POST", body);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
@@ -672,7 +659,7 @@ Job<bool> ApiClient::refreshToken()
             co_await qCoro(reply, &QNetworkReply::finished);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray raw = reply->readAll();
-        qInfo().noquote() << "[ApiClient] <--" << status << "auth/refresh" << maskForLog(raw, &mask);
+        qInfo().noquote() << "[ApiClient] <--" << status << "POST auth/refresh";
         const QJsonDocument doc = QJsonDocument::fromJson(raw);
         if (status != 200 || !doc.isObject() || reply->error() != QNetworkReply::NoError)
             co_return false;

@@ -186,6 +186,8 @@ private:
         QByteArray raw;
         bool transportOk = true;                         // the transfer itself completed
         TransportFailure kind = TransportFailure::unknown; // why not, when it did not
+        QString method;                                    // for the log line
+        qint64 elapsedMs = 0;
     };
 
     // A request's steps are Jobs of the client: one it outlives ends with "Request cancelled" for

@@ -56,7 +56,8 @@ std::shared_ptr<RouteCompleter> Navigator::add(QWidget *page, const RouteSetting
 {
     auto completer = std::make_shared<RouteCompleter>();
     m_entries.append(Entry{settings, page, completer, {}});
-    m_host->addWidget(page);
+    if (m_host->indexOf(page) < 0)
+        m_host->addWidget(page);
     m_host->setCurrentWidget(page);
     Q_EMIT routeChanged();
     return completer;
@@ -107,6 +108,10 @@ QCoro::Task<QVariant> Navigator::pushAndRemoveUntil(const QString &name,
 {
     const RouteSettings settings{name, arguments};
     QWidget *page = build(settings);
+    // The new page shows first, so that none of the pages it replaces shows on the way out
+    // (a page shown starts its loads).
+    m_host->addWidget(page);
+    m_host->setCurrentWidget(page);
     while (!m_entries.isEmpty() && !(keep && keep(m_entries.last().settings)))
         dropTop({});
     return awaitResult(add(page, settings));
@@ -125,15 +130,17 @@ bool Navigator::pop(const QVariant &result)
 
 void Navigator::popUntil(const std::function<bool(const RouteSettings &)> &predicate)
 {
-    bool changed = false;
-    while (canPop() && !predicate(m_entries.last().settings)) {
+    qsizetype kept = m_entries.size() - 1;
+    while (kept > 0 && !predicate(m_entries[kept].settings))
+        --kept;
+    if (kept == m_entries.size() - 1)
+        return;
+    // Straight to the page that stays: the pages between never show on the way.
+    if (m_entries[kept].page)
+        m_host->setCurrentWidget(m_entries[kept].page);
+    while (m_entries.size() > kept + 1)
         dropTop({});
-        changed = true;
-    }
-    if (changed) {
-        m_host->setCurrentWidget(m_entries.last().page);
-        Q_EMIT routeChanged();
-    }
+    Q_EMIT routeChanged();
 }
 
 void Navigator::removePage(QWidget *page, const QVariant &result)

@@ -98,6 +98,11 @@ QCoro::Task<> AuthService::init()
             shift = posShiftFromJson(parseObject(shiftText, "shift"));
         m_authResponse = std::move(auth);
         m_posShift = std::move(shift);
+    } catch (const SecureStorageError &e) {
+        // A keychain that holds nothing for the console can answer with a failure of its own.
+        qInfo().noquote() << QStringLiteral("[AuthService] no saved session, starting signed out (%1)")
+                                 .arg(QString::fromUtf8(e.what()));
+        failed = true;
     } catch (const std::exception &e) {
         qWarning().noquote() << "[AuthService] stored session unusable, starting signed out:" << e.what();
         failed = true;

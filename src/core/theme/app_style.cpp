@@ -2,11 +2,21 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QWheelEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace zv {
 
@@ -85,9 +95,52 @@ void drawRadio(const QStyleOption *option, QPainter *p)
     p->restore();
 }
 
+// A wheel notch over a value control the user is not editing must not change the value (a
+// role box in a list would send the change at once): the ignored event goes on to the parent,
+// which scrolls the page.
+class WheelGuard final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->hasFocus())
+            return false;
+        // Qt passes an ignored wheel on only when it came from the window system; the page's
+        // scroll area is given it directly, whatever its origin.
+        for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+            auto *area = qobject_cast<QAbstractScrollArea *>(w);
+            if (!area)
+                continue;
+            const auto *wheel = static_cast<QWheelEvent *>(event);
+            QWidget *viewport = area->viewport();
+            QWheelEvent forwarded(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                                  wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                                  wheel->phase(), wheel->inverted(), wheel->source());
+            QCoreApplication::sendEvent(viewport, &forwarded);
+            return true;
+        }
+        event->ignore();
+        return true;
+    }
+};
+
+// Scroll bars are sliders too, and keep following the wheel.
+bool takesValueFromWheel(const QWidget *widget)
+{
+    if (widget->inherits("QScrollBar"))
+        return false;
+    return qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+           || qobject_cast<const QAbstractSlider *>(widget);
+}
+
 } // namespace
 
-AppStyle::AppStyle(QStyle *base) : QProxyStyle(base)
+AppStyle::AppStyle(QStyle *base) : QProxyStyle(base), m_wheelGuard(new WheelGuard(this))
 {
 }
 
@@ -96,8 +149,35 @@ void AppStyle::polish(QWidget *widget)
     QProxyStyle::polish(widget);
     if (!widget)
         return;
+    // A drop-down list opens under (or over) its box with every item the screen has room for,
+    // rather than over the box, cut to the rows that fit below it.
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        combo->setMaxVisibleItems(std::max(combo->maxVisibleItems(), 40));
+    if (takesValueFromWheel(widget)) {
+        // The wheel must not give focus either, or the first notch would take it.
+        if (widget->focusPolicy() == Qt::WheelFocus)
+            widget->setFocusPolicy(Qt::StrongFocus);
+        widget->removeEventFilter(m_wheelGuard);
+        widget->installEventFilter(m_wheelGuard);
+    }
     const AppTheme &theme = AppTheme::current();
     // A font the page set wins; one the theme set may be chosen again on a later polish.
+    // A flat button, and a button box's Cancel, Close or No, is the quiet choice beside the
+    // main action: a text button.
+    if (auto *button = qobject_cast<QPushButton *>(widget); button && !button->property("variant").isValid()
+                                                            && !button->property("chip").toBool()) {
+        bool quiet = button->isFlat();
+        if (auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget())) {
+            const QDialogButtonBox::ButtonRole role = box->buttonRole(button);
+            quiet = quiet || role == QDialogButtonBox::RejectRole || role == QDialogButtonBox::NoRole
+                    || role == QDialogButtonBox::ResetRole || role == QDialogButtonBox::HelpRole;
+        }
+        if (quiet)
+            button->setProperty("variant", QStringLiteral("text"));
+        // One of a row of choices: the chosen one must not look like the others.
+        else if (button->isCheckable())
+            button->setProperty("segment", true);
+    }
     if (auto *button = qobject_cast<QPushButton *>(widget);
         button && (!button->testAttribute(Qt::WA_SetFont) || button->property("zvThemeFont").toBool())) {
         if (button->property("chip").toBool()) {
@@ -162,6 +242,7 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidge
     switch (hint) {
     case SH_DialogButtonBox_ButtonsHaveIcons:
     case SH_EtchDisabledText:
+    case SH_ComboBox_Popup:
         return 0;
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);

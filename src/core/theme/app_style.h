@@ -6,7 +6,8 @@ namespace zv {
 
 // The console's widget style over Fusion: the controls a style sheet cannot draw well
 // (check boxes, radio buttons) in the current theme's colours, the button and chip fonts,
-// and the shadows of cards and snack bars.
+// and the shadows of cards and snack bars. Value controls (combo boxes, spin boxes, sliders)
+// take the wheel only while they have focus; otherwise the wheel scrolls what holds them.
 class AppStyle final : public QProxyStyle {
     Q_OBJECT
 public:
@@ -20,6 +21,9 @@ public:
                     const QWidget *widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
                   QStyleHintReturn *returnData = nullptr) const override;
+
+private:
+    QObject *m_wheelGuard = nullptr;
 };
 
 } // namespace zv

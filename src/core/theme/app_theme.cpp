@@ -507,6 +507,10 @@ QPushButton { background: ${ebBg}; color: ${ebFg}; border: none; border-radius: 
 QPushButton:hover { background: ${ebHover}; }
 QPushButton:pressed { background: ${ebPress}; }
 QPushButton:disabled { background: ${ebDisabledBg}; color: ${ebDisabledFg}; }
+QPushButton[segment="true"] { background: ${chipBg}; color: ${onSurfaceVariant}; }
+QPushButton[segment="true"]:hover { background: ${chipHover}; }
+QPushButton[segment="true"]:checked { background: ${primary}; color: ${onPrimary}; }
+QPushButton[segment="true"]:checked:hover { background: ${ebHover}; }
 QPushButton[variant="filled"] { background: ${fbBg}; color: ${fbFg}; }
 QPushButton[variant="filled"]:hover { background: ${fbHover}; }
 QPushButton[variant="filled"]:pressed { background: ${fbPress}; }
@@ -521,17 +525,21 @@ QPushButton[variant="text"] { background: transparent; color: ${tbFg}; padding: 
 QPushButton[variant="text"]:hover { background: ${tbOverlay}; }
 QPushButton[variant="text"]:pressed { background: ${tbPressOverlay}; }
 QPushButton[variant="text"]:disabled { background: transparent; color: ${disabledFg}; }
+QPushButton[variant="filled"]:checked, QPushButton[variant="outlined"]:checked, QPushButton[variant="text"]:checked {
+    background: ${primaryContainer}; color: ${onPrimaryContainer}; border: ${obPressBorderWidth}px solid ${primary};
+    padding: ${obPressPadV}px ${obPressPadH}px; }
 
 QPushButton[chip="true"] { background: ${chipBg}; color: ${chipFg}; border: 1px solid ${chipBorder};
               border-radius: 16px; padding: ${chipPadV}px ${chipPadH}px; min-height: 22px; max-height: 22px; }
 QPushButton[chip="true"]:hover { background: ${chipHover}; }
-QPushButton[chip="true"]:checked { background: ${chipSelected}; color: ${onPrimaryContainer}; border-color: ${chipSelected}; }
+QPushButton[chip="true"]:checked { background: ${chipSelected}; color: ${onPrimaryContainer}; border-color: ${primary}; }
 QPushButton[chip="true"]:checked:hover { background: ${chipSelectedHover}; }
 QPushButton[chip="true"]:disabled { background: ${chipDisabled}; color: ${disabledFg}; }
 
 QToolButton { background: transparent; color: ${onSurfaceVariant}; border: none; border-radius: 10px; padding: 6px; }
 QToolButton:hover { background: ${hover}; }
-QToolButton:pressed, QToolButton:checked { background: ${press}; }
+QToolButton:pressed { background: ${press}; }
+QToolButton:checked { background: ${primaryContainer}; color: ${onPrimaryContainer}; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QDateTimeEdit {
     background: ${fieldBg}; color: ${onSurface}; border: 1px solid ${fieldBorder}; border-radius: ${fieldRadius}px;
@@ -546,7 +554,7 @@ QLineEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus, QTextEdit[err
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled,
 QDoubleSpinBox:disabled { border-color: ${fieldDisabledBorder}; color: ${disabledFg}; }
 QComboBox::drop-down { border: none; width: 28px; }
-QComboBox QAbstractItemView { background: ${menuBg}; border: 1px solid ${menuBorder}; padding: 4px;
+QComboBox QAbstractItemView { background: ${menuBg}; border: 1px solid ${menuBorder};
     selection-background-color: ${tileSelected}; selection-color: ${onSurface}; outline: 0; }
 
 QFrame[card="true"] { background: ${cardBg}; border: ${cardBorderWidth}px solid ${cardBorder}; border-radius: ${cardRadius}px; }
@@ -568,7 +576,12 @@ QToolBar { background: ${appBarBg}; color: ${appBarFg}; border: none; spacing: 8
 QListView, QTreeView, QTableView { background: transparent; border: none; outline: 0; }
 QListView::item { border-radius: ${tileRadius}px; padding: ${tilePadV}px ${tilePadH}px; color: ${onSurface}; }
 QListView::item:hover, QTreeView::item:hover { background: ${hover}; }
-QListView::item:selected, QTreeView::item:selected { background: ${tileSelected}; color: ${tileSelectedFg}; }
+QListView::item:selected, QTreeView::item:selected { background: ${primaryContainer}; color: ${onPrimaryContainer}; }
+QCalendarWidget QAbstractItemView { background: ${fieldBg}; color: ${onSurface};
+    selection-background-color: ${primary}; selection-color: ${onPrimary}; }
+QCalendarWidget QAbstractItemView:disabled { color: ${disabledFg}; }
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: ${surface}; }
+QCalendarWidget QToolButton { color: ${onSurface}; }
 QHeaderView::section { background: ${surface}; color: ${onSurfaceVariant}; border: none;
     border-bottom: 1px solid ${divider}; padding: 8px 12px; font-weight: 600; }
 
@@ -626,7 +639,17 @@ void AppTheme::apply(QApplication &app, const AppTheme &theme)
     loadFonts();
     currentTheme() = theme;
     QApplication::setStyle(new AppStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
-    QApplication::setPalette(theme.palette());
+    const QPalette palette = theme.palette();
+    QApplication::setPalette(palette);
+    // A desktop theme gives these classes palettes of their own (a dark desktop's black item
+    // views and menus), and the application's palette does not replace them: the theme's does.
+    static const char *const kClassesWithDesktopPalettes[] = {
+        "QToolButton", "QAbstractButton", "QCheckBox", "QRadioButton", "QHeaderView", "QAbstractItemView",
+        "QMessageBoxLabel", "QTabBar", "QLabel", "QGroupBox", "QMenu", "QMenuBar", "QTextEdit", "QTextControl",
+        "QLineEdit", "QComboBox", "QAbstractSpinBox",
+    };
+    for (const char *className : kClassesWithDesktopPalettes)
+        QApplication::setPalette(palette, className);
     QApplication::setFont(theme.font(TextRole::bodyMedium));
     app.setStyleSheet(theme.styleSheet());
 }

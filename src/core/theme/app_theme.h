@@ -203,7 +203,8 @@ public:
     // The style sheet of the whole application. Widgets pick a look with dynamic properties:
     // QPushButton "variant" = "filled" | "outlined" | "text" (elevated otherwise), "chip" = true;
     // QFrame "card" / "snackBar" / "divider" = true; QLabel "role" = "dialogTitle" | "dialogContent";
-    // a field's "error" = true. Set them before the widget is first shown.
+    // a field's "error" = true. Set them before the widget is first shown. The style marks a
+    // flat button "text" and a checkable one of no variant "segment", so that a choice shows.
     QString styleSheet() const;
 
     // The family list of every text style, Khmer-capable first.

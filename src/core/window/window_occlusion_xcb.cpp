@@ -1,6 +1,7 @@
 // X11: a window hears VisibilityNotify only when it selects VisibilityChangeMask, which Qt's
 // windows do not; the mask is added to the window's own and the notices are read by a filter.
 #include "core/window/window_occlusion.h"
+#include "core/window/window_compositing.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -62,6 +63,28 @@ void watchWindowCovering(WindowOcclusion &occlusion, QWindow *window)
     std::free(attributes);
     xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
+}
+
+bool windowSystemComposites()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != u"xcb")
+        return true;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return true;
+    // A compositing manager owns the selection _NET_WM_CM_S<screen>.
+    xcb_connection_t *connection = x11->connection();
+    const QByteArray name = QByteArrayLiteral("_NET_WM_CM_S0");
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+    if (!atom)
+        return false;
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    const bool composed = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+    std::free(atom);
+    return composed;
 }
 
 } // namespace zv

@@ -1,6 +1,7 @@
 #include "shared/widgets/bottom_sheet.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/see_through.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -29,7 +30,7 @@ BottomSheet::BottomSheet(QWidget *anchor, bool dismissable, int maxWidth)
     : QDialog(anchor ? anchor->window() : nullptr), m_dismissable(dismissable), m_maxWidth(maxWidth)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    makeSeeThrough(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     const ColorScheme &s = AppTheme::current().scheme();

@@ -68,6 +68,12 @@ CustomTextField::CustomTextField(const QString &label, int maxLines, QWidget *pa
     m_boxLayout->addWidget(editor, 1);
 
     m_error->setObjectName(QStringLiteral("customTextFieldError"));
+    m_error->setTextFormat(Qt::PlainText);
+    // A message shown goes as soon as the text is corrected, and changes while it is not.
+    connect(this, &CustomTextField::textChanged, this, [this] {
+        if (!m_error->isHidden())
+            validate();
+    });
     m_error->setWordWrap(true);
     m_error->setFont(theme.field().errorText.font());
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(theme.field().errorBorder.name()));

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -324,11 +325,31 @@ TEST_F(ApiClientTest, TheRequestLogShowsNoHeaderTokenPasswordOrCode)
     qInstallMessageHandler(previous);
     const QString log = g_log.join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("auth/login")));
-    EXPECT_TRUE(log.contains(QStringLiteral("dara")));
     for (const QString &secret : {QStringLiteral("secret-access"), QStringLiteral("secret-pass"), QStringLiteral("123456"),
                                   QStringLiteral("secret-answer-token"), kServiceToken, QStringLiteral("Authorization"),
                                   QStringLiteral("Bearer")})
         EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+}
+
+TEST_F(ApiClientTest, TheLogKeepsMethodPathStatusTimeAndErrorButNoPersonalData)
+{
+    const QJsonObject customer{{QStringLiteral("name"), QStringLiteral("Sok Dara")},
+                               {QStringLiteral("phone"), QStringLiteral("+855 12 345 678")}};
+    service.on(QStringLiteral("GET"), QStringLiteral("orders/*"), FakeResponse::ok(QJsonObject{{QStringLiteral("customer"), customer}}));
+    service.on(QStringLiteral("POST"), QStringLiteral("customers"),
+               FakeResponse::failure(422, QStringLiteral("The phone is already used")));
+    ApiClientLogCapture capture;
+    testing::await(client->get(QStringLiteral("orders/o-1"), FromJson<QJsonValue>{}, {},
+                               {{QStringLiteral("search"), QStringLiteral("Sok Dara")}}));
+    EXPECT_THROW(testing::await(client->post(QStringLiteral("customers"), QJsonValue(customer))), AppException);
+    const QString log = g_log.join(u'\n');
+    for (const QString &personal : {QStringLiteral("Sok Dara"), QStringLiteral("Sok%20Dara"), QStringLiteral("345 678")})
+        EXPECT_FALSE(log.contains(personal)) << personal.toStdString() << " in " << log.toStdString();
+    static const QRegularExpression answered(QStringLiteral(R"(\[ApiClient\] <-- 200 GET \S*orders/o-1 \d+ ms)"));
+    static const QRegularExpression refused(
+        QStringLiteral(R"(\[ApiClient\] <-- failed 422 POST \S*customers \d+ ms \w+ The phone is already used)"));
+    EXPECT_TRUE(answered.match(log).hasMatch()) << log.toStdString();
+    EXPECT_TRUE(refused.match(log).hasMatch()) << log.toStdString();
 }
 
 TEST_F(ApiClientTest, SecretsAreBlankedByValueInLogLinesAndFailures)

@@ -1,6 +1,8 @@
 #include "core/routing/navigator.h"
 #include "support/wait.h"
 
+#include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QStackedWidget>
 
@@ -80,6 +82,55 @@ TEST_F(NavigatorTest, ReplaceAndPopUntilKeepTheStackConsistent)
     nav.pushAndRemoveUntil(QStringLiteral("/b"), nullptr);
     EXPECT_EQ(nav.depth(), 1);
     EXPECT_EQ(nav.currentRoute().name, QStringLiteral("/b"));
+}
+
+
+// Counts how often each page of a host is shown: a page shown starts its loads.
+class ShowCounter final : public QObject {
+public:
+    QHash<QString, int> shows;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows[watched->objectName()];
+        return false;
+    }
+};
+
+TEST(NavigatorShowsTest, PagesBetweenTheTopAndTheDestinationNeverShowOnTheWay)
+{
+    QStackedWidget host;
+    Navigator nav{&host, routes, QStringLiteral("/")};
+    host.show();
+    ShowCounter counter;
+    const auto pushWatched = [&](const QString &route) {
+        nav.push(route);
+        nav.currentPage()->installEventFilter(&counter);
+        // Shown once as it is pushed; the filter comes just after.
+        counter.shows[nav.currentPage()->objectName()] = 1;
+    };
+    pushWatched(QStringLiteral("/"));
+    pushWatched(QStringLiteral("/a"));
+    pushWatched(QStringLiteral("/b"));
+
+    // The rail's move: the first page stays under the new one without showing.
+    nav.pushAndRemoveUntil(QStringLiteral("/c"), [&nav](const RouteSettings &) { return nav.depth() == 1; });
+    EXPECT_EQ(nav.currentRoute().name, QStringLiteral("/c"));
+    EXPECT_EQ(nav.depth(), 2);
+    EXPECT_EQ(counter.shows.value(QStringLiteral("page/")), 1);
+    EXPECT_EQ(counter.shows.value(QStringLiteral("page/a")), 1);
+    nav.currentPage()->installEventFilter(&counter);
+
+    pushWatched(QStringLiteral("/a"));
+    pushWatched(QStringLiteral("/b"));
+    counter.shows.clear();
+    // Back to the first page: only it shows.
+    nav.popUntil([](const RouteSettings &s) { return s.name == u"/"; });
+    EXPECT_EQ(nav.currentRoute().name, QStringLiteral("/"));
+    EXPECT_EQ(counter.shows, (QHash<QString, int>{{QStringLiteral("page/"), 1}}));
+    EXPECT_EQ(host.count(), 1);
 }
 
 } // namespace

@@ -119,7 +119,13 @@ TEST(HomeFeatureGrids, EntriesShowOnlyForTheirExactPair)
     EXPECT_EQ(order, (QStringList{QStringLiteral("/products"), QStringLiteral("/pos"), QStringLiteral("/orders"),
                                   QStringLiteral("/reports"), QStringLiteral("/stock"), QStringLiteral("/settings")}));
     EXPECT_EQ(secondaryFeatureEntries().size(), 12);
-    EXPECT_EQ(adminFeatureEntries().size(), 10);
+    QStringList adminRoutes;
+    for (const FeatureEntry &entry : adminFeatureEntries())
+        adminRoutes.append(entry.route);
+    // Every administrator page of the rail has its card on the narrow home.
+    EXPECT_EQ(adminRoutes.size(), 12);
+    EXPECT_TRUE(adminRoutes.contains(QStringLiteral("/platform-notifications")));
+    EXPECT_TRUE(adminRoutes.contains(QStringLiteral("/withdrawals")));
 }
 
 TEST(HomeFeatureGrids, GridHeightFollowsColumnsSpacingAndRatio)

@@ -99,6 +99,9 @@ TEST(CustomTextFieldTest, TheValidatorsMessageShowsAfterValidationAndGoesWhenThe
     QObject::connect(&field, &CustomTextField::textChanged, &field, [&changes](const QString &t) { changes << t; });
     QTest::keyClicks(input, QStringLiteral("Main"));
     EXPECT_EQ(changes.last(), QStringLiteral("Main"));
+    // The correction alone takes the message away, before any Save.
+    EXPECT_TRUE(field.errorText().isEmpty());
+    EXPECT_FALSE(field.findChild<QLabel *>(QStringLiteral("customTextFieldError"))->isVisible());
     EXPECT_TRUE(field.validate());
     EXPECT_TRUE(field.errorText().isEmpty());
     EXPECT_EQ(field.text(), QStringLiteral("Main"));

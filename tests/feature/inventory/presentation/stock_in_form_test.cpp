@@ -123,6 +123,20 @@ TEST_F(StockInFormTest, TheChecksComeInOrderAndNothingIsSentUntilAllPass)
     }
 }
 
+TEST_F(StockInFormTest, AQuantityMessageGoesOnceTheQuantityIsCorrected)
+{
+    StockInFormArgs args;
+    args.productId = QStringLiteral("p1");
+    args.autoSelectWarehouse = true;
+    form(args);
+    settle(true, true);
+    type("stockInQuantity", QStringLiteral("0"));
+    press();
+    EXPECT_EQ(quantityMessage(), QStringLiteral("Must be a positive number"));
+    type("stockInQuantity", QStringLiteral("4"));
+    EXPECT_EQ(quantityMessage(), QString());
+}
+
 TEST_F(StockInFormTest, ARecordedReceiptSendsWhatWasTypedOnceAndResetsTheHolder)
 {
     StockInFormArgs args;

@@ -10,6 +10,7 @@
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QCheckBox>
@@ -324,8 +325,15 @@ PlatformCategoryForm::PlatformCategoryForm(PlatformCategoryCubit *cubit, std::op
     m_sort->setText(m_input.sortOrder);
     m_color = platformFormLine(QStringLiteral("Hex color"), QStringLiteral("platformFormColor"), body);
     m_color->setText(m_input.color);
-    display->addWidget(m_sort, 1);
-    display->addWidget(m_color, 1);
+    // The sort order's message goes under it, so it stands in a column of its own.
+    auto *sortBox = new QWidget(body);
+    auto *sortColumn = new QVBoxLayout(sortBox);
+    sortColumn->setContentsMargins(0, 0, 0, 0);
+    sortColumn->setSpacing(4);
+    sortColumn->addWidget(m_sort);
+    m_sortCheck = new NumberFieldCheck(m_sort, NumberRule{0, 1e6, true, false});
+    display->addWidget(sortBox, 1, Qt::AlignTop);
+    display->addWidget(m_color, 1, Qt::AlignTop);
     column->addLayout(display);
 
     column->addWidget(platformFormSection(QStringLiteral("Visibility"), body));
@@ -540,9 +548,12 @@ void PlatformCategoryForm::submit()
     if (const auto problem = platformCategoryNameProblem(m_input.name)) {
         m_nameError->setText(*problem);
         m_nameError->show();
+        m_sortCheck->check();
         return;
     }
     m_nameError->hide();
+    if (!checkNumberFields({m_sortCheck}))
+        return;
     (void)send(platformCategoryFieldMap(m_input));
 }
 

@@ -22,6 +22,7 @@ class QTemporaryDir;
 namespace zv {
 
 class ImagePicker;
+class NumberFieldCheck;
 
 // The icon or the banner of the form: the category's present address, a picked file, and
 // whether the present image is to be removed.
@@ -133,6 +134,7 @@ private:
     QPlainTextEdit *m_description = nullptr;
     QComboBox *m_parent = nullptr;
     QLineEdit *m_sort = nullptr;
+    NumberFieldCheck *m_sortCheck = nullptr;
     QLineEdit *m_color = nullptr;
     QLineEdit *m_commission = nullptr;
     QComboBox *m_returnDays = nullptr;

@@ -17,6 +17,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -845,6 +846,7 @@ struct AdminCoinPage::Parts {
     QWidget *configTab = nullptr;
     QList<CoinPolicyField> policyFields;
     QList<QLineEdit *> policyEdits;
+    QList<NumberFieldCheck *> policyChecks;
     bool hydrated = false;
 
     QWidget *mintTab = nullptr;
@@ -1247,6 +1249,7 @@ void AdminCoinPage::Parts::buildConfigForm()
                             "coin.admin.config.daily_cap",      "coin.admin.config.withdraw_fee",
                             "coin.admin.config.min_order_value", "coin.admin.config.seller_sale_earn_rate"};
     policyEdits.clear();
+    policyChecks.clear();
     QList<QWidget *> boxes;
     for (int i = 0; i < policyFields.size(); ++i) {
         auto *edit = adminCoinField("coinConfigField", form);
@@ -1255,6 +1258,9 @@ void AdminCoinPage::Parts::buildConfigForm()
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         policyEdits.append(edit);
         boxes.append(adminCoinLabelled(t(labels[i]), edit));
+        // Every figure is a count or a rate of zero or more; the fee is a percentage.
+        const bool fee = QLatin1String(policyFields[i].key) == u"withdrawal_fee_pct";
+        policyChecks.append(new NumberFieldCheck(edit, NumberRule{0, fee ? 100.0 : 1e12, false, true}));
     }
     const bool stacked = phone();
     column->addWidget(adminCoinSection(t("coin.admin.config.earning")));
@@ -1283,6 +1289,8 @@ void AdminCoinPage::Parts::buildConfigForm()
 
 Job<> AdminCoinPage::Parts::saveConfig()
 {
+    if (!checkNumberFields(policyChecks))
+        co_return;
     QList<CoinPolicyField> fields = policyFields;
     for (int i = 0; i < fields.size() && i < policyEdits.size(); ++i)
         fields[i].text = policyEdits[i]->text();

@@ -2,6 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/errors/error_message.h"
+#include "core/routing/back_navigation.h"
 #include "core/services/translator.h"
 #include "core/utils/job.h"
 #include "core/utils/picture_preparation.h"
@@ -654,6 +655,23 @@ InventoryDashboardPage::InventoryDashboardPage(StockDashboardServices services, 
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     title->setContentsMargins(0, 12, 0, 8);
+    // Opened over another page (a warehouse's stock and movements), the page leaves by its
+    // back arrow and Esc as every pushed page does.
+    m_back = new QToolButton(this);
+    m_back->setObjectName(QStringLiteral("inventoryDashboardBack"));
+    m_back->setIcon(SvgIcon::icon(QStringLiteral("chevron_left"), palette().color(QPalette::Text), 20));
+    m_back->setIconSize(QSize(20, 20));
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setToolTip(t("shared_widgets.back"));
+    m_back->hide();
+    connect(m_back, &QToolButton::clicked, this, [this] { goBack(this); });
+    bindEscapeToBack(m_back);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(8, 0, 8, 0);
+    titleRow->addWidget(m_back, 0, Qt::AlignVCenter);
+    titleRow->addWidget(title, 1);
+    // As wide as the arrow, so that the title stays in the middle.
+    titleRow->addSpacing(m_back->sizeHint().width());
 
     m_body = new QStackedWidget(this);
     auto *wide = new QWidget(m_body);
@@ -708,7 +726,7 @@ InventoryDashboardPage::InventoryDashboardPage(StockDashboardServices services, 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(title);
+    column->addLayout(titleRow);
     column->addWidget(m_body, 1);
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this] { applyLayout(); });
@@ -760,6 +778,12 @@ QWidget *InventoryDashboardPage::historyPanel()
     if (!m_historyPanel)
         m_historyPanel = new TransactionHistoryTab(historyCubit(), m_warehouseId, m_services, this);
     return m_historyPanel;
+}
+
+void InventoryDashboardPage::showEvent(QShowEvent *event)
+{
+    m_back->setVisible(canGoBack(this));
+    QWidget::showEvent(event);
 }
 
 void InventoryDashboardPage::resizeEvent(QResizeEvent *event)

@@ -14,6 +14,8 @@ class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
 
+class QToolButton;
+
 namespace zv {
 
 class InventoryCubit;
@@ -39,6 +41,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyLayout();
@@ -52,6 +55,7 @@ private:
     QWidget *m_stockPanel = nullptr;
     QWidget *m_historyPanel = nullptr;
     QStackedWidget *m_body;
+    QToolButton *m_back;
     QVBoxLayout *m_wideStock;
     QVBoxLayout *m_wideHistory;
     QTabBar *m_tabs;

@@ -126,6 +126,15 @@ StockInForm::StockInForm(StockInCubit *cubit, StockInFormArgs args, StockFormSer
     m_d->quantityError->setObjectName(QStringLiteral("stockInQuantityError"));
     m_d->quantityError->setStyleSheet(QStringLiteral("color: %1;").arg(s.error.name()));
     m_d->quantityError->setVisible(false);
+    m_d->quantityError->setTextFormat(Qt::PlainText);
+    // A message shown goes as soon as the quantity is corrected.
+    connect(m_d->quantity, &QLineEdit::textEdited, m_d->quantityError, [label = m_d->quantityError](const QString &text) {
+        if (label->isHidden())
+            return;
+        const auto problem = stockInQuantityError(text);
+        label->setText(problem.value_or(QString()));
+        label->setVisible(problem.has_value());
+    });
 
     m_d->unitCost = stockInLine(QStringLiteral("stockInUnitCost"), this);
     m_d->unitCost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

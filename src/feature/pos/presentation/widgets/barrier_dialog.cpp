@@ -1,5 +1,7 @@
 #include "feature/pos/presentation/widgets/barrier_dialog.h"
 
+#include "shared/widgets/see_through.h"
+
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,7 +14,7 @@ BarrierDialog::BarrierDialog(QWidget *context, QColor barrier, bool barrierDismi
       m_barrierDismisses(barrierDismisses)
 {
     setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    makeSeeThrough(this);
     m_card = new QFrame(this);
     m_card->setObjectName(QStringLiteral("barrierDialogCard"));
     m_card->setAutoFillBackground(true);

@@ -1,6 +1,7 @@
 #include "feature/promotion/presentation/widgets/promotion_dialogs.h"
 
 #include "core/services/translator.h"
+#include "shared/widgets/see_through.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ QDialog *promotionOverlayDialog(QWidget *anchor, const QString &name, QSize maxS
     auto *dialog = new QDialog(anchor->window());
     dialog->setObjectName(name);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
+    makeSeeThrough(dialog);
     dialog->setWindowFlag(Qt::FramelessWindowHint);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);

@@ -218,6 +218,7 @@ void SellerPage::buildDesktop()
             return page;
         },
         kHome, m_desktop);
+    connect(m_nested, &Navigator::routeChanged, this, &SellerPage::followStack);
     m_nested->push(kHome);
 
     // Each needs exactly its modifiers, and only with the pair that shows the same rail entry.
@@ -325,12 +326,32 @@ void SellerPage::selectEntry(int index)
         onSelection();
 }
 
+void SellerPage::followStack()
+{
+    if (!m_nested)
+        return;
+    // A back arrow, Esc or a link moved the stack: the entry follows it, and nothing is pushed.
+    const QList<RouteSettings> open = m_nested->routes();
+    int index = 0;
+    for (auto it = open.crbegin(); it != open.crend() && index == 0; ++it)
+        for (int i = 1; !sellerRouteForIndex(i).isEmpty(); ++i)
+            if (sellerRouteForIndex(i) == it->name) {
+                index = i;
+                break;
+            }
+    if (index == m_navigation->state())
+        return;
+    m_followingStack = true;
+    m_navigation->select(index);
+    m_followingStack = false;
+}
+
 void SellerPage::onSelection()
 {
     const int index = m_navigation->state();
     if (m_rail)
         m_rail->setSelectedIndex(index);
-    if (!m_nested)
+    if (!m_nested || m_followingStack)
         return;
     const auto toFirst = [](const RouteSettings &) { return false; };
     if (index == 0) {
@@ -340,15 +361,16 @@ void SellerPage::onSelection()
     const QString route = sellerRouteForIndex(index);
     if (route.isEmpty())
         return;
-    m_nested->popUntil(toFirst);
     // The rail is outside the page it covers, which may let go of its view before the chosen
     // page is built in the memory it frees.
-    if (QWidget *covered = m_nested->currentPage()) {
+    if (QWidget *covered = m_nested->currentPage(); covered && m_nested->depth() == 1) {
         PageCoverEvent cover;
         QCoreApplication::sendEvent(covered, &cover);
     }
-    // Not awaited: nothing comes back from a feature page.
-    m_nested->push(route);
+    // Not awaited: nothing comes back from a feature page. The overview under the pages goes
+    // from covered to covered, and so starts no loads on the way.
+    Navigator *nested = m_nested;
+    nested->pushAndRemoveUntil(route, [nested](const RouteSettings &) { return nested->depth() == 1; });
 }
 
 void SellerPage::openFullPage(const QString &routeName)

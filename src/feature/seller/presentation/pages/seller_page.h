@@ -87,6 +87,8 @@ private:
     // The rail's press on an entry: a press on the selected one shows its page again.
     void selectEntry(int index);
     void onSelection();
+    // The rail shows the entry whose page is the nearest under the top of the nested stack.
+    void followStack();
     void openFullPage(const QString &routeName);
     Job<> openPosScreen(QWidget *context);
     void openLanguageSheet(QWidget *context);
@@ -102,6 +104,7 @@ private:
     SellerLayoutChoice m_choice{SellerLayout::mobile, 2, 4};
     bool m_laidOut = false;
     bool m_startUpScheduled = false;
+    bool m_followingStack = false;
     int m_unread = 0;
     QPointer<QWidget> m_watchedWindow;
 

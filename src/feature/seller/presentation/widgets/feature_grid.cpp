@@ -331,6 +331,10 @@ QList<FeatureEntry> adminFeatureEntries()
         page("home_monetization", "seller.features.coin_platform", 0xFFFFFDE7, 0xFFF9A825, "/coin-platform"),
         page("home_casino", "seller.features.spin_game", 0xFFFFEBEE, 0xFFE53935, "/spin-games"),
         page("home_calendar_week", "seller.features.coin_streak", 0xFFE3F2FD, 0xFF1565C0, "/coin-streak"),
+        // The rail's last two administrator pages, so that the narrow layout reaches them too.
+        page("nav/notifications_active", "Platform Notifications", 0xFFFFF3E0, 0xFFF57C00, "/platform-notifications",
+             nullptr, nullptr, false),
+        page("nav/account_balance", "wallet.admin.nav", 0xFFE8F5E9, 0xFF2E7D32, "/withdrawals"),
     };
 }
 

@@ -10,6 +10,7 @@
 #include "feature/staff/presentation/cubit/create_store_user_cubit.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
+#include "shared/widgets/see_through.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -418,7 +419,7 @@ public:
     {
         setObjectName(QStringLiteral("createStaffDialog"));
         setWindowTitle(t("store_users.create.title"));
-        setAttribute(Qt::WA_TranslucentBackground);
+        makeSeeThrough(this);
         m_card = new QFrame(this);
         m_card->setObjectName(QStringLiteral("createStaffCard"));
         m_card->setStyleSheet(QStringLiteral("#createStaffCard { background: white; border-radius: 20px; }"));

@@ -1,0 +1,166 @@
+#include "shared/widgets/number_field_check.h"
+
+#include "core/services/translator.h"
+#include "core/theme/app_theme.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStyle>
+
+#include <cmath>
+
+namespace zv {
+
+namespace {
+
+QString numberText(const char *key, const char *fallback, std::initializer_list<TrArg> args = {})
+{
+    const QString k = QString::fromLatin1(key);
+    if (Translator::instance().has(k))
+        return t(k, args);
+    QString text = QString::fromUtf8(fallback);
+    for (const TrArg &arg : args)
+        text.replace(u'{' + arg.name + u'}', arg.value.toString());
+    return text;
+}
+
+QString shown(double value)
+{
+    return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+// Khmer and Arabic-Indic digits as the Latin ones.
+QString latinDigits(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0x17E0 && u <= 0x17E9)
+            c = QChar(u'0' + (u - 0x17E0));
+        else if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+    }
+    return out;
+}
+
+// The layout, at any depth under `root`, that holds `widget`, and its place there.
+QBoxLayout *boxHolding(QLayout *root, QWidget *widget, int *index)
+{
+    if (!root)
+        return nullptr;
+    for (int i = 0; i < root->count(); ++i) {
+        QLayoutItem *item = root->itemAt(i);
+        if (item->widget() == widget) {
+            if (auto *box = qobject_cast<QBoxLayout *>(root)) {
+                *index = i;
+                return box;
+            }
+            return nullptr;
+        }
+        if (QBoxLayout *inner = boxHolding(item->layout(), widget, index))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+NumberReading readNumber(const QString &typed, const NumberRule &rule)
+{
+    const QString text = latinDigits(typed.trimmed());
+    if (text.isEmpty()) {
+        if (!rule.required)
+            return {};
+        return {std::nullopt, numberText("shared_widgets.number.required", "Enter a number")};
+    }
+    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
+    static const QRegularExpression whole(QStringLiteral(R"(^[+-]?\d+$)"));
+    if (!(rule.wholeOnly ? whole : decimal).match(text).hasMatch()) {
+        if (rule.wholeOnly && decimal.match(text).hasMatch())
+            return {std::nullopt, numberText("shared_widgets.number.whole", "Enter a whole number")};
+        return {std::nullopt, numberText("shared_widgets.number.unreadable", "Enter a number, digits only")};
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return {std::nullopt, numberText("shared_widgets.number.unreadable", "Enter a number, digits only")};
+    if (value < rule.minimum)
+        return {std::nullopt, numberText("shared_widgets.number.below", "Enter {min} or more", {{"min", shown(rule.minimum)}})};
+    if (value > rule.maximum)
+        return {std::nullopt, numberText("shared_widgets.number.above", "Enter {max} or less", {{"max", shown(rule.maximum)}})};
+    return {value, {}};
+}
+
+NumberFieldCheck::NumberFieldCheck(QLineEdit *field, NumberRule rule, QWidget *under)
+    : QObject(field), m_field(field), m_rule(rule)
+{
+    QWidget *anchor = under ? under : field;
+    auto *message = new QLabel;
+    message->setObjectName(field->objectName() + QStringLiteral("Message"));
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    const TextStyle style = AppTheme::current().field().errorText;
+    message->setFont(style.font());
+    QPalette palette = message->palette();
+    palette.setColor(QPalette::WindowText, style.color);
+    message->setPalette(palette);
+    message->hide();
+    int index = -1;
+    QBoxLayout *box = anchor->parentWidget() ? boxHolding(anchor->parentWidget()->layout(), anchor, &index) : nullptr;
+    if (box) {
+        box->insertWidget(index + 1, message);
+    } else {
+        // No box to stand in: the message lies just under the field, over what follows.
+        message->setParent(anchor->parentWidget());
+    }
+    m_message = message;
+    connect(field, &QLineEdit::textEdited, this, [this] {
+        if (m_message && m_message->isVisibleTo(m_message->parentWidget()))
+            check();
+    });
+}
+
+NumberReading NumberFieldCheck::check()
+{
+    const NumberReading reading = m_field ? readNumber(m_field->text(), m_rule) : NumberReading{};
+    if (m_field)
+        m_field->setProperty("error", !reading.ok());
+    if (m_field) {
+        // The error look comes from the style sheet, which reads the property when polished.
+        m_field->style()->unpolish(m_field);
+        m_field->style()->polish(m_field);
+    }
+    if (m_message) {
+        m_message->setText(reading.problem);
+        m_message->setVisible(!reading.ok());
+    }
+    return reading;
+}
+
+bool checkNumberFields(const QList<NumberFieldCheck *> &checks)
+{
+    NumberFieldCheck *first = nullptr;
+    for (NumberFieldCheck *check : checks)
+        if (check && !check->check().ok() && !first)
+            first = check;
+    if (!first || !first->field())
+        return !first;
+    QLineEdit *field = first->field();
+    for (QWidget *w = field->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(field, 24, 48);
+            break;
+        }
+    }
+    field->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+} // namespace zv
