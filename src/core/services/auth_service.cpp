@@ -178,6 +178,7 @@ void AuthService::setPosShift(const PosShiftEntity &shift)
     m_posShift = shift;
     posShiftPref.set(QString::fromUtf8(QJsonDocument(posShiftToJson(shift)).toJson(QJsonDocument::Compact)));
     Preferences::shared().sync();
+    Q_EMIT posShiftChanged();
 }
 
 void AuthService::clearPosSession()
@@ -185,6 +186,7 @@ void AuthService::clearPosSession()
     m_posShift.reset();
     posShiftPref.clear();
     Preferences::shared().sync();
+    Q_EMIT posShiftChanged();
 }
 
 void AuthService::announce(std::optional<User> user)

@@ -31,7 +31,7 @@ private:
     QByteArray m_oldTz;
 };
 
-const QDateTime kSold(QDate(2026, 3, 5), QTime(3, 58), QTimeZone::UTC);
+const QDateTime kSold(QDate(2026, 3, 5), QTime(3, 58), Qt::UTC);
 
 TEST_F(StoreClockTest, TellsThePhnomPenhTimeWhateverTheMachinesZone)
 {
