@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -636,7 +637,12 @@ void ShiftSetupDialog::submit()
         return;
     }
     if (m_amount > ShiftSetupSheet::largeFloatCents) {
-        (void)confirmLargeFloat(*m_selected, m_amount);
+        // Asked once the key that submitted has been handled: the sheet passes an Enter on to
+        // the default button of every dialog under it, the question's own included.
+        if (!m_confirming) {
+            m_confirming = true;
+            QTimer::singleShot(0, this, [this, row = *m_selected, amount = m_amount] { (void)confirmLargeFloat(row, amount); });
+        }
         return;
     }
     (void)openShift(*m_selected, m_amount);
@@ -644,9 +650,6 @@ void ShiftSetupDialog::submit()
 
 Job<> ShiftSetupDialog::confirmLargeFloat(TerminalShiftInfo row, money::Cents openingFloat)
 {
-    if (m_confirming)
-        co_return;
-    m_confirming = true;
     QPointer<QDialog> dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("shiftSetupLargeFloat"));
     dialog->setModal(true);

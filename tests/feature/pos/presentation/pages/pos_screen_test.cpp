@@ -865,7 +865,7 @@ TEST_F(PosScreenKhqrTest, AScanOverTheKhqrDialogWaitsForItAndJoinsTheCartAfter)
 
     dialog->findChild<QToolButton *>(QStringLiteral("bakongClose"))->click();
     ASSERT_TRUE(waitUntil([this] { return cart->state().items.size() == 2; }));
-    EXPECT_EQ(cart->state().items.at(1).productId, QStringLiteral("p-tea"));
+    EXPECT_EQ(cart->state().items.at(0).productId, QStringLiteral("p-tea")); // the newest line first
     EXPECT_EQ(sales(), 0);
 }
 
@@ -874,6 +874,7 @@ TEST_F(PosScreenTest, AfterASaleTheFocusedCashFieldIsEmptyAndTheBarFollowsTheShi
     open();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().status == CurrencyStatus::loaded; }));
     const auto field = [this] { return screen->findChild<CurrencyAmountField *>(QStringLiteral("paymentCashField")); };
     ASSERT_TRUE(waitUntil([&] { return field() != nullptr; }));
     cart->addItem(coffee(), 1);
@@ -881,8 +882,9 @@ TEST_F(PosScreenTest, AfterASaleTheFocusedCashFieldIsEmptyAndTheBarFollowsTheShi
     field()->lineEdit()->setFocus();
     QTest::keyClicks(field()->lineEdit(), QStringLiteral("30"));
     ASSERT_TRUE(field()->lineEdit()->hasFocus());
+    ASSERT_EQ(payment->state().cashReceivedCents, 3000);
     testing::await(payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1")));
-    ASSERT_TRUE(cart->state().items.isEmpty());
+    ASSERT_TRUE(cart->state().items.isEmpty()) << payment->state().errorMessage.value_or(QString()).toStdString();
     ASSERT_TRUE(waitUntil([&] { return field() && field()->isVisible(); }));
     EXPECT_EQ(field()->lineEdit()->text(), QString());
     EXPECT_EQ(payment->state().cashReceivedCents, 0);

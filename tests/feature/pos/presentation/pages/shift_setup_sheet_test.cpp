@@ -426,8 +426,13 @@ TEST_F(ShiftSetupOpenTest, AFloatBeyondAnyTillsAsksFirstAndEnterTakesTheCashierB
     QLineEdit *amount = amountInput(dialog);
     QTest::keyClicks(amount, QStringLiteral("50000"));
     QTest::keyClick(amount, Qt::Key_Return);
-    const auto confirmation = [] { return qobject_cast<QDialog *>(visibleTopLevel(QStringLiteral("shiftSetupLargeFloat"), 0)); };
-    ASSERT_TRUE(waitUntil([&] { return confirmation() != nullptr; }));
+    const auto confirmation = [dialog]() -> QDialog * {
+        auto *found = dialog->findChild<QDialog *>(QStringLiteral("shiftSetupLargeFloat"));
+        return found && found->isVisible() ? found : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return confirmation() != nullptr; }, 5000))
+        << "asked: " << (dialog->findChild<QDialog *>(QStringLiteral("shiftSetupLargeFloat")) != nullptr)
+        << ", sent: " << service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/open"));
     EXPECT_EQ(confirmation()->findChild<QLabel *>(QStringLiteral("shiftSetupLargeFloatTitle"))->text(),
               t("pos_shift_setup.large_float_title", {{"amount", QStringLiteral("$50,000.00")}}));
     // The Enter that follows the submitting one does not confirm.
