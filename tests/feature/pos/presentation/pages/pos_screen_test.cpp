@@ -871,6 +871,7 @@ TEST_F(PosScreenKhqrTest, AScanOverTheKhqrDialogWaitsForItAndJoinsTheCartAfter)
 
 TEST_F(PosScreenTest, AfterASaleTheFocusedCashFieldIsEmptyAndTheBarFollowsTheShift)
 {
+    currencyRepository->stored.khrEnabled = false; // cash typed in dollars
     open();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
