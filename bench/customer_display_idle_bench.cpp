@@ -1,13 +1,14 @@
-// CPU time of the customer display at rest on "Welcome!": the built console started as the
-// display window (its own process, over the window host's channel, as the selling window
-// starts it), its process CPU time (user and system, every thread) read from /proc/<pid>/stat
-// over a window of wall time and given per 30 s. Three cases: shown, hidden by "window_hide",
-// and covered by another window (on X11 only; this process shows a window over it).
+// CPU time of the customer display at rest: the built console started as the display window
+// (its own process, over the window host's channel, as the selling window starts it), its
+// process CPU time (user and system, every thread) read from /proc/<pid>/stat over a window of
+// wall time and given per 30 s. On "Welcome!": shown, hidden by "window_hide", and covered by
+// another window (on X11 only; this process shows a window over it). Then each state that waits
+// on the customer: a cart shown, a cash payment waiting, a KHQR code waiting.
 //
 // The figure is real only under an X server: run it as
 //   xvfb-run -a -s "-screen 0 1366x768x24" build/ci/bench/customer_display_idle_bench
 // Offscreen, nothing reaches a screen and the figure is the painting alone. `--window-s=N`
-// sets the window (default 30). The limit is 0.3 s per 30 s shown.
+// sets the window (default 30). The limit is 0.3 s per 30 s in every state shown.
 #include "core/window/customer_display_role.h"
 #include "core/window/window_host.h"
 #include "bench_main.h"
@@ -24,9 +25,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +37,8 @@ namespace {
 std::shared_ptr<zv::WindowController> g_display;
 int g_windowSeconds = 30;
 double g_shownPer30 = -1;
+// The worst of the states shown with something on them.
+double g_worstRestingPer30 = -1;
 
 void idleSpin(int ms)
 {
@@ -56,14 +61,14 @@ double processCpuSeconds(qint64 pid)
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
 }
 
-bool call(const QString &method)
+bool call(const QString &method, std::optional<QString> argument = std::nullopt)
 {
     bool done = false;
     bool ok = true;
     QEventLoop loop;
     auto run = [&]() -> QCoro::Task<> {
         try {
-            co_await g_display->call(method, std::nullopt);
+            co_await g_display->call(method, argument);
         } catch (const std::exception &) {
             ok = false;
         }
@@ -128,6 +133,56 @@ void WelcomeHidden(benchmark::State &state)
 }
 BENCHMARK(WelcomeHidden)->Iterations(1)->Unit(benchmark::kSecond);
 
+// A cart of three lines, Khmer and Latin names, as the selling window sends it.
+const QString kCart = QStringLiteral(
+    R"({"items":[{"name":"កាហ្វេទឹកកក Iced Coffee","variant_name":null,"qty":2,"unit_price":1.5,"discount_pct":0,)"
+    R"("line_total":3,"image_url":null},{"name":"នំបុ័ង Baguette","variant_name":"Large","qty":1,"unit_price":2.25,)"
+    R"("discount_pct":10,"line_total":2.03,"image_url":null},{"name":"Green Tea","variant_name":null,"qty":3,)"
+    R"("unit_price":1,"discount_pct":0,"line_total":3,"image_url":null}],"subtotal":8.25,"discount_amount":0.22,)"
+    R"("tax_amount":0,"total":8.03})");
+
+void resting(benchmark::State &state, const char *what)
+{
+    idleSpin(2000); // the entry plays out first
+    const double per30 = cpuPer30s();
+    g_worstRestingPer30 = std::max(g_worstRestingPer30, per30);
+    report(state, what, per30);
+}
+
+void CartShown(benchmark::State &state)
+{
+    for (auto _ : state) {
+        call(QStringLiteral("updateCart"), kCart);
+        resting(state, "cart shown");
+    }
+}
+BENCHMARK(CartShown)->Iterations(1)->Unit(benchmark::kSecond);
+
+void CashWaiting(benchmark::State &state)
+{
+    for (auto _ : state) {
+        call(QStringLiteral("updateCart"), kCart);
+        call(QStringLiteral("showCash"), QStringLiteral(R"({"amount":8.03,"currency":"USD"})"));
+        resting(state, "cart with a cash payment waiting");
+        call(QStringLiteral("clearPayment"));
+    }
+}
+BENCHMARK(CashWaiting)->Iterations(1)->Unit(benchmark::kSecond);
+
+void KhqrWaiting(benchmark::State &state)
+{
+    for (auto _ : state) {
+        call(QStringLiteral("updateCart"), kCart);
+        call(QStringLiteral("showQr"),
+             QStringLiteral(R"({"qr_string":"00020101021229370016zvmart@devb5204599953038405404803)"
+                            R"(5802KH5917ZV Mart Riverside6010Phnom Penh","md5":"bench","amount":8.03,"currency":"USD"})"));
+        resting(state, "cart with a KHQR code waiting");
+        call(QStringLiteral("clearPayment"));
+        call(QStringLiteral("clearCart"));
+    }
+}
+BENCHMARK(KhqrWaiting)->Iterations(1)->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -155,9 +210,9 @@ int main(int argc, char **argv)
     idleSpin(2000);
 
     zv::bench::runRegistered(argc, argv);
-    const bool ok = g_shownPer30 >= 0 && g_shownPer30 < 0.3;
-    std::printf("welcome view shown: %.2f s per 30 s (limit 0.3 s on %s): %s\n", g_shownPer30,
-                qPrintable(QGuiApplication::platformName()), ok ? "ok" : "OVER");
+    const bool ok = g_shownPer30 >= 0 && g_shownPer30 < 0.3 && g_worstRestingPer30 >= 0 && g_worstRestingPer30 < 0.3;
+    std::printf("welcome view shown: %.2f s, worst state at rest: %.2f s per 30 s (limit 0.3 s on %s): %s\n",
+                g_shownPer30, g_worstRestingPer30, qPrintable(QGuiApplication::platformName()), ok ? "ok" : "OVER");
     g_display->close();
     return ok ? 0 : 1;
 }

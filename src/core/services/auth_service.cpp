@@ -183,6 +183,7 @@ void AuthService::setPosShift(const PosShiftEntity &shift)
     m_posShift = shift;
     posShiftPref.set(QString::fromUtf8(QJsonDocument(posShiftToJson(shift)).toJson(QJsonDocument::Compact)));
     Preferences::shared().sync();
+    Q_EMIT posShiftChanged();
 }
 
 void AuthService::clearPosSession()
@@ -190,6 +191,7 @@ void AuthService::clearPosSession()
     m_posShift.reset();
     posShiftPref.clear();
     Preferences::shared().sync();
+    Q_EMIT posShiftChanged();
 }
 
 void AuthService::announce(std::optional<User> user)

@@ -65,6 +65,8 @@ Q_SIGNALS:
     // The signed-in user after each change (none when signed out). Always delivered from the
     // event loop after the call that caused it has returned.
     void userChanged(const std::optional<zv::User> &user);
+    // The shift was set or forgotten (setPosShift, clearPosSession), told at once.
+    void posShiftChanged();
 
 private:
     void announce(std::optional<User> user);

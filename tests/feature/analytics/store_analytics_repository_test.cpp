@@ -4,6 +4,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
 #include "core/utils/api_date_time.h"
+#include "core/utils/store_clock.h"
 #include "feature/analytics/data/repositories/store_analytics_repository_impl.h"
 #include "support/fake_service.h"
 #include "support/wait.h"
@@ -79,7 +80,9 @@ TEST_F(StoreAnalyticsRepositoryTest, EachOperationSendsItsPathAndQueryInOrder)
     EXPECT_DOUBLE_EQ(forecast->next7Days, 70);
     EXPECT_EQ(forecast->basedOnDays, 30);
 
-    const QString tz = currentTzOffset();
+    // The store's offset, whatever zone the machine keeps.
+    const QString tz = StoreClock::tzOffset();
+    EXPECT_EQ(tz, QStringLiteral("+07:00"));
     struct Expected {
         QString path;
         QString query;

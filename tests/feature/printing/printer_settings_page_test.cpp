@@ -165,6 +165,26 @@ TEST_F(PrinterSettingsPageTest, CreateTrimsTheNameRefusesBlanksAndListsTheNewPro
     EXPECT_EQ(tileNames(), (QStringList{QStringLiteral("Profile a"), QStringLiteral("Bar")}));
 }
 
+TEST_F(PrinterSettingsPageTest, EnterOverAnEmptyNameKeepsTheCreateDialogOpenAndOverANameCreatesOnce)
+{
+    put(QStringLiteral("a"), PrinterProfile::receipt, true, 1000);
+    open();
+    QTest::mouseClick(page()->findChild<QPushButton *>(QStringLiteral("printerSettingsNewProfile")), Qt::LeftButton);
+    QDialog *dialog = waitForWindow(QStringLiteral("printerProfileCreateDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("printerProfileCreateName"));
+    QTest::keyClick(field, Qt::Key_Return);
+    testing::spinFor(50);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+
+    QTest::keyClicks(field, QStringLiteral("Bar"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return tileNames().size() == 2; }));
+    testing::spinFor(100);
+    EXPECT_EQ(tileNames(), (QStringList{QStringLiteral("Profile a"), QStringLiteral("Bar")}));
+}
+
 TEST_F(PrinterSettingsPageTest, EveryReloadShowsOnlyTheSpinnerAndTheDefaultCanBeDeleted)
 {
     markOnboardingSeen();

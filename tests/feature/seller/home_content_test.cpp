@@ -4,6 +4,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
 #include "core/utils/api_date_time.h"
+#include "core/utils/store_clock.h"
 #include "feature/analytics/data/repositories/store_analytics_repository_impl.h"
 #include "feature/analytics/presentation/cubit/store_revenue_cubit.h"
 #include "feature/analytics/presentation/cubit/store_summary_cubit.h"
@@ -269,7 +270,9 @@ TEST_F(HomeContentTest, TheCardShowsTheFirstLoadThenItsFiguresAndBars)
     EXPECT_EQ(textOf("homeIncomeValue"), QStringLiteral("$1,234,567.50"));
     EXPECT_EQ(textOf("homeOrdersValue"), QStringLiteral("12,345"));
     EXPECT_EQ(find<RevenueBars>(QStringLiteral("homeRevenueBars"))->barHeights(), (QList<double>{16, 28, 10}));
-    const QString tz = currentTzOffset();
+    // The store's offset, whatever zone the machine keeps.
+    const QString tz = StoreClock::tzOffset();
+    EXPECT_EQ(tz, QStringLiteral("+07:00"));
     for (const char *path : {"stores/overview/summary-cards", "stores/overview/comparison", "stores/revenue"}) {
         const auto requests = service.requestsTo(get, QString::fromLatin1(path));
         ASSERT_EQ(requests.size(), 1) << path;

@@ -4,6 +4,7 @@
 #include "core/services/auth_service.h"
 #include "core/utils/api_date_time.h"
 #include "core/utils/json_read.h"
+#include "core/utils/store_clock.h"
 #include "feature/analytics/data/models/store_analytics_models.h"
 
 namespace zv {
@@ -60,7 +61,7 @@ QueryItems periodQuery(const QString &period, SalesQueryType queryType)
 {
     return {{QStringLiteral("period"), period},
             {QStringLiteral("query_type"), salesQueryTypeText(queryType)},
-            {QStringLiteral("tz"), currentTzOffset()}};
+            {QStringLiteral("tz"), StoreClock::tzOffset()}};
 }
 
 QString periodKey(const char *operation, const QString &period, SalesQueryType queryType)
@@ -156,7 +157,7 @@ QCoro::Task<RevenueForecastPtr> StoreAnalyticsRepositoryImpl::getRevenueForecast
                                                                                  bool forceRefresh)
 {
     const QueryItems query{{QStringLiteral("query_type"), salesQueryTypeText(queryType)},
-                           {QStringLiteral("tz"), currentTzOffset()}};
+                           {QStringLiteral("tz"), StoreClock::tzOffset()}};
     auto fetch = [client = m_client, query]() -> QCoro::Task<RevenueForecastPtr> {
         const auto response = co_await client->getOrdered<RevenueForecastModel>(
             QStringLiteral("stores/revenue/forecast"), query, objectReader<RevenueForecastModel>());
@@ -252,7 +253,7 @@ QCoro::Task<CustomerStatsPtr> StoreAnalyticsRepositoryImpl::getCustomerStats(QSt
 {
     auto fetch = entityFetch<CustomerStatsModel, CustomerStats>(
         m_client, QStringLiteral("stores/customers/stats"),
-        QueryItems{{QStringLiteral("period"), period}, {QStringLiteral("tz"), currentTzOffset()}});
+        QueryItems{{QStringLiteral("period"), period}, {QStringLiteral("tz"), StoreClock::tzOffset()}});
     CustomerStatsPtr result = co_await cachedRead<CustomerStatsPtr>(
         m_cache, m_session, QStringLiteral("customer_stats:") + period, customerStatsTtlMs, forceRefresh, fetch);
     co_return result;
@@ -262,7 +263,7 @@ QCoro::Task<TopCustomers> StoreAnalyticsRepositoryImpl::getTopCustomers(QString 
 {
     const QueryItems query{{QStringLiteral("period"), period},
                            {QStringLiteral("limit"), QString::number(topCustomersLimit)},
-                           {QStringLiteral("tz"), currentTzOffset()}};
+                           {QStringLiteral("tz"), StoreClock::tzOffset()}};
     auto fetch = [client = m_client, query]() -> QCoro::Task<TopCustomers> {
         const auto response = co_await client->getOrdered<TopCustomersDataModel>(
             QStringLiteral("stores/customers/top"), query, objectReader<TopCustomersDataModel>());

@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 namespace zv {
 
 namespace {
@@ -29,6 +31,21 @@ QString identifier(const QJsonObject &o)
 std::optional<QDateTime> time(const QJsonObject &o, const char *key)
 {
     return parseApiDateTime(o.value(QLatin1String(key)));
+}
+
+// A price in whole cents; `unreadable` when one is given that is no amount of cents (not finite,
+// or beyond what cents can count), which then reads as 0 and must not be sold.
+money::Cents readPriceCents(const QJsonObject &o, const Keys &keys, bool &unreadable)
+{
+    const std::optional<double> price = json::toDecimal(json::pick(o, keys));
+    if (!price) {
+        unreadable = false;
+        return 0;
+    }
+    const money::Cents cents = money::centsFromDollars(*price);
+    // The cent rounding gives 0 for what it cannot count; a real price of 0 stays sellable.
+    unreadable = !std::isfinite(*price) || (cents == 0 && std::abs(*price) >= 0.005);
+    return unreadable ? 0 : cents;
 }
 
 // Any value as text, null as "null" (how the service's maps and lists are shown).
@@ -134,7 +151,7 @@ PosVariantModel PosVariantModel::fromJson(const QJsonObject &o)
     PosVariantModel m;
     m.id = identifier(o);
     m.sku = posModelsOptText(o, "sku");
-    m.priceCents = money::centsFromDollars(json::readDecimalOrZero(o, "price"));
+    m.priceCents = readPriceCents(o, "price", m.priceUnreadable);
     m.stockQty = json::readWholeNumberOrZero(o, {"stock_qty", "stockQty", "stock"});
     const QJsonValue attributes = json::pick(o, {"attributes", "options"});
     if (attributes.isObject()) {
@@ -154,7 +171,7 @@ PosVariantModel PosVariantModel::fromJson(const QJsonObject &o)
 
 PosVariantEntity PosVariantModel::toEntity() const
 {
-    return PosVariantEntity{id, name, sku, priceCents, stockQty, attributes};
+    return PosVariantEntity{id, name, sku, priceCents, stockQty, attributes, priceUnreadable};
 }
 
 PosProductModel PosProductModel::fromJson(const QJsonObject &o)
@@ -229,7 +246,7 @@ PosProductModel PosProductModel::fromJson(const QJsonObject &o)
     m.name = posModelsText(o, "name");
     m.barcode = posModelsOptText(o, "barcode");
     m.sku = posModelsOptText(o, "sku");
-    m.priceCents = money::centsFromDollars(json::readDecimalOrZero(o, {"selling_price", "price"}));
+    m.priceCents = readPriceCents(o, {"selling_price", "price"}, m.priceUnreadable);
     m.categoryId = posModelsOptText(o, {"primary_category_id", "category_id"});
     return m;
 }
@@ -246,7 +263,7 @@ PosProductEntity PosProductModel::toEntity() const
         scanned = scannedVariant->toEntity();
     return PosProductEntity{id,         name,     barcode,     sku,
                             priceCents, stockQty, categoryId,  imageUrl,
-                            hasVariants, entities<PosVariantEntity>(variants), scanned};
+                            hasVariants, entities<PosVariantEntity>(variants), scanned, priceUnreadable};
 }
 
 PosPromotionModel PosPromotionModel::fromJson(const QJsonObject &o)

@@ -56,6 +56,8 @@ struct PosVariantModel {
     money::Cents priceCents = 0;
     qint64 stockQty = 0;
     PosAttributes attributes{};
+    // A price was given but is no amount of cents (not finite, too large): priceCents is 0.
+    bool priceUnreadable = false;
 
     bool operator==(const PosVariantModel &) const = default;
     static PosVariantModel fromJson(const QJsonObject &json);
@@ -67,8 +69,9 @@ struct PosProductModel {
     QString name{};
     std::optional<QString> barcode{};
     std::optional<QString> sku{};
-    // Whole cents, rounded as the price is read.
+    // Whole cents, rounded as the price is read; see priceUnreadable.
     money::Cents priceCents = 0;
+    bool priceUnreadable = false;
     qint64 stockQty = 0;
     std::optional<QString> categoryId{};
     std::optional<QString> imageUrl{};

@@ -210,6 +210,8 @@ QCoro::Task<> CustomerDisplayWindowServiceImpl::syncLatestState()
     auto self = shared_from_this();
     if (!m_window)
         co_return;
+    if (m_language)
+        co_await invoke(QStringLiteral("setLanguage"), m_language);
     if (m_lastCurrencyJson)
         co_await invoke(QStringLiteral("updateCurrencySettings"), m_lastCurrencyJson);
     if (m_cartCleared)
@@ -227,6 +229,15 @@ QCoro::Task<> CustomerDisplayWindowServiceImpl::syncLatestState()
         co_await invoke(QStringLiteral("showCash"), m_lastCashJson);
     if (hadPayment && m_paymentSucceeded)
         co_await invoke(QStringLiteral("paymentSuccess"), std::nullopt);
+}
+
+QCoro::Task<void> CustomerDisplayWindowServiceImpl::sendLanguage(QString code)
+{
+    auto self = shared_from_this();
+    if (m_language == code)
+        co_return;
+    m_language = code;
+    co_await invoke(QStringLiteral("setLanguage"), m_language);
 }
 
 QCoro::Task<> CustomerDisplayWindowServiceImpl::sendCartUpdate(const CartState &cart)

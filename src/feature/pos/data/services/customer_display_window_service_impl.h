@@ -38,6 +38,8 @@ public:
     ~CustomerDisplayWindowServiceImpl() override;
 
     QCoro::Task<void> openDisplay() override;
+    // Kept, and sent again with the rest of the state to a window opened later.
+    QCoro::Task<void> sendLanguage(QString code) override;
 
     QCoro::Task<> sendCartUpdate(const CartState &cart);
     QCoro::Task<> sendCurrencySettings(const CurrencySettingsEntity &settings);
@@ -75,6 +77,7 @@ private:
     std::optional<QString> m_lastQrJson;
     std::optional<QString> m_lastCashJson;
     bool m_paymentSucceeded = false;
+    std::optional<QString> m_language;
     bool m_paymentCleared = false;
     bool m_cartCleared = false;
 };

@@ -1,5 +1,6 @@
 #include "feature/pos/data/services/pending_paid_sales.h"
 
+#include "core/errors/app_exception.h"
 #include "core/storage/box_store.h"
 #include "core/utils/ordered_json.h"
 #include "feature/pos/data/models/pos_draft_sale_model.h"
@@ -43,6 +44,18 @@ std::optional<json::OrderedObject> storedSale(const QString &text)
         if (!ordered.contains(it.key()))
             ordered.insert(it.key(), it.value());
     return ordered;
+}
+
+// The service refuses a sale it already holds (a conflict, or a code naming the repeat): the
+// kept entry has done its job then, and sending it again would only be refused again.
+bool alreadyRecorded(const std::exception &error)
+{
+    const auto *failure = dynamic_cast<const AppException *>(&error);
+    if (!failure || !failure->code())
+        return false;
+    const QString code = failure->code()->trimmed();
+    return code == u"409" || code.contains(QStringLiteral("already"), Qt::CaseInsensitive)
+           || code.contains(QStringLiteral("duplicate"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -90,6 +103,12 @@ QCoro::Task<PendingPaidSalesOutcome> recordPendingPaidSales(std::shared_ptr<Stri
             removePendingPaidSale(*box, md5);
             ++outcome.recorded;
         } catch (const std::exception &e) {
+            if (alreadyRecorded(e)) {
+                qInfo().noquote() << kPendingSalesBoxTag + QStringLiteral(" already recorded ") + md5;
+                removePendingPaidSale(*box, md5);
+                ++outcome.recorded;
+                continue;
+            }
             qWarning().noquote() << kPendingSalesBoxTag + QStringLiteral(" still waiting ") + md5 + QStringLiteral(": ")
                                         + QString::fromUtf8(e.what());
             ++outcome.waiting;

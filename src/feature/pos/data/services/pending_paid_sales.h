@@ -30,7 +30,7 @@ struct PendingPaidSalesOutcome {
 };
 
 // Sends every stored sale again (the same map, so the service can tell a repeat by its md5 and
-// transaction id) and removes the ones it accepted. Never throws. It serves no page: it goes on
+// transaction id) and removes the ones it accepted or answers as already recorded. Never throws. It serves no page: it goes on
 // to the end whatever the screen that started it does.
 QCoro::Task<PendingPaidSalesOutcome> recordPendingPaidSales(std::shared_ptr<StringBox> box,
                                                             std::shared_ptr<PosRepository> repository);

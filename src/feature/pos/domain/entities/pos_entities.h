@@ -81,6 +81,8 @@ struct PosVariantEntity {
     money::Cents priceCents = 0;
     qint64 stockQty = 0;
     PosAttributes attributes{};
+    // The service gave a price that is no amount of cents: never sold (at 0 or otherwise).
+    bool priceUnreadable = false;
 
     bool operator==(const PosVariantEntity &) const = default;
 };
@@ -97,6 +99,8 @@ struct PosProductEntity {
     bool hasVariants = false;
     QList<PosVariantEntity> variants{};
     std::optional<PosVariantEntity> scannedVariant{};
+    // The service gave a price that is no amount of cents: never sold (at 0 or otherwise).
+    bool priceUnreadable = false;
 
     bool operator==(const PosProductEntity &) const = default;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 namespace zv {
 
@@ -12,6 +13,12 @@ public:
     // Shows the display window, creating it when there is none, and brings it up to date;
     // fails when the window cannot be created.
     virtual QCoro::Task<void> openDisplay() = 0;
+    // The console's interface language ("en", "km", "ar"), for the display's texts and money.
+    virtual QCoro::Task<void> sendLanguage(QString code)
+    {
+        Q_UNUSED(code);
+        co_return;
+    }
 };
 
 } // namespace zv

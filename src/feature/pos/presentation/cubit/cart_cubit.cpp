@@ -125,6 +125,9 @@ void CartCubit::addItem(const PosProductEntity &product, qint64 qty, const std::
         return;
     if (isClosed() || qty <= 0)
         return;
+    // A price the service gave but that could not be read would sell the line for nothing.
+    if (variant ? variant->priceUnreadable : product.priceUnreadable)
+        return;
     const std::optional<QString> variantId = variant ? std::optional(variant->id) : std::nullopt;
     QList<PosCartItemEntity> items = state().items;
     const auto sameLine = std::find_if(items.begin(), items.end(), [&](const PosCartItemEntity &line) {

@@ -129,23 +129,23 @@ json::OrderedObject PaymentCubit::buildSaleMap(const CartState &cart, const Paym
     return sale;
 }
 
-Job<> PaymentCubit::charge(CartState cart, QString shiftId, QString terminalId, std::optional<QJsonObject> qrData)
+Job<bool> PaymentCubit::charge(CartState cart, QString shiftId, QString terminalId, std::optional<QJsonObject> qrData)
 {
     // One press, one request: a charge already on its way is not sent again.
     if (cart.items.isEmpty() || state().status == PosPaymentStatus::processing)
-        co_return;
+        co_return false;
     const QString terminal = terminalId.trimmed();
     const QString shift = shiftId.trimmed();
     if (terminal.isEmpty() || shift.isEmpty()) {
         emit(state().withStatus(PosPaymentStatus::failure).withError(noShiftText).withCompletedSale(std::nullopt));
-        co_return;
+        co_return false;
     }
     if (!qrData && state().selectedMethod == PosPaymentMethod::cash && !cashCoversTotal(state().cashReceivedCents, cart.totalCents)) {
         emit(state()
                  .withStatus(PosPaymentStatus::failure)
                  .withError(cashShortText(state().cashReceivedCents, cart.totalCents))
                  .withCompletedSale(std::nullopt));
-        co_return;
+        co_return false;
     }
     PaymentState processing = state().withStatus(PosPaymentStatus::processing).withError(std::nullopt).withCompletedSale(std::nullopt);
     processing.chargedCart = cart;
@@ -154,12 +154,14 @@ Job<> PaymentCubit::charge(CartState cart, QString shiftId, QString terminalId, 
         const json::OrderedObject sale = buildSaleMap(cart, state(), shift, terminal, qrData);
         PosSaleEntity recorded = co_await m_repository->createSale(sale);
         emit(state().withStatus(PosPaymentStatus::success).withCompletedSale(std::move(recorded)));
+        co_return true;
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[PaymentCubit] charge error: ") + QString::fromUtf8(e.what());
         emit(state().withStatus(PosPaymentStatus::failure).withError(errorMessage(e)));
     } catch (...) {
         emit(state().withStatus(PosPaymentStatus::failure).withError(errorMessage(std::current_exception())));
     }
+    co_return false;
 }
 
 } // namespace zv

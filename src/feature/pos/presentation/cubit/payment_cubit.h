@@ -36,8 +36,9 @@ public:
     // Back to the start for the next sale; the cashier's cash currency stays.
     void reset();
 
-    // With qrData the sale is a KHQR payment, whatever method is selected.
-    Job<> charge(CartState cart, QString shiftId, QString terminalId, std::optional<QJsonObject> qrData = std::nullopt);
+    // With qrData the sale is a KHQR payment, whatever method is selected. True once the service
+    // recorded the sale: a listener may already have reset the state by the time the caller reads it.
+    Job<bool> charge(CartState cart, QString shiftId, QString terminalId, std::optional<QJsonObject> qrData = std::nullopt);
 
     // The sale request, keys in the order the service's body is built from.
     static json::OrderedObject buildSaleMap(const CartState &cart, const PaymentState &payment,

@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/cubit/payment_receipt.h"
 
 #include "core/utils/money.h"
+#include "core/utils/store_clock.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "feature/pos/presentation/cubit/payment_state.h"
@@ -16,7 +17,8 @@ std::optional<ReceiptData> receiptFromPayment(const CartState &cart, const std::
     ReceiptData r;
     r.receiptNumber = sale.receiptNumber;
     r.id = sale.id;
-    r.createdAt = sale.createdAt;
+    // Printed as the store's time, the time the sale history shows.
+    r.createdAt = StoreClock::inStoreZone(sale.createdAt);
     // Dollars only as the receipt carries them: each figure is the cart's whole cents.
     for (const PosCartItemEntity &line : cart.items) {
         ReceiptLineItem item;

@@ -1,5 +1,6 @@
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 
+#include "core/utils/store_clock.h"
 #include "core/errors/error_message.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
 
@@ -25,17 +26,14 @@ QString dayText(const QDate &day)
 SaleHistoryCubit::SaleHistoryCubit(std::shared_ptr<PosRepository> repository, Clock clock,
                                    std::optional<QTimeZone> zone, QObject *parent)
     : Cubit(SaleHistoryState{}, parent), m_repository(std::move(repository)),
-      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
+      m_clock(clock ? std::move(clock) : Clock([] { return StoreClock::now(); })),
       m_zone(zone && zone->isValid() ? *zone : storeZone())
 {
 }
 
 QTimeZone SaleHistoryCubit::storeZone()
 {
-    const QByteArray id = QByteArrayLiteral("Asia/Phnom_Penh");
-    const QTimeZone system(id);
-    // Cambodia keeps UTC+7 all year, so the fixed zone tells the same day.
-    return system.isValid() ? system : QTimeZone(id, 7 * 3600, QStringLiteral("Indochina Time"), QStringLiteral("ICT"));
+    return StoreClock::zone();
 }
 
 QDateTime SaleHistoryCubit::now() const

@@ -319,9 +319,12 @@ void CurrencySettingsPage::rateEdited(const QString &text)
 void CurrencySettingsPage::showRatesSaveState()
 {
     showSaveState(m_saveRates, m_cubit->state().hasUnsavedChanges);
-    // Save saves what is on screen: never the last usable rate behind a field that holds none.
-    if (!usableRate(m_rate->text()))
+    // Save saves what is on screen: never the last usable rate behind a field that holds none,
+    // and the button says why it waits rather than "No Changes".
+    if (!usableRate(m_rate->text())) {
         m_saveRates->setEnabled(false);
+        m_saveRates->setText(invalidRateButtonText);
+    }
 }
 
 QWidget *CurrencySettingsPage::buildDisplayTab()

@@ -3,6 +3,7 @@
 #include "feature/pos/domain/entities/currency_audit_log_entry.h"
 
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -27,6 +28,9 @@ class CurrencySettingsPage final : public QWidget {
 public:
     explicit CurrencySettingsPage(Navigator *navigator, QWidget *parent = nullptr);
     ~CurrencySettingsPage() override;
+
+    // The rates' save button over a rate that cannot be used.
+    static inline const QString invalidRateButtonText = QStringLiteral("Enter a Valid Rate");
 
 private:
     QWidget *buildRatesTab();

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -119,6 +120,21 @@ void handleCustomerDisplayMethodCall(std::optional<QString> argument, CustomerDi
         model.clearPayment();
     } else if (method == u"clearCart") {
         model.clear();
+    } else if (method == u"setLanguage") {
+        // The selling window's language: texts and money read as the cashier's do.
+        const QString code = argument.value_or(QString()).trimmed();
+        if (!Translator::supportedLanguages().contains(code))
+            throw std::runtime_error("the language is not one of the console's");
+        if (code != Translator::instance().language()) {
+            Translator::instance().setLanguage(code);
+            if (QWidget *window = customerDisplayWindowWidget()) {
+                window->setWindowTitle(t("pos.customer_display.title"));
+                QEvent change(QEvent::LanguageChange);
+                QCoreApplication::sendEvent(window, &change);
+                for (QWidget *view : window->findChildren<QWidget *>())
+                    view->update();
+            }
+        }
     } else if (method == u"window_close" || method == u"window_hide") {
         // Only hidden: the selling window shows it again with its state.
         WindowHost::instance().hideSelf();
@@ -134,9 +150,7 @@ QCoro::Task<> runCustomerDisplayWindow()
 
     auto &state = displayWindow();
     state.model = std::make_shared<CustomerDisplayControllerImpl>();
-    state.window = std::make_unique<CustomerDisplayShell>(state.model);
-    state.window->setWindowTitle(t("pos.customer_display.title"));
-    state.window->resize(1024, 600);
+    state.window = makeCustomerDisplayWindow(state.model);
 
     auto &host = WindowHost::instance();
     host.setWindow(state.window.get());
@@ -156,6 +170,19 @@ QCoro::Task<> runCustomerDisplayWindow()
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { displayWindow().window.reset(); });
     host.showSelf();
     co_return;
+}
+
+std::unique_ptr<QWidget> makeCustomerDisplayWindow(std::shared_ptr<CustomerDisplayControllerImpl> model)
+{
+    auto window = std::make_unique<CustomerDisplayShell>(std::move(model));
+    window->setWindowTitle(t("pos.customer_display.title"));
+    // The cashier's scanner types into the focused window: showing the display must leave the
+    // selling window active, and no click on the display may take the keyboard either.
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    window->setFocusPolicy(Qt::NoFocus);
+    window->resize(1024, 600);
+    return window;
 }
 
 QWidget *customerDisplayWindowWidget()

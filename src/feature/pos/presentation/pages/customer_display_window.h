@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -20,6 +21,9 @@ void handleCustomerDisplayMethodCall(std::optional<QString> argument, CustomerDi
 // theme, the model, the call handler, then the window shows itself. No box, no network.
 // Fails when a step fails.
 QCoro::Task<> runCustomerDisplayWindow();
+
+// The display window around the customer screen of `model`: it never takes the keyboard focus.
+std::unique_ptr<QWidget> makeCustomerDisplayWindow(std::shared_ptr<CustomerDisplayControllerImpl> model);
 
 // The display window's frame around the customer screen (its own process keeps one).
 QWidget *customerDisplayWindowWidget();

@@ -30,9 +30,11 @@
 #include "feature/printing/presentation/pages/printer_settings_page.h"
 #include "feature/pos/presentation/pages/sale_history_screen.h"
 #include "feature/pos/presentation/pages/shift_close_screen.h"
+#include "feature/pos/presentation/widgets/bakong_payment_dialog.h"
 #include "feature/pos/presentation/widgets/barcode_scan_field.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/pos/presentation/widgets/pos_layout.h"
+#include "feature/pos/presentation/widgets/pos_product_card.h"
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
 #include "feature/pos/presentation/widgets/product_panel.h"
 #include "feature/pos/presentation/widgets/variant_selector_dialog.h"
@@ -95,6 +97,11 @@ bool posScreenEditsText(const QWidget *widget)
 
 void handleProductTap(QWidget *context, const std::shared_ptr<CartCubit> &cart, const PosProductEntity &product)
 {
+    // A price that could not be read is never sold, at $0.00 or at all.
+    if (product.scannedVariant ? product.scannedVariant->priceUnreadable : posPriceUnreadable(product)) {
+        AppMessage::warning(context, t("pos.products.price_unreadable"));
+        return;
+    }
     if (product.scannedVariant) {
         const PosVariantEntity &variant = *product.scannedVariant;
         if (variant.stockQty >= unitsInCart(cart->state(), product.id, variant.id) + 1)
@@ -121,6 +128,11 @@ void handleProductTap(QWidget *context, const std::shared_ptr<CartCubit> &cart, 
                                         const auto target = weakCart.lock();
                                         if (!target)
                                             return;
+                                        if (variant.priceUnreadable) {
+                                            if (guard)
+                                                AppMessage::warning(guard, t("pos.products.price_unreadable"));
+                                            return;
+                                        }
                                         const qint64 inCart = unitsInCart(target->state(), product.id, variant.id);
                                         if (variant.stockQty < qty + inCart) {
                                             if (guard)
@@ -204,6 +216,11 @@ PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
     connect(m_scope.payment.get(), &StateHolder::stateChanged, this, &PosScreen::onPaymentState);
     connect(m_scope.cart.get(), &StateHolder::stateChanged, this, &PosScreen::onCartState);
     connect(m_scope.currency.get(), &StateHolder::stateChanged, this, &PosScreen::onCurrencyState);
+    // A shift opened from the charge button's prompt, or closed, shows in the bar at once.
+    connect(m_options.auth.get(), &AuthService::posShiftChanged, this, [this] {
+        m_currentShift = m_options.auth->posShift();
+        rebuildTopBar();
+    });
     connect(m_scope.cart.get(), &CartCubit::refusedWhileFrozen, this,
             [this] { AppMessage::warning(this, t("pos.sale_in_flight.frozen")); });
     // The cart an earlier screen of this session left comes back, through the listeners as
@@ -375,6 +392,9 @@ PosLayout *PosScreen::makeBody()
 
 void PosScreen::retranslate()
 {
+    // The customer reads the display in the cashier's language too.
+    if (m_options.displayWindow)
+        detach(m_options.displayWindow->sendLanguage(Translator::instance().language()), QStringLiteral("PosScreen"));
     // The change may come from inside the bar or the body (a menu of theirs): they go later.
     auto *column = static_cast<QVBoxLayout *>(layout());
     retireWidget(std::exchange(m_topBar, nullptr));
@@ -398,20 +418,37 @@ void PosScreen::hideEvent(QHideEvent *event)
 
 bool PosScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    // A KHQR dialog going away lets the scans made under it into the cart.
+    if (event->type() == QEvent::Hide && qobject_cast<BakongPaymentDialog *>(watched) && !m_queuedProducts.isEmpty())
+        QTimer::singleShot(0, this, &PosScreen::addQueuedProducts);
     if (event->type() != QEvent::KeyPress || !m_layout || !isVisible())
         return false;
     BarcodeScanField *field = m_layout->productPanel() ? m_layout->productPanel()->scanField() : nullptr;
     auto *target = qobject_cast<QWidget *>(watched);
-    if (!field || !field->isVisible() || !target || target == field || target->window() != window())
-        return false;
-    // The field with the focus decides, not a parent the key travels on to.
-    const QWidget *focused = QApplication::focusWidget();
-    if (focused == field || posScreenEditsText(focused ? focused : target))
+    if (!field || !field->isVisible() || !target || target == field)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     const QString text = key->text();
+    // The KHQR dialog has no field: a scanner typing over it types into the scan field, which
+    // keeps no focus of its own here, so the dialog's keys (Esc, Enter) still work between codes.
+    if (target->window() != window()) {
+        auto *dialog = qobject_cast<BakongPaymentDialog *>(target->window());
+        if (!dialog || dialog->parentWidget() != window())
+            return false;
+        const bool ends = (key->key() == Qt::Key_Return) && !field->buffer().isEmpty();
+        const bool types = !text.isEmpty() && text.at(0).isPrint() && (text != QStringLiteral(" ") || !field->buffer().isEmpty());
+        if (!ends && !types)
+            return false;
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(field, &copy);
+        return true;
+    }
+    // The field with the focus decides, not a parent the key travels on to.
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused == field || posScreenEditsText(focused ? focused : target))
+        return false;
     // Space still presses the focused button unless a code is under way.
     if (text.isEmpty() || !text.at(0).isPrint() || (text == QStringLiteral(" ") && field->buffer().isEmpty()))
         return false;
@@ -421,9 +458,19 @@ bool PosScreen::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+bool PosScreen::checkoutDialogOpen() const
+{
+    const QWidget *host = window();
+    for (const BakongPaymentDialog *dialog : host->findChildren<BakongPaymentDialog *>(Qt::FindDirectChildrenOnly))
+        if (dialog->isVisible())
+            return true;
+    return false;
+}
+
 void PosScreen::takeProduct(const PosProductEntity &product)
 {
-    if (!m_scope.cart->isFrozen()) {
+    // The cart a KHQR code was made for stays as it is until the dialog has closed.
+    if (!m_scope.cart->isFrozen() && !checkoutDialogOpen()) {
         handleProductTap(this, m_scope.cart, product);
         return;
     }
@@ -434,7 +481,7 @@ void PosScreen::takeProduct(const PosProductEntity &product)
 void PosScreen::addQueuedProducts()
 {
     // Taken one by one: a product may open the variant selector, or end up refused for stock.
-    while (!m_queuedProducts.isEmpty() && !m_scope.cart->isFrozen())
+    while (!m_queuedProducts.isEmpty() && !m_scope.cart->isFrozen() && !checkoutDialogOpen())
         handleProductTap(this, m_scope.cart, m_queuedProducts.takeFirst());
 }
 
@@ -609,6 +656,7 @@ void PosScreen::openCustomerDisplay()
             if (!window)
                 throw std::runtime_error("no customer display window service");
             co_await window->openDisplay();
+            co_await window->sendLanguage(Translator::instance().language());
             controller->updateFromCart(shown);
             co_return true;
         } catch (const std::exception &error) {
@@ -619,9 +667,14 @@ void PosScreen::openCustomerDisplay()
         co_return false;
     };
     // Bound to the screen: the fallback page opens only while it is there.
-    auto run = [](QPointer<PosScreen>, QCoro::Task<bool> opening, std::shared_ptr<CustomerDisplayController> controller,
+    auto run = [](QPointer<PosScreen> selling, QCoro::Task<bool> opening, std::shared_ptr<CustomerDisplayController> controller,
                   Navigator *navigator) -> Job<> {
-        if (co_await std::move(opening) || !navigator)
+        if (co_await std::move(opening)) {
+            // The next scan is typed here, whatever a window manager did with the new window.
+            selling->window()->activateWindow();
+            co_return;
+        }
+        if (!navigator)
             co_return;
         try {
             auto *screen = new CustomerDisplayScreen(controller);

@@ -98,6 +98,8 @@ private:
     // A card tap or a scan: into the cart, or kept for after the charge that is running.
     void takeProduct(const PosProductEntity &product);
     void addQueuedProducts();
+    // Whether a KHQR dialog is open over this screen's window.
+    bool checkoutDialogOpen() const;
     void keepCart();
     void showCashOnDisplay(money::Cents total);
     std::optional<User> user() const;
@@ -111,7 +113,8 @@ private:
     std::optional<QString> m_lastHandledSaleId;
     // The draft the running charge pays for, taken when it started.
     std::optional<QString> m_chargedDraftId;
-    // Products tapped or scanned while a charge ran, for the cart once it has ended.
+    // Products tapped or scanned while a charge ran or a KHQR dialog was open, for the cart
+    // once that has ended.
     QList<PosProductEntity> m_queuedProducts;
     PaymentState m_prevPayment;
     CartState m_prevCart;

@@ -1,5 +1,6 @@
 #include "feature/pos/presentation/pages/sale_receipt_answer.h"
 
+#include "core/utils/store_clock.h"
 #include "core/utils/json_read.h"
 #include "core/utils/money.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
@@ -180,7 +181,7 @@ ReceiptData buildReprintReceipt(const QJsonObject &answer, const PosSaleEntity &
     ReceiptData out;
     out.receiptNumber = text(sale, "receipt_number").value_or(listedSale.receiptNumber);
     out.id = text(sale, "_id").value_or(text(sale, "id").value_or(listedSale.saleId));
-    out.createdAt = localIsoDateTime(sale.value(QLatin1String("created_at"))).value_or(listedSale.createdAt);
+    out.createdAt = localIsoDateTime(sale.value(QLatin1String("created_at"))).value_or(StoreClock::inStoreZone(listedSale.createdAt));
     for (const QJsonValue &line : read.lines) {
         if (line.isObject())
             out.items.append(reprintLine(line.toObject()));
@@ -210,9 +211,10 @@ std::optional<QDateTime> localIsoDateTime(const QJsonValue &value)
     QDateTime parsed = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
     if (!parsed.isValid())
         return std::nullopt;
-    if (parsed.timeSpec() != Qt::LocalTime)
-        parsed = parsed.toLocalTime();
-    return parsed;
+    // A text without a zone is the store's wall time; any other is the same instant there.
+    if (parsed.timeSpec() == Qt::LocalTime)
+        return QDateTime(parsed.date(), parsed.time(), StoreClock::zone());
+    return StoreClock::inStoreZone(parsed);
 }
 
 bool isRefundAllowed(const QDateTime &createdAt, const QDateTime &now, const QTimeZone &zone)

@@ -48,8 +48,8 @@ std::optional<QString> reprintCashierName(const QJsonObject &sale);
 ReceiptData buildReprintReceipt(const QJsonObject &answer, const PosSaleEntity &listedSale,
                                 const CurrencySettingsEntity &settings);
 
-// An ISO 8601 date-time of the service as local time: a "Z" or an offset is converted, a
-// text without either is already local. None for anything else.
+// An ISO 8601 date-time of the service in the store's zone: a "Z" or an offset is converted, a
+// text without either is already the store's time. None for anything else.
 std::optional<QDateTime> localIsoDateTime(const QJsonValue &value);
 
 // Whole-sale refunds are only taken on the day of the sale, both dates told in `zone`.

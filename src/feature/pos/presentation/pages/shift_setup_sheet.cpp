@@ -11,6 +11,7 @@
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "feature/pos/presentation/pages/shift_cash_count.h"
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
+#include "feature/pos/presentation/widgets/pos_money_text.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,6 +91,9 @@ private:
     Job<std::optional<PosShiftEntity>> shiftOrNone(QString terminalId);
     Job<> select(TerminalShiftInfo row);
     Job<> openShift(TerminalShiftInfo row, money::Cents openingFloat);
+    // A float far beyond any till's (a riel amount typed as dollars, say) is opened only once
+    // the cashier confirms it.
+    Job<> confirmLargeFloat(TerminalShiftInfo row, money::Cents openingFloat);
     void resumeShift(const TerminalShiftInfo &row);
     void back();
     void submit();
@@ -113,6 +118,7 @@ private:
     std::optional<PosShiftEntity> m_chosen;
     // The float as last read from the entry: an empty entry is 0.
     money::Cents m_amount = 0;
+    bool m_confirming = false;
     int m_dragStartY = -1;
     int m_dragStartHeight = 0;
 
@@ -630,7 +636,64 @@ void ShiftSetupDialog::submit()
         resumeShift(*m_selected);
         return;
     }
+    if (m_amount > ShiftSetupSheet::largeFloatCents) {
+        // Asked once the key that submitted has been handled: the sheet passes an Enter on to
+        // the default button of every dialog under it, the question's own included.
+        if (!m_confirming) {
+            m_confirming = true;
+            QTimer::singleShot(0, this, [this, row = *m_selected, amount = m_amount] { (void)confirmLargeFloat(row, amount); });
+        }
+        return;
+    }
     (void)openShift(*m_selected, m_amount);
+}
+
+Job<> ShiftSetupDialog::confirmLargeFloat(TerminalShiftInfo row, money::Cents openingFloat)
+{
+    QPointer<QDialog> dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("shiftSetupLargeFloat"));
+    dialog->setModal(true);
+    const QString amount = formatUsdCents(openingFloat);
+    dialog->setWindowTitle(t("pos_shift_setup.large_float_title", {{"amount", amount}}));
+    auto *title = new QLabel(t("pos_shift_setup.large_float_title", {{"amount", amount}}), dialog);
+    title->setObjectName(QStringLiteral("shiftSetupLargeFloatTitle"));
+    title->setProperty("role", QStringLiteral("dialogTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    auto *body = new QLabel(t("pos_shift_setup.large_float_body"), dialog);
+    body->setProperty("role", QStringLiteral("dialogContent"));
+    body->setTextFormat(Qt::PlainText);
+    body->setWordWrap(true);
+    auto *change = new QPushButton(t("pos_shift_setup.large_float_change"), dialog);
+    change->setObjectName(QStringLiteral("shiftSetupLargeFloatChange"));
+    change->setProperty("variant", QStringLiteral("text"));
+    auto *confirm = new QPushButton(t("pos_shift_setup.large_float_confirm"), dialog);
+    confirm->setObjectName(QStringLiteral("shiftSetupLargeFloatConfirm"));
+    confirm->setProperty("variant", QStringLiteral("filled"));
+    // Enter goes back to the amount: the press that submitted it does not confirm it too.
+    confirm->setAutoDefault(false);
+    change->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(change);
+    buttons->addWidget(confirm);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->addWidget(title);
+    layout->addWidget(body);
+    layout->addLayout(buttons);
+    connect(change, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    const DeleteLaterGuard guard{dialog.data()};
+    dialog->open();
+    const int answer = co_await dialogResult(dialog.data());
+    m_confirming = false;
+    if (answer != QDialog::Accepted || m_busy) {
+        if (m_amountEntry)
+            m_amountEntry->lineEdit()->setFocus();
+        co_return;
+    }
+    co_await openShift(std::move(row), openingFloat);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/services/pos_shift_entity.h"
 #include "core/utils/job.h"
+#include "core/utils/money.h"
 
 #include <QString>
 
@@ -18,6 +19,9 @@ public:
     // or resumed shift, or nothing when it is dismissed. The sheet stands over `context` and
     // ends with it.
     static Job<std::optional<PosShiftEntity>> show(QWidget *context, QString cashierId);
+
+    // Above this opening float ($10,000) the cashier is asked to confirm it.
+    static constexpr money::Cents largeFloatCents = 1'000'000;
 };
 
 } // namespace zv

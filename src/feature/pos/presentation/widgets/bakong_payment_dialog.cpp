@@ -189,8 +189,10 @@ QPushButton *wideButton(QWidget *parent, const QString &name, const QString &lab
     return button;
 }
 
+// A disabled button must look it ("New Sale" while the sale is being recorded).
 const QString kFilled = QStringLiteral("QPushButton { background: #D32F2F; color: white; border: none; border-radius: 10px; "
-                                       "font-weight: 600; }");
+                                       "font-weight: 600; }"
+                                       "QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }");
 const QString kOutlined = QStringLiteral("QPushButton { background: transparent; color: #D32F2F; border: 1px solid #D32F2F; "
                                          "border-radius: 10px; font-weight: 600; }");
 const QString kFlat = QStringLiteral("QPushButton { background: transparent; color: #616161; border: none; }");
@@ -210,21 +212,8 @@ Job<bool> bakongRecordPaidSale(PaymentCubit *payment, std::shared_ptr<StringBox>
             qWarning().noquote() << kBakongPaymentDialogTag + QStringLiteral(" paid sale not kept: ") + QString::fromUtf8(e.what());
         }
     }
-    // The outcome is read as it is emitted: the selling screen resets the holder on success.
-    auto outcome = std::make_shared<std::optional<bool>>();
-    PaymentCubit *holder = payment;
-    const QMetaObject::Connection watch = QObject::connect(holder, &StateHolder::stateChanged, holder, [holder, outcome] {
-        if (outcome->has_value())
-            return;
-        const PosPaymentStatus status = holder->state().status;
-        if (status == PosPaymentStatus::success)
-            *outcome = true;
-        else if (status == PosPaymentStatus::failure)
-            *outcome = false;
-    });
-    co_await payment->charge(std::move(cart), std::move(shiftId), std::move(terminalId), std::move(qrData));
-    QObject::disconnect(watch);
-    const bool accepted = outcome->value_or(false);
+    // The charge's own answer: the selling screen resets the holder as soon as it succeeds.
+    const bool accepted = co_await payment->charge(std::move(cart), std::move(shiftId), std::move(terminalId), std::move(qrData));
     if (accepted && keep) {
         try {
             removePendingPaidSale(*pending, md5);
@@ -452,9 +441,18 @@ void BakongPaymentDialog::recordSale()
     // The recording runs to its end even when the dialog has gone: the kept entry goes once it
     // was accepted.
     auto record = [](QPointer<BakongPaymentDialog> dialog, Job<bool> recording) -> Job<> {
-        const bool accepted = co_await recording;
+        bool accepted = false;
+        try {
+            accepted = co_await recording;
+        } catch (const JobAbandoned &) {
+            // The selling screen's payment holder went first: the sale stays kept.
+        }
         dialog->m_recording = false;
         dialog->m_recordRefused = !accepted;
+        if (accepted) {
+            dialog->closeDialog();
+            co_return;
+        }
         dialog->rebuildBody();
     };
     (void)record(this, bakongRecordPaidSale(m_scope.payment.get(), m_pending, *m_paidCart, *m_paidQrData,

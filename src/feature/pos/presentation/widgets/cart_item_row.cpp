@@ -1,5 +1,7 @@
 #include "feature/pos/presentation/widgets/cart_item_row.h"
 
+#include "feature/pos/presentation/widgets/pos_money_text.h"
+
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 
@@ -51,7 +53,9 @@ public:
         : QLineEdit(parent), m_percent(percent), m_onSettled(std::move(onSettled))
     {
         setObjectName(QStringLiteral("cartItemDiscount"));
-        setFixedSize(52, 28);
+        // Wide enough for the longest entry ("100.00") beside the suffix, so what is typed reads.
+        const int room = fontMetrics().horizontalAdvance(QStringLiteral("100.00"));
+        setFixedSize(std::max(52, room + 30), 28);
         setAlignment(Qt::AlignCenter);
         setPlaceholderText(QStringLiteral("0"));
         setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -60,7 +64,7 @@ public:
         auto *suffix = new QLabel(QStringLiteral("%"), this);
         suffix->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 10px;"));
         suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
-        suffix->setGeometry(38, 0, 12, 28);
+        suffix->setGeometry(width() - 14, 0, 12, 28);
         setText(CartItemRow::discountText(percent));
         m_lastText = text();
 
@@ -213,6 +217,16 @@ QString CartItemRow::displayName(const PosCartItemEntity &item)
     return item.name;
 }
 
+QString CartItemRow::discountNoteText(const PosCartItemEntity &item)
+{
+    QString percent = QString::number(item.discountPct, 'f', 2);
+    while (percent.endsWith(u'0'))
+        percent.chop(1);
+    if (percent.endsWith(u'.'))
+        percent.chop(1);
+    return QStringLiteral("\u2212%1% \u00B7 \u2212%2").arg(percent, formatUsdCents(item.discountCents()));
+}
+
 QString CartItemRow::discountText(double percent)
 {
     if (!(percent > 0))
@@ -236,10 +250,15 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
     m_sku = new QLabel(this);
     m_sku->setObjectName(QStringLiteral("cartItemSku"));
     m_sku->setStyleSheet(QStringLiteral("font-size: 10px; color: palette(placeholder-text);"));
+    m_discountNote = new QLabel(this);
+    m_discountNote->setObjectName(QStringLiteral("cartItemDiscountNote"));
+    m_discountNote->setTextFormat(Qt::PlainText);
+    m_discountNote->setStyleSheet(QStringLiteral("font-size: 10px; color: #2E7D32;"));
     auto *nameBlock = new QVBoxLayout;
     nameBlock->setSpacing(1);
     nameBlock->addWidget(m_name);
     nameBlock->addWidget(m_sku);
+    nameBlock->addWidget(m_discountNote);
     nameBlock->addStretch();
 
     const ColorScheme &scheme = AppTheme::current().scheme();
@@ -326,9 +345,15 @@ void CartItemRow::refresh()
     m_sku->setText(m_item.sku.value_or(QString()));
     m_qty->setText(QString::number(m_item.qty));
     m_amount->setText(u'$' + money::decimalText(m_item.lineTotalCents));
+    // The line tells its own discount, exactly, whatever the field's text.
+    const bool discounted = m_item.discountPct > 0;
+    m_discountNote->setVisible(discounted);
+    m_discountNote->setText(discounted ? discountNoteText(m_item) : QString());
     const bool dual = m_settings.khrEnabled && m_settings.showDualCurrency;
     m_amountKhr->setVisible(dual);
-    m_amountKhr->setText(dual ? m_settings.formatRielOfCents(m_item.lineTotalCents) : QString());
+    // Each line's riel is rounded to the riel step on its own, so the lines need not add up to
+    // the riel total: they read as the approximations they are.
+    m_amountKhr->setText(dual ? QStringLiteral("\u2248 ") + m_settings.formatRielOfCents(m_item.lineTotalCents) : QString());
 }
 
 } // namespace zv

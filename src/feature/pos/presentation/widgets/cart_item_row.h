@@ -37,6 +37,8 @@ public:
     static QString displayName(const PosCartItemEntity &item);
     // The discount as the field first writes it: whole percent (halves up), empty for 0.
     static QString discountText(double percent);
+    // What the line's discount takes: "−12.5% · −$0.34".
+    static QString discountNoteText(const PosCartItemEntity &item);
 
 private:
     void refresh();
@@ -50,6 +52,7 @@ private:
     bool m_retired = false;
     QLabel *m_name = nullptr;
     QLabel *m_sku = nullptr;
+    QLabel *m_discountNote = nullptr;
     QLabel *m_qty = nullptr;
     QLineEdit *m_discount = nullptr;
     QLabel *m_amount = nullptr;

@@ -360,6 +360,46 @@ private:
     QPointer<QWindow> m_handle;
 };
 
+// An endless pulse of a view at rest, stepped every kLoopFrameMs while the view is seen. Each step
+// repaints only the patch the pulse covers, so a screen that waits for a payment wakes a few
+// times a second for a few pixels rather than sixty times for the whole view.
+class CustomerDisplaySlowLoop final : public QObject {
+public:
+    CustomerDisplaySlowLoop(QWidget *view, QVariantAnimation *clock, const QRect *patch)
+        : QObject(view), m_view(view), m_clock(clock), m_patch(patch), m_timer(new QTimer(this))
+    {
+        m_timer->setInterval(CustomerDisplayIdleView::kLoopFrameMs);
+        connect(m_timer, &QTimer::timeout, this, [this] { advance(int(m_elapsed.restart())); });
+        m_pause = new CustomerDisplayLoopPause(view, [this](bool run) {
+            if (run && !m_timer->isActive()) {
+                m_elapsed.start();
+                m_timer->start();
+            } else if (!run) {
+                m_timer->stop();
+            }
+        });
+    }
+
+    void advance(int ms)
+    {
+        if (ms <= 0 || !m_pause->running())
+            return;
+        m_ms += ms;
+        m_clock->setCurrentTime(int(m_ms % m_clock->duration()));
+        if (!m_patch->isEmpty())
+            m_view->update(*m_patch);
+    }
+
+private:
+    QWidget *m_view;
+    QVariantAnimation *m_clock;
+    const QRect *m_patch;
+    QTimer *m_timer;
+    QElapsedTimer m_elapsed;
+    qint64 m_ms = 0;
+    CustomerDisplayLoopPause *m_pause = nullptr;
+};
+
 // ---- Idle view ----------------------------------------------------------------------------
 
 CustomerDisplayIdleView::CustomerDisplayIdleView(QWidget *parent)
@@ -1210,10 +1250,10 @@ void CustomerDisplayCartView::paintTotals(QPainter &p, const QRect &area) const
 CustomerDisplayCashView::CustomerDisplayCashView(const CustomerDisplayPaymentData &payment,
                                                  const CurrencySettingsEntity &settings, QWidget *parent)
     : QWidget(parent), m_payment(payment), m_settings(settings), m_pop(makeClock(this, kChangePopMs, 1)),
-      m_receivedSwap(makeClock(this, kReceivedSwapMs, 1)), m_pulse(startedClock(this, 2 * 900, -1))
+      m_receivedSwap(makeClock(this, kReceivedSwapMs, 1)), m_pulse(makeClock(this, 2 * 900, -1, false))
 {
     setObjectName(QStringLiteral("customerDisplayCashView"));
-    new CustomerDisplayLoopPause(this, {m_pulse});
+    m_loop = new CustomerDisplaySlowLoop(this, m_pulse, &m_pulsePatch);
     m_recordedChange = customerDisplayChange(payment);
     // A change already above 0 shows at once; otherwise the box waits at zero size.
     if (m_recordedChange > 0)
@@ -1253,6 +1293,11 @@ void CustomerDisplayCashView::setPayment(const CustomerDisplayPaymentData &payme
     update();
 }
 
+void CustomerDisplayCashView::advanceLoops(int ms)
+{
+    m_loop->advance(ms);
+}
+
 qreal CustomerDisplayCashView::changeScale() const
 {
     return easeOutBack(valueOf(m_pop));
@@ -1267,8 +1312,10 @@ int CustomerDisplayCashView::contentHeight() const
     return h + 24;
 }
 
-void CustomerDisplayCashView::paintEvent(QPaintEvent *)
+void CustomerDisplayCashView::paintEvent(QPaintEvent *event)
 {
+    m_pulsePatch = QRect();
+    m_lastPaint = event->region();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool riel = customerDisplayShowsRiel(m_settings) && m_payment.currency.toUpper() == u"USD";
@@ -1326,9 +1373,11 @@ void CustomerDisplayCashView::paintEvent(QPaintEvent *)
         p.save();
         p.setOpacity(lerp(0.35, 1.0, kEaseInOut.transform(folded(m_pulse))));
         drawDot(p, QPointF(left + 6, y + 16), 5, kAccent);
-        drawText(p, QRectF(left + 20, y, width - 20, 32), Qt::AlignLeft | Qt::AlignVCenter,
-                 t("pos.customer_display.waiting_for_payment"), styleFont(TextRole::bodyMedium), muted());
+        const QRectF line(left + 20, y, width - 20, 32);
+        drawText(p, line, Qt::AlignLeft | Qt::AlignVCenter, t("pos.customer_display.waiting_for_payment"),
+                 styleFont(TextRole::bodyMedium), muted());
         p.restore();
+        m_pulsePatch = QRectF(left, y, width, 32).toAlignedRect().adjusted(-2, -2, 2, 2);
     }
 }
 
@@ -1374,11 +1423,11 @@ void CustomerDisplayCashPanel::setPayment(const CustomerDisplayPaymentData &paym
 
 CustomerDisplayPaymentOverlay::CustomerDisplayPaymentOverlay(const CustomerDisplayPaymentData &payment, QWidget *parent)
     : QWidget(parent), m_payment(payment), m_entry(startedClock(this, kEntryMs)),
-      m_success(startedClock(this, kSuccessMs)), m_pulse(startedClock(this, 2 * 900, -1)),
+      m_success(startedClock(this, kSuccessMs)), m_pulse(makeClock(this, 2 * 900, -1, false)),
       m_logo(QStringLiteral(":/assets/images/bakong_logo.png"))
 {
     setObjectName(QStringLiteral("customerDisplayOverlay"));
-    new CustomerDisplayLoopPause(this, {m_pulse});
+    m_loop = new CustomerDisplaySlowLoop(this, m_pulse, &m_pulsePatch);
     describe();
 }
 
@@ -1427,6 +1476,11 @@ qreal CustomerDisplayPaymentOverlay::successBlockEnter() const
 {
     return kEaseOut.transform(span(valueOf(m_success), 0.45, 1.0));
 }
+void CustomerDisplayPaymentOverlay::advanceLoops(int ms)
+{
+    m_loop->advance(ms);
+}
+
 qreal CustomerDisplayPaymentOverlay::waitingOpacity() const
 {
     return lerp(0.35, 1.0, kEaseInOut.transform(folded(m_pulse)));
@@ -1470,8 +1524,10 @@ void CustomerDisplayPaymentOverlay::resizeEvent(QResizeEvent *)
     update();
 }
 
-void CustomerDisplayPaymentOverlay::paintEvent(QPaintEvent *)
+void CustomerDisplayPaymentOverlay::paintEvent(QPaintEvent *event)
 {
+    m_pulsePatch = QRect();
+    m_lastPaint = event->region();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_layerOpacity);
@@ -1552,6 +1608,8 @@ void CustomerDisplayPaymentOverlay::paintQr(QPainter &p, const QRect &card) cons
     drawDot(p, QPointF(khqr.center().x() - ww / 2 + 5, waitY + 14), 5, kAccent);
     drawText(p, QRectF(khqr.center().x() - ww / 2 + 18, waitY, ww, 28), Qt::AlignLeft | Qt::AlignVCenter, waiting,
              waitFont, muted());
+    // Where the pulse is, in the overlay's own pixels (the card may be scaled).
+    m_pulsePatch = p.transform().mapRect(QRectF(khqr.center().x() - ww / 2 - 4, waitY - 4, ww + 30, 36)).toAlignedRect();
     p.restore();
 
     y = khqr.bottom() + 16;

@@ -26,6 +26,7 @@ namespace zv {
 
 class AppNetworkImage;
 class CustomerDisplayLoopPause;
+class CustomerDisplaySlowLoop;
 
 // The views of the customer display. Every clock is a Qt animation, so a test drives them
 // all through one animation clock.
@@ -200,6 +201,10 @@ public:
     void setPayment(const CustomerDisplayPaymentData &payment, const CurrencySettingsEntity &settings);
     qreal changeScale() const;
     int contentHeight() const;
+    // One step of the waiting pulse (its timer calls this while the view is seen), and what the
+    // last paint covered.
+    void advanceLoops(int ms);
+    QRegion lastPaintRegion() const { return m_lastPaint; }
     QSize sizeHint() const override { return {520, contentHeight()}; }
 
 protected:
@@ -214,6 +219,9 @@ private:
     QVariantAnimation *m_pop;
     QVariantAnimation *m_receivedSwap;
     QVariantAnimation *m_pulse;
+    CustomerDisplaySlowLoop *m_loop = nullptr;
+    QRect m_pulsePatch;
+    QRegion m_lastPaint;
     QString m_receivedShown, m_receivedPrevious;
 };
 
@@ -249,6 +257,10 @@ public:
     qreal checkScale() const;
     qreal successBlockEnter() const;
     qreal waitingOpacity() const;
+    // One step of the waiting pulse (its timer calls this while the overlay is seen), and what
+    // the last paint covered.
+    void advanceLoops(int ms);
+    QRegion lastPaintRegion() const { return m_lastPaint; }
     // The card's rectangle and the QR symbol's, in this widget.
     QRect cardRect() const;
     QRect qrRect() const;
@@ -269,6 +281,9 @@ private:
     QVariantAnimation *m_entry;
     QVariantAnimation *m_success;
     QVariantAnimation *m_pulse;
+    CustomerDisplaySlowLoop *m_loop = nullptr;
+    mutable QRect m_pulsePatch;
+    QRegion m_lastPaint;
     QImage m_logo;
     mutable QImage m_qr;
     mutable QString m_qrText;

@@ -6,10 +6,13 @@
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
+#include "shared/widgets/widget_rebuild.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace zv {
 
@@ -49,8 +52,15 @@ PaymentMethodSelector::PaymentMethodSelector(std::shared_ptr<PaymentCubit> payme
     layout->addLayout(tabs);
     layout->addLayout(m_panelSlot);
 
-    connect(m_cashTab, &QPushButton::clicked, this, [this] { m_payment->selectMethod(PosPaymentMethod::cash); });
-    connect(m_qrTab, &QPushButton::clicked, this, [this] { m_payment->selectMethod(PosPaymentMethod::qr); });
+    // A click on the method already chosen would uncheck its tab: the tabs always show the state.
+    connect(m_cashTab, &QPushButton::clicked, this, [this] {
+        m_payment->selectMethod(PosPaymentMethod::cash);
+        showMethod();
+    });
+    connect(m_qrTab, &QPushButton::clicked, this, [this] {
+        m_payment->selectMethod(PosPaymentMethod::qr);
+        showMethod();
+    });
     connect(m_payment.get(), &StateHolder::stateChanged, this, &PaymentMethodSelector::rebuild);
     connect(m_cart.get(), &StateHolder::stateChanged, this, &PaymentMethodSelector::rebuild);
     if (m_currency)
@@ -60,18 +70,29 @@ PaymentMethodSelector::PaymentMethodSelector(std::shared_ptr<PaymentCubit> payme
 
 PaymentMethodSelector::~PaymentMethodSelector() = default;
 
+void PaymentMethodSelector::showMethod()
+{
+    const PosPaymentMethod method = m_payment->state().selectedMethod;
+    m_cashTab->setChecked(method == PosPaymentMethod::cash);
+    m_qrTab->setChecked(method == PosPaymentMethod::qr);
+}
+
 void PaymentMethodSelector::rebuild()
 {
     const PaymentState &payment = m_payment->state();
     const bool cash = payment.selectedMethod == PosPaymentMethod::cash;
-    m_cashTab->setChecked(cash);
-    m_qrTab->setChecked(payment.selectedMethod == PosPaymentMethod::qr);
+    showMethod();
+    // A charge that ended in a sale (seen as success, or as the reset that follows it) starts
+    // the next customer's cash afresh, even in a field that kept the focus through the sale.
+    const bool saleEnded = m_lastStatus == PosPaymentStatus::processing
+                           && (payment.status == PosPaymentStatus::success || payment.status == PosPaymentStatus::idle);
+    m_lastStatus = payment.status;
+    if (saleEnded && m_cashField)
+        retireWidget(std::exchange(m_cashField, nullptr));
     const CurrencySettingsEntity settings = m_currency ? m_currency->state().settings : CurrencySettingsEntity{};
     if (!cash) {
-        if (m_cashField) {
-            delete m_cashField;
-            m_cashField = nullptr;
-        }
+        if (m_cashField)
+            retireWidget(std::exchange(m_cashField, nullptr));
         return;
     }
     if (!m_cashField) {

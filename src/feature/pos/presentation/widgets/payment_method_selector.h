@@ -1,5 +1,7 @@
 #pragma once
 
+#include "feature/pos/presentation/cubit/payment_state.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -24,6 +26,7 @@ public:
 
 private:
     void rebuild();
+    void showMethod();
 
     std::shared_ptr<PaymentCubit> m_payment;
     std::shared_ptr<CartCubit> m_cart;
@@ -33,6 +36,7 @@ private:
     QVBoxLayout *m_panelSlot = nullptr;
     // Lives while cash stays selected; a new one starts from the state's cash received.
     CurrencyAmountField *m_cashField = nullptr;
+    PosPaymentStatus m_lastStatus = PosPaymentStatus::idle;
 };
 
 } // namespace zv

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "feature/pos/presentation/widgets/pos_money_text.h"
 #include "shared/widgets/app_network_image.h"
 
 #include <QContextMenuEvent>
@@ -88,21 +89,37 @@ int cartBadgeWidth(const QFont &base, int buttonPixelSize, qint64 count)
 bool posProductCanBeSold(const PosProductEntity &product)
 {
     if (product.variants.isEmpty())
-        return product.stockQty > 0;
-    return std::any_of(product.variants.begin(), product.variants.end(),
-                       [](const PosVariantEntity &variant) { return variant.stockQty > 0; });
+        return product.stockQty > 0 && !product.priceUnreadable;
+    return std::any_of(product.variants.begin(), product.variants.end(), [](const PosVariantEntity &variant) {
+        return variant.stockQty > 0 && !variant.priceUnreadable;
+    });
+}
+
+bool posPriceUnreadable(const PosProductEntity &product)
+{
+    if (product.variants.isEmpty())
+        return product.priceUnreadable;
+    return std::all_of(product.variants.begin(), product.variants.end(),
+                       [](const PosVariantEntity &variant) { return variant.priceUnreadable; });
 }
 
 QString formatPosUsd(double amount)
 {
-    return QLocale(Translator::instance().language()).toCurrencyString(amount, QStringLiteral("$"), 2);
+    return formatUsd(amount);
 }
 
 QString posPriceDisplay(const PosProductEntity &product)
 {
+    // Never "$0.00" for a price that could not be read: it would read as free.
+    if (posPriceUnreadable(product))
+        return t("pos.products.price_unreadable_badge");
     if (product.variants.isEmpty())
         return formatPosUsd(money::dollarsFromCents(product.priceCents));
-    const auto [low, high] = std::minmax_element(product.variants.begin(), product.variants.end(),
+    QList<PosVariantEntity> priced;
+    for (const PosVariantEntity &variant : product.variants)
+        if (!variant.priceUnreadable)
+            priced.append(variant);
+    const auto [low, high] = std::minmax_element(priced.begin(), priced.end(),
                                                  [](const PosVariantEntity &a, const PosVariantEntity &b) {
                                                      return a.priceCents < b.priceCents;
                                                  });
@@ -156,7 +173,9 @@ PosProductCardLayout PosProductCard::layoutFor(const PosProductEntity &product, 
     l.image = QRect(kPad, kPad, side, side);
 
     QString badge;
-    if (outOfStock)
+    if (posPriceUnreadable(product))
+        badge = t("pos.products.price_unreadable_badge");
+    else if (outOfStock)
         badge = t("pos.products.out_of_stock_badge");
     else if (product.stockQty >= 1 && product.stockQty <= 4)
         badge = t("pos.products.low_stock_badge");
@@ -253,6 +272,8 @@ void PosProductCard::setProduct(const PosProductEntity &product, qint64 cartCoun
 
 QString PosProductCard::badgeText() const
 {
+    if (posPriceUnreadable(m_product))
+        return t("pos.products.price_unreadable_badge");
     if (m_outOfStock)
         return t("pos.products.out_of_stock_badge");
     if (m_product.stockQty >= 1 && m_product.stockQty <= 4)

@@ -17,9 +17,11 @@ namespace zv {
 class AppNetworkImage;
 
 // Whether the grid sells a product: its own stock when it has no variants, else any variant
-// with stock (the has-variants flag plays no part).
+// with stock (the has-variants flag plays no part); never at a price that could not be read.
 bool posProductCanBeSold(const PosProductEntity &product);
-// Dollars with "$" and two decimals in the interface language's number format.
+// Whether no price of the product could be read (its own, or every variant's).
+bool posPriceUnreadable(const PosProductEntity &product);
+// Dollars as the cart writes them ("$1,234.50") in every interface language.
 QString formatPosUsd(double amount);
 // The card's price: the variants' lowest to highest price, one price when they agree.
 QString posPriceDisplay(const PosProductEntity &product);

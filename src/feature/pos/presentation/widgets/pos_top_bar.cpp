@@ -4,6 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/store_clock.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
+#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 
 #include <map>
@@ -41,7 +43,7 @@ QString fromIcu(const icu::UnicodeString &text)
 }
 
 // The pattern generator is costly to make; the clock asks once a second.
-const icu::SimpleDateFormat *formatterFor(const QString &skeleton, const QString &locale)
+icu::SimpleDateFormat *formatterFor(const QString &skeleton, const QString &locale)
 {
     static std::map<std::pair<QString, QString>, std::unique_ptr<icu::SimpleDateFormat>> cache;
     const auto key = std::make_pair(skeleton, locale);
@@ -99,7 +101,7 @@ PosTopBar::PosTopBar(QString storeName, std::optional<PosShiftEntity> shift, QSt
                      QWidget *parent, Clock clock)
     : QWidget(parent), m_storeName(std::move(storeName)), m_shift(std::move(shift)),
       m_cashierName(std::move(cashierName)), m_actions(std::move(actions)),
-      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
+      m_clock(clock ? std::move(clock) : Clock([] { return StoreClock::now(); })),
       m_clockTimer(new QTimer(this)), m_row(new QHBoxLayout(this))
 {
     setObjectName(QStringLiteral("posTopBar"));
@@ -138,13 +140,15 @@ static QString posTopBarBundledPattern(const QString &skeleton, const QString &l
 
 QString PosTopBar::formatSkeleton(const QDateTime &when, const QString &skeleton, const QString &locale)
 {
-    // The generator's formats write the machine's local time.
+    // The store's time, whatever zone the machine keeps.
+    const QDateTime store = StoreClock::inStoreZone(when);
     if (const QString pattern = posTopBarBundledPattern(skeleton, locale); !pattern.isEmpty())
-        return QLocale(locale).toString(when.toLocalTime(), pattern);
-    const icu::SimpleDateFormat *format = formatterFor(skeleton, locale);
+        return QLocale(locale).toString(store, pattern);
+    icu::SimpleDateFormat *format = formatterFor(skeleton, locale);
     if (!format)
-        return when.toString(skeleton == QLatin1String("Hms") ? QStringLiteral("HH:mm:ss")
-                                                               : QStringLiteral("ddd, MMM d, yyyy"));
+        return store.toString(skeleton == QLatin1String("Hms") ? QStringLiteral("HH:mm:ss")
+                                                                : QStringLiteral("ddd, MMM d, yyyy"));
+    format->adoptTimeZone(new icu::SimpleTimeZone(store.offsetFromUtc() * 1000, icu::UnicodeString("store")));
     icu::UnicodeString out;
     format->format(UDate(double(when.toMSecsSinceEpoch())), out);
     return fromIcu(out);

@@ -199,7 +199,9 @@ VariantSelectorDialog::VariantSelectorDialog(PosProductEntity product, OnSelecte
         }
         auto *right = new QVBoxLayout;
         right->setSpacing(2);
-        auto *price = new QLabel(formatPosUsd(money::dollarsFromCents(variant.priceCents)), card);
+        auto *price = new QLabel(variant.priceUnreadable ? t("pos.products.price_unreadable_badge")
+                                                         : formatPosUsd(money::dollarsFromCents(variant.priceCents)),
+                                 card);
         price->setObjectName(QStringLiteral("variantPrice"));
         price->setAlignment(Qt::AlignRight);
         price->setFont(bold);

@@ -177,6 +177,10 @@ void PrinterSettingsPage::openCreateDialog()
         (void)self->runShowingFailure(self->m_profiles->createProfile(name));
         dialog->accept();
     });
+    // Enter is the field's alone: a dialog's default button would close it over an empty name
+    // (or create twice over a good one).
+    cancel->setAutoDefault(false);
+    create->setAutoDefault(false);
     connect(field, &QLineEdit::returnPressed, create, &QPushButton::click);
     auto *buttons = buttonRow({cancel, create});
     auto *layout = column(dialog);

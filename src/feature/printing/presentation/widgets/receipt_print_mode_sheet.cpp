@@ -74,7 +74,11 @@ ReceiptPrintModeSheet::ReceiptPrintModeSheet(QWidget *parent) : QDialog(parent)
     title->setObjectName(QStringLiteral("receiptPrintModeTitle"));
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    // A theme may size fonts in pixels: then there is no point size to scale.
+    if (bold.pointSizeF() > 0)
+        bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    else if (bold.pixelSize() > 0)
+        bold.setPixelSize(qRound(bold.pixelSize() * 1.2));
     title->setFont(bold);
     QPushButton *thermal = actionRow(this, QStringLiteral("receiptPrintModeThermal"), QStyle::SP_FileIcon,
                                      QStringLiteral("Thermal printer"),

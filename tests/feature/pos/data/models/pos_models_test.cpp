@@ -36,6 +36,31 @@ TEST(PosModelReaders, IntegersAndDecimalsFollowTheirOwnRules)
     }
 }
 
+TEST(PosModelReaders, APriceThatIsNoAmountOfCentsIsMarkedUnreadableNeverFree)
+{
+    struct Row {
+        const char *json;
+        qint64 cents;
+        bool unreadable;
+    };
+    const Row rows[] = {
+        {R"({"_id": "p1", "name": "Tea", "price": 2.25})", 225, false},
+        {R"({"_id": "p1", "name": "Tea", "price": 0})", 0, false},
+        {R"({"_id": "p1", "name": "Tea"})", 0, false},
+        {R"({"_id": "p1", "name": "Tea", "price": 1e300})", 0, true},
+        {R"({"_id": "p1", "name": "Tea", "selling_price": "inf"})", 0, true},
+        {R"({"_id": "p1", "name": "Tea", "price": "-1e20"})", 0, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.json);
+        const PosProductEntity product = PosProductModel::fromJson(posModelsObj(row.json)).toEntity();
+        EXPECT_EQ(product.priceCents, row.cents);
+        EXPECT_EQ(product.priceUnreadable, row.unreadable);
+    }
+    const PosVariantEntity variant = PosVariantModel::fromJson(posModelsObj(R"({"_id": "v1", "price": 1e300})")).toEntity();
+    EXPECT_TRUE(variant.priceUnreadable);
+}
+
 TEST(PosModelReaders, StrictTextOfAnotherKindMakesTheRecordUnreadable)
 {
     EXPECT_THROW(PosCustomerModel::fromJson(posModelsObj(R"({"name": 5})")), json::JsonReadError);

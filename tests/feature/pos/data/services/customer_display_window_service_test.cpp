@@ -89,6 +89,23 @@ TEST_F(CustomerDisplayChannelTest, SendsDuringTheGraceAreHeldAndTheResyncAt700Ms
     EXPECT_EQ(host->calls.last().method, QStringLiteral("clearPayment"));
 }
 
+TEST_F(CustomerDisplayChannelTest, TheConsolesLanguageGoesFirstAndAgainToAWindowOpenedLater)
+{
+    testing::await(service->sendLanguage(QStringLiteral("km"))); // no window yet: kept
+    open();
+    sendPaidSale();
+    clock->advanceTo(700);
+    QStringList expected = fullState;
+    expected.prepend(QStringLiteral("setLanguage"));
+    EXPECT_EQ(host->methods(), expected);
+    EXPECT_EQ(host->calls.first().argument, std::optional<QString>(QStringLiteral("km")));
+    host->calls.clear();
+    testing::await(service->sendLanguage(QStringLiteral("km")));
+    EXPECT_TRUE(host->calls.isEmpty()) << "the same language is not sent twice";
+    testing::await(service->sendLanguage(QStringLiteral("en")));
+    EXPECT_EQ(host->methods(), QStringList{QStringLiteral("setLanguage")});
+}
+
 TEST_F(CustomerDisplayChannelTest, AnUnregisteredWindowDuringStartUpIsRetriedWholeAfter900Ms)
 {
     open();

@@ -80,6 +80,8 @@ TEST_F(CurrencySettingsPageTest, OnlyAFiniteRateAboveZeroChangesTheSettings)
     for (const char *text : {"4,200", "0", "-5", "nan", "inf", "1e999", "abc"}) {
         type(QString::fromLatin1(text));
         EXPECT_FALSE(button("currencySaveRates")->isEnabled()) << text;
+        // The disabled button says what it waits for, never "No Changes".
+        EXPECT_EQ(button("currencySaveRates")->text(), CurrencySettingsPage::invalidRateButtonText) << text;
         EXPECT_TRUE(hint->isVisible()) << text;
         EXPECT_EQ(hint->text(), QStringLiteral("Enter a rate above 0"));
     }

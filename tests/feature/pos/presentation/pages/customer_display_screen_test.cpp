@@ -454,6 +454,50 @@ TEST_F(CustomerDisplayScreenTest, TheWelcomeLoopsRestWhileTheWindowIsHiddenOrCov
     }
 }
 
+// Steps the waiting pulse of a view `ms` of its own frames, each painted before the next.
+template <class View> void customerDisplayPulseFrames(View &view, int ms)
+{
+    for (int done = 0; done < ms; done += CustomerDisplayIdleView::kLoopFrameMs) {
+        view.advanceLoops(CustomerDisplayIdleView::kLoopFrameMs);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(CustomerDisplayScreenTest, AWaitingPaymentRestsTooRepaintingOnlyItsPulse)
+{
+    CustomerDisplayPaymentData cash;
+    cash.amount = 8.03;
+    cash.currency = QStringLiteral("USD");
+    cash.status = Status::showingCash;
+    CustomerDisplayCashView view(cash, CurrencySettingsEntity{});
+    view.resize(520, 600);
+    view.show();
+    CustomerDisplayPaymentOverlay overlay(khqrPayment());
+    overlay.resize(1366, 768);
+    overlay.show();
+    settle();
+    QCoreApplication::processEvents();
+
+    // The animation clock alone moves nothing at rest: no frame sixty times a second.
+    const QRegion cashBefore = view.lastPaintRegion(), overlayBefore = overlay.lastPaintRegion();
+    const qreal waiting = overlay.waitingOpacity();
+    animations.advanceBy(900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(overlay.waitingOpacity(), waiting);
+
+    customerDisplayPulseFrames(view, 900);
+    customerDisplayPulseFrames(overlay, 900);
+    EXPECT_NE(overlay.waitingOpacity(), waiting) << "the pulse still moves in its own steps";
+    const qint64 cashFrame = customerDisplayRegionArea(view.lastPaintRegion());
+    const qint64 overlayFrame = customerDisplayRegionArea(overlay.lastPaintRegion());
+    EXPECT_GT(cashFrame, 0);
+    EXPECT_GT(overlayFrame, 0);
+    EXPECT_LT(cashFrame, qint64(520) * 600 / 10) << "the waiting line, not the view";
+    EXPECT_LT(overlayFrame, qint64(1366) * 768 / 20) << "the waiting line, not the code and the backdrop";
+    (void)cashBefore;
+    (void)overlayBefore;
+}
+
 TEST_F(CustomerDisplayScreenTest, ScreenshotsOfEveryStateAtBothSizes)
 {
     for (QSize size : {QSize(1366, 768), QSize(800, 480)}) {

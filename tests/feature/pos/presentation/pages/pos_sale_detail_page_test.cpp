@@ -105,6 +105,16 @@ TEST_F(PosSaleDetailPageTest, AFullSaleShowsHeaderInfoItemsPaymentAndSummary)
     EXPECT_EQ(text(page.get(), QStringLiteral("saleDetailTotal_Coinsearned")), QStringLiteral("12"));
 }
 
+TEST_F(PosSaleDetailPageTest, TimesAreTheStoresWhateverTheMachinesZone)
+{
+    const testing::MachineZone machine("America/St_Johns");
+    service.on(QStringLiteral("GET"), QStringLiteral("pos/sales/*"), FakeResponse::ok(posSaleDetailPageJson(kFullSale)));
+    auto page = open(QStringLiteral("65e1"), QStringLiteral("R1001"));
+    ASSERT_TRUE(waitUntil([&] { return shown(page.get()); }));
+    EXPECT_EQ(text(page.get(), QStringLiteral("saleDetailTime")), QStringLiteral("Thu, Mar 5, 2026 · 08:00"));
+    EXPECT_EQ(text(page.get(), QStringLiteral("saleDetailValue_Shift")), QStringLiteral("OPEN · opened Mar 5, 08:00"));
+}
+
 TEST_F(PosSaleDetailPageTest, StatusNamesAndLabelsFollowTheirFallbacks)
 {
     struct Case {

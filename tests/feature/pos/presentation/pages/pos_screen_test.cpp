@@ -1,14 +1,18 @@
 #include "feature/pos/presentation/pages/pos_screen.h"
 
+#include "core/di/service_locator.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/storage/box_store.h"
 #include "core/utils/async.h"
 #include "core/utils/money.h"
+#include "core/utils/ordered_json.h"
+#include "core/utils/store_clock.h"
 #include "feature/auth/data/models/auth_response.h"
 #include "feature/auth/data/models/user.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
+#include "feature/pos/domain/repositories/pos_repository.h"
 #include "feature/pos/domain/services/customer_display_window_service.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "feature/pos/presentation/cubit/customer_cubit.h"
@@ -16,10 +20,14 @@
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/pos_cart_keeper.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/cubit/bakong_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/pos/presentation/held_sale_repository.h"
+#include "feature/pos/presentation/pages/page_test_support.h"
 #include "feature/pos/presentation/pos_page_fixture.h"
+#include "feature/pos/presentation/widgets/bakong_payment_dialog.h"
 #include "feature/pos/presentation/widgets/barcode_scan_field.h"
+#include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
 #include "feature/pos/presentation/widgets/pos_product_card.h"
 #include "feature/pos/presentation/widgets/product_grid.h"
@@ -40,6 +48,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include <mutex>
 
@@ -199,7 +208,7 @@ protected:
         options.auth = auth;
         options.display = display;
         options.displayWindow = std::make_shared<FailingWindow>();
-        options.clock = [] { return QDateTime(QDate(2026, 3, 14), QTime(9, 30)); };
+        options.clock = barClock ? barClock : [] { return QDateTime(QDate(2026, 3, 14), QTime(9, 30)); };
         options.displayClearMs = 50;
         options.cartKeeper = &keeper;
         screen = new PosScreen(s, nullptr, options);
@@ -265,6 +274,7 @@ protected:
     std::shared_ptr<DefaultCurrency> currencyRepository = std::make_shared<DefaultCurrency>();
     std::shared_ptr<AuthService> auth = std::make_shared<AuthService>();
     PosCartKeeper keeper;
+    std::function<QDateTime()> barClock;
     QStackedWidget *host = nullptr;
     std::unique_ptr<Navigator> navigator;
     PosScreen *screen = nullptr;
@@ -697,6 +707,248 @@ TEST_F(PosScreenTest, Screenshots)
     host->resize(window->size());
     ASSERT_TRUE(waitUntil([this] { return !screen->body()->isWide(); }));
     testing::saveScreenshot(window.get(), QStringLiteral("pos_screen_480x860"));
+}
+
+
+// The till with a KHQR dialog: the registry's box of paid sales and a KHQR holder per dialog,
+// over a service whose codes answer `checkStatus`.
+class PosScreenKhqrTest : public PosScreenTest {
+protected:
+    void SetUp() override
+    {
+        PosScreenTest::SetUp();
+        pending = store.openStringBox(pendingPaidSalesBox);
+        sl().registerSingleton<StringBox>(pending, pendingPaidSalesBox);
+        sl().registerSingleton<PosRepository>(repository);
+        sl().registerFactory<BakongCubit>([this] { return std::make_shared<BakongCubit>(client, display, pollMs); });
+        service.onHandler(QStringLiteral("POST"), QStringLiteral("bakong/generate"), [this](const FakeRequest &) {
+            ++codes;
+            return FakeResponse::ok(QJsonObject{{QStringLiteral("id"), QStringLiteral("qr-%1").arg(codes)},
+                                                {QStringLiteral("qr_string"), QStringLiteral("00020101021229370016zvmart@devb")},
+                                                {QStringLiteral("md5"), QStringLiteral("md5-%1").arg(codes)},
+                                                {QStringLiteral("amount"), 27.0},
+                                                {QStringLiteral("currency"), QStringLiteral("USD")}});
+        });
+        service.onHandler(QStringLiteral("GET"), QStringLiteral("bakong/check/*"), [this](const FakeRequest &request) {
+            return FakeResponse::ok(QJsonObject{{QStringLiteral("status"), checkStatus},
+                                                {QStringLiteral("md5"), request.path.section(u'/', -1)},
+                                                {QStringLiteral("bakong_transaction_id"), QStringLiteral("tx-%1").arg(codes)}});
+        });
+        // The service answers a KHQR sale with a receipt of its own, as it does for cash.
+        service.onHandler(QStringLiteral("POST"), QStringLiteral("pos/sales"), [this](const FakeRequest &) {
+            return FakeResponse::ok(posScreenSale(QStringLiteral("S%1").arg(++recorded), 27));
+        });
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog *>(w))
+                delete w;
+        sl().unregister<BakongCubit>();
+        sl().unregister<PosRepository>();
+        sl().unregister<StringBox>(pendingPaidSalesBox);
+        PosScreenTest::TearDown();
+    }
+
+    int sales() const { return service.countOf(QStringLiteral("POST"), QStringLiteral("pos/sales")); }
+    BakongPaymentDialog *openDialog()
+    {
+        (void)BakongPaymentDialog::show(screen, screen->scope(), QStringLiteral("sh1"), QStringLiteral("t1"));
+        BakongPaymentDialog *found = nullptr;
+        waitUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<BakongPaymentDialog *>(w); d && d->isVisible())
+                    found = d;
+            return found != nullptr;
+        });
+        return found;
+    }
+    static bool dialogShown()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<BakongPaymentDialog *>(w) && w->isVisible())
+                return true;
+        return false;
+    }
+    QWidget *polling(BakongPaymentDialog *dialog) const
+    {
+        return dialog->findChild<QWidget *>(QStringLiteral("bakongPolling"));
+    }
+
+    std::shared_ptr<StringBox> pending;
+    int pollMs = 20;
+    int codes = 0;
+    int recorded = 0;
+    QString checkStatus = QStringLiteral("PAID");
+};
+
+TEST_F(PosScreenKhqrTest, ARecordedKhqrSaleClosesTheDialogLeavesTheBoxAndIsNeverSentAgain)
+{
+    pushBasePage();
+    open();
+    ASSERT_TRUE(waitUntil([this] { return products->state().status == PosProductStatus::loaded; }));
+    cart->addItem(coffee(), 1);
+    payment->selectMethod(PosPaymentMethod::qr);
+    ASSERT_NE(openDialog(), nullptr);
+    // The selling screen takes the success first and resets the payment; the dialog still
+    // knows its sale was recorded.
+    ASSERT_TRUE(waitUntil([this] { return sales() == 1 && !dialogShown(); }));
+    EXPECT_TRUE(pending->isEmpty());
+    EXPECT_TRUE(cart->state().items.isEmpty());
+    EXPECT_EQ(screen->lastHandledSaleId(), QStringLiteral("S1"));
+
+    // Closed while the customer's payment is on its way: the last look records it, says so,
+    // and keeps nothing.
+    pollMs = 60 * 60 * 1000;
+    cart->addItem(coffee(), 1);
+    BakongPaymentDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return polling(dialog) != nullptr; }));
+    dialog->findChild<QToolButton *>(QStringLiteral("bakongClose"))->click();
+    ASSERT_TRUE(waitUntil([&] { return testing::toastMessageTexts(screen).contains(BakongPaymentDialog::paidOnCloseRecordedText); }))
+        << testing::toastMessageTexts(screen).join(u'|').toStdString();
+    EXPECT_EQ(sales(), 2);
+    EXPECT_TRUE(pending->isEmpty());
+
+    // The next selling screen has nothing to send again.
+    ASSERT_TRUE(leaveScreen());
+    open();
+    ASSERT_TRUE(waitUntil([this] { return drafts->state().status == DraftSaleStatus::loaded; }));
+    testing::spinFor(200);
+    EXPECT_EQ(sales(), 2);
+}
+
+TEST_F(PosScreenKhqrTest, AStoredSaleTheServiceHoldsAlreadyLeavesTheBox)
+{
+    BakongState paid;
+    paid.md5 = QStringLiteral("md5-old");
+    paid.transactionId = QStringLiteral("tx-old");
+    cart->addItem(coffee(), 1);
+    storePendingPaidSale(*pending, QStringLiteral("md5-old"),
+                         PaymentCubit::buildSaleMap(cart->state(), PaymentState{}, QStringLiteral("sh0"), QStringLiteral("t1"),
+                                                    buildBakongSaleQrData(paid)),
+                         cart->state(), QStringLiteral("sh0"), QStringLiteral("t1"));
+    cart->clearCart();
+    service.on(QStringLiteral("POST"), QStringLiteral("pos/sales"),
+               FakeResponse::failure(409, QStringLiteral("This KHQR payment is already recorded")));
+    open();
+    ASSERT_TRUE(waitUntil([this] { return pending->isEmpty(); }));
+    EXPECT_EQ(sales(), 1);
+    EXPECT_FALSE(testing::toastMessageTexts(screen).contains(pendingPaidSalesWarning(1)));
+}
+
+TEST_F(PosScreenKhqrTest, AScanOverTheKhqrDialogWaitsForItAndJoinsTheCartAfter)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/*"),
+               FakeResponse::ok(productJson(QStringLiteral("p-tea"), QStringLiteral("Green Tea"), 2.5, 9)));
+    checkStatus = QStringLiteral("PENDING");
+    pollMs = 60 * 60 * 1000;
+    open();
+    ASSERT_TRUE(waitUntil([this] { return products->state().status == PosProductStatus::loaded; }));
+    cart->addItem(coffee(), 1);
+    payment->selectMethod(PosPaymentMethod::qr);
+    BakongPaymentDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return polling(dialog) != nullptr; }));
+    const CartState paidFor = cart->state();
+
+    for (const QChar c : QStringLiteral("2001")) {
+        QTest::keyClick(dialog, c.toLatin1());
+        manual.advance(20);
+    }
+    QTest::keyClick(dialog, Qt::Key_Return);
+    const QString queued = t("pos.sale_in_flight.queued", {{"name", QStringLiteral("Green Tea")}});
+    ASSERT_TRUE(waitUntil([&] { return testing::toastMessageTexts(screen).contains(queued); }));
+    // The code's cart stays as the code was made for; the dialog is still open.
+    EXPECT_EQ(cart->state(), paidFor);
+    EXPECT_TRUE(dialog->isVisible());
+
+    dialog->findChild<QToolButton *>(QStringLiteral("bakongClose"))->click();
+    ASSERT_TRUE(waitUntil([this] { return cart->state().items.size() == 2; }));
+    EXPECT_EQ(cart->state().items.at(0).productId, QStringLiteral("p-tea")); // the newest line first
+    EXPECT_EQ(sales(), 0);
+}
+
+TEST_F(PosScreenTest, AfterASaleTheFocusedCashFieldIsEmptyAndTheBarFollowsTheShift)
+{
+    currencyRepository->stored.khrEnabled = false; // cash typed in dollars
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().status == CurrencyStatus::loaded; }));
+    const auto field = [this] { return screen->findChild<CurrencyAmountField *>(QStringLiteral("paymentCashField")); };
+    ASSERT_TRUE(waitUntil([&] { return field() != nullptr; }));
+    cart->addItem(coffee(), 1);
+    // As after the open-shift prompt: the cash field has the focus back when the sale is made.
+    field()->lineEdit()->setFocus();
+    QTest::keyClicks(field()->lineEdit(), QStringLiteral("30"));
+    ASSERT_TRUE(field()->lineEdit()->hasFocus());
+    ASSERT_EQ(payment->state().cashReceivedCents, 3000);
+    testing::await(payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1")));
+    ASSERT_TRUE(cart->state().items.isEmpty()) << payment->state().errorMessage.value_or(QString()).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return field() && field()->isVisible(); }));
+    EXPECT_EQ(field()->lineEdit()->text(), QString());
+    EXPECT_EQ(payment->state().cashReceivedCents, 0);
+
+    // A shift closed elsewhere and one opened from the prompt reach the bar without reopening.
+    const auto badge = [this] { return screen->topBar()->findChild<QWidget *>(QStringLiteral("posShiftBadge")); };
+    ASSERT_TRUE(waitUntil([&] { return badge() != nullptr; }));
+    auth->clearPosSession();
+    EXPECT_FALSE(screen->currentShift().has_value());
+    ASSERT_TRUE(waitUntil([&] { return badge() == nullptr; }));
+    PosShiftEntity opened;
+    opened.id = QStringLiteral("sh2");
+    opened.terminalId = QStringLiteral("t1");
+    opened.cashierId = QStringLiteral("u1");
+    auth->setPosShift(opened);
+    ASSERT_TRUE(screen->currentShift().has_value());
+    EXPECT_EQ(screen->currentShift()->id, QStringLiteral("sh2"));
+    EXPECT_TRUE(waitUntil([&] { return badge() != nullptr; }));
+}
+
+TEST_F(PosScreenTest, TheReceiptAndTheBarTellTheStoresTimeWhateverTheMachinesZone)
+{
+    testing::MachineZone machine("UTC");
+    barClock = [] { return QDateTime(QDate(2026, 3, 5), QTime(3, 58), Qt::UTC); };
+    QJsonObject sale = posScreenSale(QStringLiteral("S1"), 27);
+    sale.insert(QStringLiteral("created_at"), QStringLiteral("2026-03-05T03:58:00.000Z"));
+    service.on(QStringLiteral("POST"), QStringLiteral("pos/sales"), FakeResponse::ok(sale));
+    open();
+    EXPECT_EQ(screen->topBar()->timeText(), QStringLiteral("10:58:00"));
+    cart->addItem(coffee(), 1);
+    pay();
+    ASSERT_TRUE(waitUntil([this] { return printedJobs().size() == 2 && printedJobs().at(1).size() > 100; }));
+    EXPECT_TRUE(printedJobs().at(1).contains("05/03/2026 10:58")) << printedJobs().at(1).toStdString();
+
+    // The zone is the store clock's: another one moves the bar with it.
+    const StoreClock::Override elsewhere({}, QTimeZone(5 * 3600 + 1800));
+    screen->topBar()->tick();
+    EXPECT_EQ(screen->topBar()->timeText(), QStringLiteral("09:28:00"));
+}
+
+TEST_F(PosScreenTest, AReceiptThePrinterCutsShortIsReportedAndNotLoggedAsPrinted)
+{
+    LogCapture log;
+    PrinterManager::Options options = testing::quickOptions(pauses);
+    options.closeDelayMs = 300; // time for the printer's reset to come back
+    printerService = std::make_shared<ThermalPrinterService>(profiles, PrinterProfile::receipt,
+                                                             std::make_shared<PrinterManager>(options), &prefs);
+    printerService->updateConfig(testing::networkConfig(sink.port()));
+    sink.setMode(testing::PrinterSink::Mode::DropAfterBytes, 64);
+    open();
+    testing::ToastRecorder recorder(screen);
+    cart->addItem(coffee(), 1);
+    pay();
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[POS] Post-payment automation finished in")) >= 1; }));
+    const QStringList toasts = recorder.texts();
+    EXPECT_EQ(std::count_if(toasts.begin(), toasts.end(),
+                            [](const QString &text) { return text.startsWith(QStringLiteral("Receipt not printed: Network write failed")); }),
+              1)
+        << toasts.join(u'|').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("[POS] Receipt printed")), 0);
+    EXPECT_EQ(log.count(QStringLiteral("[POS] Cash drawer opened")), 1);
+    // Cut means cut: the receipt was not sent a second time.
+    EXPECT_EQ(printedJobs().size(), 2);
 }
 
 } // namespace

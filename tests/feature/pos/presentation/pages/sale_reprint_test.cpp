@@ -1,3 +1,4 @@
+#include "core/utils/store_clock.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/storage/preferences.h"
@@ -170,8 +171,9 @@ TEST(SaleReprint, FillsEveryFieldButCouponAndPoints)
                                                     listedSale(), rielAt(4100, 100));
     EXPECT_EQ(receipt.receiptNumber, QStringLiteral("R1001"));
     EXPECT_EQ(receipt.id, QStringLiteral("65e9"));
-    EXPECT_EQ(receipt.createdAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), QStringLiteral("2026-03-05 08:00"));
-    EXPECT_EQ(receipt.createdAt.timeSpec(), Qt::LocalTime);
+    // Printed as the store's time, whatever zone the machine keeps.
+    EXPECT_EQ(receipt.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), QStringLiteral("2026-03-05 08:00"));
+    EXPECT_EQ(receipt.createdAt.timeZone(), StoreClock::zone());
     EXPECT_EQ(receipt.subtotal, 1.5);
     EXPECT_EQ(receipt.discount, 0.27);
     EXPECT_EQ(receipt.total, 1.23);

@@ -416,5 +416,54 @@ TEST_F(ShiftSetupOpenTest, DismissedDuringTheOpenTheCallerGetsNothingButTheSessi
     ASSERT_TRUE(waitUntil([] { return storedShift().value(QStringLiteral("id")).toString() == QStringLiteral("s-new"); }));
 }
 
+
+TEST_F(ShiftSetupOpenTest, AFloatBeyondAnyTillsAsksFirstAndEnterTakesTheCashierBackToTheAmount)
+{
+    service.on(QStringLiteral("POST"), QStringLiteral("pos/shifts/open"), opened(50000));
+    auto showing = show();
+    QDialog *dialog = openView(*showing);
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit *amount = amountInput(dialog);
+    QTest::keyClicks(amount, QStringLiteral("50000"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    const auto confirmation = [dialog]() -> QDialog * {
+        auto *found = dialog->findChild<QDialog *>(QStringLiteral("shiftSetupLargeFloat"));
+        return found && found->isVisible() ? found : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return confirmation() != nullptr; }, 5000))
+        << "asked: " << (dialog->findChild<QDialog *>(QStringLiteral("shiftSetupLargeFloat")) != nullptr)
+        << ", sent: " << service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/open"));
+    EXPECT_EQ(confirmation()->findChild<QLabel *>(QStringLiteral("shiftSetupLargeFloatTitle"))->text(),
+              t("pos_shift_setup.large_float_title", {{"amount", QStringLiteral("$50,000.00")}}));
+    // The Enter that follows the submitting one does not confirm.
+    QTest::keyClick(confirmation(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return confirmation() == nullptr; }));
+    testing::spinFor(100);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/open")), 0);
+    EXPECT_FALSE(showing->answer.has_value());
+
+    // Submitted again and confirmed, it opens.
+    QTest::keyClick(amount, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return confirmation() != nullptr; }));
+    QTest::mouseClick(confirmation()->findChild<QPushButton *>(QStringLiteral("shiftSetupLargeFloatConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return showing->answer.has_value(); }));
+    const auto posts = service.requestsTo(QStringLiteral("POST"), QStringLiteral("pos/shifts/open"));
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_DOUBLE_EQ(posts[0].jsonObject().value(QStringLiteral("opening_float")).toDouble(), 50000.0);
+}
+
+TEST_F(ShiftSetupOpenTest, AFloatAtTheBoundOpensWithoutAsking)
+{
+    service.on(QStringLiteral("POST"), QStringLiteral("pos/shifts/open"), opened(10000));
+    auto showing = show();
+    QDialog *dialog = openView(*showing);
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(amountInput(dialog), QStringLiteral("10000"));
+    QTest::keyClick(amountInput(dialog), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return showing->answer.has_value(); }));
+    EXPECT_EQ(visibleTopLevel(QStringLiteral("shiftSetupLargeFloat"), 0), nullptr);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/open")), 1);
+}
+
 } // namespace
 } // namespace zv

@@ -167,6 +167,22 @@ TEST_F(CartPanelTest, ChargeIsOfferedForALineWithTheTotalInItsLabel)
     EXPECT_NE(child<QWidget>("paymentCashField"), nullptr);
 }
 
+TEST_F(CartPanelTest, ClickingTheChosenMethodAgainKeepsItChosen)
+{
+    addProduct(27);
+    for (const char *name : {"paymentMethodCash", "paymentMethodQr"}) {
+        child<QPushButton>(name)->click();
+        child<QPushButton>(name)->click();
+        EXPECT_TRUE(child<QPushButton>(name)->isChecked()) << name;
+        EXPECT_EQ(child<QPushButton>("paymentMethodCash")->isChecked(),
+                  scope.payment->state().selectedMethod == PosPaymentMethod::cash)
+            << name;
+        EXPECT_EQ(child<QPushButton>("paymentMethodQr")->isChecked(),
+                  scope.payment->state().selectedMethod == PosPaymentMethod::qr)
+            << name;
+    }
+}
+
 TEST_F(CartPanelTest, WithoutAUserNothingIsCharged)
 {
     addProduct(10);

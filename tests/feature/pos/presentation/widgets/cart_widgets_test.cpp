@@ -275,7 +275,7 @@ TEST_F(CartItemRowTest, ShowsTheRielLineOnlyWithRielAndDualDisplay)
         make(item, settings);
         EXPECT_EQ(!child<QLabel>("cartItemAmountKhr")->isHidden(), shown) << khr << dual;
         if (shown) {
-            EXPECT_EQ(child<QLabel>("cartItemAmountKhr")->text(), QStringLiteral("៛41,000"));
+            EXPECT_EQ(child<QLabel>("cartItemAmountKhr")->text(), QStringLiteral("≈ ៛41,000"));
         }
     }
 }
@@ -292,6 +292,27 @@ TEST_F(CartItemRowTest, DiscountFieldFiltersAndWritesWholePercents)
     discount()->clear();
     QTest::keyClicks(discount(), QStringLiteral("5.678"));
     EXPECT_EQ(discount()->text(), QStringLiteral("5.67"));
+}
+
+TEST_F(CartItemRowTest, TheLineTellsItsDiscountAndTheFieldHasRoomForWhatIsTyped)
+{
+    PosCartItemEntity item = cartWidgetsLine(12.5);
+    item.qty = 2;
+    item.unitPriceCents = 135;
+    item.lineTotalCents = 236; // 270 less 12.5 %, rounded once
+    make(item);
+    auto *note = child<QLabel>("cartItemDiscountNote");
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), QStringLiteral("−12.5% · −$0.34"));
+
+    discount()->clear();
+    QTest::keyClicks(discount(), QStringLiteral("100.00"));
+    const QMargins margins = discount()->textMargins();
+    EXPECT_GE(discount()->width() - margins.left() - margins.right() - 26,
+              discount()->fontMetrics().horizontalAdvance(discount()->text()));
+
+    make(cartWidgetsLine(0.0));
+    EXPECT_TRUE(child<QLabel>("cartItemDiscountNote")->isHidden());
 }
 
 TEST_F(CartItemRowTest, TypingReportsOncePerPause)

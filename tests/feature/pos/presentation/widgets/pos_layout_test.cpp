@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/widgets/pos_layout.h"
 
 #include "core/utils/money.h"
+#include "core/utils/store_clock.h"
 #include "feature/pos/presentation/pos_page_fixture.h"
 #include "feature/pos/presentation/widgets/cart_panel.h"
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
@@ -163,7 +164,8 @@ protected:
     }
 
     PosTopBar *bar = nullptr;
-    QDateTime now{QDate(2026, 3, 14), QTime(9, 5, 7)};
+    // The store's time: the bar shows it whatever zone the machine keeps.
+    QDateTime now{QDate(2026, 3, 14), QTime(9, 5, 7), StoreClock::zone()};
     QStringList ran;
 };
 
@@ -220,7 +222,7 @@ TEST_F(PosTopBarTest, TheClockFollowsEachTickInCldrFormats)
 // separators); other languages still go through the generator.
 TEST_F(PosTopBarTest, TheClockReadsInEachBundledLanguageAsTheCldrGeneratorWritesIt)
 {
-    const QDateTime when(QDate(2026, 12, 16), QTime(13, 7, 5));
+    const QDateTime when(QDate(2026, 12, 16), QTime(13, 7, 5), StoreClock::zone());
     struct Case {
         const char *locale, *time, *date;
     };

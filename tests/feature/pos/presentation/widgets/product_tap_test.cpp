@@ -2,6 +2,7 @@
 
 #include "core/utils/money.h"
 #include "feature/pos/presentation/pos_page_fixture.h"
+#include "feature/pos/presentation/widgets/pos_product_card.h"
 #include "feature/pos/presentation/widgets/variant_selector_dialog.h"
 #include "support/screenshot.h"
 
@@ -85,6 +86,31 @@ TEST_F(ProductTapTest, APlainProductIsAddedWhileItsStockAllows)
 
     handleProductTap(&window, cart, product(0));
     EXPECT_TRUE(toasts().contains(t("pos.products.out_of_stock")));
+}
+
+TEST_F(ProductTapTest, AProductWhosePriceCouldNotBeReadIsNeverSold)
+{
+    PosProductEntity priceless = product(9);
+    priceless.priceCents = 0;
+    priceless.priceUnreadable = true;
+    EXPECT_FALSE(posProductCanBeSold(priceless));
+    EXPECT_EQ(posPriceDisplay(priceless), t("pos.products.price_unreadable_badge"));
+    handleProductTap(&window, cart, priceless);
+    EXPECT_TRUE(cart->state().items.isEmpty());
+    EXPECT_TRUE(toasts().contains(t("pos.products.price_unreadable")));
+    // The holder refuses it as well, whoever asks.
+    cart->addItem(priceless, 1);
+    EXPECT_TRUE(cart->state().items.isEmpty());
+
+    // A variant without a readable price is left out of the range and is not sold.
+    PosVariantEntity broken = productTapVariant(QStringLiteral("XL"), 4, 0.0);
+    broken.priceUnreadable = true;
+    const PosProductEntity shirt = product(0, {productTapVariant(QStringLiteral("M"), 4, 6.0), broken});
+    EXPECT_EQ(posPriceDisplay(shirt), QStringLiteral("$6.00"));
+    PosProductEntity scanned = shirt;
+    scanned.scannedVariant = broken;
+    handleProductTap(&window, cart, scanned);
+    EXPECT_TRUE(cart->state().items.isEmpty());
 }
 
 TEST_F(ProductTapTest, VariantProductsOpenTheSelectorOrAreRefused)

@@ -84,5 +84,35 @@ TEST(ReceiptPrintModeSheet, TitlesAndSubtitlesShowWholeOverADeskWindow)
     }
 }
 
+// Font warnings logged while it lives.
+QStringList g_fontWarnings;
+void keepFontWarnings(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QStringLiteral("QFont::")))
+        g_fontWarnings.append(message);
+}
+
+TEST(ReceiptPrintModeSheet, OpensUnderTheThemeWithoutAFontWarning)
+{
+    AppTheme::apply(*qApp, AppTheme::light());
+    g_fontWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepFontWarnings);
+    QWidget page;
+    page.resize(1024, 700);
+    page.show();
+    std::optional<std::optional<ReceiptPrintAction>> answer;
+    auto showingBody = [&]() -> QCoro::Task<> { answer = co_await ReceiptPrintModeSheet::show(&page); };
+    auto showing = showingBody();
+    ReceiptPrintModeSheet *sheet = openSheet();
+    QApplication::processEvents();
+    qInstallMessageHandler(previous);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_THAT(g_fontWarnings, ::testing::IsEmpty());
+    const QFont title = sheet->findChild<QLabel *>(QStringLiteral("receiptPrintModeTitle"))->font();
+    EXPECT_TRUE(title.bold());
+    sheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 30000));
+}
+
 } // namespace
 } // namespace zv

@@ -110,6 +110,25 @@ TEST_F(NetworkTransport, AConnectionLostAfterTheFirstBytesLeftIsNotRetryable)
     EXPECT_EQ(sink.jobs().size(), 1);
 }
 
+TEST_F(NetworkTransport, AJobThePrinterCutsAfterTheKernelTookItIsAFailureAndNotRetryable)
+{
+    sink.setMode(PrinterSink::Mode::DropAfterBytes, 64);
+    NetworkPrinterAdapter adapter(5000, 10000, 300);
+    ASSERT_TRUE(await(adapter.connect(networkConfig(sink.port()))));
+    // A receipt's size: the socket buffers take all of it before the printer drops the rest.
+    const QByteArray job = EscPosDriver().receiptBytes(testing::sampleReceipt(), networkConfig(sink.port()), std::nullopt);
+    ASSERT_GT(job.size(), 64);
+    try {
+        await(adapter.sendBytes(job));
+        FAIL() << "the cut job was reported as sent";
+    } catch (const PrinterAdapterException &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Network write failed"))) << e.message().toStdString();
+        EXPECT_FALSE(e.retryable());
+    }
+    EXPECT_FALSE(adapter.isConnected());
+    EXPECT_EQ(sink.allBytes().size(), 64);
+}
+
 DiscoveredPrinter printer(const QString &address, const QString &vendor = {})
 {
     return DiscoveredPrinter{address, QStringLiteral("Printer ") + address, vendor, std::nullopt};

@@ -172,6 +172,16 @@ QCoro::Task<void> NetworkPrinterAdapter::sendBytes(QByteArray bytes)
     m_sending = true;
     co_await QCoro::sleepFor(std::chrono::milliseconds(m_closeDelayMs));
     m_sending = false;
+    // A printer that ends the connection before it is closed here may have dropped what it had
+    // not read yet (the kernel took it all the same): the job may be cut, and is not sent again.
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+        const QString error = socket ? socket->errorString() : QStringLiteral("the connection was closed");
+        if (socket && m_socket == socket)
+            dropSocket(true);
+        m_socket.clear();
+        m_connected = false;
+        throw PrinterAdapterException(QStringLiteral("Network write failed: ") + error, false);
+    }
     if (m_socket == socket) {
         m_socket->flush();
         dropSocket(false);

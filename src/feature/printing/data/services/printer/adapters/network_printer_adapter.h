@@ -21,7 +21,8 @@ public:
     QCoro::Task<bool> connect(PrinterConfig config) override;
     bool isConnected() const override { return m_connected; }
     // A write that does not drain in time closes the socket; it may be retried only when
-    // no byte of it had left.
+    // no byte of it had left. A connection the printer ends before the close delay is over
+    // fails the job too, without a retry.
     QCoro::Task<void> sendBytes(QByteArray bytes) override;
     // A separate probe connection; the adapter's own connection is not touched.
     QCoro::Task<bool> checkReadiness(PrinterConfig config) override;
