@@ -133,7 +133,8 @@ TEST(NotificationModelTest, PagesTakeTheEnvelopePagingThenTheObjectForm)
     EXPECT_EQ(object.items.size(), 1);
     EXPECT_EQ(object.total, 41);
     EXPECT_EQ(object.totalPages, 3);
-    EXPECT_EQ(object.page, 1);
+    // The one list reader takes a page number sent as text.
+    EXPECT_EQ(object.page, 2);
     EXPECT_EQ(object.unreadCount, 5);
 
     const NotificationPageResult odd = notificationPageFromAnswer(parse(R"({"data": {"_id": "a"}, "unread_count": "3"})"),

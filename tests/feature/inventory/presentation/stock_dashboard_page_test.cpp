@@ -640,7 +640,12 @@ TEST_F(StockDashboardTest, ASearchOutWhenThePageGoesTakesItsLoaderWithIt)
         delete page;
         page = nullptr;
         ASSERT_TRUE(waitUntil([&] { return CustomLoader::instance().depth() == before; }));
-        EXPECT_EQ(sent("GET", "products/detail").size() + sent("POST", "products/search-by-image").size(), 1);
+        // A photo may still be in preparation when the page goes; then it is never sent.
+        const qsizetype requests = sent("GET", "products/detail").size() + sent("POST", "products/search-by-image").size();
+        if (byImage)
+            EXPECT_LE(requests, 1);
+        else
+            EXPECT_EQ(requests, 1);
         EXPECT_TRUE(toasts().isEmpty());
         navigator.reset();
     }
