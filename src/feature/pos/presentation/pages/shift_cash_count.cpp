@@ -9,11 +9,22 @@ namespace zv {
 std::optional<money::Cents> shiftCashCents(const QString &text, SupportedCurrency input,
                                            const CurrencySettingsEntity &settings)
 {
-    // Riel are converted from the whole riel typed, so the cents are rounded once.
-    const money::EntryRead read = money::readEntry(text, cashEntry(input, settings));
-    if (!read.cents || *read.cents < 0)
+    QString plain = text.trimmed();
+    plain.remove(u',');
+    plain.remove(u' ');
+    if (plain.isEmpty())
         return std::nullopt;
-    return read.cents;
+    const std::optional<double> usd = parseAmountInput(text, input, settings);
+    if (!usd)
+        return std::nullopt;
+    if (input == SupportedCurrency::khr) {
+        // From the whole riel typed, not from their dollar quotient, so the cents are rounded once.
+        bool ok = false;
+        const qint64 riel = plain.toLongLong(&ok);
+        if (ok)
+            return money::centsFromRiel(riel, settings.usdToKhrRate);
+    }
+    return money::centsFromDollars(*usd);
 }
 
 std::optional<money::Cents> shiftCashCents(const CurrencyAmountField &field, const CurrencySettingsEntity &settings)
