@@ -111,10 +111,10 @@ TEST(VariantAmounts, NamesUploadsAndFailures)
 {
     EXPECT_EQ(variantContentType(QStringLiteral("photo.PNG")), QStringLiteral("image/png"));
     EXPECT_EQ(variantContentType(QStringLiteral("a.webp")), QStringLiteral("image/webp"));
-    EXPECT_EQ(variantContentType(QStringLiteral("a.bmp")), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(variantContentType(QStringLiteral("a.gif")), QStringLiteral("image/gif"));
     EXPECT_TRUE(variantImageExtensionAllowed(QStringLiteral("photo.JPG")));
     EXPECT_FALSE(variantImageExtensionAllowed(QStringLiteral("photo.gif")));
-    EXPECT_TRUE(variantImageExtensionAllowed(QStringLiteral("png"))); // no dot: the whole name
+    EXPECT_FALSE(variantImageExtensionAllowed(QStringLiteral("png"))); // a name without an extension
     EXPECT_EQ(variantChunkCount(0), 1);
     EXPECT_EQ(variantChunkCount(kVariantImageMaxBytes), 5);
     EXPECT_EQ(variantChunkCount(kVariantChunkBytes * 5 / 2), 3);

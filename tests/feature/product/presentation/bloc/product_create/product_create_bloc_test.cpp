@@ -12,6 +12,7 @@
 #include "shared/widgets/image_picker.h"
 
 #include <QFile>
+#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -213,9 +214,16 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return st().draftId.has_value(); }));
     }
     void set(const QString &key, const QVariant &value) { bloc->add(DataUpdated{OrderedVariantMap{{key, value}}}); }
+    // A real picture (pickers refuse what does not decode), padded to the size asked for.
     PickedFile file(const QString &name, qint64 size)
     {
-        return PickedFile{writeFile(name, QByteArray(size, 'x')), name, size};
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+        if (bytes.size() < size)
+            bytes.append(QByteArray(size - bytes.size(), '\0'));
+        return PickedFile{writeFile(name, bytes), name, qint64(bytes.size())};
     }
     // Done, not merely every chunk sent: the last chunk also reads 1.0.
     bool uploaded(const QString &path) const

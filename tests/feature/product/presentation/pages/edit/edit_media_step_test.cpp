@@ -408,7 +408,7 @@ TEST(EditMediaRules, PicturesAndVideosAreCheckedByExtensionAndSize)
               QStringLiteral("photo.gif: no"));
     const std::pair<const char *, const char *> types[] = {
         {"a.mp4", "video/mp4"},   {"a.MOV", "video/quicktime"}, {"a.avi", "video/x-msvideo"}, {"a.jpeg", "image/jpeg"},
-        {"a.jpg", "image/jpeg"},  {"a.png", "image/png"},       {"a.webp", "image/webp"},     {"a.gif", "application/octet-stream"},
+        {"a.jpg", "image/jpeg"},  {"a.png", "image/png"},       {"a.webp", "image/webp"},     {"a.gif", "image/gif"},
         {"noext", "application/octet-stream"}};
     for (const auto &[name, type] : types)
         EXPECT_EQ(editGuessContentType(QLatin1String(name)), QByteArray(type)) << name;
