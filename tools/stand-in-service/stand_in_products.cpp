@@ -250,7 +250,8 @@ void enrichForDetail(QJsonObject &p, int n, const QString &slug)
     p.insert(QStringLiteral("images"), images);
     if (!paths.isEmpty()) {
         p.insert(QStringLiteral("image"), paths.first());
-        p.remove(QStringLiteral("thumbnail_url"));
+        // The service makes a thumbnail of the cover; the list rows show only that.
+        p.insert(QStringLiteral("thumbnail_url"), paths.first());
     }
     p.insert(QStringLiteral("inventories"), detailInventories(n));
     p.insert(QStringLiteral("track_inventory"), true);

@@ -268,6 +268,7 @@ void installStoreProfileRoutes(zv::testing::FakeService &service, const std::sha
         if (it == profiles->pictures.constEnd())
             return FakeResponse::failure(404, QStringLiteral("No such picture"));
         FakeResponse answer;
+        answer.json = QJsonValue(QJsonValue::Undefined);
         answer.raw = it->bytes;
         answer.contentType = it->contentType;
         return answer;

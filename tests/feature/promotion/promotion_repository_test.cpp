@@ -127,8 +127,9 @@ TEST_F(PromotionRepositoryTest, ListsKeepTheObjectsOfWhicheverListTheyFind)
 
     QJsonObject bad = coupon;
     bad.insert(QStringLiteral("amount"), QStringLiteral("x"));
+    // A row that cannot be read is left out; the others stay.
     service.on(QStringLiteral("GET"), QStringLiteral("coupons"), FakeResponse::ok(QJsonArray{coupon, bad}));
-    EXPECT_THROW(testing::await(repo->getCoupons(1, 20)), UnknownException);
+    EXPECT_EQ(testing::await(repo->getCoupons(1, 20)).size(), 1);
 
     QJsonObject sale = promoSaleJson(QStringLiteral("f1"));
     sale.remove(QStringLiteral("start_at"));

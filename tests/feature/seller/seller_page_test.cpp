@@ -95,12 +95,12 @@ TEST_F(SellerPageTest, LayoutFollowsTheWindowAndKeepsOneHomeContent)
     EXPECT_EQ(page->findChild<SellerHomeContent *>(), home);
     EXPECT_EQ(page->layoutChoice().mainColumns, 2);
 
-    // Back on the desktop the nested navigator starts again at the overview; the index stays.
+    // Back on the desktop the nested navigator starts again at the overview, and the rail with it.
     appStack->resize(1366, 768);
     ASSERT_TRUE(waitUntil([&] { return page->nestedNavigator() != nullptr; }));
     EXPECT_EQ(page->nestedNavigator()->depth(), 1);
     EXPECT_EQ(shownPage(page->nestedNavigator()), QStringLiteral("route:/"));
-    EXPECT_EQ(page->navigation()->state(), 3);
+    EXPECT_EQ(page->navigation()->state(), 0);
 }
 
 TEST_F(SellerPageTest, EveryIndexOpensItsRouteBesideTheRailAndUnknownPagesShowTheOverview)
@@ -151,12 +151,12 @@ TEST_F(SellerPageTest, ARailChoiceTellsTheCoveredOverviewBeforeTheChosenPageIsBu
     ASSERT_FALSE(overview.isNull());
     page->navigation()->select(2);
     EXPECT_EQ(shownPage(page->nestedNavigator()), QStringLiteral("route:/products"));
-    // From one entry to another the overview is uncovered and covered again.
+    // From one entry to another the overview stays covered: it is never shown in between.
     page->navigation()->select(3);
     EXPECT_EQ(shownPage(page->nestedNavigator()), QStringLiteral("route:/orders"));
-    EXPECT_EQ(coversWhenBuilt, (QList<int>{1, 2}));
+    EXPECT_EQ(coversWhenBuilt, (QList<int>{1, 1}));
     page->navigation()->select(0);
-    EXPECT_EQ(overview->covers, 2) << "going home covers nothing";
+    EXPECT_EQ(overview->covers, 1) << "going home covers nothing";
     EXPECT_TRUE(overview->isVisible());
 }
 

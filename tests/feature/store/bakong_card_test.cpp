@@ -126,6 +126,7 @@ TEST_F(BakongCardTest, AWrongPasswordIsNamedOnTheCardAndARightOneClearsIt)
         cancelDialog();
 
     auth->verified = true;
+    ASSERT_TRUE(testing::waitUntil([&] { return !passwordDialog() && inRow<QToolButton>(0, "bakongToggleId"); }));
     QTest::mouseClick(inRow<QToolButton>(0, "bakongToggleId"), Qt::LeftButton);
     ASSERT_TRUE(waitForDialog());
     field = passwordDialog()->findChild<QLineEdit *>(QStringLiteral("bakongPasswordField"));

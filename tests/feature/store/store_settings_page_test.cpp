@@ -145,7 +145,10 @@ TEST_F(StoreSettingsPageTest, TheLogoCircleChoosesTheLogoAndTheHeaderTheBanner)
     ASSERT_TRUE(testing::waitUntil([&] { return logo->property("shownUrl").toString() == answer.value(QStringLiteral("logo")).toString(); }));
 
     QWidget *header = find<QWidget>("storeBrandingHeader");
-    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(8, 8));
+    // Beside the logo, below the bar that holds the back arrow.
+    const QPoint beside(header->width() / 5, header->height() * 2 / 3);
+    QWidget *hit = header->childAt(beside);
+    QTest::mouseClick(hit ? hit : header, Qt::LeftButton, {}, hit ? hit->mapFrom(header, beside) : beside);
     ASSERT_TRUE(testing::waitUntil([&] { return banner->property("showsChosen").toBool(); }));
 }
 

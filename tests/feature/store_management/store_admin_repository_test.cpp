@@ -130,7 +130,7 @@ TEST_F(StoreAdminRepositoryTest, ChangesSendTheirBodiesAndIdsAsOneEncodedSegment
     EXPECT_EQ(service.requests().size(), before);
 }
 
-TEST_F(StoreAdminRepositoryTest, TheRequestLogShowsTheStaffBodyWithThePasswordMasked)
+TEST_F(StoreAdminRepositoryTest, TheRequestLogNamesTheStaffRequestWithoutItsPersonalData)
 {
     service.on(QStringLiteral("POST"), QStringLiteral("super-admin/stores/*/staff-users"),
                FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), QStringLiteral("u9")}}));
@@ -142,9 +142,10 @@ TEST_F(StoreAdminRepositoryTest, TheRequestLogShowsTheStaffBodyWithThePasswordMa
     qInstallMessageHandler(previous);
     const QString log = g_storeAdminLog.filter(QStringLiteral("-->")).join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("super-admin/stores/s1/staff-users"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral(R"("first_name":"Dara")"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral(R"("must_change_password":true)"))) << log.toStdString();
-    EXPECT_FALSE(g_storeAdminLog.join(u'\n').contains(QStringLiteral("Hidden-Pass-9")));
+    // Method and path only: a shop's log keeps no names, addresses or passwords.
+    const QString all = g_storeAdminLog.join(u'\n');
+    for (const char *personal : {"Dara", "d@zv.local", "Hidden-Pass-9"})
+        EXPECT_FALSE(all.contains(QLatin1String(personal))) << personal;
 }
 
 TEST_F(StoreAdminRepositoryTest, PagesCountFromTheMetaBlockOrTheRecordsRead)

@@ -337,8 +337,9 @@ void FlashSaleTab::Parts::render(const FlashSaleState &state)
     if (std::holds_alternative<flash_sale_state::Loading>(state)) {
         show(spinner, QStringLiteral("spinner"));
     } else if (const auto *error = std::get_if<flash_sale_state::Error>(&state)) {
-        // A refused write keeps the rows it was made over; only a list that never came shows the view.
-        if (shown == u"list")
+        // A refused write keeps the rows it was made over; a list that never came, or holds
+        // nothing, shows the view.
+        if (shown == u"list" && !cubit->sales().isEmpty())
             return;
         // The retry of the view replaced may be what led here.
         retireWidget(errorView);
