@@ -467,10 +467,9 @@ TEST_F(StockDashboardTest, RemovingImagesAndAPhotoThatMatchesNothing)
     const int loaders = CustomLoader::instance().depth(); // earlier tests may leave theirs
     pickImage(writeImage(QStringLiteral("late.png")));
     page->findChild<QToolButton *>(QStringLiteral("stockImageBannerClose"))->click();
-    ASSERT_TRUE(waitUntil([&] {
-        return sent("POST", "products/search-by-image").size() == 1 && CustomLoader::instance().depth() == loaders
-            && stockLoaded();
-    }));
+    // The photo may still be in preparation when the banner closes; then it is never sent.
+    ASSERT_TRUE(waitUntil([&] { return CustomLoader::instance().depth() == loaders && stockLoaded(); }));
+    EXPECT_LE(sent("POST", "products/search-by-image").size(), 1);
     EXPECT_EQ(idLoads(), 0);
     EXPECT_EQ(rowTitles().size(), 2);
 
