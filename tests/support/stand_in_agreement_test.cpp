@@ -24,8 +24,9 @@ double stockOf(const QJsonObject &product)
     return total;
 }
 
-// The product list shows the stock that the product's detail and the stock rows show.
-TEST_F(StandInAgreementTest, EveryListedProductCarriesTheStockOfItsDetail)
+// The product list shows the stock that the product's detail and the stock rows show, and the
+// thumbnail of its cover (a list row shows no other picture).
+TEST_F(StandInAgreementTest, EveryListedProductCarriesTheStockAndCoverOfItsDetail)
 {
     const QJsonArray listed = api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray();
     ASSERT_GT(listed.size(), 40);
@@ -35,6 +36,10 @@ TEST_F(StandInAgreementTest, EveryListedProductCarriesTheStockOfItsDetail)
         const QString id = product.value(QLatin1String("_id")).toString();
         const QJsonObject detail = api(QStringLiteral("products/detail?id=") + id, sellerToken).toObject();
         EXPECT_EQ(stockOf(product), stockOf(detail)) << id.toStdString();
+        const QJsonArray images = detail.value(QLatin1String("images")).toArray();
+        EXPECT_EQ(product.contains(QLatin1String("thumbnail_url")), !images.isEmpty()) << id.toStdString();
+        if (!images.isEmpty())
+            EXPECT_FALSE(product.value(QLatin1String("thumbnail_url")).toString().isEmpty()) << id.toStdString();
         if (id == u"p-iced-coffee") {
             icedCoffee = true;
             EXPECT_GT(stockOf(product), 0) << "a selling-screen product is in stock in the list";

@@ -252,6 +252,8 @@ void enrichForDetail(QJsonObject &p, int n, const QString &slug)
         p.insert(QStringLiteral("image"), paths.first());
         // The service makes a thumbnail of the cover; the list rows show only that.
         p.insert(QStringLiteral("thumbnail_url"), paths.first());
+    } else {
+        p.remove(QStringLiteral("thumbnail_url")); // no cover, so no thumbnail of it
     }
     p.insert(QStringLiteral("inventories"), detailInventories(n));
     p.insert(QStringLiteral("track_inventory"), true);
@@ -424,10 +426,18 @@ QList<QJsonObject> seededCatalogue()
                                          QStringLiteral("POS-%1").arg(++n, 3, 10, QLatin1Char('0')),
                                          pos.value(QStringLiteral("barcode")).toString(), pos.value(QStringLiteral("price")).toDouble(),
                                          pos.value(QStringLiteral("category_id")).toString());
-        if (const auto photo = kDemoPhotoOf.find(p.value(QStringLiteral("_id")).toString()); photo != kDemoPhotoOf.end()) {
-            p.insert(QStringLiteral("image"), photo->second);
+        // Two have real photos; every third of the rest has none, so the list shows its placeholder.
+        QString cover;
+        if (const auto photo = kDemoPhotoOf.find(p.value(QStringLiteral("_id")).toString()); photo != kDemoPhotoOf.end())
+            cover = photo->second;
+        else if (n % 3 != 0)
+            cover = QStringLiteral("/media/products/%1-1.png").arg(slugOf(name.section(u'·', 0, 0).trimmed()));
+        if (!cover.isEmpty()) {
+            p.insert(QStringLiteral("image"), cover);
+            // The service makes a thumbnail of the cover; the list rows show only that.
+            p.insert(QStringLiteral("thumbnail_url"), cover);
             p.insert(QStringLiteral("images"), QJsonArray{QJsonObject{{QStringLiteral("_id"), objectId(5, 800 + n)},
-                                                                      {QStringLiteral("url"), photo->second},
+                                                                      {QStringLiteral("url"), cover},
                                                                       {QStringLiteral("is_cover"), true},
                                                                       {QStringLiteral("sort_order"), 0}}});
         }
