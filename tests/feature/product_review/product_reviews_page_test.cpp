@@ -1,5 +1,6 @@
 #include "core/errors/error_message.h"
 #include "core/services/translator.h"
+#include "core/theme/app_theme.h"
 #include "feature/permission/domain/repositories/permission_repository.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
@@ -28,6 +29,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include "support/readability.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,20 @@ protected:
     std::unique_ptr<PermissionCubit> permissions;
     std::unique_ptr<ProductReviewsPage> page;
 };
+
+// The reply button's label is shown whole inside the card's row, at both desk widths.
+TEST_F(ProductReviewsPageTest, TheReplyButtonIsNotCut)
+{
+    AppTheme::apply(*qApp, AppTheme::light());
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+        open(true, size);
+        auto *button = card(QStringLiteral("r1"))->findChild<QPushButton *>(QStringLiteral("reviewCardReplyButton"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_GE(button->height(), button->sizeHint().height()) << size.width();
+        EXPECT_TRUE(testing::clippedTexts(button->parentWidget()).isEmpty()) << size.width();
+    }
+}
 
 TEST_F(ProductReviewsPageTest, ReplyControlsNeedTheManagePermission)
 {

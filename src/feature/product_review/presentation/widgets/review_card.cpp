@@ -755,6 +755,8 @@ void ReviewCard::Parts::makeReplyButton(ReviewCard *card)
     auto *button = new QPushButton(SvgIcon::icon(QStringLiteral("review_reply"), AppTheme::current().scheme().primary, 18),
                                    QStringLiteral("Reply to customer"));
     button->setObjectName(QStringLiteral("reviewCardReplyButton"));
+    // The card's row is kReviewReplyButton high; the theme's padding would cut the label through.
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 16px; }"));
     QObject::connect(button, &QPushButton::clicked, card, [this, card] {
         if (actions.reply)
             actions.reply(card->review());
