@@ -1,6 +1,5 @@
 #include "core/errors/error_message.h"
 #include "core/services/translator.h"
-#include "core/theme/app_theme.h"
 #include "feature/permission/domain/repositories/permission_repository.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
@@ -30,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/applied_theme.h"
 #include "support/readability.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ protected:
 // The reply button's label is shown whole inside the card's row, at both desk widths.
 TEST_F(ProductReviewsPageTest, TheReplyButtonIsNotCut)
 {
-    AppTheme::apply(*qApp, AppTheme::light());
+    const testing::AppliedTheme theme;
     for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
         open(true, size);
         auto *button = card(QStringLiteral("r1"))->findChild<QPushButton *>(QStringLiteral("reviewCardReplyButton"));

@@ -10,6 +10,8 @@
 #include "core/routing/navigator.h"
 #include "core/utils/async.h"
 #include "shared/widgets/custom_loader.h"
+#include "support/applied_theme.h"
+#include "support/readability.h"
 #include "support/screenshot.h"
 
 #include <QAbstractItemView>
@@ -613,6 +615,37 @@ TEST_F(StockDashboardTest, HistoryFiltersSendOnlyChangesAndARetryKeepsTheChosenT
     EXPECT_FALSE(field(calls().last(), "from_date").isEmpty());
     EXPECT_FALSE(calls().last().query.hasQueryItem(QStringLiteral("tz")));
     ASSERT_NE(chip("historyChipClear"), nullptr);
+}
+
+// Under the theme a stock tile and a movement tile are light cards with readable names (the
+// lists' style sheet makes their own palette's base transparent, which painted them black).
+TEST_F(StockDashboardTest, StockAndMovementTilesAreLightCardsWithReadableNames)
+{
+    const testing::AppliedTheme theme;
+    service.on(QStringLiteral("GET"), QStringLiteral("inventory/transactions"),
+               FakeResponse::ok(QJsonArray{QJsonObject{{QStringLiteral("_id"), QStringLiteral("tx-1")},
+                                                       {QStringLiteral("product_id"), QStringLiteral("p1")},
+                                                       {QStringLiteral("warehouse_id"), QStringLiteral("w1")},
+                                                       {QStringLiteral("transaction_type"), QStringLiteral("IN")},
+                                                       {QStringLiteral("quantity"), 5},
+                                                       {QStringLiteral("x_product_name"), QStringLiteral("ទឹកដូង")}}}));
+    open(1366);
+    auto *stock = page->findChild<StockTileList *>();
+    ASSERT_NE(stock, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return stockLoaded() && stock->model()->rowCount() > 0; }));
+    auto *history = page->findChild<QListView *>(QStringLiteral("transactionListView"));
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return history->isVisible() && history->model()->rowCount() > 1; }));
+    QApplication::processEvents();
+    const auto card = [](QListView *view, int row) {
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        return QRect(view->viewport()->mapTo(view->window(), r.topLeft()), QSize(r.width(), std::min(r.height(), 56)));
+    };
+    for (const auto &[view, row] : {std::pair<QListView *, int>{stock, 0}, {history, 1}}) {
+        const testing::ReadabilityFinding painted = testing::paintedContrast(view->window(), card(view, row), view->objectName());
+        EXPECT_GT(painted.background.lightness(), 200) << painted.background.name().toStdString();
+        EXPECT_GE(painted.ratio, 4.5) << painted.foreground.name().toStdString();
+    }
 }
 
 // The window-wide loader of a search still out when the page goes leaves with that search, and

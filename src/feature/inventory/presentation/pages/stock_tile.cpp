@@ -2,6 +2,7 @@
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
@@ -223,7 +224,8 @@ public:
         if (index.row() < 0 || index.row() >= m_rows->size())
             return;
         const InventoryItem &item = m_rows->at(index.row());
-        const QPalette &palette = option.palette;
+        // The theme's colours: the list's style sheet leaves its own palette's base transparent.
+        const QPalette palette = AppTheme::current().palette();
         const QColor muted = palette.color(QPalette::PlaceholderText);
         const StockTileView view = stockTileFigures(item, m_now(), muted);
         const QString statusText = stockTileTr(view.statusKey);

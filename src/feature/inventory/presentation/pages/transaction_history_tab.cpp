@@ -1,6 +1,7 @@
 #include "feature/inventory/presentation/pages/transaction_history_tab.h"
 
 #include "core/services/translator.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/api_date_time.h"
 #include "core/utils/job.h"
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
@@ -157,7 +158,8 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QPalette &palette = option.palette;
+        // The theme's colours: the list's style sheet leaves its own palette's base transparent.
+        const QPalette palette = AppTheme::current().palette();
         const QColor muted = palette.color(QPalette::PlaceholderText);
         QFont small = option.font;
         small.setPointSizeF(option.font.pointSizeF() * 0.85);
