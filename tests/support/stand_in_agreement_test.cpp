@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QHttpMultiPart>
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -243,7 +244,8 @@ TEST_F(StandInAgreementTest, AnOpenDraftIsNotInTheProductList)
     EXPECT_TRUE(found);
 }
 
-// The demo's iced-coffee photo finds the catalogue's iced coffee, which the stock rows hold too.
+// The demo's iced-coffee photo finds the catalogue's iced coffee, which the stock rows hold too,
+// with the list's thumbnail.
 TEST_F(StandInAgreementTest, TheDemoPhotoFindsAProductThatTheStockRowsHold)
 {
     QByteArray jpeg;
@@ -269,9 +271,18 @@ TEST_F(StandInAgreementTest, TheDemoPhotoFindsAProductThatTheStockRowsHold)
     const QString found = hits.first().toObject().value(QLatin1String("product")).toObject().value(QLatin1String("_id")).toString();
     EXPECT_EQ(found, u"p-iced-coffee");
 
+    // The stock rows show the thumbnail the product list shows.
+    QHash<QString, QJsonValue> listed;
+    for (const QJsonValue &row : api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray())
+        listed.insert(row.toObject().value(QLatin1String("_id")).toString(), row.toObject().value(QLatin1String("thumbnail_url")));
     bool stocked = false;
     for (const QJsonValue &row : api(QStringLiteral("inventory?page=1&limit=100"), sellerToken).toArray()) {
         const QJsonObject o = row.toObject();
+        const QJsonObject held = o.value(QLatin1String("product")).toObject();
+        if (listed.contains(held.value(QLatin1String("_id")).toString()))
+            EXPECT_EQ(held.value(QLatin1String("thumbnail_url")).toString(),
+                      listed.value(held.value(QLatin1String("_id")).toString()).toString())
+                << held.value(QLatin1String("_id")).toString().toStdString();
         const QJsonValue product = o.value(QLatin1String("product_id"));
         const QString id = product.isObject() ? product.toObject().value(QLatin1String("_id")).toString() : product.toString();
         stocked = stocked || id == found || o.value(QLatin1String("product")).toObject().value(QLatin1String("_id")).toString() == found;

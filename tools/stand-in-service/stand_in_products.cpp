@@ -426,12 +426,7 @@ QList<QJsonObject> seededCatalogue()
                                          QStringLiteral("POS-%1").arg(++n, 3, 10, QLatin1Char('0')),
                                          pos.value(QStringLiteral("barcode")).toString(), pos.value(QStringLiteral("price")).toDouble(),
                                          pos.value(QStringLiteral("category_id")).toString());
-        // Two have real photos; every third of the rest has none, so the list shows its placeholder.
-        QString cover;
-        if (const auto photo = kDemoPhotoOf.find(p.value(QStringLiteral("_id")).toString()); photo != kDemoPhotoOf.end())
-            cover = photo->second;
-        else if (n % 3 != 0)
-            cover = QStringLiteral("/media/products/%1-1.png").arg(slugOf(name.section(u'·', 0, 0).trimmed()));
+        const QString cover = seededPosCover(p.value(QStringLiteral("_id")).toString());
         if (!cover.isEmpty()) {
             p.insert(QStringLiteral("image"), cover);
             // The service makes a thumbnail of the cover; the list rows show only that.
@@ -1253,5 +1248,22 @@ void installProductRoutes(zv::testing::FakeService &service)
 const RouteArea productsArea{"products", installProductRoutes};
 
 } // namespace
+
+// Two have real photos; every third of the rest has none, so the lists show their placeholder.
+QString seededPosCover(const QString &productId)
+{
+    if (const auto photo = kDemoPhotoOf.find(productId); photo != kDemoPhotoOf.end())
+        return photo->second;
+    const QJsonArray &products = seededPosProducts();
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        const QJsonObject p = products[i].toObject();
+        if (p.value(QStringLiteral("_id")).toString() != productId)
+            continue;
+        if ((i + 1) % 3 == 0)
+            return {};
+        return QStringLiteral("/media/products/%1-1.png").arg(slugOf(p.value(QStringLiteral("name")).toString().section(u'·', 0, 0).trimmed()));
+    }
+    return {};
+}
 
 } // namespace zv::standin

@@ -23,6 +23,13 @@ QJsonObject stockProductById(const QString &id)
     return {};
 }
 
+// The catalogue's thumbnail of a product, or null where it has no picture.
+QJsonValue thumbnailOf(const QString &productId)
+{
+    const QString cover = seededPosCover(productId);
+    return cover.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(cover);
+}
+
 QJsonObject stockVariantById(const QJsonObject &product, const QString &variantId)
 {
     for (const QJsonValue &v : product.value(QStringLiteral("variants")).toArray())
@@ -192,9 +199,7 @@ QJsonObject StockStore::rowListing(const QJsonObject &row) const
                QJsonObject{{QStringLiteral("_id"), productId},
                            {QStringLiteral("name"), product.value(QStringLiteral("name"))},
                            {QStringLiteral("sku"), product.value(QStringLiteral("sku"))},
-                           {QStringLiteral("thumbnail_url"),
-                            QStringLiteral("/media/products/%1-thumb.png")
-                                .arg(product.value(QStringLiteral("sku")).toString().toLower())},
+                           {QStringLiteral("thumbnail_url"), thumbnailOf(productId)},
                            {QStringLiteral("status"), draft ? QStringLiteral("draft") : QStringLiteral("active")},
                            {QStringLiteral("hs_code"), QStringLiteral(" 2101 ")}});
     const qsizetype w = warehouseIndex(row.value(QStringLiteral("warehouse_id")).toString());
@@ -223,9 +228,7 @@ QJsonObject StockStore::movementListing(const QJsonObject &movement) const
                QJsonObject{{QStringLiteral("_id"), productId},
                            {QStringLiteral("name"), product.value(QStringLiteral("name"))},
                            {QStringLiteral("sku"), product.value(QStringLiteral("sku"))},
-                           {QStringLiteral("thumbnail_url"),
-                            QStringLiteral("/media/products/%1-thumb.png")
-                                .arg(product.value(QStringLiteral("sku")).toString().toLower())}});
+                           {QStringLiteral("thumbnail_url"), thumbnailOf(productId)}});
     const qsizetype w = warehouseIndex(movement.value(QStringLiteral("warehouse_id")).toString());
     if (w >= 0)
         out.insert(QStringLiteral("warehouse_id"),
