@@ -628,7 +628,16 @@ TEST_F(StockDashboardTest, StockAndMovementTilesAreLightCardsWithReadableNames)
                                                        {QStringLiteral("warehouse_id"), QStringLiteral("w1")},
                                                        {QStringLiteral("transaction_type"), QStringLiteral("IN")},
                                                        {QStringLiteral("quantity"), 5},
-                                                       {QStringLiteral("x_product_name"), QStringLiteral("ទឹកដូង")}}}));
+                                                       {QStringLiteral("x_product_name"), QStringLiteral("ទឹកដូង")}},
+                                           QJsonObject{{QStringLiteral("_id"), QStringLiteral("tx-2")},
+                                                       {QStringLiteral("product_id"), QStringLiteral("p1")},
+                                                       {QStringLiteral("warehouse_id"), QStringLiteral("w1")},
+                                                       {QStringLiteral("x_warehouse_name"), QStringLiteral("Main Warehouse")},
+                                                       {QStringLiteral("variant_sku"), QStringLiteral("SANDALS-42")},
+                                                       {QStringLiteral("remarks"), QStringLiteral("Counter sale")},
+                                                       {QStringLiteral("transaction_type"), QStringLiteral("OUT")},
+                                                       {QStringLiteral("quantity"), 2},
+                                                       {QStringLiteral("x_product_name"), QStringLiteral("Flip-flop Sandals")}}}));
     open(1366);
     auto *stock = page->findChild<StockTileList *>();
     ASSERT_NE(stock, nullptr);
@@ -641,6 +650,16 @@ TEST_F(StockDashboardTest, StockAndMovementTilesAreLightCardsWithReadableNames)
         const QRect r = view->visualRect(view->model()->index(row, 0));
         return QRect(view->viewport()->mapTo(view->window(), r.topLeft()), QSize(r.width(), std::min(r.height(), 56)));
     };
+    // A movement with a warehouse, a variant and remarks is tall enough for all four lines.
+    ASSERT_TRUE(waitUntil([&] { return history->model()->rowCount() > 2; }));
+    const QRect full = history->visualRect(history->model()->index(2, 0));
+    QFont bold = history->font(), small = history->font();
+    bold.setBold(true);
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    // The card's inset and padding, the name, and three small lines.
+    EXPECT_GE(full.height(), 4 + 10 + QFontMetrics(bold).height() + 2 + 3 * (QFontMetrics(small).height() + 1) + 10 + 4)
+        << "the fourth line is not cut";
+    EXPECT_GT(full.height(), history->visualRect(history->model()->index(1, 0)).height());
     for (const auto &[view, row] : {std::pair<QListView *, int>{stock, 0}, {history, 1}}) {
         const testing::ReadabilityFinding painted = testing::paintedContrast(view->window(), card(view, row), view->objectName());
         EXPECT_GT(painted.background.lightness(), 200) << painted.background.name().toStdString();

@@ -71,6 +71,13 @@ QString historyShortDate(const QDate &date)
 }
 
 constexpr int historyRowHeight = 84;
+
+QFont historySmallFont(const QFont &font)
+{
+    QFont small = font;
+    small.setPointSizeF(font.pointSizeF() * 0.85);
+    return small;
+}
 constexpr int historySummaryHeight = 32;
 constexpr int historySpinnerHeight = 48;
 
@@ -143,7 +150,7 @@ class HistoryDelegate final : public QStyledItemDelegate {
 public:
     HistoryDelegate(HistoryModel *model, QListView *view) : QStyledItemDelegate(view), m_model(model), m_view(view) {}
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         switch (m_model->kindOf(index.row())) {
         case HistoryRowKind::summary:
@@ -153,7 +160,13 @@ public:
         case HistoryRowKind::movement:
             break;
         }
-        return QSize(200, historyRowHeight);
+        // As many lines as paint() draws: the name, then warehouse, variant SKU and remarks.
+        const InventoryTransaction &tx = m_model->items.at(index.row() - 1);
+        const int lines = (tx.warehouseName ? 1 : 0) + (tx.variantSku ? 1 : 0) + (tx.remarks && !tx.remarks->isEmpty() ? 1 : 0);
+        QFont bold = option.font;
+        bold.setBold(true);
+        const int text = 10 + QFontMetrics(bold).height() + 2 + lines * (QFontMetrics(historySmallFont(option.font)).height() + 1) + 10;
+        return QSize(200, std::max(historyRowHeight, 4 + text + 4));
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -161,8 +174,7 @@ public:
         // The theme's colours: the list's style sheet leaves its own palette's base transparent.
         const QPalette palette = AppTheme::current().palette();
         const QColor muted = palette.color(QPalette::PlaceholderText);
-        QFont small = option.font;
-        small.setPointSizeF(option.font.pointSizeF() * 0.85);
+        const QFont small = historySmallFont(option.font);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const HistoryRowKind kind = m_model->kindOf(index.row());
