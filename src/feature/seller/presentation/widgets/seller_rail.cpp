@@ -361,8 +361,12 @@ void SellerRail::buildList(QWidget *list)
         TextStyle style{10, 1.3, 700, 0.8, withOpacity(s.onSurfaceVariant, 0.6)};
         auto *caption = text(QString(), style, parent);
         caption->setObjectName(QStringLiteral("sellerRailCaption"));
-        caption->setContentsMargins(24, 10, 16, 6);
-        into->addWidget(caption);
+        // The indent sits in the layout: a caption made after the theme's sheet polished the
+        // list would lose margins set on the label itself.
+        auto *indent = new QHBoxLayout;
+        indent->setContentsMargins(24, 10, 16, 6);
+        indent->addWidget(caption);
+        into->addLayout(indent);
         m_captions.append({caption, fixedText ? QByteArray() : QByteArray(key)});
         caption->setText((fixedText ? QString::fromLatin1(key) : t(key)).toUpper());
     };
