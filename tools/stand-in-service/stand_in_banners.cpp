@@ -107,7 +107,8 @@ QByteArray bannerDrawnPng(const QColor &from, const QColor &to, const QString &c
     font.setBold(true);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRect(size.width() / 16, 0, size.width() * 2 / 3, size.height()), Qt::AlignVCenter | Qt::TextWordWrap, caption);
+    // In the middle half: the console's cards crop a wide banner to their own shape.
+    p.drawText(QRect(size.width() / 4, 0, size.width() / 2, size.height()), Qt::AlignCenter | Qt::TextWordWrap, caption);
     p.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
