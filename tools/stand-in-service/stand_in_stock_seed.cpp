@@ -378,6 +378,9 @@ QJsonObject withPosStock(const StockStore &store, QJsonObject product)
     if (!variants.isEmpty())
         product.insert(QStringLiteral("variants"), variants);
     product.insert(QStringLiteral("stock_qty"), stockOnHand(store, id));
+    // The selling screen's tiles show the catalogue's thumbnail.
+    if (const QString cover = seededPosCover(id); !cover.isEmpty() && !product.contains(QLatin1String("thumbnail_url")))
+        product.insert(QStringLiteral("thumbnail_url"), cover);
     return product;
 }
 
