@@ -290,6 +290,37 @@ TEST_F(StandInAgreementTest, TheDemoPhotoFindsAProductThatTheStockRowsHold)
     EXPECT_TRUE(stocked) << found.toStdString();
 }
 
+// A counter sale takes its quantity off the shelf: the selling screen, the stock rows and the
+// movement history all show it.
+TEST_F(StandInAgreementTest, ACounterSaleTakesItsStockFromTheShelf)
+{
+    const auto posStock = [&] {
+        for (const QJsonValue &row : api(QStringLiteral("pos/products?page=1&limit=100"), sellerToken).toArray())
+            if (row.toObject().value(QLatin1String("_id")).toString() == u"p-iced-coffee")
+                return row.toObject().value(QLatin1String("stock_qty")).toInt();
+        return -1;
+    };
+    const int before = posStock();
+    ASSERT_GT(before, 2);
+    const QJsonObject sale = api(QStringLiteral("pos/sales"), sellerToken, "POST",
+                                 QJsonObject{{QStringLiteral("terminal_id"), QStringLiteral("66a000000000000000000001")},
+                                             {QStringLiteral("shift_id"), QStringLiteral("66c000000000000000000001")},
+                                             {QStringLiteral("payment_method"), QStringLiteral("cash")},
+                                             {QStringLiteral("total"), 3.0},
+                                             {QStringLiteral("items"), QJsonArray{QJsonObject{
+                                                                           {QStringLiteral("product_id"), QStringLiteral("p-iced-coffee")},
+                                                                           {QStringLiteral("quantity"), 2},
+                                                                           {QStringLiteral("unit_price"), 1.5}}}}})
+                                 .toObject();
+    EXPECT_EQ(posStock(), before - 2);
+    const QJsonArray history = api(QStringLiteral("inventory/transactions?page=1&limit=5"), sellerToken).toArray();
+    ASSERT_FALSE(history.isEmpty());
+    const QJsonObject newest = history.first().toObject();
+    EXPECT_EQ(newest.value(QLatin1String("transaction_type")).toString(), u"OUT");
+    EXPECT_EQ(newest.value(QLatin1String("quantity")).toInt(), 2);
+    EXPECT_EQ(newest.value(QLatin1String("reference_id")).toString(), sale.value(QLatin1String("receipt_number")).toString());
+}
+
 // What a seller creates belongs to the store the seller signed in to, not to the first seeded one.
 TEST_F(StandInAgreementTest, CreatedCategoriesBrandsAndProductsCarryTheSignedInStore)
 {

@@ -42,12 +42,6 @@ int inventoryQuantityOf(const QJsonObject &body, const char *key = "quantity")
     return int(v.toDouble());
 }
 
-void inventorySetQuantity(StockStore &store, qsizetype row, int quantity)
-{
-    store.rows[row].insert(QStringLiteral("quantity"), quantity);
-    store.rows[row].insert(QStringLiteral("updated_at"), store.now());
-}
-
 void installStockRoutes(zv::testing::FakeService &service)
 {
     const auto store = stockStoreOf(service);
@@ -129,7 +123,7 @@ void installInventoryRoutes(zv::testing::FakeService &service, const std::shared
         for (const char *key : {"batch_number", "expiry_date"})
             if (body.value(QLatin1String(key)).isString())
                 store->rows[i].insert(QLatin1String(key), body.value(QLatin1String(key)));
-        inventorySetQuantity(*store, i, store->rows[i].value(QStringLiteral("quantity")).toInt() + quantity);
+        store->setQuantity(i, store->rows[i].value(QStringLiteral("quantity")).toInt() + quantity);
         QJsonObject movement = store->addMovement(QStringLiteral("IN"), store->rows[i], quantity,
                                                   body.value(QStringLiteral("remarks")).toString(), QString(), store->now());
         if (body.value(QStringLiteral("unit_cost")).isDouble()) {
@@ -152,7 +146,7 @@ void installInventoryRoutes(zv::testing::FakeService &service, const std::shared
         const int onHand = store->rows[i].value(QStringLiteral("quantity")).toInt();
         if (quantity > onHand)
             return FakeResponse::failure(400, QStringLiteral("Insufficient stock: %1 on hand").arg(onHand));
-        inventorySetQuantity(*store, i, onHand - quantity);
+        store->setQuantity(i, onHand - quantity);
         const QString reason = body.value(QStringLiteral("reason")).toString();
         const QString remarks = body.value(QStringLiteral("remarks")).toString();
         store->addMovement(QStringLiteral("OUT"), store->rows[i], quantity,
@@ -171,7 +165,7 @@ void installInventoryRoutes(zv::testing::FakeService &service, const std::shared
         const int next = store->rows[i].value(QStringLiteral("quantity")).toInt() + int(change.toDouble());
         if (next < 0)
             return FakeResponse::failure(400, QStringLiteral("Adjustment would leave negative stock"));
-        inventorySetQuantity(*store, i, next);
+        store->setQuantity(i, next);
         store->rows[i].insert(QStringLiteral("last_count_date"), store->now());
         const QJsonObject movement =
             store->addMovement(QStringLiteral("ADJUST"), store->rows[i], int(change.toDouble()),
@@ -227,7 +221,7 @@ void installInventoryRoutes(zv::testing::FakeService &service, const std::shared
             const QString productId = item.value(QStringLiteral("product_id")).toString();
             const QString variantId = item.value(QStringLiteral("product_variant_id")).toString();
             const qsizetype from = store->rowIndex(productId, variantId, source);
-            inventorySetQuantity(*store, from, store->rows[from].value(QStringLiteral("quantity")).toInt() - quantity);
+            store->setQuantity(from, store->rows[from].value(QStringLiteral("quantity")).toInt() - quantity);
             qsizetype to = store->rowIndex(productId, variantId, destination);
             if (to < 0) {
                 QJsonObject row = store->rows[from];
@@ -239,7 +233,7 @@ void installInventoryRoutes(zv::testing::FakeService &service, const std::shared
                 store->rows.append(row);
                 to = store->rows.size() - 1;
             }
-            inventorySetQuantity(*store, to, store->rows[to].value(QStringLiteral("quantity")).toInt() + quantity);
+            store->setQuantity(to, store->rows[to].value(QStringLiteral("quantity")).toInt() + quantity);
             store->addMovement(QStringLiteral("TRANSFER"), store->rows[from], quantity, remarks, reference, store->now());
         }
         return FakeResponse::ok(QJsonObject{{QStringLiteral("reference"), reference}, {QStringLiteral("items"), items.size()}});

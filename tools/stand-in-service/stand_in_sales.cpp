@@ -1,6 +1,7 @@
 #include "stand_in_accounts.h"
 #include "stand_in_routes.h"
 #include "stand_in_sales_store.h"
+#include "stand_in_stock.h"
 
 #include "support/fake_service.h"
 
@@ -65,7 +66,7 @@ void installSalesRoutes(zv::testing::FakeService &service)
     auto sales = std::make_shared<SalesSeed>();
     auto bakong = std::make_shared<BakongSeed>();
 
-    service.onHandler(post, QStringLiteral("pos/sales"), [sales](const FakeRequest &request) {
+    service.onHandler(post, QStringLiteral("pos/sales"), [sales, &service](const FakeRequest &request) {
         const QJsonObject body = request.jsonObject();
         QJsonArray items = body.value(QStringLiteral("items")).toArray();
         if (items.isEmpty())
@@ -118,6 +119,15 @@ void installSalesRoutes(zv::testing::FakeService &service)
         if (!cashier.isEmpty() && !sale.contains(QStringLiteral("cashier_id")))
             sale.insert(QStringLiteral("cashier_id"), cashier);
         SalesStore::shared().add(sale);
+        // What is sold leaves the shelf.
+        const auto stock = stockStoreOf(service);
+        for (const QJsonValue &value : items) {
+            const QJsonObject item = value.toObject();
+            const QJsonValue quantity = item.contains(QStringLiteral("quantity")) ? item.value(QStringLiteral("quantity"))
+                                                                                   : item.value(QStringLiteral("qty"));
+            stock->sell(item.value(QStringLiteral("product_id")).toString(), item.value(QStringLiteral("variant_id")).toString(),
+                        quantity.toInt(), sale.value(QStringLiteral("receipt_number")).toString());
+        }
         return FakeResponse::ok(sale);
     });
 

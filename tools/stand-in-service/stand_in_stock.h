@@ -34,6 +34,10 @@ struct StockStore {
     // A stock row with its product, warehouse and variant embedded, as the listing answers it.
     QJsonObject rowListing(const QJsonObject &row) const;
     QJsonObject movementListing(const QJsonObject &movement) const;
+    void setQuantity(qsizetype row, int quantity);
+    // A counter sale of `quantity`: taken from the first warehouse that holds enough (or the most),
+    // never below zero, with its OUT movement.
+    void sell(const QString &productId, const QString &variantId, int quantity, const QString &reference);
     QJsonObject addMovement(const QString &type, const QJsonObject &row, int quantity, const QString &remarks,
                             const QString &reference, const QString &when);
 };

@@ -240,6 +240,36 @@ QJsonObject StockStore::movementListing(const QJsonObject &movement) const
     return out;
 }
 
+void StockStore::setQuantity(qsizetype row, int quantity)
+{
+    rows[row].insert(QStringLiteral("quantity"), quantity);
+    rows[row].insert(QStringLiteral("updated_at"), now());
+}
+
+void StockStore::sell(const QString &productId, const QString &variantId, int quantity, const QString &reference)
+{
+    qsizetype chosen = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject &row = rows[i];
+        if (row.value(QStringLiteral("product_id")).toString() != productId
+            || row.value(QStringLiteral("variant_id")).toString() != variantId)
+            continue;
+        const int onHand = row.value(QStringLiteral("quantity")).toInt();
+        if (onHand >= quantity) {
+            chosen = i;
+            break;
+        }
+        if (chosen < 0 || onHand > rows[chosen].value(QStringLiteral("quantity")).toInt())
+            chosen = i;
+    }
+    if (chosen < 0 || quantity <= 0)
+        return;
+    const int onHand = rows[chosen].value(QStringLiteral("quantity")).toInt();
+    const int taken = std::min(onHand, quantity);
+    setQuantity(chosen, onHand - taken);
+    addMovement(QStringLiteral("OUT"), rows[chosen], taken, QStringLiteral("Counter sale"), reference, now());
+}
+
 QJsonObject StockStore::addMovement(const QString &type, const QJsonObject &row, int quantity, const QString &remarks,
                                     const QString &reference, const QString &when)
 {
