@@ -630,7 +630,8 @@ QWidget *RoleDetailPage::Parts::buildInfoCard(const Role &role)
     auto *badgeBox = new QWidget(card);
     auto *badgeRow = new QHBoxLayout(badgeBox);
     badgeRow->setContentsMargins(0, 0, 0, 0);
-    badgeRow->addWidget(new RoleStatusBadge(role.status, false, badgeBox));
+    badgeRow->addWidget(options.alertingStatus ? new RoleStatusBadge(role.status, true, badgeBox, RoleStatusLook::alerting)
+                                               : new RoleStatusBadge(role.status, false, badgeBox));
     badgeRow->addStretch();
     addRow(t("roles.fields.status"), badgeBox, "roleInfoStatus");
     if (role.createdAt)

@@ -28,6 +28,8 @@ struct RoleDetailOptions {
     bool errorTitle = false;
     // The picker notes the rows it cannot assign.
     bool noteUnassignable = true;
+    // An inactive role's badge on the error colours, the badge compact.
+    bool alertingStatus = false;
 };
 
 // One role with its data and grouped permissions; edit, a new permission set and delete

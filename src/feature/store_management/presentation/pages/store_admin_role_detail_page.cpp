@@ -19,6 +19,7 @@ RoleDetailPage *storeRoleDetailPage(const AdminStore &store, const QString &role
     options.unnamedInitial = QStringLiteral("?");
     options.errorTitle = true;
     options.noteUnassignable = false;
+    options.alertingStatus = true;
     return new RoleDetailPage(roleId, options, source, source);
 }
 

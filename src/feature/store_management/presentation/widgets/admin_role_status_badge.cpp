@@ -9,12 +9,8 @@ namespace zv::store_admin {
 
 PillBadge *adminRoleStatusBadge(const AdminStoreRole &role, QWidget *parent)
 {
-    const ColorScheme &scheme = AppTheme::current().scheme();
-    const bool active = role.isActive();
-    auto *badge = new PillBadge(t(active ? "roles.status.active" : "roles.status.inactive"),
-                                active ? BadgeColours{scheme.primaryContainer, scheme.onPrimaryContainer}
-                                       : BadgeColours{scheme.errorContainer, scheme.onErrorContainer},
-                                true, parent);
+    auto *badge = new RoleStatusBadge(role.isActive() ? RoleStatus::active : RoleStatus::inactive, true, parent,
+                                      RoleStatusLook::alerting);
     badge->setObjectName(QStringLiteral("storeRoleStatusBadge"));
     return badge;
 }
