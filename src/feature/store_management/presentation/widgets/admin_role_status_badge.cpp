@@ -1,7 +1,5 @@
 #include "feature/store_management/presentation/widgets/admin_role_status_badge.h"
 
-#include "core/services/translator.h"
-#include "core/theme/app_theme.h"
 #include "feature/permission/presentation/widgets/status_badges.h"
 #include "feature/store_management/data/models/store_admin_models.h"
 
