@@ -4,8 +4,9 @@
 #include "core/services/translator.h"
 #include "feature/store_management/data/models/store_admin_models.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
-#include "feature/store_management/presentation/cubit/store_admin_permission_catalog_cubit.h"
-#include "feature/store_management/presentation/widgets/admin_assign_permissions_sheet.h"
+#include "feature/permission/presentation/bloc/permission_catalog_cubit.h"
+#include "feature/permission/presentation/widgets/assign_permissions_sheet.h"
+#include "feature/store_management/data/repositories/store_role_source.h"
 #include "bench_main.h"
 
 #include <QApplication>
@@ -97,7 +98,7 @@ void CatalogReadAndGroup2000(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         const auto items = zv::store_admin::parseStorePermissionCatalog(answer);
-        const auto groups = zv::store_admin::StoreAdminPermissionCatalogCubit::buildResourceGroups(items);
+        const auto groups = zv::PermissionCatalogCubit::buildResourceGroups({zv::PermissionGroup{items}});
         total += catalogBenchMs(timer);
         ++runs;
         if (items.size() != 2000 || groups.size() != 200) {
@@ -114,10 +115,11 @@ void CatalogSheetTick2000(benchmark::State &state)
     QWidget window;
     window.resize(1366, 768);
     window.show();
-    auto *sheet = new zv::store_admin::AdminAssignPermissionsSheet(&window, std::make_shared<CatalogBenchRepository>(), {});
+    auto source = std::make_shared<zv::store_admin::StoreRoleSource>(std::make_shared<CatalogBenchRepository>(), QStringLiteral("s1"));
+    auto *sheet = new zv::AssignPermissionsSheet(&window, source, {}, false);
     sheet->open();
     QApplication::processEvents();
-    const QList<QCheckBox *> boxes = sheet->findChildren<QCheckBox *>(QStringLiteral("adminPermissionBox"));
+    const QList<QCheckBox *> boxes = sheet->findChildren<QCheckBox *>(QStringLiteral("permissionCheck"));
     if (boxes.size() != 2000) {
         state.SkipWithError("the sheet did not show the catalog");
         delete sheet;

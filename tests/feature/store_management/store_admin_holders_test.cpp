@@ -1,5 +1,7 @@
-#include "feature/store_management/presentation/cubit/store_admin_permission_catalog_cubit.h"
-#include "feature/store_management/presentation/cubit/store_admin_role_detail_cubit.h"
+#include "feature/permission/presentation/bloc/permission_catalog_cubit.h"
+#include "feature/permission/presentation/bloc/role_detail_cubit.h"
+#include "feature/permission/presentation/widgets/assign_permissions_sheet.h"
+#include "feature/store_management/data/repositories/store_role_source.h"
 #include "feature/store_management/presentation/cubit/store_management_cubit.h"
 #include "feature/store_management/presentation/cubit/store_roles_cubit.h"
 #include "feature/store_management/presentation/cubit/store_staff_list_cubit.h"
@@ -7,7 +9,6 @@
 #include "feature/store_management/presentation/pages/store_admin_hub_page.h"
 #include "feature/store_management/presentation/pages/store_admin_role_detail_page.h"
 #include "feature/store_management/presentation/pages/store_management_page.h"
-#include "feature/store_management/presentation/widgets/admin_assign_permissions_sheet.h"
 #include "store_admin_fake_repository.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
@@ -43,12 +44,22 @@ template <class Holder, class Request> StartRequest holding(Request request)
     };
 }
 
+// A holder of the role page, reading store s1's roles.
+template <class Holder, class Request> StartRequest overStoreRoles(Request request)
+{
+    return [request](std::shared_ptr<FakeStoreManagementRepository> repo) {
+        auto holder = std::make_unique<Holder>(std::make_shared<StoreRoleSource>(repo, QStringLiteral("s1")));
+        request(*holder, *repo);
+        return std::unique_ptr<StateHolder>(std::move(holder));
+    };
+}
+
 // A role detail holder with its role already shown, so that its actions run.
 template <class Request> StartRequest roleShown(Request request)
 {
-    return holding<StoreAdminRoleDetailCubit>([request](StoreAdminRoleDetailCubit &c, FakeStoreManagementRepository &repo) {
+    return overStoreRoles<RoleDetailCubit>([request](RoleDetailCubit &c, FakeStoreManagementRepository &repo) {
         repo.held = false;
-        (void)c.load(QStringLiteral("r1"), QStringLiteral("s1"));
+        (void)c.load(QStringLiteral("r1"));
         repo.held = true;
         request(c);
     });
@@ -83,18 +94,16 @@ TEST(StoreAdminHolderTest, AnAnswerAfterTheHolderClosedOrWentIsDropped)
              (void)c.createRole(QStringLiteral("s1"), QStringLiteral("Cashier"));
          })},
         {"access meta", holding<StoreAdminMetaCubit>([](StoreAdminMetaCubit &c, Repo &) { (void)c.load(QStringLiteral("s1")); })},
-        {"role", holding<StoreAdminRoleDetailCubit>([](StoreAdminRoleDetailCubit &c, Repo &) {
-             (void)c.load(QStringLiteral("r1"), QStringLiteral("s1"));
+        {"role", overStoreRoles<RoleDetailCubit>([](RoleDetailCubit &c, Repo &) { (void)c.load(QStringLiteral("r1")); })},
+        {"role update", roleShown([](RoleDetailCubit &c) {
+             (void)c.updateRole(QStringLiteral("r1"), RoleUpdateInput{QStringLiteral("Lead"), std::nullopt, std::nullopt,
+                                                                      QStringLiteral("active")});
          })},
-        {"role update", roleShown([](StoreAdminRoleDetailCubit &c) {
-             (void)c.updateRole(QStringLiteral("s1"), QStringLiteral("r1"), QStringLiteral("Lead"), std::nullopt, std::nullopt,
-                                QStringLiteral("active"));
+        {"role delete", roleShown([](RoleDetailCubit &c) { (void)c.deleteRole(QStringLiteral("r1")); })},
+        {"role permissions", roleShown([](RoleDetailCubit &c) {
+             (void)c.assignPermissions(QStringLiteral("r1"), {QStringLiteral("p1")});
          })},
-        {"role delete", roleShown([](StoreAdminRoleDetailCubit &c) { (void)c.deleteRole(QStringLiteral("s1"), QStringLiteral("r1")); })},
-        {"role permissions", roleShown([](StoreAdminRoleDetailCubit &c) {
-             (void)c.assignPermissions(QStringLiteral("s1"), QStringLiteral("r1"), {QStringLiteral("p1")});
-         })},
-        {"catalog", holding<StoreAdminPermissionCatalogCubit>([](StoreAdminPermissionCatalogCubit &c, Repo &) { (void)c.load(); })},
+        {"catalog", overStoreRoles<PermissionCatalogCubit>([](PermissionCatalogCubit &c, Repo &) { (void)c.load(); })},
     };
     for (const auto &[name, start] : requests)
         for (const bool destroy : {false, true}) {
@@ -140,12 +149,14 @@ TEST(StoreAdminPageTest, ClosingAPageWhileItsRequestsAreInFlightDropsTheirAnswer
              return hub;
          }},
         {"role detail", [store](auto repo, QWidget *host, QList<StateHolder *> &holders) {
-             auto *page = new StoreAdminRoleDetailPage(store, QStringLiteral("r1"), false, repo, host);
+             RoleDetailPage *page = storeRoleDetailPage(store, QStringLiteral("r1"), false, repo);
+             page->setParent(host);
              holders << page->cubit();
              return page;
          }},
         {"permission sheet", [](auto repo, QWidget *host, QList<StateHolder *> &holders) {
-             auto *sheet = new AdminAssignPermissionsSheet(host, repo, {QStringLiteral("p1")});
+             auto *sheet = new AssignPermissionsSheet(host, std::make_shared<StoreRoleSource>(repo, QStringLiteral("s1")),
+                                                      {QStringLiteral("p1")}, false);
              holders << sheet->cubit();
              return sheet;
          }},

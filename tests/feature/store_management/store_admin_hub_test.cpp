@@ -588,8 +588,8 @@ TEST_F(StoreAdminHubTest, TheShieldOpensTheRoleWithItsPermissionsAndReturningRel
     showTab(2);
     waitCalls(2);
     clickAt(cardWith("roleCard", "roleId", QStringLiteral("r2"))->findChild<QToolButton *>(QStringLiteral("roleCardPermissions")));
-    ASSERT_TRUE(testing::waitUntil([&] { return qobject_cast<StoreAdminRoleDetailPage *>(navigator->currentPage()) != nullptr; }));
-    auto *sheet = waitVisible<QDialog>(QStringLiteral("adminAssignPermissionsSheet"));
+    ASSERT_TRUE(testing::waitUntil([&] { return qobject_cast<RoleDetailPage *>(navigator->currentPage()) != nullptr; }));
+    auto *sheet = waitVisible<QDialog>(QStringLiteral("assignPermissionsSheet"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(repo->calls.contains(QStringLiteral("getStoreRole s1,r2")));
     sheet->reject();
@@ -600,9 +600,9 @@ TEST_F(StoreAdminHubTest, TheShieldOpensTheRoleWithItsPermissionsAndReturningRel
     EXPECT_EQ(repo->calls.mid(before), (QStringList{QStringLiteral("getStoreRoles s1"), QStringLiteral("getStoreAccessMeta s1")}));
 
     clickAt(cardWith("roleCard", "roleId", QStringLiteral("r1")));
-    ASSERT_TRUE(testing::waitUntil([&] { return qobject_cast<StoreAdminRoleDetailPage *>(navigator->currentPage()) != nullptr; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return qobject_cast<RoleDetailPage *>(navigator->currentPage()) != nullptr; }));
     testing::spinFor(20);
-    EXPECT_EQ(hubVisible<QDialog>(QStringLiteral("adminAssignPermissionsSheet")), nullptr);
+    EXPECT_EQ(hubVisible<QDialog>(QStringLiteral("assignPermissionsSheet")), nullptr);
     navigator->pop();
     testing::spinFor(10);
 }

@@ -1,8 +1,8 @@
 #include "core/utils/json_read.h"
 #include "feature/permission/domain/permission_grouping.h"
 #include "feature/store_management/data/models/store_admin_models.h"
-#include "feature/store_management/presentation/cubit/store_admin_permission_catalog_cubit.h"
-#include "feature/store_management/presentation/cubit/store_admin_role_detail_cubit.h"
+#include "feature/permission/presentation/bloc/permission_catalog_cubit.h"
+#include "feature/permission/presentation/bloc/role_detail_cubit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -158,7 +158,7 @@ TEST(StoreAdminCatalogTest, GroupingOrdersActionsAndFoldsResourceSpellings)
     };
     const QList<StorePermissionItem> items{item("Product", "Delete"), item("product ", "view", "Shop"),
                                            item("product", "create"), item("Product", "approve"), item("", "view")};
-    const QList<AdminRolePermissionResourceGroup> groups = StoreAdminRoleDetailCubit::buildPermissionGroups(items);
+    const QList<AdminRolePermissionResourceGroup> groups = RoleDetailCubit::buildPermissionGroups(items);
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].resource, u"");
     EXPECT_EQ(groups[1].resource, u"product");
@@ -169,10 +169,10 @@ TEST(StoreAdminCatalogTest, GroupingOrdersActionsAndFoldsResourceSpellings)
     EXPECT_EQ(actions, (QStringList{QStringLiteral("view"), QStringLiteral("create"), QStringLiteral("Delete"), QStringLiteral("approve")}));
     EXPECT_EQ(groups[1].modules, (QStringList{QStringLiteral("catalog"), QStringLiteral("shop")}));
 
-    const QList<AdminPermissionResourceGroup> catalog = StoreAdminPermissionCatalogCubit::buildResourceGroups(items);
+    const QList<AdminPermissionResourceGroup> catalog = PermissionCatalogCubit::buildResourceGroups({PermissionGroup{items}});
     ASSERT_EQ(catalog.size(), 2);
     EXPECT_EQ(catalog[1].permissions, groups[1].permissions);
-    EXPECT_TRUE(StoreAdminPermissionCatalogCubit::buildResourceGroups({}).isEmpty());
+    EXPECT_TRUE(PermissionCatalogCubit::buildResourceGroups({}).isEmpty());
 }
 
 } // namespace

@@ -4,10 +4,11 @@
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
-#include "feature/store_management/presentation/cubit/store_admin_permission_catalog_cubit.h"
-#include "feature/store_management/presentation/cubit/store_admin_role_detail_cubit.h"
+#include "feature/permission/presentation/bloc/permission_catalog_cubit.h"
+#include "feature/permission/presentation/bloc/role_detail_cubit.h"
+#include "feature/permission/presentation/widgets/assign_permissions_sheet.h"
+#include "feature/store_management/data/repositories/store_role_source.h"
 #include "feature/store_management/presentation/pages/store_admin_role_detail_page.h"
-#include "feature/store_management/presentation/widgets/admin_assign_permissions_sheet.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
@@ -74,43 +75,48 @@ protected:
     }
     void open(QSet<QString> initial)
     {
-        auto task = AdminAssignPermissionsSheet::show(&anchor, std::move(initial), repo);
-        running = std::make_unique<Job<std::optional<QSet<QString>>>>(std::move(task));
+        auto task = AssignPermissionsSheet::show(&anchor, QStringList(initial.begin(), initial.end()),
+                                                 std::make_shared<StoreRoleSource>(repo, QStringLiteral("s1")), false);
+        running = std::make_unique<Job<std::optional<QStringList>>>(std::move(task));
         ASSERT_TRUE(testing::waitUntil([&] {
-            sheet = storeAdminFind<AdminAssignPermissionsSheet>(QStringLiteral("adminAssignPermissionsSheet"));
-            return sheet && !std::holds_alternative<StoreAdminPermissionCatalogLoading>(sheet->cubit()->state());
+            sheet = storeAdminFind<AssignPermissionsSheet>(QStringLiteral("assignPermissionsSheet"));
+            return sheet && !std::holds_alternative<PermissionCatalogLoading>(sheet->cubit()->state());
         }));
     }
     std::optional<QSet<QString>> result()
     {
         auto task = std::move(*running);
         running.reset();
-        return testing::await(std::move(task));
+        const std::optional<QStringList> answer = testing::await(std::move(task));
+        if (!answer)
+            return std::nullopt;
+        return QSet<QString>(answer->begin(), answer->end());
     }
     QCheckBox *box(const QString &id) const
     {
-        for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("adminPermissionRow")))
+        for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("permissionRow")))
             if (row->property("permissionId").toString() == id)
-                return row->findChild<QCheckBox *>(QStringLiteral("adminPermissionBox"));
+                return row->findChild<QCheckBox *>(QStringLiteral("permissionCheck"));
         return nullptr;
     }
     QCheckBox *groupBox(const char *resource) const
     {
-        for (QWidget *section : sheet->findChildren<QWidget *>(QStringLiteral("adminPermissionSection")))
+        for (QWidget *section : sheet->findChildren<QWidget *>(QStringLiteral("permissionSection")))
             if (section->property("resource").toString() == QLatin1String(resource))
-                return section->findChild<QCheckBox *>(QStringLiteral("adminPermissionGroupBox"));
+                return section->findChild<QCheckBox *>(QStringLiteral("permissionGroupCheck"));
         return nullptr;
     }
     QSet<QString> selected() const
     {
-        return std::get<StoreAdminPermissionCatalogLoaded>(sheet->cubit()->state()).selected;
+        const QStringList ids = std::get<PermissionCatalogLoaded>(sheet->cubit()->state()).selectedIds;
+        return QSet<QString>(ids.begin(), ids.end());
     }
-    QToolButton *toggleAll() const { return sheet->findChild<QToolButton *>(QStringLiteral("adminAssignToggleAll")); }
+    QToolButton *toggleAll() const { return sheet->findChild<QToolButton *>(QStringLiteral("assignPermissionsSelectAll")); }
 
     std::shared_ptr<FakeStoreManagementRepository> repo;
     QWidget anchor;
-    QPointer<AdminAssignPermissionsSheet> sheet;
-    std::unique_ptr<Job<std::optional<QSet<QString>>>> running;
+    QPointer<AssignPermissionsSheet> sheet;
+    std::unique_ptr<Job<std::optional<QStringList>>> running;
 };
 
 TEST_F(StoreAdminSheetTest, InitialIdsAreTickedAndOnlyAssignableOnesCanChange)
@@ -142,7 +148,7 @@ TEST_F(StoreAdminSheetTest, InitialIdsAreTickedAndOnlyAssignableOnesCanChange)
     EXPECT_EQ(selected().size(), 3);
     QTest::mouseClick(groupBox("stock"), Qt::LeftButton);
     EXPECT_EQ(selected(), QSet<QString>{a});
-    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("adminAssignSave")), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("assignPermissionsSave")), Qt::LeftButton);
     EXPECT_EQ(result(), QSet<QString>{a});
     EXPECT_EQ(repo->countOf(QStringLiteral("setRolePermissions")), 0);
 }
@@ -156,13 +162,13 @@ TEST_F(StoreAdminSheetTest, ARetryAppliesTheInitialIdsAgainAndClosingAnswersNoth
         return storeAdminCatalog();
     };
     open({storeAdminHexId(3)});
-    ASSERT_TRUE(std::holds_alternative<StoreAdminPermissionCatalogError>(sheet->cubit()->state()));
-    EXPECT_FALSE(sheet->findChild<QPushButton *>(QStringLiteral("adminAssignSave"))->isEnabled());
-    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("adminAssignRetry")), Qt::LeftButton);
-    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<StoreAdminPermissionCatalogLoaded>(sheet->cubit()->state()); }));
+    ASSERT_TRUE(std::holds_alternative<PermissionCatalogError>(sheet->cubit()->state()));
+    EXPECT_FALSE(sheet->findChild<QPushButton *>(QStringLiteral("assignPermissionsSave"))->isEnabled());
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("assignPermissionsRetry")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<PermissionCatalogLoaded>(sheet->cubit()->state()); }));
     EXPECT_EQ(selected(), QSet<QString>{storeAdminHexId(3)});
     EXPECT_TRUE(box(storeAdminHexId(3))->isChecked());
-    QTest::mouseClick(sheet->findChild<QToolButton *>(QStringLiteral("adminAssignClose")), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QToolButton *>(QStringLiteral("assignPermissionsClose")), Qt::LeftButton);
     EXPECT_EQ(result(), std::nullopt);
 }
 
@@ -171,8 +177,8 @@ TEST_F(StoreAdminSheetTest, AnEmptyCatalogStillSavesTheInitialIds)
     repo->catalog = [] { return QList<StorePermissionItem>{}; };
     anchor.resize(480, 860);
     open({QStringLiteral(" kept ")});
-    EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("adminAssignEmpty"))->isVisible());
-    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("adminAssignSave")), Qt::LeftButton);
+    EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("assignPermissionsEmpty"))->isVisible());
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("assignPermissionsSave")), Qt::LeftButton);
     EXPECT_EQ(result(), QSet<QString>{QStringLiteral(" kept ")});
 }
 
@@ -211,7 +217,7 @@ protected:
     // `wrapped` holds the page in an outer widget, as the administrators-only route does.
     void open(bool openPermissions = false, bool wrapped = false)
     {
-        page = new StoreAdminRoleDetailPage(store, QStringLiteral("r1"), openPermissions, repo);
+        page = storeRoleDetailPage(store, QStringLiteral("r1"), openPermissions, repo);
         QWidget *pushed = page;
         if (wrapped) {
             pushed = new QWidget;
@@ -222,15 +228,15 @@ protected:
         auto task = navigator->pushPage(pushed, RouteSettings{QStringLiteral("/store-role-detail"), {}});
         pageResult = std::make_unique<QCoro::Task<QVariant>>(std::move(task));
         ASSERT_TRUE(testing::waitUntil([&] {
-            return page && !std::holds_alternative<StoreAdminRoleDetailLoading>(page->cubit()->state());
+            return page && !std::holds_alternative<RoleDetailLoading>(page->cubit()->state());
         }));
     }
     template <class W> W *find(const char *name) const { return page->findChild<W *>(QLatin1String(name)); }
     QMenu *openMenu()
     {
-        QTest::mouseClick(find<QToolButton>("storeRoleMenu"), Qt::LeftButton);
+        QTest::mouseClick(find<QToolButton>("roleDetailMenu"), Qt::LeftButton);
         QMenu *menu = nullptr;
-        testing::waitUntil([&] { return (menu = storeAdminFind<QMenu>(QStringLiteral("storeRoleActions"))); });
+        testing::waitUntil([&] { return (menu = storeAdminFind<QMenu>(QStringLiteral("roleDetailActions"))); });
         return menu;
     }
     void chooseFromMenu(const char *action)
@@ -242,12 +248,12 @@ protected:
                 a->trigger();
         menu->close();
     }
-    AdminAssignPermissionsSheet *waitForSheet()
+    AssignPermissionsSheet *waitForSheet()
     {
-        AdminAssignPermissionsSheet *sheet = nullptr;
+        AssignPermissionsSheet *sheet = nullptr;
         testing::waitUntil([&] {
-            sheet = storeAdminFind<AdminAssignPermissionsSheet>(QStringLiteral("adminAssignPermissionsSheet"));
-            return sheet && std::holds_alternative<StoreAdminPermissionCatalogLoaded>(sheet->cubit()->state());
+            sheet = storeAdminFind<AssignPermissionsSheet>(QStringLiteral("assignPermissionsSheet"));
+            return sheet && std::holds_alternative<PermissionCatalogLoaded>(sheet->cubit()->state());
         });
         return sheet;
     }
@@ -258,27 +264,27 @@ protected:
     AdminStore store;
     std::unique_ptr<QStackedWidget> host;
     std::unique_ptr<Navigator> navigator;
-    QPointer<StoreAdminRoleDetailPage> page;
+    QPointer<RoleDetailPage> page;
     std::unique_ptr<QCoro::Task<QVariant>> pageResult;
 };
 
 TEST_F(StoreAdminRoleDetailTest, OpenedForPermissionsTheSheetOpensOnceAfterTheLoad)
 {
     open(true);
-    AdminAssignPermissionsSheet *sheet = waitForSheet();
+    AssignPermissionsSheet *sheet = waitForSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(repo->countOf(QStringLiteral("getPermissionCatalog")), 1);
     sheet->reject();
-    ASSERT_TRUE(testing::waitUntil([&] { return !storeAdminFind<AdminAssignPermissionsSheet>(QStringLiteral("adminAssignPermissionsSheet")); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return !storeAdminFind<AssignPermissionsSheet>(QStringLiteral("assignPermissionsSheet")); }));
     // A later action and a fresh load keep the sheet shut.
-    chooseFromMenu("storeRoleMenuEdit");
+    chooseFromMenu("roleMenuEdit");
     QPushButton *submit = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (submit = storeAdminFind<QPushButton>(QStringLiteral("storeRoleEditSubmit"))); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return (submit = storeAdminFind<QPushButton>(QStringLiteral("editRoleSubmit"))); }));
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<StoreAdminRoleDetailActionSuccess>(page->cubit()->state()); }));
-    testing::await(page->cubit()->load(QStringLiteral("r1"), store.id));
+    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<RoleDetailActionSuccess>(page->cubit()->state()); }));
+    testing::await(page->cubit()->load(QStringLiteral("r1")));
     testing::spinFor(50);
-    EXPECT_EQ(storeAdminFind<AdminAssignPermissionsSheet>(QStringLiteral("adminAssignPermissionsSheet")), nullptr);
+    EXPECT_EQ(storeAdminFind<AssignPermissionsSheet>(QStringLiteral("assignPermissionsSheet")), nullptr);
     EXPECT_EQ(repo->countOf(QStringLiteral("getPermissionCatalog")), 1);
 }
 
@@ -288,20 +294,20 @@ TEST_F(StoreAdminRoleDetailTest, TheProvisionedAdministratorRoleIsTheCeilingAndC
     role.name = QStringLiteral("Store administrator · អ្នកគ្រប់គ្រងហាង");
     role.code = QStringLiteral("store_admin");
     open();
-    EXPECT_TRUE(find<QWidget>("storeRoleCeilingBanner")->isVisible());
+    EXPECT_TRUE(find<QWidget>("roleCeilingBanner")->isVisible());
     QMenu *menu = openMenu();
     ASSERT_NE(menu, nullptr);
     QStringList names;
     for (QAction *a : menu->actions())
         if (!a->isSeparator())
             names.append(a->objectName());
-    EXPECT_EQ(names, (QStringList{QStringLiteral("storeRoleMenuEdit"), QStringLiteral("storeRoleMenuAssign")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("roleMenuEdit"), QStringLiteral("roleMenuAssign")}));
     menu->close();
-    chooseFromMenu("storeRoleMenuEdit");
+    chooseFromMenu("roleMenuEdit");
     QLineEdit *code = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (code = storeAdminFind<QLineEdit>(QStringLiteral("storeRoleEditCode"))); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return (code = storeAdminFind<QLineEdit>(QStringLiteral("editRoleCode"))); }));
     EXPECT_TRUE(code->isReadOnly());
-    QWidget *note = storeAdminFind<QWidget>(QStringLiteral("storeRoleCodeLocked"));
+    QWidget *note = storeAdminFind<QWidget>(QStringLiteral("editRoleCodeLocked"));
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->findChildren<QLabel *>().last()->text() == t("store_management.roles.code_locked"));
 }
@@ -309,21 +315,21 @@ TEST_F(StoreAdminRoleDetailTest, TheProvisionedAdministratorRoleIsTheCeilingAndC
 TEST_F(StoreAdminRoleDetailTest, TheEditDialogClosesAtOnceAndSendsOnlyWhatIsGiven)
 {
     open();
-    chooseFromMenu("storeRoleMenuEdit");
+    chooseFromMenu("roleMenuEdit");
     QLineEdit *name = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (name = storeAdminFind<QLineEdit>(QStringLiteral("storeRoleEditName"))); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return (name = storeAdminFind<QLineEdit>(QStringLiteral("editRoleName"))); }));
     name->setText(QStringLiteral("   "));
-    QTest::mouseClick(storeAdminFind<QPushButton>(QStringLiteral("storeRoleEditSubmit")), Qt::LeftButton);
-    QLabel *required = storeAdminFind<QLabel>(QStringLiteral("storeRoleEditNameError"));
+    QTest::mouseClick(storeAdminFind<QPushButton>(QStringLiteral("editRoleSubmit")), Qt::LeftButton);
+    QLabel *required = storeAdminFind<QLabel>(QStringLiteral("editRoleNameError"));
     ASSERT_NE(required, nullptr);
     EXPECT_EQ(required->text(), t("common.required"));
     EXPECT_EQ(repo->countOf(QStringLiteral("updateStoreRole")), 0);
 
     name->setText(QStringLiteral("  Night cashier "));
-    storeAdminFind<QPlainTextEdit>(QStringLiteral("storeRoleEditDescription"))->setPlainText(QStringLiteral("  "));
+    storeAdminFind<QPlainTextEdit>(QStringLiteral("editRoleDescription"))->setPlainText(QStringLiteral("  "));
     QTest::keyClick(name, Qt::Key_Return);
-    EXPECT_EQ(storeAdminFind<QDialog>(QStringLiteral("storeRoleEditDialog")), nullptr);
-    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<StoreAdminRoleDetailActionSuccess>(page->cubit()->state()); }));
+    EXPECT_EQ(storeAdminFind<QDialog>(QStringLiteral("editRoleDialog")), nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<RoleDetailActionSuccess>(page->cubit()->state()); }));
     EXPECT_TRUE(repo->calls.contains(QStringLiteral("updateStoreRole s1,r1,Night cashier,cashier,-,active")));
     EXPECT_EQ(repo->calls.last(), QStringLiteral("getStoreRolePermissions s1,r1"));
 }
@@ -332,20 +338,20 @@ TEST_F(StoreAdminRoleDetailTest, AssigningSendsTheAssignableIdsThenReadsThePermi
 {
     open();
     testing::ToastRecorder toasts(page);
-    QTest::mouseClick(find<QPushButton>("storeRoleAssignButton"), Qt::LeftButton);
-    AdminAssignPermissionsSheet *sheet = waitForSheet();
+    QTest::mouseClick(find<QPushButton>("roleDetailAssignButton"), Qt::LeftButton);
+    AssignPermissionsSheet *sheet = waitForSheet();
     ASSERT_NE(sheet, nullptr);
     sheet->cubit()->togglePermission(storeAdminHexId(3));
     const int reads = repo->countOf(QStringLiteral("getStoreRolePermissions"));
-    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("adminAssignSave")), Qt::LeftButton);
-    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<StoreAdminRoleDetailActionSuccess>(page->cubit()->state()); }));
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("assignPermissionsSave")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<RoleDetailActionSuccess>(page->cubit()->state()); }));
     EXPECT_TRUE(repo->calls.contains(QStringLiteral("setRolePermissions s1,r1,%1|%2").arg(storeAdminHexId(1), storeAdminHexId(3))))
         << repo->calls.join(u'\n').toStdString();
     EXPECT_EQ(repo->countOf(QStringLiteral("getStoreRolePermissions")), reads + 1);
     EXPECT_TRUE(toasts.texts().contains(t("roles.detail.success.permissions_assigned")));
 
     // The cubit keeps the given order and trims.
-    testing::await(page->cubit()->assignPermissions(store.id, QStringLiteral("r1"),
+    testing::await(page->cubit()->assignPermissions(QStringLiteral("r1"),
                                                     {QStringLiteral(" %1 ").arg(storeAdminHexId(3)), QStringLiteral("order.export"),
                                                      storeAdminHexId(1)}));
     EXPECT_TRUE(repo->calls.contains(QStringLiteral("setRolePermissions s1,r1,%1|%2").arg(storeAdminHexId(3), storeAdminHexId(1))));
@@ -356,18 +362,18 @@ TEST_F(StoreAdminRoleDetailTest, ADeleteClosesThePageWithTrueAndAFailureKeepsThe
     open(false, true);
     testing::ToastRecorder toasts(page);
     repo->roleDelete = [] { throw std::runtime_error("refused"); };
-    chooseFromMenu("storeRoleMenuDelete");
+    chooseFromMenu("roleMenuDelete");
     QPushButton *confirm = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = storeAdminFind<QPushButton>(QStringLiteral("storeRoleDeleteConfirm"))); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = storeAdminFind<QPushButton>(QStringLiteral("deleteRoleConfirm"))); }));
     QTest::mouseClick(confirm, Qt::LeftButton);
-    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<StoreAdminRoleDetailActionError>(page->cubit()->state()); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<RoleDetailActionError>(page->cubit()->state()); }));
     EXPECT_TRUE(toasts.texts().contains(t("error.generic")));
-    EXPECT_TRUE(find<QWidget>("storeRoleInfoCard")->isVisible());
-    EXPECT_TRUE(find<QToolButton>("storeRoleMenu")->isVisible());
+    EXPECT_TRUE(find<QWidget>("roleInfoCard")->isVisible());
+    EXPECT_TRUE(find<QToolButton>("roleDetailMenu")->isVisible());
 
     repo->roleDelete = [] {};
-    chooseFromMenu("storeRoleMenuDelete");
-    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = storeAdminFind<QPushButton>(QStringLiteral("storeRoleDeleteConfirm"))); }));
+    chooseFromMenu("roleMenuDelete");
+    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = storeAdminFind<QPushButton>(QStringLiteral("deleteRoleConfirm"))); }));
     QTest::mouseClick(confirm, Qt::LeftButton);
     auto task = std::move(*pageResult);
     EXPECT_EQ(testing::await(std::move(task)), QVariant(true));
@@ -384,18 +390,18 @@ TEST_F(StoreAdminRoleDetailTest, AFailedLoadOffersARetryAndNoMenu)
         return role;
     };
     open();
-    ASSERT_TRUE(std::holds_alternative<StoreAdminRoleDetailError>(page->cubit()->state()));
-    EXPECT_FALSE(find<QToolButton>("storeRoleMenu")->isVisible());
+    ASSERT_TRUE(std::holds_alternative<RoleDetailError>(page->cubit()->state()));
+    EXPECT_FALSE(find<QToolButton>("roleDetailMenu")->isVisible());
     host->resize(480, 860);
-    QTest::mouseClick(find<QPushButton>("storeRoleRetry"), Qt::LeftButton);
-    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<StoreAdminRoleDetailLoaded>(page->cubit()->state()); }));
-    EXPECT_TRUE(find<QWidget>("storeRolePermissionsCard")->isVisible());
+    QTest::mouseClick(find<QPushButton>("roleDetailRetry"), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<RoleDetailLoaded>(page->cubit()->state()); }));
+    EXPECT_TRUE(find<QWidget>("rolePermissionsCard")->isVisible());
 }
 
 TEST_F(StoreAdminRoleDetailTest, ThePermissionsHeadIsOneRowFrom380Wide)
 {
     open();
-    QWidget *head = find<QWidget>("storeRolePermissionsHead");
+    QWidget *head = find<QWidget>("rolePermissionsHead");
     ASSERT_NE(head, nullptr);
     for (const auto &[width, oneRow] : {std::pair{380, true}, std::pair{379, false}, std::pair{600, true}}) {
         head->resize(width, head->height());
@@ -403,9 +409,9 @@ TEST_F(StoreAdminRoleDetailTest, ThePermissionsHeadIsOneRowFrom380Wide)
         EXPECT_EQ(head->property("oneRow").toBool(), oneRow) << width;
     }
     permissions.clear();
-    testing::await(page->cubit()->load(QStringLiteral("r1"), store.id));
-    EXPECT_TRUE(find<QLabel>("storeRoleNoPermissions")->isVisible());
-    EXPECT_EQ(find<QLabel>("storeRolePermissionCount")->text(), t("roles.detail.permission_count", {{"count", QStringLiteral("0")}}));
+    testing::await(page->cubit()->load(QStringLiteral("r1")));
+    EXPECT_TRUE(find<QLabel>("roleNoPermissions")->isVisible());
+    EXPECT_EQ(find<QLabel>("rolePermissionCount")->text(), t("roles.detail.permission_count", {{"count", QStringLiteral("0")}}));
 }
 
 // The role and its permissions over HTTP: both requests leave before either answer is read.
@@ -427,9 +433,9 @@ TEST_F(StoreAdminRoleLoadTest, TheRoleAndItsPermissionsAreAskedTogether)
         permissionsAt = clock.elapsed();
         return testing::FakeResponse::ok(QJsonArray{});
     });
-    StoreAdminRoleDetailCubit cubit(repo);
-    testing::await(cubit.load(QStringLiteral("r1"), QStringLiteral("s1")));
-    ASSERT_TRUE(std::holds_alternative<StoreAdminRoleDetailLoaded>(cubit.state()));
+    RoleDetailCubit cubit(std::make_shared<StoreRoleSource>(repo, QStringLiteral("s1")));
+    testing::await(cubit.load(QStringLiteral("r1")));
+    ASSERT_TRUE(std::holds_alternative<RoleDetailLoaded>(cubit.state()));
     ASSERT_GE(roleAt, 0);
     ASSERT_GE(permissionsAt, 0);
     // One after the other, the permissions would leave only once the role had answered.

@@ -3,14 +3,14 @@
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
-#include "feature/store_management/presentation/cubit/store_admin_permission_catalog_cubit.h"
-#include "feature/store_management/presentation/cubit/store_admin_role_detail_cubit.h"
+#include "feature/permission/presentation/bloc/permission_catalog_cubit.h"
+#include "feature/permission/presentation/bloc/role_detail_cubit.h"
 #include "feature/store_management/presentation/cubit/store_roles_cubit.h"
 #include "feature/store_management/presentation/cubit/store_staff_list_cubit.h"
 #include "feature/store_management/presentation/cubit/store_users_cubit.h"
 #include "feature/store_management/presentation/pages/store_admin_hub_page.h"
 #include "feature/store_management/presentation/pages/store_admin_role_detail_page.h"
-#include "feature/store_management/presentation/widgets/admin_assign_permissions_sheet.h"
+#include "feature/permission/presentation/widgets/assign_permissions_sheet.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 
@@ -89,23 +89,23 @@ protected:
             testing::saveScreenshot(&host, file);
         testing::rejectOpenStoreAdminDialogs();
     }
-    void shoot(const QSize &size, const QString &name, std::function<void(StoreAdminRoleDetailPage *)> extra = {})
+    void shoot(const QSize &size, const QString &name, std::function<void(RoleDetailPage *)> extra = {})
     {
-        auto *page = new StoreAdminRoleDetailPage(store, QStringLiteral("r1"), false, repo);
+        auto *page = storeRoleDetailPage(store, QStringLiteral("r1"), false, repo);
         shootPushed(size, QStringLiteral("store_admin_") + name + QStringLiteral("_%1").arg(size.width()), page,
-                    [page] { return !std::holds_alternative<StoreAdminRoleDetailLoading>(page->cubit()->state()); },
+                    [page] { return !std::holds_alternative<RoleDetailLoading>(page->cubit()->state()); },
                     [page, extra] {
                         if (extra)
                             extra(page);
                     });
     }
-    void openSheet(StoreAdminRoleDetailPage *page)
+    void openSheet(RoleDetailPage *page)
     {
-        page->findChild<QPushButton *>(QStringLiteral("storeRoleAssignButton"))->click();
+        page->findChild<QPushButton *>(QStringLiteral("roleDetailAssignButton"))->click();
         testing::waitUntil([&] {
             for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *sheet = qobject_cast<AdminAssignPermissionsSheet *>(top); sheet && sheet->isVisible())
-                    return !std::holds_alternative<StoreAdminPermissionCatalogLoading>(sheet->cubit()->state());
+                if (auto *sheet = qobject_cast<AssignPermissionsSheet *>(top); sheet && sheet->isVisible())
+                    return !std::holds_alternative<PermissionCatalogLoading>(sheet->cubit()->state());
             return false;
         });
     }
@@ -126,23 +126,23 @@ TEST_F(StoreAdminScreenshots, RoleDetailSheetAndDialogAtBothSizes)
             return role;
         };
         shoot(size, QStringLiteral("role_detail"));
-        shoot(size, QStringLiteral("role_edit_dialog"), [](StoreAdminRoleDetailPage *page) {
-            page->findChild<QToolButton *>(QStringLiteral("storeRoleMenu"))->click();
+        shoot(size, QStringLiteral("role_edit_dialog"), [](RoleDetailPage *page) {
+            page->findChild<QToolButton *>(QStringLiteral("roleDetailMenu"))->click();
             for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *menu = top->findChild<QAction *>(QStringLiteral("storeRoleMenuEdit")))
+                if (auto *menu = top->findChild<QAction *>(QStringLiteral("roleMenuEdit")))
                     menu->trigger();
             testing::waitUntil([] {
                 for (QWidget *top : QApplication::topLevelWidgets())
-                    if (top->objectName() == u"storeRoleEditDialog" && top->isVisible())
+                    if (top->objectName() == u"editRoleDialog" && top->isVisible())
                         return true;
                 return false;
             });
         });
-        shoot(size, QStringLiteral("role_sheet_mixed"), [this](StoreAdminRoleDetailPage *page) { openSheet(page); });
+        shoot(size, QStringLiteral("role_sheet_mixed"), [this](RoleDetailPage *page) { openSheet(page); });
         repo->catalog = [] { return QList<StorePermissionItem>{}; };
-        shoot(size, QStringLiteral("role_sheet_empty"), [this](StoreAdminRoleDetailPage *page) { openSheet(page); });
+        shoot(size, QStringLiteral("role_sheet_empty"), [this](RoleDetailPage *page) { openSheet(page); });
         repo->catalog = []() -> QList<StorePermissionItem> { throw std::runtime_error("catalog down"); };
-        shoot(size, QStringLiteral("role_sheet_error"), [this](StoreAdminRoleDetailPage *page) { openSheet(page); });
+        shoot(size, QStringLiteral("role_sheet_error"), [this](RoleDetailPage *page) { openSheet(page); });
         repo->catalog = [] { return storeAdminShotCatalog(); };
         repo->role = [] {
             AdminStoreRole role;

@@ -284,16 +284,16 @@ TEST_F(StoreAdminStandInTest, TheAdministratorRunsAStoreFromTheListToARolesPermi
         return roleCard != nullptr;
     }));
     QTest::mouseClick(roleCard->findChild<QToolButton *>(QStringLiteral("roleCardPermissions")), Qt::LeftButton);
-    sheet = waitForWindow(QStringLiteral("adminAssignPermissionsSheet"));
+    sheet = waitForWindow(QStringLiteral("assignPermissionsSheet"));
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(testing::waitUntil([&] { return sheet->findChildren<QCheckBox *>(QStringLiteral("adminPermissionBox")).size() > 3; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->findChildren<QCheckBox *>(QStringLiteral("permissionCheck")).size() > 3; }));
     int ticked = 0;
-    for (QCheckBox *box : sheet->findChildren<QCheckBox *>(QStringLiteral("adminPermissionBox")))
+    for (QCheckBox *box : sheet->findChildren<QCheckBox *>(QStringLiteral("permissionCheck")))
         if (box->isEnabled() && ticked < 3) {
             QTest::mouseClick(box, Qt::LeftButton);
             ++ticked;
         }
-    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("adminAssignSave")), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("assignPermissionsSave")), Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return testing::await(repo->getStoreRole(storeNamed(QStringLiteral("ហាងសុខា")).id, created)).permissionCount == 3; }));
     navigator.pop();
     ASSERT_TRUE(testing::waitUntil([&] {

@@ -22,6 +22,9 @@ struct Role {
     std::optional<QString> description;
     RoleStatus status = RoleStatus::inactive;
     std::optional<QDateTime> createdAt;
+    // A store's provisioned administrator role: the ceiling of the store's rights, never
+    // deleted, its code fixed.
+    bool isProvisionedAdmin = false;
 
     // The name's first character in upper case, "R" for a role without a name.
     QString initial() const;
@@ -35,7 +38,7 @@ struct Permission {
     QString module;
     QString resource;
     QString action;
-    std::optional<QString> description;
+    std::optional<QString> description{};
     bool operator==(const Permission &) const = default;
 };
 
@@ -53,21 +56,14 @@ struct RoleListPage {
     bool operator==(const RoleListPage &) const = default;
 };
 
-// A role's permissions of one resource (role detail).
-struct RolePermissionResourceGroup {
-    QString resource;
-    QList<Permission> permissions;
-    QStringList modules;
-    bool operator==(const RolePermissionResourceGroup &) const = default;
-};
-
-// The catalog's permissions of one resource (permission picker).
+// Permissions of one resource: a role's on its detail page, the catalog's in the picker.
 struct PermissionResourceGroup {
     QString resource;
     QStringList modules;
     QList<Permission> permissions;
     bool operator==(const PermissionResourceGroup &) const = default;
 };
+using RolePermissionResourceGroup = PermissionResourceGroup;
 
 // The state of a staff account.
 enum class StoreUserStatus { active, inactive, invited, suspended };

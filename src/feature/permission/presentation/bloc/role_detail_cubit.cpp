@@ -20,8 +20,8 @@ const RoleDetailData *roleDetailDataOf(const RoleDetailState &state)
     return nullptr;
 }
 
-RoleDetailCubit::RoleDetailCubit(std::shared_ptr<RolesRepository> repository, QObject *parent)
-    : Cubit(RoleDetailInitial{}, parent), m_repository(std::move(repository))
+RoleDetailCubit::RoleDetailCubit(std::shared_ptr<RoleSource> source, QObject *parent)
+    : Cubit(RoleDetailInitial{}, parent), m_repository(std::move(source))
 {
 }
 
@@ -35,7 +35,7 @@ Job<> RoleDetailCubit::load(QString id)
     if (isClosed())
         co_return;
     emit(RoleDetailLoading{});
-    std::shared_ptr<RolesRepository> repository = m_repository;
+    std::shared_ptr<RoleSource> repository = m_repository;
     // Both requests go out before either is awaited.
     QCoro::Task<Role> roleTask = repository->getRole(id);
     QCoro::Task<QList<Permission>> permissionsTask = repository->getRolePermissions(id);
@@ -80,7 +80,7 @@ Job<> RoleDetailCubit::runAction(std::function<QCoro::Task<RoleDetailData>(RoleD
 
 Job<> RoleDetailCubit::updateRole(QString id, RoleUpdateInput input)
 {
-    std::shared_ptr<RolesRepository> repository = m_repository;
+    std::shared_ptr<RoleSource> repository = m_repository;
     auto work = [repository, id, input](RoleDetailData before) -> QCoro::Task<RoleDetailData> {
         const Role updated = co_await repository->updateRole(id, input);
         // The service took the change; a failed re-read keeps the permissions from before.
@@ -96,7 +96,7 @@ Job<> RoleDetailCubit::updateRole(QString id, RoleUpdateInput input)
 
 Job<> RoleDetailCubit::deleteRole(QString id)
 {
-    std::shared_ptr<RolesRepository> repository = m_repository;
+    std::shared_ptr<RoleSource> repository = m_repository;
     auto work = [repository, id](RoleDetailData before) -> QCoro::Task<RoleDetailData> {
         co_await repository->deleteRole(id);
         co_return before;
@@ -107,7 +107,7 @@ Job<> RoleDetailCubit::deleteRole(QString id)
 Job<> RoleDetailCubit::assignPermissions(QString id, QStringList ids)
 {
     const QStringList kept = permission_groups::assignableIds(ids);
-    std::shared_ptr<RolesRepository> repository = m_repository;
+    std::shared_ptr<RoleSource> repository = m_repository;
     auto work = [repository, id, kept](RoleDetailData before) -> QCoro::Task<RoleDetailData> {
         const QList<Permission> permissions = co_await repository->assignRolePermissions(id, kept);
         co_return RoleDetailData{before.role, permissions, buildPermissionGroups(permissions)};

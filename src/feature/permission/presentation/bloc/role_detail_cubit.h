@@ -2,7 +2,7 @@
 
 #include "core/utils/job.h"
 #include "feature/permission/domain/entities/role_entities.h"
-#include "feature/permission/domain/repositories/roles_repository.h"
+#include "feature/permission/domain/repositories/role_source.h"
 #include "shared/bloc/cubit.h"
 
 #include <QList>
@@ -57,12 +57,13 @@ using RoleDetailState = std::variant<RoleDetailInitial, RoleDetailLoading, RoleD
 // The data of a state that carries a role, or null.
 const RoleDetailData *roleDetailDataOf(const RoleDetailState &state);
 
-// One role with its permissions; edits, permission sets and deletion run as actions that
-// keep the data shown.
+// One role with its permissions, read through its source (the store's roles, or a store's
+// roles for the platform administrators); edits, permission sets and deletion run as actions
+// that keep the data shown.
 class RoleDetailCubit final : public Cubit<RoleDetailState> {
     Q_OBJECT
 public:
-    explicit RoleDetailCubit(std::shared_ptr<RolesRepository> repository, QObject *parent = nullptr);
+    explicit RoleDetailCubit(std::shared_ptr<RoleSource> source, QObject *parent = nullptr);
 
     static QList<RolePermissionResourceGroup> buildPermissionGroups(const QList<Permission> &permissions);
 
@@ -76,7 +77,7 @@ private:
     // Runs `work` from the data shown; success shows what it returns.
     Job<> runAction(std::function<QCoro::Task<RoleDetailData>(RoleDetailData)> work, QString successKey);
 
-    std::shared_ptr<RolesRepository> m_repository;
+    std::shared_ptr<RoleSource> m_repository;
 };
 
 } // namespace zv

@@ -36,6 +36,7 @@
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,8 +59,9 @@ QFrame *roleDetailCard(const QString &name)
 {
     auto *card = new QFrame;
     card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(name, AppTheme::current().scheme().outlineVariant.name()));
+    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                            .arg(name, AppTheme::current().scheme().surface.name(),
+                                 AppTheme::current().scheme().outlineVariant.name()));
     return card;
 }
 
@@ -108,6 +110,7 @@ QWidget *roleDetailGroupTile(const RolePermissionResourceGroup &group, QWidget *
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     auto *title = new QLabel(permission_groups::groupTitle(group.resource), head);
+    title->setObjectName(QStringLiteral("rolePermissionGroupTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -120,6 +123,7 @@ QWidget *roleDetailGroupTile(const RolePermissionResourceGroup &group, QWidget *
     auto *count = new PillBadge(QString::number(group.permissions.size()),
                                 {scheme.surfaceContainerHighest, scheme.onSurfaceVariant}, true, head);
     auto *expand = new QLabel(head);
+    expand->setObjectName(QStringLiteral("rolePermissionGroupArrow"));
     expand->setPixmap(SvgIcon::pixmap(QStringLiteral("arrow_down"), scheme.onSurfaceVariant, 18));
     row->addWidget(lock);
     row->addLayout(texts, 1);
@@ -144,7 +148,11 @@ QWidget *roleDetailGroupTile(const RolePermissionResourceGroup &group, QWidget *
     lines->hide();
     column->addWidget(lines);
     column->addWidget(roleDetailDivider(tile));
-    head->onTap = [lines] { lines->setVisible(!lines->isVisible()); };
+    head->onTap = [lines, expand, scheme] {
+        lines->setVisible(!lines->isVisible());
+        expand->setPixmap(SvgIcon::pixmap(lines->isVisible() ? QStringLiteral("arrow_up") : QStringLiteral("arrow_down"),
+                                          scheme.onSurfaceVariant, 18));
+    };
     return tile;
 }
 
@@ -170,8 +178,10 @@ public:
         m_nameError->hide();
         m_code = new QLineEdit(role.code, this);
         m_code->setObjectName(QStringLiteral("editRoleCode"));
+        m_code->setReadOnly(role.isProvisionedAdmin);
         m_description = new QPlainTextEdit(role.description.value_or(QString()), this);
         m_description->setObjectName(QStringLiteral("editRoleDescription"));
+        m_description->setTabChangesFocus(true);
         m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 2 + 16);
         m_status = new QComboBox(this);
         m_status->setObjectName(QStringLiteral("editRoleStatus"));
@@ -181,6 +191,21 @@ public:
         form->addRow(t("roles.fields.name"), m_name);
         form->addRow(QString(), m_nameError);
         form->addRow(t("roles.fields.code"), m_code);
+        if (role.isProvisionedAdmin) {
+            const ColorScheme &scheme = AppTheme::current().scheme();
+            auto *note = new QWidget(this);
+            note->setObjectName(QStringLiteral("editRoleCodeLocked"));
+            auto *noteRow = new QHBoxLayout(note);
+            noteRow->setContentsMargins(0, 0, 0, 0);
+            auto *lock = new QLabel(note);
+            lock->setPixmap(SvgIcon::pixmap(QStringLiteral("home_admin_panel"), scheme.onSurfaceVariant, 14));
+            auto *text = new QLabel(t("store_management.roles.code_locked"), note);
+            text->setWordWrap(true);
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+            noteRow->addWidget(lock, 0, Qt::AlignTop);
+            noteRow->addWidget(text, 1);
+            form->addRow(QString(), note);
+        }
         form->addRow(t("roles.fields.description"), m_description);
         form->addRow(t("roles.fields.status"), m_status);
         column->addLayout(form);
@@ -250,6 +275,7 @@ public:
         cancel->setObjectName(QStringLiteral("deleteRoleCancel"));
         auto *confirm = new QPushButton(t("roles.detail.delete.confirm"), this);
         confirm->setObjectName(QStringLiteral("deleteRoleConfirm"));
+        confirm->setDefault(true);
         const ColorScheme &scheme = AppTheme::current().scheme();
         confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 8px 16px; }")
                                    .arg(scheme.error.name(), scheme.onError.name()));
@@ -290,6 +316,7 @@ private:
             return;
         m_wide = wide;
         m_arranged = true;
+        setProperty("oneRow", wide);
         for (QWidget *w : {m_title, m_chip, m_button})
             m_grid->removeWidget(w);
         if (wide) {
@@ -319,20 +346,27 @@ struct RoleDetailPage::Parts {
     RoleDetailPage *page = nullptr;
     QObject *lifetimeOwner() const { return page; }
     QString roleId;
+    RoleDetailOptions options;
     QPointer<PermissionCubit> permissions;
     std::shared_ptr<PermissionCatalogRepository> catalog;
     std::unique_ptr<RoleDetailCubit> cubit;
+    bool openedOnRequest = false;
 
     CollapsingHeader *header = nullptr;
     QLabel *avatar = nullptr;
     QLabel *name = nullptr;
     QLabel *code = nullptr;
     ArcSpinner *busy = nullptr;
-    PermissionGuard *menuGuard = nullptr;
+    // The menu button, inside its guard when the page is guarded.
+    QWidget *menuHolder = nullptr;
     QScrollArea *scroll = nullptr;
 
+    // `control` as it shows: guarded by ("role", "manage"), or as it is.
+    QWidget *guarded(QWidget *control, const char *guardName) const;
     void onState();
     void render();
+    QWidget *buildErrorView(const QString &message, QWidget *parent);
+    QWidget *buildCeilingBanner(QWidget *parent);
     QWidget *buildInfoCard(const Role &role);
     QWidget *buildPermissionsCard(const RoleDetailData &data);
     void openMenu(QToolButton *anchor);
@@ -343,14 +377,23 @@ struct RoleDetailPage::Parts {
 
 RoleDetailPage::RoleDetailPage(QString roleId, PermissionCubit *permissions, std::shared_ptr<RolesRepository> roles,
                                std::shared_ptr<PermissionCatalogRepository> catalog, QWidget *parent)
+    : RoleDetailPage(std::move(roleId), RoleDetailOptions{.permissions = permissions},
+                     roles ? std::shared_ptr<RoleSource>(std::move(roles)) : sl().get<RolesRepository>(), std::move(catalog),
+                     parent)
+{
+}
+
+RoleDetailPage::RoleDetailPage(QString roleId, RoleDetailOptions options, std::shared_ptr<RoleSource> roles,
+                               std::shared_ptr<PermissionCatalogRepository> catalog, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
     setObjectName(QStringLiteral("roleDetailPage"));
     m_d->page = this;
     m_d->roleId = std::move(roleId);
-    m_d->permissions = permissions;
+    m_d->options = std::move(options);
+    m_d->permissions = m_d->options.permissions;
     m_d->catalog = std::move(catalog);
-    m_d->cubit = std::make_unique<RoleDetailCubit>(roles ? std::move(roles) : sl().get<RolesRepository>());
+    m_d->cubit = std::make_unique<RoleDetailCubit>(std::move(roles));
     const AppTheme &theme = AppTheme::current();
     const ColorScheme &scheme = theme.scheme();
 
@@ -362,15 +405,22 @@ RoleDetailPage::RoleDetailPage(QString roleId, PermissionCubit *permissions, std
     m_d->avatar->setObjectName(QStringLiteral("roleDetailAvatar"));
     m_d->avatar->setFixedSize(52, 52);
     m_d->avatar->setAlignment(Qt::AlignCenter);
-    m_d->avatar->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,56); border-radius: 26px; font-size: 20px; font-weight: 700; }"));
+    QColor halo = scheme.onPrimary;
+    halo.setAlphaF(0.2);
+    m_d->avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 26px; font-size: 20px; font-weight: 700; }")
+                                   .arg(halo.name(QColor::HexArgb), scheme.onPrimary.name()));
     auto *texts = new QVBoxLayout;
     m_d->name = new QLabel;
     m_d->name->setObjectName(QStringLiteral("roleDetailName"));
     m_d->name->setWordWrap(true);
+    m_d->name->setMaximumHeight(m_d->name->fontMetrics().lineSpacing() * 4);
     m_d->name->setFont(theme.font(TextRole::titleLarge));
     m_d->code = new QLabel;
     m_d->code->setObjectName(QStringLiteral("roleDetailCode"));
     m_d->code->setFont(roleDetailMonospace(10));
+    QColor faded = scheme.onPrimary;
+    faded.setAlphaF(0.78);
+    m_d->code->setStyleSheet(QStringLiteral("color: %1;").arg(faded.name(QColor::HexArgb)));
     texts->addWidget(m_d->name);
     texts->addWidget(m_d->code);
     identity->addWidget(m_d->avatar);
@@ -380,17 +430,15 @@ RoleDetailPage::RoleDetailPage(QString roleId, PermissionCubit *permissions, std
 
     m_d->busy = new ArcSpinner(20, 2, 270, 900);
     m_d->busy->setObjectName(QStringLiteral("roleDetailBusy"));
-    m_d->busy->setColor(Qt::white);
+    m_d->busy->setColor(scheme.onPrimary);
     m_d->busy->setFixedSize(24, 24);
     auto *menu = new QToolButton;
     menu->setObjectName(QStringLiteral("roleDetailMenu"));
     menu->setAutoRaise(true);
-    menu->setIcon(SvgIcon::icon(QStringLiteral("more_vert"), Qt::white, 22));
+    menu->setIcon(SvgIcon::icon(QStringLiteral("more_vert"), scheme.onPrimary, 22));
     connect(menu, &QToolButton::clicked, this, [this, menu] { m_d->openMenu(menu); });
-    m_d->menuGuard = new PermissionGuard(menu, PermissionGuardMode::hide, QStringLiteral("role"), QStringLiteral("manage"),
-                                         permissions);
-    m_d->menuGuard->setObjectName(QStringLiteral("roleDetailMenuGuard"));
-    m_d->header->setActions({m_d->busy, m_d->menuGuard});
+    m_d->menuHolder = m_d->guarded(menu, "roleDetailMenuGuard");
+    m_d->header->setActions({m_d->busy, m_d->menuHolder});
 
     m_d->scroll = new QScrollArea;
     m_d->scroll->setObjectName(QStringLiteral("roleDetailScroll"));
@@ -420,15 +468,31 @@ RoleDetailCubit *RoleDetailPage::cubit() const
     return m_d->cubit.get();
 }
 
+QWidget *RoleDetailPage::Parts::guarded(QWidget *control, const char *guardName) const
+{
+    if (!options.guarded)
+        return control;
+    auto *guard = new PermissionGuard(control, PermissionGuardMode::hide, QStringLiteral("role"), QStringLiteral("manage"),
+                                      permissions);
+    guard->setObjectName(QLatin1String(guardName));
+    return guard;
+}
+
 void RoleDetailPage::Parts::onState()
 {
     const RoleDetailState &state = cubit->state();
-    if (const auto *success = std::get_if<RoleDetailActionSuccess>(&state)) {
+    if (std::holds_alternative<RoleDetailLoaded>(state) && options.openPermissions && !openedOnRequest) {
+        openedOnRequest = true;
+        QTimer::singleShot(0, page, [this] { (void)showAssignPermissionsSheet(); });
+    } else if (const auto *success = std::get_if<RoleDetailActionSuccess>(&state)) {
         AppMessage::success(page, t(success->message));
-        if (success->message.contains(QLatin1String("delete"))) {
-            if (Navigator *nav = Navigator::holding(page))
-                nav->removePage(page, QVariant(true));
-            return;
+        if (success->message == u"roles.detail.delete.success") {
+            // The page the navigator holds may be a wrapper around this one.
+            QWidget *held = nullptr;
+            if (Navigator *navigator = Navigator::holding(page, &held)) {
+                navigator->removePage(held, QVariant(true));
+                return;
+            }
         }
     } else if (const auto *failure = std::get_if<RoleDetailActionError>(&state)) {
         AppMessage::error(page, failure->message);
@@ -442,7 +506,7 @@ void RoleDetailPage::Parts::render()
     const RoleDetailData *data = roleDetailDataOf(state);
     const bool busyNow = std::holds_alternative<RoleDetailActionLoading>(state);
     if (data) {
-        avatar->setText(data->role.initial());
+        avatar->setText(data->role.name.isEmpty() ? options.unnamedInitial : data->role.initial());
         name->setText(data->role.name);
         code->setText(data->role.code);
         header->setTitle(data->role.name);
@@ -454,7 +518,7 @@ void RoleDetailPage::Parts::render()
     }
     avatar->setVisible(data != nullptr);
     busy->setVisible(busyNow);
-    menuGuard->setVisible(!busyNow && data != nullptr);
+    menuHolder->setVisible(!busyNow && data != nullptr);
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("roleDetailContent"));
@@ -464,25 +528,10 @@ void RoleDetailPage::Parts::render()
     if (std::holds_alternative<RoleDetailLoading>(state)) {
         column->addWidget(new LoadingWidget(std::nullopt, content));
     } else if (const auto *error = std::get_if<RoleDetailError>(&state)) {
-        auto *box = new QWidget(content);
-        box->setObjectName(QStringLiteral("roleDetailError"));
-        auto *v = new QVBoxLayout(box);
-        auto *icon = new QLabel(box);
-        icon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), AppTheme::current().scheme().error, 56));
-        icon->setAlignment(Qt::AlignCenter);
-        auto *message = new QLabel(error->message, box);
-        message->setObjectName(QStringLiteral("roleDetailErrorMessage"));
-        message->setAlignment(Qt::AlignCenter);
-        message->setWordWrap(true);
-        auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), AppTheme::current().scheme().primary, 18),
-                                      t("common.retry"), box);
-        retry->setObjectName(QStringLiteral("roleDetailRetry"));
-        QObject::connect(retry, &QPushButton::clicked, page, [this] { (void)cubit->load(roleId); });
-        v->addWidget(icon);
-        v->addWidget(message);
-        v->addWidget(retry, 0, Qt::AlignHCenter);
-        column->addWidget(box);
+        column->addWidget(buildErrorView(error->message, content));
     } else if (data) {
+        if (data->role.isProvisionedAdmin)
+            column->addWidget(buildCeilingBanner(content));
         column->addWidget(buildInfoCard(data->role));
         column->addWidget(buildPermissionsCard(*data));
     }
@@ -491,6 +540,57 @@ void RoleDetailPage::Parts::render()
     replaceScrollContent(scroll, content);
     header->refit();
     scroll->verticalScrollBar()->setValue(offset);
+}
+
+QWidget *RoleDetailPage::Parts::buildErrorView(const QString &message, QWidget *parent)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("roleDetailError"));
+    auto *v = new QVBoxLayout(box);
+    auto *icon = new QLabel(box);
+    icon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), scheme.error, 56));
+    icon->setAlignment(Qt::AlignCenter);
+    v->addWidget(icon);
+    if (options.errorTitle) {
+        auto *title = new QLabel(t("roles.list.error_title"), box);
+        title->setObjectName(QStringLiteral("roleDetailErrorTitle"));
+        title->setAlignment(Qt::AlignCenter);
+        title->setFont(AppTheme::current().font(TextRole::titleMedium));
+        v->addWidget(title);
+    }
+    auto *text = new QLabel(message, box);
+    text->setObjectName(QStringLiteral("roleDetailErrorMessage"));
+    text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), scheme.primary, 18), t("common.retry"), box);
+    retry->setObjectName(QStringLiteral("roleDetailRetry"));
+    QObject::connect(retry, &QPushButton::clicked, page, [this] { (void)cubit->load(roleId); });
+    v->addWidget(text);
+    v->addWidget(retry, 0, Qt::AlignHCenter);
+    return box;
+}
+
+QWidget *RoleDetailPage::Parts::buildCeilingBanner(QWidget *parent)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    auto *banner = new QFrame(parent);
+    banner->setObjectName(QStringLiteral("roleCeilingBanner"));
+    QColor fill = scheme.tertiaryContainer;
+    fill.setAlphaF(0.5);
+    banner->setStyleSheet(QStringLiteral("#roleCeilingBanner { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                              .arg(fill.name(QColor::HexArgb), scheme.tertiary.name()));
+    auto *row = new QHBoxLayout(banner);
+    row->setContentsMargins(14, 12, 14, 12);
+    auto *icon = new QLabel(banner);
+    icon->setPixmap(SvgIcon::pixmap(QStringLiteral("verified"), scheme.onTertiaryContainer, 22));
+    auto *text = new QLabel(t("store_management.roles.ceiling_note"), banner);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(scheme.onTertiaryContainer.name()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(text, 1);
+    return banner;
 }
 
 QWidget *RoleDetailPage::Parts::buildInfoCard(const Role &role)
@@ -530,7 +630,8 @@ QWidget *RoleDetailPage::Parts::buildInfoCard(const Role &role)
     auto *badgeBox = new QWidget(card);
     auto *badgeRow = new QHBoxLayout(badgeBox);
     badgeRow->setContentsMargins(0, 0, 0, 0);
-    badgeRow->addWidget(new RoleStatusBadge(role.status, false, badgeBox));
+    badgeRow->addWidget(options.alertingStatus ? new RoleStatusBadge(role.status, true, badgeBox, RoleStatusLook::alerting)
+                                               : new RoleStatusBadge(role.status, false, badgeBox));
     badgeRow->addStretch();
     addRow(t("roles.fields.status"), badgeBox, "roleInfoStatus");
     if (role.createdAt)
@@ -557,10 +658,7 @@ QWidget *RoleDetailPage::Parts::buildPermissionsCard(const RoleDetailData &data)
     button->setObjectName(QStringLiteral("roleDetailAssignButton"));
     button->setProperty("variant", QStringLiteral("outlined"));
     connect(button, &QPushButton::clicked, page, [this] { (void)showAssignPermissionsSheet(); });
-    auto *guard = new PermissionGuard(button, PermissionGuardMode::hide, QStringLiteral("role"), QStringLiteral("manage"),
-                                      permissions);
-    guard->setObjectName(QStringLiteral("roleDetailAssignGuard"));
-    auto *head = new RolePermissionsHead(title, chip, guard, card);
+    auto *head = new RolePermissionsHead(title, chip, guarded(button, "roleDetailAssignGuard"), card);
     head->setObjectName(QStringLiteral("rolePermissionsHead"));
     column->addWidget(head);
     column->addWidget(roleDetailDivider(card));
@@ -578,6 +676,9 @@ QWidget *RoleDetailPage::Parts::buildPermissionsCard(const RoleDetailData &data)
 
 void RoleDetailPage::Parts::openMenu(QToolButton *anchor)
 {
+    const RoleDetailData *data = roleDetailDataOf(cubit->state());
+    if (!data)
+        return;
     auto *menu = new QMenu(page);
     menu->setObjectName(QStringLiteral("roleDetailActions"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -587,12 +688,15 @@ void RoleDetailPage::Parts::openMenu(QToolButton *anchor)
     QAction *assign = menu->addAction(SvgIcon::icon(QStringLiteral("home_admin_panel"), scheme.onSurface, 18),
                                       t("roles.detail.menu.assign_permissions"));
     assign->setObjectName(QStringLiteral("roleMenuAssign"));
-    menu->addSeparator();
-    QAction *remove = menu->addAction(SvgIcon::icon(QStringLiteral("delete"), scheme.error, 18), t("roles.detail.menu.delete"));
-    remove->setObjectName(QStringLiteral("roleMenuDelete"));
     QObject::connect(edit, &QAction::triggered, page, [this] { (void)showEditDialog(); });
     QObject::connect(assign, &QAction::triggered, page, [this] { (void)showAssignPermissionsSheet(); });
-    QObject::connect(remove, &QAction::triggered, page, [this] { (void)showDeleteDialog(); });
+    // The store's provisioned administrator role is never deleted.
+    if (!data->role.isProvisionedAdmin) {
+        menu->addSeparator();
+        QAction *remove = menu->addAction(SvgIcon::icon(QStringLiteral("delete"), scheme.error, 18), t("roles.detail.menu.delete"));
+        remove->setObjectName(QStringLiteral("roleMenuDelete"));
+        QObject::connect(remove, &QAction::triggered, page, [this] { (void)showDeleteDialog(); });
+    }
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
@@ -624,7 +728,8 @@ Job<> RoleDetailPage::Parts::showAssignPermissionsSheet()
         for (const Permission &p : data->permissions)
             if (!initial.contains(p.id))
                 initial.append(p.id);
-    const std::optional<QStringList> chosen = co_await AssignPermissionsSheet::show(page, initial, catalog);
+    const std::optional<QStringList> chosen =
+        co_await AssignPermissionsSheet::show(page, initial, catalog, options.noteUnassignable);
     if (!chosen)
         co_return;
     co_await cubit->assignPermissions(roleId, *chosen);

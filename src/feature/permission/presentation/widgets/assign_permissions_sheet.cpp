@@ -54,8 +54,9 @@ struct PickerRowParts {
 // One resource group with its header and its permission rows.
 class PickerSection final : public QWidget {
 public:
-    PickerSection(const PermissionResourceGroup &group, PermissionCatalogCubit *cubit, QWidget *parent)
-        : QWidget(parent), m_group(group), m_cubit(cubit)
+    PickerSection(const PermissionResourceGroup &group, PermissionCatalogCubit *cubit, bool noteUnassignable,
+                  QWidget *parent)
+        : QWidget(parent), m_group(group), m_cubit(cubit), m_noteUnassignable(noteUnassignable)
     {
         setObjectName(QStringLiteral("permissionSection"));
         setProperty("resource", group.resource);
@@ -204,7 +205,7 @@ private:
             small(p.module, "permissionModule");
         if (p.description && !p.description->isEmpty())
             small(*p.description, "permissionDescription");
-        if (!assignable)
+        if (!assignable && m_noteUnassignable)
             small(QStringLiteral("Not assignable yet"), "permissionNotAssignable");
         line->addWidget(check, 0, Qt::AlignTop);
         line->addLayout(texts, 1);
@@ -216,12 +217,14 @@ private:
     void setExpanded(bool expanded)
     {
         m_rows->setVisible(expanded);
-        m_expandIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("arrow_down"), AppTheme::current().scheme().onSurfaceVariant, 18));
+        m_expandIcon->setPixmap(SvgIcon::pixmap(expanded ? QStringLiteral("arrow_up") : QStringLiteral("arrow_down"),
+                                                AppTheme::current().scheme().onSurfaceVariant, 18));
         m_expandIcon->setProperty("expanded", expanded);
     }
 
     PermissionResourceGroup m_group;
     PermissionCatalogCubit *m_cubit;
+    bool m_noteUnassignable = true;
     QCheckBox *m_groupCheck = nullptr;
     QLabel *m_expandIcon = nullptr;
     QWidget *m_rows = nullptr;
@@ -235,6 +238,7 @@ struct AssignPermissionsSheet::Parts {
     AssignPermissionsSheet *sheet = nullptr;
     std::unique_ptr<PermissionCatalogCubit> cubit;
     QStringList initial;
+    bool noteUnassignable = true;
     std::optional<QStringList> answer;
     bool wasLoading = false;
 
@@ -256,12 +260,13 @@ struct AssignPermissionsSheet::Parts {
 };
 
 AssignPermissionsSheet::AssignPermissionsSheet(QWidget *anchor, std::shared_ptr<PermissionCatalogRepository> repository,
-                                               QStringList initialIds)
+                                               QStringList initialIds, bool noteUnassignable)
     : BottomSheet(anchor, true, 720), m_d(std::make_unique<Parts>())
 {
     setObjectName(QStringLiteral("assignPermissionsSheet"));
     m_d->sheet = this;
     m_d->initial = std::move(initialIds);
+    m_d->noteUnassignable = noteUnassignable;
     m_d->cubit = std::make_unique<PermissionCatalogCubit>(std::move(repository));
     setHeights(SheetHeights{0.92, 0.5, 0.92});
     const AppTheme &theme = AppTheme::current();
@@ -415,7 +420,7 @@ void AssignPermissionsSheet::Parts::build(const PermissionCatalogLoaded &loaded)
     column->setSpacing(0);
     sections.clear();
     for (const PermissionResourceGroup &group : loaded.resourceGroups) {
-        auto *section = new PickerSection(group, cubit.get(), content);
+        auto *section = new PickerSection(group, cubit.get(), noteUnassignable, content);
         sections.append(section);
         column->addWidget(section);
     }
@@ -449,11 +454,12 @@ void AssignPermissionsSheet::Parts::sync(const PermissionCatalogLoaded &loaded)
 }
 
 Job<std::optional<QStringList>> AssignPermissionsSheet::show(QWidget *context, QStringList initialIds,
-                                                             std::shared_ptr<PermissionCatalogRepository> repository)
+                                                             std::shared_ptr<PermissionCatalogRepository> repository,
+                                                             bool noteUnassignable)
 {
     if (!repository)
         repository = sl().get<PermissionCatalogRepository>();
-    auto *sheet = new AssignPermissionsSheet(context, std::move(repository), std::move(initialIds));
+    auto *sheet = new AssignPermissionsSheet(context, std::move(repository), std::move(initialIds), noteUnassignable);
     co_return co_await openForAnswer(sheet, [](AssignPermissionsSheet &s, int) { return s.answer(); });
 }
 

@@ -25,8 +25,11 @@ BadgeColours userStatusColours(StoreUserStatus status, const ColorScheme &scheme
     return {scheme.surfaceContainerHighest, scheme.onSurfaceVariant};
 }
 
-BadgeColours roleStatusColours(RoleStatus status, const ColorScheme &scheme)
+BadgeColours roleStatusColours(RoleStatus status, const ColorScheme &scheme, RoleStatusLook look)
 {
+    if (look == RoleStatusLook::alerting)
+        return status == RoleStatus::active ? BadgeColours{scheme.primaryContainer, scheme.onPrimaryContainer}
+                                            : BadgeColours{scheme.errorContainer, scheme.onErrorContainer};
     if (status == RoleStatus::active)
         return {scheme.secondaryContainer, scheme.onSecondaryContainer};
     return {scheme.surfaceContainerHighest, scheme.onSurfaceVariant};
@@ -92,9 +95,9 @@ UserStatusBadge::UserStatusBadge(StoreUserStatus status, QWidget *parent)
     setObjectName(QStringLiteral("userStatusBadge"));
 }
 
-RoleStatusBadge::RoleStatusBadge(RoleStatus status, bool compact, QWidget *parent)
+RoleStatusBadge::RoleStatusBadge(RoleStatus status, bool compact, QWidget *parent, RoleStatusLook look)
     : PillBadge(status == RoleStatus::active ? t("roles.status.active") : t("roles.status.inactive"),
-                roleStatusColours(status, AppTheme::current().scheme()), compact, parent)
+                roleStatusColours(status, AppTheme::current().scheme(), look), compact, parent)
 {
     setObjectName(QStringLiteral("roleStatusBadge"));
 }

@@ -17,7 +17,11 @@ struct BadgeColours {
 };
 
 BadgeColours userStatusColours(StoreUserStatus status, const ColorScheme &scheme);
-BadgeColours roleStatusColours(RoleStatus status, const ColorScheme &scheme);
+// How a role's status stands out: quietly (the store's roles), or with an inactive role on
+// the error colours (a store's roles for the platform administrators).
+enum class RoleStatusLook { quiet, alerting };
+
+BadgeColours roleStatusColours(RoleStatus status, const ColorScheme &scheme, RoleStatusLook look = RoleStatusLook::quiet);
 // The colour family of an action label, by the action in lower case (not trimmed).
 BadgeColours actionColours(const QString &action, const ColorScheme &scheme);
 
@@ -49,7 +53,7 @@ public:
 class RoleStatusBadge final : public PillBadge {
     Q_OBJECT
 public:
-    RoleStatusBadge(RoleStatus status, bool compact, QWidget *parent = nullptr);
+    RoleStatusBadge(RoleStatus status, bool compact, QWidget *parent = nullptr, RoleStatusLook look = RoleStatusLook::quiet);
 };
 
 // An action's text in its colour family.

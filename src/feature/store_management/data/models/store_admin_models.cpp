@@ -50,7 +50,7 @@ void storeAdminAddCatalogEntry(QList<StorePermissionItem> &out, const QString &m
         if (!permission.isEmpty())
             entry.insert(QStringLiteral("_id"), permission);
     }
-    out.append(StorePermissionItem::fromJson(entry));
+    out.append(storePermissionItemFromJson(entry));
 }
 
 QList<StorePermissionItem> storeAdminReadGroups(const QJsonArray &groups)
@@ -189,7 +189,7 @@ StoreAccessMeta StoreAccessMeta::fromJson(const QJsonObject &json)
     return StoreAccessMeta{parseList<AdminStoreRole>(json.value(QLatin1String("roles")), &AdminStoreRole::fromJson)};
 }
 
-StorePermissionItem StorePermissionItem::fromJson(const QJsonObject &json)
+StorePermissionItem storePermissionItemFromJson(const QJsonObject &json)
 {
     return StorePermissionItem{json::readString(json, {"id", "_id"}), json::readString(json, "permission"),
                                json::readString(json, "module"), json::readString(json, "resource"),
@@ -199,13 +199,13 @@ StorePermissionItem StorePermissionItem::fromJson(const QJsonObject &json)
 QList<StorePermissionItem> parseStorePermissionCatalog(const QJsonValue &value)
 {
     if (value.isArray())
-        return parseList<StorePermissionItem>(value, &StorePermissionItem::fromJson);
+        return parseList<StorePermissionItem>(value, &storePermissionItemFromJson);
     if (!value.isObject())
         return {};
     const QJsonObject object = value.toObject();
     QJsonValue catalog = json::pick(object, {"permission_catalog", "permissions", "data"});
     if (catalog.isArray())
-        return parseList<StorePermissionItem>(catalog, &StorePermissionItem::fromJson);
+        return parseList<StorePermissionItem>(catalog, &storePermissionItemFromJson);
     if (catalog.isObject() && catalog.toObject().value(QLatin1String("groups")).isArray())
         return storeAdminReadGroups(catalog.toObject().value(QLatin1String("groups")).toArray());
     if (object.value(QLatin1String("groups")).isArray())
@@ -216,7 +216,7 @@ QList<StorePermissionItem> parseStorePermissionCatalog(const QJsonValue &value)
 QList<StorePermissionItem> parseRolePermissions(const QJsonValue &value)
 {
     const QJsonValue list = value.isObject() ? value.toObject().value(QLatin1String("data")) : value;
-    return parseList<StorePermissionItem>(list, &StorePermissionItem::fromJson);
+    return parseList<StorePermissionItem>(list, &storePermissionItemFromJson);
 }
 
 bool isAssignablePermissionId(const QString &id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/list_answer.h"
+#include "feature/permission/domain/entities/role_entities.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -99,32 +100,13 @@ struct StoreAccessMeta {
     bool operator==(const StoreAccessMeta &) const = default;
 };
 
-struct StorePermissionItem {
-    QString id;
-    QString permission;
-    QString module;
-    QString resource;
-    QString action;
+// The platform's permissions are the records of the store's own roles pages.
+using StorePermissionItem = Permission;
+StorePermissionItem storePermissionItemFromJson(const QJsonObject &json);
 
-    static StorePermissionItem fromJson(const QJsonObject &json);
-    bool operator==(const StorePermissionItem &) const = default;
-};
-
-// A role's permissions of one resource.
-struct AdminRolePermissionResourceGroup {
-    QString resource;
-    QList<StorePermissionItem> permissions;
-    QStringList modules;
-    bool operator==(const AdminRolePermissionResourceGroup &) const = default;
-};
-
-// The catalog's permissions of one resource.
-struct AdminPermissionResourceGroup {
-    QString resource;
-    QStringList modules;
-    QList<StorePermissionItem> permissions;
-    bool operator==(const AdminPermissionResourceGroup &) const = default;
-};
+// A role's or the catalog's permissions of one resource.
+using AdminRolePermissionResourceGroup = PermissionResourceGroup;
+using AdminPermissionResourceGroup = PermissionResourceGroup;
 
 struct AdminStorePage {
     QList<AdminStore> stores;

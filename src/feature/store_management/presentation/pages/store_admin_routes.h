@@ -53,7 +53,7 @@ inline void registerStoreAdminRoutes()
         const AdminStore store = map.value(QStringLiteral("store")).value<AdminStore>();
         const QString roleId = map.value(QStringLiteral("roleId")).toString();
         const bool openPermissions = map.value(QStringLiteral("openPermissions")).toBool();
-        return new AdminOnlyPage([store, roleId, openPermissions] { return new StoreAdminRoleDetailPage(store, roleId, openPermissions); },
+        return new AdminOnlyPage([store, roleId, openPermissions] { return storeRoleDetailPage(store, roleId, openPermissions); },
                                  sl().get<AuthService>());
     });
 }

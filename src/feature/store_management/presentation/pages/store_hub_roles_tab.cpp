@@ -224,7 +224,7 @@ private:
             co_return;
         QPointer<StoreRolesCubit> roles(m_roles);
         const QString storeId = m_holders.store().id;
-        auto *page = new StoreAdminRoleDetailPage(m_holders.store(), roleId, openPermissions, m_holders.repository());
+        QWidget *page = storeRoleDetailPage(m_holders.store(), roleId, openPermissions, m_holders.repository());
         co_await navigator->pushPage(page, RouteSettings{QStringLiteral("/store-role-detail"), {}});
         if (!roles)
             co_return;
