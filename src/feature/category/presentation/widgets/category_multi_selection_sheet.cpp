@@ -156,17 +156,17 @@ CategoryMultiSelectionSheet::CategoryMultiSelectionSheet(QWidget *anchor, QList<
     m_refresher->setConfig(RefreshConfig{false, false, 68, 64, 160});
     m_refresher->setOnLoadMore([this] {
         const CategoryState &state = m_bloc->state();
-        if (state.hasReachedMax) {
+        if (state.hasReachedMax()) {
             m_refresh->apply(NoMoreData{});
             return;
         }
-        if (!state.isFetchingMore) {
+        if (!state.isFetchingMore()) {
             m_query = m_query.withPage(m_query.page + 1);
             m_bloc->add(FetchCategories{m_query, false});
         }
     });
     m_refresher->setOnRetryLoadMore([this] {
-        if (!m_bloc->state().isFetchingMore)
+        if (!m_bloc->state().isFetchingMore())
             m_bloc->add(FetchCategories{m_query, false});
     });
     m_body->addWidget(m_refresher);
@@ -254,12 +254,12 @@ void CategoryMultiSelectionSheet::onState()
 {
     const CategoryState &state = m_bloc->state();
     // The state that starts a further page is no outcome yet.
-    if (!state.isFetchingMore) {
+    if (!state.isFetchingMore()) {
         if (state.status == CategoryStatus::success) {
             if (m_query.page == 1)
                 m_refresh->apply(RefreshCompleted{true});
             else
-                m_refresh->apply(state.hasReachedMax ? RefreshEvent(NoMoreData{}) : RefreshEvent(LoadMoreCompleted{}));
+                m_refresh->apply(state.hasReachedMax() ? RefreshEvent(NoMoreData{}) : RefreshEvent(LoadMoreCompleted{}));
         } else if (state.status == CategoryStatus::failure) {
             m_refresh->apply(m_query.page == 1 ? RefreshEvent(RefreshFailed{}) : RefreshEvent(LoadFailed{}));
         }
@@ -325,7 +325,7 @@ void CategoryMultiSelectionSheet::renderList()
         m_message->deleteLater();
         m_message = nullptr;
     }
-    if (state.categories.isEmpty()) {
+    if (state.categories().isEmpty()) {
         if (state.status == CategoryStatus::loading || state.status == CategoryStatus::initial)
             m_message = new LoadingWidget(t("category.selection.loading"));
         else if (state.status == CategoryStatus::failure)
@@ -343,8 +343,8 @@ void CategoryMultiSelectionSheet::renderList()
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
-    for (int i = 0; i < state.categories.size(); ++i) {
-        const CategoryModel &category = state.categories[i];
+    for (int i = 0; i < state.categories().size(); ++i) {
+        const CategoryModel &category = state.categories()[i];
         auto *tile = new CategoryMultiTile(content);
         tile->setObjectName(QStringLiteral("categoryMultiTile"));
         tile->setProperty("categoryId", category.id);
@@ -372,7 +372,7 @@ void CategoryMultiSelectionSheet::renderList()
         h->addWidget(check);
         tile->onTap = [this, category] { toggle(category); };
         list->addWidget(tile);
-        if (i + 1 < state.categories.size()) {
+        if (i + 1 < state.categories().size()) {
             auto *line = new QFrame(content);
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: #EEEEEE; margin-left: 68px;"));
@@ -382,7 +382,7 @@ void CategoryMultiSelectionSheet::renderList()
     list->addStretch();
     replaceScrollContent(m_scroll, content);
     updateTiles();
-    m_refresher->setHasMore(!state.hasReachedMax);
+    m_refresher->setHasMore(!state.hasReachedMax());
     m_body->setCurrentWidget(m_refresher);
 }
 
