@@ -214,11 +214,6 @@ void RecordListFrame::showMessage(QWidget *message)
 
 void RecordListFrame::showCards(const QList<QWidget *> &cards, const RecordGrid &grid, bool hasMore)
 {
-    if (m_f->message) {
-        m_f->body->removeWidget(m_f->message);
-        m_f->message->deleteLater();
-        m_f->message = nullptr;
-    }
     auto *content = new QWidget;
     content->setObjectName(m_f->name("ListContent"));
     auto *layout = new QGridLayout(content);
@@ -240,6 +235,16 @@ void RecordListFrame::showCards(const QList<QWidget *> &cards, const RecordGrid 
             layout->setColumnStretch(c, 1);
     }
     layout->setRowStretch(int((cards.size() + columns - 1) / columns), 1);
+    showContent(content, hasMore);
+}
+
+void RecordListFrame::showContent(QWidget *content, bool hasMore)
+{
+    if (m_f->message) {
+        m_f->body->removeWidget(m_f->message);
+        m_f->message->deleteLater();
+        m_f->message = nullptr;
+    }
     // A card's own button may have caused this state: the old content is retired, not deleted.
     replaceScrollContent(m_f->scroll, content);
     m_f->refresher->setHasMore(hasMore);

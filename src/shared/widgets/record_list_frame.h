@@ -83,6 +83,8 @@ public:
 
     void showMessage(QWidget *message);
     void showCards(const QList<QWidget *> &cards, const RecordGrid &grid, bool hasMore);
+    // Content of the page's own making in the scrolling body.
+    void showContent(QWidget *content, bool hasMore);
 
     // Tells the refresher how the last load of `list` ended, once for each end. True when this
     // state is the one that records a failure (the page may toast it once).
