@@ -23,8 +23,9 @@ namespace zv {
 // `access` gives the list (`access.read()`) and emits the holder's state with a new one
 // (`access.write(list)`); `fetch(query, page, pageSize)` is awaitable as QList<Row> or
 // PagedAnswer<Row> (or a type derived from it that carries more of the answer). Where the access
-// has `answered(answer)`, it sees each answer that lands, just before its rows do. The Jobs are
-// bound to `owner`, the holder.
+// has `answered(answer)`, it sees each answer that lands, just before its rows do; where it has
+// `failureText(error)`, that names a failure instead of errorMessage. The Jobs are bound to
+// `owner`, the holder.
 template <class Row, class Query> class PagedLoader {
 public:
     using List = PagedList<Row, Query>;
@@ -127,7 +128,10 @@ private:
         qInfo().noquote() << QString::fromUtf8(m_tag) << what << "failed:" << QString::fromUtf8(e.what());
         List next = access.read();
         next.phase = PagedPhase::failed;
-        next.error = errorMessage(e);
+        if constexpr (requires { access.failureText(e); })
+            next.error = access.failureText(e);
+        else
+            next.error = errorMessage(e);
         access.write(next);
     }
 
