@@ -15,6 +15,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -291,7 +292,7 @@ void CategoryMultiSelectionSheet::renderSelection()
         auto *h = new QHBoxLayout(chip);
         h->setContentsMargins(10, 2, 4, 2);
         h->setSpacing(4);
-        h->addWidget(new QLabel(category.name, chip));
+        h->addWidget(plainLabel(category.name, chip));
         auto *remove = new QToolButton(chip);
         remove->setObjectName(QStringLiteral("categoryMultiChipRemove"));
         remove->setIcon(SvgIcon::icon(QStringLiteral("close"), QColor(0xFF757575), 14));
@@ -355,11 +356,11 @@ void CategoryMultiSelectionSheet::renderList()
         h->addWidget(categoryMultiPicture(category, tile));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(category.name, tile);
+        auto *name = plainLabel(category.name, tile);
         name->setObjectName(QStringLiteral("categoryMultiName"));
         texts->addWidget(name);
         if (category.description && !category.description->isEmpty()) {
-            auto *description = new QLabel(tile);
+            auto *description = plainLabel(QString(), tile);
             description->setStyleSheet(QStringLiteral("color: #757575;"));
             description->setText(description->fontMetrics().elidedText(*category.description, Qt::ElideRight, 420));
             texts->addWidget(description);

@@ -13,6 +13,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -305,7 +306,7 @@ void CategorySelectionSheet::render()
         texts->setSpacing(2);
         auto *titleRow = new QHBoxLayout;
         titleRow->setSpacing(8);
-        auto *name = new QLabel(category.name, row);
+        auto *name = plainLabel(category.name, row);
         name->setObjectName(QStringLiteral("categorySelectName"));
         titleRow->addWidget(name);
         if (category.categoryType == CategoryType::platform) {
@@ -324,7 +325,7 @@ void CategorySelectionSheet::render()
         titleRow->addStretch(1);
         texts->addLayout(titleRow);
         if (category.description && !category.description->isEmpty()) {
-            auto *description = new QLabel(row);
+            auto *description = plainLabel(QString(), row);
             description->setObjectName(QStringLiteral("categorySelectDescription"));
             description->setStyleSheet(QStringLiteral("color: #757575;"));
             description->setText(description->fontMetrics().elidedText(*category.description, Qt::ElideRight, 460));

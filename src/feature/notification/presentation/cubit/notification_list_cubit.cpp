@@ -44,28 +44,10 @@ QList<NotificationItem> NotificationListState::items() const
     return kept;
 }
 
-namespace {
-
 // A page as the service counts it, with the unread count beside its rows.
-struct NotificationAnswer : PagedAnswer<NotificationItem> {
+struct NotificationListCubit::PageAnswer : PagedAnswer<NotificationItem> {
     int unreadCount = 0;
 };
-
-QCoro::Task<NotificationAnswer> notificationPage(std::shared_ptr<NotificationRepository> repository, NotificationTab tab,
-                                                 int number, int size)
-{
-    // The unread tab asks the service; the order and system tabs filter on the client.
-    const auto filter = tab == NotificationTab::unread ? std::optional<bool>(false) : std::nullopt;
-    const NotificationPageResult page = co_await repository->list(filter, size, number);
-    NotificationAnswer answer;
-    answer.rows = page.items;
-    answer.totalPages = page.totalPages;
-    answer.total = page.total;
-    answer.unreadCount = page.unreadCount;
-    co_return answer;
-}
-
-} // namespace
 
 struct NotificationListCubit::ListAccess {
     NotificationListCubit *cubit;
@@ -74,7 +56,7 @@ struct NotificationListCubit::ListAccess {
     const PagedList<NotificationItem, NotificationTab> &read() const { return cubit->state().list; }
     // The unread count of the answer that lands.
     mutable std::optional<int> unread;
-    void answered(const NotificationAnswer &answer) const { unread = answer.unreadCount; }
+    void answered(const PageAnswer &answer) const { unread = answer.unreadCount; }
     void write(PagedList<NotificationItem, NotificationTab> list) const
     {
         if (silent && list.isBusy())
@@ -105,12 +87,22 @@ NotificationListCubit::NotificationListCubit(std::shared_ptr<NotificationReposit
 
 NotificationListCubit::~NotificationListCubit() = default;
 
+Job<NotificationListCubit::PageAnswer> NotificationListCubit::fetchPage(NotificationTab tab, int number, int size)
+{
+    // The unread tab asks the service; the order and system tabs filter on the client.
+    const auto filter = tab == NotificationTab::unread ? std::optional<bool>(false) : std::nullopt;
+    const NotificationPageResult page = co_await m_repository->list(filter, size, number);
+    PageAnswer answer;
+    answer.rows = page.items;
+    answer.totalPages = page.totalPages;
+    answer.total = page.total;
+    answer.unreadCount = page.unreadCount;
+    co_return answer;
+}
+
 Job<> NotificationListCubit::load(bool refresh)
 {
-    const auto repository = m_repository;
-    const auto pages = [repository](NotificationTab tab, int number, int size) {
-        return notificationPage(repository, tab, number, size);
-    };
+    const auto pages = [this](NotificationTab tab, int number, int size) { return fetchPage(tab, number, size); };
     const PagedList<NotificationItem, NotificationTab> &now = state().list;
     if (now.phase == PagedPhase::idle || now.isFirstLoad() || (!refresh && now.rows.isEmpty()))
         co_await m_pages.first(this, now.query, ListAccess{this, false, std::nullopt}, pages);
@@ -120,10 +112,7 @@ Job<> NotificationListCubit::load(bool refresh)
 
 Job<> NotificationListCubit::loadMore()
 {
-    const auto repository = m_repository;
-    const auto pages = [repository](NotificationTab tab, int number, int size) {
-        return notificationPage(repository, tab, number, size);
-    };
+    const auto pages = [this](NotificationTab tab, int number, int size) { return fetchPage(tab, number, size); };
     co_await m_pages.more(this, ListAccess{this, false, std::nullopt}, pages);
 }
 

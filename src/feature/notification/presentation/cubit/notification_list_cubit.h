@@ -35,6 +35,10 @@ public:
 
 private:
     struct ListAccess;
+    struct PageAnswer;
+
+    // One page of `tab` as the service counts it, bound to the holder.
+    Job<PageAnswer> fetchPage(NotificationTab tab, int number, int size);
 
     void setRowsRead(const QString &id, bool read);
 

@@ -44,37 +44,6 @@ const auto reviewSummaryOrEmpty = [](std::shared_ptr<ProductReviewRepository> re
     co_return ProductReviewSummary{};
 };
 
-// A page as the service counts it; page 1 brings the summary beside it.
-struct ReviewAnswer : PagedAnswer<ProductReview> {
-    std::optional<ProductReviewSummary> summary;
-};
-
-QCoro::Task<ReviewAnswer> reviewPage(std::shared_ptr<ProductReviewRepository> repository, ReviewFilterPtr filter,
-                                     int number)
-{
-    auto listTask = repository->listReviews(reviewQueryOf(*filter, number));
-    std::optional<QCoro::Task<ProductReviewSummary>> summaryTask;
-    if (number == 1)
-        summaryTask = reviewSummaryOrEmpty(repository);
-    std::optional<ProductReviewListResult> page;
-    std::exception_ptr failure;
-    try {
-        page = co_await std::move(listTask);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    ReviewAnswer answer;
-    // The summary is awaited even after a failed page, so that nothing is left running.
-    if (summaryTask)
-        answer.summary = co_await std::move(*summaryTask);
-    if (failure)
-        std::rethrow_exception(failure);
-    answer.rows = page->items;
-    answer.totalPages = page->totalPages;
-    answer.total = page->total;
-    co_return answer;
-}
-
 } // namespace
 
 bool ProductReviewFilter::hasActiveFilters() const
@@ -94,6 +63,11 @@ const ReviewFilterPtr &defaultReviewFilter()
     return shared;
 }
 
+// A page as the service counts it; page 1 brings the summary beside it.
+struct ProductReviewCubit::PageAnswer : PagedAnswer<ProductReview> {
+    std::optional<ProductReviewSummary> summary;
+};
+
 struct ProductReviewCubit::ListAccess {
     ProductReviewCubit *cubit;
     // A reload over rows shown waits quietly for its answer.
@@ -101,7 +75,7 @@ struct ProductReviewCubit::ListAccess {
     // The summary of the answer that lands.
     mutable std::optional<ProductReviewSummary> summary;
     const PagedList<ProductReview, ReviewFilterPtr> &read() const { return cubit->state().list; }
-    void answered(const ReviewAnswer &answer) const { summary = answer.summary; }
+    void answered(const PageAnswer &answer) const { summary = answer.summary; }
     void write(PagedList<ProductReview, ReviewFilterPtr> list) const
     {
         if (silent && list.isBusy())
@@ -128,12 +102,35 @@ ProductReviewCubit::ProductReviewCubit(std::shared_ptr<ProductReviewRepository> 
 
 ProductReviewCubit::~ProductReviewCubit() = default;
 
-Job<void> ProductReviewCubit::load(bool refresh)
+Job<ProductReviewCubit::PageAnswer> ProductReviewCubit::fetchPage(ReviewFilterPtr filter, int number)
 {
     const auto repository = m_repository;
-    const auto pages = [repository](ReviewFilterPtr filter, int number, int) {
-        return reviewPage(repository, std::move(filter), number);
-    };
+    auto listTask = repository->listReviews(reviewQueryOf(*filter, number));
+    std::optional<QCoro::Task<ProductReviewSummary>> summaryTask;
+    if (number == 1)
+        summaryTask = reviewSummaryOrEmpty(repository);
+    std::optional<ProductReviewListResult> page;
+    std::exception_ptr failure;
+    try {
+        page = co_await std::move(listTask);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    PageAnswer answer;
+    // The summary is awaited even after a failed page, so that nothing is left unobserved.
+    if (summaryTask)
+        answer.summary = co_await std::move(*summaryTask);
+    if (failure)
+        std::rethrow_exception(failure);
+    answer.rows = page->items;
+    answer.totalPages = page->totalPages;
+    answer.total = page->total;
+    co_return answer;
+}
+
+Job<void> ProductReviewCubit::load(bool refresh)
+{
+    const auto pages = [this](ReviewFilterPtr filter, int number, int) { return fetchPage(std::move(filter), number); };
     const PagedList<ProductReview, ReviewFilterPtr> &now = state().list;
     if (now.phase == PagedPhase::idle || now.isFirstLoad() || (!refresh && now.rows.isEmpty()))
         co_await m_pages.first(this, now.query, ListAccess{this, false, std::nullopt}, pages);
@@ -143,10 +140,7 @@ Job<void> ProductReviewCubit::load(bool refresh)
 
 Job<void> ProductReviewCubit::loadMore()
 {
-    const auto repository = m_repository;
-    const auto pages = [repository](ReviewFilterPtr filter, int number, int) {
-        return reviewPage(repository, std::move(filter), number);
-    };
+    const auto pages = [this](ReviewFilterPtr filter, int number, int) { return fetchPage(std::move(filter), number); };
     co_await m_pages.more(this, ListAccess{this, false, std::nullopt}, pages);
 }
 

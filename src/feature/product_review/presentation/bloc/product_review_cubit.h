@@ -86,6 +86,10 @@ public:
 
 private:
     struct ListAccess;
+    struct PageAnswer;
+
+    // One page under `filter`, with the summary on page 1; bound to the holder.
+    Job<PageAnswer> fetchPage(ReviewFilterPtr filter, int number);
 
     void patch(const ProductReview &review);
     Job<void> refreshSummary();

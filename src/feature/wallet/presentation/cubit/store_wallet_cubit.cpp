@@ -26,16 +26,15 @@ StoreWalletCubit::StoreWalletCubit(std::shared_ptr<WalletRepository> repository,
 {
 }
 
-namespace {
-
 // A ledger page with the balances beside it; page 1 of a full load brings the store's requests.
-struct WalletAnswer : PagedAnswer<StoreWalletTransaction> {
+struct StoreWalletCubit::PageAnswer : PagedAnswer<StoreWalletTransaction> {
     StoreWallet wallet;
     std::optional<QList<StoreWithdrawal>> withdrawals;
 };
 
-QCoro::Task<WalletAnswer> walletPage(std::shared_ptr<WalletRepository> repository, int number, bool withRequests)
+Job<StoreWalletCubit::PageAnswer> StoreWalletCubit::fetchPage(int number, bool withRequests)
 {
+    const auto repository = m_repository;
     // Both requests leave before either answer is awaited; each is awaited so that none is
     // left unobserved.
     auto walletTask = repository->getStoreWallet(number);
@@ -49,7 +48,7 @@ QCoro::Task<WalletAnswer> walletPage(std::shared_ptr<WalletRepository> repositor
     } catch (...) {
         failure = std::current_exception();
     }
-    WalletAnswer answer;
+    PageAnswer answer;
     if (withdrawalsTask) {
         try {
             answer.withdrawals = (co_await std::move(*withdrawalsTask)).items;
@@ -66,14 +65,12 @@ QCoro::Task<WalletAnswer> walletPage(std::shared_ptr<WalletRepository> repositor
     co_return answer;
 }
 
-} // namespace
-
 struct StoreWalletCubit::LedgerAccess {
     StoreWalletCubit *cubit;
     // The balances and requests of the answer that lands.
-    mutable std::optional<WalletAnswer> answer;
+    mutable std::optional<PageAnswer> answer;
     const PagedList<StoreWalletTransaction, WalletLedgerQuery> &read() const { return cubit->state().ledger; }
-    void answered(const WalletAnswer &landed) const { answer = landed; }
+    void answered(const PageAnswer &landed) const { answer = landed; }
     QString failureText(const std::exception &error) const { return walletFailureText(error); }
     void write(PagedList<StoreWalletTransaction, WalletLedgerQuery> ledger) const
     {
@@ -94,9 +91,8 @@ struct StoreWalletCubit::LedgerAccess {
 
 Job<> StoreWalletCubit::load()
 {
-    const auto repository = m_repository;
     // A full load asks the requests with the first page; a next page asked before it is dropped.
-    const auto pages = [repository](WalletLedgerQuery, int number, int) { return walletPage(repository, number, true); };
+    const auto pages = [this](WalletLedgerQuery, int number, int) { return fetchPage(number, true); };
     const PagedList<StoreWalletTransaction, WalletLedgerQuery> &now = state().ledger;
     if (now.phase == PagedPhase::idle || now.isFirstLoad())
         co_await m_pages.first(this, WalletLedgerQuery{}, LedgerAccess{this, std::nullopt}, pages);
@@ -106,8 +102,7 @@ Job<> StoreWalletCubit::load()
 
 Job<> StoreWalletCubit::loadMore()
 {
-    const auto repository = m_repository;
-    const auto pages = [repository](WalletLedgerQuery, int number, int) { return walletPage(repository, number, false); };
+    const auto pages = [this](WalletLedgerQuery, int number, int) { return fetchPage(number, false); };
     co_await m_pages.more(this, LedgerAccess{this, std::nullopt}, pages);
 }
 

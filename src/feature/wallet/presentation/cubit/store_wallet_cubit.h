@@ -67,6 +67,10 @@ public:
 
 private:
     struct LedgerAccess;
+    struct PageAnswer;
+
+    // One ledger page with the balances, and the requests where asked; bound to the holder.
+    Job<PageAnswer> fetchPage(int number, bool withRequests);
 
     std::shared_ptr<WalletRepository> m_repository;
     PagedLoader<StoreWalletTransaction, WalletLedgerQuery> m_pages{pageSize, "[StoreWallet]"};
