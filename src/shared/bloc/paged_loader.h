@@ -22,7 +22,10 @@ namespace zv {
 //   flight, and puts its rows in place of the list.
 // `access` gives the list (`access.read()`) and emits the holder's state with a new one
 // (`access.write(list)`); `fetch(query, page, pageSize)` is awaitable as QList<Row> or
-// PagedAnswer<Row>. The Jobs are bound to `owner`, the holder.
+// PagedAnswer<Row> (or a type derived from it that carries more of the answer). Where the access
+// has `answered(answer)`, it sees each answer that lands, just before its rows do; where it has
+// `failureText(error)`, that names a failure instead of errorMessage. The Jobs are bound to
+// `owner`, the holder.
 template <class Row, class Query> class PagedLoader {
 public:
     using List = PagedList<Row, Query>;
@@ -42,6 +45,7 @@ public:
         const Query asked = start.query;
         try {
             auto answer = co_await m_newest.start(fetch(asked, 1, m_pageSize));
+            tell(access, answer);
             land(access, answerOf(std::move(answer)), 1, false);
         } catch (const std::exception &e) {
             fail(access, "first page", e);
@@ -60,6 +64,7 @@ public:
         const int page = now.page + 1;
         try {
             auto answer = co_await m_newest.join(fetch(now.query, page, m_pageSize));
+            tell(access, answer);
             land(access, answerOf(std::move(answer)), page, true);
         } catch (const std::exception &e) {
             fail(access, "next page", e);
@@ -77,6 +82,7 @@ public:
         const Query asked = start.query;
         try {
             auto answer = co_await m_newest.start(fetch(asked, 1, m_pageSize));
+            tell(access, answer);
             land(access, answerOf(std::move(answer)), 1, false);
         } catch (const std::exception &e) {
             fail(access, "refresh", e);
@@ -88,10 +94,16 @@ public:
     void drop() { m_newest.drop(); }
 
 private:
+    template <class Access, class A> static void tell(Access &access, const A &answer)
+    {
+        if constexpr (requires { access.answered(answer); })
+            access.answered(answer);
+    }
+
     template <class A> static PagedAnswer<Row> answerOf(A &&answer)
     {
-        if constexpr (std::is_same_v<std::decay_t<A>, PagedAnswer<Row>>)
-            return std::forward<A>(answer);
+        if constexpr (std::is_base_of_v<PagedAnswer<Row>, std::decay_t<A>>)
+            return PagedAnswer<Row>(std::forward<A>(answer));
         else
             return PagedAnswer<Row>{QList<Row>(std::forward<A>(answer)), 0, std::nullopt};
     }
@@ -116,7 +128,10 @@ private:
         qInfo().noquote() << QString::fromUtf8(m_tag) << what << "failed:" << QString::fromUtf8(e.what());
         List next = access.read();
         next.phase = PagedPhase::failed;
-        next.error = errorMessage(e);
+        if constexpr (requires { access.failureText(e); })
+            next.error = access.failureText(e);
+        else
+            next.error = errorMessage(e);
         access.write(next);
     }
 

@@ -93,7 +93,7 @@ protected:
     void TearDown() override { bloc->close(); }
     bool settled() const
     {
-        return bloc->state().status != CategoryStatus::loading && !bloc->state().isFetchingMore
+        return bloc->state().status != CategoryStatus::loading && !bloc->state().isFetchingMore()
             && bloc->state().formStatus != CategoryStatus::loading;
     }
     void fetchAndSettle(FetchCategories event)
@@ -104,7 +104,7 @@ protected:
     QStringList ids() const
     {
         QStringList out;
-        for (const auto &c : bloc->state().categories)
+        for (const auto &c : bloc->state().categories())
             out.append(c.id);
         return out;
     }
@@ -130,7 +130,7 @@ TEST_F(CategoryBlocTest, PlatformPageComesFirstAndASharedIdIsListedOnceInFront)
     EXPECT_EQ(repo->queries[0].isLeaf, true);
     EXPECT_EQ(repo->queries[1], query);
     EXPECT_EQ(ids(), QStringLiteral("p1,s1,s2").split(u','));
-    EXPECT_TRUE(bloc->state().hasReachedMax);
+    EXPECT_TRUE(bloc->state().hasReachedMax());
     EXPECT_EQ(bloc->state().status, CategoryStatus::success);
 }
 
@@ -144,10 +144,10 @@ TEST_F(CategoryBlocTest, AFullPageThenAnEmptyOneReachesTheEndAndFurtherPagesAreR
         return blocCategories(page);
     };
     fetchAndSettle(FetchCategories{});
-    EXPECT_FALSE(bloc->state().hasReachedMax);
+    EXPECT_FALSE(bloc->state().hasReachedMax());
     fetchAndSettle(FetchCategories{CategoryListQuery{}.withPage(2), true});
-    EXPECT_TRUE(bloc->state().hasReachedMax);
-    EXPECT_EQ(bloc->state().categories.size(), 10);
+    EXPECT_TRUE(bloc->state().hasReachedMax());
+    EXPECT_EQ(bloc->state().categories().size(), 10);
     EXPECT_EQ(repo->queries.size(), 2); // a load-more asks no platform page
 
     const qsizetype emitted = seen.size();
@@ -156,19 +156,51 @@ TEST_F(CategoryBlocTest, AFullPageThenAnEmptyOneReachesTheEndAndFurtherPagesAreR
     EXPECT_EQ(seen.size(), emitted);
 }
 
+// Page 1 of ten rows, then one row for each later page; the ids name their page.
+QList<CategoryModel> blocPagedAnswer(const CategoryListQuery &q)
+{
+    QStringList page;
+    for (int i = 0; i < (q.page == 1 ? 10 : 1); ++i)
+        page.append(QStringLiteral("%1p%2c%3").arg(q.name.value_or(QString())).arg(q.page).arg(i));
+    return blocCategories(page);
+}
+
 TEST_F(CategoryBlocTest, ALoadMoreWhileOneIsInFlightSendsAndEmitsNothing)
 {
-    repo->answer = [](const CategoryListQuery &) { return blocCategories({QStringLiteral("a")}); };
+    repo->answer = blocPagedAnswer;
+    fetchAndSettle(FetchCategories{});
     repo->hold = true;
     bloc->add(FetchCategories{CategoryListQuery{}.withPage(2)});
-    ASSERT_TRUE(testing::waitUntil([this] { return bloc->state().isFetchingMore; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return bloc->state().isFetchingMore(); }));
     const qsizetype emitted = seen.size();
     bloc->add(FetchCategories{CategoryListQuery{}.withPage(2)});
-    EXPECT_EQ(repo->queries.size(), 1);
+    EXPECT_EQ(repo->queries.size(), 2);
     EXPECT_EQ(seen.size(), emitted);
     repo->open(0);
-    ASSERT_TRUE(testing::waitUntil([this] { return !bloc->state().isFetchingMore; }));
-    EXPECT_EQ(ids(), QStringList{QStringLiteral("a")});
+    ASSERT_TRUE(testing::waitUntil([this] { return !bloc->state().isFetchingMore(); }));
+    EXPECT_EQ(ids().size(), 11);
+    EXPECT_EQ(ids().last(), QStringLiteral("p2c0"));
+}
+
+// A further page asked under the old search answers after the new search began: it is dropped,
+// and the list holds the new search's rows alone.
+TEST_F(CategoryBlocTest, AFurtherPageOfAnOlderSearchIsDropped)
+{
+    repo->answer = blocPagedAnswer;
+    fetchAndSettle(FetchCategories{});
+    repo->hold = true;
+    bloc->add(FetchCategories{CategoryListQuery{}.withPage(2)});
+    bloc->add(FetchCategories{CategoryListQuery{}.withName(QStringLiteral("tea"))});
+    ASSERT_TRUE(testing::waitUntil([this] { return repo->gates.size() == 2; }));
+    repo->open(0);
+    testing::spinFor(20);
+    repo->open(1);
+    ASSERT_TRUE(testing::waitUntil([this] { return bloc->state().status == CategoryStatus::success; }));
+    testing::spinFor(20);
+    EXPECT_EQ(ids().size(), 10);
+    for (const QString &id : ids())
+        EXPECT_TRUE(id.startsWith(QStringLiteral("teap1"))) << id.toStdString();
+    EXPECT_FALSE(bloc->state().hasReachedMax());
 }
 
 TEST_F(CategoryBlocTest, AnOlderFirstPageArrivingLastIsDropped)
@@ -237,17 +269,24 @@ TEST(CategoryBlocLifetime, AnAnswerAfterTheHolderWentTouchesNothing)
         const char *name;
         CategoryEvent event;
         bool failing;
+        bool afterFirstPage;
     } cases[] = {
-        {"first page", FetchCategories{}, false},
-        {"first page after the platform's", FetchCategories{std::nullopt, true}, false},
-        {"failed further page", FetchCategories{CategoryListQuery{}.withPage(2)}, true},
-        {"create", CreateCategory{}, false},
-        {"failed update", UpdateCategory{QStringLiteral("c1"), CategoryUpdateRequest{}}, true},
+        {"first page", FetchCategories{}, false, false},
+        {"first page after the platform's", FetchCategories{std::nullopt, true}, false, false},
+        {"failed further page", FetchCategories{CategoryListQuery{}.withPage(2)}, true, true},
+        {"create", CreateCategory{}, false, false},
+        {"failed update", UpdateCategory{QStringLiteral("c1"), CategoryUpdateRequest{}}, true, false},
     };
     for (const auto &c : cases) {
         for (const bool destroy : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
             auto repository = std::make_shared<BlocFakeCategoryRepository>();
+            auto bloc = std::make_unique<CategoryBloc>(repository);
+            if (c.afterFirstPage) {
+                repository->answer = blocPagedAnswer;
+                bloc->add(FetchCategories{});
+                ASSERT_TRUE(testing::waitUntil([&] { return bloc->state().status == CategoryStatus::success; }));
+            }
             repository->hold = true;
             repository->failSaves = c.failing;
             repository->answer = [failing = c.failing](const CategoryListQuery &) -> QList<CategoryModel> {
@@ -255,7 +294,6 @@ TEST(CategoryBlocLifetime, AnAnswerAfterTheHolderWentTouchesNothing)
                     throw std::runtime_error("down");
                 return blocCategories({QStringLiteral("a")});
             };
-            auto bloc = std::make_unique<CategoryBloc>(repository);
             bloc->add(c.event);
             ASSERT_EQ(repository->gates.size(), 1);
             const CategoryState before = bloc->state();

@@ -28,7 +28,7 @@ struct LocationListBlocTest : ::testing::Test {
         bloc->add(FetchLocations{page, limit, search});
         ASSERT_TRUE(waitUntil([&] {
             return repo->queries.size() > before && bloc->state().status != LocationListStatus::loading
-                   && !bloc->state().isFetchingMore;
+                   && !bloc->state().isFetchingMore();
         }));
     }
 };
@@ -52,12 +52,12 @@ TEST_F(LocationListBlocTest, PagesEndWhenFewerThanPageTimesTwentyAreHeld)
         int held = 0;
         for (int page = 1; page <= c.pageSizes.size(); ++page) {
             holder.add(FetchLocations{page, 99, std::nullopt});
-            ASSERT_TRUE(waitUntil([&] { return holder.state().currentPage == page && holder.state().status == LocationListStatus::success
-                                                && !holder.state().isFetchingMore; }));
+            ASSERT_TRUE(waitUntil([&] { return holder.state().currentPage() == page && holder.state().status == LocationListStatus::success
+                                                && !holder.state().isFetchingMore(); }));
             held += c.pageSizes[page - 1];
-            EXPECT_EQ(holder.state().locations.size(), held);
+            EXPECT_EQ(holder.state().locations().size(), held);
             EXPECT_EQ(holder.state().totalCount, held);
-            EXPECT_EQ(holder.state().hasReachedMax, c.reachedMaxAfter[page - 1]) << "page " << page;
+            EXPECT_EQ(holder.state().hasReachedMax(), c.reachedMaxAfter[page - 1]) << "page " << page;
             EXPECT_EQ(repository->queries.last().limit, 20);
         }
         // Once the end is reached a further page is not asked for.
@@ -72,11 +72,11 @@ TEST_F(LocationListBlocTest, FurtherPagesKeepTheSearchOfTheFirstPage)
 {
     repo->onList = [](const LocationQuery &q) { return locationPage((q.page - 1) * 20, 20); };
     fetch(1, QStringLiteral("Wat"));
-    EXPECT_EQ(bloc->state().activeSearch, QStringLiteral("Wat"));
-    fetch(2, bloc->state().activeSearch);
+    EXPECT_EQ(bloc->state().activeSearch(), QStringLiteral("Wat"));
+    fetch(2, bloc->state().activeSearch());
     EXPECT_EQ(repo->queries.last().search, QStringLiteral("Wat"));
     EXPECT_EQ(repo->queries.last().page, 2);
-    EXPECT_EQ(bloc->state().locations.size(), 40);
+    EXPECT_EQ(bloc->state().locations().size(), 40);
 }
 
 TEST_F(LocationListBlocTest, DeleteRemovesTheRecordAndKeepsTheCountAndARepeatedFailureIsNotEmittedAgain)
@@ -84,7 +84,7 @@ TEST_F(LocationListBlocTest, DeleteRemovesTheRecordAndKeepsTheCountAndARepeatedF
     repo->onList = [](const LocationQuery &) { return locationPage(0, 3); };
     fetch(1);
     bloc->add(DeleteLocation{QStringLiteral("l1")});
-    ASSERT_TRUE(waitUntil([&] { return bloc->state().locations.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().locations().size() == 2; }));
     EXPECT_EQ(bloc->state().totalCount, 3);
     EXPECT_EQ(bloc->state().status, LocationListStatus::success);
 
@@ -99,7 +99,7 @@ TEST_F(LocationListBlocTest, DeleteRemovesTheRecordAndKeepsTheCountAndARepeatedF
     ASSERT_TRUE(waitUntil([&] { return repo->deletes.size() == 3; }));
     testing::spinFor(50);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(bloc->state().locations.size(), 2);
+    EXPECT_EQ(bloc->state().locations().size(), 2);
 }
 
 TEST_F(LocationListBlocTest, AFailedFirstPageLeavesTheListEmpty)
@@ -109,8 +109,30 @@ TEST_F(LocationListBlocTest, AFailedFirstPageLeavesTheListEmpty)
     repo->onList = [](const LocationQuery &) -> QList<LocationModel> { throw testing::locationServerFailure(QStringLiteral("down")); };
     fetch(1);
     EXPECT_EQ(bloc->state().status, LocationListStatus::failure);
-    EXPECT_TRUE(bloc->state().locations.isEmpty());
+    EXPECT_TRUE(bloc->state().locations().isEmpty());
     EXPECT_EQ(bloc->state().totalCount, 5);
+}
+
+// A further page is on its way when the list is refreshed (a pull, a new search): its late answer
+// is dropped, so the fresh first page is never followed by a page of the old one.
+TEST_F(LocationListBlocTest, AFurtherPageAnsweringAfterARefreshIsDropped)
+{
+    repo->onList = [](const LocationQuery &q) { return locationPage((q.page - 1) * 20, 20); };
+    fetch(1);
+    repo->held = true;
+    const std::shared_ptr<QObject> further = repo->gate;
+    bloc->add(FetchLocations{2, 20, std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().isFetchingMore(); }));
+    repo->gate = std::make_shared<QObject>();
+    bloc->add(FetchLocations{1, 20, QStringLiteral("Wat")});
+    repo->release();
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LocationListStatus::success; }));
+    further->setObjectName(QStringLiteral("open"));
+    testing::spinFor(50);
+    EXPECT_EQ(bloc->state().locations().size(), 20);
+    EXPECT_EQ(bloc->state().currentPage(), 1);
+    EXPECT_EQ(bloc->state().activeSearch(), QStringLiteral("Wat"));
+    EXPECT_FALSE(bloc->state().isFetchingMore());
 }
 
 TEST(LocationFormBlocTest, SavesAndKeepsTheRecordThroughAFailure)

@@ -77,39 +77,39 @@ TEST_F(NotificationCubitTest, TabsKeepTheirCategoriesFromEachPage)
     for (const auto &c : cases) {
         testing::await(list.setTab(c.tab));
         QStringList ids;
-        for (const NotificationItem &item : list.state().items)
+        for (const NotificationItem &item : list.state().items())
             ids << item.id;
         EXPECT_EQ(ids, c.ids) << int(c.tab);
     }
     // Further pages still load while pages are left, filtered the same way.
     testing::await(list.setTab(NotificationTab::order));
     testing::await(list.loadMore());
-    EXPECT_EQ(list.state().items.size(), 2);
-    EXPECT_EQ(list.state().page, 2);
+    EXPECT_EQ(list.state().items().size(), 2);
+    EXPECT_EQ(list.state().page(), 2);
 }
 
 TEST_F(NotificationCubitTest, LoadFlagsAndErrors)
 {
-    EXPECT_TRUE(list.state().initialLoading);
+    EXPECT_TRUE(list.state().initialLoading());
     repo->onList = [](const ListCall &) -> NotificationPageResult { throw testing::refusal(); };
     testing::await(list.load());
-    EXPECT_FALSE(list.state().initialLoading);
+    EXPECT_FALSE(list.state().initialLoading());
     ASSERT_TRUE(list.state().error);
 
     repo->onList = [](const ListCall &call) { return pageOf({entry(QStringLiteral("a"), QStringLiteral("general"))}, call.page, 2, 1); };
     testing::await(list.load(true));
-    EXPECT_FALSE(list.state().refreshing);
+    EXPECT_FALSE(list.state().refreshing());
     EXPECT_FALSE(list.state().error);
     EXPECT_EQ(list.state().unreadCount, 1);
 
     // A failed refresh keeps the rows; a later page still appends but the error stays.
     repo->onList = [](const ListCall &) -> NotificationPageResult { throw testing::refusal(); };
     testing::await(list.load(true));
-    EXPECT_EQ(list.state().items.size(), 1);
+    EXPECT_EQ(list.state().items().size(), 1);
     EXPECT_TRUE(list.state().error);
     repo->onList = [](const ListCall &call) { return pageOf({entry(QStringLiteral("b"), QStringLiteral("general"))}, call.page, 2); };
     testing::await(list.loadMore());
-    EXPECT_EQ(list.state().items.size(), 2);
+    EXPECT_EQ(list.state().items().size(), 2);
     EXPECT_TRUE(list.state().error);
     // No page left: nothing is asked.
     const auto calls = repo->listCalls.size();
@@ -124,12 +124,32 @@ TEST_F(NotificationCubitTest, OnlyOneLoadMoreRunsAtATime)
     repo->gate.closed = true;
     auto first = list.loadMore();
     auto second = list.loadMore();
-    EXPECT_TRUE(list.state().loadingMore);
+    EXPECT_TRUE(list.state().loadingMore());
     repo->gate.open();
     testing::await(std::move(first));
     testing::await(std::move(second));
     EXPECT_EQ(repo->listCalls.size(), 2);
-    EXPECT_EQ(list.state().page, 2);
+    EXPECT_EQ(list.state().page(), 2);
+}
+
+// A pull refreshes the inbox while a further page is on its way: the further page answers last and
+// is dropped, so the fresh first page is not followed by a page of the list it replaced.
+TEST_F(NotificationCubitTest, AFurtherPageAnsweringAfterARefreshIsDropped)
+{
+    repo->onList = [](const ListCall &call) { return pageOf({entry(QString::number(call.page), QStringLiteral("general"))}, call.page, 5); };
+    testing::await(list.load());
+    repo->gate.closed = true;
+    auto more = list.loadMore();
+    auto pulled = list.load(true);
+    repo->gate.releaseNewest();
+    testing::await(std::move(pulled));
+    repo->gate.open();
+    testing::await(std::move(more));
+    ASSERT_EQ(list.state().items().size(), 1);
+    EXPECT_EQ(list.state().items()[0].id, QStringLiteral("1"));
+    EXPECT_EQ(list.state().page(), 1);
+    EXPECT_FALSE(list.state().loadingMore());
+    EXPECT_TRUE(list.state().hasMorePages());
 }
 
 TEST_F(NotificationCubitTest, AnAnswerForATabNoLongerSelectedIsDropped)
@@ -143,14 +163,14 @@ TEST_F(NotificationCubitTest, AnAnswerForATabNoLongerSelectedIsDropped)
     auto switched = list.setTab(NotificationTab::unread);
     // The answer for the tab left behind arrives first and is dropped.
     repo->gate.releaseOne();
-    EXPECT_TRUE(list.state().items.isEmpty());
-    EXPECT_TRUE(list.state().initialLoading);
+    EXPECT_TRUE(list.state().items().isEmpty());
+    EXPECT_TRUE(list.state().initialLoading());
     repo->gate.open();
     testing::await(std::move(firstLoad));
     testing::await(std::move(switched));
-    ASSERT_EQ(list.state().items.size(), 1);
-    EXPECT_EQ(list.state().items[0].id, QStringLiteral("u"));
-    EXPECT_FALSE(list.state().initialLoading);
+    ASSERT_EQ(list.state().items().size(), 1);
+    EXPECT_EQ(list.state().items()[0].id, QStringLiteral("u"));
+    EXPECT_FALSE(list.state().initialLoading());
 }
 
 TEST_F(NotificationCubitTest, AMarkIsOptimisticAndARefusalTurnsTheRowBack)
@@ -164,9 +184,9 @@ TEST_F(NotificationCubitTest, AMarkIsOptimisticAndARefusalTurnsTheRowBack)
     testing::await(list.load());
 
     repo->gate.closed = true;
-    auto marking = list.markAsRead(list.state().items[0]);
-    EXPECT_TRUE(list.state().items[0].isRead);
-    EXPECT_TRUE(list.state().items[0].readAt);
+    auto marking = list.markAsRead(list.state().items()[0]);
+    EXPECT_TRUE(list.state().items()[0].isRead);
+    EXPECT_TRUE(list.state().items()[0].readAt);
     EXPECT_EQ(list.state().unreadCount, 2);
     EXPECT_EQ(badge->state(), (UnreadCount{2, 1, 1, 0}));
 
@@ -174,13 +194,13 @@ TEST_F(NotificationCubitTest, AMarkIsOptimisticAndARefusalTurnsTheRowBack)
     repo->onUnread = [] { return UnreadCount{5, 1, 1, 3}; };
     repo->gate.open();
     testing::await(std::move(marking));
-    EXPECT_FALSE(list.state().items[0].isRead);
+    EXPECT_FALSE(list.state().items()[0].isRead);
     EXPECT_EQ(list.state().unreadCount, 2);
     EXPECT_FALSE(list.state().error);
     EXPECT_EQ(badge->state(), (UnreadCount{5, 1, 1, 3}));
 
     // A read entry sends nothing.
-    testing::await(list.markAsRead(list.state().items[1]));
+    testing::await(list.markAsRead(list.state().items()[1]));
     EXPECT_EQ(repo->marked, QStringList{QStringLiteral("a")});
 }
 
@@ -193,8 +213,8 @@ TEST_F(NotificationCubitTest, AnEntryWithoutIdTurnsUnreadAgain)
             throw ValidationException(ExceptionInfo{QStringLiteral("Invalid identifier"), {}, {}, {}, {}});
     };
     testing::await(list.load());
-    testing::await(list.markAsRead(list.state().items[0]));
-    EXPECT_FALSE(list.state().items[0].isRead);
+    testing::await(list.markAsRead(list.state().items()[0]));
+    EXPECT_FALSE(list.state().items()[0].isRead);
 }
 
 TEST_F(NotificationCubitTest, MarkAllReportsWhetherTheServiceAccepted)
@@ -215,7 +235,7 @@ TEST_F(NotificationCubitTest, MarkAllReportsWhetherTheServiceAccepted)
     repo->onMarkAll = [] {};
     EXPECT_TRUE(testing::await(list.markAllAsRead()));
     EXPECT_EQ(list.state().unreadCount, 0);
-    for (const NotificationItem &item : list.state().items)
+    for (const NotificationItem &item : list.state().items())
         EXPECT_TRUE(item.isRead);
     EXPECT_EQ(badge->state(), UnreadCount{});
 }
@@ -228,7 +248,7 @@ TEST_F(NotificationCubitTest, ARefusedMarkPutsTheBadgeRightEvenAfterTheInboxClos
     testing::await(list.load());
 
     repo->gate.closed = true;
-    (void)list.markAsRead(list.state().items[0]);
+    (void)list.markAsRead(list.state().items()[0]);
     EXPECT_EQ(badge->state(), UnreadCount{});
     const NotificationListState before = list.state();
     QSignalSpy changes(&list, &StateHolder::stateChanged);

@@ -73,7 +73,7 @@ protected:
             nullptr, [] { return kNow; });
         navigator->pushPage(page, RouteSettings{QStringLiteral("/notifications"), {}});
         host.show();
-        waitUntil([page] { return !page->cubit().state().initialLoading; });
+        waitUntil([page] { return !page->cubit().state().initialLoading(); });
         return page;
     }
     template <class T> static T *find(QWidget *page, const QString &name)
@@ -147,7 +147,7 @@ TEST_F(NotificationPageTest, TabsFilterRowsAndShowTheirEmptyTexts)
     EXPECT_TRUE(find<QPushButton>(page, QStringLiteral("notificationTabAll"))->isChecked());
 
     QTest::mouseClick(find<QPushButton>(page, QStringLiteral("notificationTabOrders")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return page->cubit().state().tab == NotificationTab::order && !page->cubit().state().initialLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return page->cubit().state().tab() == NotificationTab::order && !page->cubit().state().initialLoading(); }));
     EXPECT_TRUE(waitUntil([&] { return tile(page, QStringLiteral("o1")) && !tile(page, QStringLiteral("p1")); }));
     EXPECT_TRUE(find<QPushButton>(page, QStringLiteral("notificationTabOrders"))->isChecked());
 

@@ -37,22 +37,42 @@ TEST_F(ProductReviewCubitTest, LoadAsksListAndSummaryTogetherAndAFailedSummaryIs
     // The summary went out while the list is still held.
     EXPECT_EQ(repo->summaryCalls, 1);
     ASSERT_EQ(repo->lists.size(), 1);
-    EXPECT_TRUE(cubit.state().initialLoading);
+    EXPECT_TRUE(cubit.state().initialLoading());
     repo->lists[0]->gate->open();
     testing::await(std::move(loading));
-    EXPECT_FALSE(cubit.state().initialLoading);
-    EXPECT_EQ(cubit.state().items.size(), 3);
+    EXPECT_FALSE(cubit.state().initialLoading());
+    EXPECT_EQ(cubit.state().items().size(), 3);
     EXPECT_EQ(cubit.state().summary, ProductReviewSummary{});
+}
+
+// A pull refreshes the list while page 2 is on its way, and page 2 answers last: it is dropped,
+// so the fresh page 1 is not followed by a page of the list it replaced.
+TEST_F(ProductReviewCubitTest, AFurtherPageAnsweringAfterARefreshIsDropped)
+{
+    repo->all = reviewRange(23);
+    testing::await(cubit.load());
+    repo->holdLists = true;
+    auto more = cubit.loadMore();
+    auto pulled = cubit.load(true);
+    ASSERT_EQ(repo->lists.size(), 3);
+    repo->lists[2]->gate->open();
+    testing::await(std::move(pulled));
+    repo->lists[1]->gate->open();
+    testing::await(std::move(more));
+    EXPECT_EQ(cubit.state().items().size(), 10);
+    EXPECT_EQ(cubit.state().page(), 1);
+    EXPECT_FALSE(cubit.state().loadingMore());
+    EXPECT_TRUE(cubit.state().hasMorePages());
 }
 
 TEST_F(ProductReviewCubitTest, TwentyThreeReviewsTakeTwoLoadMoresThenStop)
 {
     repo->all = reviewRange(23);
     testing::await(cubit.load());
-    EXPECT_EQ(cubit.state().totalPages, 3);
+    EXPECT_TRUE(cubit.state().hasMorePages());
     testing::await(cubit.loadMore());
     testing::await(cubit.loadMore());
-    EXPECT_EQ(cubit.state().items.size(), 23);
+    EXPECT_EQ(cubit.state().items().size(), 23);
     EXPECT_FALSE(cubit.state().hasMorePages());
     testing::await(cubit.loadMore());
     EXPECT_EQ(repo->lists.size(), 3);
@@ -68,11 +88,11 @@ TEST_F(ProductReviewCubitTest, AFailedFurtherPageKeepsTheItemsAndTheNextOneSucce
     repo->lists.last()->fail = true;
     repo->lists.last()->gate->open();
     testing::await(std::move(failing));
-    EXPECT_EQ(cubit.state().items.size(), 10);
+    EXPECT_EQ(cubit.state().items().size(), 10);
     EXPECT_TRUE(cubit.state().error);
     repo->holdLists = false;
     testing::await(cubit.loadMore());
-    EXPECT_EQ(cubit.state().items.size(), 20);
+    EXPECT_EQ(cubit.state().items().size(), 20);
     EXPECT_FALSE(cubit.state().error);
 }
 
@@ -84,12 +104,12 @@ TEST_F(ProductReviewCubitTest, FiltersAreComparedByIdentity)
     EXPECT_EQ(repo->lists.size(), 1) << "the initial state holds the shared default";
 
     // Equal fields, another object: a change, and page 1 again.
-    cubit.updateFilter(withReviewFilter(*cubit.state().filter, [](ProductReviewFilter &) {}));
-    ASSERT_TRUE(testing::waitUntil([this] { return repo->lists.size() == 2 && !cubit.state().initialLoading; }));
+    cubit.updateFilter(withReviewFilter(*cubit.state().filter(), [](ProductReviewFilter &) {}));
+    ASSERT_TRUE(testing::waitUntil([this] { return repo->lists.size() == 2 && !cubit.state().initialLoading(); }));
     EXPECT_EQ(repo->lists.last()->query.page, 1);
     cubit.clearFilters();
     ASSERT_TRUE(testing::waitUntil([this] { return repo->lists.size() == 3; }));
-    cubit.updateFilter(cubit.state().filter);
+    cubit.updateFilter(cubit.state().filter());
     testing::spinFor(20);
     EXPECT_EQ(repo->lists.size(), 3);
 }
@@ -112,7 +132,7 @@ TEST_F(ProductReviewCubitTest, FilterFieldsBecomeTheQuery)
     };
     for (const Case &c : cases) {
         const qsizetype before = repo->lists.size();
-        cubit.updateFilter(withReviewFilter(*cubit.state().filter, c.change));
+        cubit.updateFilter(withReviewFilter(*cubit.state().filter(), c.change));
         ASSERT_TRUE(testing::waitUntil([&] { return repo->lists.size() == before + 1; }));
         const ProductReviewQuery &query = repo->lists.last()->query;
         EXPECT_EQ(query.replied, c.replied);
@@ -126,15 +146,15 @@ TEST_F(ProductReviewCubitTest, AnOlderFiltersLateAnswerIsNotShown)
     repo->holdLists = true;
     repo->all = reviewRange(5);
     auto first = cubit.load();
-    cubit.updateFilter(withReviewFilter(*cubit.state().filter, [](ProductReviewFilter &f) { f.rating = 5; }));
+    cubit.updateFilter(withReviewFilter(*cubit.state().filter(), [](ProductReviewFilter &f) { f.rating = 5; }));
     ASSERT_EQ(repo->lists.size(), 2);
     repo->lists[1]->answer.items = {testing::sampleReview(QStringLiteral("five"))};
     repo->lists[1]->gate->open();
-    ASSERT_TRUE(testing::waitUntil([this] { return !cubit.state().initialLoading; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return !cubit.state().initialLoading(); }));
     repo->lists[0]->gate->open();
     testing::await(std::move(first));
-    ASSERT_EQ(cubit.state().items.size(), 1);
-    EXPECT_EQ(cubit.state().items[0].id, QStringLiteral("five"));
+    ASSERT_EQ(cubit.state().items().size(), 1);
+    EXPECT_EQ(cubit.state().items()[0].id, QStringLiteral("five"));
 }
 
 TEST_F(ProductReviewCubitTest, RepliesPatchInPlaceAndOnlyNewOnesAndDeletesAskTheSummary)
@@ -144,21 +164,21 @@ TEST_F(ProductReviewCubitTest, RepliesPatchInPlaceAndOnlyNewOnesAndDeletesAskThe
     const int summaries = repo->summaryCalls;
 
     testing::await(cubit.replyToReview(QStringLiteral("r2"), QStringLiteral("Thanks")));
-    EXPECT_EQ(cubit.state().items[1].reply, QStringLiteral("Thanks"));
-    EXPECT_EQ(cubit.state().items[1].id, QStringLiteral("r2"));
+    EXPECT_EQ(cubit.state().items()[1].reply, QStringLiteral("Thanks"));
+    EXPECT_EQ(cubit.state().items()[1].id, QStringLiteral("r2"));
     EXPECT_EQ(repo->summaryCalls, summaries + 1);
 
     testing::await(cubit.updateReply(QStringLiteral("r2"), QStringLiteral("Thank you")));
-    EXPECT_EQ(cubit.state().items[1].reply, QStringLiteral("Thank you"));
+    EXPECT_EQ(cubit.state().items()[1].reply, QStringLiteral("Thank you"));
     EXPECT_EQ(repo->summaryCalls, summaries + 1);
 
     ProductReviewState withDate = cubit.state();
-    withDate.items[1].repliedAt = QDateTime::currentDateTimeUtc();
+    withDate.list.rows[1].repliedAt = QDateTime::currentDateTimeUtc();
     cubit.emit(withDate);
     testing::await(cubit.deleteReply(QStringLiteral("r2")));
-    EXPECT_FALSE(cubit.state().items[1].reply);
-    EXPECT_FALSE(cubit.state().items[1].repliedAt);
-    EXPECT_EQ(cubit.state().items.size(), 3);
+    EXPECT_FALSE(cubit.state().items()[1].reply);
+    EXPECT_FALSE(cubit.state().items()[1].repliedAt);
+    EXPECT_EQ(cubit.state().items().size(), 3);
     EXPECT_EQ(repo->summaryCalls, summaries + 2);
 
     repo->failReplies = true;

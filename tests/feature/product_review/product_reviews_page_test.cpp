@@ -86,7 +86,7 @@ protected:
         page->resize(size);
         page->show();
         if (waitLoaded)
-            ASSERT_TRUE(testing::waitUntil([this] { return !page->cubit().state().initialLoading; }));
+            ASSERT_TRUE(testing::waitUntil([this] { return !page->cubit().state().initialLoading(); }));
         QCoreApplication::processEvents();
     }
     ReviewCard *card(const QString &id) const
@@ -244,7 +244,7 @@ TEST_F(ProductReviewsPageTest, EmptyAndFailedListsSayWhyAndOfferTheWayOut)
     EXPECT_EQ(visibleText("reviewsEmptyTitle"), QStringLiteral("No reviews yet"));
     EXPECT_EQ(visibleButton("reviewsClearFilters"), nullptr);
 
-    page->cubit().updateFilter(withReviewFilter(*page->cubit().state().filter, [](ProductReviewFilter &f) { f.rating = 5; }));
+    page->cubit().updateFilter(withReviewFilter(*page->cubit().state().filter(), [](ProductReviewFilter &f) { f.rating = 5; }));
     ASSERT_TRUE(testing::waitUntil([this] { return visibleText("reviewsEmptyTitle") == u"No reviews match these filters"; }));
     const qsizetype before = repo->lists.size();
     ASSERT_NE(visibleButton("reviewsClearFilters"), nullptr);
@@ -254,7 +254,7 @@ TEST_F(ProductReviewsPageTest, EmptyAndFailedListsSayWhyAndOfferTheWayOut)
     ASSERT_TRUE(testing::waitUntil([this] { return visibleText("reviewsEmptyTitle") == u"No reviews yet"; }));
 
     repo->holdLists = true;
-    page->cubit().updateFilter(withReviewFilter(*page->cubit().state().filter, [](ProductReviewFilter &f) { f.rating = 2; }));
+    page->cubit().updateFilter(withReviewFilter(*page->cubit().state().filter(), [](ProductReviewFilter &f) { f.rating = 2; }));
     repo->lists.last()->fail = true;
     repo->lists.last()->gate->open();
     ASSERT_TRUE(testing::waitUntil([this] { return visibleText("reviewsErrorTitle") == u"Couldn't load reviews"; }));
@@ -354,7 +354,7 @@ TEST_F(ProductReviewsPageTest, MasonryCardsKeepTheirHeightsAndAreMadeOnlyInView)
             EXPECT_EQ(column[i].top() - column[i - 1].bottom() - 1, 8);
     const int width = results->itemRects().first().width();
     for (int i = 0; i < 30; ++i)
-        EXPECT_EQ(results->itemRects()[i].height(), ReviewCard::heightFor(page->cubit().state().items[i], width, true));
+        EXPECT_EQ(results->itemRects()[i].height(), ReviewCard::heightFor(page->cubit().state().items()[i], width, true));
     QSet<int> heights;
     for (const QRect &r : results->itemRects())
         heights.insert(r.height());
@@ -384,13 +384,13 @@ TEST_F(ProductReviewsPageTest, CardsLeavingTheViewShowTheReviewsComingIntoItWher
         repo->all.append(review);
     }
     open(true, QSize(1366, 768));
-    while (page->cubit().state().items.size() < 60)
+    while (page->cubit().state().items().size() < 60)
         testing::await(page->cubit().loadMore());
     QCoreApplication::processEvents();
     auto *results = page->findChild<ReviewResultsView *>();
     auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("reviewsList"));
     ASSERT_EQ(results->itemRects().size(), 60);
-    const QList<ProductReview> &items = page->cubit().state().items;
+    const QList<ProductReview> &items = page->cubit().state().items();
     auto shownLabel = [](ReviewCard *c, const char *name) {
         auto *label = c->findChild<QLabel *>(QLatin1String(name));
         return label && label->isVisible() ? label->text() : QString();
@@ -531,7 +531,7 @@ TEST_F(ProductReviewsPageTest, FiltersCountAndReloadOnlyWhenChanged)
     EXPECT_FALSE(repo->lists.last()->query.rating);
 
     // Replied, five stars and photos: the badge counts 3.
-    ASSERT_TRUE(testing::waitUntil([this] { return !page->cubit().state().initialLoading; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return !page->cubit().state().initialLoading(); }));
     sheet = openSheet();
     press(sheet, "reviewFilterStatusReplied");
     press(sheet, "reviewFilterRating5");
@@ -548,10 +548,10 @@ TEST_F(ProductReviewsPageTest, FiltersCountAndReloadOnlyWhenChanged)
     ASSERT_TRUE(sheetGone());
     testing::spinFor(20);
     EXPECT_EQ(repo->lists.size(), asked);
-    EXPECT_EQ(page->cubit().state().filter->rating, 5);
+    EXPECT_EQ(page->cubit().state().filter()->rating, 5);
 
     // The selected status chip tapped again reloads page 1.
-    ASSERT_TRUE(testing::waitUntil([this] { return !page->cubit().state().initialLoading; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return !page->cubit().state().initialLoading(); }));
     asked = repo->lists.size();
     auto *replied = page->findChild<QPushButton *>(QStringLiteral("reviewsStatusReplied"));
     EXPECT_TRUE(replied->isChecked());
@@ -566,8 +566,8 @@ TEST_F(ProductReviewsPageTest, ClearAllAfterASearchDropsTheQueryButKeepsTheField
     open();
     auto *search = page->findChild<QLineEdit *>(QStringLiteral("reviewsSearch"));
     QTest::keyClicks(search, QStringLiteral("fresh"));
-    ASSERT_TRUE(testing::waitUntil([this] { return page->cubit().state().filter->query == u"fresh"; }));
-    ASSERT_TRUE(testing::waitUntil([this] { return !page->cubit().state().initialLoading; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return page->cubit().state().filter()->query == u"fresh"; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return !page->cubit().state().initialLoading(); }));
     const qsizetype asked = repo->lists.size();
     page->findChild<QToolButton *>(QStringLiteral("reviewsFilterButton"))->click();
     ReviewFilterSheet *sheet = nullptr;
@@ -576,7 +576,7 @@ TEST_F(ProductReviewsPageTest, ClearAllAfterASearchDropsTheQueryButKeepsTheField
     sheet->findChild<QAbstractButton *>(QStringLiteral("reviewFilterApply"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return repo->lists.size() == asked + 1; }));
     EXPECT_TRUE(repo->lists.last()->query.query.isEmpty());
-    EXPECT_EQ(page->cubit().state().filter, defaultReviewFilter());
+    EXPECT_EQ(page->cubit().state().filter(), defaultReviewFilter());
     EXPECT_EQ(search->text(), QStringLiteral("fresh"));
 }
 

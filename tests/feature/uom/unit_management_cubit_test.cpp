@@ -137,9 +137,9 @@ TEST_F(UnitManagementCubitTest, ChangesReportTheirOutcome)
     seen.clear();
     EXPECT_TRUE(testing::await(cubit.createUnit(json::OrderedObject{})));
     ASSERT_GE(seen.size(), 3);
-    EXPECT_TRUE(seen.first().loading);
+    EXPECT_TRUE(seen.first().loading());
     EXPECT_EQ(seen.last().successMessage, QStringLiteral("Unit created successfully"));
-    EXPECT_FALSE(seen.last().loading);
+    EXPECT_FALSE(seen.last().loading());
     EXPECT_EQ(repo->listCalls, 2);
 
     EXPECT_TRUE(testing::await(cubit.deleteUnit(QStringLiteral("2"))));
@@ -149,11 +149,11 @@ TEST_F(UnitManagementCubitTest, ChangesReportTheirOutcome)
 
     // An answer without a unit fails outside the client's family: the generic text shows.
     repo->onChange = [] { throw std::runtime_error("the answer holds no unit"); };
-    const int before = int(cubit.state().units.size());
+    const int before = int(cubit.state().units().size());
     EXPECT_FALSE(testing::await(cubit.createUnit(json::OrderedObject{})));
     EXPECT_EQ(cubit.state().error, t("error.generic"));
-    EXPECT_EQ(cubit.state().units.size(), before);
-    EXPECT_FALSE(cubit.state().loading);
+    EXPECT_EQ(cubit.state().units().size(), before);
+    EXPECT_FALSE(cubit.state().loading());
 }
 
 TEST_F(UnitManagementCubitTest, AFailedReloadAfterAChangeShowsBothTexts)
@@ -165,7 +165,31 @@ TEST_F(UnitManagementCubitTest, AFailedReloadAfterAChangeShowsBothTexts)
     EXPECT_TRUE(seen[seen.size() - 2].error.has_value());
     EXPECT_EQ(seen.last().successMessage, QStringLiteral("Unit updated successfully"));
     EXPECT_FALSE(seen.last().error.has_value());
-    EXPECT_EQ(cubit.state().units.size(), 5);
+    EXPECT_EQ(cubit.state().units().size(), 5);
+}
+
+// Two loads overlap (a pull while a change reloads, say) and the older answers last, with the
+// list as it stood before: the newer load's answer stays.
+TEST_F(UnitManagementCubitTest, AnOlderLoadAnsweringLastIsDropped)
+{
+    repo->held = true;
+    int answers = 0;
+    repo->onList = [&answers] {
+        return ++answers == 1 ? QList<Unit>{makeUnit("n", "Bundle", "BDL", "bdl", UnitType::pack, false, QStringLiteral("បាច់"))}
+                              : QList<Unit>{makeUnit("o", "Sack", "SACK", "sack", UnitType::weight, false)};
+    };
+    const std::shared_ptr<QObject> older = repo->gate;
+    (void)cubit.load();
+    repo->gate = std::make_shared<QObject>();
+    (void)cubit.load();
+    repo->release();
+    ASSERT_TRUE(testing::waitUntil([&] { return answers == 1; }));
+    older->setObjectName(QStringLiteral("open"));
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->answered == 2; }));
+    testing::spinFor(20);
+    ASSERT_EQ(cubit.state().units().size(), 1);
+    EXPECT_EQ(cubit.state().units().first().id, QStringLiteral("n"));
+    EXPECT_FALSE(cubit.state().loading());
 }
 
 TEST_F(UnitManagementCubitTest, AClosedHolderEmitsNothing)

@@ -115,7 +115,7 @@ protected:
                                                     std::make_shared<UnitManagementCubit>(repo));
         page->resize(width, 720);
         page->show();
-        ASSERT_TRUE(testing::waitUntil([this] { return page->cubit()->state().units.size() == 4; }));
+        ASSERT_TRUE(testing::waitUntil([this] { return page->cubit()->state().units().size() == 4; }));
         QCoreApplication::processEvents();
     }
     QWidget *card(const char *id) const

@@ -40,7 +40,7 @@ TEST_F(UnitScreenshots, PageFormAndDialogs)
         UnitManagementPage page(nullptr, nullptr, cubit);
         page.resize(size);
         page.show();
-        ASSERT_TRUE(testing::waitUntil([&] { return cubit->state().units.size() >= 8; }));
+        ASSERT_TRUE(testing::waitUntil([&] { return cubit->state().units().size() >= 8; }));
         shoot(&page, QStringLiteral("unit_page") + suffix);
 
         for (QWidget *card : page.findChildren<QWidget *>(QStringLiteral("unitCard"))) {
@@ -59,7 +59,7 @@ TEST_F(UnitScreenshots, PageFormAndDialogs)
         create.show();
         shoot(&create, QStringLiteral("unit_form_create") + suffix);
         Unit custom;
-        for (const Unit &u : cubit->state().units)
+        for (const Unit &u : cubit->state().units())
             if (!u.isGlobal)
                 custom = u;
         UnitFormPage edit(custom, cubit.get());

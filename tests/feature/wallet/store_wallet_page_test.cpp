@@ -94,7 +94,7 @@ protected:
         page = std::make_unique<StoreWalletPage>(repo, holder.get());
         page->resize(size);
         page->show();
-        ASSERT_TRUE(testing::waitUntil([this] { return page->cubit().state().wallet && !page->cubit().state().loading; }));
+        ASSERT_TRUE(testing::waitUntil([this] { return page->cubit().state().wallet && !page->cubit().state().loading(); }));
         settle();
     }
     template <class T = QWidget> T *find(const char *name) const
@@ -257,7 +257,7 @@ TEST_F(StoreWalletPageTest, ARequestGoesOutOncePerPress)
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("wallet.withdraw.requested")); }));
     EXPECT_EQ(count("POST", "my/wallet/withdrawals"), 1);
     EXPECT_EQ(page->findChild<QDialog *>(QStringLiteral("walletCancelDialog")), nullptr);
-    ASSERT_TRUE(testing::waitUntil([this] { return count("GET", "my/wallet/withdrawals") == 2 && !page->cubit().state().loading; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return count("GET", "my/wallet/withdrawals") == 2 && !page->cubit().state().loading(); }));
 }
 
 TEST_F(StoreWalletPageTest, ARequestWhoseConnectionDropsReloadsBothLists)
@@ -271,7 +271,7 @@ TEST_F(StoreWalletPageTest, ARequestWhoseConnectionDropsReloadsBothLists)
     find<QLineEdit>("walletAmountField")->setText(QStringLiteral("12.5"));
     QTest::mouseClick(find<QPushButton>("walletSubmitButton"), Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([this] {
-        return count("GET", "my/wallet/store") == 2 && count("GET", "my/wallet/withdrawals") == 2 && !page->cubit().state().loading;
+        return count("GET", "my/wallet/store") == 2 && count("GET", "my/wallet/withdrawals") == 2 && !page->cubit().state().loading();
     }));
     EXPECT_EQ(count("POST", "my/wallet/withdrawals"), 1);
     ASSERT_TRUE(testing::waitUntil([&] { return !toasts.texts().isEmpty(); }));

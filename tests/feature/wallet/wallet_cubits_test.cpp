@@ -23,12 +23,12 @@ TEST_F(WalletCubits, ALoadAsksForTheLedgerAndTheRequestsTogether)
     repo->gate.open = false;
     auto loading = cubit.load();
     EXPECT_EQ(repo->calls, (QStringList{QStringLiteral("wallet 1"), QStringLiteral("mine")}));
-    EXPECT_TRUE(cubit.state().loading);
+    EXPECT_TRUE(cubit.state().loading());
     repo->gate.release();
     testing::await(std::move(loading));
-    EXPECT_FALSE(cubit.state().loading);
+    EXPECT_FALSE(cubit.state().loading());
     ASSERT_TRUE(cubit.state().wallet);
-    EXPECT_EQ(cubit.state().totalPages, 3);
+    EXPECT_TRUE(cubit.state().hasMore());
 
     repo->failing = {QStringLiteral("mine")};
     testing::await(cubit.load());
@@ -51,9 +51,9 @@ TEST_F(WalletCubits, NextPagesAppendOnlyWhileThereAreMore)
     testing::await(cubit.load());
     repo->available = 7;
     testing::await(cubit.loadMore());
-    EXPECT_EQ(cubit.state().page, 2);
-    ASSERT_EQ(cubit.state().transactions.size(), 2);
-    EXPECT_EQ(cubit.state().transactions[1].id, QStringLiteral("t2"));
+    EXPECT_EQ(cubit.state().page(), 2);
+    ASSERT_EQ(cubit.state().transactions().size(), 2);
+    EXPECT_EQ(cubit.state().transactions()[1].id, QStringLiteral("t2"));
     EXPECT_EQ(cubit.state().wallet->available, 7) << "each page's balances replace the card's";
 }
 
@@ -67,9 +67,9 @@ TEST_F(WalletCubits, APageAskedBeforeAFullLoadIsDropped)
     repo->gate.release(true, true);
     testing::await(std::move(reload));
     testing::await(std::move(more));
-    EXPECT_FALSE(cubit.state().loadingMore);
-    ASSERT_EQ(cubit.state().transactions.size(), 1);
-    EXPECT_EQ(cubit.state().page, 1);
+    EXPECT_FALSE(cubit.state().loadingMore());
+    ASSERT_EQ(cubit.state().transactions().size(), 1);
+    EXPECT_EQ(cubit.state().page(), 1);
 }
 
 TEST_F(WalletCubits, OneWithdrawalActionAtATime)

@@ -50,12 +50,13 @@ TEST_F(WalletStandInTest, TheDemoWalletHoldsEveryKindOfEntryAndRequest)
     ASSERT_FALSE(wallet.state().error) << wallet.state().error->toStdString();
     EXPECT_EQ(walletAmountText(wallet.state().wallet->balance), QStringLiteral("$1250.40"));
     EXPECT_EQ(walletAmountText(wallet.state().wallet->reserved), QStringLiteral("$180.00"));
-    EXPECT_EQ(wallet.state().totalPages, 3);
-    while (wallet.state().page < wallet.state().totalPages)
+    EXPECT_TRUE(wallet.state().hasMore());
+    while (wallet.state().hasMore() && wallet.state().page() < 10)
         testing::await(wallet.loadMore());
-    ASSERT_EQ(wallet.state().transactions.size(), 45);
+    EXPECT_EQ(wallet.state().page(), 3);
+    ASSERT_EQ(wallet.state().transactions().size(), 45);
     QSet<QString> types, statuses;
-    for (const StoreWalletTransaction &entry : wallet.state().transactions) {
+    for (const StoreWalletTransaction &entry : wallet.state().transactions()) {
         types.insert(walletLedgerLook(entry, Qt::red, Qt::white).typeKey);
         statuses.insert(entry.status);
     }

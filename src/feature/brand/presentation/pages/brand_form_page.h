@@ -1,8 +1,7 @@
 #pragma once
 
 #include "feature/brand/data/models/brand_model.h"
-
-#include <QWidget>
+#include "shared/widgets/record_form_frame.h"
 
 #include <memory>
 #include <optional>
@@ -13,16 +12,12 @@ class BrandBloc;
 class ImagePicker;
 
 // Creates a brand, or edits the one given. Pops with true after a successful save.
-class BrandFormPage final : public QWidget {
+class BrandFormPage final : public RecordFormFrame {
     Q_OBJECT
 public:
     BrandFormPage(std::optional<Brand> brand, std::shared_ptr<BrandBloc> bloc,
                   std::shared_ptr<ImagePicker> picker, QWidget *parent = nullptr);
     ~BrandFormPage() override;
-
-Q_SIGNALS:
-    // A save succeeded; the page's navigator pops it with true.
-    void saved();
 
 private:
     struct Parts;

@@ -4,7 +4,6 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/color_shift.h"
 #include "core/utils/job.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "feature/brand/presentation/pages/brand_form_page.h"
@@ -15,26 +14,16 @@
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/bottom_sheet.h"
-#include "shared/widgets/custom_app_bar.h"
-#include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/plain_label.h"
-#include "shared/widgets/svg_icon.h"
-#include "shared/widgets/widget_rebuild.h"
 
 #include <QComboBox>
-#include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,21 +64,6 @@ QWidget *brandListLogo(const Brand &brand, int side, QWidget *parent)
     image->setFixedSize(side, side);
     return image;
 }
-
-// A card that reacts to taps.
-class BrandListCard final : public QFrame {
-public:
-    explicit BrandListCard(QWidget *parent) : QFrame(parent) {}
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-        QFrame::mouseReleaseEvent(event);
-    }
-};
 
 class BrandFilterSheet final : public BottomSheet {
 public:
@@ -141,19 +115,9 @@ struct BrandListPage::Parts {
     QPointer<Navigator> navigator;
     QPointer<PermissionCubit> permissions;
     std::shared_ptr<BrandBloc> bloc;
-    std::shared_ptr<RefreshBloc> refresh;
     BrandListQuery query;
-    int columns = 1;
-    // A failure toasts once, on the state that records it.
-    bool failureShown = false;
 
     AppSearchTextField *search = nullptr;
-    QStackedWidget *body = nullptr;
-    QWidget *message = nullptr;
-    EasyRefresher *refresher = nullptr;
-    QScrollArea *scroll = nullptr;
-    QToolButton *fab = nullptr;
-    PermissionGuard *fabGuard = nullptr;
 
     QObject *lifetimeOwner() const { return page; }
     bool canManage() const
@@ -182,96 +146,47 @@ struct BrandListPage::Parts {
     void onState();
     void render();
     QWidget *buildCard(const Brand &brand, bool tile);
-    void placeFab();
 };
 
 BrandListPage::BrandListPage(Navigator *navigator, PermissionCubit *permissions, QWidget *parent)
-    : QWidget(parent), m_d(std::make_unique<Parts>())
+    : RecordListFrame(QStringLiteral("brand"), t("brand.title"), sl().get<RefreshBloc>(),
+                      RefreshConfig{true, false, 72, 68, 160}, parent),
+      m_d(std::make_unique<Parts>())
 {
     setObjectName(QStringLiteral("brandListPage"));
     m_d->page = this;
     m_d->navigator = navigator;
     m_d->permissions = permissions;
     m_d->bloc = sl().get<BrandBloc>();
-    m_d->refresh = sl().get<RefreshBloc>();
-    const AppTheme &theme = AppTheme::current();
 
-    auto *bar = new CustomAppBar(t("brand.title"), this);
-    bar->setObjectName(QStringLiteral("brandListAppBar"));
-    auto *filter = new QToolButton;
-    filter->setObjectName(QStringLiteral("brandListFilter"));
-    filter->setIcon(SvgIcon::icon(QStringLiteral("home_tune"), theme.appBar().foreground, 22));
-    filter->setAutoRaise(true);
-    filter->setToolTip(t("brand.filter.title"));
+    QToolButton *filter = addFilterButton(t("brand.filter.title"));
     connect(filter, &QToolButton::clicked, this, [this] { m_d->openFilterSheet(); });
-    bar->setActions({filter});
-
-    auto *band = new QFrame(this);
-    band->setObjectName(QStringLiteral("brandSearchBand"));
-    band->setStyleSheet(QStringLiteral("#brandSearchBand { background: %1; }")
-                            .arg(shiftColor(theme.scheme().primary, 0.06).name()));
-    m_d->search = new AppSearchTextField(band);
-    m_d->search->setObjectName(QStringLiteral("brandListSearch"));
-    m_d->search->setHintText(t("brand.search.hint"));
-    m_d->search->setDebounce(500);
+    m_d->search = addSearchBand(t("brand.search.hint"));
     connect(m_d->search, &AppSearchTextField::changed, this, [this](const QString &text) { m_d->onSearchChanged(text); });
-    auto *bandLayout = new QVBoxLayout(band);
-    bandLayout->setContentsMargins(12, 8, 12, 8);
-    bandLayout->addWidget(m_d->search);
 
-    m_d->body = new QStackedWidget(this);
-    m_d->scroll = new QScrollArea;
-    m_d->scroll->setObjectName(QStringLiteral("brandListScroll"));
-    m_d->scroll->setWidgetResizable(true);
-    m_d->scroll->setFrameShape(QFrame::NoFrame);
-    m_d->scroll->setWidget(new QWidget);
-    m_d->refresher = new EasyRefresher(m_d->refresh->state().controller, m_d->scroll, m_d->body);
-    m_d->refresher->setObjectName(QStringLiteral("brandListRefresher"));
-    m_d->refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
-    m_d->refresher->setOnRefresh([this] {
-        m_d->refresh->add(RefreshStarted{});
+    refresher()->setOnRefresh([this] {
+        refresh().apply(RefreshStarted{});
         m_d->query = m_d->query.withPage(1);
         m_d->fetch();
     });
-    m_d->refresher->setOnLoadMore([this] {
+    refresher()->setOnLoadMore([this] {
         const BrandState &state = m_d->bloc->state();
-        // A first page still on its way decides whether there is more; nothing to add yet.
-        if (state.status == BrandStatus::loading || state.status == BrandStatus::initial) {
-            m_d->refresh->add(LoadMoreCompleted{});
+        if (!mayLoadMore(state.list))
             return;
-        }
-        if (!state.list.hasMore) {
-            m_d->refresh->add(NoMoreData{});
-            return;
-        }
         m_d->query = m_d->query.withPage(state.list.page + 1);
         m_d->fetch();
     });
-    m_d->body->addWidget(m_d->refresher);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(band);
-    layout->addWidget(m_d->body, 1);
-
-    m_d->fab = new QToolButton;
-    m_d->fab->setObjectName(QStringLiteral("brandListCreate"));
-    m_d->fab->setIcon(SvgIcon::icon(QStringLiteral("add"), Qt::white, 26));
-    m_d->fab->setIconSize(QSize(26, 26));
-    m_d->fab->setFixedSize(56, 56);
-    m_d->fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }")
-                                .arg(theme.scheme().primary.name()));
-    connect(m_d->fab, &QToolButton::clicked, this,
-            [this] { (void)m_d->openForm(std::nullopt); });
-    m_d->fabGuard = new PermissionGuard(m_d->fab, PermissionGuardMode::hide, QStringLiteral("brand"),
-                                        QStringLiteral("manage"), permissions, this);
-    m_d->fabGuard->setObjectName(QStringLiteral("brandListCreateGuard"));
-    m_d->fabGuard->setFixedSize(56, 56);
+    QToolButton *fab = createButton(QStringLiteral("brandListCreate"));
+    connect(fab, &QToolButton::clicked, this, [this] { (void)m_d->openForm(std::nullopt); });
+    auto *fabGuard = new PermissionGuard(fab, PermissionGuardMode::hide, QStringLiteral("brand"),
+                                         QStringLiteral("manage"), permissions, this);
+    fabGuard->setObjectName(QStringLiteral("brandListCreateGuard"));
+    fabGuard->setFixedSize(56, 56);
+    setFloating(fabGuard);
+    setOnColumnsChanged([this] { m_d->render(); });
 
     connect(m_d->bloc.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
-    m_d->columns = columnsFor(width());
     m_d->render();
     m_d->bloc->add(FetchBrands{});
 }
@@ -279,33 +194,6 @@ BrandListPage::BrandListPage(Navigator *navigator, PermissionCubit *permissions,
 BrandListPage::~BrandListPage()
 {
     m_d->bloc->close();
-    m_d->refresh->close();
-}
-
-int BrandListPage::columnsFor(int width)
-{
-    if (width >= desktopFrom)
-        return 3;
-    if (width >= tabletFrom)
-        return 2;
-    return 1;
-}
-
-void BrandListPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int columns = columnsFor(event->size().width());
-    if (columns != m_d->columns) {
-        m_d->columns = columns;
-        m_d->render();
-    }
-    m_d->placeFab();
-}
-
-void BrandListPage::Parts::placeFab()
-{
-    fabGuard->move(page->width() - fabGuard->width() - 24, page->height() - fabGuard->height() - 24);
-    fabGuard->raise();
 }
 
 Job<> BrandListPage::Parts::openForm(std::optional<Brand> brand)
@@ -326,32 +214,15 @@ Job<> BrandListPage::Parts::openForm(std::optional<Brand> brand)
 void BrandListPage::Parts::onState()
 {
     const BrandState &state = bloc->state();
-    if (state.status == BrandStatus::success) {
-        if (state.list.page == 1) {
-            refresh->add(RefreshCompleted{true});
-            if (!state.list.hasMore)
-                refresh->add(NoMoreData{});
-        } else {
-            refresh->add(state.list.hasMore ? RefreshEvent(LoadMoreCompleted{}) : RefreshEvent(NoMoreData{}));
-        }
-    } else if (state.status == BrandStatus::failure) {
-        refresh->add(state.list.page == 1 ? RefreshEvent(RefreshFailed{}) : RefreshEvent(LoadFailed{}));
-    }
-    // Only the state that records a failure toasts; a later state still carrying the failure
-    // status (a load-more starting) does not.
-    if (state.status == BrandStatus::failure && !state.list.isLoadingMore() && state.errorMessage && !failureShown) {
-        failureShown = true;
+    // Only the state that records a failure toasts; a later one still carrying it does not.
+    if (page->follow(state.list) && state.errorMessage)
         AppMessage::error(page, state.errorMessage->isEmpty() ? t("common.error_occurred") : *state.errorMessage);
-    }
-    if (state.status != BrandStatus::failure || !state.errorMessage)
-        failureShown = false;
     render();
 }
 
 QWidget *BrandListPage::Parts::buildCard(const Brand &brand, bool tile)
 {
-    auto *card = new BrandListCard(nullptr);
-    card->setObjectName(QStringLiteral("brandCard"));
+    auto *card = new RecordCard(QStringLiteral("brandCard"));
     card->setProperty("brandId", brand.id);
     card->setStyleSheet(QStringLiteral("#brandCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
     card->setCursor(Qt::PointingHandCursor);
@@ -394,45 +265,24 @@ QWidget *BrandListPage::Parts::buildCard(const Brand &brand, bool tile)
 void BrandListPage::Parts::render()
 {
     const BrandState &state = bloc->state();
-    if (message) {
-        body->removeWidget(message);
-        message->deleteLater();
-        message = nullptr;
-    }
     if (state.list.rows.isEmpty()) {
         if (state.status == BrandStatus::loading || state.status == BrandStatus::initial)
-            message = new LoadingWidget(t("brand.list.loading"));
+            page->showMessage(new LoadingWidget(t("brand.list.loading")));
         else if (state.status == BrandStatus::failure)
-            message = new ErrorView(state.errorMessage && !state.errorMessage->isEmpty() ? *state.errorMessage
-                                                                                          : t("brand.list.load_failed"),
-                                    [this] { fetch(); });
+            page->showMessage(new ErrorView(state.errorMessage && !state.errorMessage->isEmpty() ? *state.errorMessage
+                                                                                                 : t("brand.list.load_failed"),
+                                            [this] { fetch(); }));
         else
-            message = new EmptyView(t("brand.list.empty"));
-        message->setObjectName(QStringLiteral("brandListMessage"));
-        body->addWidget(message);
-        body->setCurrentWidget(message);
-        placeFab();
+            page->showMessage(new EmptyView(t("brand.list.empty")));
         return;
     }
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("brandListContent"));
-    auto *grid = new QGridLayout(content);
-    grid->setContentsMargins(12, 12, 12, 96);
-    grid->setSpacing(12);
-    const bool tiles = columns > 1;
-    const int available = std::max(200, scroll->viewport()->width() - 24 - (columns - 1) * 12);
-    const int tileWidth = available / columns;
-    for (int i = 0; i < state.list.rows.size(); ++i) {
-        QWidget *card = buildCard(state.list.rows[i], tiles);
-        if (tiles)
-            card->setFixedHeight(int(tileWidth / 1.05));
-        grid->addWidget(card, i / columns, i % columns);
-    }
-    grid->setRowStretch(int((state.list.rows.size() + columns - 1) / columns), 1);
-    replaceScrollContent(scroll, content);
-    refresher->setHasMore(state.list.hasMore);
-    body->setCurrentWidget(refresher);
-    placeFab();
+    const bool tiles = page->columns() > 1;
+    QList<QWidget *> cards;
+    for (const Brand &brand : state.list.rows)
+        cards.append(buildCard(brand, tiles));
+    RecordGrid grid;
+    grid.tileHeight = [](int cellWidth) { return int(cellWidth / 1.05); };
+    page->showCards(cards, grid, state.list.hasMore);
 }
 
 } // namespace zv

@@ -36,13 +36,13 @@ QString categoryFlag(bool value)
 QString CategoryState::toString() const
 {
     QStringList names;
-    for (const CategoryModel &c : categories)
+    for (const CategoryModel &c : list.rows)
         names.append(c.id);
     return QStringLiteral("CategoryState(status: %1, categories: [%2], errorMessage: %3, formStatus: %4, "
                           "hasReachedMax: %5, isFetchingMore: %6)")
         .arg(categoryStatusName(status), names.join(QStringLiteral(", ")),
              errorMessage.value_or(QStringLiteral("null")), categoryStatusName(formStatus),
-             categoryFlag(hasReachedMax), categoryFlag(isFetchingMore));
+             categoryFlag(hasReachedMax()), categoryFlag(isFetchingMore()));
 }
 
 QString categoryEventText(const CategoryEvent &event)
@@ -85,59 +85,62 @@ Job<> CategoryBloc::onEvent(CategoryEvent event)
         co_await save(std::move(event));
 }
 
+struct CategoryBloc::ListAccess {
+    CategoryBloc *bloc;
+    const PagedList<CategoryModel, CategoryListQuery> &read() const { return bloc->state().list; }
+    void write(PagedList<CategoryModel, CategoryListQuery> list) const
+    {
+        CategoryState next = bloc->state();
+        if (list.isFirstLoad() || list.isRefreshing())
+            next.status = CategoryStatus::loading;
+        else if (list.isFailed()) {
+            next.status = CategoryStatus::failure;
+            next.errorMessage = list.error;
+        } else if (list.phase == PagedPhase::loaded)
+            next.status = CategoryStatus::success;
+        // A platform category may come again on a store page: the first occurrence stays.
+        list.rows = dedupById(list.rows);
+        next.list = std::move(list);
+        bloc->emit(std::move(next));
+    }
+};
+
+Job<PagedAnswer<CategoryModel>> CategoryBloc::storePage(CategoryListQuery asked, bool includePlatform)
+{
+    QList<CategoryModel> rows;
+    if (includePlatform) {
+        CategoryListQuery platformQuery;
+        platformQuery.name = asked.name;
+        platformQuery.isLeaf = asked.isLeaf;
+        platformQuery.status = asked.status;
+        platformQuery.categoryType = CategoryType::platform;
+        platformQuery.limit = 100;
+        rows = co_await m_repository->getCategories(platformQuery);
+    }
+    const QList<CategoryModel> page = co_await m_repository->getCategories(asked);
+    rows.append(page);
+    // The end of the list follows the store's page alone, never the platform's rows before it.
+    const bool last = page.size() < asked.limit;
+    co_return PagedAnswer<CategoryModel>{rows, last ? asked.page : asked.page + 1, std::nullopt};
+}
+
 Job<> CategoryBloc::fetch(FetchCategories event)
 {
-    const CategoryListQuery query = event.query.value_or(CategoryListQuery{});
-    const bool firstPage = query.page == 1;
-    CategoryState start = state();
-    if (firstPage) {
-        start.status = CategoryStatus::loading;
-        start.hasReachedMax = false;
-        start.isFetchingMore = false;
-    } else {
-        if (start.hasReachedMax || start.isFetchingMore)
-            co_return;
-        start.isFetchingMore = true;
-    }
-    emit(start);
-
-    std::optional<QList<CategoryModel>> platform;
-    std::optional<QList<CategoryModel>> page;
-    QString failure;
-    // A first page that a newer one has overtaken no longer decides anything; further pages
-    // are never dropped.
-    try {
-        if (firstPage && event.includePlatform) {
-            CategoryListQuery platformQuery;
-            platformQuery.name = query.name;
-            platformQuery.isLeaf = query.isLeaf;
-            platformQuery.status = query.status;
-            platformQuery.categoryType = CategoryType::platform;
-            platformQuery.limit = 100;
-            platform = co_await m_firstPages.start(m_repository->getCategories(platformQuery));
-            page = co_await m_firstPages.join(m_repository->getCategories(query));
-        } else if (firstPage) {
-            page = co_await m_firstPages.start(m_repository->getCategories(query));
-        } else {
-            page = co_await m_repository->getCategories(query);
-        }
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    }
-    CategoryState next = state();
-    next.isFetchingMore = false;
-    if (!page) {
-        next.status = CategoryStatus::failure;
-        next.errorMessage = failure;
-        emit(next);
+    CategoryListQuery query = event.query.value_or(CategoryListQuery{});
+    const bool includePlatform = event.includePlatform && query.page <= 1;
+    const auto pages = [this, includePlatform](CategoryListQuery asked, int number, int) {
+        asked.page = number;
+        return storePage(std::move(asked), includePlatform);
+    };
+    if (query.page > 1) {
+        co_await m_pages.more(this, ListAccess{this}, pages);
         co_return;
     }
-    QList<CategoryModel> combined = firstPage ? platform.value_or(QList<CategoryModel>()) : next.categories;
-    combined.append(*page);
-    next.categories = dedupById(combined);
-    next.hasReachedMax = page->size() < query.limit;
-    next.status = CategoryStatus::success;
-    emit(next);
+    query.page = 1;
+    if (query == state().list.query && !state().list.rows.isEmpty())
+        co_await m_pages.refresh(this, ListAccess{this}, pages);
+    else
+        co_await m_pages.first(this, std::move(query), ListAccess{this}, pages);
 }
 
 Job<> CategoryBloc::save(CategoryEvent event)

@@ -3,14 +3,16 @@
 #include "feature/category/domain/repositories/category_repository.h"
 #include "feature/category/presentation/bloc/category_state.h"
 #include "shared/bloc/bloc.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <memory>
 
 namespace zv {
 
 // The paged category list, optionally led by the platform's categories, and the outcome of the
-// last create or update. Handlers run side by side: further pages never overlap, and of two
-// first-page loads the newer one decides the list, whatever order their answers come in.
+// last create or update. Page 1 of a new query starts the list anew (the newest query wins), page
+// 1 of the query shown refreshes it in place, and a later page asks the next page of the current
+// query; a page begun under an older query is dropped.
 class CategoryBloc final : public Bloc<CategoryEvent, CategoryState> {
     Q_OBJECT
 public:
@@ -24,11 +26,15 @@ protected:
 
 private:
     Job<> fetch(FetchCategories event);
+    // One page of the store's categories, led on page 1 by the platform's where asked; bound
+    // to the holder, so that a closed one asks nothing further.
+    Job<PagedAnswer<CategoryModel>> storePage(CategoryListQuery asked, bool includePlatform);
     Job<> save(CategoryEvent event);
 
+    struct ListAccess;
+
     std::shared_ptr<CategoryRepository> m_repository;
-    // First-page loads: of two, the newer decides the list.
-    Newest m_firstPages;
+    PagedLoader<CategoryModel, CategoryListQuery> m_pages{CategoryListQuery{}.limit, "[CategoryBloc]"};
 };
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "feature/category/data/models/category_model.h"
 #include "feature/category/data/models/category_payloads.h"
+#include "shared/bloc/paged_list.h"
 
 #include <QList>
 #include <QString>
@@ -15,12 +16,15 @@ enum class CategoryStatus { initial, loading, success, failure };
 
 struct CategoryState {
     CategoryStatus status = CategoryStatus::initial;
-    QList<CategoryModel> categories;
+    // The rows of pages 1..n of one query, each id once (the platform's first where asked).
+    PagedList<CategoryModel, CategoryListQuery> list;
     // The latest failure of a load or a save; a later success leaves it in place.
     std::optional<QString> errorMessage;
     CategoryStatus formStatus = CategoryStatus::initial;
-    bool hasReachedMax = false;
-    bool isFetchingMore = false;
+
+    const QList<CategoryModel> &categories() const { return list.rows; }
+    bool hasReachedMax() const { return list.phase == PagedPhase::loaded && !list.hasMore; }
+    bool isFetchingMore() const { return list.isLoadingMore(); }
 
     QString toString() const;
     bool operator==(const CategoryState &) const = default;

@@ -5,37 +5,30 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/color_shift.h"
 #include "core/utils/job.h"
 #include "feature/category/data/repositories/category_repository_impl.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
 #include "feature/category/presentation/pages/category_form_page.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/bottom_sheet.h"
-#include "shared/widgets/custom_app_bar.h"
-#include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
-#include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,20 +67,6 @@ QWidget *categoryListThumb(const CategoryModel &category, int side, QWidget *par
     image->setFixedSize(side, side);
     return image;
 }
-
-class CategoryListCard final : public QFrame {
-public:
-    explicit CategoryListCard(QWidget *parent) : QFrame(parent) {}
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-        QFrame::mouseReleaseEvent(event);
-    }
-};
 
 QPushButton *categoryFilterChip(const QString &text, const QString &name, QWidget *parent)
 {
@@ -206,20 +185,9 @@ struct CategoryListPage::Parts {
     QPointer<PermissionCubit> permissions;
     std::shared_ptr<CategoryRepository> repository;
     std::shared_ptr<CategoryBloc> bloc;
-    std::shared_ptr<EasyRefreshController> refreshController = std::make_shared<EasyRefreshController>();
     CategoryListQuery query;
-    int columns = 1;
-    bool refreshing = false;
-    bool loadingMore = false;
-    bool failureShown = false;
 
     AppSearchTextField *search = nullptr;
-    QStackedWidget *body = nullptr;
-    QWidget *message = nullptr;
-    EasyRefresher *refresher = nullptr;
-    QScrollArea *scroll = nullptr;
-    QToolButton *fab = nullptr;
-    PermissionGuard *fabGuard = nullptr;
 
     // Fails closed like the guard: without a holder nothing may be edited.
     bool canManage() const
@@ -227,11 +195,25 @@ struct CategoryListPage::Parts {
         return permissions && permissions->hasPermission(QStringLiteral("category"), QStringLiteral("manage"));
     }
     void fetch(std::optional<CategoryListQuery> q) { bloc->add(FetchCategories{std::move(q), false}); }
+    // The current search and filter from page 1: the footer starts over with them.
+    void restart()
+    {
+        query = query.withPage(1);
+        page->refresh().apply(LoadMoreCompleted{});
+        fetch(query);
+    }
+    void loadMore()
+    {
+        const CategoryState &state = bloc->state();
+        if (!page->mayLoadMore(state.list))
+            return;
+        query = query.withPage(state.list.page + 1);
+        fetch(query);
+    }
     void onSearchChanged(const QString &text)
     {
-        query = query.withName(text.isEmpty() ? std::nullopt : std::optional<QString>(text)).withPage(1);
-        refreshController->loadComplete();
-        fetch(query);
+        query = query.withName(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+        restart();
     }
     void openFilterSheet()
     {
@@ -239,9 +221,8 @@ struct CategoryListPage::Parts {
         auto *sheet = new CategoryFilterSheet(page, query, [self, this](CategoryListQuery chosen) {
             if (!self)
                 return;
-            query = chosen.withPage(1);
-            refreshController->loadComplete();
-            fetch(query);
+            query = chosen;
+            restart();
         });
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
@@ -250,12 +231,13 @@ struct CategoryListPage::Parts {
     void onState();
     void render();
     QWidget *buildCard(const CategoryModel &category);
-    void placeFab();
 };
 
 CategoryListPage::CategoryListPage(Navigator *navigator, PermissionCubit *permissions,
                                    std::shared_ptr<CategoryRepository> repository, QWidget *parent)
-    : QWidget(parent), m_d(std::make_unique<Parts>())
+    : RecordListFrame(QStringLiteral("category"), t("category.list.title"), std::make_shared<RefreshBloc>(),
+                      RefreshConfig{true, false, 68, 64, 180}, parent),
+      m_d(std::make_unique<Parts>())
 {
     setObjectName(QStringLiteral("categoryListPage"));
     m_d->page = this;
@@ -264,92 +246,27 @@ CategoryListPage::CategoryListPage(Navigator *navigator, PermissionCubit *permis
     m_d->repository = repository ? std::move(repository)
                                  : std::make_shared<CategoryRepositoryImpl>(sl().get<ApiClient>());
     m_d->bloc = std::make_shared<CategoryBloc>(m_d->repository);
-    const AppTheme &theme = AppTheme::current();
 
-    auto *bar = new CustomAppBar(t("category.list.title"), this);
-    bar->setObjectName(QStringLiteral("categoryListAppBar"));
-    auto *filter = new QToolButton;
-    filter->setObjectName(QStringLiteral("categoryListFilter"));
-    filter->setIcon(SvgIcon::icon(QStringLiteral("home_tune"), theme.appBar().foreground, 22));
-    filter->setAutoRaise(true);
-    filter->setToolTip(t("category.filter.title"));
+    QToolButton *filter = addFilterButton(t("category.filter.title"));
     connect(filter, &QToolButton::clicked, this, [this] { m_d->openFilterSheet(); });
-    bar->setActions({filter});
-
-    auto *band = new QFrame(this);
-    band->setObjectName(QStringLiteral("categorySearchBand"));
-    band->setStyleSheet(QStringLiteral("#categorySearchBand { background: %1; }")
-                            .arg(shiftColor(theme.scheme().primary, 0.06).name()));
-    m_d->search = new AppSearchTextField(band);
-    m_d->search->setObjectName(QStringLiteral("categoryListSearch"));
-    m_d->search->setHintText(t("category.list.search_hint"));
-    m_d->search->setDebounce(500);
+    m_d->search = addSearchBand(t("category.list.search_hint"));
     connect(m_d->search, &AppSearchTextField::changed, this, [this](const QString &text) { m_d->onSearchChanged(text); });
-    auto *bandLayout = new QVBoxLayout(band);
-    bandLayout->setContentsMargins(12, 8, 12, 8);
-    bandLayout->addWidget(m_d->search);
 
-    m_d->body = new QStackedWidget(this);
-    m_d->scroll = new QScrollArea;
-    m_d->scroll->setObjectName(QStringLiteral("categoryListScroll"));
-    m_d->scroll->setWidgetResizable(true);
-    m_d->scroll->setFrameShape(QFrame::NoFrame);
-    m_d->scroll->setWidget(new QWidget);
-    m_d->refresher = new EasyRefresher(m_d->refreshController, m_d->scroll, m_d->body);
-    m_d->refresher->setObjectName(QStringLiteral("categoryListRefresher"));
-    m_d->refresher->setConfig(RefreshConfig{true, false, 68, 64, 180});
-    m_d->refresher->setOnRefresh([this] {
-        if (m_d->refreshing)
-            return;
-        m_d->refreshing = true;
-        m_d->query = m_d->query.withPage(1);
-        m_d->refreshController->loadComplete();
-        m_d->fetch(m_d->query);
-    });
-    m_d->refresher->setOnLoadMore([this] {
-        const CategoryState &state = m_d->bloc->state();
-        if (state.hasReachedMax) {
-            m_d->refreshController->loadNoData();
-            return;
-        }
-        // A first page still on its way decides whether there is more: asking for the next
-        // one now would append a page of the old query to the new one.
-        if (m_d->loadingMore || state.isFetchingMore || state.status == CategoryStatus::loading)
-            return;
-        m_d->loadingMore = true;
-        m_d->query = m_d->query.withPage(m_d->query.page + 1);
-        m_d->fetch(m_d->query);
-    });
-    m_d->refresher->setOnRetryLoadMore([this] {
-        if (m_d->loadingMore || m_d->bloc->state().isFetchingMore)
-            return;
-        m_d->loadingMore = true;
-        m_d->fetch(m_d->query);
-    });
-    m_d->body->addWidget(m_d->refresher);
+    refresher()->setOnRefresh([this] { m_d->restart(); });
+    refresher()->setOnLoadMore([this] { m_d->loadMore(); });
+    // A failed further page is asked again: the list still ends where it did.
+    refresher()->setOnRetryLoadMore([this] { m_d->loadMore(); });
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(band);
-    layout->addWidget(m_d->body, 1);
-
-    m_d->fab = new QToolButton;
-    m_d->fab->setObjectName(QStringLiteral("categoryListCreate"));
-    m_d->fab->setIcon(SvgIcon::icon(QStringLiteral("add"), Qt::white, 26));
-    m_d->fab->setIconSize(QSize(26, 26));
-    m_d->fab->setFixedSize(56, 56);
-    m_d->fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }")
-                                .arg(theme.scheme().primary.name()));
-    connect(m_d->fab, &QToolButton::clicked, this, [this] { (void)m_d->openForm(std::nullopt); });
-    m_d->fabGuard = new PermissionGuard(m_d->fab, PermissionGuardMode::hide, QStringLiteral("category"),
-                                        QStringLiteral("manage"), permissions, this);
-    m_d->fabGuard->setObjectName(QStringLiteral("categoryListCreateGuard"));
-    m_d->fabGuard->setFixedSize(56, 56);
+    QToolButton *fab = createButton(QStringLiteral("categoryListCreate"));
+    connect(fab, &QToolButton::clicked, this, [this] { (void)m_d->openForm(std::nullopt); });
+    auto *fabGuard = new PermissionGuard(fab, PermissionGuardMode::hide, QStringLiteral("category"),
+                                         QStringLiteral("manage"), permissions, this);
+    fabGuard->setObjectName(QStringLiteral("categoryListCreateGuard"));
+    fabGuard->setFixedSize(56, 56);
+    setFloating(fabGuard);
+    setOnColumnsChanged([this] { m_d->render(); });
 
     connect(m_d->bloc.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });
-    m_d->columns = columnsFor(width());
     m_d->render();
     m_d->fetch(std::nullopt);
 }
@@ -357,33 +274,6 @@ CategoryListPage::CategoryListPage(Navigator *navigator, PermissionCubit *permis
 CategoryListPage::~CategoryListPage()
 {
     m_d->bloc->close();
-    m_d->refreshController->dispose();
-}
-
-int CategoryListPage::columnsFor(int width)
-{
-    if (width >= desktopFrom)
-        return 3;
-    if (width >= tabletFrom)
-        return 2;
-    return 1;
-}
-
-void CategoryListPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int columns = columnsFor(event->size().width());
-    if (columns != m_d->columns) {
-        m_d->columns = columns;
-        m_d->render();
-    }
-    m_d->placeFab();
-}
-
-void CategoryListPage::Parts::placeFab()
-{
-    fabGuard->move(page->width() - fabGuard->width() - 24, page->height() - fabGuard->height() - 24);
-    fabGuard->raise();
 }
 
 Job<> CategoryListPage::Parts::openForm(std::optional<CategoryModel> category)
@@ -397,51 +287,21 @@ Job<> CategoryListPage::Parts::openForm(std::optional<CategoryModel> category)
         co_return;
     // The current search and filter again from page 1, so that the field and the list agree
     // and a load-more continues the same query.
-    query = query.withPage(1);
-    refreshController->loadComplete();
-    fetch(query);
+    restart();
 }
 
 void CategoryListPage::Parts::onState()
 {
     const CategoryState &state = bloc->state();
-    if (state.status == CategoryStatus::success) {
-        if (refreshing) {
-            refreshController->refreshCompleted(true);
-            refreshing = false;
-            if (state.hasReachedMax)
-                refreshController->loadNoData();
-        }
-        if (loadingMore) {
-            if (state.hasReachedMax)
-                refreshController->loadNoData();
-            else
-                refreshController->loadComplete();
-            loadingMore = false;
-        }
-    } else if (state.status == CategoryStatus::failure) {
-        if (refreshing) {
-            refreshController->refreshFailed();
-            refreshing = false;
-        }
-        if (loadingMore) {
-            refreshController->loadFailed();
-            loadingMore = false;
-        }
-    }
-    if (state.status == CategoryStatus::failure && !state.isFetchingMore && !state.categories.isEmpty() && !failureShown) {
-        failureShown = true;
+    // Over rows a failure toasts once; without rows the error view says it.
+    if (page->follow(state.list) && !state.categories().isEmpty())
         AppMessage::error(page, state.errorMessage.value_or(t("common.error_occurred")));
-    }
-    if (state.status != CategoryStatus::failure)
-        failureShown = false;
     render();
 }
 
 QWidget *CategoryListPage::Parts::buildCard(const CategoryModel &category)
 {
-    auto *card = new CategoryListCard(nullptr);
-    card->setObjectName(QStringLiteral("categoryCard"));
+    auto *card = new RecordCard(QStringLiteral("categoryCard"));
     card->setProperty("categoryId", category.id);
     card->setStyleSheet(QStringLiteral("#categoryCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
     card->setCursor(Qt::PointingHandCursor);
@@ -451,7 +311,7 @@ QWidget *CategoryListPage::Parts::buildCard(const CategoryModel &category)
     row->addWidget(categoryListThumb(category, 48, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new QLabel(card);
+    auto *name = plainLabel(QString(), card);
     name->setObjectName(QStringLiteral("categoryCardName"));
     QFont font = name->font();
     font.setBold(true);
@@ -460,7 +320,7 @@ QWidget *CategoryListPage::Parts::buildCard(const CategoryModel &category)
     name->setToolTip(category.name);
     texts->addWidget(name);
     if (category.description && !category.description->isEmpty()) {
-        auto *description = new QLabel(card);
+        auto *description = plainLabel(QString(), card);
         description->setObjectName(QStringLiteral("categoryCardDescription"));
         description->setStyleSheet(QStringLiteral("color: #757575;"));
         description->setText(description->fontMetrics().elidedText(*category.description, Qt::ElideRight, 260));
@@ -482,14 +342,9 @@ QWidget *CategoryListPage::Parts::buildCard(const CategoryModel &category)
 void CategoryListPage::Parts::render()
 {
     const CategoryState &state = bloc->state();
-    if (message) {
-        body->removeWidget(message);
-        message->deleteLater();
-        message = nullptr;
-    }
-    if (state.categories.isEmpty()) {
+    if (state.categories().isEmpty()) {
         if (state.status == CategoryStatus::loading) {
-            message = new LoadingWidget();
+            page->showMessage(new LoadingWidget());
         } else if (state.status == CategoryStatus::failure) {
             auto *box = new QWidget;
             auto *column = new QVBoxLayout(box);
@@ -500,35 +355,19 @@ void CategoryListPage::Parts::render()
             QObject::connect(retry, &QPushButton::clicked, box, [this] { fetch(query); });
             column->addWidget(retry, 0, Qt::AlignHCenter);
             column->addStretch();
-            message = box;
+            page->showMessage(box);
         } else {
-            message = new EmptyView(t("category.list.empty"));
+            page->showMessage(new EmptyView(t("category.list.empty")));
         }
-        message->setObjectName(QStringLiteral("categoryListMessage"));
-        body->addWidget(message);
-        body->setCurrentWidget(message);
-        placeFab();
         return;
     }
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("categoryListContent"));
-    auto *grid = new QGridLayout(content);
-    grid->setContentsMargins(12, 12, 12, 96);
-    grid->setSpacing(12);
-    const qreal aspect = columns == 3 ? 2.4 : 2.8;
-    const int available = std::max(200, scroll->viewport()->width() - 24 - (columns - 1) * 12);
-    const int cellWidth = available / columns;
-    for (int i = 0; i < state.categories.size(); ++i) {
-        QWidget *card = buildCard(state.categories[i]);
-        if (columns > 1)
-            card->setFixedHeight(std::max(72, int(cellWidth / aspect)));
-        grid->addWidget(card, i / columns, i % columns);
-    }
-    grid->setRowStretch(int((state.categories.size() + columns - 1) / columns), 1);
-    replaceScrollContent(scroll, content);
-    refresher->setHasMore(!state.hasReachedMax);
-    body->setCurrentWidget(refresher);
-    placeFab();
+    QList<QWidget *> cards;
+    for (const CategoryModel &category : state.categories())
+        cards.append(buildCard(category));
+    RecordGrid grid;
+    const qreal aspect = page->columns() == 3 ? 2.4 : 2.8;
+    grid.tileHeight = [aspect](int cellWidth) { return std::max(72, int(cellWidth / aspect)); };
+    page->showCards(cards, grid, state.list.hasMore);
 }
 
 } // namespace zv

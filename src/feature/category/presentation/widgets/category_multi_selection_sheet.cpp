@@ -15,6 +15,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -156,17 +157,17 @@ CategoryMultiSelectionSheet::CategoryMultiSelectionSheet(QWidget *anchor, QList<
     m_refresher->setConfig(RefreshConfig{false, false, 68, 64, 160});
     m_refresher->setOnLoadMore([this] {
         const CategoryState &state = m_bloc->state();
-        if (state.hasReachedMax) {
+        if (state.hasReachedMax()) {
             m_refresh->apply(NoMoreData{});
             return;
         }
-        if (!state.isFetchingMore) {
+        if (!state.isFetchingMore()) {
             m_query = m_query.withPage(m_query.page + 1);
             m_bloc->add(FetchCategories{m_query, false});
         }
     });
     m_refresher->setOnRetryLoadMore([this] {
-        if (!m_bloc->state().isFetchingMore)
+        if (!m_bloc->state().isFetchingMore())
             m_bloc->add(FetchCategories{m_query, false});
     });
     m_body->addWidget(m_refresher);
@@ -254,12 +255,12 @@ void CategoryMultiSelectionSheet::onState()
 {
     const CategoryState &state = m_bloc->state();
     // The state that starts a further page is no outcome yet.
-    if (!state.isFetchingMore) {
+    if (!state.isFetchingMore()) {
         if (state.status == CategoryStatus::success) {
             if (m_query.page == 1)
                 m_refresh->apply(RefreshCompleted{true});
             else
-                m_refresh->apply(state.hasReachedMax ? RefreshEvent(NoMoreData{}) : RefreshEvent(LoadMoreCompleted{}));
+                m_refresh->apply(state.hasReachedMax() ? RefreshEvent(NoMoreData{}) : RefreshEvent(LoadMoreCompleted{}));
         } else if (state.status == CategoryStatus::failure) {
             m_refresh->apply(m_query.page == 1 ? RefreshEvent(RefreshFailed{}) : RefreshEvent(LoadFailed{}));
         }
@@ -291,7 +292,7 @@ void CategoryMultiSelectionSheet::renderSelection()
         auto *h = new QHBoxLayout(chip);
         h->setContentsMargins(10, 2, 4, 2);
         h->setSpacing(4);
-        h->addWidget(new QLabel(category.name, chip));
+        h->addWidget(plainLabel(category.name, chip));
         auto *remove = new QToolButton(chip);
         remove->setObjectName(QStringLiteral("categoryMultiChipRemove"));
         remove->setIcon(SvgIcon::icon(QStringLiteral("close"), QColor(0xFF757575), 14));
@@ -325,7 +326,7 @@ void CategoryMultiSelectionSheet::renderList()
         m_message->deleteLater();
         m_message = nullptr;
     }
-    if (state.categories.isEmpty()) {
+    if (state.categories().isEmpty()) {
         if (state.status == CategoryStatus::loading || state.status == CategoryStatus::initial)
             m_message = new LoadingWidget(t("category.selection.loading"));
         else if (state.status == CategoryStatus::failure)
@@ -343,8 +344,8 @@ void CategoryMultiSelectionSheet::renderList()
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
-    for (int i = 0; i < state.categories.size(); ++i) {
-        const CategoryModel &category = state.categories[i];
+    for (int i = 0; i < state.categories().size(); ++i) {
+        const CategoryModel &category = state.categories()[i];
         auto *tile = new CategoryMultiTile(content);
         tile->setObjectName(QStringLiteral("categoryMultiTile"));
         tile->setProperty("categoryId", category.id);
@@ -355,11 +356,11 @@ void CategoryMultiSelectionSheet::renderList()
         h->addWidget(categoryMultiPicture(category, tile));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(category.name, tile);
+        auto *name = plainLabel(category.name, tile);
         name->setObjectName(QStringLiteral("categoryMultiName"));
         texts->addWidget(name);
         if (category.description && !category.description->isEmpty()) {
-            auto *description = new QLabel(tile);
+            auto *description = plainLabel(QString(), tile);
             description->setStyleSheet(QStringLiteral("color: #757575;"));
             description->setText(description->fontMetrics().elidedText(*category.description, Qt::ElideRight, 420));
             texts->addWidget(description);
@@ -372,7 +373,7 @@ void CategoryMultiSelectionSheet::renderList()
         h->addWidget(check);
         tile->onTap = [this, category] { toggle(category); };
         list->addWidget(tile);
-        if (i + 1 < state.categories.size()) {
+        if (i + 1 < state.categories().size()) {
             auto *line = new QFrame(content);
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: #EEEEEE; margin-left: 68px;"));
@@ -382,7 +383,7 @@ void CategoryMultiSelectionSheet::renderList()
     list->addStretch();
     replaceScrollContent(m_scroll, content);
     updateTiles();
-    m_refresher->setHasMore(!state.hasReachedMax);
+    m_refresher->setHasMore(!state.hasReachedMax());
     m_body->setCurrentWidget(m_refresher);
 }
 

@@ -13,6 +13,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -159,15 +160,15 @@ CategorySelectionSheet::CategorySelectionSheet(QWidget *anchor, CategorySelectio
     m_refresher->setOnRefresh([this] { requestRefresh(); });
     m_refresher->setOnLoadMore([this] {
         const CategoryState &state = m_bloc->state();
-        if (state.hasReachedMax) {
+        if (state.hasReachedMax()) {
             m_refreshController->loadNoData();
             return;
         }
-        if (!state.isFetchingMore)
+        if (!state.isFetchingMore())
             requestLoadMore(true);
     });
     m_refresher->setOnRetryLoadMore([this] {
-        if (!m_bloc->state().isFetchingMore)
+        if (!m_bloc->state().isFetchingMore())
             requestLoadMore(false);
     });
     m_body->addWidget(m_refresher);
@@ -237,11 +238,11 @@ void CategorySelectionSheet::onState()
 {
     const CategoryState &state = m_bloc->state();
     // The state that starts a further page is no outcome yet.
-    if (!state.isFetchingMore) {
+    if (!state.isFetchingMore()) {
         if (state.status == CategoryStatus::success) {
             if (m_query.page == 1)
                 m_refreshController->refreshCompleted(true);
-            else if (state.hasReachedMax)
+            else if (state.hasReachedMax())
                 m_refreshController->loadNoData();
             else
                 m_refreshController->loadComplete();
@@ -264,9 +265,9 @@ void CategorySelectionSheet::render()
         m_message->deleteLater();
         m_message = nullptr;
     }
-    if (state.categories.isEmpty() && (state.status == CategoryStatus::loading || state.status == CategoryStatus::initial)) {
+    if (state.categories().isEmpty() && (state.status == CategoryStatus::loading || state.status == CategoryStatus::initial)) {
         m_message = new LoadingWidget(t("category.selection.loading"));
-    } else if (state.categories.isEmpty() && state.status == CategoryStatus::failure) {
+    } else if (state.categories().isEmpty() && state.status == CategoryStatus::failure) {
         const QString text = state.errorMessage && !state.errorMessage->isEmpty() ? *state.errorMessage
                                                                                    : t("category.selection.load_failed");
         m_message = new ErrorView(text, [this] { requestRefresh(); });
@@ -283,7 +284,7 @@ void CategorySelectionSheet::render()
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
     QList<CategoryModel> items;
-    for (const CategoryModel &category : state.categories)
+    for (const CategoryModel &category : state.categories())
         if (!m_options.excludeId || category.id != *m_options.excludeId)
             items.append(category);
     if (items.isEmpty()) {
@@ -305,7 +306,7 @@ void CategorySelectionSheet::render()
         texts->setSpacing(2);
         auto *titleRow = new QHBoxLayout;
         titleRow->setSpacing(8);
-        auto *name = new QLabel(category.name, row);
+        auto *name = plainLabel(category.name, row);
         name->setObjectName(QStringLiteral("categorySelectName"));
         titleRow->addWidget(name);
         if (category.categoryType == CategoryType::platform) {
@@ -324,7 +325,7 @@ void CategorySelectionSheet::render()
         titleRow->addStretch(1);
         texts->addLayout(titleRow);
         if (category.description && !category.description->isEmpty()) {
-            auto *description = new QLabel(row);
+            auto *description = plainLabel(QString(), row);
             description->setObjectName(QStringLiteral("categorySelectDescription"));
             description->setStyleSheet(QStringLiteral("color: #757575;"));
             description->setText(description->fontMetrics().elidedText(*category.description, Qt::ElideRight, 460));
@@ -346,7 +347,7 @@ void CategorySelectionSheet::render()
     if (!items.isEmpty())
         list->addStretch();
     replaceScrollContent(m_scroll, content);
-    m_refresher->setHasMore(!state.hasReachedMax);
+    m_refresher->setHasMore(!state.hasReachedMax());
     m_body->setCurrentWidget(m_refresher);
 }
 

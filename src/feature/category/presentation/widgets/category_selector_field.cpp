@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "feature/category/presentation/widgets/category_selection_sheet.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ CategorySelectorField::CategorySelectorField(const QString &label, std::optional
     auto *caption = new QLabel(label, this);
     caption->setObjectName(QStringLiteral("categorySelectorLabel"));
     caption->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
-    m_text = new QLabel(this);
+    m_text = plainLabel(QString(), this);
     m_text->setObjectName(QStringLiteral("categorySelectorText"));
     m_arrow = new QLabel(this);
     m_arrow->setObjectName(QStringLiteral("categorySelectorArrow"));

@@ -1,6 +1,7 @@
 #include "feature/location/data/repositories/location_repository_impl.h"
 
 #include "core/network/api_client.h"
+#include "core/network/list_answer.h"
 #include "core/utils/json_read.h"
 
 #include <stdexcept>
@@ -18,7 +19,7 @@ LocationModel locationRecordOf(const QJsonValue &data)
 
 QList<LocationModel> locationListOf(const QJsonValue &data)
 {
-    return data.isArray() ? LocationModel::fromJsonList(data.toArray()) : QList<LocationModel>();
+    return readListRows(data, [](const QJsonObject &o) { return LocationModel::fromJson(o); }, "location");
 }
 
 LocationModel locationRequireData(const std::optional<LocationModel> &data)

@@ -85,7 +85,7 @@ struct LocationListPage::Parts {
     void loadMore()
     {
         const LocationListState &s = bloc->state();
-        bloc->add(FetchLocations{s.currentPage + 1, LocationListBloc::pageSize, s.activeSearch});
+        bloc->add(FetchLocations{s.currentPage() + 1, LocationListBloc::pageSize, s.activeSearch()});
     }
     QObject *lifetimeOwner() const { return page; }
     Job<> open(std::optional<LocationModel> location);
@@ -258,7 +258,7 @@ void LocationListPage::Parts::onState()
     const LocationListState &s = bloc->state();
     if (s.status != LocationListStatus::loading && s.status != LocationListStatus::initial) {
         controller->refreshCompleted();
-        if (s.hasReachedMax)
+        if (s.hasReachedMax())
             controller->loadNoData();
         else
             controller->loadComplete();
@@ -339,9 +339,9 @@ void LocationListPage::Parts::render()
         retireWidget(message);
         message = nullptr;
     }
-    if (s.locations.isEmpty() && s.status == LocationListStatus::loading) {
+    if (s.locations().isEmpty() && s.status == LocationListStatus::loading) {
         message = new LoadingWidget(t("location.list.loading"));
-    } else if (s.locations.isEmpty() && s.status == LocationListStatus::success) {
+    } else if (s.locations().isEmpty() && s.status == LocationListStatus::success) {
         message = new QWidget;
         auto *column = new QVBoxLayout(message);
         column->setAlignment(Qt::AlignCenter);
@@ -370,12 +370,12 @@ void LocationListPage::Parts::render()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 8, 12, 80);
     column->setSpacing(8);
-    for (const LocationModel &l : s.locations)
+    for (const LocationModel &l : s.locations())
         column->addWidget(buildCard(l));
     column->addStretch();
     // A card's menu or tap may have caused this state: its card is retired, not deleted under it.
     replaceScrollContent(scroll, content);
-    refresher->setHasMore(!s.hasReachedMax);
+    refresher->setHasMore(!s.hasReachedMax());
     body->setCurrentWidget(refresher);
     placeFab();
 }

@@ -13,6 +13,7 @@
 namespace zv {
 
 namespace {
+
 void logFailure(const char *operation, const std::exception &e)
 {
     qInfo().noquote() << QStringLiteral("[NotificationList]") << operation << "failed:" << QString::fromUtf8(e.what());
@@ -33,114 +34,95 @@ bool notificationTabShows(NotificationTab tab, NotificationCategory category)
     return true;
 }
 
-NotificationListCubit::NotificationListCubit(std::shared_ptr<NotificationRepository> repository,
-                                             std::shared_ptr<NotificationBadgeCubit> badge, QObject *parent)
-    : Cubit(NotificationListState{}, parent), m_repository(std::move(repository)), m_badge(std::move(badge))
-{
-}
-
-NotificationListCubit::~NotificationListCubit() = default;
-
-std::optional<bool> NotificationListCubit::isReadFilter() const
-{
-    return state().tab == NotificationTab::unread ? std::optional<bool>(false) : std::nullopt;
-}
-
-QList<NotificationItem> NotificationListCubit::filterClient(const QList<NotificationItem> &items) const
+QList<NotificationItem> NotificationListState::items() const
 {
     QList<NotificationItem> kept;
-    for (const NotificationItem &item : items) {
-        if (notificationTabShows(state().tab, item.category()))
+    for (const NotificationItem &item : list.rows) {
+        if (notificationTabShows(list.query, item.category()))
             kept.append(item);
     }
     return kept;
 }
 
+// A page as the service counts it, with the unread count beside its rows.
+struct NotificationListCubit::PageAnswer : PagedAnswer<NotificationItem> {
+    int unreadCount = 0;
+};
+
+struct NotificationListCubit::ListAccess {
+    NotificationListCubit *cubit;
+    // A reload over rows shown waits quietly for its answer.
+    bool silent = false;
+    const PagedList<NotificationItem, NotificationTab> &read() const { return cubit->state().list; }
+    // The unread count of the answer that lands.
+    mutable std::optional<int> unread;
+    void answered(const PageAnswer &answer) const { unread = answer.unreadCount; }
+    void write(PagedList<NotificationItem, NotificationTab> list) const
+    {
+        if (silent && list.isBusy())
+            return;
+        NotificationListState next = cubit->state();
+        const bool wasMore = next.list.isLoadingMore();
+        if (list.isFirstLoad() || list.isRefreshing()) {
+            next.error.reset();
+        } else if (list.isFailed()) {
+            next.error = list.error;
+        } else if (list.phase == PagedPhase::loaded) {
+            if (!wasMore)
+                next.error.reset();
+            if (unread)
+                next.unreadCount = *unread;
+        }
+        next.list = std::move(list);
+        cubit->emit(std::move(next));
+    }
+};
+
+NotificationListCubit::NotificationListCubit(std::shared_ptr<NotificationRepository> repository,
+                                             std::shared_ptr<NotificationBadgeCubit> badge, QObject *parent)
+    : Cubit(NotificationListState{}, parent), m_repository(std::move(repository)), m_badge(std::move(badge)),
+      m_pages(NotificationRepository::pageSize, "[NotificationList]")
+{
+}
+
+NotificationListCubit::~NotificationListCubit() = default;
+
+Job<NotificationListCubit::PageAnswer> NotificationListCubit::fetchPage(NotificationTab tab, int number, int size)
+{
+    // The unread tab asks the service; the order and system tabs filter on the client.
+    const auto filter = tab == NotificationTab::unread ? std::optional<bool>(false) : std::nullopt;
+    const NotificationPageResult page = co_await m_repository->list(filter, size, number);
+    PageAnswer answer;
+    answer.rows = page.items;
+    answer.totalPages = page.totalPages;
+    answer.total = page.total;
+    answer.unreadCount = page.unreadCount;
+    co_return answer;
+}
+
 Job<> NotificationListCubit::load(bool refresh)
 {
-    NotificationListState start = state();
-    if (refresh) {
-        start.refreshing = true;
-        start.error.reset();
-        emit(start);
-    } else if (start.items.isEmpty()) {
-        start.initialLoading = true;
-        start.error.reset();
-        emit(start);
-    }
-    const NotificationTab tab = state().tab;
-    const auto filter = isReadFilter();
-    const auto repository = m_repository;
-    try {
-        const NotificationPageResult page = co_await repository->list(filter, NotificationRepository::pageSize, 1);
-        // An answer for a tab that is no longer selected belongs to no one.
-        if (state().tab != tab)
-            co_return;
-        NotificationListState next = state();
-        next.initialLoading = false;
-        next.refreshing = false;
-        next.items = filterClient(page.items);
-        next.page = page.page;
-        next.totalPages = page.totalPages;
-        next.total = page.total;
-        next.unreadCount = page.unreadCount;
-        next.error.reset();
-        emit(next);
-    } catch (const std::exception &e) {
-        logFailure("load", e);
-        if (state().tab != tab)
-            co_return;
-        NotificationListState failed = state();
-        failed.initialLoading = false;
-        failed.refreshing = false;
-        failed.error = errorMessage(e);
-        emit(failed);
-    }
+    const auto pages = [this](NotificationTab tab, int number, int size) { return fetchPage(tab, number, size); };
+    const PagedList<NotificationItem, NotificationTab> &now = state().list;
+    if (now.phase == PagedPhase::idle || now.isFirstLoad() || (!refresh && now.rows.isEmpty()))
+        co_await m_pages.first(this, now.query, ListAccess{this, false, std::nullopt}, pages);
+    else
+        co_await m_pages.refresh(this, ListAccess{this, !refresh, std::nullopt}, pages);
 }
 
 Job<> NotificationListCubit::loadMore()
 {
-    if (state().loadingMore || !state().hasMorePages())
-        co_return;
-    NotificationListState start = state();
-    start.loadingMore = true;
-    emit(start);
-    const NotificationTab tab = state().tab;
-    const int nextPage = state().page + 1;
-    const auto filter = isReadFilter();
-    const auto repository = m_repository;
-    try {
-        const NotificationPageResult page =
-            co_await repository->list(filter, NotificationRepository::pageSize, nextPage);
-        NotificationListState next = state();
-        next.loadingMore = false;
-        if (next.tab == tab) {
-            next.items.append(filterClient(page.items));
-            next.page = page.page;
-            next.totalPages = page.totalPages;
-            next.total = page.total;
-            next.unreadCount = page.unreadCount;
-        }
-        emit(next);
-    } catch (const std::exception &e) {
-        logFailure("loadMore", e);
-        NotificationListState failed = state();
-        failed.loadingMore = false;
-        if (failed.tab == tab)
-            failed.error = errorMessage(e);
-        emit(failed);
-    }
+    const auto pages = [this](NotificationTab tab, int number, int size) { return fetchPage(tab, number, size); };
+    co_await m_pages.more(this, ListAccess{this, false, std::nullopt}, pages);
 }
 
 Job<> NotificationListCubit::setTab(NotificationTab tab)
 {
-    if (tab == state().tab)
+    if (tab == state().tab())
         co_return;
     NotificationListState next = state();
-    next.tab = tab;
-    next.items.clear();
-    next.page = 1;
-    next.totalPages = 0;
+    next.list = PagedList<NotificationItem, NotificationTab>{};
+    next.list.query = tab;
     emit(next);
     co_await load(false);
 }
@@ -149,7 +131,7 @@ void NotificationListCubit::setRowsRead(const QString &id, bool read)
 {
     NotificationListState next = state();
     const QDateTime now = QDateTime::currentDateTime();
-    for (NotificationItem &row : next.items) {
+    for (NotificationItem &row : next.list.rows) {
         if (row.id == id)
             row = read ? row.copyWith(true, now) : row.copyWith(false);
     }
@@ -199,7 +181,7 @@ Job<bool> NotificationListCubit::markAllAsRead()
     }
     NotificationListState next = state();
     const QDateTime now = QDateTime::currentDateTime();
-    for (NotificationItem &row : next.items)
+    for (NotificationItem &row : next.list.rows)
         row = row.copyWith(true, now);
     next.unreadCount = 0;
     emit(next);

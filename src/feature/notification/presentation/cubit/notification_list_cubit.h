@@ -3,6 +3,7 @@
 #include "feature/notification/presentation/cubit/notification_list_state.h"
 #include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <memory>
 
@@ -20,7 +21,8 @@ public:
                           std::shared_ptr<NotificationBadgeCubit> badge, QObject *parent = nullptr);
     ~NotificationListCubit() override;
 
-    // Page 1 of the current tab; the new rows replace the old ones.
+    // Page 1 of the current tab; the new rows replace the old ones. Of two loads the newer
+    // decides, and a further page on its way when page 1 is asked again is dropped.
     Job<> load(bool refresh = false);
     // Appends the next page; one at a time, and only while pages are left.
     Job<> loadMore();
@@ -32,12 +34,17 @@ public:
     Job<bool> markAllAsRead();
 
 private:
-    std::optional<bool> isReadFilter() const;
-    QList<NotificationItem> filterClient(const QList<NotificationItem> &items) const;
+    struct ListAccess;
+    struct PageAnswer;
+
+    // One page of `tab` as the service counts it, bound to the holder.
+    Job<PageAnswer> fetchPage(NotificationTab tab, int number, int size);
+
     void setRowsRead(const QString &id, bool read);
 
     std::shared_ptr<NotificationRepository> m_repository;
     std::shared_ptr<NotificationBadgeCubit> m_badge;
+    PagedLoader<NotificationItem, NotificationTab> m_pages;
 };
 
 } // namespace zv

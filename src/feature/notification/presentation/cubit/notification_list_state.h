@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/notification/domain/entities/notification_item.h"
+#include "shared/bloc/paged_list.h"
 
 #include <QList>
 #include <QString>
@@ -12,25 +13,27 @@ namespace zv {
 // The inbox tabs, in the order of the tab row.
 enum class NotificationTab { all, unread, order, system };
 
-// The paged, tab-filtered rows of the open inbox.
-struct NotificationListState {
-    bool initialLoading = true;
-    bool refreshing = false;
-    bool loadingMore = false;
-    std::optional<QString> error; // only a successful first-page load clears it
-    QList<NotificationItem> items;
-    int page = 1;
-    int totalPages = 0;
-    int total = 0;
-    int unreadCount = 0;
-    NotificationTab tab = NotificationTab::all;
+// Whether `tab` shows an entry of `category` (the order and system tabs filter on the client).
+bool notificationTabShows(NotificationTab tab, NotificationCategory category);
 
-    bool hasMorePages() const { return page < totalPages; }
+// The paged rows of the open inbox under its tab (the list's query). The list keeps the pages as
+// the service sent them, so that a page the tab filters away on the client does not end it.
+struct NotificationListState {
+    PagedList<NotificationItem, NotificationTab> list;
+    std::optional<QString> error; // only a successful first-page load clears it
+    int unreadCount = 0;
+
+    NotificationTab tab() const { return list.query; }
+    // The rows the tab shows.
+    QList<NotificationItem> items() const;
+    bool initialLoading() const { return list.phase == PagedPhase::idle || list.isFirstLoad(); }
+    bool refreshing() const { return list.isRefreshing(); }
+    bool loadingMore() const { return list.isLoadingMore(); }
+    int page() const { return list.page; }
+    int total() const { return list.total.value_or(0); }
+    bool hasMorePages() const { return list.hasMore; }
 
     bool operator==(const NotificationListState &) const = default;
 };
-
-// Whether `tab` shows an entry of `category` (the order and system tabs filter on the client).
-bool notificationTabShows(NotificationTab tab, NotificationCategory category);
 
 } // namespace zv

@@ -332,25 +332,25 @@ void NotificationPage::Parts::onState()
 {
     const NotificationListState &state = cubit->state();
     for (int i = 0; i < chips.size(); ++i)
-        chips[i]->setChecked(kTabs[i].tab == state.tab);
+        chips[i]->setChecked(kTabs[i].tab == state.tab());
     if (state.unreadCount != shownUnread) {
         shownUnread = state.unreadCount;
         markAll->setVisible(state.unreadCount >= 1);
     }
-    refresher->setHasMore(!state.items.isEmpty());
+    refresher->setHasMore(!state.items().isEmpty());
 
-    const bool rowsChanged = !shown || shown->initialLoading != state.initialLoading || shown->items != state.items
-        || shown->tab != state.tab || (state.items.isEmpty() && shown->error != state.error);
+    const bool rowsChanged = !shown || shown->initialLoading() != state.initialLoading() || shown->items() != state.items()
+        || shown->tab() != state.tab() || (state.items().isEmpty() && shown->error != state.error);
     if (rowsChanged) {
         renderList(state);
         shown = state;
     }
 
     // A load of any kind has ended: with nothing left to load, the footer says so.
-    const bool ended = (previous.initialLoading && !state.initialLoading) || (previous.refreshing && !state.refreshing)
-        || (previous.loadingMore && !state.loadingMore);
+    const bool ended = (previous.initialLoading() && !state.initialLoading()) || (previous.refreshing() && !state.refreshing())
+        || (previous.loadingMore() && !state.loadingMore());
     previous = state;
-    if (ended && !state.error && !state.hasMorePages() && !state.items.isEmpty())
+    if (ended && !state.error && !state.hasMorePages() && !state.items().isEmpty())
         controller->loadNoData();
 }
 
@@ -369,12 +369,12 @@ void NotificationPage::Parts::renderList(const NotificationListState &state)
     const ColorScheme &scheme = AppTheme::current().scheme();
     int at = 0;
     auto add = [this, &at](QWidget *w) { rows->insertWidget(at++, w); };
-    if (state.initialLoading) {
+    if (state.initialLoading()) {
         for (int i = 0; i < 6; ++i)
             add(new NotificationSkeleton(content));
         return;
     }
-    if (state.error && state.items.isEmpty()) {
+    if (state.error && state.items().isEmpty()) {
         auto *view = stateView("notificationErrorState", QStringLiteral("inbox/error"), scheme.error,
                                QStringLiteral("Couldn't load notifications"), QString(), content);
         auto *message = view->findChild<QLabel *>(QStringLiteral("notificationErrorStateText"));
@@ -389,14 +389,14 @@ void NotificationPage::Parts::renderList(const NotificationListState &state)
         add(view);
         return;
     }
-    if (state.items.isEmpty()) {
-        const TabLook &look = lookOf(state.tab);
+    if (state.items().isEmpty()) {
+        const TabLook &look = lookOf(state.tab());
         add(stateView("notificationEmptyState", QStringLiteral("inbox/bell_off"), scheme.onSurfaceVariant,
                       QLatin1String(look.emptyTitle), QLatin1String(look.emptyText), content));
         return;
     }
     const QDateTime now = clock();
-    for (const NotificationItem &item : state.items) {
+    for (const NotificationItem &item : state.items()) {
         auto *tile = new NotificationTile(
             item, [this, item] { handleTap(item); },
             [this, item] { (void)cubit->markAsRead(item); }, now, content);

@@ -63,94 +63,91 @@ const ReviewFilterPtr &defaultReviewFilter()
     return shared;
 }
 
+// A page as the service counts it; page 1 brings the summary beside it.
+struct ProductReviewCubit::PageAnswer : PagedAnswer<ProductReview> {
+    std::optional<ProductReviewSummary> summary;
+};
+
+struct ProductReviewCubit::ListAccess {
+    ProductReviewCubit *cubit;
+    // A reload over rows shown waits quietly for its answer.
+    bool silent;
+    // The summary of the answer that lands.
+    mutable std::optional<ProductReviewSummary> summary;
+    const PagedList<ProductReview, ReviewFilterPtr> &read() const { return cubit->state().list; }
+    void answered(const PageAnswer &answer) const { summary = answer.summary; }
+    void write(PagedList<ProductReview, ReviewFilterPtr> list) const
+    {
+        if (silent && list.isBusy())
+            return;
+        ProductReviewState next = cubit->state();
+        if (list.isFirstLoad() || list.isRefreshing()) {
+            next.error.reset();
+        } else if (list.isFailed()) {
+            next.error = list.error;
+        } else if (list.phase == PagedPhase::loaded) {
+            next.error.reset();
+            if (summary)
+                next.summary = summary;
+        }
+        next.list = std::move(list);
+        cubit->emit(std::move(next));
+    }
+};
+
 ProductReviewCubit::ProductReviewCubit(std::shared_ptr<ProductReviewRepository> repository, QObject *parent)
-    : Cubit(ProductReviewState{}, parent), m_repository(std::move(repository))
+    : Cubit(ProductReviewState{}, parent), m_repository(std::move(repository)), m_pages(10, "[ProductReviews]")
 {
 }
 
 ProductReviewCubit::~ProductReviewCubit() = default;
 
-Job<void> ProductReviewCubit::load(bool refresh)
+Job<ProductReviewCubit::PageAnswer> ProductReviewCubit::fetchPage(ReviewFilterPtr filter, int number)
 {
-    ProductReviewState start = state();
-    if (refresh) {
-        start.refreshing = true;
-        start.error.reset();
-        emit(start);
-    } else if (start.items.isEmpty()) {
-        start.initialLoading = true;
-        start.error.reset();
-        emit(start);
-    }
-    const ReviewFilterPtr filter = state().filter;
     const auto repository = m_repository;
-    auto listTask = repository->listReviews(reviewQueryOf(*filter, 1));
-    auto summaryTask = reviewSummaryOrEmpty(repository);
+    auto listTask = repository->listReviews(reviewQueryOf(*filter, number));
+    std::optional<QCoro::Task<ProductReviewSummary>> summaryTask;
+    if (number == 1)
+        summaryTask = reviewSummaryOrEmpty(repository);
     std::optional<ProductReviewListResult> page;
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         page = co_await std::move(listTask);
-    } catch (const std::exception &e) {
-        reviewLogFailure("load", e);
-        failure = errorMessage(e);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    const ProductReviewSummary summary = co_await std::move(summaryTask);
-    // An answer for a filter that is no longer current belongs to no one.
-    if (state().filter != filter)
-        co_return;
-    ProductReviewState next = state();
-    next.initialLoading = false;
-    next.refreshing = false;
-    if (page) {
-        next.items = page->items;
-        next.summary = summary;
-        next.page = page->page;
-        next.totalPages = page->totalPages;
-        next.total = page->total;
-        next.error.reset();
-    } else {
-        next.error = failure;
-    }
-    emit(next);
+    PageAnswer answer;
+    // The summary is awaited even after a failed page, so that nothing is left unobserved.
+    if (summaryTask)
+        answer.summary = co_await std::move(*summaryTask);
+    if (failure)
+        std::rethrow_exception(failure);
+    answer.rows = page->items;
+    answer.totalPages = page->totalPages;
+    answer.total = page->total;
+    co_return answer;
+}
+
+Job<void> ProductReviewCubit::load(bool refresh)
+{
+    const auto pages = [this](ReviewFilterPtr filter, int number, int) { return fetchPage(std::move(filter), number); };
+    const PagedList<ProductReview, ReviewFilterPtr> &now = state().list;
+    if (now.phase == PagedPhase::idle || now.isFirstLoad() || (!refresh && now.rows.isEmpty()))
+        co_await m_pages.first(this, now.query, ListAccess{this, false, std::nullopt}, pages);
+    else
+        co_await m_pages.refresh(this, ListAccess{this, !refresh, std::nullopt}, pages);
 }
 
 Job<void> ProductReviewCubit::loadMore()
 {
-    if (state().loadingMore || !state().hasMorePages())
-        co_return;
-    ProductReviewState start = state();
-    start.loadingMore = true;
-    emit(start);
-    const ReviewFilterPtr filter = state().filter;
-    const auto repository = m_repository;
-    std::optional<ProductReviewListResult> page;
-    std::optional<QString> failure;
-    try {
-        page = co_await repository->listReviews(reviewQueryOf(*filter, state().page + 1));
-    } catch (const std::exception &e) {
-        reviewLogFailure("loadMore", e);
-        failure = errorMessage(e);
-    }
-    ProductReviewState next = state();
-    next.loadingMore = false;
-    if (next.filter == filter) {
-        if (page) {
-            next.items.append(page->items);
-            next.page = page->page;
-            next.totalPages = page->totalPages;
-            next.total = page->total;
-            next.error.reset();
-        } else {
-            next.error = failure;
-        }
-    }
-    emit(next);
+    const auto pages = [this](ReviewFilterPtr filter, int number, int) { return fetchPage(std::move(filter), number); };
+    co_await m_pages.more(this, ListAccess{this, false, std::nullopt}, pages);
 }
 
 void ProductReviewCubit::patch(const ProductReview &review)
 {
     ProductReviewState next = state();
-    for (ProductReview &item : next.items)
+    for (ProductReview &item : next.list.rows)
         if (item.id == review.id)
             item = review;
     emit(next);
@@ -191,7 +188,7 @@ Job<void> ProductReviewCubit::deleteReply(QString reviewId)
     const auto repository = m_repository;
     co_await repository->deleteReply(reviewId);
     ProductReviewState next = state();
-    for (ProductReview &item : next.items) {
+    for (ProductReview &item : next.list.rows) {
         if (item.id == reviewId) {
             item.reply.reset();
             item.repliedAt.reset();
@@ -203,13 +200,10 @@ Job<void> ProductReviewCubit::deleteReply(QString reviewId)
 
 void ProductReviewCubit::updateFilter(ReviewFilterPtr filter)
 {
-    if (!filter || filter == state().filter)
+    if (!filter || filter == state().filter())
         return;
     ProductReviewState next = state();
-    next.filter = std::move(filter);
-    next.items.clear();
-    next.page = 1;
-    next.totalPages = 0;
+    next.list = reviewListUnder(std::move(filter));
     emit(next);
     (void)load();
 }

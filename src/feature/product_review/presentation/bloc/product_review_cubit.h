@@ -3,6 +3,7 @@
 #include "core/utils/job.h"
 #include "feature/product_review/domain/entities/product_review.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <memory>
 #include <optional>
@@ -38,23 +39,35 @@ template <class Change> ReviewFilterPtr withReviewFilter(const ProductReviewFilt
     return next;
 }
 
-struct ProductReviewState {
-    bool initialLoading = true;
-    bool refreshing = false;
-    bool loadingMore = false;
-    std::optional<QString> error;
-    QList<ProductReview> items;
-    std::optional<ProductReviewSummary> summary;
-    int page = 1;
-    int totalPages = 0;
-    int total = 0;
-    ReviewFilterPtr filter = defaultReviewFilter();
+using ReviewList = PagedList<ProductReview, ReviewFilterPtr>;
 
-    bool hasMorePages() const { return page < totalPages; }
+// An empty list under `filter`, nothing asked yet.
+inline ReviewList reviewListUnder(ReviewFilterPtr filter)
+{
+    ReviewList list;
+    list.query = std::move(filter);
+    return list;
+}
+
+// The paged reviews under their filter (the list's query).
+struct ProductReviewState {
+    ReviewList list = reviewListUnder(defaultReviewFilter());
+    std::optional<QString> error;
+    std::optional<ProductReviewSummary> summary;
+
+    const ReviewFilterPtr &filter() const { return list.query; }
+    const QList<ProductReview> &items() const { return list.rows; }
+    bool initialLoading() const { return list.phase == PagedPhase::idle || list.isFirstLoad(); }
+    bool refreshing() const { return list.isRefreshing(); }
+    bool loadingMore() const { return list.isLoadingMore(); }
+    int page() const { return list.page; }
+    int total() const { return list.total.value_or(0); }
+    bool hasMorePages() const { return list.hasMore; }
     bool operator==(const ProductReviewState &) const = default;
 };
 
-// The reviews page's list: page 1 with the summary, further pages, filters and replies.
+// The reviews page's list: page 1 with the summary, further pages, filters and replies. Of two
+// loads the newer decides, and a further page on its way when page 1 is asked again is dropped.
 // Loads never fail towards the caller; reply operations do, leaving the state as it was.
 class ProductReviewCubit final : public Cubit<ProductReviewState> {
     Q_OBJECT
@@ -72,10 +85,17 @@ public:
     void clearFilters();
 
 private:
+    struct ListAccess;
+    struct PageAnswer;
+
+    // One page under `filter`, with the summary on page 1; bound to the holder.
+    Job<PageAnswer> fetchPage(ReviewFilterPtr filter, int number);
+
     void patch(const ProductReview &review);
     Job<void> refreshSummary();
 
     std::shared_ptr<ProductReviewRepository> m_repository;
+    PagedLoader<ProductReview, ReviewFilterPtr> m_pages;
 };
 
 } // namespace zv

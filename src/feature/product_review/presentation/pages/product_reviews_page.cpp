@@ -424,7 +424,7 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
         chip->setProperty("chip", true);
         const ReviewFilterStatus status = chipStatuses[i];
         connect(chip, &QPushButton::clicked, this, [this, status] {
-            m_d->cubit->updateFilter(withReviewFilter(*m_d->cubit->state().filter,
+            m_d->cubit->updateFilter(withReviewFilter(*m_d->cubit->state().filter(),
                                                       [status](ProductReviewFilter &f) { f.status = status; }));
             m_d->onState();
         });
@@ -528,9 +528,9 @@ void ProductReviewsPage::Parts::applyLayout()
 void ProductReviewsPage::Parts::onState()
 {
     const ProductReviewState &state = cubit->state();
-    if (state.initialLoading)
+    if (state.initialLoading())
         stack->setCurrentWidget(loadingView);
-    else if (state.error && state.items.isEmpty()) {
+    else if (state.error && state.items().isEmpty()) {
         errorText->setText(*state.error);
         stack->setCurrentWidget(errorView);
     } else
@@ -541,24 +541,24 @@ void ProductReviewsPage::Parts::onState()
     // Side by side, the summary's share stays when there is none; stacked, it takes no room.
     summarySlot->setVisible(state.summary.has_value() || reviewsHeaderSideBySide(layout));
     for (int i = 0; i < statusChips.size(); ++i)
-        statusChips[i]->setChecked(int(state.filter->status) == i);
-    const int active = state.filter->activeCount();
+        statusChips[i]->setChecked(int(state.filter()->status) == i);
+    const int active = state.filter()->activeCount();
     filterBadge->setVisible(active > 0);
     filterBadge->setText(QString::number(active));
-    refresher->setHasMore(!state.items.isEmpty());
+    refresher->setHasMore(!state.items().isEmpty());
 
-    const bool changed = !shown || shown->items != state.items || shown->initialLoading != state.initialLoading
-        || shown->filter != state.filter || shownLayout != layout;
+    const bool changed = !shown || shown->items() != state.items() || shown->initialLoading() != state.initialLoading()
+        || shown->filter() != state.filter() || shownLayout != layout;
     if (changed) {
         renderResults(state);
         shown = state;
         shownLayout = layout;
     }
 
-    const bool ended = (previous.initialLoading && !state.initialLoading) || (previous.refreshing && !state.refreshing)
-        || (previous.loadingMore && !state.loadingMore);
+    const bool ended = (previous.initialLoading() && !state.initialLoading()) || (previous.refreshing() && !state.refreshing())
+        || (previous.loadingMore() && !state.loadingMore());
     previous = state;
-    if (ended && !state.error && !state.hasMorePages() && !state.items.isEmpty())
+    if (ended && !state.error && !state.hasMorePages() && !state.items().isEmpty())
         controller->loadNoData();
 }
 
@@ -598,16 +598,16 @@ void ProductReviewsPage::Parts::showEmpty(bool filtered)
 
 void ProductReviewsPage::Parts::renderResults(const ProductReviewState &state)
 {
-    if (state.items.isEmpty()) {
+    if (state.items().isEmpty()) {
         results->setReviews({}, reviewsColumnCount(layout));
         results->hide();
-        showEmpty(state.filter->hasActiveFilters());
+        showEmpty(state.filter()->hasActiveFilters());
         emptyView->show();
         return;
     }
     emptyView->hide();
     results->show();
-    results->setReviews(state.items, reviewsColumnCount(layout));
+    results->setReviews(state.items(), reviewsColumnCount(layout));
 }
 
 void ProductReviewsPage::Parts::onSearchChanged(const QString &text)
@@ -615,14 +615,14 @@ void ProductReviewsPage::Parts::onSearchChanged(const QString &text)
     searchTimer->stop();
     QObject::disconnect(searchTimer, &QTimer::timeout, nullptr, nullptr);
     QObject::connect(searchTimer, &QTimer::timeout, page, [this, text] {
-        cubit->updateFilter(withReviewFilter(*cubit->state().filter, [text](ProductReviewFilter &f) { f.query = text; }));
+        cubit->updateFilter(withReviewFilter(*cubit->state().filter(), [text](ProductReviewFilter &f) { f.query = text; }));
     });
     searchTimer->start();
 }
 
 Job<> ProductReviewsPage::Parts::openFilterSheet()
 {
-    const std::optional<ReviewFilterPtr> chosen = co_await ReviewFilterSheet::show(page, cubit->state().filter);
+    const std::optional<ReviewFilterPtr> chosen = co_await ReviewFilterSheet::show(page, cubit->state().filter());
     if (chosen)
         cubit->updateFilter(*chosen);
 }

@@ -12,7 +12,7 @@ QList<Unit> UnitManagementState::filteredUnits() const
 {
     const QString query = searchQuery.toLower();
     QList<Unit> out;
-    for (const Unit &unit : units) {
+    for (const Unit &unit : list.rows) {
         if (filter == UnitFilter::global && !unit.isGlobal)
             continue;
         if (filter == UnitFilter::custom && unit.isGlobal)
@@ -33,12 +33,12 @@ QList<Unit> UnitManagementState::filteredUnits() const
 
 int UnitManagementState::globalCount() const
 {
-    return int(std::count_if(units.begin(), units.end(), [](const Unit &u) { return u.isGlobal; }));
+    return int(std::count_if(list.rows.begin(), list.rows.end(), [](const Unit &u) { return u.isGlobal; }));
 }
 
 int UnitManagementState::customCount() const
 {
-    return int(units.size()) - globalCount();
+    return int(list.rows.size()) - globalCount();
 }
 
 UnitManagementCubit::UnitManagementCubit(std::shared_ptr<UomRepository> repository, QObject *parent)
@@ -60,30 +60,38 @@ void UnitManagementCubit::publish(UnitManagementState s)
     emit(std::move(s));
 }
 
+struct UnitManagementCubit::ListAccess {
+    UnitManagementCubit *cubit;
+    bool silent = false;
+    const PagedList<Unit, UnitListQuery> &read() const { return cubit->state().list; }
+    void write(PagedList<Unit, UnitListQuery> list) const
+    {
+        // A silent load shows nothing until it answers.
+        if (silent && list.isBusy())
+            return;
+        UnitManagementState s = cubit->next();
+        if (list.isFailed())
+            s.error = list.error;
+        s.list = std::move(list);
+        cubit->publish(std::move(s));
+    }
+};
+
 Job<> UnitManagementCubit::load(bool silent)
 {
     if (isClosed())
         co_return;
-    if (!silent) {
-        UnitManagementState s = next();
-        s.loading = true;
-        publish(s);
-    }
     const auto repository = m_repository;
-    std::optional<QList<Unit>> units;
-    QString failure;
-    try {
-        units = co_await repository->getUnits();
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    }
-    UnitManagementState s = next();
-    s.loading = false;
-    if (units)
-        s.units = *units;
+    // The whole list is one page: nothing follows it.
+    const auto pages = [repository](UnitListQuery, int, int) -> QCoro::Task<PagedAnswer<Unit>> {
+        co_return PagedAnswer<Unit>{co_await repository->getUnits(), 1, std::nullopt};
+    };
+    // A first load shows no rows until it answers; a later one keeps them in place.
+    const PagedList<Unit, UnitListQuery> &now = state().list;
+    if (now.phase == PagedPhase::idle || now.isFirstLoad())
+        co_await m_pages.first(this, UnitListQuery{}, ListAccess{this, silent}, pages);
     else
-        s.error = failure;
-    publish(s);
+        co_await m_pages.refresh(this, ListAccess{this, silent}, pages);
 }
 
 Job<bool> UnitManagementCubit::change(std::function<QCoro::Task<>()> call, QString success)
@@ -91,7 +99,7 @@ Job<bool> UnitManagementCubit::change(std::function<QCoro::Task<>()> call, QStri
     if (isClosed())
         co_return false;
     UnitManagementState start = next();
-    start.loading = true;
+    start.saving = true;
     publish(start);
     QString failure;
     bool done = false;
@@ -103,14 +111,14 @@ Job<bool> UnitManagementCubit::change(std::function<QCoro::Task<>()> call, QStri
     }
     if (!done) {
         UnitManagementState s = next();
-        s.loading = false;
+        s.saving = false;
         s.error = failure;
         publish(s);
         co_return false;
     }
     co_await load(true);
     UnitManagementState s = next();
-    s.loading = false;
+    s.saving = false;
     s.successMessage = success;
     publish(s);
     co_return true;

@@ -5,6 +5,7 @@
 #include "feature/uom/domain/repositories/uom_repository.h"
 #include "feature/uom/presentation/cubit/unit_management_state.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <QCoro/QCoroTask>
 
@@ -14,7 +15,8 @@
 namespace zv {
 
 // The unit page's holder: loads every unit once, filters and searches the loaded list, and
-// changes custom units. Nothing throws to the caller; a closed holder emits nothing.
+// changes custom units. Of two loads the newer decides the list. Nothing throws to the caller; a
+// closed holder emits nothing.
 class UnitManagementCubit final : public Cubit<UnitManagementState> {
     Q_OBJECT
 public:
@@ -36,7 +38,10 @@ private:
     void publish(UnitManagementState state);
     Job<bool> change(std::function<QCoro::Task<>()> call, QString success);
 
+    struct ListAccess;
+
     std::shared_ptr<UomRepository> m_repository;
+    PagedLoader<Unit, UnitListQuery> m_pages{0, "[UnitManagementCubit]"};
 };
 
 } // namespace zv

@@ -8,11 +8,12 @@
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/uom/presentation/cubit/unit_management_cubit.h"
 #include "feature/uom/presentation/pages/unit_form_page.h"
+#include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/dialog_answer.h"
-#include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -22,11 +23,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -35,31 +34,6 @@
 namespace zv {
 
 namespace {
-
-enum class UnitPageLayout { phone, tablet, desktop };
-
-UnitPageLayout unitPageLayoutFor(int width)
-{
-    if (width >= 950)
-        return UnitPageLayout::desktop;
-    if (width >= 600)
-        return UnitPageLayout::tablet;
-    return UnitPageLayout::phone;
-}
-
-class UnitCardFrame final : public QFrame {
-public:
-    explicit UnitCardFrame(QWidget *parent = nullptr) : QFrame(parent) {}
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-        QFrame::mouseReleaseEvent(event);
-    }
-};
 
 QLabel *unitMiniChip(const QString &text, const QColor &colour, QWidget *parent)
 {
@@ -96,7 +70,8 @@ public:
         auto *titleLabel = new QLabel(title, this);
         titleLabel->setObjectName(QStringLiteral("unitDialogTitle"));
         titleLabel->setFont(AppTheme::current().font(TextRole::titleLarge));
-        auto *contentLabel = new QLabel(content, this);
+        // The text carries the unit's name: shown as typed.
+        auto *contentLabel = plainLabel(content, this);
         contentLabel->setObjectName(QStringLiteral("unitDialogContent"));
         contentLabel->setWordWrap(true);
         auto *buttons = new QHBoxLayout;
@@ -130,10 +105,7 @@ struct UnitManagementPage::Parts {
     QPointer<Navigator> navigator;
     QPointer<PermissionCubit> permissions;
     std::shared_ptr<UnitManagementCubit> cubit;
-    std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
-    UnitPageLayout layout = UnitPageLayout::phone;
 
-    CustomAppBar *bar = nullptr;
     QProgressBar *barSpinner = nullptr;
     QToolButton *newIcon = nullptr;
     QPushButton *newButton = nullptr;
@@ -148,8 +120,6 @@ struct UnitManagementPage::Parts {
     QList<std::pair<QPushButton *, UnitFilter>> originChips;
     QPushButton *allTypesChip = nullptr;
     QList<std::pair<QPushButton *, UnitType>> typeChips;
-    QScrollArea *scroll = nullptr;
-    EasyRefresher *refresher = nullptr;
 
     bool canManage() const
     {
@@ -172,13 +142,12 @@ struct UnitManagementPage::Parts {
     Job<> confirmDelete(Unit unit);
     Job<> reloadFromPull();
     Job<> pushForm(std::optional<Unit> unit);
-    void placeFab();
 };
 
 Job<> UnitManagementPage::Parts::reloadFromPull()
 {
     co_await cubit->load();
-    controller->refreshCompleted(true);
+    page->refresh().apply(RefreshCompleted{true});
 }
 
 UnitManagementPage::UnitManagementPage(Navigator *navigator, PermissionCubit *permissions, QWidget *parent)
@@ -188,7 +157,9 @@ UnitManagementPage::UnitManagementPage(Navigator *navigator, PermissionCubit *pe
 
 UnitManagementPage::UnitManagementPage(Navigator *navigator, PermissionCubit *permissions,
                                        std::shared_ptr<UnitManagementCubit> cubit, QWidget *parent)
-    : QWidget(parent), m_d(std::make_unique<Parts>())
+    : RecordListFrame(QStringLiteral("unit"), QStringLiteral("Units Management"), std::make_shared<RefreshBloc>(),
+                      RefreshConfig{true, false, 72, 68, 160}, parent),
+      m_d(std::make_unique<Parts>())
 {
     setObjectName(QStringLiteral("unitManagementPage"));
     m_d->page = this;
@@ -204,7 +175,6 @@ UnitManagementPage::UnitManagementPage(Navigator *navigator, PermissionCubit *pe
 UnitManagementPage::~UnitManagementPage()
 {
     m_d->cubit->close();
-    m_d->controller->dispose();
 }
 
 UnitManagementCubit *UnitManagementPage::cubit() const
@@ -212,22 +182,11 @@ UnitManagementCubit *UnitManagementPage::cubit() const
     return m_d->cubit.get();
 }
 
-void UnitManagementPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const UnitPageLayout layout = unitPageLayoutFor(event->size().width());
-    if (layout != m_d->layout) {
-        m_d->layout = layout;
-        m_d->render();
-    }
-    m_d->placeFab();
-}
-
 void UnitManagementPage::Parts::build()
 {
     const AppTheme &theme = AppTheme::current();
     const QString primary = theme.scheme().primary.name();
-    bar = new CustomAppBar(QStringLiteral("Units Management"), page);
+    CustomAppBar *bar = page->appBar();
     bar->setObjectName(QStringLiteral("unitAppBar"));
     barSpinner = new QProgressBar;
     barSpinner->setObjectName(QStringLiteral("unitAppBarSpinner"));
@@ -248,7 +207,7 @@ void UnitManagementPage::Parts::build()
     newButtonGuard = guarded(newButton, nullptr);
     bar->setActions({barSpinner, newIconGuard, newButtonGuard});
 
-    auto *stats = new QFrame(page);
+    auto *stats = new QFrame;
     stats->setObjectName(QStringLiteral("unitStatsBar"));
     stats->setStyleSheet(QStringLiteral("#unitStatsBar { background: %1; } #unitStatsBar QLabel { color: white; }").arg(primary));
     auto *statsRow = new QHBoxLayout(stats);
@@ -275,7 +234,7 @@ void UnitManagementPage::Parts::build()
     customValue = cell(QStringLiteral("\u270F\uFE0F"), QStringLiteral("Custom"), QStringLiteral("unitStatCustom"));
     globalValue = cell(QStringLiteral("\U0001F310"), QStringLiteral("Global"), QStringLiteral("unitStatGlobal"));
 
-    auto *searchBox = new QFrame(page);
+    auto *searchBox = new QFrame;
     searchBox->setObjectName(QStringLiteral("unitSearchBar"));
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(16, 10, 16, 4);
@@ -330,7 +289,7 @@ void UnitManagementPage::Parts::build()
         typeChips.append({button, type});
     }
     chipsRow->addStretch();
-    auto *chipsScroll = new QScrollArea(page);
+    auto *chipsScroll = new QScrollArea;
     chipsScroll->setObjectName(QStringLiteral("unitFilterRow"));
     chipsScroll->setWidget(chipsHost);
     chipsScroll->setWidgetResizable(true);
@@ -338,14 +297,8 @@ void UnitManagementPage::Parts::build()
     chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipsScroll->setFixedHeight(52);
 
-    scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("unitList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(new QWidget);
-    refresher = new EasyRefresher(controller, scroll, page);
-    refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
-    refresher->setOnRefresh([this] { (void)reloadFromPull(); });
+    page->scroll()->setObjectName(QStringLiteral("unitList"));
+    page->refresher()->setOnRefresh([this] { (void)reloadFromPull(); });
 
     auto *fab = new QPushButton(QStringLiteral("+ New Unit"));
     fab->setObjectName(QStringLiteral("unitFab"));
@@ -354,22 +307,12 @@ void UnitManagementPage::Parts::build()
     QObject::connect(fab, &QPushButton::clicked, page, [this] { openForm(std::nullopt); });
     fabGuard = guarded(fab, page);
     fabGuard->adjustSize();
+    page->setFloating(fabGuard, 20);
 
-    auto *layoutBox = new QVBoxLayout(page);
-    layoutBox->setContentsMargins(0, 0, 0, 0);
-    layoutBox->setSpacing(0);
-    layoutBox->addWidget(bar);
-    layoutBox->addWidget(stats);
-    layoutBox->addWidget(searchBox);
-    layoutBox->addWidget(chipsScroll);
-    layoutBox->addWidget(refresher, 1);
-}
-
-void UnitManagementPage::Parts::placeFab()
-{
-    fabGuard->adjustSize();
-    fabGuard->move(page->width() - fabGuard->width() - 20, page->height() - fabGuard->height() - 20);
-    fabGuard->raise();
+    page->addHeader(stats);
+    page->addHeader(searchBox);
+    page->addHeader(chipsScroll);
+    page->setOnColumnsChanged([this] { render(); });
 }
 
 void UnitManagementPage::Parts::onState()
@@ -418,8 +361,7 @@ QWidget *UnitManagementPage::Parts::buildEmpty(bool searching)
 
 QWidget *UnitManagementPage::Parts::buildCard(const Unit &unit, bool compact)
 {
-    auto *card = new UnitCardFrame;
-    card->setObjectName(QStringLiteral("unitCard"));
+    auto *card = new RecordCard(QStringLiteral("unitCard"));
     card->setProperty("unitId", unit.id);
     card->setStyleSheet(QStringLiteral("#unitCard { background: white; border: 1px solid #EEEEEE; border-radius: 12px; }"));
     const QColor colour = unitTypeColor(unit.unitType);
@@ -427,7 +369,7 @@ QWidget *UnitManagementPage::Parts::buildCard(const Unit &unit, bool compact)
     row->setContentsMargins(12, 10, 8, 10);
     row->setSpacing(12);
     const int side = compact ? 44 : 54;
-    auto *badge = new QLabel(unit.symbol, card);
+    auto *badge = plainLabel(unit.symbol, card);
     badge->setObjectName(QStringLiteral("unitCardBadge"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(side, side);
@@ -440,14 +382,22 @@ QWidget *UnitManagementPage::Parts::buildCard(const Unit &unit, bool compact)
     row->addWidget(badge);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    QString title = QStringLiteral("<b>%1</b>").arg(unit.name.toHtmlEscaped());
-    if (unit.nameKm && !unit.nameKm->isEmpty())
-        title += QStringLiteral(" <span style='color:#9E9E9E'>/ %1</span>").arg(unit.nameKm->toHtmlEscaped());
-    auto *name = new QLabel(title, card);
+    auto *names = new QHBoxLayout;
+    names->setSpacing(4);
+    auto *name = plainLabel(unit.name, PlainLook{std::nullopt, std::nullopt, QFont::Bold}, card);
     name->setObjectName(QStringLiteral("unitCardName"));
+    // The name gives way down to a stub, the Khmer name after it first.
     name->setMinimumWidth(40);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(name);
+    names->addWidget(name);
+    if (unit.nameKm && !unit.nameKm->isEmpty()) {
+        auto *nameKm = plainLabel(QStringLiteral("/ ") + *unit.nameKm, PlainLook{std::nullopt, QColor(0xFF9E9E9E)}, card);
+        nameKm->setObjectName(QStringLiteral("unitCardNameKm"));
+        nameKm->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        names->addWidget(nameKm, 1);
+    } else {
+        names->addStretch(1);
+    }
+    texts->addLayout(names);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
     chips->addWidget(unitMiniChip(unitTypeLabel(unit.unitType), colour, card));
@@ -492,12 +442,13 @@ QWidget *UnitManagementPage::Parts::buildCard(const Unit &unit, bool compact)
 void UnitManagementPage::Parts::render()
 {
     const UnitManagementState &state = cubit->state();
-    barSpinner->setVisible(state.loading);
-    const bool phone = layout == UnitPageLayout::phone;
+    barSpinner->setVisible(state.loading());
+    const int columns = page->columns();
+    const bool phone = columns == 1;
     newIconGuard->setVisible(phone);
     newButtonGuard->setVisible(!phone);
     fabGuard->setVisible(phone);
-    totalValue->setText(QString::number(state.units.size()));
+    totalValue->setText(QString::number(state.units().size()));
     customValue->setText(QString::number(state.customCount()));
     globalValue->setText(QString::number(state.globalCount()));
     searchClear->setVisible(!state.searchQuery.isEmpty());
@@ -514,34 +465,32 @@ void UnitManagementPage::Parts::render()
     for (const auto &[chip, type] : typeChips)
         styleChip(chip, state.typeFilter == type);
 
+    const QList<Unit> shown = state.filteredUnits();
+    if (!shown.isEmpty() && !(state.loading() && state.units().isEmpty())) {
+        QList<QWidget *> cards;
+        for (const Unit &unit : shown)
+            cards.append(buildCard(unit, columns == 3));
+        RecordGrid grid{QMargins(16, 8, 16, phone ? 88 : 24), 10, {}, true};
+        page->showCards(cards, grid, false);
+        return;
+    }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("unitListContent"));
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(16, 8, 16, phone ? 88 : 24);
     grid->setSpacing(10);
-    const QList<Unit> shown = state.filteredUnits();
-    if (state.loading && state.units.isEmpty()) {
+    if (state.loading() && state.units().isEmpty()) {
         auto *spinner = new QProgressBar(content);
         spinner->setObjectName(QStringLiteral("unitPageSpinner"));
         spinner->setRange(0, 0);
         spinner->setTextVisible(false);
         spinner->setFixedSize(120, 6);
         grid->addWidget(spinner, 0, 0, Qt::AlignCenter);
-        grid->setRowStretch(0, 1);
-    } else if (shown.isEmpty()) {
-        grid->addWidget(buildEmpty(!state.searchQuery.isEmpty()), 0, 0);
-        grid->setRowStretch(0, 1);
     } else {
-        const int columns = layout == UnitPageLayout::desktop ? 3 : (layout == UnitPageLayout::tablet ? 2 : 1);
-        for (int i = 0; i < shown.size(); ++i)
-            grid->addWidget(buildCard(shown[i], layout == UnitPageLayout::desktop), i / columns, i % columns);
-        for (int c = 0; c < columns; ++c)
-            grid->setColumnStretch(c, 1);
-        grid->setRowStretch(int((shown.size() + columns - 1) / columns), 1);
+        grid->addWidget(buildEmpty(!state.searchQuery.isEmpty()), 0, 0);
     }
-    // A card's own button may have caused this state: it is retired, not deleted under its handler.
-    replaceScrollContent(scroll, content);
-    placeFab();
+    grid->setRowStretch(0, 1);
+    page->showContent(content, false);
 }
 
 void UnitManagementPage::Parts::openForm(std::optional<Unit> unit)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "shared/widgets/record_list_frame.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ class UnitManagementCubit;
 
 // Every unit the store sees, its own beside the platform's, with counts, a search, filter
 // chips and, for ("unit", "manage"), creating, editing and deleting custom units.
-class UnitManagementPage final : public QWidget {
+class UnitManagementPage final : public RecordListFrame {
     Q_OBJECT
 public:
     UnitManagementPage(Navigator *navigator, PermissionCubit *permissions, QWidget *parent = nullptr);
@@ -22,9 +22,6 @@ public:
     ~UnitManagementPage() override;
 
     UnitManagementCubit *cubit() const;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Parts;

@@ -26,74 +26,84 @@ StoreWalletCubit::StoreWalletCubit(std::shared_ptr<WalletRepository> repository,
 {
 }
 
-Job<> StoreWalletCubit::load()
+// A ledger page with the balances beside it; page 1 of a full load brings the store's requests.
+struct StoreWalletCubit::PageAnswer : PagedAnswer<StoreWalletTransaction> {
+    StoreWallet wallet;
+    std::optional<QList<StoreWithdrawal>> withdrawals;
+};
+
+Job<StoreWalletCubit::PageAnswer> StoreWalletCubit::fetchPage(int number, bool withRequests)
 {
-    StoreWalletState starting = state();
-    starting.loading = true;
-    // A next page asked before this load is dropped with it.
-    starting.loadingMore = false;
-    starting.error.reset();
-    emit(starting);
     const auto repository = m_repository;
     // Both requests leave before either answer is awaited; each is awaited so that none is
     // left unobserved.
-    auto walletTask = repository->getStoreWallet(1);
-    auto withdrawalsTask = repository->getMyWithdrawals();
+    auto walletTask = repository->getStoreWallet(number);
+    std::optional<QCoro::Task<StoreWithdrawalPage>> withdrawalsTask;
+    if (withRequests)
+        withdrawalsTask = repository->getMyWithdrawals();
     std::optional<StoreWalletData> data;
-    std::optional<StoreWithdrawalPage> requests;
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
-        data = co_await m_loads.start(std::move(walletTask));
-    } catch (const std::exception &e) {
-        failure = walletFailureText(e);
+        data = co_await std::move(walletTask);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    try {
-        requests = co_await m_loads.join(std::move(withdrawalsTask));
-    } catch (const std::exception &e) {
-        if (!failure)
-            failure = walletFailureText(e);
+    PageAnswer answer;
+    if (withdrawalsTask) {
+        try {
+            answer.withdrawals = (co_await std::move(*withdrawalsTask)).items;
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
     }
-    StoreWalletState next = state();
-    next.loading = false;
-    if (failure || !data || !requests) {
-        qInfo().noquote() << QStringLiteral("[StoreWallet]") << "load failed:" << failure.value_or(QString());
-        next.error = failure;
-    } else {
-        next.wallet = data->wallet;
-        next.transactions = data->transactions;
-        next.page = data->page;
-        next.totalPages = data->totalPages;
-        next.withdrawals = requests->items;
+    if (failure)
+        std::rethrow_exception(failure);
+    answer.rows = data->transactions;
+    answer.totalPages = data->totalPages;
+    answer.wallet = data->wallet;
+    co_return answer;
+}
+
+struct StoreWalletCubit::LedgerAccess {
+    StoreWalletCubit *cubit;
+    // The balances and requests of the answer that lands.
+    mutable std::optional<PageAnswer> answer;
+    const PagedList<StoreWalletTransaction, WalletLedgerQuery> &read() const { return cubit->state().ledger; }
+    void answered(const PageAnswer &landed) const { answer = landed; }
+    QString failureText(const std::exception &error) const { return walletFailureText(error); }
+    void write(PagedList<StoreWalletTransaction, WalletLedgerQuery> ledger) const
+    {
+        StoreWalletState next = cubit->state();
+        if (ledger.isFirstLoad() || ledger.isRefreshing()) {
+            next.error.reset();
+        } else if (ledger.isFailed()) {
+            next.error = ledger.error;
+        } else if (ledger.phase == PagedPhase::loaded && answer) {
+            next.wallet = answer->wallet;
+            if (answer->withdrawals)
+                next.withdrawals = *answer->withdrawals;
+        }
+        next.ledger = std::move(ledger);
+        cubit->emit(std::move(next));
     }
-    emit(next);
+};
+
+Job<> StoreWalletCubit::load()
+{
+    // A full load asks the requests with the first page; a next page asked before it is dropped.
+    const auto pages = [this](WalletLedgerQuery, int number, int) { return fetchPage(number, true); };
+    const PagedList<StoreWalletTransaction, WalletLedgerQuery> &now = state().ledger;
+    if (now.phase == PagedPhase::idle || now.isFirstLoad())
+        co_await m_pages.first(this, WalletLedgerQuery{}, LedgerAccess{this, std::nullopt}, pages);
+    else
+        co_await m_pages.refresh(this, LedgerAccess{this, std::nullopt}, pages);
 }
 
 Job<> StoreWalletCubit::loadMore()
 {
-    if (state().loadingMore || state().page >= state().totalPages)
-        co_return;
-    const int nextPage = state().page + 1;
-    StoreWalletState starting = state();
-    starting.loadingMore = true;
-    emit(starting);
-    const auto repository = m_repository;
-    try {
-        // A full load begun meanwhile drops this page: its first page stands.
-        const StoreWalletData data = co_await m_loads.join(repository->getStoreWallet(nextPage));
-        StoreWalletState next = state();
-        next.loadingMore = false;
-        next.wallet = data.wallet;
-        next.transactions.append(data.transactions);
-        next.page = data.page;
-        next.totalPages = data.totalPages;
-        emit(next);
-    } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("[StoreWallet]") << "next page failed:" << QString::fromUtf8(e.what());
-        StoreWalletState next = state();
-        next.loadingMore = false;
-        next.error = walletFailureText(e);
-        emit(next);
-    }
+    const auto pages = [this](WalletLedgerQuery, int number, int) { return fetchPage(number, false); };
+    co_await m_pages.more(this, LedgerAccess{this, std::nullopt}, pages);
 }
 
 Job<std::optional<StoreWithdrawal>> StoreWalletCubit::requestWithdrawal(money::Cents amount,

@@ -4,6 +4,7 @@
 #include "core/utils/money.h"
 #include "feature/wallet/data/models/wallet_models.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <QList>
 #include <QString>
@@ -16,16 +17,24 @@ namespace zv {
 
 class WalletRepository;
 
+// The ledger is asked whole from its first page: it has no query of its own.
+struct WalletLedgerQuery {
+    bool operator==(const WalletLedgerQuery &) const = default;
+};
+
 struct StoreWalletState {
-    bool loading = false;
-    bool loadingMore = false;
+    // The ledger pages loaded so far.
+    PagedList<StoreWalletTransaction, WalletLedgerQuery> ledger;
     std::optional<QString> error;
     std::optional<StoreWallet> wallet;
-    QList<StoreWalletTransaction> transactions;
-    int page = 1;
-    int totalPages = 1;
     bool submitting = false;
     QList<StoreWithdrawal> withdrawals;
+
+    bool loading() const { return ledger.isFirstLoad() || ledger.isRefreshing(); }
+    bool loadingMore() const { return ledger.isLoadingMore(); }
+    const QList<StoreWalletTransaction> &transactions() const { return ledger.rows; }
+    int page() const { return ledger.page; }
+    bool hasMore() const { return ledger.hasMore; }
 
     bool operator==(const StoreWalletState &) const = default;
 };
@@ -53,9 +62,18 @@ public:
     // False when refused because another action runs.
     Job<bool> cancelWithdrawal(QString id);
 
+    // Ledger pages of the service's size.
+    static constexpr int pageSize = 20;
+
 private:
+    struct LedgerAccess;
+    struct PageAnswer;
+
+    // One ledger page with the balances, and the requests where asked; bound to the holder.
+    Job<PageAnswer> fetchPage(int number, bool withRequests);
+
     std::shared_ptr<WalletRepository> m_repository;
-    Newest m_loads;
+    PagedLoader<StoreWalletTransaction, WalletLedgerQuery> m_pages{pageSize, "[StoreWallet]"};
 };
 
 } // namespace zv

@@ -351,7 +351,7 @@ void StoreWalletPage::onState()
 {
     const StoreWalletState &state = m_cubit->state();
     if (!state.wallet) {
-        if (state.loading) {
+        if (state.loading()) {
             m_body->setCurrentWidget(m_loading);
         } else if (state.error) {
             if (m_error) {
@@ -376,9 +376,9 @@ void StoreWalletPage::onState()
     m_total->setText(walletAmountText(wallet.balance));
     m_holdHint->setVisible(wallet.reserved > 0);
     m_withdrawAvailable->setText(walletAmountText(wallet.available));
-    m_ledger->setEntries(state.transactions);
-    m_ledgerEmpty->setVisible(state.transactions.isEmpty());
-    m_moreSpinner->setVisible(state.loadingMore);
+    m_ledger->setEntries(state.transactions());
+    m_ledgerEmpty->setVisible(state.transactions().isEmpty());
+    m_moreSpinner->setVisible(state.loadingMore());
 
     m_submit->setEnabled(!state.submitting);
     m_submitSpinner->setVisible(state.submitting);

@@ -19,50 +19,41 @@ Job<> LocationListBloc::onEvent(LocationListEvent event)
         co_await remove(std::get<DeleteLocation>(std::move(event)));
 }
 
+struct LocationListBloc::ListAccess {
+    LocationListBloc *bloc;
+    const PagedList<LocationModel, LocationListQuery> &read() const { return bloc->state().list; }
+    void write(PagedList<LocationModel, LocationListQuery> list) const
+    {
+        LocationListState next = bloc->state();
+        if (list.isFirstLoad() || list.isRefreshing()) {
+            next.status = LocationListStatus::loading;
+        } else if (list.isFailed()) {
+            next.status = LocationListStatus::failure;
+            next.errorMessage = list.error;
+        } else if (list.phase == PagedPhase::loaded) {
+            next.status = LocationListStatus::success;
+            next.totalCount = int(list.rows.size());
+        }
+        next.list = std::move(list);
+        bloc->emit(std::move(next));
+    }
+};
+
 Job<> LocationListBloc::fetch(FetchLocations event)
 {
-    LocationListState start = state();
-    if (event.page <= 1) {
-        start.status = LocationListStatus::loading;
-        start.locations.clear();
-        start.hasReachedMax = false;
-        start.isFetchingMore = false;
-        start.activeSearch = event.search;
-    } else {
-        if (start.hasReachedMax || start.isFetchingMore)
-            co_return;
-        start.isFetchingMore = true;
-    }
-    emit(start);
-
-    LocationQuery query;
-    query.page = event.page;
-    query.limit = pageSize; // whatever the event asks
-    query.search = event.search;
-    std::optional<QList<LocationModel>> page;
-    QString failure;
-    try {
-        page = co_await m_repository->getLocations(query);
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    }
-    LocationListState next = state();
-    next.isFetchingMore = false;
-    if (!page) {
-        next.status = LocationListStatus::failure;
-        next.errorMessage = failure;
-        emit(next);
-        co_return;
-    }
-    if (event.page <= 1)
-        next.locations = *page;
+    const auto repository = m_repository;
+    // Twenty a page, whatever the event asks.
+    const auto pages = [repository](LocationListQuery asked, int number, int size) {
+        LocationQuery query;
+        query.page = number;
+        query.limit = size;
+        query.search = asked.search;
+        return repository->getLocations(query);
+    };
+    if (event.page > 1)
+        co_await m_pages.more(this, ListAccess{this}, pages);
     else
-        next.locations.append(*page);
-    next.hasReachedMax = next.locations.size() < qsizetype(event.page) * pageSize || page->isEmpty();
-    next.status = LocationListStatus::success;
-    next.currentPage = event.page;
-    next.totalCount = int(next.locations.size());
-    emit(next);
+        co_await m_pages.first(this, LocationListQuery{event.search}, ListAccess{this}, pages);
 }
 
 Job<> LocationListBloc::remove(DeleteLocation event)
@@ -77,7 +68,7 @@ Job<> LocationListBloc::remove(DeleteLocation event)
     }
     LocationListState next = state();
     if (removed) {
-        next.locations.removeIf([&](const LocationModel &l) { return l.id == event.id; });
+        next.list.rows.removeIf([&](const LocationModel &l) { return l.id == event.id; });
     } else {
         next.status = LocationListStatus::failure;
         next.errorMessage = failure;
