@@ -330,7 +330,7 @@ TEST_F(ProductListPageTest, ThePagesFitAtEachWindowSize)
                                                                                      : QStringLiteral("list"),
                                                 size));
         }
-        ASSERT_TRUE(waitUntil([&] { return page->categoryBloc().state().categories.size() == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return page->categoryBloc().state().categories().size() == 2; }));
         page->openFilterSheet();
         const QString hostName = width >= 950 ? QStringLiteral("productFilterDialog") : QStringLiteral("productFilterSheet");
         QDialog *host = nullptr;
@@ -580,7 +580,7 @@ TEST_F(ProductListPageTest, TheFilterSheetIsADialogOnADesktopAndClearAllLeavesTh
         repo->answer(1, {});
         ASSERT_EQ(page->bloc().state().selectedTab, QStringLiteral("active"));
         EXPECT_NE(page->findChild<QPushButton *>(QStringLiteral("productListStatusChip")), nullptr);
-        ASSERT_TRUE(waitUntil([&] { return page->categoryBloc().state().categories.size() == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return page->categoryBloc().state().categories().size() == 2; }));
 
         page->openFilterSheet();
         QDialog *host = nullptr;
@@ -610,7 +610,7 @@ TEST_F(ProductListPageTest, TheSheetSendsItsChoicesAndOnlyTheSortChipIsRemovable
 {
     auto page = openPage();
     repo->answer(0, {});
-    ASSERT_TRUE(waitUntil([&] { return page->categoryBloc().state().categories.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return page->categoryBloc().state().categories().size() == 2; }));
     page->openFilterSheet();
     QDialog *host = nullptr;
     ASSERT_TRUE(waitUntil([&] {
