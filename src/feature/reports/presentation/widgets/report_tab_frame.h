@@ -150,12 +150,13 @@ private:
 // holder reports keeps the dialog open with it.
 template <class Holder> ExportOptionsDialog::ExportAction reportExportAction(Holder *holder)
 {
-    return [held = QPointer<Holder>(holder)](QString path, ExportFormat format) -> QCoro::Task<void> {
-        if (!held)
+    const QPointer<Holder> watched(holder);
+    return [watched](QString path, ExportFormat format) -> QCoro::Task<void> {
+        if (!watched)
             co_return;
-        co_await held->exportData(path, exportFormatName(format));
-        if (held)
-            raiseExportFailure(held->exportFailure());
+        co_await watched->exportData(path, exportFormatName(format));
+        if (watched)
+            raiseExportFailure(watched->exportFailure());
     };
 }
 
