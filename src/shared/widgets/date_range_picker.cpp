@@ -1,15 +1,35 @@
 #include "shared/widgets/date_range_picker.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
 
 namespace zv {
+
+namespace {
+
+// The toolkit paints weekends pure red and the neighbouring months' days, which can be chosen,
+// in the disabled grey: neither reads on the day cells. The theme's red and muted text do.
+void readableDays(QCalendarWidget *calendar)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    QTextCharFormat weekend = calendar->weekdayTextFormat(Qt::Saturday);
+    weekend.setForeground(scheme.error);
+    calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+    calendar->setStyleSheet(
+        QStringLiteral("QAbstractItemView:disabled { color: %1; }").arg(scheme.onSurfaceVariant.name()));
+}
+
+} // namespace
 
 void CalendarDateRangePicker::pick(QWidget *parent, QDate earliest, QDate latest, std::optional<DateRange> initial,
                                    std::function<void(DateRange)> picked)
@@ -22,8 +42,10 @@ void CalendarDateRangePicker::pick(QWidget *parent, QDate earliest, QDate latest
     auto *to = new QCalendarWidget(dialog);
     from->setObjectName(QStringLiteral("dateRangeFrom"));
     to->setObjectName(QStringLiteral("dateRangeTo"));
-    for (QCalendarWidget *calendar : {from, to})
+    for (QCalendarWidget *calendar : {from, to}) {
         calendar->setDateRange(earliest, latest);
+        readableDays(calendar);
+    }
     const auto inside = [earliest, latest](QDate day) {
         if (earliest.isValid() && day < earliest)
             return earliest;

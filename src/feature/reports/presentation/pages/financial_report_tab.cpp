@@ -1,17 +1,14 @@
 #include "feature/reports/presentation/pages/financial_report_tab.h"
 
-#include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/reports/presentation/cubit/financial_report_cubit.h"
-#include "feature/reports/presentation/widgets/export_options_dialog.h"
+#include "feature/reports/presentation/pages/report_tab_registration.h"
+#include "feature/reports/presentation/widgets/report_tab_frame.h"
 #include "feature/reports/presentation/widgets/report_widgets.h"
 #include "shared/widgets/app_message.h"
-#include "shared/widgets/arc_spinner.h"
-#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
@@ -28,7 +25,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -561,23 +557,16 @@ struct FinancialReportTab::Parts {
     ReportTabContext context;
     FinancialPanelChoice choice;
     std::shared_ptr<EasyRefreshController> refresh = std::make_shared<EasyRefreshController>();
-    bool exportOpen = false;
+    ReportTabFrame *frame = nullptr;
 
     QButtonGroup *channels = nullptr;
+    ReportPeriodField periodField;
     QComboBox *period = nullptr;
-    QWidget *customLine = nullptr;
-    QLabel *customText = nullptr;
-    QStackedWidget *content = nullptr;
-    QWidget *loading = nullptr;
-    QWidget *errorView = nullptr;
-    QLabel *errorText = nullptr;
-    QWidget *noReport = nullptr;
     EasyRefresher *refresher = nullptr;
     QScrollArea *scroll = nullptr;
     QWidget *list = nullptr;
     QWidget *exportBar = nullptr;
-    QPushButton *exportButton = nullptr;
-    ArcSpinner *exportSpinner = nullptr;
+    ReportExportButton exportButton;
 
     // What the list shows, so that it is rebuilt only when that changes.
     struct Shown {
@@ -596,17 +585,19 @@ struct FinancialReportTab::Parts {
     void onState();
     void applyFilter();
     void pickRange();
-    void openExport();
 };
 
 void FinancialReportTab::Parts::build()
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *column = new QVBoxLayout(self);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    // No summary strip: the report is its own summary.
+    frame = new ReportTabFrame({QStringLiteral("financial"), QStringLiteral("financial_report"), ReportLoadingLook::bar,
+                                ReportErrorLook::iconAndText, {}, t("reports.common.error_loading"), {}},
+                               self);
+    frame->setSummaryVisible(false);
+    frame->setRetry([this] { (void)cubit->load(cubit->state().filter); });
 
-    auto *panel = new QFrame(self);
+    QFrame *panel = frame->addFilterBar();
     panel->setObjectName(QStringLiteral("financialFilterPanel"));
     panel->setAutoFillBackground(true);
     QPalette tinted = panel->palette();
@@ -618,26 +609,13 @@ void FinancialReportTab::Parts::build()
     body->setContentsMargins(16, 10, 16, 10);
     body->setSpacing(8);
     auto *segments = new QHBoxLayout;
-    segments->setSpacing(0);
-    channels = new QButtonGroup(panel);
-    channels->setExclusive(true);
-    struct ChannelSegment {
-        SalesChannelFilter channel;
-        const char *key;
-        const char *icon;
-    };
-    const ChannelSegment channelSegments[] = {{SalesChannelFilter::all, "reports.sales.channel_all", "all_inclusive"},
-                                              {SalesChannelFilter::online, "reports.sales.channel_online",
-                                               "nav/shopping_bag"},
-                                              {SalesChannelFilter::pos, "reports.sales.channel_pos", "nav/point_of_sale"}};
-    for (const ChannelSegment &s : channelSegments) {
-        auto *segment = new QPushButton(SvgIcon::icon(QString::fromLatin1(s.icon), scheme.primary, 16), t(s.key), panel);
-        segment->setObjectName(QStringLiteral("financialChannel_") + salesChannelName(s.channel));
-        segment->setCheckable(true);
-        styleReportChoice(segment, scheme.primaryContainer, scheme.onPrimaryContainer, 8);
-        channels->addButton(segment, int(s.channel));
-        segments->addWidget(segment);
-    }
+    channels = addReportSegments(segments, panel, QStringLiteral("financialChannel_"),
+                                 {{int(SalesChannelFilter::all), salesChannelName(SalesChannelFilter::all),
+                                   t("reports.sales.channel_all"), QStringLiteral("all_inclusive")},
+                                  {int(SalesChannelFilter::online), salesChannelName(SalesChannelFilter::online),
+                                   t("reports.sales.channel_online"), QStringLiteral("nav/shopping_bag")},
+                                  {int(SalesChannelFilter::pos), salesChannelName(SalesChannelFilter::pos),
+                                   t("reports.sales.channel_pos"), QStringLiteral("nav/point_of_sale")}});
     segments->addStretch(1);
     body->addLayout(segments);
     QObject::connect(channels, &QButtonGroup::idClicked, self, [this](int id) {
@@ -652,10 +630,8 @@ void FinancialReportTab::Parts::build()
     auto *periodRow = new QHBoxLayout;
     periodRow->setSpacing(8);
     periodRow->addWidget(new QLabel(t("reports.sales.period_label"), panel));
-    period = new QComboBox(panel);
-    period->setObjectName(QStringLiteral("financialPeriod"));
-    for (const QString &key : reportMonthPeriodKeys(today()))
-        period->addItem(reportPeriodLabel(key), key);
+    periodField = frame->periodField(today(), panel);
+    period = periodField.period;
     periodRow->addWidget(period);
     periodRow->addStretch(1);
     body->addLayout(periodRow);
@@ -675,62 +651,8 @@ void FinancialReportTab::Parts::build()
         applyFilter();
     });
 
-    customLine = new QWidget(panel);
-    auto *customRow = new QHBoxLayout(customLine);
-    customRow->setContentsMargins(0, 0, 0, 0);
-    customText = new QLabel(customLine);
-    customText->setObjectName(QStringLiteral("financialCustomRange"));
-    auto *edit = new QPushButton(SvgIcon::icon(QStringLiteral("home_calendar_week"), scheme.primary, 16),
-                                 t("reports.sales.edit_range"), customLine);
-    edit->setObjectName(QStringLiteral("financialEditRange"));
-    edit->setProperty("variant", QStringLiteral("text"));
-    QObject::connect(edit, &QPushButton::clicked, self, [this] { pickRange(); });
-    customRow->addWidget(customText);
-    customRow->addWidget(edit);
-    customRow->addStretch(1);
-    body->addWidget(customLine);
-    column->addWidget(panel);
-
-    content = new QStackedWidget(self);
-    content->setObjectName(QStringLiteral("financialContent"));
-    loading = new QWidget(content);
-    loading->setObjectName(QStringLiteral("financialLoading"));
-    auto *loadingColumn = new QVBoxLayout(loading);
-    auto *bar = new QProgressBar(loading);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(120, 6);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(bar, 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
-    content->addWidget(loading);
-
-    errorView = new QWidget(content);
-    errorView->setObjectName(QStringLiteral("financialError"));
-    auto *errorColumn = new QVBoxLayout(errorView);
-    auto *errorIcon = new QLabel(errorView);
-    errorIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), scheme.error, 48, self->devicePixelRatioF()));
-    errorText = new QLabel(errorView);
-    errorText->setObjectName(QStringLiteral("financialErrorText"));
-    errorText->setWordWrap(true);
-    errorText->setAlignment(Qt::AlignCenter);
-    auto *retry = new QPushButton(t("common.retry"), errorView);
-    retry->setObjectName(QStringLiteral("financialRetry"));
-    retry->setProperty("variant", QStringLiteral("text"));
-    QObject::connect(retry, &QPushButton::clicked, self,
-                     [this] { (void)cubit->load(cubit->state().filter); });
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(errorIcon, 0, Qt::AlignCenter);
-    errorColumn->addWidget(errorText);
-    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
-    errorColumn->addStretch(1);
-    content->addWidget(errorView);
-
-    auto *none = new QLabel(t("reports.common.error_loading"), content);
-    none->setObjectName(QStringLiteral("financialNoReport"));
-    none->setAlignment(Qt::AlignCenter);
-    noReport = none;
-    content->addWidget(noReport);
+    QObject::connect(periodField.edit, &QPushButton::clicked, self, [this] { pickRange(); });
+    body->addWidget(periodField.customLine);
 
     scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("financialScroll"));
@@ -739,7 +661,7 @@ void FinancialReportTab::Parts::build()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A short report is still pulled: the refresher also reads the wheel at the list's top.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    refresher = new EasyRefresher(refresh, scroll, content);
+    refresher = new EasyRefresher(refresh, scroll, frame->content());
     refresher->setObjectName(QStringLiteral("financialRefresher"));
     refresher->setEnableRefresh(true);
     refresher->setHasMore(false);
@@ -758,8 +680,7 @@ void FinancialReportTab::Parts::build()
         };
         (void)run(QPointer<FinancialReportCubit>(cubit), refresh);
     });
-    content->addWidget(refresher);
-    column->addWidget(content, 1);
+    frame->setResults(refresher);
 
     exportBar = new QFrame(self);
     exportBar->setObjectName(QStringLiteral("financialExportBar"));
@@ -767,37 +688,20 @@ void FinancialReportTab::Parts::build()
     auto *barRow = new QHBoxLayout(exportBar);
     barRow->setContentsMargins(16, 8, 16, 8);
     barRow->addStretch(1);
-    exportButton = new QPushButton(SvgIcon::icon(QStringLiteral("save"), scheme.onPrimary, 18), t("reports.common.export"));
-    exportButton->setObjectName(QStringLiteral("financialExport"));
-    exportButton->setProperty("variant", QStringLiteral("filled"));
-    exportSpinner = new ArcSpinner(14, 2, 270, 900, exportButton);
-    exportSpinner->setFixedSize(16, 16);
-    exportSpinner->move(10, 8);
-    exportSpinner->hide();
-    QObject::connect(exportButton, &QPushButton::clicked, self, [this] { openExport(); });
-    auto *guard = new PermissionGuard(exportButton, PermissionGuardMode::hide, QStringLiteral("analytics"),
-                                      QStringLiteral("export"), context.permissions, exportBar);
-    guard->setObjectName(QStringLiteral("financialExportGuard"));
-    barRow->addWidget(guard);
+    exportButton = makeReportExportButton(QStringLiteral("financialExport"), context.permissions, exportBar);
+    QObject::connect(exportButton.button, &QPushButton::clicked, self, [this] {
+        frame->openExport(reportExportAction(cubit), context.exportLocation);
+    });
+    barRow->addWidget(exportButton.guard);
     exportBar->setMinimumHeight(52);
-    column->addWidget(exportBar);
+    frame->addBottom(exportBar);
 }
 
 void FinancialReportTab::Parts::renderPanel()
 {
     if (QAbstractButton *segment = channels->button(int(choice.channel)))
         segment->setChecked(true);
-    const int index = period->findData(choice.periodKey);
-    if (index >= 0)
-        period->setCurrentIndex(index);
-    const bool custom = choice.periodKey == QLatin1String("custom");
-    customLine->setVisible(custom);
-    if (custom) {
-        const DateRange range = choice.effectiveRange(today());
-        const QLocale english(QLocale::English);
-        customText->setText(english.toString(range.first, QStringLiteral("dd MMM yyyy")) + QString::fromUtf8(" \u2013 ") +
-                            english.toString(range.last, QStringLiteral("dd MMM yyyy")));
-    }
+    periodField.show(choice.periodKey, choice.effectiveRange(today()));
 }
 
 void FinancialReportTab::Parts::rebuildList(const FinancialReport &report,
@@ -838,20 +742,15 @@ void FinancialReportTab::Parts::render()
     const FinancialReportState &s = cubit->state();
     const bool exporting = s.status == FinancialStatus::exporting;
     exportBar->setVisible(s.report.has_value());
-    exportButton->setEnabled(s.report && s.report->hasData() && !exporting);
-    exportButton->setIcon(exporting ? QIcon()
-                                    : SvgIcon::icon(QStringLiteral("save"), AppTheme::current().scheme().onPrimary, 18));
-    exportSpinner->setVisible(exporting);
+    exportButton.setExporting(exporting, !(s.report && s.report->hasData()) || exporting);
     if (!s.report) {
         shown.reset();
-        if (s.status == FinancialStatus::loading) {
-            content->setCurrentWidget(loading);
-        } else if (s.status == FinancialStatus::error) {
-            errorText->setText(s.errorMessage.value_or(t("reports.common.error_loading")));
-            content->setCurrentWidget(errorView);
-        } else {
-            content->setCurrentWidget(noReport);
-        }
+        if (s.status == FinancialStatus::loading)
+            frame->showLoading();
+        else if (s.status == FinancialStatus::error)
+            frame->showError(s.errorMessage.value_or(t("reports.common.error_loading")));
+        else
+            frame->showEmpty();
         return;
     }
     const Shown now{s.report, s.comparison, choice.channel == SalesChannelFilter::all};
@@ -859,7 +758,7 @@ void FinancialReportTab::Parts::render()
         rebuildList(*s.report, s.comparison);
         shown = now;
     }
-    content->setCurrentWidget(refresher);
+    frame->showResults();
 }
 
 void FinancialReportTab::Parts::onState()
@@ -879,35 +778,14 @@ void FinancialReportTab::Parts::applyFilter()
 
 void FinancialReportTab::Parts::pickRange()
 {
-    if (!context.rangePicker)
-        return;
     const QDate now = today();
-    DateRange initial = choice.customRange ? *choice.customRange : choice.effectiveRange(now);
-    // The picker offers no day after today.
-    initial.last = std::min(initial.last, now);
-    initial.first = std::min(initial.first, initial.last);
-    QPointer<FinancialReportTab> tab(self);
-    context.rangePicker->pick(self, QDate(2020, 1, 1), now, initial, [this, tab](DateRange range) {
-        if (!tab)
-            return;
-        choice.customRange = range;
-        choice.periodKey = QStringLiteral("custom");
-        renderPanel();
-        applyFilter();
-    });
-}
-
-void FinancialReportTab::Parts::openExport()
-{
-    QPointer<FinancialReportCubit> holder(cubit);
-    auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
-        if (!holder)
-            co_return;
-        co_await holder->exportData(path, exportFormatName(format));
-        if (holder)
-            raiseExportFailure(holder->exportFailure());
-    };
-    openReportExport(self, QStringLiteral("financial_report"), action, context.exportLocation, exportOpen);
+    pickReportRange(self, context, reportPickerInitial(choice.customRange, choice.effectiveRange(now), now),
+                    [this](DateRange range) {
+                        choice.customRange = range;
+                        choice.periodKey = QStringLiteral("custom");
+                        renderPanel();
+                        applyFilter();
+                    });
 }
 
 FinancialReportTab::FinancialReportTab(FinancialReportCubit *cubit, ReportTabContext context, QWidget *parent)
@@ -932,12 +810,7 @@ const FinancialPanelChoice &FinancialReportTab::choice() const { return m_d->cho
 
 void registerFinancialReportTab(ReportTabRegistry &registry)
 {
-    registry.registerTab(ReportTab::financial,
-                         {[] { return std::static_pointer_cast<StateHolder>(sl().get<FinancialReportCubit>()); },
-                          [](StateHolder *holder, const ReportTabContext &context, QWidget *parent) -> QWidget * {
-                              return new FinancialReportTab(static_cast<FinancialReportCubit *>(holder), context,
-                                                            parent);
-                          }});
+    registerReportTabView<FinancialReportTab, FinancialReportCubit>(registry, ReportTab::financial);
 }
 
 } // namespace zv

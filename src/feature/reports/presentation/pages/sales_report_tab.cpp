@@ -1,18 +1,12 @@
 #include "feature/reports/presentation/pages/sales_report_tab.h"
 
-#include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/job.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
-#include "feature/reports/data/services/report_export_location_service.h"
 #include "feature/reports/domain/entities/sales_financial_summary.h"
 #include "feature/reports/presentation/cubit/sales_report_cubit.h"
-#include "feature/reports/presentation/widgets/export_options_dialog.h"
+#include "feature/reports/presentation/pages/report_tab_registration.h"
+#include "feature/reports/presentation/widgets/paged_report_frame.h"
 #include "feature/reports/presentation/widgets/report_widgets.h"
-#include "shared/widgets/dialog_answer.h"
-#include "shared/widgets/easy_refresh_controller.h"
-#include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -23,16 +17,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
-#include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -291,10 +280,7 @@ SalesReportFilter SalesPanelChoice::toFilter(QDate today) const
 
 DateRange SalesPanelChoice::pickerInitial(QDate today) const
 {
-    DateRange range = customRange ? *customRange : effectiveRange(today);
-    range.last = std::min(range.last, today);
-    range.first = std::min(range.first, range.last);
-    return range;
+    return reportPickerInitial(customRange, effectiveRange(today), today);
 }
 
 QString salesDateText(const QString &date)
@@ -353,121 +339,63 @@ struct SalesReportTab::Parts {
     SalesReportCubit *cubit = nullptr;
     ReportTabContext context;
     SalesPanelChoice choice;
-    bool expanded = true;
-    std::shared_ptr<EasyRefreshController> refresh = std::make_shared<EasyRefreshController>();
-    bool exportOpen = false;
+    std::unique_ptr<PagedReportFrame<SalesReportCubit>> frame;
 
-    QPushButton *header = nullptr;
-    QLabel *dot = nullptr;
-    QLabel *arrow = nullptr;
-    QWidget *panel = nullptr;
+    ReportFilterPanel *panel = nullptr;
     QButtonGroup *channels = nullptr;
+    ReportPeriodField periodField;
     QComboBox *period = nullptr;
-    QWidget *customLine = nullptr;
-    QLabel *customText = nullptr;
     QWidget *onlineRow = nullptr;
     QComboBox *orderStatus = nullptr;
     QComboBox *paymentStatus = nullptr;
     QWidget *posRow = nullptr;
     QComboBox *posStatus = nullptr;
     QWidget *allHint = nullptr;
-    QPushButton *apply = nullptr;
     SalesSummaryStrip *strip = nullptr;
-    QStackedWidget *content = nullptr;
-    QWidget *loading = nullptr;
-    QWidget *errorView = nullptr;
-    QLabel *errorText = nullptr;
-    QWidget *emptyView = nullptr;
-    EasyRefresher *refresher = nullptr;
-    ReportTableModel *model = nullptr;
-    ReportTableView *table = nullptr;
-    ReportBottomBar *bottom = nullptr;
-    ShownReportRows<SalesReportRecord> shownRows;
 
     QDate today() const { return context.today ? context.today() : QDate::currentDate(); }
     void build();
+    void fillSummary(const SalesReportState &s);
     void renderPanel();
-    void render();
-    void onState();
     void pickRange();
-    void openExport();
 };
 
 void SalesReportTab::Parts::build()
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *column = new QVBoxLayout(self);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    PagedReportDescription<SalesReportCubit> d;
+    d.frame = {QStringLiteral("sales"), QStringLiteral("sales_report"), ReportLoadingLook::bar,
+               ReportErrorLook::iconAndText, QStringLiteral("inbox"), t("reports.sales.empty_title"),
+               t("reports.sales.empty_subtitle")};
+    d.summaryWhen = ReportSummaryWhen::settledWithRecords;
+    d.columns = salesTableColumns();
+    d.cell = salesTableCell;
+    d.summary = [this](const SalesReportState &s) { fillSummary(s); };
+    frame = std::make_unique<PagedReportFrame<SalesReportCubit>>(self, cubit, context, std::move(d));
+    strip = new SalesSummaryStrip(self);
+    frame->frame()->setSummaryStrip(strip);
 
-    auto *panelBox = new QFrame(self);
-    panelBox->setObjectName(QStringLiteral("salesFilterPanel"));
-    auto *panelColumn = new QVBoxLayout(panelBox);
-    panelColumn->setContentsMargins(16, 8, 16, 8);
-    header = new QPushButton(panelBox);
-    header->setObjectName(QStringLiteral("salesFilterHeader"));
-    header->setFlat(true);
-    header->setCursor(Qt::PointingHandCursor);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(4, 0, 4, 0);
-    auto *icon = new QLabel(header);
-    icon->setPixmap(SvgIcon::pixmap(QStringLiteral("order_filter"), scheme.onSurfaceVariant, 18, self->devicePixelRatioF()));
-    headerRow->addWidget(icon);
-    headerRow->addWidget(new QLabel(t("reports.common.filters"), header));
-    dot = new QLabel(header);
-    dot->setObjectName(QStringLiteral("salesFilterCount"));
-    QFont dotFont = dot->font();
-    dotFont.setBold(true);
-    dotFont.setPointSizeF(dotFont.pointSizeF() * 0.8);
-    dot->setFont(dotFont);
-    dot->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 0 6px;")
-                           .arg(scheme.primary.name(), scheme.onPrimary.name()));
-    headerRow->addWidget(dot);
-    headerRow->addStretch(1);
-    arrow = new QLabel(header);
-    headerRow->addWidget(arrow);
-    header->setMinimumHeight(32);
-    panelColumn->addWidget(header);
-    QObject::connect(header, &QPushButton::clicked, self, [this] {
-        expanded = !expanded;
-        renderPanel();
-    });
-
-    panel = new QWidget(panelBox);
-    panel->setObjectName(QStringLiteral("salesFilterBody"));
-    auto *body = new QVBoxLayout(panel);
-    body->setContentsMargins(0, 4, 0, 0);
-    body->setSpacing(8);
-    body->addWidget(new QLabel(t("reports.sales.channel_label"), panel));
+    panel = frame->frame()->addFilterPanel({}, true);
+    QWidget *body = panel->body();
+    QVBoxLayout *column = panel->bodyColumn();
+    column->setSpacing(8);
+    column->addWidget(new QLabel(t("reports.sales.channel_label"), body));
     auto *segments = new QHBoxLayout;
-    segments->setSpacing(0);
-    channels = new QButtonGroup(panel);
-    channels->setExclusive(true);
-    const std::pair<SalesChannelFilter, const char *> channelKeys[] = {
-        {SalesChannelFilter::all, "reports.sales.channel_all"},
-        {SalesChannelFilter::online, "reports.sales.channel_online"},
-        {SalesChannelFilter::pos, "reports.sales.channel_pos"}};
-    for (const auto &[channel, key] : channelKeys) {
-        auto *segment = new QPushButton(t(key), panel);
-        segment->setObjectName(QStringLiteral("salesChannel_") + salesChannelName(channel));
-        segment->setCheckable(true);
-        styleReportChoice(segment, AppTheme::current().scheme().primaryContainer,
-                          AppTheme::current().scheme().onPrimaryContainer, 8);
-        channels->addButton(segment, int(channel));
-        segments->addWidget(segment);
-    }
+    channels = addReportSegments(
+        segments, body, QStringLiteral("salesChannel_"),
+        {{int(SalesChannelFilter::all), salesChannelName(SalesChannelFilter::all), t("reports.sales.channel_all"), {}},
+         {int(SalesChannelFilter::online), salesChannelName(SalesChannelFilter::online), t("reports.sales.channel_online"), {}},
+         {int(SalesChannelFilter::pos), salesChannelName(SalesChannelFilter::pos), t("reports.sales.channel_pos"), {}}});
     segments->addStretch(1);
-    body->addLayout(segments);
+    column->addLayout(segments);
     QObject::connect(channels, &QButtonGroup::idClicked, self, [this](int id) {
         choice = choice.withChannel(SalesChannelFilter(id));
         renderPanel();
     });
 
-    period = new QComboBox(panel);
-    period->setObjectName(QStringLiteral("salesPeriod"));
-    for (const QString &key : reportMonthPeriodKeys(today()))
-        period->addItem(reportPeriodLabel(key), key);
-    body->addWidget(salesLabelled(t("reports.sales.period_label"), period, panel));
+    periodField = frame->frame()->periodField(today(), body);
+    period = periodField.period;
+    column->addWidget(salesLabelled(t("reports.sales.period_label"), period, body));
     QObject::connect(period, &QComboBox::activated, self, [this](int index) {
         const QString key = period->itemData(index).toString();
         if (key == QLatin1String("custom"))
@@ -476,23 +404,10 @@ void SalesReportTab::Parts::build()
             choice.periodKey = key;
         renderPanel();
     });
+    QObject::connect(periodField.edit, &QPushButton::clicked, self, [this] { pickRange(); });
+    column->addWidget(periodField.customLine);
 
-    customLine = new QWidget(panel);
-    auto *customRow = new QHBoxLayout(customLine);
-    customRow->setContentsMargins(0, 0, 0, 0);
-    customText = new QLabel(customLine);
-    customText->setObjectName(QStringLiteral("salesCustomRange"));
-    auto *edit = new QPushButton(SvgIcon::icon(QStringLiteral("home_calendar_week"), scheme.primary, 16),
-                                 t("reports.sales.edit_range"), customLine);
-    edit->setObjectName(QStringLiteral("salesEditRange"));
-    edit->setProperty("variant", QStringLiteral("text"));
-    QObject::connect(edit, &QPushButton::clicked, self, [this] { pickRange(); });
-    customRow->addWidget(customText);
-    customRow->addWidget(edit);
-    customRow->addStretch(1);
-    body->addWidget(customLine);
-
-    onlineRow = new QWidget(panel);
+    onlineRow = new QWidget(body);
     auto *onlineLayout = new QHBoxLayout(onlineRow);
     onlineLayout->setContentsMargins(0, 0, 0, 0);
     orderStatus = salesStatusDropdown("salesOrderStatus", salesOrderStatuses, int(std::size(salesOrderStatuses)), onlineRow);
@@ -500,14 +415,14 @@ void SalesReportTab::Parts::build()
         salesStatusDropdown("salesPaymentStatus", salesPaymentStatuses, int(std::size(salesPaymentStatuses)), onlineRow);
     onlineLayout->addWidget(salesLabelled(t("reports.sales.order_status"), orderStatus, onlineRow), 1);
     onlineLayout->addWidget(salesLabelled(t("reports.sales.payment_status"), paymentStatus, onlineRow), 1);
-    body->addWidget(onlineRow);
-    posRow = new QWidget(panel);
+    column->addWidget(onlineRow);
+    posRow = new QWidget(body);
     auto *posLayout = new QHBoxLayout(posRow);
     posLayout->setContentsMargins(0, 0, 0, 0);
     posStatus = salesStatusDropdown("salesPosStatus", salesPosStatuses, int(std::size(salesPosStatuses)), posRow);
     posLayout->addWidget(salesLabelled(t("reports.sales.pos_status"), posStatus, posRow), 1);
     posLayout->addStretch(1);
-    body->addWidget(posRow);
+    column->addWidget(posRow);
     const auto bindStatus = [this](QComboBox *combo, std::optional<QString> SalesPanelChoice::*field) {
         QObject::connect(combo, &QComboBox::activated, self, [this, combo, field](int index) {
             const QVariant value = combo->itemData(index);
@@ -519,7 +434,7 @@ void SalesReportTab::Parts::build()
     bindStatus(paymentStatus, &SalesPanelChoice::paymentStatus);
     bindStatus(posStatus, &SalesPanelChoice::posStatus);
 
-    allHint = new QWidget(panel);
+    allHint = new QWidget(body);
     auto *hintRow = new QHBoxLayout(allHint);
     hintRow->setContentsMargins(0, 0, 0, 0);
     auto *info = new QLabel(allHint);
@@ -528,23 +443,15 @@ void SalesReportTab::Parts::build()
     hint->setWordWrap(true);
     hintRow->addWidget(info);
     hintRow->addWidget(hint, 1);
-    body->addWidget(allHint);
+    column->addWidget(allHint);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *clear = new QPushButton(t("common.clear"), panel);
-    clear->setObjectName(QStringLiteral("salesClear"));
-    clear->setProperty("variant", QStringLiteral("text"));
-    apply = new QPushButton(t("common.apply"), panel);
-    apply->setObjectName(QStringLiteral("salesApply"));
-    apply->setProperty("variant", QStringLiteral("filled"));
-    actions->addWidget(clear);
-    actions->addWidget(apply);
-    body->addLayout(actions);
+    QPushButton *clear = nullptr;
+    QPushButton *apply = nullptr;
+    column->addLayout(frame->frame()->filterActionRow(body, &clear, &apply));
     QObject::connect(apply, &QPushButton::clicked, self, [this] {
         // The applied filters fold away, so that the table gets the height; the header still
         // counts them and opens them again.
-        expanded = false;
+        panel->setExpanded(false);
         renderPanel();
         (void)cubit->applyFilter(choice.toFilter(today()));
     });
@@ -553,119 +460,33 @@ void SalesReportTab::Parts::build()
         renderPanel();
         (void)cubit->load(SalesReportFilter::currentMonth(today()));
     });
-    panelColumn->addWidget(panel);
-    column->addWidget(panelBox);
+}
 
-    strip = new SalesSummaryStrip(self);
-    column->addWidget(strip);
-
-    content = new QStackedWidget(self);
-    content->setObjectName(QStringLiteral("salesContent"));
-    loading = new QWidget(content);
-    loading->setObjectName(QStringLiteral("salesLoading"));
-    auto *loadingColumn = new QVBoxLayout(loading);
-    auto *bar = new QProgressBar(loading);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(120, 6);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(bar, 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
-    content->addWidget(loading);
-
-    errorView = new QWidget(content);
-    errorView->setObjectName(QStringLiteral("salesError"));
-    auto *errorColumn = new QVBoxLayout(errorView);
-    auto *errorIcon = new QLabel(errorView);
-    errorIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), scheme.error, 48, self->devicePixelRatioF()));
-    errorText = new QLabel(errorView);
-    errorText->setObjectName(QStringLiteral("salesErrorText"));
-    errorText->setWordWrap(true);
-    errorText->setAlignment(Qt::AlignCenter);
-    auto *retry = new QPushButton(t("common.retry"), errorView);
-    retry->setObjectName(QStringLiteral("salesRetry"));
-    retry->setProperty("variant", QStringLiteral("text"));
-    QObject::connect(retry, &QPushButton::clicked, self,
-                     [this] { (void)cubit->load(cubit->state().filter); });
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(errorIcon, 0, Qt::AlignCenter);
-    errorColumn->addWidget(errorText);
-    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
-    errorColumn->addStretch(1);
-    content->addWidget(errorView);
-
-    emptyView = new QWidget(content);
-    emptyView->setObjectName(QStringLiteral("salesEmpty"));
-    auto *emptyColumn = new QVBoxLayout(emptyView);
-    auto *receipt = new QLabel(emptyView);
-    receipt->setPixmap(SvgIcon::pixmap(QStringLiteral("inbox"), scheme.onSurfaceVariant, 48, self->devicePixelRatioF()));
-    auto *emptyTitle = new QLabel(t("reports.sales.empty_title"), emptyView);
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    QFont titleFont = emptyTitle->font();
-    titleFont.setBold(true);
-    emptyTitle->setFont(titleFont);
-    auto *emptySub = new QLabel(t("reports.sales.empty_subtitle"), emptyView);
-    emptySub->setAlignment(Qt::AlignCenter);
-    emptySub->setWordWrap(true);
-    QPalette muted = emptySub->palette();
-    muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
-    emptySub->setPalette(muted);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(receipt, 0, Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle);
-    emptyColumn->addWidget(emptySub);
-    emptyColumn->addStretch(1);
-    content->addWidget(emptyView);
-
-    model = new ReportTableModel(salesTableColumns(), self);
-    table = new ReportTableView(model);
-    refresher = new EasyRefresher(refresh, table, content);
-    refresher->setObjectName(QStringLiteral("salesRefresher"));
-    refresher->setEnableRefresh(true);
-    refresher->setHasMore(false);
-    refresher->setOnRefresh([this] {
-        auto run = [](QPointer<SalesReportCubit> holder,
-                      std::shared_ptr<EasyRefreshController> controller) -> Job<> {
-            try {
-                co_await holder->load(holder->state().filter);
-            } catch (...) {
-                controller->refreshFailed();
-                co_return;
-            }
-            if (holder->state().status == ReportStatus::error)
-                controller->refreshFailed();
-            else
-                controller->refreshCompleted(true);
-        };
-        (void)run(QPointer<SalesReportCubit>(cubit), refresh);
-    });
-    content->addWidget(refresher);
-    column->addWidget(content, 1);
-
-    bottom = new ReportBottomBar(context.permissions, {}, [this] { openExport(); }, self);
-    column->addWidget(bottom);
+void SalesReportTab::Parts::fillSummary(const SalesReportState &s)
+{
+    const SalesFinancialSummary totals = SalesFinancialSummary::fromRecords(s.records);
+    const AppTheme &theme = AppTheme::current();
+    const double income = double(totals.recognizedIncome) / 100.0;
+    strip->setCards({new SalesStatCard(QStringLiteral("label"), t("reports.sales.summary_records"),
+                                       QString::number(s.total), theme.scheme().primary, nullptr),
+                     new SalesStatCard(QStringLiteral("home_monetization"), t("reports.sales.summary_revenue"),
+                                       reportMoney(income), QColor(0x2E, 0x7D, 0x32), nullptr),
+                     new SalesStatCard(QStringLiteral("home_bar_chart"), t("reports.sales.summary_net"),
+                                       reportMoney(double(totals.netRevenue) / 100.0), QColor(0x00, 0x79, 0x6B),
+                                       nullptr),
+                     new SalesStatCard(QStringLiteral("home_shopping_bag"), t("reports.sales.summary_avg"),
+                                       reportMoney(totals.averageOrderValue()), QColor(0x39, 0x49, 0xAB), nullptr),
+                     new SalesStatCard(QStringLiteral("home_local_offer"), t("reports.sales.summary_discounts"),
+                                       reportMoney(double(totals.discounts) / 100.0), QColor(0xE6, 0x51, 0x00),
+                                       nullptr)});
 }
 
 void SalesReportTab::Parts::renderPanel()
 {
-    const int count = choice.activeFilterCount(today());
-    panel->setVisible(expanded);
-    dot->setText(QString::number(count));
-    dot->setVisible(!expanded && count > 0);
-    arrow->setText(expanded ? QString(QChar(0x25B2)) : QString(QChar(0x25BC)));
+    panel->setCount(choice.activeFilterCount(today()));
     if (QAbstractButton *segment = channels->button(int(choice.channel)))
         segment->setChecked(true);
-    const int periodIndex = period->findData(choice.periodKey);
-    if (periodIndex >= 0)
-        period->setCurrentIndex(periodIndex);
-    const bool custom = choice.periodKey == QLatin1String("custom");
-    customLine->setVisible(custom);
-    if (custom) {
-        const DateRange range = choice.effectiveRange(today());
-        const QLocale english(QLocale::English);
-        customText->setText(english.toString(range.first, QStringLiteral("dd MMM yyyy")) + QString::fromUtf8(" \u2013 ") +
-                            english.toString(range.last, QStringLiteral("dd MMM yyyy")));
-    }
+    periodField.show(choice.periodKey, choice.effectiveRange(today()));
     onlineRow->setVisible(choice.channel == SalesChannelFilter::online);
     posRow->setVisible(choice.channel == SalesChannelFilter::pos);
     allHint->setVisible(choice.channel == SalesChannelFilter::all);
@@ -678,77 +499,13 @@ void SalesReportTab::Parts::renderPanel()
     select(posStatus, choice.posStatus);
 }
 
-void SalesReportTab::Parts::render()
-{
-    const SalesReportState &s = cubit->state();
-    apply->setEnabled(s.status != ReportStatus::loading);
-    const bool withRecords = !s.records.isEmpty();
-    const bool summary = withRecords && (s.status == ReportStatus::loaded || s.status == ReportStatus::exporting ||
-                                         s.status == ReportStatus::exported);
-    if (summary) {
-        const SalesFinancialSummary totals = SalesFinancialSummary::fromRecords(s.records);
-        const AppTheme &theme = AppTheme::current();
-        const double income = double(totals.recognizedIncome) / 100.0;
-        strip->setCards({new SalesStatCard(QStringLiteral("label"), t("reports.sales.summary_records"),
-                                           QString::number(s.total), theme.scheme().primary, nullptr),
-                         new SalesStatCard(QStringLiteral("home_monetization"), t("reports.sales.summary_revenue"),
-                                           reportMoney(income), QColor(0x2E, 0x7D, 0x32), nullptr),
-                         new SalesStatCard(QStringLiteral("home_bar_chart"), t("reports.sales.summary_net"),
-                                           reportMoney(double(totals.netRevenue) / 100.0), QColor(0x00, 0x79, 0x6B),
-                                           nullptr),
-                         new SalesStatCard(QStringLiteral("home_shopping_bag"), t("reports.sales.summary_avg"),
-                                           reportMoney(totals.averageOrderValue()), QColor(0x39, 0x49, 0xAB), nullptr),
-                         new SalesStatCard(QStringLiteral("home_local_offer"), t("reports.sales.summary_discounts"),
-                                           reportMoney(double(totals.discounts) / 100.0), QColor(0xE6, 0x51, 0x00),
-                                           nullptr)});
-    }
-    strip->setVisible(summary);
-    bottom->setVisible(summary);
-    bottom->setInputs({int(s.records.size()), s.total, false, false, s.status == ReportStatus::exporting,
-                       !withRecords || s.status == ReportStatus::exporting});
-    if (s.status == ReportStatus::loading) {
-        content->setCurrentWidget(loading);
-    } else if (s.status == ReportStatus::error && !withRecords) {
-        errorText->setText(s.errorMessage.value_or(t("reports.common.error_loading")));
-        content->setCurrentWidget(errorView);
-    } else if (s.status == ReportStatus::loaded && !withRecords) {
-        content->setCurrentWidget(emptyView);
-    } else {
-        showReportRows(*model, shownRows, s.records, s.currentPage, salesTableCell);
-        content->setCurrentWidget(refresher);
-    }
-}
-
-void SalesReportTab::Parts::onState()
-{
-    const SalesReportState &s = cubit->state();
-    showReportMessage(self, s.status, s.errorMessage, s.exportedFilePath);
-    render();
-}
-
 void SalesReportTab::Parts::pickRange()
 {
-    if (!context.rangePicker)
-        return;
-    const QDate now = today();
-    QPointer<SalesReportTab> tab(self);
-    context.rangePicker->pick(self, QDate(2020, 1, 1), now, choice.pickerInitial(now), [this, tab](DateRange range) {
-        if (!tab)
-            return;
+    pickReportRange(self, context, choice.pickerInitial(today()), [this](DateRange range) {
         choice.customRange = range;
         choice.periodKey = QStringLiteral("custom");
         renderPanel();
     });
-}
-
-void SalesReportTab::Parts::openExport()
-{
-    SalesReportCubit *holder = cubit;
-    auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
-        co_await holder->exportData(path, exportFormatName(format));
-        raiseExportFailure(holder->exportFailure());
-    };
-    openReportExport(self, QStringLiteral("sales_report"), action, context.exportLocation, exportOpen);
 }
 
 SalesReportTab::SalesReportTab(SalesReportCubit *cubit, ReportTabContext context, QWidget *parent)
@@ -761,22 +518,17 @@ SalesReportTab::SalesReportTab(SalesReportCubit *cubit, ReportTabContext context
     m_d->choice = SalesPanelChoice::initial(m_d->today());
     m_d->build();
     m_d->renderPanel();
-    connect(cubit, &StateHolder::stateChanged, this, [this] { m_d->onState(); });
-    m_d->render();
+    m_d->frame->start();
     (void)cubit->load(SalesReportFilter::currentMonth(m_d->today()));
 }
 
-SalesReportTab::~SalesReportTab() { m_d->refresh->dispose(); }
+SalesReportTab::~SalesReportTab() = default;
 
 const SalesPanelChoice &SalesReportTab::choice() const { return m_d->choice; }
 
 void registerSalesReportTab(ReportTabRegistry &registry)
 {
-    registry.registerTab(ReportTab::sales,
-                         {[] { return std::static_pointer_cast<StateHolder>(sl().get<SalesReportCubit>()); },
-                          [](StateHolder *holder, const ReportTabContext &context, QWidget *parent) -> QWidget * {
-                              return new SalesReportTab(static_cast<SalesReportCubit *>(holder), context, parent);
-                          }});
+    registerReportTabView<SalesReportTab, SalesReportCubit>(registry, ReportTab::sales);
 }
 
 } // namespace zv

@@ -1,23 +1,18 @@
 #include "feature/reports/presentation/pages/shift_report_tab.h"
 
-#include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "core/utils/json_read.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
-#include "feature/reports/data/services/report_export_location_service.h"
 #include "feature/reports/domain/entities/sales_financial_summary.h"
 #include "feature/reports/presentation/cubit/shift_report_cubit.h"
-#include "feature/reports/presentation/widgets/export_options_dialog.h"
+#include "feature/reports/presentation/pages/report_tab_registration.h"
+#include "feature/reports/presentation/widgets/paged_report_frame.h"
 #include "feature/reports/presentation/widgets/report_widgets.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/date_range_picker.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/flow_layout.h"
-#include "shared/widgets/loading_error.h"
-#include "shared/widgets/svg_icon.h"
-#include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -27,7 +22,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -171,87 +165,74 @@ ReportCell shiftTableCell(const ShiftReportRecord &r, int column)
 }
 
 struct ShiftReportTab::Parts {
-    ShiftReportTab *self = nullptr;
+    std::unique_ptr<PagedReportFrame<ShiftReportCubit>> frame;
     ShiftReportCubit *cubit = nullptr;
-    ReportTabContext context;
     ShiftStatusFilter status = ShiftStatusFilter::closed;
     std::optional<DateRange> range;
-    bool exportOpen = false;
     bool detailOpen = false;
-    ShownReportRows<ShiftReportRecord> shownRows;
-
     QButtonGroup *statuses = nullptr;
     QPushButton *rangeButton = nullptr;
-    QPushButton *apply = nullptr;
-    QWidget *strip = nullptr;
-    QHBoxLayout *stripRow = nullptr;
-    QStackedWidget *content = nullptr;
-    QWidget *loading = nullptr;
-    QWidget *errorBox = nullptr;
-    QPointer<QWidget> errorView;
-    QLabel *emptyView = nullptr;
-    ReportTableView *table = nullptr;
-    ReportTableModel *model = nullptr;
-    ReportBottomBar *bottom = nullptr;
 
-    void build();
+    void build(ShiftReportTab *self, const ReportTabContext &context);
     void renderBar();
-    void pickRange();
-    void render();
-    void onState();
-    void openExport();
-    void openDetail(int row);
+    void openDetail(ShiftReportTab *self, int row);
 };
 
-void ShiftReportTab::Parts::build()
+void ShiftReportTab::Parts::build(ShiftReportTab *self, const ReportTabContext &context)
 {
-    const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *column = new QVBoxLayout(self);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    PagedReportDescription<ShiftReportCubit> d;
+    d.frame = {QStringLiteral("shifts"), QStringLiteral("shift_report"), ReportLoadingLook::text,
+               ReportErrorLook::errorView, {}, t("reports.shifts.empty"), {}};
+    d.summaryWhen = ReportSummaryWhen::withRecords;
+    d.pullToRefresh = false;
+    d.columns = shiftTableColumns();
+    d.cell = shiftTableCell;
+    d.summary = [this](const ShiftReportState &s) {
+        double revenue = 0, variance = 0;
+        for (const ShiftReportRecord &r : s.records) {
+            revenue += r.totalRevenue;
+            variance += r.cashVariance;
+        }
+        frame->frame()->setSummaryChips({{t("reports.shifts.summary_shifts"), QString::number(s.total)},
+                                         {t("reports.shifts.summary_revenue"), shiftDollars(revenue)},
+                                         {t("reports.shifts.summary_variance"), shiftDollars(variance)}});
+    };
+    frame = std::make_unique<PagedReportFrame<ShiftReportCubit>>(self, cubit, context, std::move(d));
+    ReportTableView *table = frame->table();
+    table->setCursor(Qt::PointingHandCursor);
+    QObject::connect(table, &QAbstractItemView::clicked, self, [this, self](const QModelIndex &index) {
+        if (index.isValid())
+            openDetail(self, index.row());
+    });
 
-    auto *bar = new QFrame(self);
-    bar->setObjectName(QStringLiteral("shiftsFilterBar"));
+    QFrame *bar = frame->frame()->addFilterBar();
     auto *flow = new FlowLayout(bar, 8, 8);
     flow->setContentsMargins(16, 8, 16, 8);
     auto *segmentBox = new QWidget(bar);
     auto *segments = new QHBoxLayout(segmentBox);
     segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    statuses = new QButtonGroup(segmentBox);
-    statuses->setExclusive(true);
-    const std::pair<ShiftStatusFilter, const char *> statusKeys[] = {
-        {ShiftStatusFilter::closed, "reports.shifts.status_closed"},
-        {ShiftStatusFilter::open, "reports.shifts.status_open"},
-        {ShiftStatusFilter::all, "reports.sales.channel_all"}};
-    for (const auto &[value, key] : statusKeys) {
-        auto *segment = new QPushButton(t(key), segmentBox);
-        segment->setObjectName(QStringLiteral("shiftsStatus_") + shiftStatusName(value));
-        segment->setCheckable(true);
-        styleReportChoice(segment, AppTheme::current().scheme().primaryContainer,
-                          AppTheme::current().scheme().onPrimaryContainer, 8);
-        statuses->addButton(segment, int(value));
-        segments->addWidget(segment);
-    }
+    statuses = addReportSegments(
+        segments, segmentBox, QStringLiteral("shiftsStatus_"),
+        {{int(ShiftStatusFilter::closed), shiftStatusName(ShiftStatusFilter::closed), t("reports.shifts.status_closed"), {}},
+         {int(ShiftStatusFilter::open), shiftStatusName(ShiftStatusFilter::open), t("reports.shifts.status_open"), {}},
+         {int(ShiftStatusFilter::all), shiftStatusName(ShiftStatusFilter::all), t("reports.sales.channel_all"), {}}});
     QObject::connect(statuses, &QButtonGroup::idClicked, self, [this](int id) {
         status = ShiftStatusFilter(id);
         renderBar();
     });
     flow->addWidget(segmentBox);
-    rangeButton = new QPushButton(SvgIcon::icon(QStringLiteral("home_calendar_week"), scheme.primary, 16), QString(), bar);
-    rangeButton->setObjectName(QStringLiteral("shiftsRange"));
-    rangeButton->setProperty("variant", QStringLiteral("outlined"));
-    QObject::connect(rangeButton, &QPushButton::clicked, self, [this] { pickRange(); });
+    rangeButton = frame->frame()->rangeButton(bar);
+    QObject::connect(rangeButton, &QPushButton::clicked, self, [this, self, context] {
+        pickReportRange(self, context, range, [this](DateRange picked) {
+            range = picked;
+            renderBar();
+        });
+    });
     flow->addWidget(rangeButton);
     auto *actions = new QWidget(bar);
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
-    auto *clear = new QPushButton(t("common.clear"), actions);
-    clear->setObjectName(QStringLiteral("shiftsClear"));
-    clear->setProperty("variant", QStringLiteral("text"));
-    apply = new QPushButton(t("common.apply"), actions);
-    apply->setObjectName(QStringLiteral("shiftsApply"));
-    apply->setProperty("variant", QStringLiteral("filled"));
+    const auto [clear, apply] = frame->frame()->addFilterActions(actions);
     apply->setDefault(true);
     actionRow->addWidget(clear);
     actionRow->addWidget(apply);
@@ -271,44 +252,6 @@ void ShiftReportTab::Parts::build()
         renderBar();
         (void)cubit->load();
     });
-    column->addWidget(bar);
-
-    strip = new QWidget(self);
-    strip->setObjectName(QStringLiteral("shiftsSummaryStrip"));
-    stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(16, 8, 16, 8);
-    stripRow->setSpacing(24);
-    column->addWidget(strip);
-
-    content = new QStackedWidget(self);
-    content->setObjectName(QStringLiteral("shiftsContent"));
-    loading = new LoadingWidget(QStringLiteral("Loading..."), content);
-    loading->setObjectName(QStringLiteral("shiftsLoading"));
-    content->addWidget(loading);
-    errorBox = new QWidget(content);
-    errorBox->setObjectName(QStringLiteral("shiftsError"));
-    auto *errorColumn = new QVBoxLayout(errorBox);
-    errorColumn->setContentsMargins(0, 0, 0, 0);
-    content->addWidget(errorBox);
-    emptyView = new QLabel(t("reports.shifts.empty"), content);
-    emptyView->setObjectName(QStringLiteral("shiftsEmpty"));
-    emptyView->setAlignment(Qt::AlignCenter);
-    emptyView->setWordWrap(true);
-    content->addWidget(emptyView);
-    model = new ReportTableModel(shiftTableColumns(), self);
-    table = new ReportTableView(model, content);
-    table->setCursor(Qt::PointingHandCursor);
-    QObject::connect(table, &QAbstractItemView::clicked, self, [this](const QModelIndex &index) {
-        if (index.isValid())
-            openDetail(index.row());
-    });
-    content->addWidget(table);
-    column->addWidget(content, 1);
-
-    bottom = new ReportBottomBar(
-        context.permissions, [this] { (void)cubit->loadMore(); },
-        [this] { openExport(); }, self);
-    column->addWidget(bottom);
 }
 
 void ShiftReportTab::Parts::renderBar()
@@ -318,70 +261,7 @@ void ShiftReportTab::Parts::renderBar()
     rangeButton->setText(reportRangeLabel(range));
 }
 
-void ShiftReportTab::Parts::pickRange()
-{
-    if (!context.rangePicker)
-        return;
-    const QDate today = context.today ? context.today() : QDate::currentDate();
-    QPointer<ShiftReportTab> tab(self);
-    context.rangePicker->pick(self, QDate(2020, 1, 1), today, range, [this, tab](DateRange picked) {
-        if (!tab)
-            return;
-        range = picked;
-        renderBar();
-    });
-}
-
-void ShiftReportTab::Parts::render()
-{
-    const ShiftReportState &s = cubit->state();
-    apply->setEnabled(s.status != ReportStatus::loading);
-    const bool any = !s.records.isEmpty();
-    if (any) {
-        clearLayout(stripRow);
-        double revenue = 0, variance = 0;
-        for (const ShiftReportRecord &r : s.records) {
-            revenue += r.totalRevenue;
-            variance += r.cashVariance;
-        }
-        stripRow->addWidget(new ReportSummaryChip(t("reports.shifts.summary_shifts"), QString::number(s.total), strip));
-        stripRow->addWidget(new ReportSummaryChip(t("reports.shifts.summary_revenue"), shiftDollars(revenue), strip));
-        stripRow->addWidget(new ReportSummaryChip(t("reports.shifts.summary_variance"), shiftDollars(variance), strip));
-        stripRow->addStretch(1);
-    }
-    strip->setVisible(any);
-    bottom->setVisible(any);
-    bottom->setInputs({int(s.records.size()), s.total, s.currentPage < s.totalPages,
-                       s.status == ReportStatus::loadingMore, s.status == ReportStatus::exporting,
-                       !any || s.status == ReportStatus::exporting});
-    if (s.status == ReportStatus::loading) {
-        content->setCurrentWidget(loading);
-    } else if (s.status == ReportStatus::error && !any) {
-        // Its retry may be the press that led here: the old view goes once the press is over.
-        if (errorView)
-            retireWidget(errorView);
-        // The filter that failed is asked again, as the bar still shows it.
-        errorView = new ErrorView(
-            s.errorMessage.value_or(t("reports.common.error_loading")),
-            [this] { (void)cubit->load(cubit->state().filter.withPage(1)); }, errorBox);
-        errorBox->layout()->addWidget(errorView);
-        content->setCurrentWidget(errorBox);
-    } else if (s.status == ReportStatus::loaded && !any) {
-        content->setCurrentWidget(emptyView);
-    } else {
-        showReportRows(*model, shownRows, s.records, s.currentPage, shiftTableCell);
-        content->setCurrentWidget(table);
-    }
-}
-
-void ShiftReportTab::Parts::onState()
-{
-    const ShiftReportState &s = cubit->state();
-    showReportMessage(self, s.status, s.errorMessage, s.exportedFilePath);
-    render();
-}
-
-void ShiftReportTab::Parts::openDetail(int row)
+void ShiftReportTab::Parts::openDetail(ShiftReportTab *self, int row)
 {
     const ShiftReportState &s = cubit->state();
     if (detailOpen || row < 0 || row >= s.records.size())
@@ -397,30 +277,14 @@ void ShiftReportTab::Parts::openDetail(int row)
     (void)run(QPointer<ShiftReportTab>(self), sheet, &detailOpen);
 }
 
-void ShiftReportTab::Parts::openExport()
-{
-    QPointer<ShiftReportCubit> holder(cubit);
-    auto action = [holder](QString path, ExportFormat format) -> QCoro::Task<void> {
-        if (!holder)
-            co_return;
-        co_await holder->exportData(path, exportFormatName(format));
-        if (holder)
-            raiseExportFailure(holder->exportFailure());
-    };
-    openReportExport(self, QStringLiteral("shift_report"), action, context.exportLocation, exportOpen);
-}
-
 ShiftReportTab::ShiftReportTab(ShiftReportCubit *cubit, ReportTabContext context, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
     setObjectName(QStringLiteral("shiftReportTab"));
-    m_d->self = this;
     m_d->cubit = cubit;
-    m_d->context = std::move(context);
-    m_d->build();
+    m_d->build(this, context);
     m_d->renderBar();
-    connect(cubit, &StateHolder::stateChanged, this, [this] { m_d->onState(); });
-    m_d->render();
+    m_d->frame->start();
     (void)cubit->load();
 }
 
@@ -428,11 +292,7 @@ ShiftReportTab::~ShiftReportTab() = default;
 
 void registerShiftReportTab(ReportTabRegistry &registry)
 {
-    registry.registerTab(ReportTab::shifts,
-                         {[] { return std::static_pointer_cast<StateHolder>(sl().get<ShiftReportCubit>()); },
-                          [](StateHolder *holder, const ReportTabContext &context, QWidget *parent) -> QWidget * {
-                              return new ShiftReportTab(static_cast<ShiftReportCubit *>(holder), context, parent);
-                          }});
+    registerReportTabView<ShiftReportTab, ShiftReportCubit>(registry, ReportTab::shifts);
 }
 
 } // namespace zv

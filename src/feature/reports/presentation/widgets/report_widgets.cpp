@@ -8,6 +8,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
 
+#include <QButtonGroup>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -157,6 +159,14 @@ void ReportBadge::paintEvent(QPaintEvent *)
     painter.drawText(box, Qt::AlignCenter, m_look.text);
 }
 
+DateRange reportPickerInitial(const std::optional<DateRange> &custom, const DateRange &effective, QDate today)
+{
+    DateRange range = custom ? *custom : effective;
+    range.last = std::min(range.last, today);
+    range.first = std::min(range.first, range.last);
+    return range;
+}
+
 QString reportRangeLabel(const std::optional<DateRange> &range)
 {
     if (!range)
@@ -186,6 +196,31 @@ ReportSummaryChip::ReportSummaryChip(const QString &label, const QString &value,
     bottom->setFont(bold);
     column->addWidget(top);
     column->addWidget(bottom);
+}
+
+ReportExportButton makeReportExportButton(const QString &name, PermissionCubit *permissions, QWidget *parent)
+{
+    ReportExportButton made;
+    made.button = new QPushButton(SvgIcon::icon(QStringLiteral("save"), AppTheme::current().scheme().onPrimary, 18),
+                                  t("reports.common.export"));
+    made.button->setObjectName(name);
+    made.button->setProperty("variant", QStringLiteral("filled"));
+    auto *spinner = new ArcSpinner(14, 2, 270, 900, made.button);
+    spinner->setFixedSize(16, 16);
+    spinner->move(10, 8);
+    spinner->hide();
+    made.spinner = spinner;
+    made.guard = new PermissionGuard(made.button, PermissionGuardMode::hide, QStringLiteral("analytics"),
+                                     QStringLiteral("export"), permissions, parent);
+    made.guard->setObjectName(name + QStringLiteral("Guard"));
+    return made;
+}
+
+void ReportExportButton::setExporting(bool exporting, bool disabled)
+{
+    button->setEnabled(!disabled);
+    button->setIcon(exporting ? QIcon() : SvgIcon::icon(QStringLiteral("save"), AppTheme::current().scheme().onPrimary, 18));
+    spinner->setVisible(exporting);
 }
 
 ReportBottomBar::ReportBottomBar(PermissionCubit *permissions, std::function<void()> onLoadMore,
@@ -218,21 +253,12 @@ ReportBottomBar::ReportBottomBar(PermissionCubit *permissions, std::function<voi
             m_onLoadMore();
     });
     row->addWidget(m_loadMore);
-    m_export = new QPushButton(SvgIcon::icon(QStringLiteral("save"), AppTheme::current().scheme().onPrimary, 18), t("reports.common.export"));
-    m_export->setObjectName(QStringLiteral("reportExport"));
-    m_export->setProperty("variant", QStringLiteral("filled"));
-    m_exportSpinner = new ArcSpinner(14, 2, 270, 900, m_export);
-    m_exportSpinner->setFixedSize(16, 16);
-    m_exportSpinner->move(10, 8);
-    m_exportSpinner->hide();
-    connect(m_export, &QPushButton::clicked, this, [this] {
+    m_export = makeReportExportButton(QStringLiteral("reportExport"), permissions, this);
+    connect(m_export.button, &QPushButton::clicked, this, [this] {
         if (m_onExport)
             m_onExport();
     });
-    auto *guard = new PermissionGuard(m_export, PermissionGuardMode::hide, QStringLiteral("analytics"),
-                                      QStringLiteral("export"), permissions, this);
-    guard->setObjectName(QStringLiteral("reportExportGuard"));
-    row->addWidget(guard);
+    row->addWidget(m_export.guard);
     setInputs({});
 }
 
@@ -246,9 +272,7 @@ void ReportBottomBar::setInputs(const ReportBottomBarInputs &inputs)
     m_loadMoreSpinner->setVisible(inputs.isLoadingMore);
     if (inputs.isLoadingMore)
         m_loadMoreSpinner->move((m_loadMore->width() - 16) / 2, (m_loadMore->height() - 16) / 2);
-    m_export->setEnabled(!inputs.exportDisabled);
-    m_export->setIcon(inputs.isExporting ? QIcon() : SvgIcon::icon(QStringLiteral("save"), AppTheme::current().scheme().onPrimary, 18));
-    m_exportSpinner->setVisible(inputs.isExporting);
+    m_export.setExporting(inputs.isExporting, inputs.exportDisabled);
 }
 
 void showReportMessage(QWidget *context, ReportStatus status, const std::optional<QString> &errorMessage,
@@ -258,6 +282,25 @@ void showReportMessage(QWidget *context, ReportStatus status, const std::optiona
         AppMessage::success(context, t("reports.common.exported_to", {{QStringLiteral("path"), *exportedFilePath}}));
     else if (status == ReportStatus::error)
         AppMessage::error(context, errorMessage.value_or(t("common.error_occurred")));
+}
+
+QButtonGroup *addReportSegments(QHBoxLayout *row, QWidget *parent, const QString &prefix,
+                                const QList<ReportSegment> &segments)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    row->setSpacing(0);
+    auto *group = new QButtonGroup(parent);
+    group->setExclusive(true);
+    for (const ReportSegment &s : segments) {
+        auto *segment = s.icon.isEmpty() ? new QPushButton(s.label, parent)
+                                         : new QPushButton(SvgIcon::icon(s.icon, scheme.primary, 16), s.label, parent);
+        segment->setObjectName(prefix + s.name);
+        segment->setCheckable(true);
+        styleReportChoice(segment, scheme.primaryContainer, scheme.onPrimaryContainer, 8);
+        group->addButton(segment, s.id);
+        row->addWidget(segment);
+    }
+    return group;
 }
 
 void styleReportChoice(QPushButton *button, const QColor &fill, const QColor &text, int radius)

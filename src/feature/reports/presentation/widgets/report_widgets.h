@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QButtonGroup;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -30,6 +32,10 @@ QStringList reportMonthPeriodKeys(QDate today);
 QString reportPeriodLabel(const QString &key);
 // The first and last day of the month.
 DateRange reportRangeForMonth(int year, int month);
+
+// The range picker's first range: the custom one, else the effective one, cut at today (the
+// picker offers no later day).
+DateRange reportPickerInitial(const std::optional<DateRange> &custom, const DateRange &effective, QDate today);
 
 // A range button's label: "03 Mar – 09 Mar 2025", or the all-dates text without a range.
 QString reportRangeLabel(const std::optional<DateRange> &range);
@@ -54,6 +60,18 @@ QColor reportToneText(ReportTone tone);
 // A choice of a report's filters (a segment or a chip): the chosen one filled with `fill` and
 // its label bold in `text`, the others plain on the surface, so that the choice reads at once.
 void styleReportChoice(QPushButton *button, const QColor &fill, const QColor &text, int radius);
+
+// One segment of a report's exclusive choice: its id in the group, the part of its object name
+// after the prefix, its label and, optionally, its icon's name.
+struct ReportSegment {
+    int id = 0;
+    QString name;
+    QString label;
+    QString icon;
+};
+// The segments side by side in `row`, styled as one choice; the group makes them exclusive.
+QButtonGroup *addReportSegments(QHBoxLayout *row, QWidget *parent, const QString &prefix,
+                                const QList<ReportSegment> &segments);
 
 // A pill painted from its look; the table's delegate paints the same pill.
 class ReportBadge final : public QWidget {
@@ -86,6 +104,16 @@ struct ReportBottomBarInputs {
     bool exportDisabled = false;
 };
 
+// The filled export button with the save icon, inside the guard that hides it from a user
+// without ("analytics", "export"), and the spinner that stands in for its icon while exporting.
+struct ReportExportButton {
+    QPushButton *button = nullptr;
+    QWidget *guard = nullptr;
+    QWidget *spinner = nullptr;
+    void setExporting(bool exporting, bool disabled);
+};
+ReportExportButton makeReportExportButton(const QString &name, PermissionCubit *permissions, QWidget *parent);
+
 // The line under a report: how many records show, load more, and the export button, which a
 // user without ("analytics", "export") does not see.
 class ReportBottomBar final : public QWidget {
@@ -101,8 +129,7 @@ private:
     QLabel *m_showing;
     QPushButton *m_loadMore;
     QWidget *m_loadMoreSpinner;
-    QPushButton *m_export;
-    QWidget *m_exportSpinner;
+    ReportExportButton m_export;
 };
 
 // The toasts of a paged report: the exported path, or the failure.
