@@ -11,6 +11,7 @@
 #include "shared/widgets/network_image_loader.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QAbstractListModel>
 #include <QFrame>
@@ -160,7 +161,7 @@ public:
         const QPalette &palette = option.palette;
         const QColor muted = palette.color(QPalette::PlaceholderText);
         QFont small = option.font;
-        small.setPointSizeF(option.font.pointSizeF() * 0.85);
+        small = fontWithPoints(small, fontPoints(option.font) * 0.85);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const HistoryRowKind kind = m_model->kindOf(index.row());
@@ -334,7 +335,7 @@ void showTransactionDetailSheet(QWidget *anchor, const InventoryTransaction &tx)
     auto *quantity = new QLabel(look.quantity, header);
     quantity->setObjectName(QStringLiteral("transactionDetailQuantity"));
     QFont large = bold;
-    large.setPointSizeF(bold.pointSizeF() * 1.5);
+    large = fontWithPoints(large, fontPoints(bold) * 1.5);
     quantity->setFont(large);
     quantity->setStyleSheet(QStringLiteral("color: %1;").arg(look.quantityColor.name()));
     headerRow->addWidget(icon);

@@ -15,6 +15,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -100,7 +101,7 @@ public:
         m_label->setObjectName(QStringLiteral("salesStatValue"));
         QFont bold = m_label->font();
         bold.setBold(true);
-        bold.setPointSizeF(bold.pointSizeF() * 1.35);
+        bold = scaledFont(bold, 1.35);
         m_label->setFont(bold);
         m_base = bold;
         QPalette tone = m_label->palette();
@@ -117,8 +118,7 @@ protected:
         // Shrunk to fit the card, never grown past its own size.
         QFont f = m_base;
         const int room = std::max(10, contentsRect().width() - 24);
-        while (f.pointSizeF() > 7 && QFontMetrics(f).horizontalAdvance(m_value) > room)
-            f.setPointSizeF(f.pointSizeF() - 0.5);
+        f = fontFitting(f, m_value, room, 7);
         m_label->setFont(f);
         m_name->setText(m_name->fontMetrics().elidedText(m_name->property("full").toString().isEmpty()
                                                              ? m_name->text()
@@ -221,7 +221,7 @@ QWidget *salesLabelled(const QString &label, QWidget *field, QWidget *parent)
     column->setSpacing(4);
     auto *name = new QLabel(label, box);
     QFont small = name->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    small = scaledFont(small, 0.9);
     name->setFont(small);
     column->addWidget(name);
     column->addWidget(field);
@@ -418,7 +418,7 @@ void SalesReportTab::Parts::build()
     dot->setObjectName(QStringLiteral("salesFilterCount"));
     QFont dotFont = dot->font();
     dotFont.setBold(true);
-    dotFont.setPointSizeF(dotFont.pointSizeF() * 0.8);
+    dotFont = scaledFont(dotFont, 0.8);
     dot->setFont(dotFont);
     dot->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 0 6px;")
                            .arg(scheme.primary.name(), scheme.onPrimary.name()));

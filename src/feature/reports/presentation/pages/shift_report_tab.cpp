@@ -18,6 +18,7 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -59,7 +60,7 @@ public:
         title->setObjectName(QStringLiteral("shiftDetailTitle"));
         QFont titleFont = title->font();
         titleFont.setBold(true);
-        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+        titleFont = scaledFont(titleFont, 1.2);
         title->setFont(titleFont);
         column()->addWidget(title);
         auto *who = new QLabel(record.terminalText() + QStringLiteral(" · ") + record.cashierName.value_or(QString()), this);

@@ -13,6 +13,7 @@
 #include "shared/widgets/see_through.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/font_size.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -267,7 +268,7 @@ private:
         auto *label = new QLabel(t(key).toUpper(), this);
         QFont f = label->font();
         f.setBold(true);
-        f.setPointSizeF(f.pointSizeF() - 1);
+        f = fontLargerBy(f, -1);
         label->setFont(f);
         label->setStyleSheet(QStringLiteral("color: %1; padding-top: 8px;").arg(AppTheme::current().scheme().primary.name()));
         return label;
