@@ -10,6 +10,7 @@
 #include "core/services/locale_service.h"
 #include "core/services/translator.h"
 #include "core/storage/box_store.h"
+#include "core/storage/preferences.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "core/window/customer_display_role.h"
@@ -63,6 +64,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QLabel>
+#include <QRect>
 #include <QTimer>
 
 #include <algorithm>
@@ -198,6 +200,26 @@ void startupReleaseRelocationTable()
 #endif
 }
 
+// Where the main window was closed, for the next start.
+const zv::Pref<QRect> kMainWindowGeometryPref{"main_window_geometry", QRect()};
+const zv::Pref<bool> kMainWindowMaximizedPref{"main_window_maximized", false};
+
+void showMainWindowWhereItWasClosed(zv::MainWindow &window)
+{
+    window.setSavedGeometry(kMainWindowGeometryPref.get());
+    if (kMainWindowMaximizedPref.get())
+        window.showMaximized();
+    else
+        window.show();
+}
+
+void keepMainWindowPlace(const zv::MainWindow &window)
+{
+    kMainWindowGeometryPref.set(window.geometryToSave());
+    kMainWindowMaximizedPref.set(window.isMaximized());
+    zv::Preferences::shared().sync();
+}
+
 void showStartFailure(zv::ConsoleRoot &root)
 {
     auto *page = new QLabel(zv::t("startup.failed"));
@@ -294,7 +316,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());
         // The splash page decides where the start leads.
         root.window->navigator().push(QStringLiteral("/"));
-        root.window->show();
+        showMainWindowWhereItWasClosed(*root.window);
         startupTrimHeapAtRest(root.window.get());
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[Startup] the console could not start: ") + QString::fromUtf8(e.what());
@@ -306,6 +328,8 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
 void zv::shutDownConsole(ConsoleRoot &root)
 {
     // The window and the holders go before the registry, the box store last.
+    if (root.window)
+        keepMainWindowPlace(*root.window);
     root.window.reset();
     root.failurePage.reset();
     root.permissionCubit.reset();

@@ -35,6 +35,16 @@ public:
     // The least size of a window with `frame` on a screen of `available`: the smallest size
     // the pages are made for, unless the screen itself is smaller.
     static QSize minimumSizeFor(const QRect &available, const QMargins &frame);
+    // The inner geometry for a window last closed at `saved` (inner geometry) with `frame` on a
+    // screen of `available`: the saved size, no larger than the area holds and no smaller than
+    // the pages are made for, moved so that the framed window lies inside the area.
+    static QRect restoredGeometry(const QRect &saved, const QRect &available, const QMargins &frame);
+
+    // Where the window was last closed; used in place of the centred size when it is first
+    // shown. An invalid rect keeps the centred size.
+    void setSavedGeometry(const QRect &saved);
+    // What to keep for the next start: the size and place of the window when not maximised.
+    QRect geometryToSave() const;
 
 Q_SIGNALS:
     void resized(QSize size);
@@ -42,10 +52,18 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     // Shrinks the window to its screen's available area and centres it there.
     void fitToScreen();
+    QMargins frame() const;
+
+    QRect m_saved;
+    // The frame the window was last fitted with; the window manager may add its title bar after
+    // the first show, and the window is fitted again once with the frame it really has.
+    QMargins m_fittedFrame;
+    bool m_refitWhenFramed = false;
 
     QWidget *m_content;
     QStackedWidget *m_stack;

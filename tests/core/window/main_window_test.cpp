@@ -68,5 +68,53 @@ TEST(MainWindowSize, AShownWindowLiesInsideItsScreensAvailableArea)
                                                             << window.frameGeometry().height();
 }
 
+TEST(MainWindowSize, ASavedPlaceIsKeptWhereItFitsAndBroughtBackInsideTheScreenWhereNot)
+{
+    const QMargins frame(8, 31, 8, 8);
+    const QRect laptop(0, 0, 1366, 728);
+    const QRect fullHd(0, 0, 1920, 1040);
+    const struct {
+        const char *name;
+        QRect saved, available;
+        QRect expected;
+    } cases[] = {
+        {"fits as it was", QRect(100, 60, 1100, 750), fullHd, QRect(100, 60, 1100, 750)},
+        {"taller than the screen", QRect(8, 31, 1280, 768), laptop, QRect(8, 31, 1280, 689)},
+        {"below the screen's bottom", QRect(100, 500, 1100, 750), fullHd, QRect(100, 282, 1100, 750)},
+        {"left of the screen", QRect(-400, 60, 1100, 750), fullHd, QRect(8, 60, 1100, 750)},
+        {"on a screen that is gone", QRect(2200, 100, 1400, 900), laptop, QRect(8, 31, 1350, 689)},
+        {"smaller than the pages are made for", QRect(50, 50, 640, 400), fullHd, QRect(50, 50, 1024, 700)},
+        {"second screen to the right", QRect(1900, 40, 1200, 700), QRect(1366, 0, 1920, 1040),
+         QRect(1900, 40, 1200, 700)},
+        {"nothing saved", QRect(), laptop, QRect()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect placed = MainWindow::restoredGeometry(c.saved, c.available, frame);
+        EXPECT_EQ(placed, c.expected);
+        if (c.saved.isValid())
+            EXPECT_TRUE(c.available.contains(placed.marginsAdded(frame)));
+    }
+}
+
+TEST(MainWindowSize, AWindowOpensWhereItWasClosed)
+{
+    MainWindow first([](const RouteSettings &) { return new QLabel; }, QStringLiteral("/"));
+    first.show();
+    const QRect available = first.screen()->availableGeometry();
+    first.setGeometry(QRect(available.topLeft() + QPoint(5, 7), MainWindow::minimumSizeFor(available, {})));
+    const QRect kept = first.geometryToSave();
+
+    MainWindow second([](const RouteSettings &) { return new QLabel; }, QStringLiteral("/"));
+    second.setSavedGeometry(kept);
+    second.show();
+    const QRect inner = second.geometry();
+    const QRect outer = second.frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    EXPECT_EQ(second.geometry(), MainWindow::restoredGeometry(kept, available, frame));
+    EXPECT_TRUE(available.contains(second.frameGeometry()));
+}
+
 } // namespace
 } // namespace zv

@@ -1,6 +1,7 @@
 #include "core/services/translator.h"
 #include "feature/analytics/presentation/widgets/overview_money.h"
 #include "feature/analytics/presentation/widgets/overview_section_frames.h"
+#include "feature/analytics/presentation/widgets/overview_figure_text.h"
 #include "feature/analytics/presentation/widgets/revenue_cards.h"
 #include "feature/analytics/presentation/widgets/revenue_chart_rules.h"
 #include "support/screenshot.h"
@@ -112,7 +113,7 @@ TEST(RevenueForecastCard, PillOnlyForAFewDaysWithSalesAndAFootnoteOnlyWithHistor
     card.show();
     EXPECT_FALSE(card.findChild<QLabel *>(QStringLiteral("forecastEstimatePill"))->isVisible());
     EXPECT_TRUE(card.findChild<QWidget *>(QStringLiteral("forecastFootnote"))->isVisible());
-    EXPECT_EQ(card.findChild<QLabel *>(QStringLiteral("forecast7dValue"))->text(),
+    EXPECT_EQ(card.findChild<OverviewFigureText *>(QStringLiteral("forecast7dValue"))->text(),
               formatOverviewIncome(1234567.891));
 }
 

@@ -5,6 +5,7 @@
 #include "core/services/translator.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
+#include "core/utils/store_clock.h"
 #include "feature/analytics/data/repositories/store_analytics_repository_impl.h"
 #include "feature/analytics/presentation/cubit/store_breakdown_cubit.h"
 #include "feature/analytics/presentation/cubit/store_customers_cubit.h"
@@ -14,6 +15,7 @@
 #include "feature/analytics/presentation/cubit/store_orders_cubit.h"
 #include "feature/analytics/presentation/cubit/store_stock_level_cubit.h"
 #include "feature/analytics/presentation/pages/store_overview_page.h"
+#include "feature/analytics/presentation/widgets/overview_figure_text.h"
 #include "feature/analytics/presentation/widgets/overview_section_frames.h"
 #include "shared/widgets/app_error_boundary.h"
 #include "support/fake_service.h"
@@ -21,6 +23,7 @@
 #include "support/wait.h"
 #include "stand_in_routes.h"
 
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,12 +35,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace zv {
 namespace {
 
 using testing::FakeResponse;
+
+int g_pointSizeWarnings = 0;
+QtMessageHandler g_previousHandler = nullptr;
+
+void countPointSizeWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QStringLiteral("Point size <= 0")))
+        ++g_pointSizeWarnings;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
 
 const QString kOverviewTestGet = QStringLiteral("GET");
 
@@ -131,6 +146,8 @@ protected:
     std::shared_ptr<AuthService> auth;
     std::shared_ptr<StoreAnalyticsRepositoryImpl> repo;
     QDateTime now = QDateTime::currentDateTimeUtc();
+    // The page reads the age of its data on the store's clock; both clocks run on `now`.
+    StoreClock::Override clock{[this] { return now; }, StoreClock::zone()};
     QStackedWidget *host = nullptr;
     Navigator *navigator = nullptr;
     QStringList pushed;
@@ -235,6 +252,48 @@ TEST_F(StoreOverviewPageTest, ColumnsFollowTheWindowWidth)
     }
 }
 
+TEST_F(StoreOverviewPageTest, FiguresAndTheirLabelsAreShownWholeAtDeskSizes)
+{
+    // Figures larger than the stand-in's, so that the narrow cells have to give way.
+    service.on(kOverviewTestGet, QStringLiteral("stores/overview/summary-cards"),
+               FakeResponse::ok(QJsonObject{{QStringLiteral("income"), 1234567.89}, {QStringLiteral("orders"), 123456},
+                                            {QStringLiteral("avg_order_value"), 22845.5}, {QStringLiteral("refund_rate"), 12.5}}));
+    service.on(kOverviewTestGet, QStringLiteral("stores/revenue/forecast"),
+               FakeResponse::ok(QJsonObject{{QStringLiteral("next_7_days"), 228450.5}, {QStringLiteral("next_30_days"), 9876543.21}}));
+    const int floorPixels = int(std::ceil(OverviewFigureText::floorPoints * 96.0 / 72.0));
+    g_pointSizeWarnings = 0;
+    g_previousHandler = qInstallMessageHandler(countPointSizeWarnings);
+    open({1024, 700});
+    ASSERT_TRUE(settle(12));
+    for (const QSize size : {QSize(1024, 700), QSize(1366, 768)}) {
+        page->resize(size);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const auto figures = page->findChildren<OverviewFigureText *>();
+        // Four values, four labels, three differences and the two forecast amounts.
+        ASSERT_GE(figures.size(), 13) << size.width();
+        bool sawIncome = false;
+        for (const OverviewFigureText *figure : figures) {
+            const QString where = QStringLiteral("%1 at %2").arg(figure->text()).arg(size.width());
+            EXPECT_GE(QFontInfo(figure->font()).pixelSize(), floorPixels) << where.toStdString();
+            EXPECT_EQ(figure->lines().join(QString()).remove(QLatin1Char(' ')), QString(figure->text()).remove(QLatin1Char(' ')))
+                << where.toStdString();
+            for (const QString &line : figure->lines())
+                EXPECT_LE(figure->fontMetrics().horizontalAdvance(line), figure->contentsRect().width()) << where.toStdString();
+            // Inside its card, not under the next one.
+            const QRect inCard(figure->mapTo(figure->parentWidget(), QPoint()), figure->size());
+            EXPECT_TRUE(figure->parentWidget()->rect().contains(inCard)) << where.toStdString();
+            EXPECT_GE(figure->height(), int(figure->lines().size()) * figure->fontMetrics().height() - 1) << where.toStdString();
+            sawIncome = sawIncome || figure->text() == QStringLiteral("$1,234,567.89");
+        }
+        EXPECT_TRUE(sawIncome) << size.width();
+        // Every section drawn once, the donuts' small texts among them.
+        (void)page->findChild<QWidget *>(QStringLiteral("overviewBody"))->grab();
+    }
+    qInstallMessageHandler(g_previousHandler);
+    EXPECT_EQ(g_pointSizeWarnings, 0);
+}
+
 TEST_F(StoreOverviewPageTest, PendingCardOpensTheOrderListOnceAndComingBackSendsNothing)
 {
     open();
@@ -337,6 +396,35 @@ TEST_F(StoreOverviewPageTest, CoveredFromOutsideItLetsItsViewGoAtOnceAndShownAga
     ASSERT_NE(view(), nullptr);
     EXPECT_TRUE(view()->orders()->isAutoRefreshing());
     ASSERT_TRUE(settle(12));
+}
+
+TEST_F(StoreOverviewPageTest, ShownAgainItReadsOnlyWhatIsOlderThanItsRefreshInterval)
+{
+    open();
+    ASSERT_TRUE(settle(12));
+    const auto coverFor = [this](qint64 ms, bool letGo) {
+        page->hide();
+        if (letGo) {
+            PageCoverEvent cover;
+            QCoreApplication::sendEvent(page, &cover);
+        }
+        now = now.addMSecs(ms);
+        page->show();
+        QApplication::processEvents();
+    };
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "view let go" : "view kept");
+        qsizetype before = analyticsPaths().size();
+        coverFor(StoreOverviewPage::refreshIntervalMs - 1000, letGo);
+        QTest::qWait(100);
+        EXPECT_EQ(analyticsPaths().size(), before) << analyticsPaths().mid(before).join(QLatin1Char(' ')).toStdString();
+
+        before = analyticsPaths().size();
+        coverFor(2000, letGo);
+        ASSERT_TRUE(testing::waitUntil([&] { return analyticsPaths().size() > before; }));
+        ASSERT_TRUE(settle(int(before) + 1));
+        EXPECT_TRUE(analyticsPaths().mid(before).contains(QStringLiteral("stores/orders/recent")));
+    }
 }
 
 TEST_F(StoreOverviewPageTest, ScreenshotsAtDeskSizes)

@@ -162,6 +162,12 @@ void StoreOrdersCubit::startAutoRefresh()
     m_timer->start();
 }
 
+void StoreOrdersCubit::stopAutoRefresh()
+{
+    if (m_timer)
+        m_timer->stop();
+}
+
 bool StoreOrdersCubit::isAutoRefreshing() const
 {
     return m_timer && m_timer->isActive();

@@ -34,6 +34,8 @@ public:
     Job<> refresh(QString period);
     // (Re)starts the periodic refresh; the first tick comes one interval after the start.
     void startAutoRefresh();
+    // Stops the periodic refresh until the next start.
+    void stopAutoRefresh();
     bool isAutoRefreshing() const;
     SalesQueryType queryType() const { return m_queryType; }
 

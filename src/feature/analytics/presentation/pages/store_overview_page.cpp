@@ -6,6 +6,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "core/utils/store_clock.h"
 #include "feature/analytics/domain/repositories/store_analytics_repository.h"
 #include "feature/analytics/presentation/cubit/store_breakdown_cubit.h"
 #include "feature/analytics/presentation/cubit/store_customers_cubit.h"
@@ -15,6 +16,7 @@
 #include "feature/analytics/presentation/cubit/store_stock_level_cubit.h"
 #include "feature/analytics/presentation/cubit/store_summary_cubit.h"
 #include "feature/analytics/presentation/widgets/overview_activity_cards.h"
+#include "feature/analytics/presentation/widgets/overview_figure_text.h"
 #include "feature/analytics/presentation/widgets/overview_money.h"
 #include "feature/analytics/presentation/widgets/overview_money_cards.h"
 #include "feature/analytics/presentation/widgets/overview_rules.h"
@@ -46,6 +48,7 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zv {
@@ -184,35 +187,91 @@ private:
     double m_at = 0;
 };
 
-// A value that shrinks its font until it fits its width.
-class OverviewFitLabel final : public QWidget {
+// One summary metric, in a lighter frame than the section cards (four cells share half a
+// window): the icon tile with the value over the label beside it while both fit there, else
+// the label beside the tile and the value across the cell under them.
+class OverviewMetricCell final : public QFrame {
 public:
-    OverviewFitLabel(const QString &text, const QFont &font, const QColor &color)
-        : m_text(text), m_font(font), m_color(color)
+    static constexpr int padX = 10, padY = 8, tileSize = 28, gap = 8;
+
+    OverviewMetricCell(const QString &icon, const QColor &accent, const QColor &background, const QString &value,
+                       const QString &label, QWidget *parent)
+        : QFrame(parent)
     {
-        setObjectName(QStringLiteral("metricValue"));
-        setMinimumHeight(QFontMetrics(font).height());
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setObjectName(QStringLiteral("metricCard"));
+        setStyleSheet(QStringLiteral("#metricCard{background:white;border:1px solid #EAECF0;border-radius:12px;}"));
+        m_tile = new QLabel(this);
+        m_tile->setFixedSize(tileSize, tileSize);
+        m_tile->setAlignment(Qt::AlignCenter);
+        m_tile->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;border:none;").arg(background.name()));
+        m_tile->setPixmap(SvgIcon::pixmap(icon, accent, 16, devicePixelRatioF()));
+        QFont valueFont = AppTheme::current().font(TextRole::titleMedium);
+        valueFont.setBold(true);
+        m_value = new OverviewFigureText(value, valueFont, kOverviewPageInk, 2, this);
+        m_value->setObjectName(QStringLiteral("metricValue"));
+        m_label = new OverviewFigureText(label, AppTheme::current().font(TextRole::bodySmall), kOverviewPageGrey, 2, this);
+        m_label->setObjectName(QStringLiteral("metricLabel"));
     }
-    const QString &text() const { return m_text; }
+    // The height the cell's content needs at `width`.
+    int contentHeight(int width, bool stacked) const { return place(width, false, stacked); }
+    // Whether the value and label no longer fit beside the tile at `width`.
+    bool needsStacking(int width) const
+    {
+        const int beside = std::max(0, width - 2 * padX - tileSize - gap);
+        return m_value->naturalWidth() > beside || m_label->naturalWidth() > beside;
+    }
+    // The cells of one grid share one arrangement.
+    void setStacked(bool stacked)
+    {
+        if (stacked == m_stacked)
+            return;
+        m_stacked = stacked;
+        place(width(), true);
+    }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void resizeEvent(QResizeEvent *event) override
     {
-        QPainter painter(this);
-        QFont font = m_font;
-        const double natural = QFontMetricsF(font).horizontalAdvance(m_text);
-        if (natural > width() && natural > 0)
-            font.setPointSizeF(std::max(7.0, font.pointSizeF() * width() / natural));
-        painter.setFont(font);
-        painter.setPen(m_color);
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+        QFrame::resizeEvent(event);
+        place(width(), true);
     }
 
 private:
-    QString m_text;
-    QFont m_font;
-    QColor m_color;
+    int place(int width, bool apply) const { return place(width, apply, m_stacked); }
+    int place(int width, bool apply, bool stacked) const
+    {
+        const int inner = std::max(0, width - 2 * padX);
+        const int beside = std::max(0, inner - tileSize - gap);
+        const int valueHeight = m_value->heightForWidth(beside);
+        const int labelHeight = m_label->heightForWidth(beside);
+        if (!stacked && !needsStacking(width)) {
+            const int texts = valueHeight + 2 + labelHeight;
+            const int needed = std::max(tileSize, texts) + 2 * padY;
+            if (apply) {
+                const int h = std::max(height(), needed);
+                m_tile->move(padX, (h - tileSize) / 2);
+                const int top = (h - texts) / 2;
+                m_value->setGeometry(padX + tileSize + gap, top, beside, valueHeight);
+                m_label->setGeometry(padX + tileSize + gap, top + valueHeight + 2, beside, labelHeight);
+            }
+            return needed;
+        }
+        const int head = std::max(tileSize, labelHeight);
+        const int wideValueHeight = m_value->heightForWidth(inner);
+        const int needed = padY + head + 4 + wideValueHeight + padY;
+        if (apply) {
+            const int top = std::max(padY, (height() - (needed - 2 * padY)) / 2);
+            m_tile->move(padX, top + (head - tileSize) / 2);
+            m_label->setGeometry(padX + tileSize + gap, top + (head - labelHeight) / 2, beside, labelHeight);
+            m_value->setGeometry(padX, top + head + 4, inner, wideValueHeight);
+        }
+        return needed;
+    }
+
+    QLabel *m_tile;
+    OverviewFigureText *m_value;
+    OverviewFigureText *m_label;
+    bool m_stacked = false;
 };
 
 // The four summary metrics, 12 apart, in 4 or 2 columns with a height from the cell's ratio.
@@ -239,33 +298,8 @@ public:
             {"refresh", kOverviewPageRed, QColor(0xFF, 0xEB, 0xEE), QString::number(card.refundRate, 'f', 1) + QLatin1Char('%'),
              "seller.overview.summary_refund"},
         };
-        for (const Metric &m : metrics) {
-            // A lighter frame than the section cards: four cells share half a window.
-            auto *cell = new QFrame(this);
-            cell->setObjectName(QStringLiteral("metricCard"));
-            cell->setStyleSheet(QStringLiteral("#metricCard{background:white;border:1px solid #EAECF0;border-radius:12px;}"));
-            auto *row = new QHBoxLayout(cell);
-            row->setContentsMargins(10, 8, 10, 8);
-            row->setSpacing(8);
-            auto *tile = new QLabel;
-            tile->setFixedSize(28, 28);
-            tile->setAlignment(Qt::AlignCenter);
-            tile->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;border:none;").arg(m.background.name()));
-            tile->setPixmap(SvgIcon::pixmap(QLatin1String(m.icon), m.accent, 16, devicePixelRatioF()));
-            row->addWidget(tile, 0, Qt::AlignVCenter);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            QFont valueFont = AppTheme::current().font(TextRole::titleMedium);
-            valueFont.setBold(true);
-            texts->addWidget(new OverviewFitLabel(m.value, valueFont, kOverviewPageInk));
-            auto *label = overviewPageElided(t(m.key), TextRole::bodySmall, kOverviewPageGrey);
-            label->setStyleSheet(QStringLiteral("border:none;"));
-            texts->addWidget(label);
-            texts->insertStretch(0, 1);
-            texts->addStretch(1);
-            row->addLayout(texts, 1);
-            m_cells.append(cell);
-        }
+        for (const Metric &m : metrics)
+            m_cells.append(new OverviewMetricCell(QLatin1String(m.icon), m.accent, m.background, m.value, t(m.key), this));
     }
     void setColumns(int columns)
     {
@@ -280,10 +314,8 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        const double cell = overviewSummaryCellWidth(width, m_columns);
         const int rows = (int(m_cells.size()) + m_columns - 1) / m_columns;
-        const double h = cell / overviewSummaryCellRatio(cell);
-        return int(std::ceil(rows * h + (rows - 1) * 12));
+        return int(std::ceil(rows * cellHeight(width) + (rows - 1) * 12));
     }
     QSize sizeHint() const override { return QSize(400, heightForWidth(400)); }
 
@@ -298,14 +330,30 @@ private:
     void place(int width)
     {
         const double cell = overviewSummaryCellWidth(width, m_columns);
-        const double h = cell / overviewSummaryCellRatio(cell);
+        const double h = cellHeight(width);
+        const bool stacked = std::any_of(m_cells.cbegin(), m_cells.cend(),
+                                         [cell](const OverviewMetricCell *c) { return c->needsStacking(int(cell)); });
+        for (OverviewMetricCell *c : m_cells)
+            c->setStacked(stacked);
         for (int i = 0; i < m_cells.size(); ++i) {
             const int r = i / m_columns, c = i % m_columns;
             m_cells[i]->setGeometry(QRectF(c * (cell + 12), r * (h + 12), cell, h).toRect());
         }
     }
 
-    QList<QWidget *> m_cells;
+    // The height of the cell's ratio, or more where a cell's figure needs it to be shown whole.
+    double cellHeight(int width) const
+    {
+        const double cell = overviewSummaryCellWidth(width, m_columns);
+        double h = cell / overviewSummaryCellRatio(cell);
+        const bool stacked = std::any_of(m_cells.cbegin(), m_cells.cend(),
+                                         [cell](const OverviewMetricCell *c) { return c->needsStacking(int(cell)); });
+        for (const OverviewMetricCell *c : m_cells)
+            h = std::max(h, double(c->contentHeight(int(cell), stacked)));
+        return h;
+    }
+
+    QList<OverviewMetricCell *> m_cells;
     int m_columns = 2;
 };
 
@@ -364,7 +412,8 @@ QWidget *overviewComparisonStrip(const PeriodComparison &comparison)
         tint.setAlphaF(0.1);
         pill->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;padding:2px 8px;").arg(tint.name(QColor::HexArgb)));
         box->addWidget(pill, 0, Qt::AlignHCenter);
-        auto *difference = overviewPageElided(overviewDifferenceText(item.delta, item.prefix), TextRole::bodySmall, kOverviewPageGrey);
+        auto *difference = new OverviewFigureText(overviewDifferenceText(item.delta, item.prefix),
+                                                  AppTheme::current().font(TextRole::bodySmall), kOverviewPageGrey);
         difference->setObjectName(QStringLiteral("comparisonDifference"));
         difference->setAlignment(Qt::AlignCenter);
         box->addWidget(difference);
@@ -448,8 +497,8 @@ struct StoreOverviewView::Parts {
 };
 
 StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> repository, Navigator *navigator,
-                                     QWidget *parent)
-    : QWidget(parent), m_navigator(navigator), m_parts(std::make_unique<Parts>())
+                                     std::function<void()> onRead, QWidget *parent)
+    : QWidget(parent), m_navigator(navigator), m_onRead(std::move(onRead)), m_parts(std::make_unique<Parts>())
 {
     if (!repository)
         throw std::runtime_error("The store analytics are not available.");
@@ -563,6 +612,8 @@ StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> r
     m_orders->startAutoRefresh();
     (void)m_customers->load();
     (void)m_stockLevel->load();
+    if (m_onRead)
+        m_onRead();
 }
 
 StoreOverviewView::~StoreOverviewView()
@@ -678,6 +729,30 @@ void StoreOverviewView::loadAll(const QString &period, SalesQueryType type, bool
     (void)m_customers->load(period, forceRefresh);
     if (forceRefresh)
         (void)m_stockLevel->load(true);
+    if (m_onRead)
+        m_onRead();
+}
+
+void StoreOverviewView::pause()
+{
+    m_orders->stopAutoRefresh();
+}
+
+void StoreOverviewView::resume(bool refresh)
+{
+    if (refresh) {
+        // Silent where the holders allow it, so that nothing on screen jumps on the way back.
+        (void)m_summary->load(m_period, m_queryType);
+        (void)m_revenue->load(m_period, m_queryType);
+        (void)m_breakdown->load(m_period, m_queryType);
+        (void)m_profitLoss->load(m_period, m_queryType);
+        (void)m_orders->load(m_period, m_queryType, false, true);
+        (void)m_customers->load(m_period);
+        (void)m_stockLevel->load();
+        if (m_onRead)
+            m_onRead();
+    }
+    m_orders->startAutoRefresh();
 }
 
 void StoreOverviewView::changePeriod(const QString &code)
@@ -875,7 +950,15 @@ StoreOverviewPage::StoreOverviewPage(Navigator *navigator, RepositoryProvider pr
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<StoreOverviewPage> self(this);
     m_boundary = new AppErrorBoundary(
-        [navigator, provider](QWidget *) -> QWidget * { return new StoreOverviewView(provider(), navigator); },
+        [this, navigator, provider](QWidget *) -> QWidget * {
+            // Built again within the interval, the holders are answered from the repository's cache.
+            const bool stale = dataIsStale();
+            return new StoreOverviewView(provider(), navigator, [this, stale, first = true]() mutable {
+                if (!first || stale)
+                    m_readAt = StoreClock::now();
+                first = false;
+            });
+        },
         [self](QWidget *, std::exception_ptr failure) -> QWidget * {
             auto *surface = new QWidget;
             surface->setObjectName(QStringLiteral("overviewErrorPage"));
@@ -911,16 +994,26 @@ bool StoreOverviewPage::event(QEvent *event)
     return QWidget::event(event);
 }
 
+bool StoreOverviewPage::dataIsStale() const
+{
+    return !m_readAt.isValid() || m_readAt.msecsTo(StoreClock::now()) >= refreshIntervalMs;
+}
+
 void StoreOverviewPage::showEvent(QShowEvent *event)
 {
     m_releaseTimer->stop();
     if (!m_boundary->content())
         m_boundary->rebuild();
+    else if (auto *view = qobject_cast<StoreOverviewView *>(m_boundary->content()))
+        view->resume(dataIsStale());
     QWidget::showEvent(event);
 }
 
 void StoreOverviewPage::hideEvent(QHideEvent *event)
 {
+    // Not shown, the page reads nothing, minimised or covered.
+    if (auto *view = qobject_cast<StoreOverviewView *>(m_boundary->content()))
+        view->pause();
     // A minimised window hides spontaneously; only a page covered inside the console lets go.
     if (!event->spontaneous())
         m_releaseTimer->start();

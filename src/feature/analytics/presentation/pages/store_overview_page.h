@@ -2,6 +2,7 @@
 
 #include "feature/analytics/domain/entities/store_analytics_entities.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 
@@ -43,6 +44,9 @@ public:
     // and builds them again when shown. Covered by a caller outside the page (a PageCoverEvent),
     // it lets them go at once.
     static constexpr int releaseWhenCoveredMs = 5000;
+    // Shown again, the page reads again only when its data is older than this (on the store's
+    // clock), and then only what the repository no longer keeps; while covered it reads nothing.
+    static constexpr int refreshIntervalMs = 30'000;
 
     AppErrorBoundary *boundary() const { return m_boundary; }
     // Builds the view again with new holders (the error page's retry).
@@ -56,16 +60,21 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    bool dataIsStale() const;
+
     AppErrorBoundary *m_boundary;
     QTimer *m_releaseTimer;
+    // When the page last read its data; kept while the view is let go.
+    QDateTime m_readAt;
 };
 
 // The view inside the page: the header, the selectors and the sections.
 class StoreOverviewView final : public QWidget {
     Q_OBJECT
 public:
+    // `onRead` is called whenever the view starts reading its sections.
     StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> repository, Navigator *navigator,
-                      QWidget *parent = nullptr);
+                      std::function<void()> onRead = {}, QWidget *parent = nullptr);
     ~StoreOverviewView() override;
 
     const QString &period() const { return m_period; }
@@ -75,6 +84,10 @@ public:
     // Pull to refresh: every section, forced.
     void pullToRefresh();
     bool usesTwoColumns() const { return m_twoColumns; }
+    // Covered, the view stops its timed refresh; shown again it starts it anew, after reading
+    // every section through the repository's cache when `refresh`.
+    void pause();
+    void resume(bool refresh);
 
     StoreSummaryCubit *summary() const { return m_summary.get(); }
     StoreRevenueCubit *revenue() const { return m_revenue.get(); }
@@ -103,6 +116,7 @@ private:
     void syncSelectors();
 
     Navigator *m_navigator;
+    std::function<void()> m_onRead;
     std::unique_ptr<StoreSummaryCubit> m_summary;
     std::unique_ptr<StoreRevenueCubit> m_revenue;
     std::unique_ptr<StoreBreakdownCubit> m_breakdown;

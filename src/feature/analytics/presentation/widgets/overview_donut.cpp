@@ -1,4 +1,5 @@
 #include "feature/analytics/presentation/widgets/overview_donut.h"
+#include "shared/widgets/font_size.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -195,7 +196,7 @@ void OverviewDonut::paintEvent(QPaintEvent *)
             const double r = (outer + hole) / 2;
             const QPointF p(centre.x() + r * std::cos(mid), centre.y() + r * std::sin(mid));
             QFont font = this->font();
-            font.setPointSizeF(std::max(7.0, font.pointSizeF() * 0.8));
+            font = scaledFont(font, 0.8, 7);
             font.setBold(true);
             painter.setFont(font);
             painter.setPen(Qt::white);
@@ -209,7 +210,7 @@ void OverviewDonut::paintEvent(QPaintEvent *)
                              centre.y() - radius + 6);
         painter.drawPixmap(iconAt, m_placeholderIcon);
         QFont font = this->font();
-        font.setPointSizeF(std::max(7.0, font.pointSizeF() * 0.85));
+        font = scaledFont(font, 0.85, 7);
         painter.setFont(font);
         painter.setPen(QColor(0x75, 0x75, 0x75));
         painter.drawText(QRectF(centre.x() - radius, centre.y() + hole * 0.7, 2 * radius, radius - hole * 0.7),

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/module_loader.h"
+#include "feature/analytics/presentation/widgets/overview_figure_text.h"
 #include "feature/analytics/presentation/widgets/overview_money.h"
 #include "feature/analytics/presentation/widgets/overview_section_frames.h"
 #include "feature/analytics/presentation/widgets/revenue_chart_module.h"
@@ -93,7 +94,7 @@ RevenueForecastCard::RevenueForecastCard(RevenueForecastPtr forecast, QWidget *p
 
     auto *items = new QHBoxLayout;
     items->setSpacing(12);
-    const auto item = [&](const QString &icon, const QColor &iconColor, QLabel *&label, QLabel *&value,
+    const auto item = [&](const QString &icon, const QColor &iconColor, QLabel *&label, OverviewFigureText *&value,
                           const char *name) {
         auto *box = new QWidget(content);
         box->setObjectName(QLatin1String(name));
@@ -110,7 +111,9 @@ RevenueForecastCard::RevenueForecastCard(RevenueForecastPtr forecast, QWidget *p
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         label = revenueCardsLabel(box, TextRole::bodySmall, revenueCardsGrey());
-        value = revenueCardsLabel(box, TextRole::titleMedium, onSurface, true);
+        QFont valueFont = AppTheme::current().font(TextRole::titleMedium);
+        valueFont.setBold(true);
+        value = new OverviewFigureText(QString(), valueFont, onSurface, 2, box);
         value->setObjectName(QLatin1String(name) + QStringLiteral("Value"));
         texts->addWidget(label);
         texts->addWidget(value);

@@ -12,6 +12,7 @@ class QStackedLayout;
 
 namespace zv {
 
+class OverviewFigureText;
 class RevenueChartTooltip;
 class RevenuePlot;
 
@@ -29,9 +30,9 @@ private:
     QLabel *m_title;
     QLabel *m_pill;
     QLabel *m_label7;
-    QLabel *m_value7;
+    OverviewFigureText *m_value7;
     QLabel *m_label30;
-    QLabel *m_value30;
+    OverviewFigureText *m_value30;
     QWidget *m_footnote;
     QLabel *m_footnoteText;
 };

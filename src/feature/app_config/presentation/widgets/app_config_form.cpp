@@ -4,6 +4,7 @@
 #include "feature/app_config/presentation/widgets/color_picker.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/font_size.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -180,7 +181,7 @@ void AppBarPreview::paintEvent(QPaintEvent *)
     }
     p.setPen(m_colors.foreground);
     QFont f = font();
-    f.setPointSizeF(f.pointSizeF() * 1.1);
+    f = scaledFont(f, 1.1);
     p.setFont(f);
     p.drawText(QRectF(14, 0, 24, r.height()), Qt::AlignVCenter, QStringLiteral("←"));
     f.setWeight(QFont::DemiBold);

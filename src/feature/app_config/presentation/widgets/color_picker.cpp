@@ -1,6 +1,7 @@
 #include "feature/app_config/presentation/widgets/color_picker.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/font_size.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -313,7 +314,7 @@ ColorPickerSheet::ColorPickerSheet(QWidget *anchor, const QColor &initial)
     auto *title = new QLabel(QStringLiteral("Color Picker"));
     QFont titleFont = title->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont = scaledFont(titleFont, 1.25);
     title->setFont(titleFont);
     m_headerHex = new QLabel;
     m_headerHex->setObjectName(QStringLiteral("colorSheetHex"));

@@ -1,6 +1,7 @@
 #include "feature/app_config/presentation/widgets/update_prompt_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/font_size.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -70,7 +71,7 @@ QWidget *versionTile(const QString &caption, const QString &version, bool latest
     auto *value = centred(version, name, tile);
     QFont f = value->font();
     f.setWeight(latest ? QFont::Bold : QFont::DemiBold);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
+    f = scaledFont(f, 1.2);
     value->setFont(f);
     if (latest)
         value->setStyleSheet(QStringLiteral("color: %1;").arg(s.primary.name()));
@@ -152,7 +153,7 @@ UpdatePromptDialog::UpdatePromptDialog(QWidget *context, UpdateCheckResult resul
                           QStringLiteral("updateTitle"), cardFrame);
     QFont titleFont = title->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
+    titleFont = scaledFont(titleFont, 1.35);
     title->setFont(titleFont);
     content->addWidget(title);
     auto *message = centred(forced ? QStringLiteral("Please update to keep using the Seller app.")

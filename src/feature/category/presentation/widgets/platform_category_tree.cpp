@@ -1,5 +1,6 @@
 #include "feature/category/presentation/widgets/platform_category_tree.h"
 
+#include "shared/widgets/font_size.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "shared/widgets/app_network_image.h"
@@ -140,7 +141,7 @@ void platformTreePaintBadges(QPainter &p, const QFont &font, const QRect &area, 
 QFont platformTreeSmallFont(const QFont &base, qreal less, QFont::Weight weight = QFont::Normal)
 {
     QFont small = base;
-    small.setPointSizeF(std::max(7.0, base.pointSizeF() - less));
+    small = fontLargerBy(small, -less, 7.0);
     small.setWeight(weight);
     return small;
 }
@@ -435,7 +436,7 @@ PlatformCategoryBadges::PlatformCategoryBadges(QList<Badge> badges, QWidget *par
 {
     setObjectName(QStringLiteral("platformCategoryBadges"));
     QFont small = font();
-    small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1.5));
+    small = fontLargerBy(small, -1.5, 7.0);
     setFont(small);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -475,7 +476,7 @@ PlatformCategoryStatusPill::PlatformCategoryStatusPill(bool active, QWidget *par
 {
     setObjectName(QStringLiteral("platformCategoryStatus"));
     QFont small = font();
-    small.setPointSizeF(std::max(7.0, small.pointSizeF() - 2));
+    small = fontLargerBy(small, -2, 7.0);
     small.setWeight(QFont::DemiBold);
     setFont(small);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -23,6 +23,7 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -652,7 +653,7 @@ InventoryDashboardPage::InventoryDashboardPage(StockDashboardServices services, 
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledFont(bold, 1.2);
     title->setFont(bold);
     title->setContentsMargins(0, 12, 0, 8);
     // Opened over another page (a warehouse's stock and movements), the page leaves by its

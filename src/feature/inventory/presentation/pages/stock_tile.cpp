@@ -9,6 +9,7 @@
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/network_image_loader.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/font_size.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -137,7 +138,7 @@ StockTileGeometry stockTileLayout(const InventoryItem &item, const QRect &row, c
     g.card = row.adjusted(8, stockTileMargin, -8, -stockTileMargin);
     g.thumb = QRect(g.card.left() + stockTilePad, g.card.top() + stockTilePad, stockTileThumb, stockTileThumb);
     QFont small = font;
-    small.setPointSizeF(font.pointSizeF() * 0.85);
+    small = fontWithPoints(small, fontPoints(font) * 0.85);
     const QFontMetrics smallMetrics(small);
     const int pillWidth = smallMetrics.horizontalAdvance(statusText) + 36;
     g.pill = QRect(g.card.right() - stockTilePad - pillWidth, g.card.top() + stockTilePad, pillWidth, 24);
@@ -253,7 +254,7 @@ public:
         painter->drawText(g.title, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, view.title);
 
         QFont small = option.font;
-        small.setPointSizeF(option.font.pointSizeF() * 0.85);
+        small = fontWithPoints(small, fontPoints(option.font) * 0.85);
         painter->setFont(small);
         const QStringList lines = stockTileInfoLines(item);
         const bool hasHs = item.hsCode && !item.hsCode->isEmpty();

@@ -13,6 +13,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -229,7 +230,7 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
     auto *itemsTitle = new QLabel(QStringLiteral("Items to Transfer"), body);
     QFont headerFont = itemsTitle->font();
     headerFont.setBold(true);
-    headerFont.setPointSizeF(headerFont.pointSizeF() * 1.15);
+    headerFont = scaledFont(headerFont, 1.15);
     itemsTitle->setFont(headerFont);
     itemsHeader->addWidget(itemsTitle, 1);
     auto *add = new QPushButton(QStringLiteral("+ Add Item"), body);

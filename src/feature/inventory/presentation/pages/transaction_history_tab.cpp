@@ -12,6 +12,7 @@
 #include "shared/widgets/network_image_loader.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QAbstractListModel>
 #include <QFrame>
@@ -74,9 +75,7 @@ constexpr int historyRowHeight = 84;
 
 QFont historySmallFont(const QFont &font)
 {
-    QFont small = font;
-    small.setPointSizeF(font.pointSizeF() * 0.85);
-    return small;
+    return scaledFont(font, 0.85);
 }
 constexpr int historySummaryHeight = 32;
 constexpr int historySpinnerHeight = 48;
@@ -174,7 +173,12 @@ public:
         // The theme's colours: the list's style sheet leaves its own palette's base transparent.
         const QPalette palette = AppTheme::current().palette();
         const QColor muted = palette.color(QPalette::PlaceholderText);
+<<<<<<< HEAD
         const QFont small = historySmallFont(option.font);
+=======
+        QFont small = option.font;
+        small = fontWithPoints(small, fontPoints(option.font) * 0.85);
+>>>>>>> h4
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const HistoryRowKind kind = m_model->kindOf(index.row());
@@ -348,7 +352,7 @@ void showTransactionDetailSheet(QWidget *anchor, const InventoryTransaction &tx)
     auto *quantity = new QLabel(look.quantity, header);
     quantity->setObjectName(QStringLiteral("transactionDetailQuantity"));
     QFont large = bold;
-    large.setPointSizeF(bold.pointSizeF() * 1.5);
+    large = fontWithPoints(large, fontPoints(bold) * 1.5);
     quantity->setFont(large);
     quantity->setStyleSheet(QStringLiteral("color: %1;").arg(look.quantityColor.name()));
     headerRow->addWidget(icon);

@@ -9,6 +9,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -249,7 +250,7 @@ QWidget *ProductPickerWidget::buildSelectField()
     auto *texts = new QVBoxLayout;
     auto *caption = new QLabel(QStringLiteral("Product *"), field);
     QFont small = caption->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small = scaledFont(small, 0.85);
     caption->setFont(small);
     auto *hint = new QLabel(QStringLiteral("Search & select a product"), field);
     hint->setObjectName(QStringLiteral("selectProductHint"));

@@ -7,6 +7,7 @@
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -59,7 +60,7 @@ ProductSearchSheet::ProductSearchSheet(std::shared_ptr<ProductRepository> reposi
     auto *title = new QLabel(QStringLiteral("Select Product"), this);
     title->setObjectName(QStringLiteral("productSearchTitle"));
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont = scaledFont(titleFont, 1.25);
     titleFont.setBold(true);
     title->setFont(titleFont);
 

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/inventory/presentation/widgets/product_picker_widget.h"
 #include "shared/widgets/custom_buttons.h"
+#include "shared/widgets/font_size.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -21,7 +22,7 @@ QLabel *stockAdjustmentCaption(const QString &text, QWidget *parent)
 {
     auto *caption = new QLabel(text, parent);
     QFont font = caption->font();
-    font.setPointSizeF(font.pointSizeF() * 0.9);
+    font = scaledFont(font, 0.9);
     caption->setFont(font);
     return caption;
 }

@@ -7,6 +7,7 @@
 #include "feature/inventory/presentation/widgets/warehouse_picker_widget.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_buttons.h"
+#include "shared/widgets/font_size.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ QLabel *stockInCaption(const QString &text, QWidget *parent)
 {
     auto *caption = new QLabel(text, parent);
     QFont font = caption->font();
-    font.setPointSizeF(font.pointSizeF() * 0.9);
+    font = scaledFont(font, 0.9);
     caption->setFont(font);
     return caption;
 }

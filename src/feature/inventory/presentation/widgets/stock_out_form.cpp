@@ -9,6 +9,7 @@
 #include "feature/inventory/presentation/widgets/warehouse_picker_widget.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/font_size.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -29,7 +30,7 @@ QLabel *stockOutCaption(const QString &text, QWidget *parent)
 {
     auto *caption = new QLabel(text, parent);
     QFont font = caption->font();
-    font.setPointSizeF(font.pointSizeF() * 0.9);
+    font = scaledFont(font, 0.9);
     caption->setFont(font);
     return caption;
 }

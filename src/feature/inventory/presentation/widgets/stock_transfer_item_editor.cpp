@@ -1,6 +1,7 @@
 #include "feature/inventory/presentation/widgets/stock_transfer_item_editor.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/font_size.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -42,7 +43,7 @@ StockTransferItemEditor::StockTransferItemEditor(std::optional<StockTransferItem
     heading->setWordWrap(true);
     QFont bold = heading->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    bold = scaledFont(bold, 1.15);
     heading->setFont(bold);
 
     m_quantity = new QLineEdit(line ? QString::number(line->quantity) : QStringLiteral("1"), this);
@@ -70,7 +71,7 @@ StockTransferItemEditor::StockTransferItemEditor(std::optional<StockTransferItem
         auto *skuLabel = new QLabel(sku.trimmed(), this);
         skuLabel->setObjectName(QStringLiteral("stockTransferEditorSku"));
         QFont small = skuLabel->font();
-        small.setPointSizeF(small.pointSizeF() * 0.9);
+        small = scaledFont(small, 0.9);
         skuLabel->setFont(small);
         skuLabel->setStyleSheet(
             QStringLiteral("color: %1;").arg(AppTheme::current().scheme().onSurfaceVariant.name()));

@@ -5,6 +5,7 @@
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ public:
         auto *title = new QLabel(QStringLiteral("Select Warehouse"), this);
         QFont font = title->font();
         font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 1.2);
+        font = scaledFont(font, 1.2);
         title->setFont(font);
         auto *divider = new QFrame(this);
         divider->setFrameShape(QFrame::HLine);
@@ -150,7 +151,7 @@ WarehousePickerWidget::WarehousePickerWidget(std::shared_ptr<WarehouseRepository
     auto *texts = new QVBoxLayout;
     auto *caption = new QLabel(m_options.label, m_field);
     QFont small = caption->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small = scaledFont(small, 0.85);
     caption->setFont(small);
     m_value = new QLabel(m_field);
     m_value->setObjectName(QStringLiteral("warehouseFieldValue"));

@@ -17,6 +17,7 @@
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/font_size.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -45,7 +46,7 @@ QLabel *formSectionHeader(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     QFont font = label->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.1);
+    font = scaledFont(font, 1.1);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("QLabel { border-bottom: 1px solid #E0E0E0; padding-bottom: 6px; }"));
     return label;

@@ -12,6 +12,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/font_size.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -101,7 +102,7 @@ private:
     }
     static QFont detailFontOf(QFont font)
     {
-        font.setPointSizeF(std::max(7.0, font.pointSizeF() - 1.5));
+        font = fontLargerBy(font, -1.5, 7.0);
         return font;
     }
 };
@@ -208,7 +209,7 @@ public:
         auto *title = new QLabel(t("location.picker.selected_title"), this);
         QFont font = title->font();
         font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 1.1);
+        font = scaledFont(font, 1.1);
         title->setFont(font);
         column->addWidget(title);
         m_coordinates = new CoordRow(QStringLiteral("location_on"), t("location.picker.coordinates_label"), this);

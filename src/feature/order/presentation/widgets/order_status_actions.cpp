@@ -10,6 +10,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/font_size.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -191,7 +192,7 @@ Job<bool> OrderStatusActions::confirmComplete(QWidget *context)
     auto *title = new QLabel(t("order.action.complete_confirm_title"), dialog);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledFont(bold, 1.2);
     title->setFont(bold);
     auto *body = new QLabel(t("order.action.complete_confirm_body"), dialog);
     body->setWordWrap(true);

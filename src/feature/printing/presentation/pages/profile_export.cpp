@@ -1,5 +1,6 @@
 #include "feature/printing/presentation/pages/profile_export.h"
 
+#include "shared/widgets/font_size.h"
 #include "core/theme/app_theme.h"
 #include "feature/printing/presentation/pages/profile_dialog_parts.h"
 #include "feature/printing/presentation/pages/profile_file_system.h"
@@ -154,7 +155,7 @@ void showExportResult(QWidget *context, ProfileExportFormat format, const QStrin
         preview->setReadOnly(true);
         preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSizeF(std::max(7.0, mono.pointSizeF() - 1));
+        mono = fontLargerBy(mono, -1, 7.0);
         preview->setFont(mono);
         preview->setFixedHeight(220);
         layout->addWidget(caption);

@@ -1,5 +1,6 @@
 #include "feature/printing/presentation/widgets/receipt_print_mode_sheet.h"
 
+#include "shared/widgets/font_size.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/dialog_result.h"
 
@@ -76,7 +77,7 @@ ReceiptPrintModeSheet::ReceiptPrintModeSheet(QWidget *parent) : QDialog(parent)
     bold.setBold(true);
     // A theme may size fonts in pixels: then there is no point size to scale.
     if (bold.pointSizeF() > 0)
-        bold.setPointSizeF(bold.pointSizeF() * 1.2);
+        bold = scaledFont(bold, 1.2);
     else if (bold.pixelSize() > 0)
         bold.setPixelSize(qRound(bold.pixelSize() * 1.2));
     title->setFont(bold);

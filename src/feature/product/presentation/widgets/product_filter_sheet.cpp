@@ -10,6 +10,7 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -40,7 +41,7 @@ QLabel *filterSectionLabel(const char *key, QWidget *parent)
     auto *label = new QLabel(t(key), parent);
     QFont font = label->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 0.9);
+    font = scaledFont(font, 0.9);
     label->setFont(font);
     return label;
 }

@@ -1,5 +1,6 @@
 #include "feature/product_review/presentation/widgets/review_card.h"
 
+#include "shared/widgets/font_size.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "shared/widgets/svg_icon.h"
@@ -26,7 +27,7 @@ QLabel *summaryLabel(const QString &text, TextRole role, qreal scale, QWidget *p
     if (font.pixelSize() > 0)
         font.setPixelSize(std::max(8, int(std::lround(font.pixelSize() * scale))));
     else if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * scale);
+        font = scaledFont(font, scale);
     font.setBold(bold);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);

@@ -13,6 +13,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -79,7 +80,7 @@ QLabel *financialMuted(const QString &text, QWidget *parent, qreal scale = 1.0)
     financialSetColour(label, AppTheme::current().scheme().onSurfaceVariant);
     if (scale != 1.0) {
         QFont f = label->font();
-        f.setPointSizeF(f.pointSizeF() * scale);
+        f = scaledFont(f, scale);
         label->setFont(f);
     }
     return label;
@@ -108,7 +109,7 @@ QWidget *financialHeading(const QString &icon, const QString &text, QWidget *par
     auto *title = new QLabel(text, row);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    bold = scaledFont(bold, 1.1);
     title->setFont(bold);
     layout->addWidget(title, 1);
     return row;
@@ -165,7 +166,7 @@ void financialStatementRow(QVBoxLayout *column, QWidget *parent, const char *key
         QFont bold = label->font();
         bold.setBold(true);
         if (kind == FinancialRowKind::result)
-            bold.setPointSizeF(bold.pointSizeF() * 1.2);
+            bold = scaledFont(bold, 1.2);
         label->setFont(bold);
         QFont heavy = bold;
         heavy.setWeight(QFont::ExtraBold);
@@ -415,7 +416,7 @@ protected:
         if (m_progress < 1.0)
             return;
         QFont small = font();
-        small.setPointSizeF(small.pointSizeF() * 0.75);
+        small = scaledFont(small, 0.75);
         small.setWeight(QFont::ExtraBold);
         painter.setFont(small);
         painter.setPen(Qt::white);

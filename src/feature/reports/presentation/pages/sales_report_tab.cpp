@@ -9,6 +9,7 @@
 #include "feature/reports/presentation/widgets/report_widgets.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -89,7 +90,7 @@ public:
         m_label->setObjectName(QStringLiteral("salesStatValue"));
         QFont bold = m_label->font();
         bold.setBold(true);
-        bold.setPointSizeF(bold.pointSizeF() * 1.35);
+        bold = scaledFont(bold, 1.35);
         m_label->setFont(bold);
         m_base = bold;
         QPalette tone = m_label->palette();
@@ -106,8 +107,7 @@ protected:
         // Shrunk to fit the card, never grown past its own size.
         QFont f = m_base;
         const int room = std::max(10, contentsRect().width() - 24);
-        while (f.pointSizeF() > 7 && QFontMetrics(f).horizontalAdvance(m_value) > room)
-            f.setPointSizeF(f.pointSizeF() - 0.5);
+        f = fontFitting(f, m_value, room, 7);
         m_label->setFont(f);
         m_name->setText(m_name->fontMetrics().elidedText(m_name->property("full").toString().isEmpty()
                                                              ? m_name->text()
@@ -210,7 +210,7 @@ QWidget *salesLabelled(const QString &label, QWidget *field, QWidget *parent)
     column->setSpacing(4);
     auto *name = new QLabel(label, box);
     QFont small = name->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    small = scaledFont(small, 0.9);
     name->setFont(small);
     column->addWidget(name);
     column->addWidget(field);
@@ -375,11 +375,53 @@ void SalesReportTab::Parts::build()
     strip = new SalesSummaryStrip(self);
     frame->frame()->setSummaryStrip(strip);
 
+<<<<<<< HEAD
     panel = frame->frame()->addFilterPanel({}, true);
     QWidget *body = panel->body();
     QVBoxLayout *column = panel->bodyColumn();
     column->setSpacing(8);
     column->addWidget(new QLabel(t("reports.sales.channel_label"), body));
+=======
+    auto *panelBox = new QFrame(self);
+    panelBox->setObjectName(QStringLiteral("salesFilterPanel"));
+    auto *panelColumn = new QVBoxLayout(panelBox);
+    panelColumn->setContentsMargins(16, 8, 16, 8);
+    header = new QPushButton(panelBox);
+    header->setObjectName(QStringLiteral("salesFilterHeader"));
+    header->setFlat(true);
+    header->setCursor(Qt::PointingHandCursor);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(4, 0, 4, 0);
+    auto *icon = new QLabel(header);
+    icon->setPixmap(SvgIcon::pixmap(QStringLiteral("order_filter"), scheme.onSurfaceVariant, 18, self->devicePixelRatioF()));
+    headerRow->addWidget(icon);
+    headerRow->addWidget(new QLabel(t("reports.common.filters"), header));
+    dot = new QLabel(header);
+    dot->setObjectName(QStringLiteral("salesFilterCount"));
+    QFont dotFont = dot->font();
+    dotFont.setBold(true);
+    dotFont = scaledFont(dotFont, 0.8);
+    dot->setFont(dotFont);
+    dot->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 0 6px;")
+                           .arg(scheme.primary.name(), scheme.onPrimary.name()));
+    headerRow->addWidget(dot);
+    headerRow->addStretch(1);
+    arrow = new QLabel(header);
+    headerRow->addWidget(arrow);
+    header->setMinimumHeight(32);
+    panelColumn->addWidget(header);
+    QObject::connect(header, &QPushButton::clicked, self, [this] {
+        expanded = !expanded;
+        renderPanel();
+    });
+
+    panel = new QWidget(panelBox);
+    panel->setObjectName(QStringLiteral("salesFilterBody"));
+    auto *body = new QVBoxLayout(panel);
+    body->setContentsMargins(0, 4, 0, 0);
+    body->setSpacing(8);
+    body->addWidget(new QLabel(t("reports.sales.channel_label"), panel));
+>>>>>>> h4
     auto *segments = new QHBoxLayout;
     channels = addReportSegments(
         segments, body, QStringLiteral("salesChannel_"),

@@ -13,6 +13,7 @@
 #include "shared/widgets/date_range_picker.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/font_size.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -53,7 +54,7 @@ public:
         title->setObjectName(QStringLiteral("shiftDetailTitle"));
         QFont titleFont = title->font();
         titleFont.setBold(true);
-        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+        titleFont = scaledFont(titleFont, 1.2);
         title->setFont(titleFont);
         column()->addWidget(title);
         auto *who = new QLabel(record.terminalText() + QStringLiteral(" · ") + record.cashierName.value_or(QString()), this);

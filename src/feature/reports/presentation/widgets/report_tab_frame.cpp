@@ -5,6 +5,7 @@
 #include "feature/reports/data/services/report_export_location_service.h"
 #include "feature/reports/presentation/pages/reports_page.h"
 #include "feature/reports/presentation/widgets/report_widgets.h"
+#include "shared/widgets/font_size.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -56,7 +57,7 @@ ReportFilterPanel::ReportFilterPanel(const QString &name, const QString &hint, b
         m_dot->setObjectName(name + QStringLiteral("FilterCount"));
         QFont dotFont = m_dot->font();
         dotFont.setBold(true);
-        dotFont.setPointSizeF(dotFont.pointSizeF() * 0.8);
+        dotFont = scaledFont(dotFont, 0.8);
         m_dot->setFont(dotFont);
         m_dot->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 0 6px;")
                                  .arg(scheme.primary.name(), scheme.onPrimary.name()));

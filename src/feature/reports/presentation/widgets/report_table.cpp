@@ -1,4 +1,5 @@
 #include "feature/reports/presentation/widgets/report_table.h"
+#include "shared/widgets/font_size.h"
 
 #include <QApplication>
 #include <QCache>
@@ -46,7 +47,7 @@ public:
         const ReportTone tone = look.tone;
         const QString text = look.text;
         QFont small = option.font;
-        small.setPointSizeF(small.pointSizeF() * 0.8);
+        small = scaledFont(small, 0.8);
         small.setBold(true);
         const QFontMetrics metrics(small);
         const int w = std::min(metrics.horizontalAdvance(text) + 16, option.rect.width() - 8);

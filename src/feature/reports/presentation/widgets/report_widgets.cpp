@@ -7,6 +7,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/font_size.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -135,7 +136,7 @@ QColor reportToneText(ReportTone tone)
 ReportBadge::ReportBadge(ReportBadgeLook look, QWidget *parent) : QWidget(parent), m_look(std::move(look))
 {
     QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.8);
+    small = scaledFont(small, 0.8);
     small.setBold(true);
     setFont(small);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -187,7 +188,7 @@ ReportSummaryChip::ReportSummaryChip(const QString &label, const QString &value,
     muted.setColor(QPalette::WindowText, AppTheme::current().scheme().onSurfaceVariant);
     top->setPalette(muted);
     QFont small = top->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small = scaledFont(small, 0.85);
     top->setFont(small);
     auto *bottom = new QLabel(value, this);
     bottom->setObjectName(QStringLiteral("reportChipValue"));

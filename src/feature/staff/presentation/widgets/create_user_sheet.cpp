@@ -13,6 +13,7 @@
 #include "shared/widgets/see_through.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/font_size.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,7 +70,7 @@ public:
         const int used = fm.horizontalAdvance(shownName);
         if (!description.isEmpty() && used < r.width()) {
             QFont small = option.font;
-            small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1));
+            small = fontLargerBy(small, -1, 7.0);
             painter->setFont(small);
             painter->setPen(AppTheme::current().scheme().onSurfaceVariant);
             const QRect rest = r.adjusted(used, 0, 0, 0);
@@ -267,7 +268,7 @@ private:
         auto *label = new QLabel(t(key).toUpper(), this);
         QFont f = label->font();
         f.setBold(true);
-        f.setPointSizeF(f.pointSizeF() - 1);
+        f = fontLargerBy(f, -1);
         label->setFont(f);
         label->setStyleSheet(QStringLiteral("color: %1; padding-top: 8px;").arg(AppTheme::current().scheme().primary.name()));
         return label;

@@ -17,6 +17,7 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -57,7 +58,7 @@ QLabel *detailBold(const QString &text, qreal scale, QWidget *parent)
     auto *label = new QLabel(text, parent);
     QFont font = label->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * scale);
+    font = scaledFont(font, scale);
     label->setFont(font);
     return label;
 }

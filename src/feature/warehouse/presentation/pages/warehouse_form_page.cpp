@@ -14,6 +14,7 @@
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/font_size.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -43,7 +44,7 @@ QWidget *warehouseFormSection(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, box);
     QFont font = label->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.1);
+    font = scaledFont(font, 1.1);
     label->setFont(font);
     column->addWidget(label);
     auto *line = new QFrame(box);

@@ -22,6 +22,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/font_size.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -481,7 +482,7 @@ QWidget *WarehouseListPage::Parts::buildCard(const Warehouse &w)
     name->setMinimumWidth(40);
     QFont bold = name->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    bold = scaledFont(bold, 1.1);
     name->setFont(bold);
     first->addWidget(name, 1);
     auto *code = plainLabel(w.code, card);

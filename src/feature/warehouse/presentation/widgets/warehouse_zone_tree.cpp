@@ -4,6 +4,7 @@
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/warehouse/presentation/widgets/warehouse_badges.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/font_size.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -273,7 +274,7 @@ void WarehouseZoneTree::paintEvent(QPaintEvent *event)
     QFont nameFont = font();
     nameFont.setBold(true);
     QFont smallFont = font();
-    smallFont.setPointSizeF(font().pointSizeF() * 0.85);
+    smallFont = fontWithPoints(smallFont, fontPoints(font()) * 0.85);
     QFont badgeFont = smallFont;
     badgeFont.setBold(true);
     const QFontMetrics nameMetrics(nameFont), smallMetrics(smallFont), badgeMetrics(badgeFont);

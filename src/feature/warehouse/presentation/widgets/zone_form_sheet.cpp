@@ -6,6 +6,7 @@
 #include "feature/warehouse/presentation/widgets/warehouse_badges.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/font_size.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -85,7 +86,7 @@ ZoneFormSheet::ZoneFormSheet(QWidget *anchor, WarehouseDetailBloc *bloc, QString
     title->setObjectName(QStringLiteral("zoneFormTitle"));
     QFont big = title->font();
     big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.25);
+    big = scaledFont(big, 1.25);
     title->setFont(big);
     column->addWidget(title);
 
