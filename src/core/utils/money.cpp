@@ -1,5 +1,7 @@
 #include "core/utils/money.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -55,6 +57,96 @@ Cents centsFromRiel(qint64 riel, double usdToKhrRate)
     if (!(usdToKhrRate > 0.0))
         return 0;
     return roundHalfUp(double(riel) * 100.0 / usdToKhrRate);
+}
+
+bool Entry::rateUsable() const
+{
+    return std::isfinite(usdToKhrRate) && usdToKhrRate > 0.0;
+}
+
+namespace {
+
+// Below this many cents every amount and its riel stay exact in a double.
+constexpr double kEntryLimitCents = 9.0e15;
+
+QString moneyGrouped(const QString &digits)
+{
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += u',';
+        out += digits.at(i);
+    }
+    return out;
+}
+
+} // namespace
+
+EntryRead readEntry(const QString &text, const Entry &entry)
+{
+    QString compact;
+    compact.reserve(text.size());
+    for (const QChar c : text)
+        if (!c.isSpace())
+            compact += c;
+    if (compact.isEmpty())
+        return {};
+    if (compact.contains(u',')) {
+        static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+        if (!grouped.match(compact).hasMatch())
+            return {std::nullopt, EntryError::unreadable};
+        compact.remove(u',');
+    }
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!plain.match(compact).hasMatch())
+        return {std::nullopt, EntryError::unreadable};
+    if (entry.riel && compact.contains(u'.'))
+        return {std::nullopt, EntryError::rielDecimal};
+    if (entry.riel && !entry.rateUsable())
+        return {std::nullopt, EntryError::noRate};
+    bool ok = false;
+    const double number = compact.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return {std::nullopt, EntryError::unreadable};
+    const double cents = entry.riel ? number * 100.0 / entry.usdToKhrRate : number * 100.0;
+    if (!(std::fabs(cents) < kEntryLimitCents))
+        return {std::nullopt, EntryError::tooLarge};
+    return {roundHalfUp(cents), std::nullopt};
+}
+
+qint64 rielStepped(qint64 riel, qint64 step)
+{
+    if (step <= 0)
+        return riel;
+    return roundHalfUp(double(riel) / double(step)) * step;
+}
+
+QString entryText(Cents cents, const Entry &entry, bool grouped)
+{
+    if (!entry.riel) {
+        const QString text = decimalText(cents);
+        if (!grouped)
+            return text;
+        const bool negative = text.startsWith(u'-');
+        const qsizetype point = text.indexOf(u'.');
+        const QString whole = text.mid(negative ? 1 : 0, point - (negative ? 1 : 0));
+        return (negative ? QStringLiteral("-") : QString()) + moneyGrouped(whole) + text.mid(point);
+    }
+    if (!entry.rateUsable())
+        return {};
+    const qint64 riel = rielStepped(rielFromCents(cents, entry.usdToKhrRate), entry.rielStep);
+    if (!grouped)
+        return QString::number(riel);
+    const QString digits = QString::number(riel < 0 ? -riel : riel);
+    return (riel < 0 ? QStringLiteral("-") : QString()) + moneyGrouped(digits);
+}
+
+std::optional<Cents> centsFromDollarsChecked(double dollars)
+{
+    if (!std::isfinite(dollars) || !(std::fabs(dollars * 100.0) < kEntryLimitCents))
+        return std::nullopt;
+    return centsFromDollars(dollars);
 }
 
 } // namespace zv::money

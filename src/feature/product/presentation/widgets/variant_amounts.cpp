@@ -4,6 +4,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/money.h"
 #include "feature/product/domain/entities/product.h"
+#include "feature/product/presentation/widgets/price_input.h"
 
 #include <QRegularExpression>
 
@@ -40,7 +41,7 @@ std::optional<double> variantReadAmount(const QString &text)
 
 bool variantInputIsRiel(const CurrencySettingsEntity &settings)
 {
-    return settings.priceInputCurrency != SupportedCurrency::usd;
+    return price_input::inputIsRiel(settings);
 }
 
 QString variantCurrencyPrefix(const CurrencySettingsEntity &settings)
@@ -55,29 +56,15 @@ QString variantCurrencySign(const CurrencySettingsEntity &settings)
 
 QString variantPriceText(double usd, const CurrencySettingsEntity &settings, bool emptyForNothing)
 {
-    const bool riel = variantInputIsRiel(settings);
-    if (!(usd > 0))
-        return emptyForNothing ? QString() : (riel ? QStringLiteral("0") : QStringLiteral("0.00"));
-    if (!riel)
-        return money::decimalText(money::centsFromDollars(usd));
-    if (!settings.hasValidUsdToKhrRate())
-        return emptyForNothing ? QString() : QStringLiteral("0");
-    const double khr = usd * settings.usdToKhrRate;
-    const qint64 step = settings.khrRoundingStep;
-    const qint64 riels = step > 0 ? money::roundHalfUp(khr / double(step)) * step : money::roundHalfUp(khr);
-    return QString::number(riels);
+    const QString text = price_input::formatInputFromUsd(usd, settings);
+    if (!text.isEmpty() || emptyForNothing)
+        return text;
+    return variantInputIsRiel(settings) ? QStringLiteral("0") : QStringLiteral("0.00");
 }
 
 std::optional<double> variantPriceToUsd(const QString &text, const CurrencySettingsEntity &settings)
 {
-    const std::optional<double> amount = variantReadAmount(text);
-    if (!amount)
-        return std::nullopt;
-    if (!variantInputIsRiel(settings))
-        return amount;
-    if (!settings.hasValidUsdToKhrRate())
-        return std::nullopt;
-    return *amount / settings.usdToKhrRate;
+    return price_input::parseInputToUsd(text, settings);
 }
 
 bool variantRielUsable(const CurrencySettingsEntity &settings)

@@ -5,6 +5,7 @@
 #include "core/utils/job.h"
 #include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
+#include "feature/product/presentation/widgets/price_input.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
 #include "feature/product/presentation/widgets/variant_dialogs.h"
 #include "shared/widgets/app_message.h"
@@ -927,29 +928,10 @@ Job<> VariantManagementSection::toggleInputCurrency()
 
 Job<> VariantManagementSection::setPriceInputCurrency(SupportedCurrency currency)
 {
-    if (currency != SupportedCurrency::usd && !variantRielUsable(m_settings)) {
-        notify(AppMessageType::error, QStringLiteral("Invalid USD → KHR exchange rate."));
-        co_return;
-    }
-    const CurrencySettingsEntity previous = m_settings;
-    CurrencySettingsChanges changes;
-    changes.priceInputCurrency = currency;
-    m_settings = m_settings.copyWith(changes);
-    m_savingCurrency = true;
-    render();
-    std::exception_ptr failure;
-    try {
-        if (m_deps.currency)
-            co_await m_deps.currency->saveSettings(m_settings);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_savingCurrency = false;
-    // A failed save goes back to the currency the prices were shown in.
-    if (failure) {
-        m_settings = previous;
-        notify(AppMessageType::error, variantFailureText(failure));
-    }
+    const std::optional<QString> failure = co_await price_input::switchInputCurrency(
+        this, {&m_settings, &m_savingCurrency, m_deps.currency, [this] { render(); }}, currency);
+    if (failure)
+        notify(AppMessageType::error, *failure);
     render();
     applyCurrencyToPriceFields();
 }

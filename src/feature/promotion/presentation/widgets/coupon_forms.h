@@ -22,6 +22,13 @@ inline constexpr char16_t couponCodeAlphabet[] = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456
 QString couponGenerateCode(const CouponRandomIndex &randomIndex);
 
 // The translation key of each failing field of the coupon wizard; empty where it passes.
+// A coupon's amount as typed: a fixed amount is dollars read once as whole cents (money entry
+// rule) and given as the dollars of those cents; a percentage is a plain number. None when the
+// text is empty or cannot be read.
+std::optional<double> couponAmountValue(const QString &text, const QString &discountType);
+// A money amount of a coupon (the minimum order total), read as whole cents the same way.
+std::optional<double> couponMoneyValue(const QString &text);
+
 struct CouponWizardErrors {
     QString name;
     QString code;

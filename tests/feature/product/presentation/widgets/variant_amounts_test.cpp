@@ -51,13 +51,16 @@ TEST(VariantAmounts, WritesDollarPricesInTheInputCurrency)
     EXPECT_EQ(variantPriceText(0, variantAmountsRiel()), QStringLiteral("0"));
 }
 
-TEST(VariantAmounts, ReadsTypedPricesInDollars)
+TEST(VariantAmounts, ReadsTypedPricesAsWholeCents)
 {
     const CurrencySettingsEntity dollars;
     EXPECT_EQ(variantPriceToUsd(QStringLiteral("1,250.5"), dollars), 1250.5);
     EXPECT_EQ(variantPriceToUsd(QStringLiteral("1,5"), dollars), std::nullopt);
     EXPECT_EQ(variantPriceToUsd(QStringLiteral("41,000"), variantAmountsRiel()), 10.0);
-    EXPECT_DOUBLE_EQ(*variantPriceToUsd(QStringLiteral("10000"), variantAmountsRiel()), 10000.0 / 4100.0);
+    // Whole cents from the field on: 10000 riel at 4100 is 2.44, never 2.4390...
+    EXPECT_EQ(variantPriceToUsd(QStringLiteral("10000"), variantAmountsRiel()), 2.44);
+    EXPECT_EQ(variantPriceToUsd(QStringLiteral("1.555"), dollars), 1.56);
+    EXPECT_EQ(variantPriceToUsd(QStringLiteral("74.37"), variantAmountsRiel()), std::nullopt);
     EXPECT_EQ(variantPriceToUsd(QStringLiteral("10000"), variantAmountsRiel(0)), std::nullopt);
 }
 
