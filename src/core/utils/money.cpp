@@ -42,6 +42,24 @@ QString decimalText(Cents cents)
     return cents < 0 ? QString(u'-' + text) : text;
 }
 
+QString groupedWhole(qint64 value)
+{
+    // Through an unsigned magnitude so the smallest 64-bit value does not overflow.
+    const quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
+    QString digits = QString::number(magnitude);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return value < 0 ? QString(u'-' + digits) : digits;
+}
+
+QString usdText(Cents cents)
+{
+    const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+    const QString text = u'$' + groupedWhole(qint64(magnitude / 100)) + u'.'
+                         + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return cents < 0 ? QString(u'-' + text) : text;
+}
+
 Cents percentOf(Cents amount, double percent)
 {
     return roundHalfUp(double(amount) * percent / 100.0);
@@ -69,21 +87,9 @@ namespace {
 // Below this many cents every amount and its riel stay exact in a double.
 constexpr double kEntryLimitCents = 9.0e15;
 
-QString moneyGrouped(const QString &digits)
-{
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += u',';
-        out += digits.at(i);
-    }
-    return out;
-}
-
 } // namespace
 
-EntryRead readEntry(const QString &text, const Entry &entry)
+std::optional<QString> typedNumberText(const QString &text)
 {
     QString compact;
     compact.reserve(text.size());
@@ -91,16 +97,39 @@ EntryRead readEntry(const QString &text, const Entry &entry)
         if (!c.isSpace())
             compact += c;
     if (compact.isEmpty())
-        return {};
+        return compact;
     if (compact.contains(u',')) {
         static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
         if (!grouped.match(compact).hasMatch())
-            return {std::nullopt, EntryError::unreadable};
+            return std::nullopt;
         compact.remove(u',');
     }
     static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
     if (!plain.match(compact).hasMatch())
+        return std::nullopt;
+    return compact;
+}
+
+std::optional<double> readTypedNumber(const QString &text)
+{
+    const std::optional<QString> compact = typedNumberText(text);
+    if (!compact || compact->isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = compact->toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+EntryRead readEntry(const QString &text, const Entry &entry)
+{
+    const std::optional<QString> typed = typedNumberText(text);
+    if (!typed)
         return {std::nullopt, EntryError::unreadable};
+    const QString &compact = *typed;
+    if (compact.isEmpty())
+        return {};
     if (entry.riel && compact.contains(u'.'))
         return {std::nullopt, EntryError::rielDecimal};
     if (entry.riel && !entry.rateUsable())
@@ -128,18 +157,19 @@ QString entryText(Cents cents, const Entry &entry, bool grouped)
         const QString text = decimalText(cents);
         if (!grouped)
             return text;
-        const bool negative = text.startsWith(u'-');
         const qsizetype point = text.indexOf(u'.');
-        const QString whole = text.mid(negative ? 1 : 0, point - (negative ? 1 : 0));
-        return (negative ? QStringLiteral("-") : QString()) + moneyGrouped(whole) + text.mid(point);
+        // The whole dollars of a negative amount round toward zero: "-0.50" keeps its sign.
+        const QString sign = cents < 0 ? QStringLiteral("-") : QString();
+        const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+        return sign + groupedWhole(qint64(magnitude / 100)) + text.mid(point);
     }
     if (!entry.rateUsable())
         return {};
+    // As the selling screen shows riel: whole riel of the cents, then the step.
     const qint64 riel = rielStepped(rielFromCents(cents, entry.usdToKhrRate), entry.rielStep);
     if (!grouped)
         return QString::number(riel);
-    const QString digits = QString::number(riel < 0 ? -riel : riel);
-    return (riel < 0 ? QStringLiteral("-") : QString()) + moneyGrouped(digits);
+    return groupedWhole(riel);
 }
 
 std::optional<Cents> centsFromDollarsChecked(double dollars)

@@ -25,6 +25,12 @@ double dollarsFromCents(Cents cents);
 // The dollars of whole cents with two places and no grouping: "14.03", "-0.50".
 QString decimalText(Cents cents);
 
+// A whole number with "," between thousands, Latin digits in every interface language so that
+// a field reads back what it wrote: "1,234", "-1,234".
+QString groupedWhole(qint64 value);
+// Dollars of whole cents as shown: "$1,234.50"; a negative amount "-$6.00".
+QString usdText(Cents cents);
+
 // The part of an amount a percentage takes, rounded once: 10 % of 225 cents is 23 cents.
 Cents percentOf(Cents amount, double percent);
 
@@ -60,6 +66,14 @@ struct EntryRead {
     bool empty() const { return !cents && !error; }
     bool operator==(const EntryRead &) const = default;
 };
+
+// A typed number with its blanks dropped and "," read only between groups of three digits
+// ("1,250.5" gives "1250.5"): empty for a blank text, none for a text that is no plain decimal
+// number (so a decimal comma never turns 1,5 into 15). A leading sign is kept.
+std::optional<QString> typedNumberText(const QString &text);
+// The value of typedNumberText; none for a blank or unreadable text. For amounts that are not
+// money, such as a stock count.
+std::optional<double> readTypedNumber(const QString &text);
 
 // Reads a typed amount as whole cents. Blanks anywhere are dropped and "," is read only between
 // groups of three digits ("1,250.5", "41,000"); any other comma makes the text unreadable, so a

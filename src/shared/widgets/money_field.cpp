@@ -16,19 +16,6 @@ namespace zv {
 
 namespace {
 
-QString moneyFieldGrouped(qint64 value)
-{
-    const QString digits = QString::number(value);
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += u',';
-        out += digits.at(i);
-    }
-    return out;
-}
-
 // Lets the typed text be rewritten at each edit; a refused edit is Invalid, which makes the
 // line edit undo it.
 class MoneyTypingValidator final : public QValidator {
@@ -83,7 +70,7 @@ std::optional<QString> moneyTypedText(const QString &text, bool riel)
         if (!ok)
             return std::nullopt;
     }
-    QString out = moneyFieldGrouped(whole);
+    QString out = money::groupedWhole(whole);
     if (pieces.size() > 1) {
         const QString fraction = pieces.mid(1).join(QString());
         out += u'.' + (riel ? fraction : fraction.left(2));

@@ -54,6 +54,30 @@ TEST(Money, WholeCentsReadAsDollarsWithTwoPlaces)
     EXPECT_EQ(decimalText(-50), QStringLiteral("-0.50"));
     EXPECT_EQ(decimalText(123456789), QStringLiteral("1234567.89"));
     EXPECT_EQ(decimalText(std::numeric_limits<Cents>::min()), QStringLiteral("-92233720368547758.08"));
+    // Shown amounts group thousands, whatever the interface language.
+    EXPECT_EQ(usdText(1284500), QStringLiteral("$12,845.00"));
+    EXPECT_EQ(usdText(972666), QStringLiteral("$9,726.66"));
+    EXPECT_EQ(usdText(5), QStringLiteral("$0.05"));
+    EXPECT_EQ(usdText(-600), QStringLiteral("-$6.00"));
+    EXPECT_EQ(usdText(std::numeric_limits<Cents>::min()), QStringLiteral("-$92,233,720,368,547,758.08"));
+    EXPECT_EQ(groupedWhole(999), QStringLiteral("999"));
+    EXPECT_EQ(groupedWhole(-1234567), QStringLiteral("-1,234,567"));
+}
+
+TEST(MoneyEntry, TypedNumbersTakeGroupingCommasOnly)
+{
+    struct Case {
+        const char *text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"12", 12},          {" 12 ", 12},          {"1,250.5", 1250.5}, {"41,000", 41000},   {"1 000", 1000},
+        {"1,234,567", 1234567}, {"-5", -5},         {"0", 0},            {".5", 0.5},         {"abc", std::nullopt},
+        {"", std::nullopt},  {"   ", std::nullopt}, {"1,5", std::nullopt}, {"2,5", std::nullopt},
+        {"12,34", std::nullopt}, {"1,2345", std::nullopt}, {"1.2.3", std::nullopt}, {"1e3", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readTypedNumber(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 TEST(MoneyEntry, TypedAmountsAreReadOnceAsCentsInTheirCurrency)
