@@ -1,6 +1,6 @@
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
 
-#include "feature/pos/presentation/widgets/pos_money_text.h"
+#include "core/utils/money.h"
 #include "shared/widgets/money_field.h"
 
 #include <QLabel>
@@ -184,7 +184,7 @@ QString CurrencyAmountField::conversionText() const
     if (!(amount > 0))
         return {};
     if (m_input == SupportedCurrency::khr)
-        return QStringLiteral("≈ ") + formatUsd(amount);
+        return QStringLiteral("≈ ") + money::usdText(money::centsFromDollars(amount));
     if (m_settings.khrEnabled)
         return QStringLiteral("≈ ") + m_settings.formatAmount(amount * m_settings.usdToKhrRate);
     return {};
