@@ -334,14 +334,19 @@ protected:
 TEST_F(ProductDetailClearedFieldsTest, ClearedFieldsAreSentAsNullAndTheDetailShowsThemGone)
 {
     // A seeded product with every field the edit can empty.
-    const QList<Product> listed = QCoro::waitFor(repo->listProducts(ProductListQuery{.limit = 20}));
+    // The catalogue opens with the till's plain products; the fuller ones follow on later pages.
     std::optional<Product> full;
-    for (const Product &row : listed) {
-        const Product p = QCoro::waitFor(repo->getProductById(ProductDetailQuery{.id = row.id}));
-        if (p.compareAtPrice && p.costPrice && p.brandId && p.hsCode && p.weight && p.lowStockThreshold && p.dimensions
-            && p.dimensions->length) {
-            full = p;
+    for (qint64 page = 1; page <= 10 && !full; ++page) {
+        const QList<Product> listed = QCoro::waitFor(repo->listProducts(ProductListQuery{.page = page, .limit = 20}));
+        if (listed.isEmpty())
             break;
+        for (const Product &row : listed) {
+            const Product p = QCoro::waitFor(repo->getProductById(ProductDetailQuery{.id = row.id}));
+            if (p.compareAtPrice && p.costPrice && p.brandId && p.hsCode && p.weight && p.lowStockThreshold
+                && p.dimensions && p.dimensions->length) {
+                full = p;
+                break;
+            }
         }
     }
     ASSERT_TRUE(full.has_value());
@@ -368,7 +373,9 @@ TEST_F(ProductDetailClearedFieldsTest, ClearedFieldsAreSentAsNullAndTheDetailSho
     for (const char *key : {"compare_at_price", "cost_price", "brand_id", "hs_code", "weight", "low_stock_threshold"})
         EXPECT_TRUE(body.value(QLatin1String(key)).isNull()) << key;
     EXPECT_TRUE(body.value(QStringLiteral("dimensions")).toObject().value(QStringLiteral("length")).isNull());
-    EXPECT_FALSE(body.contains(QStringLiteral("base_price"))); // never set, so not cleared
+    // A price the edit left alone goes out as it was, never as null.
+    ASSERT_TRUE(full->basePrice.has_value());
+    EXPECT_EQ(body.value(QStringLiteral("base_price")).toDouble(), *full->basePrice);
 
     const Product after = QCoro::waitFor(repo->getProductById(ProductDetailQuery{.id = full->id}));
     EXPECT_FALSE(after.compareAtPrice.has_value());

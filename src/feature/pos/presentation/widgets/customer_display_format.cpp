@@ -1,6 +1,5 @@
 #include "feature/pos/presentation/widgets/customer_display_format.h"
 
-#include "core/utils/money.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/services/customer_display_controller.h"
 #include "shared/widgets/qr_code_painter.h"
@@ -14,7 +13,7 @@ namespace zv {
 
 QString customerDisplayDollars(money::Cents cents)
 {
-    return money::usdText(cents);
+    return u'$' + money::decimalText(cents);
 }
 
 QString customerDisplayDollars(double amount)

@@ -1,5 +1,6 @@
 #include "feature/product/presentation/widgets/price_input.h"
 
+#include "core/utils/money.h"
 #include "core/services/translator.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
@@ -97,7 +98,7 @@ std::optional<QString> helperFromUsd(std::optional<double> usd, const CurrencySe
     if (!priceInputHasAmount(usd))
         return std::nullopt;
     if (inputIsRiel(settings))
-        return QStringLiteral("$") + QString::number(*usd, 'f', 2) + priceInputRateText(settings);
+        return money::usdText(money::centsFromDollars(*usd)) + priceInputRateText(settings);
     if (settings.khrEnabled && settings.hasValidUsdToKhrRate())
         return settings.formatAmount(*usd * settings.usdToKhrRate) + priceInputRateText(settings);
     return std::nullopt;

@@ -6,38 +6,12 @@
 #include "feature/product/domain/entities/product.h"
 #include "feature/product/presentation/widgets/price_input.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace zv {
-
-std::optional<double> variantReadAmount(const QString &text)
-{
-    QString compact;
-    compact.reserve(text.size());
-    for (const QChar c : text)
-        if (!c.isSpace())
-            compact += c;
-    if (compact.isEmpty())
-        return std::nullopt;
-    if (compact.contains(QLatin1Char(','))) {
-        static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
-        if (!grouped.match(compact).hasMatch())
-            return std::nullopt;
-        compact.remove(QLatin1Char(','));
-    }
-    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!plain.match(compact).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = compact.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 bool variantInputIsRiel(const CurrencySettingsEntity &settings)
 {

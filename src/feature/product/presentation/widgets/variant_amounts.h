@@ -21,11 +21,6 @@ inline constexpr qint64 kVariantImageMaxBytes = 5 * 1024 * 1024;
 inline constexpr qint64 kVariantChunkBytes = 1024 * 1024;
 inline constexpr int kVariantMaxChunks = 2000;
 
-// A typed amount: blanks anywhere are dropped, and "," is read only between groups of three
-// digits ("1,250.5", "41,000"); any other comma ("1,5") makes the text no number, so a
-// seller's decimal comma never turns 1,5 into 15.
-std::optional<double> variantReadAmount(const QString &text);
-
 // The price fields' rule (price_input): riel when the settings' price input currency is riel.
 bool variantInputIsRiel(const CurrencySettingsEntity &settings);
 QString variantCurrencyPrefix(const CurrencySettingsEntity &settings); // "$ " or "៛ "

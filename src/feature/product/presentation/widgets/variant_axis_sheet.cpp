@@ -420,7 +420,7 @@ void VariantAxisSheet::generate()
     if (choice.axes.isEmpty())
         return;
     choice.defaultPrice = *price;
-    const std::optional<double> stock = variantReadAmount(m_stock->text());
+    const std::optional<double> stock = money::readTypedNumber(m_stock->text());
     choice.defaultStock = stock && *stock >= 0 ? *stock : 0.0;
     m_choice = choice;
     finish();

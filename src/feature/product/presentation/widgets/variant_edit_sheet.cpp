@@ -639,11 +639,11 @@ Job<> VariantEditSheet::submit()
     const QString hsCode = m_hsCode->text().trimmed();
     const bool coins = m_coinSwitch->isChecked();
     const std::optional<double> coinPrice =
-        coins ? std::optional<double>(variantReadAmount(m_coinPrice->text()).value_or(0.0)) : std::nullopt;
+        coins ? std::optional<double>(money::readTypedNumber(m_coinPrice->text()).value_or(0.0)) : std::nullopt;
     // A locked or unedited stock comes back as it was, not as its rounded text.
     const double stock = m_request.existing && ((isStored() && !m_request.openingStock) || !m_stockEdited)
                              ? m_request.existing->stock
-                             : variantReadAmount(m_stock->text()).value_or(0.0);
+                             : money::readTypedNumber(m_stock->text()).value_or(0.0);
     std::optional<int> sortOrder;
     bool sortOk = false;
     const int sortValue = m_sortOrder->text().trimmed().toInt(&sortOk);

@@ -560,6 +560,9 @@ QString VariantManagementSection::priceText(double usd) const
 
 std::optional<double> VariantManagementSection::priceToUsd(const QString &text) const
 {
+    // A price below 0 is never taken, also when its riel round to no cents ("-5" riel).
+    if (const std::optional<QString> number = money::typedNumberText(text); number && number->startsWith(u'-'))
+        return std::nullopt;
     return variantPriceToUsd(text, m_settings);
 }
 
@@ -843,7 +846,7 @@ void VariantManagementSection::stockEdited(const QString &localId, const QString
     VariantRow *row = m_rows.value(localId);
     if (i < 0 || (row && row->stock->isReadOnly()))
         return;
-    const std::optional<double> stock = variantReadAmount(text);
+    const std::optional<double> stock = money::readTypedNumber(text);
     if (!stock)
         return;
     m_variants[i].stock = *stock;

@@ -19,22 +19,6 @@ CurrencySettingsEntity variantAmountsRiel(double rate = 4100, int step = 100)
     return settings;
 }
 
-TEST(VariantAmounts, ReadsTypedAmountsWithGroupingCommasOnly)
-{
-    struct Case {
-        const char *text;
-        std::optional<double> value;
-    };
-    const Case cases[] = {
-        {"12", 12},          {" 12 ", 12},          {"1,250.5", 1250.5}, {"41,000", 41000},   {"1 000", 1000},
-        {"1,234,567", 1234567}, {"-5", -5},         {"0", 0},            {".5", 0.5},         {"abc", std::nullopt},
-        {"", std::nullopt},  {"   ", std::nullopt}, {"1,5", std::nullopt}, {"2,5", std::nullopt},
-        {"12,34", std::nullopt}, {"1,2345", std::nullopt}, {"1.2.3", std::nullopt}, {"1e3", std::nullopt},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(variantReadAmount(QString::fromUtf8(c.text)), c.value) << c.text;
-}
-
 TEST(VariantAmounts, WritesDollarPricesInTheInputCurrency)
 {
     const CurrencySettingsEntity dollars;

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
+#include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/create/create_step_texts.h"
@@ -122,7 +123,9 @@ EditPricingStep::EditPricingStep(const OrderedVariantMap &editData, EditChange o
             return price_input::entryErrorText(read);
         };
         const std::optional<double> stored = editPricingStored(m_data, kEditPricingKeys[i]);
-        auto *field = new EField(t(labels[i]), price_input::formatInputFromUsd(stored, m_settings),
+        // Until the settings arrive the stored price shows in dollars to the cent (0 as 0.00).
+        const std::optional<money::Cents> storedCents = stored ? money::centsFromDollarsChecked(*stored) : std::nullopt;
+        auto *field = new EField(t(labels[i]), storedCents ? money::decimalText(*storedCents) : QString(),
                                  [this, key, i](const QString &text) {
                                      // Whole cents, rounded once; an emptied field clears the price, and a
                                      // text that cannot be read is kept as typed so that the save refuses it.
