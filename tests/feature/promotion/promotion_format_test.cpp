@@ -132,7 +132,7 @@ TEST_F(PromotionFormatTest, GridColumnsByListWidthAndWindow)
 
 TEST_F(PromotionFormatTest, MoneySegmentsAndAmountPrefix)
 {
-    EXPECT_EQ(promotionMoney(1234.5), u"$1234.50");
+    EXPECT_EQ(promotionMoney(1234.5), u"$1,234.50");
     EXPECT_EQ(promotionMoney(0), u"$0.00");
     EXPECT_EQ(couponSegmentText(7, 45), u"7 (45.0%)");
     EXPECT_EQ(couponSegmentText(3, 12.5), u"3 (12.5%)");

@@ -535,7 +535,7 @@ void CouponWizardPage::Parts::save()
         coupon.usageLimit = v;
     if (const qint64 v = perUserLimit->text().trimmed().toLongLong(&read); read)
         coupon.perUserLimit = v;
-    coupon.minOrderTotal = couponMoneyValue(minOrder->text());
+    coupon.minOrderTotal = promotionMoneyValue(minOrder->text());
     coupon.storeId = edited ? edited->storeId : std::nullopt;
     coupon.status = edited ? edited->status : CouponStatus::active;
     if (edited)

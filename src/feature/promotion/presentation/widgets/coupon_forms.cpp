@@ -2,6 +2,7 @@
 
 #include "core/utils/api_date_time.h"
 #include "core/utils/money.h"
+#include "feature/promotion/presentation/widgets/promotion_format.h"
 
 #include <QRandomGenerator>
 
@@ -24,21 +25,11 @@ QString couponGenerateCode(const CouponRandomIndex &randomIndex)
     return code;
 }
 
-std::optional<double> couponMoneyValue(const QString &text)
-{
-    const money::EntryRead read = money::readEntry(text, money::Entry{});
-    if (!read.cents)
-        return std::nullopt;
-    return money::dollarsFromCents(*read.cents);
-}
-
 std::optional<double> couponAmountValue(const QString &text, const QString &discountType)
 {
     if (discountType != u"percent")
-        return couponMoneyValue(text);
-    bool read = false;
-    const double value = text.trimmed().toDouble(&read);
-    return read ? std::optional<double>(value) : std::nullopt;
+        return promotionMoneyValue(text);
+    return money::readTypedNumber(text);
 }
 
 CouponWizardErrors couponWizardErrors(const QString &name, const QString &code, const QString &amount,
@@ -94,7 +85,7 @@ json::OrderedObject couponBulkBody(const CouponBulkInput &input)
         body.insert(QStringLiteral("usage_limit"), limit);
     if (const qint64 perUser = input.perUserLimit.trimmed().toLongLong(&read); read)
         body.insert(QStringLiteral("per_user_limit"), perUser);
-    if (const std::optional<double> minOrder = couponMoneyValue(input.minOrderTotal))
+    if (const std::optional<double> minOrder = promotionMoneyValue(input.minOrderTotal))
         body.insertDecimal(QStringLiteral("min_order_total"), *minOrder);
     return body;
 }

@@ -21,14 +21,12 @@ inline constexpr char16_t couponCodeAlphabet[] = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456
 // Eight characters of the alphabet, without I, O, 0 or 1.
 QString couponGenerateCode(const CouponRandomIndex &randomIndex);
 
-// The translation key of each failing field of the coupon wizard; empty where it passes.
-// A coupon's amount as typed: a fixed amount is dollars read once as whole cents (money entry
-// rule) and given as the dollars of those cents; a percentage is a plain number. None when the
+// A coupon's amount as typed: a fixed amount is money (promotionMoneyValue); a percentage is a
+// plain number. None when the
 // text is empty or cannot be read.
 std::optional<double> couponAmountValue(const QString &text, const QString &discountType);
-// A money amount of a coupon (the minimum order total), read as whole cents the same way.
-std::optional<double> couponMoneyValue(const QString &text);
 
+// The translation key of each failing field of the coupon wizard; empty where it passes.
 struct CouponWizardErrors {
     QString name;
     QString code;
