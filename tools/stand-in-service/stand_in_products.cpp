@@ -698,10 +698,22 @@ QJsonArray pictureRecords(const QJsonArray &stored, const QJsonArray &sent)
     return out;
 }
 
+// A null in a save clears the value: the key is dropped, in "dimensions" too, and a cleared
+// brand takes its embedded record with it.
 void merge(QJsonObject &into, const QJsonObject &changes)
 {
     for (auto it = changes.begin(); it != changes.end(); ++it) {
-        if (it.key() == u"images" && it.value().isArray())
+        if (it.key() == u"brand_id" && it.value().isNull())
+            into.remove(QStringLiteral("brand"));
+        if (it.value().isNull()) {
+            into.remove(it.key());
+        } else if (it.key() == u"dimensions" && it.value().isObject()) {
+            QJsonObject dimensions = it.value().toObject();
+            for (const QString &member : dimensions.keys())
+                if (dimensions.value(member).isNull())
+                    dimensions.remove(member);
+            into.insert(it.key(), dimensions);
+        } else if (it.key() == u"images" && it.value().isArray())
             into.insert(it.key(), pictureRecords(into.value(it.key()).toArray(), it.value().toArray()));
         else
             into.insert(it.key(), it.value());

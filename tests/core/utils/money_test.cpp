@@ -54,6 +54,83 @@ TEST(Money, WholeCentsReadAsDollarsWithTwoPlaces)
     EXPECT_EQ(decimalText(-50), QStringLiteral("-0.50"));
     EXPECT_EQ(decimalText(123456789), QStringLiteral("1234567.89"));
     EXPECT_EQ(decimalText(std::numeric_limits<Cents>::min()), QStringLiteral("-92233720368547758.08"));
+    // Shown amounts group thousands, whatever the interface language.
+    EXPECT_EQ(usdText(1284500), QStringLiteral("$12,845.00"));
+    EXPECT_EQ(usdText(972666), QStringLiteral("$9,726.66"));
+    EXPECT_EQ(usdText(5), QStringLiteral("$0.05"));
+    EXPECT_EQ(usdText(-600), QStringLiteral("-$6.00"));
+    EXPECT_EQ(usdText(std::numeric_limits<Cents>::min()), QStringLiteral("-$92,233,720,368,547,758.08"));
+    EXPECT_EQ(groupedWhole(999), QStringLiteral("999"));
+    EXPECT_EQ(groupedWhole(-1234567), QStringLiteral("-1,234,567"));
+}
+
+TEST(MoneyEntry, TypedNumbersTakeGroupingCommasOnly)
+{
+    struct Case {
+        const char *text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"12", 12},          {" 12 ", 12},          {"1,250.5", 1250.5}, {"41,000", 41000},   {"1 000", 1000},
+        {"1,234,567", 1234567}, {"-5", -5},         {"0", 0},            {".5", 0.5},         {"abc", std::nullopt},
+        {"", std::nullopt},  {"   ", std::nullopt}, {"1,5", std::nullopt}, {"2,5", std::nullopt},
+        {"12,34", std::nullopt}, {"1,2345", std::nullopt}, {"1.2.3", std::nullopt}, {"1e3", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readTypedNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST(MoneyEntry, TypedAmountsAreReadOnceAsCentsInTheirCurrency)
+{
+    const Entry usd{false, 4100.0, 100};
+    const Entry khr{true, 4100.0, 100};
+    const Entry khrNoRate{true, 0.0, 100};
+    struct Case {
+        const char *text;
+        Entry entry;
+        EntryRead read;
+    } cases[] = {
+        {"12.5", usd, {1250, {}}},
+        {"1.555", usd, {156, {}}}, // rounded once, half up
+        {"2.755", usd, {276, {}}},
+        {" 1 250.5 ", usd, {125050, {}}},
+        {"1,250.50", usd, {125050, {}}},
+        {"1,5", usd, {{}, EntryError::unreadable}}, // a decimal comma is no number
+        {"12a", usd, {{}, EntryError::unreadable}},
+        {"-1", usd, {-100, {}}},
+        {"", usd, {}},
+        {"   ", khr, {}},
+        {"41,000", khr, {1000, {}}},
+        {"41050", khr, {1001, {}}}, // 10.0122 dollars, one rounding to the cent
+        {"74.37", khr, {{}, EntryError::rielDecimal}},
+        {"41000.", khr, {{}, EntryError::rielDecimal}},
+        {"41000", khrNoRate, {{}, EntryError::noRate}},
+        {"999999999999999999999", usd, {{}, EntryError::tooLarge}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readEntry(QString::fromUtf8(c.text), c.entry), c.read) << c.text;
+}
+
+TEST(MoneyEntry, CentsAreWrittenBackInTheEntryCurrencyAtTheRielStep)
+{
+    const Entry usd{false, 4100.0, 100};
+    const Entry khr{true, 4100.0, 100};
+    EXPECT_EQ(entryText(1250, usd), QStringLiteral("12.50"));
+    EXPECT_EQ(entryText(123450, usd, true), QStringLiteral("1,234.50"));
+    EXPECT_EQ(entryText(-123450, usd, true), QStringLiteral("-1,234.50"));
+    EXPECT_EQ(entryText(1001, khr), QStringLiteral("41000")); // 41041 to the step
+    EXPECT_EQ(entryText(1000, khr, true), QStringLiteral("41,000"));
+    EXPECT_EQ(entryText(1001, Entry{true, 4100.0, 0}), QStringLiteral("41041"));
+    EXPECT_EQ(entryText(1000, Entry{true, 0.0, 100}), QString());
+    EXPECT_EQ(rielStepped(41050, 100), 41100);
+    EXPECT_EQ(rielStepped(-41050, 100), -41100);
+    EXPECT_EQ(rielStepped(41049, 0), 41049);
+    // What a field writes, it reads back as the same cents.
+    for (const Cents cents : {Cents(1), Cents(99), Cents(1250), Cents(123456789)})
+        EXPECT_EQ(readEntry(entryText(cents, usd, true), usd).cents, cents);
+    EXPECT_EQ(centsFromDollarsChecked(10.012195121951219), 1001);
+    EXPECT_EQ(centsFromDollarsChecked(std::numeric_limits<double>::infinity()), std::nullopt);
+    EXPECT_EQ(centsFromDollarsChecked(1e300), std::nullopt);
 }
 
 } // namespace

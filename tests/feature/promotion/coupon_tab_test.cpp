@@ -101,7 +101,7 @@ TEST_F(CouponCardTest, AnalyticsShowThePointsTheFiguresAndTheSegments)
     QStringList values;
     for (QLabel *l : sheet.findChildren<QLabel *>(QStringLiteral("couponMetricValue")))
         values << l->text();
-    EXPECT_EQ(values, (QStringList{QStringLiteral("7"), QStringLiteral("$1234.50"), QStringLiteral("$0.00"), QStringLiteral("$0.00")}));
+    EXPECT_EQ(values, (QStringList{QStringLiteral("7"), QStringLiteral("$1,234.50"), QStringLiteral("$0.00"), QStringLiteral("$0.00")}));
     QStringList segments;
     for (QLabel *l : sheet.findChildren<QLabel *>(QStringLiteral("couponSegmentText")))
         segments << l->text();

@@ -31,6 +31,8 @@ TEST(FlashSaleWizardRules, StepOneRefusesTheFirstFailingRule)
     } cases[] = {
         {"  ", "", "", "", productRequired},
         {"p1", "", "", "", priceInvalid},
+        {"p1", "1,5", "", "3", priceInvalid},
+        {"p1", "-2", "", "3", priceInvalid},
         {"p1", "0", "", "", quantityMin},
         {"p1", "0", "", "0", quantityMin},
         {"p1", "5", "101", "3", discountRange},
@@ -94,6 +96,9 @@ TEST(FlashSaleWizardRules, TheBodyKeepsTheServiceOrderAndItsDefaults)
     const QByteArray text = body.toJson();
     EXPECT_TRUE(text.contains("\"product_id\":\"p-iced-coffee\"")) << text.constData();
     EXPECT_TRUE(text.contains("\"sale_price\":9.99")) << text.constData();
+    in.salePrice = QStringLiteral("9.995");
+    EXPECT_TRUE(flashSaleWizardBody(in).toJson().contains("\"sale_price\":10.0,")) << flashSaleWizardBody(in).toJson().constData();
+    in.salePrice = QStringLiteral("9.99");
     EXPECT_TRUE(text.contains("\"discount_percentage\":0")) << text.constData();
     EXPECT_TRUE(text.contains("\"quantity_limit\":1")) << text.constData();
     const QByteArray start = QByteArray("\"start_at\":\"") + toApiUtcString(in.startAt).toUtf8() + QByteArray("\"");

@@ -132,7 +132,7 @@ TEST_F(PromotionFormatTest, GridColumnsByListWidthAndWindow)
 
 TEST_F(PromotionFormatTest, MoneySegmentsAndAmountPrefix)
 {
-    EXPECT_EQ(promotionMoney(1234.5), u"$1234.50");
+    EXPECT_EQ(promotionMoney(1234.5), u"$1,234.50");
     EXPECT_EQ(promotionMoney(0), u"$0.00");
     EXPECT_EQ(couponSegmentText(7, 45), u"7 (45.0%)");
     EXPECT_EQ(couponSegmentText(3, 12.5), u"3 (12.5%)");
@@ -247,6 +247,18 @@ TEST_F(PromotionFormatTest, BulkRulesAndBody)
     EXPECT_TRUE(body.contains(u"\"start_at\":\"" + toApiUtcString(*full.startAt) + u'"')) << body.toStdString();
     EXPECT_FALSE(body.contains(u"end_at"));
     EXPECT_TRUE(body.endsWith(u"\"usage_limit\":3,\"min_order_total\":12.5}")) << body.toStdString();
+
+    // Money goes out as whole cents, rounded once; a percentage stays as typed.
+    CouponBulkInput fixed = ok;
+    fixed.discountType = QStringLiteral("fixed");
+    fixed.amount = QStringLiteral("2.755");
+    fixed.minOrderTotal = QStringLiteral("1,000.555");
+    const QByteArray cents = couponBulkBody(fixed).toJson();
+    EXPECT_TRUE(cents.contains("\"amount\":2.76,")) << cents.constData();
+    EXPECT_TRUE(cents.endsWith("\"min_order_total\":1000.56}")) << cents.constData();
+    fixed.amount = QStringLiteral("1,5");
+    EXPECT_EQ(couponBulkErrors(fixed).amount, QStringLiteral("promotion.coupon.bulk_generate.validation.amount_invalid"));
+    EXPECT_EQ(couponAmountValue(QStringLiteral("12.345"), QStringLiteral("percent")), 12.345);
 }
 
 TEST_F(PromotionFormatTest, CalendarsOpenInsideTheirRange)

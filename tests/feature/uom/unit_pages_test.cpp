@@ -242,6 +242,9 @@ TEST_F(UnitFormTest, ValidatesUpperCasesAndPreviews)
         EXPECT_FALSE(rate->validate()) << text;
         EXPECT_EQ(rate->errorText(), QStringLiteral("Enter a valid number"));
     }
+    rate->setText(QStringLiteral("-1000"));
+    EXPECT_FALSE(rate->validate());
+    EXPECT_EQ(rate->errorText(), QStringLiteral("The conversion rate cannot be negative"));
     rate->setText(QStringLiteral("1e3"));
     EXPECT_TRUE(rate->validate());
 

@@ -6,6 +6,7 @@
 #include "feature/category/data/models/category_model.h"
 #include "feature/product/data/models/variant_edit_model.h"
 #include "feature/product/presentation/bloc/product_detail/product_edit_payload.h"
+#include "stand_in_routes.h"
 #include "support/wait.h"
 
 #include <QJsonArray>
@@ -278,6 +279,118 @@ TEST_F(ProductDetailActionTest, AListingIsRequestedOnlyWhenAllowed)
 // The page ends its holder (closes it, or destroys it with itself) while a request on the
 // product is out; the answer that comes later, good or refused, changes nothing and reaches no
 // freed holder.
+TEST_F(ProductDetailBlocTest, BadPricesAreRefusedOnThePricingStepBeforeAnythingIsSent)
+{
+    loadAndEdit();
+    struct Case {
+        QVariant selling;
+        QVariant cost;
+        QString refusal;
+    } cases[] = {
+        {-1.0, {}, t("product.edit.pricing.price_negative")},
+        {0.0, {}, t("product.create.validation.selling_price_gt0")},
+        {QVariant(), {}, t("product.create.validation.selling_price_gt0")},
+        {2.5, QStringLiteral("1,5"), t("shared_widgets.money.unreadable")},
+        {2.5, -0.5, t("product.edit.pricing.price_negative")},
+    };
+    for (const Case &c : cases) {
+        set(QStringLiteral("selling_price"), c.selling);
+        set(QStringLiteral("cost_price"), c.cost);
+        EXPECT_FALSE(save().has_value()) << c.refusal.toStdString();
+        EXPECT_EQ(state().errorMessage, c.refusal);
+        EXPECT_EQ(state().currentEditStep, 2);
+        EXPECT_TRUE(state().isEditing);
+    }
+    // Prices go out as whole cents, rounded once.
+    set(QStringLiteral("selling_price"), 10.012195121951219);
+    set(QStringLiteral("cost_price"), 1.555);
+    const auto body = save();
+    ASSERT_TRUE(body.has_value());
+    const QByteArray raw = service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("products/") + detailProductId).last().body;
+    EXPECT_TRUE(raw.contains("\"selling_price\":10.01")) << raw.toStdString();
+    EXPECT_TRUE(raw.contains("\"cost_price\":1.56")) << raw.toStdString();
+    EXPECT_FALSE(raw.contains("10.012") || raw.contains("1.555")) << raw.toStdString();
+}
+
+class ProductDetailClearedFieldsTest : public ProductRepositoryFixture {
+protected:
+    void SetUp() override
+    {
+        ProductRepositoryFixture::SetUp();
+        service.clearRoutes();
+        standin::installRoutes(service);
+        bloc = std::make_unique<ProductDetailBloc>(repo);
+    }
+    void TearDown() override
+    {
+        bloc->close();
+        bloc.reset();
+        ProductRepositoryFixture::TearDown();
+    }
+    const ProductDetailState &state() const { return bloc->state(); }
+    std::unique_ptr<ProductDetailBloc> bloc;
+};
+
+TEST_F(ProductDetailClearedFieldsTest, ClearedFieldsAreSentAsNullAndTheDetailShowsThemGone)
+{
+    // A seeded product with every field the edit can empty.
+    // The catalogue opens with the till's plain products; the fuller ones follow on later pages.
+    std::optional<Product> full;
+    for (qint64 page = 1; page <= 10 && !full; ++page) {
+        const QList<Product> listed = QCoro::waitFor(repo->listProducts(ProductListQuery{.page = page, .limit = 20}));
+        if (listed.isEmpty())
+            break;
+        for (const Product &row : listed) {
+            const Product p = QCoro::waitFor(repo->getProductById(ProductDetailQuery{.id = row.id}));
+            if (p.compareAtPrice && p.costPrice && p.brandId && p.hsCode && p.weight && p.lowStockThreshold
+                && p.dimensions && p.dimensions->length) {
+                full = p;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(full.has_value());
+    bloc->add(ProductDetailLoad{ProductDetailQuery{.id = full->id}});
+    ASSERT_TRUE(waitUntil([&] { return state().status == ProductDetailStatus::loaded && state().product; }));
+    bloc->add(ProductDetailEditToggled{});
+    const auto set = [&](const char *key, const QVariant &value) {
+        bloc->add(ProductDetailFieldUpdated{QString::fromLatin1(key), value});
+    };
+    set("compare_at_price", QVariant());
+    set("cost_price", QVariant());
+    set("brand_id", QVariant());
+    set("hs_code", QString());
+    set("weight", QVariant());
+    set("low_stock_threshold", QVariant());
+    set("dim_length", QVariant());
+    bloc->add(ProductDetailSaved{});
+    ASSERT_TRUE(waitUntil([&] { return state().successMessage.has_value() || state().errorMessage.has_value(); }));
+    ASSERT_EQ(state().successMessage, QStringLiteral("Product updated successfully"))
+        << state().errorMessage.value_or(QString()).toStdString();
+
+    const QJsonObject body =
+        service.requestsTo(QStringLiteral("PATCH"), QStringLiteral("products/") + full->id).last().jsonObject();
+    for (const char *key : {"compare_at_price", "cost_price", "brand_id", "hs_code", "weight", "low_stock_threshold"})
+        EXPECT_TRUE(body.value(QLatin1String(key)).isNull()) << key;
+    EXPECT_TRUE(body.value(QStringLiteral("dimensions")).toObject().value(QStringLiteral("length")).isNull());
+    // A price the edit left alone goes out as it was, never as null.
+    ASSERT_TRUE(full->basePrice.has_value());
+    EXPECT_EQ(body.value(QStringLiteral("base_price")).toDouble(), *full->basePrice);
+
+    const Product after = QCoro::waitFor(repo->getProductById(ProductDetailQuery{.id = full->id}));
+    EXPECT_FALSE(after.compareAtPrice.has_value());
+    EXPECT_FALSE(after.costPrice.has_value());
+    EXPECT_FALSE(after.brandId.has_value());
+    EXPECT_FALSE(after.brand.has_value());
+    EXPECT_FALSE(after.hsCode.has_value());
+    EXPECT_FALSE(after.weight.has_value());
+    EXPECT_FALSE(after.lowStockThreshold.has_value());
+    ASSERT_TRUE(after.dimensions.has_value());
+    EXPECT_FALSE(after.dimensions->length.has_value());
+    EXPECT_EQ(after.dimensions->width, full->dimensions->width);
+    EXPECT_EQ(after.sellingPrice, full->sellingPrice);
+}
+
 TEST(ProductDetailBlocEnding, AnAnswerAfterTheHolderEndedIsDropped)
 {
     Product loaded;

@@ -118,6 +118,11 @@ QString CurrencySettingsEntity::formatAmount(double khrAmount) const
     return QStringLiteral("\u17DB") + (negative ? QStringLiteral("-") : QString()) + groupThousands(digits);
 }
 
+money::Entry CurrencySettingsEntity::moneyEntry(SupportedCurrency input) const
+{
+    return money::Entry{input == SupportedCurrency::khr, usdToKhrRate, qint64(khrRoundingStep)};
+}
+
 double CurrencySettingsEntity::roundToStep(double amount, int step)
 {
     if (step <= 0)

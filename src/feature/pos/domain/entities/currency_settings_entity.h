@@ -77,6 +77,9 @@ struct CurrencySettingsEntity {
     // formatAmount of the riel of whole cents; the rate is not checked (an unusable one gives ៛0).
     QString formatRielOfCents(money::Cents cents) const;
 
+    // How an amount typed in `input` is read and written back: the one rule of every money field.
+    money::Entry moneyEntry(SupportedCurrency input) const;
+
     // Nearest multiple of step (halves away from zero); unchanged when step <= 0.
     static double roundToStep(double amount, int step);
 

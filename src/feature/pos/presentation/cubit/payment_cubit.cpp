@@ -26,7 +26,7 @@ money::Cents changeDueCents(money::Cents cashReceived, money::Cents total)
 QString cashShortText(money::Cents cashReceived, money::Cents total)
 {
     return QStringLiteral("Cash received ($%1) is less than the total ($%2).")
-        .arg(money::decimalText(cashReceived), money::decimalText(total));
+        .arg(money::entryText(cashReceived, money::Entry{}, true), money::entryText(total, money::Entry{}, true));
 }
 
 PaymentCubit::PaymentCubit(std::shared_ptr<PosRepository> repository, QObject *parent)

@@ -3,6 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
+#include "core/utils/money.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/entities/pos_entities.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
@@ -393,8 +394,8 @@ public:
         setModal(true);
         auto *title = new QLabel(QStringLiteral("Refund Sale"), this);
         title->setProperty("role", QStringLiteral("dialogTitle"));
-        auto *text = new QLabel(QStringLiteral("Refund receipt ") + sale.receiptNumber + QStringLiteral(" of $")
-                                    + QString::number(sale.total, 'f', 2) + QLatin1Char('?'),
+        auto *text = new QLabel(QStringLiteral("Refund receipt ") + sale.receiptNumber + QStringLiteral(" of ")
+                                    + money::usdText(money::centsFromDollars(sale.total)) + QLatin1Char('?'),
                                 this);
         text->setObjectName(QStringLiteral("refundDialogText"));
         text->setProperty("role", QStringLiteral("dialogContent"));

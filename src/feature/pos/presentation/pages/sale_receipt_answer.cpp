@@ -224,7 +224,7 @@ bool isRefundAllowed(const QDateTime &createdAt, const QDateTime &now, const QTi
 
 QString dollarText(double amount)
 {
-    return QLatin1Char('$') + money::decimalText(money::centsFromDollars(amount));
+    return money::usdText(money::centsFromDollars(amount));
 }
 
 } // namespace zv

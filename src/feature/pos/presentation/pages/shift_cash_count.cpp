@@ -9,22 +9,11 @@ namespace zv {
 std::optional<money::Cents> shiftCashCents(const QString &text, SupportedCurrency input,
                                            const CurrencySettingsEntity &settings)
 {
-    QString plain = text.trimmed();
-    plain.remove(u',');
-    plain.remove(u' ');
-    if (plain.isEmpty())
+    // Riel are converted from the whole riel typed, so the cents are rounded once.
+    const money::EntryRead read = money::readEntry(text, cashEntry(input, settings));
+    if (!read.cents || *read.cents < 0)
         return std::nullopt;
-    const std::optional<double> usd = parseAmountInput(text, input, settings);
-    if (!usd)
-        return std::nullopt;
-    if (input == SupportedCurrency::khr) {
-        // From the whole riel typed, not from their dollar quotient, so the cents are rounded once.
-        bool ok = false;
-        const qint64 riel = plain.toLongLong(&ok);
-        if (ok)
-            return money::centsFromRiel(riel, settings.usdToKhrRate);
-    }
-    return money::centsFromDollars(*usd);
+    return read.cents;
 }
 
 std::optional<money::Cents> shiftCashCents(const CurrencyAmountField &field, const CurrencySettingsEntity &settings)

@@ -317,11 +317,15 @@ void ShiftCloseScreen::Parts::makeCashEntry()
                                      || currency->state().status == CurrencyStatus::loading)))
         return;
     cashSettings = currency ? currency->state().settings : shiftCashFallbackSettings();
-    closingCash = new CurrencyAmountField(
-        0.0, cashSettings, [this](double) { cashError->hide(); },
-        t("pos.shift_close.closing_cash_label", {{"symbol", QStringLiteral("$")}}), {}, false,
-        cashError->parentWidget());
+    closingCash = new CurrencyAmountField(0.0, cashSettings, [this](double) { cashError->hide(); }, QString(), {}, false,
+                                          cashError->parentWidget());
     closingCash->setObjectName(QStringLiteral("shiftCloseCash"));
+    // The label names the currency being typed, and follows the switch.
+    const auto label = [field = closingCash](SupportedCurrency typed) {
+        field->setLabel(t("pos.shift_close.closing_cash_label", {{"symbol", currencySymbol(typed)}}));
+    };
+    label(closingCash->inputCurrency());
+    closingCash->setOnInputCurrencyChanged(label);
     cashSlot->addWidget(closingCash);
 }
 
@@ -363,7 +367,8 @@ Job<> ShiftCloseScreen::Parts::closeShift(ShiftCloseScreen *screen)
     // An empty drawer is counted as 0; an empty entry is no count at all.
     const std::optional<money::Cents> counted = closingCash ? shiftCashCents(*closingCash, cashSettings) : std::nullopt;
     if (!counted) {
-        cashError->show();
+        // A text the entry refuses says why under it; only no count at all asks for one.
+        cashError->setVisible(!closingCash || closingCash->refusal().isEmpty());
         if (closingCash)
             closingCash->lineEdit()->setFocus();
         co_return;

@@ -11,7 +11,6 @@
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "feature/pos/presentation/pages/shift_cash_count.h"
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
-#include "feature/pos/presentation/widgets/pos_money_text.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -636,6 +635,11 @@ void ShiftSetupDialog::submit()
         resumeShift(*m_selected);
         return;
     }
+    // A float the entry refuses (a decimal point in riel) is said under it, never opened as 0.
+    if (m_amountEntry && !m_amountEntry->refusal().isEmpty()) {
+        m_amountEntry->lineEdit()->setFocus();
+        return;
+    }
     if (m_amount > ShiftSetupSheet::largeFloatCents) {
         // Asked once the key that submitted has been handled: the sheet passes an Enter on to
         // the default button of every dialog under it, the question's own included.
@@ -653,7 +657,7 @@ Job<> ShiftSetupDialog::confirmLargeFloat(TerminalShiftInfo row, money::Cents op
     QPointer<QDialog> dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("shiftSetupLargeFloat"));
     dialog->setModal(true);
-    const QString amount = formatUsdCents(openingFloat);
+    const QString amount = money::usdText(openingFloat);
     dialog->setWindowTitle(t("pos_shift_setup.large_float_title", {{"amount", amount}}));
     auto *title = new QLabel(t("pos_shift_setup.large_float_title", {{"amount", amount}}), dialog);
     title->setObjectName(QStringLiteral("shiftSetupLargeFloatTitle"));

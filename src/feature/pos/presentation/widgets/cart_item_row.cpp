@@ -1,7 +1,5 @@
 #include "feature/pos/presentation/widgets/cart_item_row.h"
 
-#include "feature/pos/presentation/widgets/pos_money_text.h"
-
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 
@@ -224,7 +222,7 @@ QString CartItemRow::discountNoteText(const PosCartItemEntity &item)
         percent.chop(1);
     if (percent.endsWith(u'.'))
         percent.chop(1);
-    return QStringLiteral("\u2212%1% \u00B7 \u2212%2").arg(percent, formatUsdCents(item.discountCents()));
+    return QStringLiteral("\u2212%1% \u00B7 \u2212%2").arg(percent, money::usdText(item.discountCents()));
 }
 
 QString CartItemRow::discountText(double percent)

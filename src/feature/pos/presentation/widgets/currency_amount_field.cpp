@@ -1,59 +1,17 @@
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
 
-#include "feature/pos/presentation/widgets/pos_money_text.h"
+#include "core/utils/money.h"
+#include "shared/widgets/money_field.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QToolButton>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <utility>
 
 namespace zv {
-
-namespace {
-
-// A whole number of digits only; none when it does not fit 64 bits.
-std::optional<qint64> readWhole(const QString &digits)
-{
-    if (digits.isEmpty())
-        return qint64(0);
-    bool ok = false;
-    const qint64 value = digits.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-// Lets the formatter rewrite each typed edit, the way an input formatter does; a refused edit
-// is Invalid, which makes the line edit undo it.
-class FormattingValidator final : public QValidator {
-public:
-    FormattingValidator(SupportedCurrency currency, QObject *parent) : QValidator(parent), m_currency(currency) {}
-    void setCurrency(SupportedCurrency currency) { m_currency = currency; }
-
-    State validate(QString &input, int &pos) const override
-    {
-        const std::optional<QString> formatted = CurrencyAmountTextInputFormatter(m_currency).format(input);
-        if (!formatted)
-            return Invalid;
-        if (*formatted != input) {
-            input = *formatted;
-            pos = int(input.size());
-        }
-        return Acceptable;
-    }
-
-private:
-    SupportedCurrency m_currency;
-};
-
-} // namespace
 
 QString CurrencyAmountTextInputFormatter::formatEditUpdate(const QString &oldText, const QString &newText) const
 {
@@ -62,67 +20,35 @@ QString CurrencyAmountTextInputFormatter::formatEditUpdate(const QString &oldTex
 
 std::optional<QString> CurrencyAmountTextInputFormatter::format(const QString &newText) const
 {
-    if (newText.isEmpty())
-        return QString();
-    static const QRegularExpression notDigitOrPoint(QStringLiteral("[^0-9.]"));
-    QString kept = newText;
-    kept.remove(notDigitOrPoint);
-    if (kept.isEmpty())
-        return QString();
-    if (m_currency == SupportedCurrency::khr) {
-        kept.remove(u'.');
-        if (kept.isEmpty())
-            return QString();
-        const std::optional<qint64> whole = readWhole(kept);
-        if (!whole)
-            return std::nullopt;
-        return groupedInteger(*whole);
-    }
-    const QStringList pieces = kept.split(u'.');
-    const std::optional<qint64> whole = readWhole(pieces.first());
-    if (!whole)
-        return std::nullopt;
-    QString out = groupedInteger(*whole);
-    if (pieces.size() > 1)
-        out += u'.' + pieces.mid(1).join(QString()).left(2);
-    return out;
+    return moneyTypedText(newText, m_currency == SupportedCurrency::khr);
+}
+
+money::Entry cashEntry(SupportedCurrency input, const CurrencySettingsEntity &settings)
+{
+    money::Entry entry = settings.moneyEntry(input);
+    entry.rielStep = 0;
+    return entry;
 }
 
 QString formatAmountInput(double usd, SupportedCurrency input, const CurrencySettingsEntity &settings)
 {
     if (!(usd > 0) || !std::isfinite(usd))
         return {};
-    if (input == SupportedCurrency::khr) {
-        if (!settings.hasValidUsdToKhrRate())
-            return {};
-        return groupedInteger(std::llround(usd * settings.usdToKhrRate));
-    }
-    return formatUsd(usd).mid(1); // without the "$"
+    const std::optional<money::Cents> cents = money::centsFromDollarsChecked(usd);
+    if (!cents)
+        return {};
+    return money::entryText(*cents, cashEntry(input, settings), true);
 }
 
 std::optional<double> parseAmountInput(const QString &text, SupportedCurrency input,
                                        const CurrencySettingsEntity &settings)
 {
-    QString plain = text.trimmed();
-    plain.remove(u',');
-    plain.remove(u' ');
-    if (plain.isEmpty())
+    const money::EntryRead read = money::readEntry(text, cashEntry(input, settings));
+    if (read.empty())
         return 0.0;
-    static const QRegularExpression decimal(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)$)"));
-    if (!decimal.match(plain).hasMatch())
+    if (!read.cents || *read.cents < 0)
         return std::nullopt;
-    if (plain.endsWith(u'.'))
-        plain.chop(1);
-    bool ok = false;
-    const double number = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    if (input == SupportedCurrency::usd)
-        return number;
-    // Never asked to convert without a rate.
-    if (!settings.hasValidUsdToKhrRate())
-        return std::nullopt;
-    return settings.convertToUsd(number);
+    return money::dollarsFromCents(*read.cents);
 }
 
 CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity settings,
@@ -134,32 +60,19 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
     setObjectName(QStringLiteral("currencyAmountField"));
     m_input = rielAvailable() ? SupportedCurrency::khr : SupportedCurrency::usd;
 
-    auto *caption = new QLabel(label, this);
-    caption->setObjectName(QStringLiteral("currencyAmountLabel"));
-    caption->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 11px;"));
+    m_caption = new QLabel(label, this);
+    m_caption->setObjectName(QStringLiteral("currencyAmountLabel"));
+    m_caption->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 11px;"));
 
-    auto *box = new QFrame(this);
-    box->setObjectName(QStringLiteral("currencyAmountBox"));
-    box->setStyleSheet(QStringLiteral("#currencyAmountBox { border: 1px solid #BDBDBD; border-radius: 8px; }"));
-    // One prefix: the symbol of the currency being typed.
-    m_symbol = new QLabel(box);
-    m_symbol->setObjectName(QStringLiteral("currencyAmountSymbol"));
-    m_symbol->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold;"));
-    m_edit = new QLineEdit(box);
+    // The shared money field: one sign, the currency being typed; a text it cannot read (a
+    // decimal point in riel) is refused under it.
+    m_field = new MoneyField(cashEntry(m_input, m_settings), this);
+    m_field->setGroupsWhileTyping(true);
+    m_field->setSwitchVisible(true);
+    m_edit = m_field->lineEdit();
     m_edit->setObjectName(QStringLiteral("currencyAmountInput"));
-    m_edit->setFrame(false);
-    m_edit->setPlaceholderText(QStringLiteral("0"));
-    m_edit->setValidator(new FormattingValidator(m_input, m_edit));
-    m_toggle = new QToolButton(box);
+    m_toggle = m_field->switchButton();
     m_toggle->setObjectName(QStringLiteral("currencyAmountToggle"));
-    m_toggle->setCursor(Qt::PointingHandCursor);
-    m_toggle->setFocusPolicy(Qt::NoFocus);
-
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(10, 2, 4, 2);
-    row->addWidget(m_symbol);
-    row->addWidget(m_edit, 1);
-    row->addWidget(m_toggle);
 
     m_conversion = new QLabel(this);
     m_conversion->setObjectName(QStringLiteral("currencyAmountConversion"));
@@ -169,16 +82,16 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(caption);
-    layout->addWidget(box);
+    layout->addWidget(m_caption);
+    layout->addWidget(m_field);
     layout->addWidget(m_conversion);
 
     connect(m_edit, &QLineEdit::textEdited, this, &CurrencyAmountField::onEdited);
-    connect(m_edit, &QLineEdit::returnPressed, this, [this] {
+    connect(m_field, &MoneyField::submitted, this, [this] {
         if (m_onSubmitted)
             m_onSubmitted();
     });
-    connect(m_toggle, &QToolButton::clicked, this, &CurrencyAmountField::toggleInputCurrency);
+    connect(m_field, &MoneyField::switchClicked, this, &CurrencyAmountField::toggleInputCurrency);
 
     applyInputCurrency();
     m_edit->setText(formatAmountInput(m_value, m_input, m_settings));
@@ -194,11 +107,19 @@ bool CurrencyAmountField::rielAvailable() const
     return m_settings.khrEnabled && m_settings.hasValidUsdToKhrRate();
 }
 
+void CurrencyAmountField::setLabel(const QString &label)
+{
+    m_caption->setText(label);
+}
+
+QString CurrencyAmountField::refusal() const
+{
+    return m_field->message();
+}
+
 void CurrencyAmountField::applyInputCurrency()
 {
-    static_cast<FormattingValidator *>(const_cast<QValidator *>(m_edit->validator()))->setCurrency(m_input);
-    m_symbol->setText(currencySymbol(m_input));
-    m_edit->setInputMethodHints(m_input == SupportedCurrency::usd ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
+    m_field->setEntry(cashEntry(m_input, m_settings));
 }
 
 void CurrencyAmountField::setInputs(double value, const CurrencySettingsEntity &settings)
@@ -206,6 +127,7 @@ void CurrencyAmountField::setInputs(double value, const CurrencySettingsEntity &
     const bool changed = value != m_value || settings != m_settings;
     m_value = value;
     m_settings = settings;
+    applyInputCurrency();
     if (m_input == SupportedCurrency::khr && !m_settings.hasValidUsdToKhrRate()) {
         // Riel text cannot be read without a rate: go back to dollars, from the dollar value.
         m_input = SupportedCurrency::usd;
@@ -222,8 +144,9 @@ void CurrencyAmountField::setInputs(double value, const CurrencySettingsEntity &
 
 void CurrencyAmountField::onEdited(const QString &text)
 {
-    if (const std::optional<double> usd = parseAmountInput(text, m_input, m_settings); usd && m_onChanged)
-        m_onChanged(*usd);
+    // A refused text (a decimal point in riel) counts as no cash, never as the amount before it.
+    if (m_onChanged)
+        m_onChanged(parseAmountInput(text, m_input, m_settings).value_or(0.0));
     refresh();
 }
 
@@ -254,11 +177,14 @@ void CurrencyAmountField::setInputCurrency(SupportedCurrency currency)
 
 QString CurrencyAmountField::conversionText() const
 {
-    const double amount = parseAmountInput(m_edit->text(), m_input, m_settings).value_or(m_value);
+    const std::optional<double> typed = parseAmountInput(m_edit->text(), m_input, m_settings);
+    if (!typed && !m_edit->text().trimmed().isEmpty())
+        return {};
+    const double amount = typed.value_or(m_value);
     if (!(amount > 0))
         return {};
     if (m_input == SupportedCurrency::khr)
-        return QStringLiteral("≈ ") + formatUsd(amount);
+        return QStringLiteral("≈ ") + money::usdText(money::centsFromDollars(amount));
     if (m_settings.khrEnabled)
         return QStringLiteral("≈ ") + m_settings.formatAmount(amount * m_settings.usdToKhrRate);
     return {};

@@ -14,8 +14,11 @@ class QToolButton;
 
 namespace zv {
 
-// Groups the thousands while the cashier types an amount: dollars keep up to two decimals
-// (and a trailing point while typing), riel is always a whole number.
+class MoneyField;
+
+// Groups the thousands while the cashier types an amount (the money field's typing rule):
+// dollars keep up to two decimals (and a trailing point while typing); riel keep a point, which
+// the field then refuses.
 class CurrencyAmountTextInputFormatter {
 public:
     explicit CurrencyAmountTextInputFormatter(SupportedCurrency currency) : m_currency(currency) {}
@@ -30,11 +33,16 @@ private:
     SupportedCurrency m_currency;
 };
 
-// A dollar value as the field writes it in `input`: empty for 0 or less, "1,234.50" in
-// dollars, whole riel "41,000" (no rounding step) in riel.
+// The cash field's money entry rule: riel at the rate with no rounding step, so that the riel
+// typed are the riel shown.
+money::Entry cashEntry(SupportedCurrency input, const CurrencySettingsEntity &settings);
+
+// A dollar value as the field writes it in `input`, by the money entry rule: empty for 0 or
+// less, "1,234.50" in dollars, whole riel "41,000" (no rounding step) in riel.
 QString formatAmountInput(double usd, SupportedCurrency input, const CurrencySettingsEntity &settings);
-// The field's text as dollars: "," and spaces removed, empty reads 0; none when the text is
-// not a number, or when it is riel and the settings have no valid rate.
+// The field's text as the dollars of whole cents, read once by the money entry rule; empty
+// reads 0; none when the text is not a number, a riel text holds a decimal point, or it is riel
+// and the settings have no valid rate.
 std::optional<double> parseAmountInput(const QString &text, SupportedCurrency input,
                                        const CurrencySettingsEntity &settings);
 
@@ -62,6 +70,9 @@ public:
         m_onInputCurrencyChanged = std::move(onChanged);
     }
     QLineEdit *lineEdit() const { return m_edit; }
+    void setLabel(const QString &label);
+    // The refusal shown under the entry (a text it cannot read); empty when none.
+    QString refusal() const;
     // "≈ ៛41,000", "≈ $10.00" or empty.
     QString conversionText() const;
     void toggleInputCurrency();
@@ -78,8 +89,9 @@ private:
     std::function<void()> m_onSubmitted;
     std::function<void(SupportedCurrency)> m_onInputCurrencyChanged;
     SupportedCurrency m_input = SupportedCurrency::usd;
+    QLabel *m_caption = nullptr;
+    MoneyField *m_field = nullptr;
     QLineEdit *m_edit = nullptr;
-    QLabel *m_symbol = nullptr;
     QToolButton *m_toggle = nullptr;
     QLabel *m_conversion = nullptr;
 };

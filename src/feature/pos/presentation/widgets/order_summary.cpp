@@ -5,7 +5,6 @@
 #include "core/utils/money.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
-#include "feature/pos/presentation/widgets/pos_money_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -140,15 +139,15 @@ void OrderSummary::rebuild()
         return QStringLiteral("≈ ") + m_settings.formatRielOfCents(cents);
     };
 
-    m_subtotal->setText(formatUsdCents(cart.subtotalCents));
+    m_subtotal->setText(money::usdText(cart.subtotalCents));
     m_discountRow->setVisible(cart.discountCents > 0);
-    m_discount->setText(u'-' + formatUsdCents(cart.discountCents));
+    m_discount->setText(u'-' + money::usdText(cart.discountCents));
     m_taxRow->setVisible(cart.taxCents > 0);
-    m_tax->setText(u'+' + formatUsdCents(cart.taxCents));
+    m_tax->setText(u'+' + money::usdText(cart.taxCents));
     m_pointsRow->setVisible(cart.loyaltyPointsUsed > 0);
     m_pointsLabel->setText(pointsText(cart.loyaltyPointsUsed));
 
-    m_total->setText(formatUsdCents(cart.totalCents));
+    m_total->setText(money::usdText(cart.totalCents));
     const bool totalInRiel = cart.totalCents > 0 && m_settings.khrEnabled;
     m_totalKhr->setVisible(totalInRiel);
     m_totalKhr->setText(totalInRiel ? khr(cart.totalCents) : QString());
@@ -163,7 +162,7 @@ void OrderSummary::rebuild()
     m_changeLabel->setText(covered ? t("pos.payment.change_due") : t("pos.payment.short_by"));
     m_changeLabel->setStyleSheet(covered ? QStringLiteral("color: #2E7D32; font-weight: 600;")
                                          : QStringLiteral("color: #C62828; font-weight: 600;"));
-    m_changeValue->setText(formatUsdCents(amount));
+    m_changeValue->setText(money::usdText(amount));
     m_changeValue->setStyleSheet(covered ? QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 16px;")
                                          : QStringLiteral("color: #C62828; font-weight: bold; font-size: 16px;"));
     m_changeKhr->setVisible(m_settings.khrEnabled);

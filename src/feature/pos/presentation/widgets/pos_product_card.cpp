@@ -3,7 +3,6 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
-#include "feature/pos/presentation/widgets/pos_money_text.h"
 #include "shared/widgets/app_network_image.h"
 
 #include <QContextMenuEvent>
@@ -105,7 +104,7 @@ bool posPriceUnreadable(const PosProductEntity &product)
 
 QString formatPosUsd(double amount)
 {
-    return formatUsd(amount);
+    return money::usdText(money::centsFromDollars(amount));
 }
 
 QString posPriceDisplay(const PosProductEntity &product)

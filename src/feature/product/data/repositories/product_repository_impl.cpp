@@ -557,7 +557,26 @@ json::OrderedObject ProductRepositoryImpl::cleanedBody(ProductWizardPayload p, b
         p.brandOptions.reset();
     if (!withVariants || (p.variants && p.variants->isEmpty()))
         p.variants.reset();
-    return p.toJson();
+    json::OrderedObject body = p.toJson();
+    // A value the user cleared travels as null, the service's form for no value.
+    static const char *const nullable[] = {"compare_at_price", "cost_price", "base_price", "brand_id", "hs_code",
+                                           "weight", "low_stock_threshold"};
+    for (const char *key : nullable)
+        if (kept(key) && !body.contains(QLatin1String(key)))
+            body.insert(QLatin1String(key), QJsonValue(QJsonValue::Null));
+    if (p.dimensions) {
+        json::OrderedObject dimensions = p.dimensions->toJson();
+        bool cleared = false;
+        for (const char *member : {"length", "width", "height"})
+            if (p.keepEmpty.contains(QStringLiteral("dimensions.") + QLatin1String(member))
+                && !dimensions.contains(QLatin1String(member))) {
+                dimensions.insert(QLatin1String(member), QJsonValue(QJsonValue::Null));
+                cleared = true;
+            }
+        if (cleared)
+            body.insert(QStringLiteral("dimensions"), dimensions);
+    }
+    return body;
 }
 
 // ---- operations ----------------------------------------------------------------------------------

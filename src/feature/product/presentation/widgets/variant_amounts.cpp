@@ -4,8 +4,8 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/money.h"
 #include "feature/product/domain/entities/product.h"
+#include "feature/product/presentation/widgets/price_input.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -13,34 +13,9 @@
 
 namespace zv {
 
-std::optional<double> variantReadAmount(const QString &text)
-{
-    QString compact;
-    compact.reserve(text.size());
-    for (const QChar c : text)
-        if (!c.isSpace())
-            compact += c;
-    if (compact.isEmpty())
-        return std::nullopt;
-    if (compact.contains(QLatin1Char(','))) {
-        static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
-        if (!grouped.match(compact).hasMatch())
-            return std::nullopt;
-        compact.remove(QLatin1Char(','));
-    }
-    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!plain.match(compact).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = compact.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 bool variantInputIsRiel(const CurrencySettingsEntity &settings)
 {
-    return settings.priceInputCurrency != SupportedCurrency::usd;
+    return price_input::inputIsRiel(settings);
 }
 
 QString variantCurrencyPrefix(const CurrencySettingsEntity &settings)
@@ -55,29 +30,15 @@ QString variantCurrencySign(const CurrencySettingsEntity &settings)
 
 QString variantPriceText(double usd, const CurrencySettingsEntity &settings, bool emptyForNothing)
 {
-    const bool riel = variantInputIsRiel(settings);
-    if (!(usd > 0))
-        return emptyForNothing ? QString() : (riel ? QStringLiteral("0") : QStringLiteral("0.00"));
-    if (!riel)
-        return money::decimalText(money::centsFromDollars(usd));
-    if (!settings.hasValidUsdToKhrRate())
-        return emptyForNothing ? QString() : QStringLiteral("0");
-    const double khr = usd * settings.usdToKhrRate;
-    const qint64 step = settings.khrRoundingStep;
-    const qint64 riels = step > 0 ? money::roundHalfUp(khr / double(step)) * step : money::roundHalfUp(khr);
-    return QString::number(riels);
+    const QString text = price_input::formatInputFromUsd(usd, settings);
+    if (!text.isEmpty() || emptyForNothing)
+        return text;
+    return variantInputIsRiel(settings) ? QStringLiteral("0") : QStringLiteral("0.00");
 }
 
 std::optional<double> variantPriceToUsd(const QString &text, const CurrencySettingsEntity &settings)
 {
-    const std::optional<double> amount = variantReadAmount(text);
-    if (!amount)
-        return std::nullopt;
-    if (!variantInputIsRiel(settings))
-        return amount;
-    if (!settings.hasValidUsdToKhrRate())
-        return std::nullopt;
-    return *amount / settings.usdToKhrRate;
+    return price_input::parseInputToUsd(text, settings);
 }
 
 bool variantRielUsable(const CurrencySettingsEntity &settings)

@@ -21,12 +21,7 @@ inline constexpr qint64 kVariantImageMaxBytes = 5 * 1024 * 1024;
 inline constexpr qint64 kVariantChunkBytes = 1024 * 1024;
 inline constexpr int kVariantMaxChunks = 2000;
 
-// A typed amount: blanks anywhere are dropped, and "," is read only between groups of three
-// digits ("1,250.5", "41,000"); any other comma ("1,5") makes the text no number, so a
-// seller's decimal comma never turns 1,5 into 15.
-std::optional<double> variantReadAmount(const QString &text);
-
-// Any input currency but US dollars is read and written as riel.
+// The price fields' rule (price_input): riel when the settings' price input currency is riel.
 bool variantInputIsRiel(const CurrencySettingsEntity &settings);
 QString variantCurrencyPrefix(const CurrencySettingsEntity &settings); // "$ " or "៛ "
 QString variantCurrencySign(const CurrencySettingsEntity &settings);   // "$" or "៛"
@@ -35,8 +30,8 @@ QString variantCurrencySign(const CurrencySettingsEntity &settings);   // "$" or
 // whole riel rounded to the rounding step. Nothing above 0 reads "0.00" or "0"; with
 // `emptyForNothing` it gives an empty text instead (the sheets' empty field).
 QString variantPriceText(double usd, const CurrencySettingsEntity &settings, bool emptyForNothing = false);
-// A typed price in US dollars, riel divided by the rate (unrounded); none when the text is no
-// number or riel has no usable rate.
+// A typed price as the dollars of whole cents, rounded once (riel converted at the rate); none
+// when the text is empty or cannot be read (a decimal point in riel, riel without a usable rate).
 std::optional<double> variantPriceToUsd(const QString &text, const CurrencySettingsEntity &settings);
 // Whether switching to riel is allowed by these settings.
 bool variantRielUsable(const CurrencySettingsEntity &settings);

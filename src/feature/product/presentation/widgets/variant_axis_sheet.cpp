@@ -5,6 +5,7 @@
 #include "core/utils/job.h"
 #include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
+#include "feature/product/presentation/widgets/price_input.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/flow_layout.h"
@@ -376,28 +377,12 @@ Job<> VariantAxisSheet::toggleInputCurrency()
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
     const bool toRiel = !variantInputIsRiel(m_settings);
-    if (toRiel && !variantRielUsable(m_settings)) {
-        AppMessage::error(this, QStringLiteral("Invalid USD → KHR exchange rate."));
-        co_return;
-    }
     const std::optional<double> amount = typedPriceUsd();
-    const CurrencySettingsEntity previous = m_settings;
-    CurrencySettingsChanges changes;
-    changes.priceInputCurrency = toRiel ? SupportedCurrency::khr : SupportedCurrency::usd;
-    m_settings = m_settings.copyWith(changes);
-    m_savingCurrency = true;
-    refresh();
-    std::exception_ptr failure;
-    try {
-        if (m_currency)
-            co_await m_currency->saveSettings(m_settings);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_savingCurrency = false;
+    const std::optional<QString> failure = co_await price_input::switchInputCurrency(
+        this, {&m_settings, &m_savingCurrency, m_currency, [this] { refresh(); }},
+        toRiel ? SupportedCurrency::khr : SupportedCurrency::usd);
     if (failure) {
-        m_settings = previous;
-        AppMessage::error(this, variantFailureText(failure));
+        AppMessage::error(this, *failure);
         refresh();
         co_return;
     }
@@ -435,7 +420,7 @@ void VariantAxisSheet::generate()
     if (choice.axes.isEmpty())
         return;
     choice.defaultPrice = *price;
-    const std::optional<double> stock = variantReadAmount(m_stock->text());
+    const std::optional<double> stock = money::readTypedNumber(m_stock->text());
     choice.defaultStock = stock && *stock >= 0 ? *stock : 0.0;
     m_choice = choice;
     finish();

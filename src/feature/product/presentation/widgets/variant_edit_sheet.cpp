@@ -5,6 +5,7 @@
 #include "core/utils/job.h"
 #include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
+#include "feature/product/presentation/widgets/price_input.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
 #include "feature/product/presentation/widgets/variant_dialogs.h"
 #include "shared/widgets/app_message.h"
@@ -594,28 +595,12 @@ Job<> VariantEditSheet::toggleInputCurrency()
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
     const bool toRiel = !variantInputIsRiel(m_settings);
-    if (toRiel && !variantRielUsable(m_settings)) {
-        AppMessage::error(this, QStringLiteral("Invalid USD → KHR exchange rate."));
-        co_return;
-    }
     const std::optional<double> amount = typedPriceUsd();
-    const CurrencySettingsEntity previous = m_settings;
-    CurrencySettingsChanges changes;
-    changes.priceInputCurrency = toRiel ? SupportedCurrency::khr : SupportedCurrency::usd;
-    m_settings = m_settings.copyWith(changes);
-    m_savingCurrency = true;
-    refresh();
-    std::exception_ptr failure;
-    try {
-        if (m_currency)
-            co_await m_currency->saveSettings(m_settings);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_savingCurrency = false;
+    const std::optional<QString> failure = co_await price_input::switchInputCurrency(
+        this, {&m_settings, &m_savingCurrency, m_currency, [this] { refresh(); }},
+        toRiel ? SupportedCurrency::khr : SupportedCurrency::usd);
     if (failure) {
-        m_settings = previous;
-        AppMessage::error(this, variantFailureText(failure));
+        AppMessage::error(this, *failure);
         refresh();
         co_return;
     }
@@ -654,11 +639,11 @@ Job<> VariantEditSheet::submit()
     const QString hsCode = m_hsCode->text().trimmed();
     const bool coins = m_coinSwitch->isChecked();
     const std::optional<double> coinPrice =
-        coins ? std::optional<double>(variantReadAmount(m_coinPrice->text()).value_or(0.0)) : std::nullopt;
+        coins ? std::optional<double>(money::readTypedNumber(m_coinPrice->text()).value_or(0.0)) : std::nullopt;
     // A locked or unedited stock comes back as it was, not as its rounded text.
     const double stock = m_request.existing && ((isStored() && !m_request.openingStock) || !m_stockEdited)
                              ? m_request.existing->stock
-                             : variantReadAmount(m_stock->text()).value_or(0.0);
+                             : money::readTypedNumber(m_stock->text()).value_or(0.0);
     std::optional<int> sortOrder;
     bool sortOk = false;
     const int sortValue = m_sortOrder->text().trimmed().toInt(&sortOk);

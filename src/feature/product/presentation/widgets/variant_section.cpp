@@ -5,6 +5,7 @@
 #include "core/utils/job.h"
 #include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
+#include "feature/product/presentation/widgets/price_input.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
 #include "feature/product/presentation/widgets/variant_dialogs.h"
 #include "shared/widgets/app_message.h"
@@ -559,6 +560,9 @@ QString VariantManagementSection::priceText(double usd) const
 
 std::optional<double> VariantManagementSection::priceToUsd(const QString &text) const
 {
+    // A price below 0 is never taken, also when its riel round to no cents ("-5" riel).
+    if (const std::optional<QString> number = money::typedNumberText(text); number && number->startsWith(u'-'))
+        return std::nullopt;
     return variantPriceToUsd(text, m_settings);
 }
 
@@ -842,7 +846,7 @@ void VariantManagementSection::stockEdited(const QString &localId, const QString
     VariantRow *row = m_rows.value(localId);
     if (i < 0 || (row && row->stock->isReadOnly()))
         return;
-    const std::optional<double> stock = variantReadAmount(text);
+    const std::optional<double> stock = money::readTypedNumber(text);
     if (!stock)
         return;
     m_variants[i].stock = *stock;
@@ -927,29 +931,10 @@ Job<> VariantManagementSection::toggleInputCurrency()
 
 Job<> VariantManagementSection::setPriceInputCurrency(SupportedCurrency currency)
 {
-    if (currency != SupportedCurrency::usd && !variantRielUsable(m_settings)) {
-        notify(AppMessageType::error, QStringLiteral("Invalid USD → KHR exchange rate."));
-        co_return;
-    }
-    const CurrencySettingsEntity previous = m_settings;
-    CurrencySettingsChanges changes;
-    changes.priceInputCurrency = currency;
-    m_settings = m_settings.copyWith(changes);
-    m_savingCurrency = true;
-    render();
-    std::exception_ptr failure;
-    try {
-        if (m_deps.currency)
-            co_await m_deps.currency->saveSettings(m_settings);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_savingCurrency = false;
-    // A failed save goes back to the currency the prices were shown in.
-    if (failure) {
-        m_settings = previous;
-        notify(AppMessageType::error, variantFailureText(failure));
-    }
+    const std::optional<QString> failure = co_await price_input::switchInputCurrency(
+        this, {&m_settings, &m_savingCurrency, m_deps.currency, [this] { render(); }}, currency);
+    if (failure)
+        notify(AppMessageType::error, *failure);
     render();
     applyCurrencyToPriceFields();
 }

@@ -527,7 +527,7 @@ void CouponWizardPage::Parts::save()
     coupon.name = name->text().trimmed();
     coupon.code = code->text().trimmed().toUpper();
     coupon.discountType = discountType;
-    coupon.amount = amount->text().trimmed().toDouble();
+    coupon.amount = couponAmountValue(amount->text(), discountType).value_or(0.0);
     coupon.startAt = startAt;
     coupon.endAt = endAt;
     bool read = false;
@@ -535,8 +535,7 @@ void CouponWizardPage::Parts::save()
         coupon.usageLimit = v;
     if (const qint64 v = perUserLimit->text().trimmed().toLongLong(&read); read)
         coupon.perUserLimit = v;
-    if (const double v = minOrder->text().trimmed().toDouble(&read); read)
-        coupon.minOrderTotal = v;
+    coupon.minOrderTotal = promotionMoneyValue(minOrder->text());
     coupon.storeId = edited ? edited->storeId : std::nullopt;
     coupon.status = edited ? edited->status : CouponStatus::active;
     if (edited)

@@ -1,6 +1,8 @@
 #include "feature/promotion/presentation/widgets/coupon_forms.h"
 
 #include "core/utils/api_date_time.h"
+#include "core/utils/money.h"
+#include "feature/promotion/presentation/widgets/promotion_format.h"
 
 #include <QRandomGenerator>
 
@@ -23,6 +25,13 @@ QString couponGenerateCode(const CouponRandomIndex &randomIndex)
     return code;
 }
 
+std::optional<double> couponAmountValue(const QString &text, const QString &discountType)
+{
+    if (discountType != u"percent")
+        return promotionMoneyValue(text);
+    return money::readTypedNumber(text);
+}
+
 CouponWizardErrors couponWizardErrors(const QString &name, const QString &code, const QString &amount,
                                       const QString &discountType)
 {
@@ -31,11 +40,10 @@ CouponWizardErrors couponWizardErrors(const QString &name, const QString &code, 
         errors.name = QStringLiteral("promotion.coupon.wizard.validation.name_required");
     if (code.trimmed().size() < 3)
         errors.code = QStringLiteral("promotion.coupon.wizard.validation.code_min");
-    bool read = false;
-    const double value = amount.trimmed().toDouble(&read);
-    if (!read || value <= 0)
+    const std::optional<double> value = couponAmountValue(amount, discountType);
+    if (!value || *value <= 0)
         errors.amount = QStringLiteral("promotion.coupon.wizard.validation.amount_invalid");
-    else if (discountType == u"percent" && value > 100)
+    else if (discountType == u"percent" && *value > 100)
         errors.amount = QStringLiteral("promotion.coupon.wizard.validation.amount_max_percent");
     return errors;
 }
@@ -52,11 +60,10 @@ CouponBulkErrors couponBulkErrors(const CouponBulkInput &input)
     const int count = input.count.trimmed().toInt(&countRead);
     if (!countRead || count < 1 || count > 5000)
         errors.count = QStringLiteral("promotion.coupon.bulk_generate.validation.count_range");
-    bool amountRead = false;
-    const double amount = input.amount.trimmed().toDouble(&amountRead);
-    if (!amountRead || amount <= 0)
+    const std::optional<double> amount = couponAmountValue(input.amount, input.discountType);
+    if (!amount || *amount <= 0)
         errors.amount = QStringLiteral("promotion.coupon.bulk_generate.validation.amount_invalid");
-    else if (input.discountType == u"percent" && amount > 100)
+    else if (input.discountType == u"percent" && *amount > 100)
         errors.amount = QStringLiteral("promotion.coupon.bulk_generate.validation.amount_max_percent");
     return errors;
 }
@@ -68,7 +75,7 @@ json::OrderedObject couponBulkBody(const CouponBulkInput &input)
     body.insert(QStringLiteral("code_prefix"), input.prefix.trimmed().toUpper());
     body.insert(QStringLiteral("count"), input.count.trimmed().toInt());
     body.insert(QStringLiteral("discount_type"), input.discountType);
-    body.insertDecimal(QStringLiteral("amount"), input.amount.trimmed().toDouble());
+    body.insertDecimal(QStringLiteral("amount"), couponAmountValue(input.amount, input.discountType).value_or(0.0));
     if (input.startAt)
         body.insert(QStringLiteral("start_at"), toApiUtcString(*input.startAt));
     if (input.endAt)
@@ -78,8 +85,8 @@ json::OrderedObject couponBulkBody(const CouponBulkInput &input)
         body.insert(QStringLiteral("usage_limit"), limit);
     if (const qint64 perUser = input.perUserLimit.trimmed().toLongLong(&read); read)
         body.insert(QStringLiteral("per_user_limit"), perUser);
-    if (const double minOrder = input.minOrderTotal.trimmed().toDouble(&read); read)
-        body.insertDecimal(QStringLiteral("min_order_total"), minOrder);
+    if (const std::optional<double> minOrder = promotionMoneyValue(input.minOrderTotal))
+        body.insertDecimal(QStringLiteral("min_order_total"), *minOrder);
     return body;
 }
 

@@ -21,6 +21,11 @@ inline constexpr char16_t couponCodeAlphabet[] = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456
 // Eight characters of the alphabet, without I, O, 0 or 1.
 QString couponGenerateCode(const CouponRandomIndex &randomIndex);
 
+// A coupon's amount as typed: a fixed amount is money (promotionMoneyValue); a percentage is a
+// plain number. None when the
+// text is empty or cannot be read.
+std::optional<double> couponAmountValue(const QString &text, const QString &discountType);
+
 // The translation key of each failing field of the coupon wizard; empty where it passes.
 struct CouponWizardErrors {
     QString name;

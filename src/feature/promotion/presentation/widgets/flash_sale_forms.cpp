@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/utils/api_date_time.h"
+#include "feature/promotion/presentation/widgets/promotion_format.h"
 
 #include <QLocale>
 
@@ -50,7 +51,7 @@ QString flashSaleStepOneError(const FlashSaleWizardInput &input)
 {
     if (input.productId.trimmed().isEmpty())
         return t("promotion.flash_sale.wizard.validation.product_id_required");
-    const std::optional<double> price = flashSaleFormReal(input.salePrice);
+    const std::optional<double> price = promotionMoneyValue(input.salePrice);
     if (!price || *price < 0)
         return t("promotion.flash_sale.wizard.validation.sale_price_invalid");
     const std::optional<qint64> limit = flashSaleFormWhole(input.quantityLimit);
@@ -74,7 +75,7 @@ json::OrderedObject flashSaleWizardBody(const FlashSaleWizardInput &input)
 {
     json::OrderedObject body;
     body.insert(QStringLiteral("product_id"), input.productId.trimmed());
-    body.insertDecimal(QStringLiteral("sale_price"), flashSaleFormReal(input.salePrice).value_or(0));
+    body.insertDecimal(QStringLiteral("sale_price"), promotionMoneyValue(input.salePrice).value_or(0));
     const bool untouched = input.storedDiscount && input.discount == input.filledDiscount;
     body.insertDecimal(QStringLiteral("discount_percentage"),
                        untouched ? *input.storedDiscount : flashSaleFormReal(input.discount).value_or(0));

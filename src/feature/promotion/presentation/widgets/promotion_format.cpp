@@ -1,5 +1,6 @@
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 
+#include "core/utils/money.h"
 #include "core/services/translator.h"
 
 #include <QLocale>
@@ -26,7 +27,15 @@ QString promotionDecimals(double amount)
 
 QString promotionMoney(double amount)
 {
-    return u'$' + promotionDecimals(amount);
+    return money::usdText(money::centsFromDollars(amount));
+}
+
+std::optional<double> promotionMoneyValue(const QString &text)
+{
+    const money::EntryRead read = money::readEntry(text, money::Entry{});
+    if (!read.cents)
+        return std::nullopt;
+    return money::dollarsFromCents(*read.cents);
 }
 
 QString promotionAmountPrefix(const QString &text)

@@ -8,14 +8,19 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace zv {
 
 // Screen types by the window's width: desktop from 950, tablet from 600, phone below.
 enum class PromotionScreen { phone, tablet, desktop };
 PromotionScreen promotionScreenFor(int windowWidth);
 
-// "$" and exactly two decimals, no grouping: 1234.5 gives "$1234.50".
+// "$" and exactly two decimals, thousands grouped as all money is shown: 1234.5 gives "$1,234.50".
 QString promotionMoney(double amount);
+// A typed amount of money as the dollars of whole cents, read once by the money entry rule;
+// none when the text is empty or cannot be read.
+std::optional<double> promotionMoneyValue(const QString &text);
 // Two decimals, no grouping and no sign: 20 gives "20.00".
 QString promotionDecimals(double amount);
 // The leading part of `text` that is digits, an optional point and at most two decimals.

@@ -179,6 +179,8 @@ UnitFormPage::UnitFormPage(std::optional<Unit> unit, UnitManagementCubit *cubit,
     m_d->rate->setValidator([](const QString &text) -> std::optional<QString> {
         if (!isValidUnitRate(text))
             return QStringLiteral("Enter a valid number");
+        if (const std::optional<double> value = parseUnitRate(text); value && *value < 0)
+            return QStringLiteral("The conversion rate cannot be negative");
         return std::nullopt;
     });
     m_d->description = new CustomTextField(QStringLiteral("Description"), 3, this);

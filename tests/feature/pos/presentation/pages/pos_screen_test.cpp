@@ -617,7 +617,7 @@ TEST_F(PosScreenTest, TheCashFieldShowsTheCurrencyTypedOnceAndKeepsTheCashiersCh
     // One prefix, the currency being typed.
     const auto prefixes = [&] {
         QStringList out;
-        for (const QLabel *label : field()->findChild<QWidget *>(QStringLiteral("currencyAmountBox"))->findChildren<QLabel *>())
+        for (const QLabel *label : field()->findChild<QWidget *>(QStringLiteral("moneyFieldBox"))->findChildren<QLabel *>())
             if (label->isVisibleTo(field()) && !label->text().isEmpty())
                 out.append(label->text());
         return out;

@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "core/routing/navigator.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
+#include "feature/pos/presentation/pages/shift_cash_count.h"
 #include "feature/pos/presentation/pages/shift_close_screen.h"
 #include "feature/pos/presentation/pages/shift_report_format.h"
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
@@ -271,6 +272,37 @@ TEST_F(ShiftCloseScreenTest, CashCountedInRielIsSentInWholeCentsAtTheStoredRate)
     const auto posts = service.requestsTo(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"));
     EXPECT_EQ(posts[0].jsonObject().value(QStringLiteral("closing_cash")).toDouble(), 2.44);
     EXPECT_TRUE(posts[0].body.contains("\"closing_cash\":2.44")) << posts[0].body.toStdString();
+}
+
+TEST_F(ShiftCloseScreenTest, TheCountIsLabelledInTheCurrencyTypedAndADecimalRielCountIsRefused)
+{
+    currency->stored.khrEnabled = true;
+    currency->stored.usdToKhrRate = 4100;
+    keepShift();
+    service.on(QStringLiteral("GET"), QStringLiteral("pos/shifts/s1/summary"), FakeResponse::ok(report(0, QJsonArray{})));
+    service.on(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"), FakeResponse::ok(QJsonObject{}));
+    ShiftCloseScreen *screen = open();
+    CurrencyAmountField *field = cashField(screen);
+    ASSERT_NE(field, nullptr);
+    auto *caption = field->findChild<QLabel *>(QStringLiteral("currencyAmountLabel"));
+    EXPECT_EQ(caption->text(), t("pos.shift_close.closing_cash_label", {{"symbol", QStringLiteral("\u17DB")}}));
+
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("74.37"));
+    EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("74.37"));
+    EXPECT_EQ(field->refusal(), t("shared_widgets.money.riel_whole"));
+    QTest::mouseClick(closeButton(screen), Qt::LeftButton);
+    testing::spinFor(50);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/close")), 0);
+    EXPECT_FALSE(screen->findChild<QLabel *>(QStringLiteral("shiftCloseCashError"))->isVisible());
+    testing::saveScreenshot(&host, QStringLiteral("shift_close_riel_decimal"));
+
+    // In dollars the same text is a count, and the label says so.
+    field->toggleInputCurrency();
+    EXPECT_EQ(caption->text(), t("pos.shift_close.closing_cash_label", {{"symbol", QStringLiteral("$")}}));
+    field->lineEdit()->clear();
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("74.37"));
+    EXPECT_EQ(field->refusal(), QString());
+    EXPECT_EQ(shiftCashCents(*field, currency->stored), 7437);
 }
 
 TEST_F(ShiftCloseScreenTest, WithoutAShiftNothingIsAskedOrSent)

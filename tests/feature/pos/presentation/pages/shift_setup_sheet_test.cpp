@@ -354,6 +354,14 @@ TEST_F(ShiftSetupOpenTest, AFloatCountedInRielIsSentInDollarsAtTheStoredRate)
     CurrencyAmountField *field = amountField(dialog);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->inputCurrency(), SupportedCurrency::khr);
+    // A decimal point in riel is refused under the entry and opens nothing, not a float of 0.
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("74.37"));
+    EXPECT_EQ(field->refusal(), t("shared_widgets.money.riel_whole"));
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    testing::spinFor(50);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/open")), 0);
+    EXPECT_FALSE(showing->answer.has_value());
+    field->lineEdit()->clear();
     QTest::keyClicks(field->lineEdit(), QStringLiteral("400000"));
     EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("400,000"));
     EXPECT_EQ(field->conversionText(), QStringLiteral("≈ $100.00"));

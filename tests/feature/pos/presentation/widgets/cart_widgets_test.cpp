@@ -48,7 +48,7 @@ TEST(CurrencyAmountTextInputFormatter, GroupsAndCutsWhatIsTypedInEitherCurrency)
         {SupportedCurrency::usd, "007", "7"},           {SupportedCurrency::usd, "12a", "12"},
         {SupportedCurrency::usd, "12.", "12."},         {SupportedCurrency::usd, ".", "0."},
         {SupportedCurrency::usd, "abc", ""},            {SupportedCurrency::khr, "41000", "41,000"},
-        {SupportedCurrency::khr, "4.100", "4,100"},     {SupportedCurrency::khr, "1,000x", "1,000"},
+        {SupportedCurrency::khr, "4100.5", "4,100.5"},     {SupportedCurrency::khr, "1,000x", "1,000"},
         {SupportedCurrency::khr, "1234567", "1,234,567"},
     };
     for (const Case &c : cases)
@@ -73,6 +73,9 @@ TEST(CurrencyAmountTextInputFormatter, WhatIsWrittenReadsBackAndRielNeedsARate)
     EXPECT_EQ(parseAmountInput(QStringLiteral("1.2.3"), SupportedCurrency::usd, settings), std::nullopt);
     EXPECT_EQ(parseAmountInput(QStringLiteral("41,000"), SupportedCurrency::khr, settings), 10.0);
     EXPECT_EQ(parseAmountInput(QStringLiteral("41,000"), SupportedCurrency::khr, cartWidgetsRielAt(0)), std::nullopt);
+    // Riel are whole: a decimal point is refused, never read as more riel.
+    EXPECT_EQ(parseAmountInput(QStringLiteral("74.37"), SupportedCurrency::khr, settings), std::nullopt);
+    EXPECT_EQ(parseAmountInput(QStringLiteral("10000"), SupportedCurrency::khr, settings), 2.44);
 
     EXPECT_EQ(formatAmountInput(1234.5, SupportedCurrency::usd, settings), QStringLiteral("1,234.50"));
     EXPECT_EQ(formatAmountInput(10, SupportedCurrency::khr, settings), QStringLiteral("41,000"));
@@ -140,6 +143,21 @@ TEST_F(CurrencyAmountFieldTest, DollarsTypedSendTheAmountAndShowRielRoundedToThe
     QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(text(), QString());
     EXPECT_EQ(sent.last(), 0.0);
+}
+
+TEST_F(CurrencyAmountFieldTest, ADecimalPointInRielIsRefusedUnderTheFieldAndCountsAsNoCash)
+{
+    make(0, cartWidgetsRielAt(4100));
+    ASSERT_EQ(field->inputCurrency(), SupportedCurrency::khr);
+    type(QStringLiteral("74.37"));
+    EXPECT_EQ(text(), QStringLiteral("74.37"));
+    EXPECT_EQ(sent.last(), 0.0); // never the 74 riel typed before the point
+    EXPECT_EQ(field->refusal(), t("shared_widgets.money.riel_whole"));
+    EXPECT_EQ(field->conversionText(), QString());
+    field->lineEdit()->selectAll();
+    type(QStringLiteral("7437"));
+    EXPECT_EQ(field->refusal(), QString());
+    EXPECT_DOUBLE_EQ(sent.last(), 1.81);
 }
 
 TEST_F(CurrencyAmountFieldTest, RielOffStartsInDollarsWithADimmedToggleAndNoLine)

@@ -504,7 +504,7 @@ TEST_F(ProductCreatePageTest, PricesShowInDollarsOrRielAndAFailedSwitchGoesBack)
     EXPECT_EQ(bloc()->state().productData.value(QStringLiteral("selling_price")), QVariant(1234.5));
     typeInto(selling, QStringLiteral("1,5"));
     EXPECT_FALSE(bloc()->state().productData.value(QStringLiteral("selling_price")).isValid());
-    EXPECT_EQ(selling->message(), t("common.required"));
+    EXPECT_EQ(selling->message(), t("shared_widgets.money.unreadable"));
 
     // Coins: the price as a real number, "x" as 0, an empty earn rate as 10.
     find<QCheckBox>(QStringLiteral("createCoinEnabled"))->click();
@@ -524,6 +524,62 @@ TEST_F(ProductCreatePageTest, PricesShowInDollarsOrRielAndAFailedSwitchGoesBack)
     typeInto(find<CField>(QStringLiteral("createEarnRate")), QString());
     EXPECT_EQ(coin("earn_rate"), QVariant(10.0));
     EXPECT_EQ(coin("coin_enabled"), QVariant(true));
+}
+
+TEST_F(ProductCreatePageTest, TypedPricesAreWholeCentsAndBadOnesAreRefusedUnderTheField)
+{
+    currency->settings.usdToKhrRate = 4100;
+    currency->settings.khrRoundingStep = 100;
+    currency->settings.priceInputCurrency = SupportedCurrency::khr;
+    build();
+    auto *card = page->findChild<CreatePricingCard *>();
+    ASSERT_TRUE(waitUntil([&] { return card->settingsLoaded(); }));
+    QApplication::setActiveWindow(window.get());
+    const auto typeInto = [&](const char *name, const QString &text) {
+        auto *field = find<CField>(QString::fromLatin1(name));
+        field->editor()->setFocus();
+        EXPECT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }, 5000));
+        field->editor()->selectAll();
+        QTest::keyClick(field->editor(), Qt::Key_Backspace);
+        QTest::keyClicks(field->editor(), text);
+        return field;
+    };
+    const auto stored = [&](const char *key) { return bloc()->state().productData.value(QString::fromLatin1(key)); };
+
+    // Riel: 41050 at 4100 is 10.0122 dollars, kept as 10.01; a decimal point is refused.
+    typeInto("createSellingPrice", QStringLiteral("41050"));
+    EXPECT_EQ(stored("selling_price"), QVariant(10.01));
+    CField *selling = typeInto("createSellingPrice", QStringLiteral("74.37"));
+    EXPECT_FALSE(stored("selling_price").isValid());
+    EXPECT_EQ(selling->message(), t("shared_widgets.money.riel_whole"));
+
+    card->currencyButton(0)->click();
+    ASSERT_TRUE(waitUntil([&] { return !card->savingCurrency() && currency->saved.size() == 1; }));
+    struct Case {
+        const char *text;
+        QVariant kept;
+        QString message;
+    } cases[] = {
+        {"1.555", 1.56, {}},
+        {"2.755", 2.76, {}},
+        {"-1", -1.0, t("product.create.validation.selling_price_gt0")},
+        {"0", 0.0, t("product.create.validation.selling_price_gt0")},
+    };
+    for (const Case &c : cases) {
+        selling = typeInto("createSellingPrice", QString::fromLatin1(c.text));
+        EXPECT_EQ(stored("selling_price"), c.kept) << c.text;
+        if (!c.message.isEmpty())
+            EXPECT_EQ(selling->message(), c.message) << c.text;
+        EXPECT_EQ(step0FieldErrors(bloc()->state().productData, {}).contains(QStringLiteral("price")), !c.message.isEmpty())
+            << c.text;
+    }
+
+    typeInto("createSellingPrice", QStringLiteral("3"));
+    CField *cost = typeInto("createCostPrice", QStringLiteral("3.5"));
+    EXPECT_EQ(stored("cost_price"), QVariant(3.5));
+    EXPECT_EQ(cost->message(), t("product.edit.pricing.cost_above_selling"));
+    cost = typeInto("createCostPrice", QStringLiteral("2.5"));
+    EXPECT_NE(cost->message(), t("product.edit.pricing.cost_above_selling"));
 }
 
 TEST_F(ProductCreatePageTest, RielIsOfferedOnlyWithAnEnabledRate)

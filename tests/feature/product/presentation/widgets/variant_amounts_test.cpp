@@ -19,22 +19,6 @@ CurrencySettingsEntity variantAmountsRiel(double rate = 4100, int step = 100)
     return settings;
 }
 
-TEST(VariantAmounts, ReadsTypedAmountsWithGroupingCommasOnly)
-{
-    struct Case {
-        const char *text;
-        std::optional<double> value;
-    };
-    const Case cases[] = {
-        {"12", 12},          {" 12 ", 12},          {"1,250.5", 1250.5}, {"41,000", 41000},   {"1 000", 1000},
-        {"1,234,567", 1234567}, {"-5", -5},         {"0", 0},            {".5", 0.5},         {"abc", std::nullopt},
-        {"", std::nullopt},  {"   ", std::nullopt}, {"1,5", std::nullopt}, {"2,5", std::nullopt},
-        {"12,34", std::nullopt}, {"1,2345", std::nullopt}, {"1.2.3", std::nullopt}, {"1e3", std::nullopt},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(variantReadAmount(QString::fromUtf8(c.text)), c.value) << c.text;
-}
-
 TEST(VariantAmounts, WritesDollarPricesInTheInputCurrency)
 {
     const CurrencySettingsEntity dollars;
@@ -51,13 +35,16 @@ TEST(VariantAmounts, WritesDollarPricesInTheInputCurrency)
     EXPECT_EQ(variantPriceText(0, variantAmountsRiel()), QStringLiteral("0"));
 }
 
-TEST(VariantAmounts, ReadsTypedPricesInDollars)
+TEST(VariantAmounts, ReadsTypedPricesAsWholeCents)
 {
     const CurrencySettingsEntity dollars;
     EXPECT_EQ(variantPriceToUsd(QStringLiteral("1,250.5"), dollars), 1250.5);
     EXPECT_EQ(variantPriceToUsd(QStringLiteral("1,5"), dollars), std::nullopt);
     EXPECT_EQ(variantPriceToUsd(QStringLiteral("41,000"), variantAmountsRiel()), 10.0);
-    EXPECT_DOUBLE_EQ(*variantPriceToUsd(QStringLiteral("10000"), variantAmountsRiel()), 10000.0 / 4100.0);
+    // Whole cents from the field on: 10000 riel at 4100 is 2.44, never 2.4390...
+    EXPECT_EQ(variantPriceToUsd(QStringLiteral("10000"), variantAmountsRiel()), 2.44);
+    EXPECT_EQ(variantPriceToUsd(QStringLiteral("1.555"), dollars), 1.56);
+    EXPECT_EQ(variantPriceToUsd(QStringLiteral("74.37"), variantAmountsRiel()), std::nullopt);
     EXPECT_EQ(variantPriceToUsd(QStringLiteral("10000"), variantAmountsRiel(0)), std::nullopt);
 }
 

@@ -217,7 +217,7 @@ TEST_F(VariantSheetsTest, AxisSheetKeepsThePriceAcrossACurrencySwitch)
     QTest::keyClicks(sheet->priceField(), QStringLiteral("10000"));
     sheet->generate();
     ASSERT_TRUE(sheet->choice().has_value());
-    EXPECT_DOUBLE_EQ(sheet->choice()->defaultPrice, 10000.0 / 4100.0);
+    EXPECT_DOUBLE_EQ(sheet->choice()->defaultPrice, 2.44); // whole cents of 10000 riel
 }
 
 TEST_F(VariantSheetsTest, EditSheetAddsLocallyWithoutAProductId)

@@ -105,6 +105,16 @@ Job<> ProductDetailBloc::onSaved()
         emit(std::move(next));
         co_return;
     }
+    // Prices are refused on the pricing step, before anything is sent.
+    if (const std::optional<QString> refusal = productEditPriceRefusal(state().editData, *state().product)) {
+        auto next = state();
+        next.status = ProductDetailStatus::loaded;
+        next.currentEditStep = 2;
+        next.errorMessage = *refusal;
+        next.successMessage.reset();
+        emit(std::move(next));
+        co_return;
+    }
     auto saving = state();
     saving.status = ProductDetailStatus::saving;
     saving.uploadProgress = 0.0;

@@ -1,6 +1,8 @@
 #include "feature/product/presentation/bloc/product_detail/product_edit_payload.h"
 
 #include "core/errors/app_exception.h"
+#include "core/services/translator.h"
+#include "core/utils/money.h"
 #include "feature/category/data/models/category_model.h"
 #include "feature/product/data/models/variant_edit_model.h"
 #include "feature/product/domain/repositories/product_repository.h"
@@ -80,6 +82,19 @@ std::optional<double> editReal(const OrderedVariantMap &data, const QString &key
     if (!editIsNumber(value))
         editWrongKind(key);
     return value.toDouble();
+}
+
+// A price as whole cents, rounded once, written back as their dollars; a real too large for
+// cents is refused like a value of the wrong kind.
+std::optional<double> editPrice(const OrderedVariantMap &data, const QString &key)
+{
+    const std::optional<double> dollars = editReal(data, key);
+    if (!dollars)
+        return std::nullopt;
+    const std::optional<money::Cents> cents = money::centsFromDollarsChecked(*dollars);
+    if (!cents)
+        editWrongKind(key);
+    return money::dollarsFromCents(*cents);
 }
 
 std::optional<bool> editBool(const OrderedVariantMap &data, const QString &key)
@@ -326,6 +341,27 @@ bool productEditHasPrimaryCategory(const OrderedVariantMap &editData)
            == QMetaType::fromType<CategoryModel>();
 }
 
+std::optional<QString> productEditPriceRefusal(const OrderedVariantMap &d, const Product &loaded)
+{
+    static const char *const keys[] = {"selling_price", "compare_at_price", "cost_price", "base_price"};
+    for (const char *key : keys) {
+        const QVariant value = d.value(QLatin1String(key));
+        if (value.typeId() == QMetaType::QString && !value.toString().trimmed().isEmpty())
+            return t("shared_widgets.money.unreadable");
+        if (editIsNumber(value) && value.toDouble() < 0)
+            return t("product.edit.pricing.price_negative");
+    }
+    const QVariant variants = d.value(QStringLiteral("has_variants"));
+    if (variants.typeId() == QMetaType::Bool && variants.toBool())
+        return std::nullopt;
+    const QVariant selling = d.value(QStringLiteral("selling_price"));
+    // A price the edit left as the service holds it is not the seller's to mend here.
+    const bool unchanged = editIsNumber(selling) && selling.toDouble() == loaded.sellingPrice;
+    if (d.contains(QStringLiteral("selling_price")) && !unchanged && !(editIsNumber(selling) && selling.toDouble() > 0))
+        return t("product.create.validation.selling_price_gt0");
+    return std::nullopt;
+}
+
 ProductWizardPayload productPayloadFromEditData(const OrderedVariantMap &d, const Product &loaded)
 {
     ProductWizardPayload p;
@@ -342,10 +378,10 @@ ProductWizardPayload productPayloadFromEditData(const OrderedVariantMap &d, cons
     p.unitId = editText(d, QStringLiteral("unit_id"));
     p.description = editText(d, QStringLiteral("description"));
     p.shortDescription = editText(d, QStringLiteral("short_description"));
-    p.basePrice = editReal(d, QStringLiteral("base_price"));
-    p.costPrice = editReal(d, QStringLiteral("cost_price"));
-    p.sellingPrice = editReal(d, QStringLiteral("selling_price"));
-    p.compareAtPrice = editReal(d, QStringLiteral("compare_at_price"));
+    p.basePrice = editPrice(d, QStringLiteral("base_price"));
+    p.costPrice = editPrice(d, QStringLiteral("cost_price"));
+    p.sellingPrice = editPrice(d, QStringLiteral("selling_price"));
+    p.compareAtPrice = editPrice(d, QStringLiteral("compare_at_price"));
     p.coinEligible = editBool(d, QStringLiteral("coin_eligible"));
     p.coinDiscountRate = editReal(d, QStringLiteral("coin_discount_rate"));
     if (const auto coin = orderedMapFrom(d.value(QStringLiteral("coin_config"))))
@@ -418,6 +454,28 @@ ProductWizardPayload productPayloadFromEditData(const OrderedVariantMap &d, cons
     };
     clearedList(p.tags, loaded.tags, "tags");
     clearedList(p.keyFeatures, loaded.keyFeatures, "key_features");
+    // A value the product had whose field the edit emptied (the key holds none, or blank text)
+    // is sent as null, which the service stores as no value.
+    const auto emptied = [&](const char *key) {
+        const QVariant value = d.value(QLatin1String(key));
+        return d.contains(QLatin1String(key))
+               && (editIsNone(value) || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()));
+    };
+    const auto clearedValue = [&](bool had, const char *key, const char *sent) {
+        if (had && emptied(key))
+            p.keepEmpty.append(QLatin1String(sent));
+    };
+    clearedValue(loaded.compareAtPrice.has_value(), "compare_at_price", "compare_at_price");
+    clearedValue(loaded.costPrice.has_value(), "cost_price", "cost_price");
+    clearedValue(loaded.basePrice.has_value(), "base_price", "base_price");
+    clearedValue(loaded.brandId && !loaded.brandId->trimmed().isEmpty(), "brand_id", "brand_id");
+    clearedValue(loaded.hsCode && !loaded.hsCode->trimmed().isEmpty(), "hs_code", "hs_code");
+    clearedValue(loaded.weight.has_value(), "weight", "weight");
+    clearedValue(loaded.lowStockThreshold.has_value(), "low_stock_threshold", "low_stock_threshold");
+    const auto &dims = loaded.dimensions;
+    clearedValue(dims && dims->length, "dim_length", "dimensions.length");
+    clearedValue(dims && dims->width, "dim_width", "dimensions.width");
+    clearedValue(dims && dims->height, "dim_height", "dimensions.height");
     return p;
 }
 

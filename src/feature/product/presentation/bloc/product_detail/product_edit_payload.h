@@ -3,6 +3,10 @@
 #include "feature/product/domain/entities/ordered_variant_map.h"
 #include "feature/product/domain/entities/product.h"
 
+#include <QString>
+
+#include <optional>
+
 namespace zv {
 
 // The editing wizard's working copy of a product at edit start: 40 keys in a fixed order.
@@ -10,6 +14,11 @@ OrderedVariantMap productEditDataFrom(const Product &product);
 
 // Whether the edit data names a primary category (an id that is not blank, or a chosen record).
 bool productEditHasPrimaryCategory(const OrderedVariantMap &editData);
+
+// Why the edit's prices cannot be saved, as the message to show; none when they can. A selling
+// price the edit changed must be above 0 (a product with variants is priced by them), no price may be below 0 or
+// be a text that could not be read as money.
+std::optional<QString> productEditPriceRefusal(const OrderedVariantMap &editData, const Product &loaded);
 
 // The update body of an edit. `loaded` is the product as the edit began: a text, list, picture
 // list or SEO part it had and the edit emptied is sent empty (keepEmpty), so the clearing is saved.

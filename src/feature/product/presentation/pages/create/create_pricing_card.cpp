@@ -131,6 +131,8 @@ CreatePricingCard::CreatePricingCard(CreatePricingDeps deps, OnUpdate onUpdate, 
         const QString key = QString::fromLatin1(kPricingKeys[i]);
         auto *field = new CField(t(labels[i]), QString(), QString(),
                                  [this, key](const QString &text) {
+                                     // Whole cents, read once; a text that cannot be read keeps no price and
+                                     // says why under the field.
                                      if (m_onUpdate) {
                                          const std::optional<double> usd = price_input::parseInputToUsd(text, m_settings);
                                          m_onUpdate(key, usd ? QVariant(*usd) : QVariant());
@@ -153,11 +155,15 @@ CreatePricingCard::CreatePricingCard(CreatePricingDeps deps, OnUpdate onUpdate, 
         else
             pair->addWidget(field, 1);
     }
-    m_priceFields[0]->setValidator([this](const QString &text) -> std::optional<QString> {
-        const std::optional<double> usd = price_input::parseInputToUsd(text, m_settings);
-        if (usd && *usd > 0)
-            return std::nullopt;
-        return t("common.required");
+    m_priceFields[0]->setValidator([this](const QString &text) {
+        return price_input::sellingPriceError(price_input::parseInputToCents(text, m_settings));
+    });
+    m_priceFields[1]->setValidator([this](const QString &text) {
+        return price_input::entryErrorText(price_input::parseInputToCents(text, m_settings));
+    });
+    m_priceFields[2]->setValidator([this](const QString &text) {
+        return price_input::costPriceError(price_input::parseInputToCents(text, m_settings),
+                                           pricingStored(m_data, "selling_price"));
     });
     priceColumn->addLayout(pair);
 
@@ -240,29 +246,10 @@ Job<> CreatePricingCard::toggleInputCurrency()
 
 Job<> CreatePricingCard::setPriceInputCurrency(SupportedCurrency currency)
 {
-    if (currency == SupportedCurrency::khr && !(m_settings.khrEnabled && m_settings.hasValidUsdToKhrRate())) {
-        AppMessage::error(this, QStringLiteral("Invalid USD → KHR exchange rate."));
-        co_return;
-    }
-    const CurrencySettingsEntity previous = m_settings;
-    CurrencySettingsChanges changes;
-    changes.priceInputCurrency = currency;
-    m_settings = m_settings.copyWith(changes);
-    m_savingCurrency = true;
-    refresh();
-    std::exception_ptr failure;
-    try {
-        if (m_deps.currency)
-            co_await m_deps.currency->saveSettings(m_settings);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_savingCurrency = false;
-    // A failed store goes back to the currency the prices were shown in, as the variant editor does.
-    if (failure) {
-        m_settings = previous;
-        AppMessage::error(this, variantFailureText(failure));
-    }
+    const std::optional<QString> failure = co_await price_input::switchInputCurrency(
+        this, {&m_settings, &m_savingCurrency, m_deps.currency, [this] { refresh(); }}, currency);
+    if (failure)
+        AppMessage::error(this, *failure);
     refresh();
 }
 

@@ -65,6 +65,17 @@ bool createRulesPriceFails(const OrderedVariantMap &data)
     return createRulesIsNumber(price) && !(price.toDouble() > 0);
 }
 
+// A compare-at, cost or base price below 0 is refused as well: the service would store it.
+bool createRulesNegativePrice(const OrderedVariantMap &data)
+{
+    for (const char *key : {"compare_at_price", "cost_price", "base_price"}) {
+        const QVariant price = data.value(QLatin1String(key));
+        if (createRulesIsNumber(price) && price.toDouble() < 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString stepLabelKey(int step)
@@ -95,6 +106,8 @@ std::optional<QString> validateStep(int step, const OrderedVariantMap &data, con
         return QStringLiteral("product.create.validation.images_required");
     if (createRulesPriceFails(data))
         return QStringLiteral("product.create.validation.selling_price_gt0");
+    if (createRulesNegativePrice(data))
+        return QStringLiteral("product.edit.pricing.price_negative");
     if (!hasPrimaryCategory(data))
         return QStringLiteral("product.create.validation.primary_category_required");
     return std::nullopt;
@@ -116,7 +129,8 @@ QSet<QString> step0FieldErrors(const OrderedVariantMap &data, const QList<Picked
 
 bool canCreateNow(const OrderedVariantMap &data, const QList<PickedFile> &images)
 {
-    if (!createRulesHasName(data) || !createRulesHasImage(data, images) || !hasPrimaryCategory(data))
+    if (!createRulesHasName(data) || !createRulesHasImage(data, images) || !hasPrimaryCategory(data)
+        || createRulesNegativePrice(data))
         return false;
     if (createRulesHasVariants(data))
         return true;

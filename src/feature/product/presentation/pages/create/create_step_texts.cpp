@@ -89,7 +89,7 @@ std::optional<QString> moneyText(const QVariant &value)
 {
     if (!stepTextsIsNumber(value))
         return std::nullopt;
-    return QStringLiteral("$") + money::decimalText(money::centsFromDollars(value.toDouble()));
+    return money::usdText(money::centsFromDollars(value.toDouble()));
 }
 
 SeoBannerCounts seoBannerCounts(const SeoSuggestions &seo)

@@ -24,7 +24,7 @@ bool editInventoryFlag(const OrderedVariantMap &data, const char *key, bool abse
 
 std::optional<QString> editInventoryThresholdCheck(const QString &text)
 {
-    if (editThresholdFrom(text))
+    if (text.trimmed().isEmpty() || editThresholdFrom(text))
         return std::nullopt;
     return t("product.edit.inventory.threshold_whole_number");
 }
@@ -101,8 +101,11 @@ EditInventoryStep::EditInventoryStep(const OrderedVariantMap &editData, EditChan
     m_threshold = new EField(t("product.edit.inventory.low_stock_threshold_label"),
                              editThresholdText(m_data.value(QStringLiteral("low_stock_threshold"))),
                              [this](const QString &text) {
-                                 // A level that is no whole number is not sent: the stored one stays.
-                                 if (const std::optional<double> value = editThresholdFrom(text))
+                                 // A level that is no whole number is not sent: the stored one stays; an
+                                 // emptied field clears it.
+                                 if (text.trimmed().isEmpty())
+                                     send(QStringLiteral("low_stock_threshold"), QVariant());
+                                 else if (const std::optional<double> value = editThresholdFrom(text))
                                      send(QStringLiteral("low_stock_threshold"), *value);
                              },
                              options, m_dependent);

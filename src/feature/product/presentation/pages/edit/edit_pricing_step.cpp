@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
+#include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/create/create_step_texts.h"
@@ -111,18 +112,28 @@ EditPricingStep::EditPricingStep(const OrderedVariantMap &editData, EditChange o
         options.decimal = true;
         options.prefixText = QStringLiteral("$");
         options.suffix = button;
-        if (i == 0)
-            options.validator = [this](const QString &text) -> std::optional<QString> {
-                const std::optional<double> usd = price_input::parseInputToUsd(text, m_settings);
-                if (usd && *usd > 0)
-                    return std::nullopt;
-                return t("common.required");
-            };
+        options.validator = [this, i](const QString &text) -> std::optional<QString> {
+            const money::EntryRead read = price_input::parseInputToCents(text, m_settings);
+            if (i == 0)
+                return price_input::sellingPriceError(read);
+            if (i == 2)
+                return price_input::costPriceError(read, editPricingStored(m_data, "selling_price"));
+            if (read.cents && *read.cents < 0)
+                return t("product.edit.pricing.price_negative");
+            return price_input::entryErrorText(read);
+        };
         const std::optional<double> stored = editPricingStored(m_data, kEditPricingKeys[i]);
-        auto *field = new EField(t(labels[i]), stored ? QString::number(*stored, 'f', 2) : QString(),
+        // Until the settings arrive the stored price shows in dollars to the cent (0 as 0.00).
+        const std::optional<money::Cents> storedCents = stored ? money::centsFromDollarsChecked(*stored) : std::nullopt;
+        auto *field = new EField(t(labels[i]), storedCents ? money::decimalText(*storedCents) : QString(),
                                  [this, key, i](const QString &text) {
-                                     const std::optional<double> usd = price_input::parseInputToUsd(text, m_settings);
-                                     send(key, usd ? QVariant(*usd) : QVariant(), i <= 2);
+                                     // Whole cents, rounded once; an emptied field clears the price, and a
+                                     // text that cannot be read is kept as typed so that the save refuses it.
+                                     const money::EntryRead read = price_input::parseInputToCents(text, m_settings);
+                                     const QVariant value = read.cents ? QVariant(money::dollarsFromCents(*read.cents))
+                                                            : read.error ? QVariant(text)
+                                                                         : QVariant();
+                                     send(key, value, i <= 2);
                                  },
                                  options, priceCard);
         field->setObjectName(QString::fromLatin1(names[i]));
@@ -238,29 +249,11 @@ Job<> EditPricingStep::loadCurrencySettings()
 
 Job<> EditPricingStep::setPriceInputCurrency(SupportedCurrency currency)
 {
-    if (currency == SupportedCurrency::khr && !(m_settings.khrEnabled && m_settings.hasValidUsdToKhrRate())) {
-        AppMessage::error(this, QStringLiteral("Invalid USD \u2192 KHR exchange rate."));
-        co_return;
-    }
-    const CurrencySettingsEntity previous = m_settings;
-    CurrencySettingsChanges changes;
-    changes.priceInputCurrency = currency;
-    m_settings = m_settings.copyWith(changes);
-    m_savingCurrency = true;
-    render();
-    std::exception_ptr failure;
-    try {
-        if (m_currency)
-            co_await m_currency->saveSettings(m_settings);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_savingCurrency = false;
-    // A failed store keeps the currency the prices were typed in.
-    if (failure) {
-        m_settings = previous;
-        AppMessage::error(this, variantFailureText(failure));
-    }
+    // The texts are rewritten only once the currency they are read in is settled.
+    const std::optional<QString> failure = co_await price_input::switchInputCurrency(
+        this, {&m_settings, &m_savingCurrency, m_currency, [this] { render(); }}, currency);
+    if (failure)
+        AppMessage::error(this, *failure);
     applyCurrencyModeToFields();
     render();
 }

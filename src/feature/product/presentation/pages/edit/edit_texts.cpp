@@ -73,7 +73,7 @@ std::optional<double> editNumber(const QVariant &value)
 
 QString editMoneyText(double dollars)
 {
-    return QStringLiteral("$") + money::decimalText(money::centsFromDollars(dollars));
+    return money::usdText(money::centsFromDollars(dollars));
 }
 
 std::optional<QString> editMarginText(std::optional<double> sellingPrice, std::optional<double> costPrice)

@@ -70,6 +70,10 @@ TEST(CreateStepRules, FirstStepReportsTheFirstFailedRuleAndEveryHighlight)
          createRulesTestData({{"name", QStringLiteral("Tea")}, {"selling_price", 0.0}}),
          {createRulesTestFile(QStringLiteral("a.png"))}, QStringLiteral("product.create.validation.selling_price_gt0"),
          {QStringLiteral("price"), QStringLiteral("category")}, false},
+        {"a cost below 0 is refused after the selling price",
+         createRulesTestData({{"name", QStringLiteral("Tea")}, {"selling_price", 2.5}, {"cost_price", -0.5},
+                              {"primary_category_id", QStringLiteral("cat-1")}, {"images", QVariantList{photo}}}),
+         {}, QStringLiteral("product.edit.pricing.price_negative"), {}, false},
         {"a blank category id is no category",
          createRulesTestData({{"name", QStringLiteral("Tea")}, {"selling_price", 1.0},
                               {"primary_category_id", QStringLiteral(" ")}, {"images", QVariantList{photo}}}),
@@ -116,9 +120,9 @@ TEST(CreatePriceInput, ShowsAndReadsDollarsAndRiel)
     EXPECT_EQ(helperFromUsd(10, khr), QStringLiteral("$10.00  (1 USD = 4100 \u17DB)"));
     // 2050 riel rounds half away from zero to the 100 step.
     EXPECT_EQ(formatInputFromUsd(0.5, khr), QStringLiteral("2100"));
-    EXPECT_EQ(formatInputFromUsd(41050.0 / 4100, khr), QStringLiteral("41100"));
-    EXPECT_EQ(formatInputFromUsd(41050.0 / 4100, createRulesSettings(SupportedCurrency::khr, 4100, 0)),
-              QStringLiteral("41050"));
+    // $10.50 is 43050 riel: the step rounds the half up, no step keeps it.
+    EXPECT_EQ(formatInputFromUsd(10.5, khr), QStringLiteral("43100"));
+    EXPECT_EQ(formatInputFromUsd(10.5, createRulesSettings(SupportedCurrency::khr, 4100, 0)), QStringLiteral("43050"));
     EXPECT_EQ(formatInputFromUsd(0, usd), QString());
     EXPECT_EQ(formatInputFromUsd(std::nullopt, usd), QString());
     EXPECT_EQ(helperFromUsd(0, usd), std::nullopt);
@@ -127,7 +131,10 @@ TEST(CreatePriceInput, ShowsAndReadsDollarsAndRiel)
     EXPECT_EQ(parseInputToUsd(QStringLiteral("12abc"), usd), std::nullopt);
     // "," only between groups of three: a decimal comma never stores $15.
     EXPECT_EQ(parseInputToUsd(QStringLiteral("1,5"), usd), std::nullopt);
-    EXPECT_DOUBLE_EQ(*parseInputToUsd(QStringLiteral("41,050"), khr), 41050.0 / 4100);
+    // Riel become whole cents, rounded once: 41050 riel are $10.01, never $10.0121951...
+    EXPECT_DOUBLE_EQ(*parseInputToUsd(QStringLiteral("41,050"), khr), 10.01);
+    EXPECT_EQ(parseInputToUsd(QStringLiteral("1.555"), usd), 1.56);
+    EXPECT_EQ(parseInputToUsd(QStringLiteral("10000.5"), khr), std::nullopt); // riel are whole
     EXPECT_EQ(parseInputToUsd(QStringLiteral("41000"), createRulesSettings(SupportedCurrency::khr, 0)), std::nullopt);
 }
 

@@ -112,7 +112,7 @@ TEST_F(EditStepsTest, TheThresholdShowsAWholeNumberAndOnlyAWholeNumberIsSent)
     type(threshold, QStringLiteral("12"));
     ASSERT_FALSE(log.sent.isEmpty());
     EXPECT_EQ(log.sent.last(), (std::pair<QString, QVariant>{QStringLiteral("low_stock_threshold"), 12.0}));
-    // "12." and "12.5", letters and an empty field send nothing; the field says why.
+    // "12." and "12.5" and letters send nothing; the field says why.
     log.sent.clear();
     threshold->end(false);
     QTest::keyClicks(threshold, QStringLiteral(".5"));
@@ -121,8 +121,12 @@ TEST_F(EditStepsTest, TheThresholdShowsAWholeNumberAndOnlyAWholeNumberIsSent)
     EXPECT_EQ(step.findChild<EField *>(QStringLiteral("editLowStockThreshold"))->message(),
               t("product.edit.inventory.threshold_whole_number"));
     type(threshold, QStringLiteral("abc"));
-    type(threshold, QString());
     EXPECT_TRUE(log.sent.isEmpty());
+    // An emptied field clears the level, so that the save clears it on the service too.
+    type(threshold, QString());
+    ASSERT_EQ(log.sent.size(), 1);
+    EXPECT_EQ(log.sent.last(), (std::pair<QString, QVariant>{QStringLiteral("low_stock_threshold"), QVariant()}));
+    EXPECT_EQ(step.findChild<EField *>(QStringLiteral("editLowStockThreshold"))->message(), QString());
 }
 
 TEST_F(EditStepsTest, TheVariantEditorGetsModelsAndMapsInOrderOnlyWhileVariantsAreOn)
