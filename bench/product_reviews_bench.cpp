@@ -84,7 +84,7 @@ void reviewBenchRun()
     page.resize(1366, 768);
     page.show();
     QCoro::waitFor(page.cubit().load());
-    while (page.cubit().state().items.size() < kReviewBenchLoaded)
+    while (page.cubit().state().items().size() < kReviewBenchLoaded)
         QCoro::waitFor(page.cubit().loadMore());
     QApplication::processEvents();
     auto *results = page.findChild<zv::ReviewResultsView *>();

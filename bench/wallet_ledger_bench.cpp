@@ -79,7 +79,7 @@ void walletBenchRun()
     page.show();
     QElapsedTimer settle;
     settle.start();
-    while (page.cubit().state().transactions.size() < kWalletBenchLoaded && settle.elapsed() < 30000)
+    while (page.cubit().state().transactions().size() < kWalletBenchLoaded && settle.elapsed() < 30000)
         QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QApplication::processEvents();
@@ -99,13 +99,13 @@ void walletBenchRun()
             std::printf("frame at %d of %d: %.2f ms\n", y, bar->maximum(), ms);
         g_walletFrames.add(ms, y);
     }
-    const qsizetype before = page.cubit().state().transactions.size();
+    const qsizetype before = page.cubit().state().transactions().size();
     timer.start();
     QCoro::waitFor(page.cubit().loadMore());
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     scroll->viewport()->repaint();
     g_walletAppendMs = std::max(g_walletAppendMs, double(timer.nsecsElapsed()) / 1e6);
-    if (page.cubit().state().transactions.size() != before + 20 || page.ledger()->entries().size() != before + 20) {
+    if (page.cubit().state().transactions().size() != before + 20 || page.ledger()->entries().size() != before + 20) {
         std::fprintf(stderr, "wallet ledger bench: the page of 20 did not arrive\n");
         std::exit(2);
     }
