@@ -173,12 +173,7 @@ public:
         // The theme's colours: the list's style sheet leaves its own palette's base transparent.
         const QPalette palette = AppTheme::current().palette();
         const QColor muted = palette.color(QPalette::PlaceholderText);
-<<<<<<< HEAD
         const QFont small = historySmallFont(option.font);
-=======
-        QFont small = option.font;
-        small = fontWithPoints(small, fontPoints(option.font) * 0.85);
->>>>>>> h4
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const HistoryRowKind kind = m_model->kindOf(index.row());

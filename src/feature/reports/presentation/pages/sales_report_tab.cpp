@@ -375,53 +375,11 @@ void SalesReportTab::Parts::build()
     strip = new SalesSummaryStrip(self);
     frame->frame()->setSummaryStrip(strip);
 
-<<<<<<< HEAD
     panel = frame->frame()->addFilterPanel({}, true);
     QWidget *body = panel->body();
     QVBoxLayout *column = panel->bodyColumn();
     column->setSpacing(8);
     column->addWidget(new QLabel(t("reports.sales.channel_label"), body));
-=======
-    auto *panelBox = new QFrame(self);
-    panelBox->setObjectName(QStringLiteral("salesFilterPanel"));
-    auto *panelColumn = new QVBoxLayout(panelBox);
-    panelColumn->setContentsMargins(16, 8, 16, 8);
-    header = new QPushButton(panelBox);
-    header->setObjectName(QStringLiteral("salesFilterHeader"));
-    header->setFlat(true);
-    header->setCursor(Qt::PointingHandCursor);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(4, 0, 4, 0);
-    auto *icon = new QLabel(header);
-    icon->setPixmap(SvgIcon::pixmap(QStringLiteral("order_filter"), scheme.onSurfaceVariant, 18, self->devicePixelRatioF()));
-    headerRow->addWidget(icon);
-    headerRow->addWidget(new QLabel(t("reports.common.filters"), header));
-    dot = new QLabel(header);
-    dot->setObjectName(QStringLiteral("salesFilterCount"));
-    QFont dotFont = dot->font();
-    dotFont.setBold(true);
-    dotFont = scaledFont(dotFont, 0.8);
-    dot->setFont(dotFont);
-    dot->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 0 6px;")
-                           .arg(scheme.primary.name(), scheme.onPrimary.name()));
-    headerRow->addWidget(dot);
-    headerRow->addStretch(1);
-    arrow = new QLabel(header);
-    headerRow->addWidget(arrow);
-    header->setMinimumHeight(32);
-    panelColumn->addWidget(header);
-    QObject::connect(header, &QPushButton::clicked, self, [this] {
-        expanded = !expanded;
-        renderPanel();
-    });
-
-    panel = new QWidget(panelBox);
-    panel->setObjectName(QStringLiteral("salesFilterBody"));
-    auto *body = new QVBoxLayout(panel);
-    body->setContentsMargins(0, 4, 0, 0);
-    body->setSpacing(8);
-    body->addWidget(new QLabel(t("reports.sales.channel_label"), panel));
->>>>>>> h4
     auto *segments = new QHBoxLayout;
     channels = addReportSegments(
         segments, body, QStringLiteral("salesChannel_"),
