@@ -336,7 +336,7 @@ void ProductFilterPanel::loadMoreCategories()
     if (!m_categories)
         return;
     const CategoryState &state = m_categories->state();
-    if (state.hasReachedMax || state.isFetchingMore || state.status == CategoryStatus::loading)
+    if (state.hasReachedMax() || state.isFetchingMore() || state.status == CategoryStatus::loading)
         return;
     ++m_categoryPage;
     CategoryListQuery query;
@@ -363,10 +363,10 @@ void ProductFilterPanel::renderCategories()
     line->setContentsMargins(0, 4, 0, 4);
     const CategoryState state = m_categories ? m_categories->state() : CategoryState{};
     const ColorScheme &scheme = AppTheme::current().scheme();
-    if (state.categories.isEmpty() && state.status == CategoryStatus::loading) {
+    if (state.categories().isEmpty() && state.status == CategoryStatus::loading) {
         line->addWidget(new LoadingWidget(std::nullopt, row), 1);
-    } else if (!state.categories.isEmpty()) {
-        for (const CategoryModel &category : state.categories) {
+    } else if (!state.categories().isEmpty()) {
+        for (const CategoryModel &category : state.categories()) {
             QPushButton *chip = filterChip(category.name, QStringLiteral("productFilterCategory_") + category.id,
                                            scheme.primaryContainer.name(), scheme.onPrimaryContainer.name(), row);
             chip->setChecked(m_choice.categoryIds.contains(category.id));
