@@ -17,6 +17,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -183,6 +184,17 @@ AdminStoreWithdrawalsPage::AdminStoreWithdrawalsPage(std::shared_ptr<WalletRepos
     layout->addWidget(m_body, 1);
 
     connect(m_cubit.get(), &StateHolder::stateChanged, this, [this] { onState(); });
+    applyTexts(this, [this, bar] {
+        bar->setTitle(t("wallet.admin.title"));
+        for (const auto &[status, chip] : std::as_const(m_filters))
+            chip->setText(t(QStringLiteral("wallet.admin.filter.") + (status.isEmpty() ? QStringLiteral("all") : status)));
+        static_cast<QLabel *>(m_empty)->setText(t("wallet.admin.empty"));
+    });
+    // The cards carry their status, dates and buttons in the language they were made in.
+    onLanguageChange(this, [this] {
+        if (m_itemsBuilt)
+            showItems();
+    });
     onState();
     (void)m_cubit->load();
 }
