@@ -121,7 +121,8 @@ AdminStoreWithdrawalsPage::AdminStoreWithdrawalsPage(std::shared_ptr<WalletRepos
                                   QStringLiteral("rejected"), QString()}) {
         const QString key = status.isEmpty() ? QStringLiteral("all") : status;
         const QString labelKey = QStringLiteral("wallet.admin.filter.") + key;
-        auto *chip = new QPushButton(t(labelKey), chips);
+        auto *chip = new QPushButton(chips);
+        applyTexts(chip, [chip, labelKey] { chip->setText(t(labelKey)); });
         chip->setObjectName(QStringLiteral("withdrawalFilter_") + key);
         chip->setProperty("chip", true);
         chip->setCheckable(true);
@@ -186,8 +187,6 @@ AdminStoreWithdrawalsPage::AdminStoreWithdrawalsPage(std::shared_ptr<WalletRepos
     connect(m_cubit.get(), &StateHolder::stateChanged, this, [this] { onState(); });
     applyTexts(this, [this, bar] {
         bar->setTitle(t("wallet.admin.title"));
-        for (const auto &[status, chip] : std::as_const(m_filters))
-            chip->setText(t(QStringLiteral("wallet.admin.filter.") + (status.isEmpty() ? QStringLiteral("all") : status)));
         static_cast<QLabel *>(m_empty)->setText(t("wallet.admin.empty"));
     });
     // The cards carry their status, dates and buttons in the language they were made in.
