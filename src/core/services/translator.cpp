@@ -1,10 +1,13 @@
 #include "core/services/translator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QDebug>
 
 #include <algorithm>
@@ -72,6 +75,17 @@ void flatten(const QJsonObject &o, const QString &prefix, QHash<QString, QString
         else if (it.value().isString())
             out.insert(key, it.value().toString());
     }
+}
+// Numbers, dates and the reading direction follow the interface language. The desktop's own
+// formats stay when it speaks that language (a plain "C" desktop counts as English).
+void applyLanguageToApplication(const QString &code)
+{
+    const QLocale system = QLocale::system();
+    const bool systemSpeaksIt = QLocale::languageToCode(system.language()) == code
+                                || (code == u"en" && system.language() == QLocale::C);
+    QLocale::setDefault(systemSpeaksIt ? system : QLocale(code));
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setLayoutDirection(code == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
 }
 } // namespace
 
@@ -150,6 +164,8 @@ void Translator::setLanguage(const QString &code)
     if (m_onDemand)
         loadLanguage(next);
     m_language = next;
+    if (this == &instance())
+        applyLanguageToApplication(next);
 }
 
 bool Translator::hasInLanguage(const QString &language, const QString &key) const

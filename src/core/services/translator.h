@@ -61,6 +61,7 @@ public:
     void insert(const QString &language, const QHash<QString, QString> &texts);
 
     QString language() const { return m_language; }
+    // On instance() the default QLocale and the application's layout direction follow too.
     void setLanguage(const QString &code);
 
     bool has(const QString &key) const;

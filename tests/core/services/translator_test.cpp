@@ -1,8 +1,15 @@
 #include "core/services/translator.h"
 
+#include "core/utils/api_date_time.h"
+
+#include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zv {
 namespace {
@@ -101,6 +108,40 @@ TEST(TranslatorTextsTest, InsertedTextsJoinAndReplaceTheLoadedOnes)
     EXPECT_EQ(tr.translate(QStringLiteral("k.two")), QStringLiteral("Deux"));
     EXPECT_EQ(tr.translate(QStringLiteral("k.three")), QStringLiteral("Three"));
     EXPECT_EQ(tr.textIn(QStringLiteral("km"), QStringLiteral("k.one")), std::nullopt);
+}
+
+// The balance and dates read in the interface language, and Arabic reads from the right; a
+// switch away brings the Latin digits and the left-to-right order back.
+TEST_F(TranslatorTest, TheLanguageSetsTheNumberFormatsAndTheReadingDirection)
+{
+    const auto hasArabicDigit = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'\u0660' && c <= u'\u0669'; });
+    };
+    const QDateTime when(QDate(2026, 3, 14), QTime(9, 30));
+    struct Case {
+        const char *language;
+        Qt::LayoutDirection direction;
+        bool arabicDigits;
+    };
+    for (const Case &c : {Case{"ar", Qt::RightToLeft, true}, Case{"en", Qt::LeftToRight, false},
+                          Case{"ar", Qt::RightToLeft, true}, Case{"km", Qt::LeftToRight, false}}) {
+        SCOPED_TRACE(c.language);
+        Translator::instance().setLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(QGuiApplication::layoutDirection(), c.direction);
+        EXPECT_EQ(hasArabicDigit(QLocale().toString(18425)), c.arabicDigits) << QLocale().toString(18425).toStdString();
+        EXPECT_EQ(hasArabicDigit(toStandardDateTime(when)), c.arabicDigits) << toStandardDateTime(when).toStdString();
+        if (!c.arabicDigits)
+            EXPECT_TRUE(QLocale().toString(18425).remove(QLocale().groupSeparator()).contains(u"18425"));
+    }
+}
+
+// A translator of its own (a test's) leaves the application's formats alone.
+TEST_F(TranslatorTest, AnOwnTranslatorLeavesTheApplicationAlone)
+{
+    Translator::instance().setLanguage(QStringLiteral("en"));
+    Translator own;
+    own.setLanguage(QStringLiteral("ar"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
 }
 
 } // namespace

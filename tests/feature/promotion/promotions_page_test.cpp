@@ -8,6 +8,7 @@
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "promotion_page_fixture.h"
+#include "support/language_switch.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -146,6 +147,21 @@ TEST_F(PromotionsPageTest, SwitchingSectionsKeepsBothAliveAndLoadsNothing)
     EXPECT_EQ(page->section(), 0);
     EXPECT_EQ(repo->calls.size(), before);
     EXPECT_EQ(page->couponTab()->cachedCoupons().size(), 6);
+}
+
+TEST_F(PromotionsPageTest, ANewInterfaceLanguageReachesTheOpenPage)
+{
+    signInManager();
+    open();
+    const QStringList left = testing::textsLeftUntranslated(&host, page,
+                                                            {{"promotionsTitle", "promotion.title"},
+                                                             {"promotionsSubtitle", "promotion.subtitle"},
+                                                             {"promotionsCollapsedTitle", "promotion.title"},
+                                                             {"promotion_stats_coupons_active", "promotion.stats.active"}});
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
+    // The page still shows the Khmer it was given.
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("promotionsSegment_1"))->accessibleName(),
+              Translator::instance().textIn(QStringLiteral("km"), QStringLiteral("promotion.stats.flash_sales")));
 }
 
 } // namespace

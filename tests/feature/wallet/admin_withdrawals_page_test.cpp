@@ -4,6 +4,7 @@
 #include "feature/wallet/presentation/pages/admin_store_withdrawals_page.h"
 #include "feature/wallet/presentation/widgets/withdrawal_qr_dialog.h"
 #include "shared/widgets/admin_only_page.h"
+#include "support/language_switch.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 
@@ -200,6 +201,18 @@ TEST_F(AdminWithdrawalsPageTest, OnlyAdministratorsGetThePage)
     EXPECT_EQ(refused.content(), nullptr);
     testing::spinFor(50);
     EXPECT_EQ(count("GET", "admin/store-withdrawals"), 0);
+}
+
+TEST_F(AdminWithdrawalsPageTest, ANewInterfaceLanguageReachesTheOpenPage)
+{
+    open();
+    ASSERT_FALSE(visible("adminWithdrawalApprove").isEmpty());
+    const QStringList left = testing::textsLeftUntranslated(page.get(), page.get(),
+                                                            {{"adminWithdrawalsAppBar", "wallet.admin.title"},
+                                                             {"withdrawalFilter_all", "wallet.admin.filter.all"},
+                                                             {"adminWithdrawalsEmpty", "wallet.admin.empty"},
+                                                             {"adminWithdrawalApprove", "wallet.admin.approve"}});
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
 }
 
 } // namespace

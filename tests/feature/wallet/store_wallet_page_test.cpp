@@ -8,6 +8,7 @@
 #include "feature/wallet/presentation/widgets/withdrawal_qr_dialog.h"
 #include "feature/wallet/presentation/widgets/withdrawal_status_chip.h"
 #include "shared/widgets/barcode_decoder.h"
+#include "support/language_switch.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 
@@ -419,6 +420,23 @@ TEST_F(StoreWalletPageTest, AnAnswerAfterThePageWentShowsNothing)
             EXPECT_EQ(scripted->calls, sent);
         }
     }
+}
+
+TEST_F(StoreWalletPageTest, ANewInterfaceLanguageReachesTheOpenPage)
+{
+    open(true, QSize(480, 860));
+    showWithdrawTab();
+    const QStringList left = testing::textsLeftUntranslated(page.get(), page.get(),
+                                                            {{"storeWalletAppBar", "wallet.title"},
+                                                             {"walletHoldHint", "wallet.hold_hint"},
+                                                             {"walletLedgerEmpty", "wallet.empty"},
+                                                             {"walletSubmitButton", "wallet.withdraw.submit"},
+                                                             {"walletNoRequests", "wallet.withdraw.no_requests"},
+                                                             {"walletCancelRequest", "common.cancel"}});
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
+    // The page still shows the Khmer it was given.
+    const Translator &translator = Translator::instance();
+    EXPECT_EQ(find<QTabBar>("storeWalletTabs")->tabText(1), translator.textIn(QStringLiteral("km"), QStringLiteral("wallet.tabs.withdraw")));
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -221,6 +223,51 @@ TEST_F(WarehouseDetailPageTest, ZoneChangesShowInTheTree)
     testing::spinFor(30);
     EXPECT_EQ(toasts->texts().count(QStringLiteral("Location still holds stock")), 1);
     EXPECT_EQ(shown(), QStringList{QStringLiteral("zoneB")});
+}
+
+// An action on a row far down the list leaves the list where it was: the same rows in view and
+// the folded zones still folded, once the answer has come and the tree is made again.
+TEST_F(WarehouseDetailPageTest, AnActionOnARowKeepsTheListsPlaceAndFolds)
+{
+    for (int i = 0; i < 24; ++i) {
+        const QString n = QString::number(i);
+        const QString rack = QStringLiteral("rack") + n;
+        repo->zones.append(testing::zoneOf(rack, QStringLiteral("Rack %1 · ធ្នើ %1").arg(n), std::nullopt, LocationType::shelf));
+        repo->zones.append(testing::zoneOf(QStringLiteral("bin") + n, QStringLiteral("Bin ") + n, rack, LocationType::bin));
+    }
+    open();
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("warehouseDetailScroll"));
+    press(QStringLiteral("zoneA"), Button::toggle);
+    ASSERT_FALSE(node(QStringLiteral("zoneA")).expanded);
+    ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 1200; }));
+    // The rows whose middle is in view, top to bottom.
+    const auto rowsInView = [&] {
+        QStringList out;
+        const int top = scroll->verticalScrollBar()->value() - tree()->mapTo(scroll->widget(), QPoint()).y();
+        for (const auto &n : tree()->nodes())
+            if (n.row.center().y() > top && n.row.center().y() < top + scroll->viewport()->height())
+                out.append(tree()->zoneOf(n).id);
+        return out;
+    };
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    const int before = scroll->verticalScrollBar()->value();
+    const QStringList seen = rowsInView();
+    ASSERT_GE(seen.size(), 3);
+    const QString target = seen.last();
+
+    repo->gate.close();
+    press(target, Button::remove);
+    ASSERT_TRUE(waitUntil([&] { return popup<QDialog>("zoneDeleteDialog") != nullptr; }));
+    QTest::mouseClick(popup<QPushButton>("zoneDeleteConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QProgressBar *>(QStringLiteral("warehouseZonesBusy")) != nullptr; }));
+    repo->gate.open();
+    ASSERT_TRUE(waitUntil([&] { return tree() && !page->bloc()->state().isZoneMutating && !popup<QDialog>("zoneDeleteDialog"); }));
+    ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->value() == before; }))
+        << scroll->verticalScrollBar()->value() << " of " << scroll->verticalScrollBar()->maximum() << ", was " << before;
+    EXPECT_EQ(rowsInView().mid(0, seen.size() - 1), seen.mid(0, seen.size() - 1));
+    EXPECT_FALSE(rowsInView().contains(target));
+    EXPECT_FALSE(node(QStringLiteral("zoneA")).expanded) << "a folded zone stays folded";
+    EXPECT_FALSE(shown().contains(QStringLiteral("-aisle")));
 }
 
 TEST_F(WarehouseDetailPageTest, TheBusyBarStandsInForTheTreeDuringAChange)

@@ -14,6 +14,7 @@
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
 #include "shared/widgets/collapsing_header.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QAbstractButton>
@@ -44,12 +45,16 @@ namespace {
 // the selection's fill blends in over 220 ms.
 class PromotionsSegment final : public QWidget {
 public:
-    PromotionsSegment(const QString &icon, const QString &label, std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent), m_icon(icon), m_label(label), m_onTap(std::move(onTap)), m_blend(new QVariantAnimation(this))
+    PromotionsSegment(const QString &icon, const char *labelKey, std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent), m_icon(icon), m_onTap(std::move(onTap)), m_blend(new QVariantAnimation(this))
     {
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(44);
-        setAccessibleName(label);
+        applyTexts(this, [this, labelKey] {
+            m_label = t(labelKey);
+            setAccessibleName(m_label);
+            update();
+        });
         m_blend->setDuration(220);
         connect(m_blend, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
             m_mix = v.toDouble();
@@ -114,7 +119,7 @@ QWidget *promotionsBadge(const QString &name, const QColor &dot, const QString &
 {
     auto *badge = new QFrame(parent);
     badge->setObjectName(name);
-    badge->setToolTip(t(tooltipKey));
+    applyTexts(badge, [badge, tooltipKey] { badge->setToolTip(t(tooltipKey)); });
     badge->setStyleSheet(QStringLiteral("#%1 { background: rgba(255,255,255,38); border-radius: 10px; }").arg(name));
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(8, 3, 10, 3);
@@ -211,12 +216,12 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
     auto *tag = new QLabel(m_d->titleBlock);
     tag->setPixmap(SvgIcon::pixmap(QStringLiteral("home_local_offer"), Qt::white, 26));
     titleRow->addWidget(tag);
-    auto *title = new QLabel(t("promotion.title"), m_d->titleBlock);
+    auto *title = new QLabel(m_d->titleBlock);
     title->setObjectName(QStringLiteral("promotionsTitle"));
     title->setFont(theme.font(TextRole::headlineSmall));
     titleRow->addWidget(title, 1);
     titleColumn->addLayout(titleRow);
-    m_d->subtitle = new QLabel(t("promotion.subtitle"), m_d->titleBlock);
+    m_d->subtitle = new QLabel(m_d->titleBlock);
     m_d->subtitle->setObjectName(QStringLiteral("promotionsSubtitle"));
     m_d->subtitle->setWordWrap(true);
     m_d->subtitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,210);"));
@@ -249,7 +254,8 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
         auto *icon = new QLabel(card);
         icon->setPixmap(SvgIcon::pixmap(QString::fromLatin1(cards[i].icon), Qt::white, 16));
         labelRow->addWidget(icon);
-        auto *label = new QLabel(t(cards[i].label), card);
+        auto *label = new QLabel(card);
+        applyTexts(label, [label, key = cards[i].label] { label->setText(t(key)); });
         label->setStyleSheet(QStringLiteral("color: white; font-weight: 600;"));
         labelRow->addWidget(label, 1);
         cardColumn->addLayout(labelRow);
@@ -269,7 +275,7 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
     m_d->headerRow->addWidget(m_d->statsRow);
     m_d->header->expandedLayout()->addWidget(headerContent);
 
-    m_d->collapsedTitle = new QLabel(t("promotion.title"), m_d->header);
+    m_d->collapsedTitle = new QLabel(m_d->header);
     m_d->collapsedTitle->setObjectName(QStringLiteral("promotionsCollapsedTitle"));
     m_d->collapsedTitle->setAlignment(Qt::AlignCenter);
     m_d->collapsedTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -277,6 +283,11 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
     barFont.setPointSize(15);
     barFont.setBold(true);
     m_d->collapsedTitle->setFont(barFont);
+    applyTexts(this, [this, title] {
+        title->setText(t("promotion.title"));
+        m_d->subtitle->setText(t("promotion.subtitle"));
+        m_d->collapsedTitle->setText(t("promotion.title"));
+    });
     m_d->collapsedOpacity = new QGraphicsOpacityEffect(m_d->collapsedTitle);
     m_d->collapsedOpacity->setOpacity(0);
     m_d->collapsedTitle->setGraphicsEffect(m_d->collapsedOpacity);
@@ -292,7 +303,7 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
     const std::pair<const char *, const char *> entries[] = {{"home_local_offer", "promotion.stats.coupons"},
                                                              {"flash_on", "promotion.stats.flash_sales"}};
     for (int i = 0; i < 2; ++i) {
-        m_d->segments[i] = new PromotionsSegment(QString::fromLatin1(entries[i].first), t(entries[i].second),
+        m_d->segments[i] = new PromotionsSegment(QString::fromLatin1(entries[i].first), entries[i].second,
                                                  [this, i] { m_d->setSection(i); }, selector);
         m_d->segments[i]->setObjectName(QStringLiteral("promotionsSegment_%1").arg(i));
         selectorRow->addWidget(m_d->segments[i], 1);

@@ -17,6 +17,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -120,7 +121,8 @@ AdminStoreWithdrawalsPage::AdminStoreWithdrawalsPage(std::shared_ptr<WalletRepos
                                   QStringLiteral("rejected"), QString()}) {
         const QString key = status.isEmpty() ? QStringLiteral("all") : status;
         const QString labelKey = QStringLiteral("wallet.admin.filter.") + key;
-        auto *chip = new QPushButton(t(labelKey), chips);
+        auto *chip = new QPushButton(chips);
+        applyTexts(chip, [chip, labelKey] { chip->setText(t(labelKey)); });
         chip->setObjectName(QStringLiteral("withdrawalFilter_") + key);
         chip->setProperty("chip", true);
         chip->setCheckable(true);
@@ -183,6 +185,15 @@ AdminStoreWithdrawalsPage::AdminStoreWithdrawalsPage(std::shared_ptr<WalletRepos
     layout->addWidget(m_body, 1);
 
     connect(m_cubit.get(), &StateHolder::stateChanged, this, [this] { onState(); });
+    applyTexts(this, [this, bar] {
+        bar->setTitle(t("wallet.admin.title"));
+        static_cast<QLabel *>(m_empty)->setText(t("wallet.admin.empty"));
+    });
+    // The cards carry their status, dates and buttons in the language they were made in.
+    onLanguageChange(this, [this] {
+        if (m_itemsBuilt)
+            showItems();
+    });
     onState();
     (void)m_cubit->load();
 }

@@ -19,6 +19,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -52,6 +53,15 @@ QLabel *storeWalletLabel(const QString &text, TextRole role, QWidget *parent, bo
     if (bold)
         font.setBold(true);
     label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A label whose text is the translation of `key`, following a language switch.
+QLabel *storeWalletText(const char *key, TextRole role, QWidget *parent, bool bold = false)
+{
+    QLabel *label = storeWalletLabel(QString(), role, parent, bold);
+    applyTexts(label, [label, key] { label->setText(t(key)); });
     return label;
 }
 
@@ -93,7 +103,7 @@ QScrollArea *storeWalletScroll(const QString &name, QVBoxLayout **column)
     return scroll;
 }
 
-QWidget *storeWalletStat(const QString &icon, const QString &label, QLabel **value, QWidget *parent, const QColor &colour)
+QWidget *storeWalletStat(const QString &icon, const char *label, QLabel **value, QWidget *parent, const QColor &colour)
 {
     auto *box = new QWidget(parent);
     auto *row = new QHBoxLayout(box);
@@ -104,7 +114,7 @@ QWidget *storeWalletStat(const QString &icon, const QString &label, QLabel **val
     row->addWidget(glyph, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *caption = storeWalletLabel(label, TextRole::bodySmall, box);
+    auto *caption = storeWalletText(label, TextRole::bodySmall, box);
     storeWalletColour(caption, colour);
     texts->addWidget(caption);
     *value = storeWalletLabel(QString(), TextRole::titleMedium, box, true);
@@ -152,12 +162,12 @@ StoreWalletPage::StoreWalletPage(std::shared_ptr<WalletRepository> repository, P
     : QWidget(parent), m_cubit(std::make_shared<StoreWalletCubit>(std::move(repository))), m_permissions(permissions)
 {
     setObjectName(QStringLiteral("storeWalletPage"));
-    auto *bar = new CustomAppBar(t("wallet.title"), this);
+    auto *bar = new CustomAppBar(QString(), this);
     bar->setObjectName(QStringLiteral("storeWalletAppBar"));
     m_tabBar = new QTabBar(bar);
     m_tabBar->setObjectName(QStringLiteral("storeWalletTabs"));
-    m_tabBar->addTab(t("wallet.tabs.balance"));
-    m_tabBar->addTab(t("wallet.tabs.withdraw"));
+    m_tabBar->addTab(QString());
+    m_tabBar->addTab(QString());
     m_tabBar->setExpanding(true);
     m_tabBar->setDrawBase(false);
     bar->setBottom(m_tabBar);
@@ -182,6 +192,17 @@ StoreWalletPage::StoreWalletPage(std::shared_ptr<WalletRepository> repository, P
 
     connect(m_tabBar, &QTabBar::currentChanged, m_tabs, &QStackedWidget::setCurrentIndex);
     connect(m_cubit.get(), &StateHolder::stateChanged, this, [this] { onState(); });
+    applyTexts(this, [this, bar] {
+        bar->setTitle(t("wallet.title"));
+        m_tabBar->setTabText(0, t("wallet.tabs.balance"));
+        m_tabBar->setTabText(1, t("wallet.tabs.withdraw"));
+        m_submit->setText(t("wallet.withdraw.submit"));
+    });
+    // The request cards carry their status, dates and buttons in the language they were made in.
+    onLanguageChange(this, [this] {
+        if (m_requestsBuilt)
+            showRequests();
+    });
     onState();
     (void)m_cubit->load();
 }
@@ -205,7 +226,7 @@ QWidget *StoreWalletPage::buildBalanceTab()
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(20, 18, 20, 18);
     cardColumn->setSpacing(6);
-    auto *availableLabel = storeWalletLabel(t("wallet.available"), TextRole::bodyMedium, card);
+    auto *availableLabel = storeWalletText("wallet.available", TextRole::bodyMedium, card);
     storeWalletColour(availableLabel, scheme.onPrimaryContainer);
     cardColumn->addWidget(availableLabel);
     m_available = storeWalletLabel(QString(), TextRole::headlineMedium, card, true);
@@ -214,24 +235,24 @@ QWidget *StoreWalletPage::buildBalanceTab()
     cardColumn->addWidget(m_available);
     auto *stats = new QHBoxLayout;
     stats->setSpacing(16);
-    stats->addWidget(storeWalletStat(QStringLiteral("hourglass"), t("wallet.on_hold"), &m_onHold, card, scheme.onPrimaryContainer), 1);
-    stats->addWidget(storeWalletStat(QStringLiteral("nav/account_balance_wallet"), t("wallet.total"), &m_total, card,
+    stats->addWidget(storeWalletStat(QStringLiteral("hourglass"), "wallet.on_hold", &m_onHold, card, scheme.onPrimaryContainer), 1);
+    stats->addWidget(storeWalletStat(QStringLiteral("nav/account_balance_wallet"), "wallet.total", &m_total, card,
                                      scheme.onPrimaryContainer),
                      1);
     m_onHold->setObjectName(QStringLiteral("walletOnHold"));
     m_total->setObjectName(QStringLiteral("walletTotal"));
     cardColumn->addLayout(stats);
-    m_holdHint = storeWalletLabel(t("wallet.hold_hint"), TextRole::bodySmall, card);
+    m_holdHint = storeWalletText("wallet.hold_hint", TextRole::bodySmall, card);
     m_holdHint->setObjectName(QStringLiteral("walletHoldHint"));
     m_holdHint->setWordWrap(true);
     storeWalletColour(m_holdHint, scheme.onPrimaryContainer);
     cardColumn->addWidget(m_holdHint);
     column->addWidget(card);
 
-    column->addWidget(storeWalletLabel(t("wallet.ledger"), TextRole::titleMedium, content, true));
+    column->addWidget(storeWalletText("wallet.ledger", TextRole::titleMedium, content, true));
     m_ledger = new WalletLedgerView(content);
     column->addWidget(m_ledger);
-    m_ledgerEmpty = storeWalletLabel(t("wallet.empty"), TextRole::bodyMedium, content);
+    m_ledgerEmpty = storeWalletText("wallet.empty", TextRole::bodyMedium, content);
     m_ledgerEmpty->setObjectName(QStringLiteral("walletLedgerEmpty"));
     m_ledgerEmpty->setAlignment(Qt::AlignCenter);
     m_ledgerEmpty->setMinimumHeight(80);
@@ -269,7 +290,7 @@ QWidget *StoreWalletPage::buildWithdrawTab(PermissionCubit *permissions)
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(20, 16, 20, 16);
     cardColumn->setSpacing(4);
-    auto *label = storeWalletLabel(t("wallet.withdraw.available"), TextRole::bodyMedium, card);
+    auto *label = storeWalletText("wallet.withdraw.available", TextRole::bodyMedium, card);
     storeWalletColour(label, scheme.onSecondaryContainer);
     cardColumn->addWidget(label);
     m_withdrawAvailable = storeWalletLabel(QString(), TextRole::headlineSmall, card, true);
@@ -283,7 +304,7 @@ QWidget *StoreWalletPage::buildWithdrawTab(PermissionCubit *permissions)
     auto *formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(0, 4, 0, 4);
     formColumn->setSpacing(6);
-    formColumn->addWidget(storeWalletLabel(t("wallet.withdraw.amount"), TextRole::labelLarge, form));
+    formColumn->addWidget(storeWalletText("wallet.withdraw.amount", TextRole::labelLarge, form));
     auto *amountRow = new QHBoxLayout;
     amountRow->setSpacing(4);
     amountRow->addWidget(storeWalletLabel(QStringLiteral("$ "), TextRole::bodyLarge, form));
@@ -295,15 +316,15 @@ QWidget *StoreWalletPage::buildWithdrawTab(PermissionCubit *permissions)
     m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d{0,2}")), m_amount));
     amountRow->addWidget(m_amount, 1);
     formColumn->addLayout(amountRow);
-    formColumn->addWidget(storeWalletLabel(t("wallet.withdraw.note"), TextRole::labelLarge, form));
+    formColumn->addWidget(storeWalletText("wallet.withdraw.note", TextRole::labelLarge, form));
     m_note = new QLineEdit(form);
     m_note->setObjectName(QStringLiteral("walletNoteField"));
     formColumn->addWidget(m_note);
-    auto *hint = storeWalletLabel(t("wallet.withdraw.hint"), TextRole::bodySmall, form);
+    auto *hint = storeWalletText("wallet.withdraw.hint", TextRole::bodySmall, form);
     hint->setWordWrap(true);
     storeWalletColour(hint, scheme.onSurfaceVariant);
     formColumn->addWidget(hint);
-    m_submit = new QPushButton(SvgIcon::icon(QStringLiteral("payments"), scheme.onPrimary, 20), t("wallet.withdraw.submit"), form);
+    m_submit = new QPushButton(SvgIcon::icon(QStringLiteral("payments"), scheme.onPrimary, 20), QString(), form);
     m_submit->setObjectName(QStringLiteral("walletSubmitButton"));
     m_submit->setProperty("variant", QStringLiteral("filled"));
     m_submit->setMinimumHeight(44);
@@ -322,13 +343,13 @@ QWidget *StoreWalletPage::buildWithdrawTab(PermissionCubit *permissions)
     guard->setObjectName(QStringLiteral("walletWithdrawFormGuard"));
     column->addWidget(guard);
 
-    column->addWidget(storeWalletLabel(t("wallet.withdraw.my_requests"), TextRole::titleMedium, content, true));
+    column->addWidget(storeWalletText("wallet.withdraw.my_requests", TextRole::titleMedium, content, true));
     auto *requests = new QWidget(content);
     m_requests = new QVBoxLayout(requests);
     m_requests->setContentsMargins(0, 0, 0, 0);
     m_requests->setSpacing(10);
     column->addWidget(requests);
-    m_noRequests = storeWalletLabel(t("wallet.withdraw.no_requests"), TextRole::bodyMedium, content);
+    m_noRequests = storeWalletText("wallet.withdraw.no_requests", TextRole::bodyMedium, content);
     m_noRequests->setObjectName(QStringLiteral("walletNoRequests"));
     m_noRequests->setAlignment(Qt::AlignCenter);
     m_noRequests->setMinimumHeight(80);

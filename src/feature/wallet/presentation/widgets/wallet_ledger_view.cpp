@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/wallet/domain/entities/wallet_money.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFontMetrics>
@@ -49,6 +50,8 @@ WalletLedgerView::WalletLedgerView(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_tops.append(0);
     setFixedHeight(0);
+    // The row titles and badges are translated as they are drawn.
+    onLanguageChange(this, [this] { update(); });
 }
 
 void WalletLedgerView::setEntries(const QList<StoreWalletTransaction> &entries)

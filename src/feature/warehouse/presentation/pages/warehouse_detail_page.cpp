@@ -29,9 +29,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace zv {
 
@@ -156,6 +158,14 @@ struct WarehouseDetailPage::Parts {
     QStackedWidget *stack = nullptr;
     QWidget *message = nullptr;
     QScrollArea *scroll = nullptr;
+    // What the list looked like before it was made again: its folded zones and its place, kept
+    // while a zone change shows the busy bar in place of the tree.
+    QSet<QString> collapsedZones;
+    int keptScroll = 0;
+    bool zonesBusyShown = false;
+    // The place to go back to once the new body is tall enough to hold it; a scroll of the
+    // user's own drops it.
+    std::optional<int> pendingScroll;
 
     QObject *lifetimeOwner() const { return page; }
     void onState(const WarehouseDetailState &previous);
@@ -205,6 +215,16 @@ WarehouseDetailPage::WarehouseDetailPage(QString warehouseId, WarehousePageLinks
     m_d->scroll->setFrameShape(QFrame::NoFrame);
     m_d->scroll->setWidget(new QWidget);
     m_d->stack->addWidget(m_d->scroll);
+    QScrollBar *bar = m_d->scroll->verticalScrollBar();
+    // A new body gets its height only once its layout has run.
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (!m_d->pendingScroll)
+            return;
+        bar->setValue(std::min(*m_d->pendingScroll, maximum));
+        if (maximum >= *m_d->pendingScroll && !m_d->zonesBusyShown)
+            m_d->pendingScroll.reset();
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_d->pendingScroll.reset(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -277,14 +297,15 @@ void WarehouseDetailPage::Parts::render()
         stack->setCurrentWidget(message);
         return;
     }
-    const int keep = scroll->verticalScrollBar()->value();
+    if (auto *tree = scroll->findChild<WarehouseZoneTree *>())
+        collapsedZones = tree->collapsedZones();
+    if (!zonesBusyShown)
+        keptScroll = pendingScroll.value_or(scroll->verticalScrollBar()->value());
+    zonesBusyShown = s.isZoneMutating;
+    pendingScroll = keptScroll;
     replaceScrollContent(scroll, buildBody(s));
     stack->setCurrentWidget(scroll);
-    QPointer<QScrollArea> area(scroll);
-    QTimer::singleShot(0, scroll, [area, keep] {
-        if (area)
-            area->verticalScrollBar()->setValue(keep);
-    });
+    scroll->verticalScrollBar()->setValue(keptScroll);
 }
 
 QWidget *WarehouseDetailPage::Parts::buildBody(const WarehouseDetailState &s)
@@ -462,7 +483,9 @@ QWidget *WarehouseDetailPage::Parts::buildZones(const WarehouseDetailState &s, Q
             if (self)
                 (void)confirmDelete(zone);
         };
-        column->addWidget(new WarehouseZoneTree(s.zones, std::move(actions), links.permissions, section));
+        auto *tree = new WarehouseZoneTree(s.zones, std::move(actions), links.permissions, section);
+        tree->setCollapsedZones(collapsedZones);
+        column->addWidget(tree);
     }
     return section;
 }

@@ -115,6 +115,17 @@ void WarehouseZoneTree::setExpanded(const QString &zoneId, bool expanded)
     update();
 }
 
+void WarehouseZoneTree::setCollapsedZones(QSet<QString> zoneIds)
+{
+    if (zoneIds == m_collapsed)
+        return;
+    m_collapsed = std::move(zoneIds);
+    m_laidOutWidth = -1;
+    relayout();
+    updateGeometry();
+    update();
+}
+
 int WarehouseZoneTree::layoutNode(int zone, int depth, int top, int width, QList<Node> *out) const
 {
     const WarehouseLocation &z = m_zones.at(zone);

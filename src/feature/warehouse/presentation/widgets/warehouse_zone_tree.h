@@ -64,6 +64,9 @@ public:
     QRect buttonRect(const Node &node, Button button) const;
     bool canManage() const;
     void setExpanded(const QString &zoneId, bool expanded);
+    // The ids of the zones folded shut, so that a tree made again over new zones folds the same.
+    const QSet<QString> &collapsedZones() const { return m_collapsed; }
+    void setCollapsedZones(QSet<QString> zoneIds);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
