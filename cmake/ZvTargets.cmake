@@ -92,8 +92,6 @@ endfunction()
 function(zv_add_library target dir)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-  # The sign-in records build with the core (see src/CMakeLists.txt).
-  list(FILTER srcs EXCLUDE REGEX "/feature/auth/data/models/")
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC zv_flags ${ARG_LIBS})

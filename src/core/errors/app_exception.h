@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/auth/data/models/store_info.h"
+#include "core/session/store_info.h"
 
 #include <QJsonValue>
 #include <QList>

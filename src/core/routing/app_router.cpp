@@ -1,6 +1,6 @@
 #include "core/routing/app_router.h"
 
-#include "feature/auth/data/models/user.h"
+#include "core/session/user.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/services/pos_shift_entity.h"
-#include "feature/auth/data/models/auth_response.h"
+#include "core/session/auth_response.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "shared/widgets/admin_only_page.h"
 
 #include "core/services/auth_service.h"
-#include "feature/auth/data/models/auth_response.h"
+#include "core/session/auth_response.h"
 #include "core/services/translator.h"
 #include "shared/widgets/loading_error.h"
 

@@ -1,5 +1,5 @@
 #include "core/routing/app_router.h"
-#include "feature/auth/data/models/user.h"
+#include "core/session/user.h"
 
 #include <QLabel>
 #include <QVariantMap>

@@ -4,8 +4,8 @@
 #include "core/services/auth_service.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
-#include "feature/auth/data/models/auth_response.h"
-#include "feature/auth/data/models/user.h"
+#include "core/session/auth_response.h"
+#include "core/session/user.h"
 #include "support/wait.h"
 
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "feature/auth/data/models/auth_requests.h"
-#include "feature/auth/data/models/auth_response.h"
-#include "feature/auth/data/models/store_info.h"
+#include "core/session/auth_response.h"
+#include "core/session/store_info.h"
 #include "feature/auth/data/models/verify_password_result.h"
 
 #include <QCoro/QCoroTask>

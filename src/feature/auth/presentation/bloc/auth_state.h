@@ -1,7 +1,7 @@
 #pragma once
 
-#include "feature/auth/data/models/store_info.h"
-#include "feature/auth/data/models/user.h"
+#include "core/session/store_info.h"
+#include "core/session/user.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/auth/data/models/store_info.h"
+#include "core/session/store_info.h"
 #include "core/utils/job.h"
 #include "feature/auth/presentation/pages/auth_page_context.h"
 

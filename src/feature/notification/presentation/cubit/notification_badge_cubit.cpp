@@ -1,7 +1,7 @@
 #include "feature/notification/presentation/cubit/notification_badge_cubit.h"
 
 #include "core/services/auth_service.h"
-#include "feature/auth/data/models/user.h"
+#include "core/session/user.h"
 #include "feature/notification/domain/repositories/notification_repository.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "feature/pos/presentation/cubit/pos_cart_keeper.h"
 
 #include "core/services/auth_service.h"
-#include "feature/auth/data/models/user.h"
+#include "core/session/user.h"
 
 #include <QCoreApplication>
 

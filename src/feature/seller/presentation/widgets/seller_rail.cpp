@@ -3,7 +3,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "feature/auth/data/models/user.h"
+#include "core/session/user.h"
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/seller/presentation/cubit/seller_navigation_cubit.h"

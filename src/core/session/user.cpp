@@ -1,4 +1,4 @@
-#include "feature/auth/data/models/user.h"
+#include "core/session/user.h"
 
 #include "core/utils/json_read.h"
 #include "core/utils/value_hash.h"

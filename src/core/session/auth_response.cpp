@@ -1,4 +1,4 @@
-#include "feature/auth/data/models/auth_response.h"
+#include "core/session/auth_response.h"
 
 #include "core/utils/json_read.h"
 #include "core/utils/value_hash.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/ordered_json.h"
-#include "feature/auth/data/models/user.h"
+#include "core/session/user.h"
 
 #include <QDebug>
 #include <QJsonObject>

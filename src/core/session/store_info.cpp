@@ -1,4 +1,4 @@
-#include "feature/auth/data/models/store_info.h"
+#include "core/session/store_info.h"
 
 #include "core/utils/json_read.h"
 
