@@ -88,7 +88,7 @@ public:
     QCoro::Task<zv::Role> updateRole(QString, zv::RoleUpdateInput) override { co_return zv::Role{}; }
     QCoro::Task<> deleteRole(QString) override { co_return; }
     QCoro::Task<QList<zv::Permission>> getRolePermissions(QString) override { co_return QList<zv::Permission>{}; }
-    QCoro::Task<QList<zv::Permission>> assignRolePermissions(QString, QStringList) override { co_return QList<zv::Permission>{}; }
+    QCoro::Task<std::optional<QList<zv::Permission>>> assignRolePermissions(QString, QStringList) override { co_return QList<zv::Permission>{}; }
 };
 
 int staffBenchCount(const zv::StoreUsersPage &page)

@@ -143,8 +143,9 @@ TEST_F(RolesRepositoryTest, PermissionSetsAreReplacedAndReadBack)
     service.on(QStringLiteral("PUT"), QStringLiteral("roles/*/permissions"), FakeResponse::ok(QJsonObject{{QStringLiteral("data"), set}}));
     service.on(QStringLiteral("GET"), QStringLiteral("roles/*/permissions"), FakeResponse::ok(QStringLiteral("x")));
     const auto after = testing::await(roles->assignRolePermissions(QStringLiteral("r1"), {hexId(1), QStringLiteral("x")}));
-    ASSERT_EQ(after.size(), 1);
-    EXPECT_EQ(after[0].permission, QStringLiteral("order.view"));
+    ASSERT_TRUE(after.has_value());
+    ASSERT_EQ(after->size(), 1);
+    EXPECT_EQ((*after)[0].permission, QStringLiteral("order.view"));
     EXPECT_EQ(service.requests().last().body, QByteArray(R"({"permission_ids":["000000000000000000000001","x"]})"));
     EXPECT_TRUE(testing::await(roles->getRolePermissions(QStringLiteral("r1"))).isEmpty());
 }

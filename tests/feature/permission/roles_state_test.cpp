@@ -97,7 +97,7 @@ public:
         co_await others.next();
         co_return QList<Permission>{};
     }
-    QCoro::Task<QList<Permission>> assignRolePermissions(QString, QStringList) override
+    QCoro::Task<std::optional<QList<Permission>>> assignRolePermissions(QString, QStringList) override
     {
         co_await others.next();
         co_return QList<Permission>{};

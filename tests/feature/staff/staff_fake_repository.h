@@ -202,7 +202,7 @@ public:
     QCoro::Task<Role> updateRole(QString, RoleUpdateInput) override { co_return Role{}; }
     QCoro::Task<> deleteRole(QString) override { co_return; }
     QCoro::Task<QList<Permission>> getRolePermissions(QString) override { co_return QList<Permission>{}; }
-    QCoro::Task<QList<Permission>> assignRolePermissions(QString, QStringList) override { co_return QList<Permission>{}; }
+    QCoro::Task<std::optional<QList<Permission>>> assignRolePermissions(QString, QStringList) override { co_return QList<Permission>{}; }
 };
 
 } // namespace zv::testing

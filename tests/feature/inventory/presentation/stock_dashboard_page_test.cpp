@@ -10,6 +10,7 @@
 #include "core/routing/navigator.h"
 #include "core/utils/async.h"
 #include "shared/widgets/custom_loader.h"
+#include "shared/widgets/font_size.h"
 #include "support/applied_theme.h"
 #include "support/readability.h"
 #include "support/screenshot.h"
@@ -653,9 +654,9 @@ TEST_F(StockDashboardTest, StockAndMovementTilesAreLightCardsWithReadableNames)
     // A movement with a warehouse, a variant and remarks is tall enough for all four lines.
     ASSERT_TRUE(waitUntil([&] { return history->model()->rowCount() > 2; }));
     const QRect full = history->visualRect(history->model()->index(2, 0));
-    QFont bold = history->font(), small = history->font();
+    QFont bold = history->font();
     bold.setBold(true);
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const QFont small = scaledFont(history->font(), 0.85);
     // The card's inset and padding, the name, and three small lines.
     EXPECT_GE(full.height(), 4 + 10 + QFontMetrics(bold).height() + 2 + 3 * (QFontMetrics(small).height() + 1) + 10 + 4)
         << "the fourth line is not cut";

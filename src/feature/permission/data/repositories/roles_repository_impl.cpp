@@ -107,13 +107,13 @@ QCoro::Task<QList<Permission>> RolesRepositoryImpl::getRolePermissions(QString i
     co_return response.data.value_or(QList<Permission>{});
 }
 
-QCoro::Task<QList<Permission>> RolesRepositoryImpl::assignRolePermissions(QString id, QStringList permissionIds)
+QCoro::Task<std::optional<QList<Permission>>> RolesRepositoryImpl::assignRolePermissions(QString id, QStringList permissionIds)
 {
     const QString path = rolesRepoPath(id, "/permissions");
     json::OrderedObject body;
     body.insert(QStringLiteral("permission_ids"), QJsonArray::fromStringList(permissionIds));
     const auto response = co_await m_client->put<QList<Permission>>(path, body, role_wire::readPermissionList);
-    co_return response.data.value_or(QList<Permission>{});
+    co_return std::optional<QList<Permission>>(response.data.value_or(QList<Permission>{}));
 }
 
 PermissionCatalogRepositoryImpl::PermissionCatalogRepositoryImpl(std::shared_ptr<ApiClient> client)

@@ -18,7 +18,7 @@ public:
     QCoro::Task<Role> updateRole(QString id, RoleUpdateInput input) override;
     QCoro::Task<> deleteRole(QString id) override;
     QCoro::Task<QList<Permission>> getRolePermissions(QString id) override;
-    QCoro::Task<QList<Permission>> assignRolePermissions(QString id, QStringList permissionIds) override;
+    QCoro::Task<std::optional<QList<Permission>>> assignRolePermissions(QString id, QStringList permissionIds) override;
 
 private:
     std::shared_ptr<ApiClient> m_client;

@@ -26,8 +26,9 @@ public:
     virtual QCoro::Task<QList<Permission>> getRolePermissions(QString id) = 0;
     virtual QCoro::Task<Role> updateRole(QString id, RoleUpdateInput input) = 0;
     virtual QCoro::Task<> deleteRole(QString id) = 0;
-    // Replaces the role's whole set; answers the set after the change.
-    virtual QCoro::Task<QList<Permission>> assignRolePermissions(QString id, QStringList permissionIds) = 0;
+    // Replaces the role's whole set; answers the set after the change, or nothing where the
+    // service does not answer with it (the holder then reads it, so a closed holder asks no more).
+    virtual QCoro::Task<std::optional<QList<Permission>>> assignRolePermissions(QString id, QStringList permissionIds) = 0;
 };
 
 } // namespace zv

@@ -60,38 +60,55 @@ Job<> RoleDetailCubit::load(QString id)
     emit(RoleDetailLoaded{RoleDetailData{role, permissions, buildPermissionGroups(permissions)}});
 }
 
+std::optional<RoleDetailData> RoleDetailCubit::beginAction()
+{
+    if (isClosed())
+        return std::nullopt;
+    const RoleDetailData *shown = roleDetailDataOf(state());
+    if (!shown)
+        return std::nullopt;
+    RoleDetailData before = *shown;
+    emit(RoleDetailActionLoading{before});
+    return before;
+}
+
 Job<> RoleDetailCubit::runAction(std::function<QCoro::Task<RoleDetailData>(RoleDetailData)> work,
                                          QString successKey)
 {
-    if (isClosed())
+    const std::optional<RoleDetailData> before = beginAction();
+    if (!before)
         co_return;
-    const RoleDetailData *shown = roleDetailDataOf(state());
-    if (!shown)
-        co_return;
-    const RoleDetailData before = *shown;
-    emit(RoleDetailActionLoading{before});
     try {
-        RoleDetailData after = co_await work(before);
+        RoleDetailData after = co_await work(*before);
         emit(RoleDetailActionSuccess{std::move(after), successKey});
     } catch (...) {
-        emit(RoleDetailActionError{before, errorMessage(std::current_exception())});
+        emit(RoleDetailActionError{*before, errorMessage(std::current_exception())});
     }
 }
 
+// Each request is awaited here, in the holder's own work, so a holder that closes between the
+// change and the re-read asks nothing more.
 Job<> RoleDetailCubit::updateRole(QString id, RoleUpdateInput input)
 {
+    const std::optional<RoleDetailData> before = beginAction();
+    if (!before)
+        co_return;
     std::shared_ptr<RoleSource> repository = m_repository;
-    auto work = [repository, id, input](RoleDetailData before) -> QCoro::Task<RoleDetailData> {
-        const Role updated = co_await repository->updateRole(id, input);
-        // The service took the change; a failed re-read keeps the permissions from before.
-        try {
-            const QList<Permission> permissions = co_await repository->getRolePermissions(id);
-            co_return RoleDetailData{updated, permissions, buildPermissionGroups(permissions)};
-        } catch (...) {
-            co_return RoleDetailData{updated, before.permissions, before.groups};
-        }
-    };
-    co_await runAction(work, QStringLiteral("roles.detail.success.updated"));
+    std::optional<Role> updated;
+    try {
+        updated = co_await repository->updateRole(id, input);
+    } catch (...) {
+        emit(RoleDetailActionError{*before, errorMessage(std::current_exception())});
+        co_return;
+    }
+    // The service took the change; a failed re-read keeps the permissions from before.
+    RoleDetailData after{*updated, before->permissions, before->groups};
+    try {
+        const QList<Permission> permissions = co_await repository->getRolePermissions(id);
+        after = RoleDetailData{*updated, permissions, buildPermissionGroups(permissions)};
+    } catch (...) {
+    }
+    emit(RoleDetailActionSuccess{std::move(after), QStringLiteral("roles.detail.success.updated")});
 }
 
 Job<> RoleDetailCubit::deleteRole(QString id)
@@ -107,12 +124,19 @@ Job<> RoleDetailCubit::deleteRole(QString id)
 Job<> RoleDetailCubit::assignPermissions(QString id, QStringList ids)
 {
     const QStringList kept = permission_groups::assignableIds(ids);
+    const std::optional<RoleDetailData> before = beginAction();
+    if (!before)
+        co_return;
     std::shared_ptr<RoleSource> repository = m_repository;
-    auto work = [repository, id, kept](RoleDetailData before) -> QCoro::Task<RoleDetailData> {
-        const QList<Permission> permissions = co_await repository->assignRolePermissions(id, kept);
-        co_return RoleDetailData{before.role, permissions, buildPermissionGroups(permissions)};
-    };
-    co_await runAction(work, QStringLiteral("roles.detail.success.permissions_assigned"));
+    try {
+        std::optional<QList<Permission>> permissions = co_await repository->assignRolePermissions(id, kept);
+        if (!permissions)
+            permissions = co_await repository->getRolePermissions(id);
+        emit(RoleDetailActionSuccess{RoleDetailData{before->role, *permissions, buildPermissionGroups(*permissions)},
+                                     QStringLiteral("roles.detail.success.permissions_assigned")});
+    } catch (...) {
+        emit(RoleDetailActionError{*before, errorMessage(std::current_exception())});
+    }
 }
 
 } // namespace zv

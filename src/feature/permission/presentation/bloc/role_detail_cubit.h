@@ -74,6 +74,8 @@ public:
     Job<> assignPermissions(QString id, QStringList ids);
 
 private:
+    // The data shown, with the action's loading state emitted; none when closed or nothing shown.
+    std::optional<RoleDetailData> beginAction();
     // Runs `work` from the data shown; success shows what it returns.
     Job<> runAction(std::function<QCoro::Task<RoleDetailData>(RoleDetailData)> work, QString successKey);
 

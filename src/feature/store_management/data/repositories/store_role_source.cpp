@@ -64,12 +64,11 @@ QCoro::Task<> StoreRoleSource::deleteRole(QString id)
     co_await repository->deleteStoreRole(m_storeId, id);
 }
 
-QCoro::Task<QList<Permission>> StoreRoleSource::assignRolePermissions(QString id, QStringList permissionIds)
+QCoro::Task<std::optional<QList<Permission>>> StoreRoleSource::assignRolePermissions(QString id, QStringList permissionIds)
 {
     std::shared_ptr<StoreManagementRepository> repository = m_repository;
-    const QString storeId = m_storeId;
-    co_await repository->setRolePermissions(storeId, id, permissionIds);
-    co_return co_await repository->getStoreRolePermissions(storeId, id);
+    co_await repository->setRolePermissions(m_storeId, id, permissionIds);
+    co_return std::nullopt; // the administrators' service answers without the set
 }
 
 QCoro::Task<QList<PermissionGroup>> StoreRoleSource::getPermissionCatalog()

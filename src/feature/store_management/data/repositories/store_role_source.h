@@ -28,7 +28,7 @@ public:
     QCoro::Task<Role> updateRole(QString id, RoleUpdateInput input) override;
     QCoro::Task<> deleteRole(QString id) override;
     // The service answers nothing for a new set, so the set is read again after it.
-    QCoro::Task<QList<Permission>> assignRolePermissions(QString id, QStringList permissionIds) override;
+    QCoro::Task<std::optional<QList<Permission>>> assignRolePermissions(QString id, QStringList permissionIds) override;
     QCoro::Task<QList<PermissionGroup>> getPermissionCatalog() override;
 
 private:
