@@ -73,11 +73,7 @@
 #include <memory>
 
 #if defined(__GLIBC__)
-#include <elf.h>
-#include <link.h>
 #include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -163,43 +159,6 @@ void startupLimitHeapArenas()
 #endif
 }
 
-#if defined(__GLIBC__)
-int startupDropRelocationPages(dl_phdr_info *info, std::size_t, void *)
-{
-    std::uintptr_t table = 0;
-    std::size_t size = 0;
-    for (int i = 0; i < info->dlpi_phnum; ++i) {
-        if (info->dlpi_phdr[i].p_type != PT_DYNAMIC)
-            continue;
-        for (auto *entry = reinterpret_cast<const ElfW(Dyn) *>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
-             entry->d_tag != DT_NULL; ++entry) {
-            if (entry->d_tag == DT_RELA)
-                table = entry->d_un.d_ptr;
-            else if (entry->d_tag == DT_RELASZ)
-                size = entry->d_un.d_val;
-        }
-    }
-    // The loader may have turned the table's place into an address already.
-    if (table && table < info->dlpi_addr)
-        table += info->dlpi_addr;
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from = (table + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (table + size) & ~(page - 1);
-    if (table && to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
-    return 1; // the program itself is listed first
-}
-#endif
-
-// The program's relocation table is read once, by the loader, before main; its pages (about
-// 1 MB of the console) are given back, and would be read again from the file if ever needed.
-void startupReleaseRelocationTable()
-{
-#if defined(__GLIBC__)
-    dl_iterate_phdr(startupDropRelocationPages, nullptr);
-#endif
-}
-
 // Where the main window was closed, for the next start.
 const zv::Pref<QRect> kMainWindowGeometryPref{"main_window_geometry", QRect()};
 const zv::Pref<bool> kMainWindowMaximizedPref{"main_window_maximized", false};
@@ -240,7 +199,6 @@ zv::ConsoleRoot::~ConsoleRoot() = default;
 QCoro::Task<> zv::startConsole(ConsoleRoot &root)
 {
     startupLimitHeapArenas();
-    startupReleaseRelocationTable();
     try {
         zv::Translator::instance().loadOnDemand();
         zv::LocaleService::instance().init();
