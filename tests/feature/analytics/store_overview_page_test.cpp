@@ -24,6 +24,7 @@
 #include "stand_in_routes.h"
 
 #include <QFontInfo>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +38,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace zv {
 namespace {
@@ -84,7 +87,10 @@ protected:
     }
     void TearDown() override
     {
-        delete page;
+        if (shell)
+            delete shell; // and the page in it
+        else
+            delete page;
         delete host;
         repo.reset();
         Preferences::setShared(nullptr);
@@ -97,6 +103,29 @@ protected:
         page->resize(size);
         page->show();
         return page;
+    }
+    // As the console shows it: in a window of `size`, beside a rail as wide as the shell's.
+    StoreOverviewPage *openBesideRail(QSize size)
+    {
+        shell = new QWidget;
+        auto *row = new QHBoxLayout(shell);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *rail = new QWidget(shell);
+        rail->setFixedWidth(railWidth);
+        row->addWidget(rail);
+        page = new StoreOverviewPage(navigator, [this] { return std::static_pointer_cast<StoreAnalyticsRepository>(repo); },
+                                     shell);
+        row->addWidget(page, 1);
+        shell->resize(size);
+        shell->show();
+        return page;
+    }
+    void resizeWindow(QSize size)
+    {
+        page->window()->resize(size);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
     StoreOverviewView *view() const { return page->findChild<StoreOverviewView *>(); }
     QList<testing::FakeRequest> analyticsRequests() const
@@ -151,6 +180,8 @@ protected:
     QStackedWidget *host = nullptr;
     Navigator *navigator = nullptr;
     QStringList pushed;
+    static constexpr int railWidth = 260;
+    QWidget *shell = nullptr;
     StoreOverviewPage *page = nullptr;
 };
 
@@ -229,18 +260,20 @@ TEST_F(StoreOverviewPageTest, RetryReloadsOnlyItsSectionForTheChannelAndFailedPe
     EXPECT_EQ(sent[0].queryValue(QStringLiteral("period")), QStringLiteral("today"));
 }
 
-TEST_F(StoreOverviewPageTest, ColumnsFollowTheWindowWidth)
+TEST_F(StoreOverviewPageTest, ColumnsFollowThePagesOwnWidthNotItsWindows)
 {
+    // Page widths; the window is wider by the rail.
     struct Case {
         int width;
         bool two;
         int summaryColumns;
-    } cases[] = {{900, true, 2}, {899, false, 2}, {950, true, 4}, {949, true, 2}, {1366, true, 4}};
-    open();
+    } cases[] = {{900, true, 2}, {899, false, 2}, {950, true, 4}, {949, true, 2}, {1366 - railWidth, true, 4},
+                 {1024 - railWidth, false, 2}};
+    openBesideRail({1366, 768});
     ASSERT_TRUE(settle(12));
     for (const Case &c : cases) {
-        page->resize(c.width, 768);
-        QApplication::processEvents();
+        resizeWindow({c.width + railWidth, 768});
+        ASSERT_EQ(page->width(), c.width);
         EXPECT_EQ(view()->usesTwoColumns(), c.two) << c.width;
         EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("overviewRightColumn"))->isVisible(), c.two) << c.width;
         auto *grid = page->findChild<QWidget *>(QStringLiteral("overviewSummaryGrid"));
@@ -263,18 +296,30 @@ TEST_F(StoreOverviewPageTest, FiguresAndTheirLabelsAreShownWholeAtDeskSizes)
     const int floorPixels = int(std::ceil(OverviewFigureText::floorPoints * 96.0 / 72.0));
     g_pointSizeWarnings = 0;
     g_previousHandler = qInstallMessageHandler(countPointSizeWarnings);
-    open({1024, 700});
+    openBesideRail({1024, 700});
     ASSERT_TRUE(settle(12));
-    for (const QSize size : {QSize(1024, 700), QSize(1366, 768)}) {
-        page->resize(size);
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const auto &[language, size] : {std::pair{"en", QSize(1024, 700)}, std::pair{"en", QSize(1366, 768)},
+                                         std::pair{"km", QSize(1366, 768)}, std::pair{"km", QSize(1024, 700)}}) {
+        if (Translator::instance().language() != QLatin1String(language)) {
+            Translator::instance().setLanguage(QLatin1String(language));
+            QEvent change(QEvent::LanguageChange);
+            QApplication::sendEvent(shell, &change);
+        }
+        resizeWindow(size);
+        const QString at = QStringLiteral(" at %1 in %2").arg(size.width()).arg(QLatin1String(language));
+        // The headers, titles and captions that are plain labels.
+        for (const QLabel *label : page->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(page) || label->text().isEmpty() || label->wordWrap())
+                continue;
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << QString(label->text() + at).toStdString();
+        }
         const auto figures = page->findChildren<OverviewFigureText *>();
         // Four values, four labels, three differences and the two forecast amounts.
         ASSERT_GE(figures.size(), 13) << size.width();
         bool sawIncome = false;
         for (const OverviewFigureText *figure : figures) {
-            const QString where = QStringLiteral("%1 at %2").arg(figure->text()).arg(size.width());
+            const QString where = figure->text() + at;
             EXPECT_GE(QFontInfo(figure->font()).pixelSize(), floorPixels) << where.toStdString();
             EXPECT_EQ(figure->lines().join(QString()).remove(QLatin1Char(' ')), QString(figure->text()).remove(QLatin1Char(' ')))
                 << where.toStdString();
@@ -286,12 +331,54 @@ TEST_F(StoreOverviewPageTest, FiguresAndTheirLabelsAreShownWholeAtDeskSizes)
             EXPECT_GE(figure->height(), int(figure->lines().size()) * figure->fontMetrics().height() - 1) << where.toStdString();
             sawIncome = sawIncome || figure->text() == QStringLiteral("$1,234,567.89");
         }
-        EXPECT_TRUE(sawIncome) << size.width();
+        EXPECT_EQ(sawIncome, language == std::string_view("en")) << at.toStdString();
         // Every section drawn once, the donuts' small texts among them.
         (void)page->findChild<QWidget *>(QStringLiteral("overviewBody"))->grab();
     }
+    Translator::instance().setLanguage(QStringLiteral("en"));
     qInstallMessageHandler(g_previousHandler);
     EXPECT_EQ(g_pointSizeWarnings, 0);
+}
+
+TEST_F(StoreOverviewPageTest, NumbersAndTextsFollowALanguageSwitchOnTheOpenPage)
+{
+    service.on(kOverviewTestGet, QStringLiteral("stores/overview/summary-cards"),
+               FakeResponse::ok(QJsonObject{{QStringLiteral("income"), 1234.5}, {QStringLiteral("orders"), 1234},
+                                            {QStringLiteral("avg_order_value"), 12.5}, {QStringLiteral("refund_rate"), 2.5}}));
+    openBesideRail({1366, 768});
+    ASSERT_TRUE(settle(12));
+    view()->changePeriod(QStringLiteral("7d"));
+    ASSERT_TRUE(settle(20));
+    const auto shown = [this] {
+        QStringList texts;
+        for (const auto *figure : page->findChildren<OverviewFigureText *>(QStringLiteral("metricValue")))
+            texts.append(figure->text());
+        return texts;
+    };
+    const auto switchTo = [this](const char *language) {
+        Translator::instance().setLanguage(QLatin1String(language));
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(shell, &change);
+        QApplication::processEvents();
+    };
+    EXPECT_TRUE(shown().contains(QStringLiteral("$1,234.50"))) << shown().join(u' ').toStdString();
+    EXPECT_TRUE(shown().contains(QStringLiteral("1,234"))) << shown().join(u' ').toStdString();
+    const qsizetype before = analyticsRequests().size();
+
+    switchTo("ar");
+    const QString arabic = shown().join(u' ');
+    // Arabic-Indic digits: one, two, three, four.
+    EXPECT_TRUE(arabic.contains(QStringLiteral("\u0661")) && arabic.contains(QStringLiteral("\u0664"))) << arabic.toStdString();
+    EXPECT_FALSE(arabic.contains(QLatin1Char('4'))) << arabic.toStdString();
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("overviewTitle"))->text(), t("seller.overview.title"));
+    EXPECT_NE(t("seller.overview.title"),
+              Translator::instance().textIn(QStringLiteral("en"), QStringLiteral("seller.overview.title")).value_or(QString()));
+
+    switchTo("en");
+    EXPECT_TRUE(shown().contains(QStringLiteral("$1,234.50"))) << shown().join(u' ').toStdString();
+    // The chosen period stays, and the switch reads nothing.
+    EXPECT_EQ(view()->period(), QStringLiteral("7d"));
+    EXPECT_EQ(analyticsRequests().size(), before);
 }
 
 TEST_F(StoreOverviewPageTest, PendingCardOpensTheOrderListOnceAndComingBackSendsNothing)

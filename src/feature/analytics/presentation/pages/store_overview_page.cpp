@@ -26,6 +26,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -56,6 +57,8 @@ namespace zv {
 namespace {
 
 const QString kOverviewPageTag = QStringLiteral("[StoreOverview]");
+const char *const overviewChannelKeys[] = {"seller.overview.query_type.all", "seller.overview.query_type.online",
+                                           "seller.overview.query_type.pos"};
 const QColor kOverviewPageGreen(0x2E, 0x7D, 0x32);
 const QColor kOverviewPageRed(0xC6, 0x28, 0x28);
 const QColor kOverviewPageGrey(0x75, 0x75, 0x75);
@@ -281,7 +284,7 @@ public:
     {
         setObjectName(QStringLiteral("overviewSummaryGrid"));
         const auto &scheme = AppTheme::current().scheme();
-        const QLocale locale = overviewNumberLocale(QLocale::system());
+        const QLocale locale = overviewNumberLocale(QLocale());
         struct Metric {
             const char *icon;
             QColor accent, background;
@@ -290,10 +293,10 @@ public:
         };
         const Metric metrics[] = {
             {"home_monetization", AppTheme::current().primaryText(), scheme.primaryContainer,
-             formatOverviewIncome(card.income, QLocale::system()), "seller.overview.summary_income"},
+             formatOverviewIncome(card.income, QLocale()), "seller.overview.summary_income"},
             {"home_shopping_bag", QColor(0x15, 0x65, 0xC0), QColor(0xE3, 0xF2, 0xFD), locale.toString(card.orders),
              "seller.overview.summary_orders"},
-            {"home_assessment", kOverviewPageGreen, QColor(0xE8, 0xF5, 0xE9), formatOverviewIncome(card.aov, QLocale::system()),
+            {"home_assessment", kOverviewPageGreen, QColor(0xE8, 0xF5, 0xE9), formatOverviewIncome(card.aov, QLocale()),
              "seller.overview.summary_aov"},
             {"refresh", kOverviewPageRed, QColor(0xFF, 0xEB, 0xEE), QString::number(card.refundRate, 'f', 1) + QLatin1Char('%'),
              "seller.overview.summary_refund"},
@@ -371,7 +374,7 @@ QWidget *overviewComparisonStrip(const PeriodComparison &comparison)
                                     content->devicePixelRatioF()));
     header->addWidget(icon);
     const auto range = comparison.hasPreviousRange()
-                           ? overviewPreviousRangeLabel(comparison.previousFrom, comparison.previousTo, QLocale::system())
+                           ? overviewPreviousRangeLabel(comparison.previousFrom, comparison.previousTo, QLocale())
                            : std::nullopt;
     auto *title = overviewPageElided(range ? t("seller.overview.comparison_vs_range", {{"range", *range}})
                                            : t("seller.overview.comparison_vs_previous"),
@@ -491,6 +494,8 @@ struct StoreOverviewView::Parts {
     OverviewSectionSlot *customers = nullptr;
     QWidget *stockBlock = nullptr, *revenueBlock = nullptr, *breakdownBlock = nullptr, *profitLossBlock = nullptr,
             *ordersBlock = nullptr, *customersBlock = nullptr;
+    QLabel *title = nullptr;
+    QList<std::pair<SectionHeader *, const char *>> headers; // with their text keys
     std::shared_ptr<EasyRefreshController> refresh;
     QPointer<QWidget> gridWidget; // the summary grid shown, if any
     OverviewSummaryGrid *grid() const { return gridWidget ? static_cast<OverviewSummaryGrid *>(gridWidget.data()) : nullptr; }
@@ -534,6 +539,7 @@ StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> r
     barRow->addWidget(back);
     auto *title = overviewPageElided(t("seller.overview.title"), TextRole::titleLarge, AppTheme::current().scheme().onPrimary, true);
     title->setObjectName(QStringLiteral("overviewTitle"));
+    m_parts->title = title;
     barRow->addWidget(title, 1);
     column->addWidget(bar);
 
@@ -553,10 +559,8 @@ StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> r
     m_parts->channel->setObjectName(QStringLiteral("overviewChannel"));
     m_parts->channel->setAccessibleName(t("seller.overview.query_type.title"));
     m_parts->channel->setToolTip(t("seller.overview.query_type.title"));
-    const char *channelKeys[] = {"seller.overview.query_type.all", "seller.overview.query_type.online",
-                                 "seller.overview.query_type.pos"};
     for (int i = 0; i < 3; ++i) {
-        m_parts->channel->addItem(t(channelKeys[i]), i);
+        m_parts->channel->addItem(t(overviewChannelKeys[i]), i);
         m_parts->channel->setItemData(i, i == 0 ? AppTheme::current().primaryText() : kOverviewPageGrey, Qt::ForegroundRole);
     }
     m_parts->channel->setMinimumWidth(130);
@@ -594,14 +598,8 @@ StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> r
     });
     connect(m_customers.get(), &StateHolder::stateChanged, this, [this] { renderCustomers(); });
     connect(m_stockLevel.get(), &StateHolder::stateChanged, this, [this] { renderStock(); });
-    renderSummary();
-    renderPending();
-    renderStock();
-    renderRevenue();
-    renderBreakdown();
-    renderProfitLoss();
-    renderOrders();
-    renderCustomers();
+    renderAll();
+    onLanguageChange(this, [this] { retranslate(); });
 
     // Every holder starts with today for all channels, as the selectors do.
     (void)m_summary->load();
@@ -635,8 +633,10 @@ void StoreOverviewView::buildSections()
     p.profitLoss = new OverviewSectionSlot("overviewProfitLossSection");
     p.orders = new OverviewSectionSlot("overviewOrdersSection");
     p.customers = new OverviewSectionSlot("overviewCustomersSection");
-    const auto block = [](const char *key, QWidget *section) {
-        return overviewColumnOf({new SectionHeader(t(key)), section});
+    const auto block = [&p](const char *key, QWidget *section) {
+        auto *header = new SectionHeader(t(key));
+        p.headers.append({header, key});
+        return overviewColumnOf({header, section});
     };
     p.stockBlock = block("seller.overview.stock_level_title", p.stock);
     p.revenueBlock = block("seller.overview.revenue_title", p.revenue);
@@ -666,7 +666,7 @@ void StoreOverviewView::buildSections()
 void StoreOverviewView::arrange()
 {
     Parts &p = *m_parts;
-    const int width = window()->width();
+    const int width = this->width();
     m_twoColumns = overviewUsesTwoColumns(width);
     const int side = width >= 950 ? 24 : width >= 600 ? 16 : 12;
     p.columns->setContentsMargins(side, 16, side, 24);
@@ -699,16 +699,16 @@ void StoreOverviewView::arrange()
 void StoreOverviewView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const bool two = overviewUsesTwoColumns(window()->width());
-    if (two != m_twoColumns)
+    // Beside the rail the view is narrower than its window: its own width decides.
+    const int width = event->size().width();
+    if (overviewUsesTwoColumns(width) != m_twoColumns)
         arrange();
     if (auto *grid = m_parts->grid())
-        grid->setColumns(overviewSummaryColumns(window()->width()));
+        grid->setColumns(overviewSummaryColumns(width));
 }
 
 bool StoreOverviewView::event(QEvent *event)
 {
-    // Beside the rail the view is narrower than its window; the window's width decides.
     if (event->type() == QEvent::Show) {
         arrange();
         // As the shell's first page there is nothing to go back to.
@@ -717,6 +717,36 @@ bool StoreOverviewView::event(QEvent *event)
             back->setVisible(nav && nav->canPop());
     }
     return QWidget::event(event);
+}
+
+void StoreOverviewView::renderAll()
+{
+    renderSummary();
+    renderPending();
+    renderStock();
+    renderRevenue();
+    renderBreakdown();
+    renderProfitLoss();
+    renderOrders();
+    renderCustomers();
+}
+
+void StoreOverviewView::retranslate()
+{
+    Parts &p = *m_parts;
+    p.title->setText(t("seller.overview.title"));
+    for (int i = 0; i < 3; ++i)
+        p.channel->setItemText(i, t(overviewChannelKeys[i]));
+    p.channel->setAccessibleName(t("seller.overview.query_type.title"));
+    p.channel->setToolTip(t("seller.overview.query_type.title"));
+    p.periodSelector->update();
+    for (const auto &[header, key] : std::as_const(p.headers))
+        header->setTitle(t(key));
+    // Cards updated in place would keep their old texts: each section is drawn anew.
+    for (OverviewSectionSlot *slot : {p.summary, p.pending, p.stock, p.revenue, p.breakdown, p.profitLoss, p.orders,
+                                      p.customers})
+        slot->show(nullptr);
+    renderAll();
 }
 
 void StoreOverviewView::loadAll(const QString &period, SalesQueryType type, bool forceRefresh)
@@ -793,7 +823,7 @@ void StoreOverviewView::renderSummary()
     if (const auto *loaded = std::get_if<StoreSummaryLoaded>(&state)) {
         auto *box = overviewColumnOf({});
         auto *grid = new OverviewSummaryGrid(loaded->card ? *loaded->card : SummaryCard{});
-        grid->setColumns(overviewSummaryColumns(window()->width()));
+        grid->setColumns(overviewSummaryColumns(width()));
         m_parts->gridWidget = grid;
         box->layout()->addWidget(grid);
         box->layout()->addWidget(overviewComparisonStrip(loaded->comparison ? *loaded->comparison : PeriodComparison{}));

@@ -105,6 +105,9 @@ private:
     void loadAll(const QString &period, SalesQueryType type, bool forceRefresh);
     void buildSections();
     void arrange();
+    void renderAll();
+    // Texts and number formats follow the console's language.
+    void retranslate();
     void renderSummary();
     void renderPending();
     void renderStock();

@@ -207,9 +207,10 @@ private:
     std::function<void()> m_run;
 };
 
+// The console's language decides, as on every other page.
 QLocale activityLocale()
 {
-    return QLocale::system();
+    return QLocale();
 }
 
 } // namespace

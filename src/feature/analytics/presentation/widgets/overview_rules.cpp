@@ -65,14 +65,14 @@ QString overviewRulesFirstNonEmpty(std::initializer_list<QString> texts)
 
 } // namespace
 
-bool overviewUsesTwoColumns(int windowWidth)
+bool overviewUsesTwoColumns(int pageWidth)
 {
-    return windowWidth >= 900;
+    return pageWidth >= 900;
 }
 
-int overviewSummaryColumns(int windowWidth)
+int overviewSummaryColumns(int pageWidth)
 {
-    return windowWidth >= 950 ? 4 : 2;
+    return pageWidth >= 950 ? 4 : 2;
 }
 
 double overviewSummaryCellWidth(double availableWidth, int columns)

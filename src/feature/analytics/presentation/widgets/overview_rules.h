@@ -14,10 +14,10 @@ namespace zv {
 // The store overview's rules that do not need a widget: layout by width, the comparison
 // strip's texts, the donut cards' texts and the order and customer tiles' routines.
 
-// Two section columns from 900 wide.
-bool overviewUsesTwoColumns(int windowWidth);
-// Four summary columns on a desktop-wide window (950 up), else two.
-int overviewSummaryColumns(int windowWidth);
+// Two section columns on a page from 900 wide.
+bool overviewUsesTwoColumns(int pageWidth);
+// Four summary columns on a desktop-wide page (950 up), else two.
+int overviewSummaryColumns(int pageWidth);
 // (available − gaps) / columns, with 12 between cells.
 double overviewSummaryCellWidth(double availableWidth, int columns);
 // The cell's width to height ratio.

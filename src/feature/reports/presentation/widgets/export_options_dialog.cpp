@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -28,6 +29,8 @@ namespace {
 
 enum class FormatCardIcon { grid, pdf, table };
 
+constexpr int dialogWidth = 400, dialogMargin = 24, cardGap = 8;
+
 // One format: icon, bold label and muted hint; the selected card wears the accent border,
 // tint and a check mark, changing over 150 ms.
 class FormatCard final : public QWidget {
@@ -37,7 +40,7 @@ public:
     {
         setObjectName(QStringLiteral("exportFormatCard_") + exportFormatName(format));
         setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(112);
+        setMinimumHeight(minimumCardHeight);
         const ColorScheme &s = AppTheme::current().scheme();
         auto *title = new QLabel(label, this);
         title->setFont(TextStyle{14, 1.3, 700, 0, {}}.font());
@@ -61,8 +64,21 @@ public:
         });
     }
 
+    static constexpr int minimumCardHeight = 112;
+
     ExportFormat format() const { return m_format; }
-    void setHint(const QString &hint) { m_hint->setText(hint); }
+    void setHint(const QString &hint)
+    {
+        m_hint->setText(hint);
+        fitHeight();
+    }
+    // The dialog is a window of a fixed width, whose layout does not ask its cards for their
+    // height at that width: each card takes the height its wrapped hint needs.
+    void setCardWidth(int width)
+    {
+        m_width = width;
+        fitHeight();
+    }
     std::function<void()> onTap;
 
     void setSelected(bool selected, bool animate)
@@ -161,8 +177,15 @@ private:
         }
     }
 
+    void fitHeight()
+    {
+        if (m_width > 0)
+            setMinimumHeight(std::max(minimumCardHeight, layout()->totalHeightForWidth(m_width)));
+    }
+
     ExportFormat m_format;
     QLabel *m_hint = nullptr;
+    int m_width = 0;
     FormatCardIcon m_icon;
     bool m_selected = false;
     qreal m_amount = 0;
@@ -209,7 +232,7 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction acti
     setObjectName(QStringLiteral("exportOptionsDialog"));
     setModal(true);
     setWindowTitle(t("reports.export.dialog_title"));
-    setFixedWidth(400);
+    setFixedWidth(dialogWidth);
     const ColorScheme &s = AppTheme::current().scheme();
     setStyleSheet(QStringLiteral("QDialog#exportOptionsDialog { background: %1; }").arg(s.surfaceContainerHigh.name()));
 
@@ -220,7 +243,7 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction acti
     select->setFont(TextStyle{14, 1.4, 500, 0, {}}.font());
 
     auto *cardRow = new QHBoxLayout;
-    cardRow->setSpacing(8);
+    cardRow->setSpacing(cardGap);
     const struct {
         ExportFormat format;
         const char *label;
@@ -234,6 +257,7 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction acti
         const ExportFormat format = kind.format;
         card->onTap = [this, format] { selectFormat(format); };
         card->setSelected(kind.format == m_format, false);
+        card->setCardWidth((dialogWidth - 2 * dialogMargin - 2 * cardGap) / 3);
         cardRow->addWidget(card, 1);
         m_cards.append(card);
         const QString hintKey = QString::fromLatin1(kind.hint);
@@ -307,7 +331,7 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction acti
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_export);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 18);
+    column->setContentsMargins(dialogMargin, 24, dialogMargin, 18);
     column->setSpacing(12);
     column->addWidget(title);
     column->addWidget(select);

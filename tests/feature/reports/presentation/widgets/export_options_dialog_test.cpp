@@ -165,6 +165,27 @@ TEST_F(ExportDialogTest, AFailingActionShowsItsTextAndAllowsAnotherTry)
     EXPECT_EQ(dialog->result(), std::nullopt);
 }
 
+TEST_F(ExportDialogTest, EveryTextFitsItsPlaceInEachLanguage)
+{
+    for (const char *language : {"en", "km", "ar"}) {
+        Translator::instance().setLanguage(w(language));
+        auto dialog = makeDialog();
+        QCoreApplication::processEvents();
+        for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const int width = label->contentsRect().width();
+            // A wrapped text longer than its width has a piece that cannot break.
+            const QRect needed = label->wordWrap()
+                                     ? label->fontMetrics().boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, label->text())
+                                     : label->fontMetrics().boundingRect(label->text());
+            EXPECT_LE(needed.width(), width) << language << " " << label->text().toStdString();
+            EXPECT_LE(needed.height(), label->contentsRect().height()) << language << " " << label->text().toStdString();
+        }
+    }
+    Translator::instance().setLanguage(w("en"));
+}
+
 TEST_F(ExportDialogTest, ALanguageSwitchReachesTheOpenDialog)
 {
     auto dialog = makeDialog();
