@@ -195,6 +195,61 @@ void showStartFailure(zv::ConsoleRoot &root)
 zv::ConsoleRoot::ConsoleRoot() = default;
 zv::ConsoleRoot::~ConsoleRoot() = default;
 
+void zv::registerConsolePages(ConsoleRoot &root)
+{
+    zv::registerAuthPages(zv::AppRouter::shared(), [&root] {
+        return zv::AuthPageContext{root.authBloc.get(), zv::sl().get<zv::AuthRepository>(),
+                                   root.window ? &root.window->navigator() : nullptr};
+    });
+    zv::registerSellerPages([&root] {
+        zv::SellerPageContext context;
+        context.navigator = root.window ? &root.window->navigator() : nullptr;
+        context.authBloc = root.authBloc.get();
+        context.permissions = root.permissionCubit.get();
+        context.shiftSheet = &zv::ShiftSetupSheet::show;
+        return context;
+    });
+    registerShellPosRoutes(root);
+    zv::registerOnboardingPages(zv::AppRouter::shared(), [&root] {
+        return zv::OnboardingRouteContext{root.authBloc.get(), root.permissionCubit.get(),
+                                          root.window ? &root.window->navigator() : nullptr,
+                                          zv::sl().get<zv::NotificationService>().get()};
+    });
+    zv::registerPosSaleDetailRoute(zv::AppRouter::shared());
+    zv::registerAppConfigRoutes();
+    zv::registerNotificationRoutes();
+    zv::registerBrandRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerBannerRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerPromotionRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerCoinRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerRoleRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerStaffRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerCategoryRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerPlatformCategoryRoutes();
+    zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerProductRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerLabelRoutes();
+    zv::registerStockRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
+    zv::registerOrderRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
+    // Every store route checks the rail's pair, however it is reached.
+    zv::SellerRoutes::shared().setPermissionSource([&root] { return root.permissionCubit.get(); }, [] {
+        const auto &session = zv::sl().get<zv::AuthService>()->authResponse();
+        return session && session->user && session->user->storeId && !session->user->storeId->trimmed().isEmpty();
+    });
+    zv::registerStoreOverviewRoutes();
+    zv::registerWarehouseRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerDeliveryConfigRoutes();
+    zv::registerProductReviewRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerReportRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerStoreRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerWalletRoutes([&root] { return root.permissionCubit.get(); });
+    zv::registerStreakRoutes();
+    zv::registerSpinRoutes();
+    zv::registerPlatformNotificationRoutes();
+    zv::registerSubscriptionRoutes();
+    zv::store_admin::registerStoreAdminRoutes();
+}
+
 // The console's start-up, each step after the one before.
 QCoro::Task<> zv::startConsole(ConsoleRoot &root)
 {
@@ -216,57 +271,7 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         root.authBloc = zv::sl().get<zv::AuthBloc>();
         root.permissionCubit = zv::sl().get<zv::PermissionCubit>();
         zv::sl().registerSingleton<zv::PermissionCubit>(root.permissionCubit, QString::fromLatin1(zv::rootPermissionHolder));
-        zv::registerAuthPages(zv::AppRouter::shared(), [&root] {
-            return zv::AuthPageContext{root.authBloc.get(), zv::sl().get<zv::AuthRepository>(),
-                                       root.window ? &root.window->navigator() : nullptr};
-        });
-        zv::registerSellerPages([&root] {
-            zv::SellerPageContext context;
-            context.navigator = root.window ? &root.window->navigator() : nullptr;
-            context.authBloc = root.authBloc.get();
-            context.permissions = root.permissionCubit.get();
-            context.shiftSheet = &zv::ShiftSetupSheet::show;
-            return context;
-        });
-        registerShellPosRoutes(root);
-        zv::registerOnboardingPages(zv::AppRouter::shared(), [&root] {
-            return zv::OnboardingRouteContext{root.authBloc.get(), root.permissionCubit.get(),
-                                              root.window ? &root.window->navigator() : nullptr,
-                                              zv::sl().get<zv::NotificationService>().get()};
-        });
-        zv::registerPosSaleDetailRoute(zv::AppRouter::shared());
-        zv::registerAppConfigRoutes();
-        zv::registerNotificationRoutes();
-        zv::registerBrandRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerBannerRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerPromotionRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerCoinRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerRoleRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerStaffRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerCategoryRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerPlatformCategoryRoutes();
-        zv::registerUnitRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerProductRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerLabelRoutes();
-        zv::registerStockRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
-        zv::registerOrderRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
-        // Every store route checks the rail's pair, however it is reached.
-        zv::SellerRoutes::shared().setPermissionSource([&root] { return root.permissionCubit.get(); }, [] {
-            const auto &session = zv::sl().get<zv::AuthService>()->authResponse();
-            return session && session->user && session->user->storeId && !session->user->storeId->trimmed().isEmpty();
-        });
-        zv::registerStoreOverviewRoutes();
-        zv::registerWarehouseRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerDeliveryConfigRoutes();
-        zv::registerProductReviewRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerReportRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerStoreRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerWalletRoutes([&root] { return root.permissionCubit.get(); });
-        zv::registerStreakRoutes();
-        zv::registerSpinRoutes();
-        zv::registerPlatformNotificationRoutes();
-        zv::registerSubscriptionRoutes();
-        zv::store_admin::registerStoreAdminRoutes();
+        zv::registerConsolePages(root);
         zv::ProductGrid::setStockInFormFactory(&zv::buildPosStockInForm);
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());

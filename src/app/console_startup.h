@@ -25,6 +25,10 @@ struct ConsoleRoot {
     std::unique_ptr<QWidget> failurePage;
 };
 
+// Registers every page of the application's and the seller shell's routes, their holders taken
+// from `root` when a page is built (its window may still be missing).
+void registerConsolePages(ConsoleRoot &root);
+
 // The main console's start-up, each step after the one before; a failing step shows the
 // start failure page.
 QCoro::Task<> startConsole(ConsoleRoot &root);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
+#include <QTabBar>
 #include <QWidget>
 
 #include <initializer_list>
@@ -25,7 +26,7 @@ struct ShownText {
 };
 
 // What `widget` shows: a bar's title, a label's or button's text, a field's label, an empty
-// line edit's hint, else the tool tip.
+// line edit's hint, a tab bar's current tab, else the tool tip.
 inline QString shownTextOf(const QWidget *widget)
 {
     if (auto *bar = qobject_cast<const CustomAppBar *>(widget))
@@ -36,6 +37,8 @@ inline QString shownTextOf(const QWidget *widget)
         return field->label();
     if (auto *edit = qobject_cast<const QLineEdit *>(widget))
         return edit->placeholderText();
+    if (auto *tabs = qobject_cast<const QTabBar *>(widget))
+        return tabs->tabText(tabs->currentIndex());
     if (auto *button = qobject_cast<const QAbstractButton *>(widget); button && !button->text().isEmpty())
         return button->text();
     return widget->toolTip();

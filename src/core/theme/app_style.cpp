@@ -1,5 +1,6 @@
 #include "core/theme/app_style.h"
 
+#include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 
 #include <QAbstractScrollArea>
@@ -166,7 +167,9 @@ void AppStyle::polish(QWidget *widget)
     // main action: a text button.
     if (auto *button = qobject_cast<QPushButton *>(widget); button && !button->property("variant").isValid()
                                                             && !button->property("chip").toBool()) {
-        bool quiet = button->isFlat();
+        // A plain Cancel beside a dialog's main action is quiet too, however the dialog was built.
+        bool quiet = button->isFlat() || button->objectName().endsWith(QLatin1String("Cancel"))
+                     || (!button->text().isEmpty() && button->text() == t("common.cancel"));
         if (auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget())) {
             const QDialogButtonBox::ButtonRole role = box->buttonRole(button);
             quiet = quiet || role == QDialogButtonBox::RejectRole || role == QDialogButtonBox::NoRole

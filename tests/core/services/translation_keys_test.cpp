@@ -48,25 +48,50 @@ QHash<QString, QString> textsOf(const QString &language)
     return texts;
 }
 
-// Every literal key passed to t() in the sources has a text in English, Khmer and Arabic.
-TEST(TranslationKeys, EveryKeyTheCodeUsesHasATextInEveryLanguage)
+// The literal keys the sources pass to a lookup: the first group of `call`.
+QSet<QString> keysCalledWith(const QRegularExpression &call)
 {
-    const QRegularExpression call(QStringLiteral(R"(\bt\(\s*(?:QStringLiteral\()?"([a-z_]+\.[A-Za-z0-9_.]+)\")"));
     QSet<QString> used;
     QDirIterator it(QStringLiteral(ZV_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         const QString text = QString::fromUtf8(file.readAll());
         for (auto m = call.globalMatch(text); m.hasNext();)
             used.insert(m.next().captured(1));
     }
+    return used;
+}
+
+// Every literal key passed to t() in the sources has a text in English, Khmer and Arabic.
+TEST(TranslationKeys, EveryKeyTheCodeUsesHasATextInEveryLanguage)
+{
+    const QSet<QString> used =
+        keysCalledWith(QRegularExpression(QStringLiteral(R"(\bt\(\s*(?:QStringLiteral\()?"([a-z_]+\.[A-Za-z0-9_.]+)\")")));
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("km"), QStringLiteral("ar")}) {
         const QHash<QString, QString> texts = textsOf(language);
         for (const QString &key : used) {
             EXPECT_TRUE(texts.contains(key)) << "missing in " << language.toStdString() << ": " << key.toStdString();
             EXPECT_NE(texts.value(key), key) << "untranslated in " << language.toStdString() << ": " << key.toStdString();
+        }
+    }
+}
+
+// Every count passed to tPlural() has its forms: "other" in every language and, in English, "one"
+// (so that a count of 1 never reads "1 events").
+TEST(TranslationKeys, EveryCountTheCodeUsesHasItsPluralForms)
+{
+    const QSet<QString> used =
+        keysCalledWith(QRegularExpression(QStringLiteral(R"(\btPlural\(\s*QStringLiteral\("([a-z_]+\.[A-Za-z0-9_.]+)\")")));
+    ASSERT_FALSE(used.isEmpty());
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("km"), QStringLiteral("ar")}) {
+        const QHash<QString, QString> texts = textsOf(language);
+        for (const QString &key : used) {
+            EXPECT_TRUE(texts.contains(key + QStringLiteral(".other"))) << "no plural forms in " << language.toStdString() << ": "
+                                                                       << key.toStdString();
+            if (language == u"en")
+                EXPECT_TRUE(texts.contains(key + QStringLiteral(".one"))) << "no singular in en: " << key.toStdString();
         }
     }
 }

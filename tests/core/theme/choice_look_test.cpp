@@ -1,3 +1,4 @@
+#include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 
 #include <QAbstractItemView>
@@ -80,6 +81,15 @@ TEST_F(ChoiceLookTest, ADialogsCancelIsQuietBesideItsMainAction)
     row->addWidget(cancel);
     row->addWidget(print);
     column->addLayout(row);
+    // Plain buttons, as the reply dialog and the confirmations have: known by their name or text.
+    auto *named = new QPushButton(QStringLiteral("Not now"));
+    named->setObjectName(QStringLiteral("replyCancel"));
+    auto *plain = new QPushButton(t("common.cancel"));
+    auto *send = new QPushButton(QStringLiteral("Send reply"));
+    send->setProperty("variant", QStringLiteral("filled"));
+    column->addWidget(named);
+    column->addWidget(plain);
+    column->addWidget(send);
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     column->addWidget(box);
     dialog.show();
@@ -89,6 +99,9 @@ TEST_F(ChoiceLookTest, ADialogsCancelIsQuietBesideItsMainAction)
     const QColor primary = AppTheme::current().scheme().primary;
     EXPECT_LT(distance(fillOf(cancel), under), 12) << fillOf(cancel).name().toStdString();
     EXPECT_GT(distance(fillOf(print), under), 40) << fillOf(print).name().toStdString();
+    EXPECT_LT(distance(fillOf(named), under), 12) << fillOf(named).name().toStdString();
+    EXPECT_LT(distance(fillOf(plain), under), 12) << fillOf(plain).name().toStdString();
+    EXPECT_GT(distance(fillOf(send), under), 40);
     EXPECT_LT(distance(fillOf(box->button(QDialogButtonBox::Cancel)), under), 12);
     EXPECT_LT(distance(fillOf(box->button(QDialogButtonBox::Ok)), primary), 12);
 }

@@ -164,5 +164,52 @@ TEST_F(PromotionsPageTest, ANewInterfaceLanguageReachesTheOpenPage)
               Translator::instance().textIn(QStringLiteral("km"), QStringLiteral("promotion.stats.flash_sales")));
 }
 
+TEST_F(PromotionsPageTest, BothTabsTheirCardsAndBothWizardsFollowANewLanguageAtOnce)
+{
+    signInManager();
+    repo->onCoupons = [](int) { return testing::promotionCoupons(2, 1); };
+    repo->onFlashSales = [](int) { return QList<FlashSale>{testing::flashSaleNamed(QStringLiteral("f1"), FlashSaleStatus::scheduled)}; };
+    open();
+    ASSERT_TRUE(testing::waitUntil([&] { return page->couponTab()->shownView() == u"list"; }));
+    QStringList left = testing::textsLeftUntranslated(&host, page,
+                                                      {{"couponTabs", "promotion.coupon.tabs.active"},
+                                                       {"couponBulkButton", "promotion.coupon.bulk_generate.tooltip"},
+                                                       {"couponCardsView>couponEdit", "common.edit"},
+                                                       {"couponCardsView>couponPause", "promotion.coupon.actions.pause"},
+                                                       {"couponCardsView>couponCopyChip", "promotion.coupon.card.copy"}});
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
+
+    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("promotionsSegment_1")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("flashSaleEdit")) != nullptr; }));
+    left = testing::textsLeftUntranslated(&host, page,
+                                          {{"flashSaleTabs", "promotion.flash_sale.tabs.scheduled"},
+                                           {"flashSaleCardsView>flashSaleEdit", "common.edit"},
+                                           {"flashSaleCardsView>flashSaleDelete", "common.delete"},
+                                           {"flashSaleEmpty>statusMessage", "promotion.flash_sale.empty"}});
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
+
+    page->findChild<QPushButton *>(QStringLiteral("promotionsAddButton"))->click();
+    FlashSaleWizardPage *flash = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (flash = host.findChild<FlashSaleWizardPage *>()) && flash->isVisible(); }));
+    left = testing::textsLeftUntranslated(&host, flash,
+                                          {{"flashSaleWizardBar", "promotion.flash_sale.wizard.title_create"},
+                                           {"flashSaleWizardBack", "common.back"},
+                                           {"flashSaleWizardNext", "promotion.common.next"}});
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
+    navigator->pop();
+
+    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("promotionsSegment_0")), Qt::LeftButton);
+    page->findChild<QPushButton *>(QStringLiteral("promotionsAddButton"))->click();
+    CouponWizardPage *coupon = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (coupon = host.findChild<CouponWizardPage *>()) && coupon->isVisible(); }));
+    left = testing::textsLeftUntranslated(&host, coupon,
+                                          {{"couponWizardBar", "promotion.coupon.wizard.title_create"},
+                                           {"couponWizardType_percent", "promotion.coupon.wizard.discount_type.percent"},
+                                           {"couponWizardGenerate", "promotion.coupon.wizard.actions.generate_code"},
+                                           {"couponWizardOptionalToggle", "promotion.common.show"},
+                                           {"couponWizardSubmit", "promotion.coupon.wizard.submit.create"}});
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
+}
+
 } // namespace
 } // namespace zv

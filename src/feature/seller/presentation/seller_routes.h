@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -37,6 +38,7 @@ public:
 
     void registerPage(const QString &routeName, PageBuilder builder);
     bool hasPage(const QString &routeName) const { return m_builders.contains(routeName); }
+    QStringList routeNames() const { return m_builders.keys(); }
     // The page of `routeName`, or nullptr while no feature has registered it. Once a permission
     // source is set, a route with a pair is built behind a gate: every way of reaching it
     // (rail, grid card, a page's own link, a notification) gets the page only with the pair,

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -255,6 +256,36 @@ TEST(EProductPageTest, AMenuActionChosenWithTheMouseRebuildsTheGridAfterTheClick
         EXPECT_EQ(moderationMenu(cards.first()),
                   (QStringList{QStringLiteral("suspend"), QStringLiteral("inactivate"), QStringLiteral("reject")}));
     }
+}
+
+TEST(EProductPageTest, AnActionOnARowKeepsTheGridWhereItWasAndANewListStartsAtTheTop)
+{
+    auto repo = std::make_shared<ModerationRepository>();
+    for (int i = 0; i < 40; ++i)
+        repo->data.append(moderationItem(QString::number(i), "requested"));
+    EProductPage page(repo, true, nullptr);
+    page.resize(1024, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.findChildren<QFrame *>(QStringLiteral("eproductCard")).size() == 40; }));
+    QScrollBar *bar = page.findChild<QScrollArea *>(QStringLiteral("eproductGrid"))->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 600);
+    bar->setValue(bar->maximum() / 2);
+    const int place = bar->value();
+
+    (void)page.cubit()->approve(QStringLiteral("30"));
+    ASSERT_TRUE(waitUntil([&] { return repo->calls.last().what == u"approve" && !page.cubit()->state().isActing; }));
+    spinFor(20);
+    EXPECT_EQ(bar->value(), place);
+
+    repo->data = {moderationItem(QStringLiteral("x"), "public")};
+    for (int i = 0; i < 40; ++i)
+        repo->data.append(moderationItem(QStringLiteral("y") + QString::number(i), "public"));
+    (void)page.cubit()->loadProducts(1);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *card = page.findChild<QFrame *>(QStringLiteral("eproductCard"));
+        return card && card->property("productId") == QStringLiteral("x");
+    }));
+    EXPECT_EQ(bar->value(), 0) << "another list is not opened half way down";
 }
 
 TEST(EProductPageTest, TheGridFollowsTheWindowWidth)

@@ -409,7 +409,7 @@ void AdminCoinFraudTab::render(const AdminCoinState &state, int windowWidth)
                 auto *id = plainLabel(u.userId, row);
                 id->setStyleSheet(QStringLiteral("font-size: 12.5px;"));
                 texts->addWidget(id);
-                auto *count = plainLabel(t("coin.admin.fraud.events_count", {{"count", QString::number(u.events)}}), row);
+                auto *count = plainLabel(tPlural(QStringLiteral("coin.admin.fraud.events_count"), u.events), row);
                 count->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(adminCoinMuted()));
                 texts->addWidget(count);
                 rowLayout->addLayout(texts, 1);
@@ -737,8 +737,8 @@ void AdminCoinSellersTab::renderBody()
             }
             stats->add(tile);
         };
-        mini("coin.admin.sellers.rewards_today", a.rewardsTodayCoins, t("coin.admin.sellers.tx_count", {{"count", QString::number(a.rewardsTodayCount)}}));
-        mini("coin.admin.sellers.rewards_week", a.rewardsWeekCoins, t("coin.admin.sellers.tx_count", {{"count", QString::number(a.rewardsWeekCount)}}));
+        mini("coin.admin.sellers.rewards_today", a.rewardsTodayCoins, tPlural(QStringLiteral("coin.admin.sellers.tx_count"), a.rewardsTodayCount));
+        mini("coin.admin.sellers.rewards_week", a.rewardsWeekCoins, tPlural(QStringLiteral("coin.admin.sellers.tx_count"), a.rewardsWeekCount));
         mini("coin.admin.sellers.active_promos", a.activePromotions, QString());
         mini("coin.admin.sellers.pending_cashouts", a.cashouts(QStringLiteral("pending")), QString());
         panelColumn->addWidget(stats);

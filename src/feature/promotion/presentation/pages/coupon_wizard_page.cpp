@@ -12,6 +12,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QButtonGroup>
@@ -33,7 +34,7 @@ namespace zv {
 namespace {
 
 // A card with a thin outline: an icon in a tinted square, the bold title and a line after it.
-QFrame *couponWizardCard(const QString &name, const QString &icon, const QString &title, const QColor &accent, QWidget *parent,
+QFrame *couponWizardCard(const QString &name, const QString &icon, const char *titleKey, const QColor &accent, QWidget *parent,
                          QVBoxLayout **body, QHBoxLayout **headerRow = nullptr)
 {
     const ColorScheme &s = AppTheme::current().scheme();
@@ -54,7 +55,8 @@ QFrame *couponWizardCard(const QString &name, const QString &icon, const QString
     tint.setAlphaF(0.12f);
     square->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(tint.name(QColor::HexArgb)));
     header->addWidget(square);
-    auto *label = new QLabel(title, card);
+    auto *label = new QLabel(card);
+    applyTexts(label, [label, titleKey] { label->setText(t(titleKey)); });
     label->setStyleSheet(QStringLiteral("font-weight: 700; color: %1; border: none;").arg(accent.name()));
     header->addWidget(label);
     auto *line = new QFrame(card);
@@ -120,7 +122,7 @@ CustomTextField *CouponWizardPage::Parts::field(const char *objectName, const ch
     auto *f = new CustomTextField(QString(), 1, parent);
     f->setObjectName(QString::fromLatin1(objectName));
     if (hint)
-        f->setHint(t(hint));
+        applyTexts(f, [f, hint] { f->setHint(t(hint)); });
     return f;
 }
 
@@ -145,7 +147,8 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new CustomAppBar(t(edit ? "promotion.coupon.wizard.title_edit" : "promotion.coupon.wizard.title_create"), this);
+    auto *bar = new CustomAppBar(QString(), this);
+    applyTexts(bar, [bar, edit] { bar->setTitle(t(edit ? "promotion.coupon.wizard.title_edit" : "promotion.coupon.wizard.title_create")); });
     bar->setObjectName(QStringLiteral("couponWizardBar"));
     layout->addWidget(bar);
     m_d->scroll = new QScrollArea(this);
@@ -162,8 +165,10 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     auto *column = new QVBoxLayout(m_d->column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    const auto fieldLabel = [](const QString &text, QWidget *parent) {
-        auto *label = new QLabel(text, parent);
+    const auto fieldLabel = [](const char *key, QWidget *parent) {
+        auto *label = new QLabel(parent);
+        if (key)
+            applyTexts(label, [label, key] { label->setText(t(key)); });
         label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px; border: none;"));
         return label;
     };
@@ -171,11 +176,11 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     // Details.
     QVBoxLayout *details = nullptr;
     column->addWidget(couponWizardCard(QStringLiteral("couponWizardDetails"), QStringLiteral("home_local_offer"),
-                                       t("promotion.coupon.wizard.sections.details"), s.primary, m_d->column, &details));
-    details->addWidget(fieldLabel(t("promotion.coupon.wizard.fields.name.label"), m_d->column));
+                                       "promotion.coupon.wizard.sections.details", s.primary, m_d->column, &details));
+    details->addWidget(fieldLabel("promotion.coupon.wizard.fields.name.label", m_d->column));
     m_d->name = m_d->field("couponWizardName", "promotion.coupon.wizard.fields.name.hint", m_d->column);
     details->addWidget(m_d->name);
-    details->addWidget(fieldLabel(t("promotion.coupon.wizard.fields.code.label"), m_d->column));
+    details->addWidget(fieldLabel("promotion.coupon.wizard.fields.code.label", m_d->column));
     auto *codeRow = new QHBoxLayout;
     m_d->code = m_d->field("couponWizardCode", "promotion.coupon.wizard.fields.code.hint", m_d->column);
     m_d->code->setKeyboardType(Qt::ImhUppercaseOnly);
@@ -183,7 +188,7 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     auto *generate = new QToolButton(m_d->column);
     generate->setObjectName(QStringLiteral("couponWizardGenerate"));
     generate->setIcon(SvgIcon::icon(QStringLiteral("auto_awesome"), s.primary, 20));
-    generate->setToolTip(t("promotion.coupon.wizard.actions.generate_code"));
+    applyTexts(generate, [generate] { generate->setToolTip(t("promotion.coupon.wizard.actions.generate_code")); });
     generate->setFixedSize(44, 44);
     generate->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 10px; }").arg(s.outline.name()));
     codeRow->addWidget(generate, 0, Qt::AlignTop);
@@ -192,8 +197,8 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     // Discount.
     QVBoxLayout *discount = nullptr;
     column->addWidget(couponWizardCard(QStringLiteral("couponWizardDiscount"), QStringLiteral("percent"),
-                                       t("promotion.coupon.wizard.sections.discount"), QColor(0xFF2563EB), m_d->column, &discount));
-    discount->addWidget(fieldLabel(t("promotion.coupon.wizard.fields.discount_type.label"), m_d->column));
+                                       "promotion.coupon.wizard.sections.discount", QColor(0xFF2563EB), m_d->column, &discount));
+    discount->addWidget(fieldLabel("promotion.coupon.wizard.fields.discount_type.label", m_d->column));
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
     auto *group = new QButtonGroup(this);
@@ -201,7 +206,8 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
          {std::tuple{"percent", "promotion.coupon.wizard.discount_type.percent", "percent"},
           std::tuple{"fixed", "promotion.coupon.wizard.discount_type.fixed", "home_monetization"}}) {
         const QString type = QString::fromLatin1(value);
-        auto *segment = new QPushButton(SvgIcon::icon(QString::fromLatin1(icon), s.primary, 16), t(key), m_d->column);
+        auto *segment = new QPushButton(SvgIcon::icon(QString::fromLatin1(icon), s.primary, 16), QString(), m_d->column);
+        applyTexts(segment, [segment, key] { segment->setText(t(key)); });
         segment->setObjectName(QStringLiteral("couponWizardType_") + type);
         segment->setCheckable(true);
         segment->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; padding: 8px 12px; background: transparent; }"
@@ -215,7 +221,7 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
         });
     }
     discount->addLayout(segments);
-    m_d->amountLabel = fieldLabel(QString(), m_d->column);
+    m_d->amountLabel = fieldLabel(nullptr, m_d->column);
     discount->addWidget(m_d->amountLabel);
     m_d->amount = m_d->field("couponWizardAmount", nullptr, m_d->column);
     discount->addWidget(m_d->amount);
@@ -223,15 +229,16 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     // Validity.
     QVBoxLayout *validity = nullptr;
     column->addWidget(couponWizardCard(QStringLiteral("couponWizardValidity"), QStringLiteral("home_calendar_week"),
-                                       t("promotion.coupon.wizard.sections.validity"), QColor(0xFF059669), m_d->column, &validity));
-    auto *help = new QLabel(t("promotion.coupon.wizard.validity.help"), m_d->column);
+                                       "promotion.coupon.wizard.sections.validity", QColor(0xFF059669), m_d->column, &validity));
+    auto *help = new QLabel(m_d->column);
+    applyTexts(help, [help] { help->setText(t("promotion.coupon.wizard.validity.help")); });
     help->setWordWrap(true);
     help->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(s.onSurfaceVariant.name()));
     validity->addWidget(help);
     auto *dateRow = new QHBoxLayout;
     const auto dateField = [&](const char *name, const char *label, QPushButton **pick, QToolButton **clear) {
         auto *box = new QVBoxLayout;
-        box->addWidget(fieldLabel(t(label), m_d->column));
+        box->addWidget(fieldLabel(label, m_d->column));
         auto *frame = new QFrame(m_d->column);
         frame->setObjectName(QString::fromLatin1(name) + QStringLiteral("Box"));
         frame->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; }").arg(frame->objectName(), s.outline.name()));
@@ -265,26 +272,27 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     QVBoxLayout *optional = nullptr;
     QHBoxLayout *optionalHeader = nullptr;
     column->addWidget(couponWizardCard(QStringLiteral("couponWizardOptional"), QStringLiteral("home_tune"),
-                                       t("promotion.coupon.wizard.sections.optional"), QColor(0xFF7C3AED), m_d->column, &optional,
+                                       "promotion.coupon.wizard.sections.optional", QColor(0xFF7C3AED), m_d->column, &optional,
                                        &optionalHeader));
     m_d->optionalToggle = new QPushButton(m_d->column);
     m_d->optionalToggle->setObjectName(QStringLiteral("couponWizardOptionalToggle"));
     m_d->optionalToggle->setProperty("variant", QStringLiteral("text"));
     optionalHeader->addWidget(m_d->optionalToggle);
-    m_d->optionalSummary = new QLabel(t("promotion.coupon.wizard.optional.summary"), m_d->column);
+    m_d->optionalSummary = new QLabel(m_d->column);
+    applyTexts(m_d->optionalSummary, [label = m_d->optionalSummary] { label->setText(t("promotion.coupon.wizard.optional.summary")); });
     m_d->optionalSummary->setWordWrap(true);
     m_d->optionalSummary->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(s.onSurfaceVariant.name()));
     optional->addWidget(m_d->optionalSummary);
     m_d->optionalFields = new QWidget(m_d->column);
     auto *optionalColumn = new QVBoxLayout(m_d->optionalFields);
     optionalColumn->setContentsMargins(0, 0, 0, 0);
-    optionalColumn->addWidget(fieldLabel(t("promotion.coupon.wizard.fields.min_order_total.label"), m_d->optionalFields));
+    optionalColumn->addWidget(fieldLabel("promotion.coupon.wizard.fields.min_order_total.label", m_d->optionalFields));
     m_d->minOrder = m_d->field("couponWizardMinOrder", "promotion.coupon.wizard.fields.min_order_total.hint", m_d->optionalFields);
     optionalColumn->addWidget(m_d->minOrder);
-    optionalColumn->addWidget(fieldLabel(t("promotion.coupon.wizard.fields.usage_limit.label"), m_d->optionalFields));
+    optionalColumn->addWidget(fieldLabel("promotion.coupon.wizard.fields.usage_limit.label", m_d->optionalFields));
     m_d->usageLimit = m_d->field("couponWizardUsageLimit", "promotion.coupon.wizard.fields.usage_limit.hint", m_d->optionalFields);
     optionalColumn->addWidget(m_d->usageLimit);
-    optionalColumn->addWidget(fieldLabel(t("promotion.coupon.wizard.fields.per_user_limit.label"), m_d->optionalFields));
+    optionalColumn->addWidget(fieldLabel("promotion.coupon.wizard.fields.per_user_limit.label", m_d->optionalFields));
     m_d->perUserLimit =
         m_d->field("couponWizardPerUserLimit", "promotion.coupon.wizard.fields.per_user_limit.hint", m_d->optionalFields);
     optionalColumn->addWidget(m_d->perUserLimit);
@@ -306,8 +314,7 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     bannerRow->addWidget(m_d->bannerText, 1);
     m_d->banner->hide();
     column->addWidget(m_d->banner);
-    m_d->submit = new QPushButton(t(edit ? "promotion.coupon.wizard.submit.save" : "promotion.coupon.wizard.submit.create"),
-                                  m_d->column);
+    m_d->submit = new QPushButton(m_d->column);
     m_d->submit->setObjectName(QStringLiteral("couponWizardSubmit"));
     m_d->submit->setProperty("variant", QStringLiteral("filled"));
     m_d->submit->setMinimumHeight(48);
@@ -403,6 +410,13 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     m_d->applyDates();
     m_d->applyOptional();
     m_d->applyState();
+    // What the wizard shows from its state, in a new interface language.
+    onLanguageChange(this, [this] {
+        m_d->applyType();
+        m_d->applyDates();
+        m_d->applyOptional();
+        m_d->applyState();
+    });
 }
 
 CouponWizardPage::~CouponWizardPage()

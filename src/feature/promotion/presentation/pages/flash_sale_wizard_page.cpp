@@ -16,6 +16,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFont>
@@ -124,7 +125,7 @@ QFrame *flashSaleWizardCard(const QString &name, QWidget *parent, QVBoxLayout **
     return card;
 }
 
-QWidget *flashSaleWizardHeader(const QString &icon, const QString &title, const QColor &colour, QWidget *parent)
+QWidget *flashSaleWizardHeader(const QString &icon, const char *titleKey, const QColor &colour, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -133,15 +134,17 @@ QWidget *flashSaleWizardHeader(const QString &icon, const QString &title, const 
     auto *mark = new QLabel(row);
     mark->setPixmap(SvgIcon::pixmap(icon, colour, 20));
     layout->addWidget(mark);
-    auto *label = new QLabel(title, row);
+    auto *label = new QLabel(row);
+    applyTexts(label, [label, titleKey] { label->setText(t(titleKey)); });
     label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px; color: %1;").arg(colour.name()));
     layout->addWidget(label, 1);
     return row;
 }
 
-QLabel *flashSaleWizardLabel(const QString &text, QWidget *parent)
+QLabel *flashSaleWizardLabel(const char *key, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
+    applyTexts(label, [label, key] { label->setText(t(key)); });
     label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px; border: none;"));
     return label;
 }
@@ -218,7 +221,10 @@ FlashSaleWizardPage::FlashSaleWizardPage(std::shared_ptr<FlashSaleCubit> cubit, 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new CustomAppBar(t(edit ? "promotion.flash_sale.wizard.title_edit" : "promotion.flash_sale.wizard.title_create"), this);
+    auto *bar = new CustomAppBar(QString(), this);
+    applyTexts(bar, [bar, edit] {
+        bar->setTitle(t(edit ? "promotion.flash_sale.wizard.title_edit" : "promotion.flash_sale.wizard.title_create"));
+    });
     bar->setObjectName(QStringLiteral("flashSaleWizardBar"));
     layout->addWidget(bar);
     m_d->indicator = new FlashSaleStepIndicator(this);
@@ -261,7 +267,8 @@ FlashSaleWizardPage::FlashSaleWizardPage(std::shared_ptr<FlashSaleCubit> cubit, 
     auto *navRow = new QHBoxLayout(m_d->navBar);
     navRow->setContentsMargins(0, 0, 0, 0);
     navRow->setSpacing(12);
-    m_d->back = new QPushButton(t("common.back"), m_d->navBar);
+    m_d->back = new QPushButton(m_d->navBar);
+    applyTexts(m_d->back, [back = m_d->back] { back->setText(t("common.back")); });
     m_d->back->setObjectName(QStringLiteral("flashSaleWizardBack"));
     m_d->back->setProperty("variant", QStringLiteral("outlined"));
     m_d->back->setMinimumHeight(44);
@@ -297,6 +304,11 @@ FlashSaleWizardPage::FlashSaleWizardPage(std::shared_ptr<FlashSaleCubit> cubit, 
     m_d->applySchedule();
     m_d->applyState();
     m_d->showStep(0);
+    // What the wizard shows from its state, in a new interface language.
+    onLanguageChange(this, [this] {
+        m_d->showStep(m_d->step);
+        m_d->applySchedule();
+    });
 }
 
 FlashSaleWizardPage::~FlashSaleWizardPage() = default;
@@ -355,7 +367,7 @@ QWidget *FlashSaleWizardPage::Parts::buildStepOne(QWidget *parent)
     auto *rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(14);
-    rows->addWidget(flashSaleWizardHeader(QStringLiteral("home_local_offer"), t("promotion.flash_sale.wizard.sections.product_price"),
+    rows->addWidget(flashSaleWizardHeader(QStringLiteral("home_local_offer"), "promotion.flash_sale.wizard.sections.product_price",
                                             s.primary, body));
     banner = new QFrame(body);
     banner->setObjectName(QStringLiteral("flashSaleWizardBanner"));
@@ -375,7 +387,7 @@ QWidget *FlashSaleWizardPage::Parts::buildStepOne(QWidget *parent)
 
     QVBoxLayout *fields = nullptr;
     rows->addWidget(flashSaleWizardCard(QStringLiteral("flashSaleWizardTerms"), body, &fields));
-    fields->addWidget(flashSaleWizardLabel(t("promotion.flash_sale.wizard.fields.product_id.label"), body));
+    fields->addWidget(flashSaleWizardLabel("promotion.flash_sale.wizard.fields.product_id.label", body));
     ProductPickerWidget::Options options;
     if (edited && !edited->productId.isEmpty())
         options.productId = edited->productId;
@@ -390,7 +402,7 @@ QWidget *FlashSaleWizardPage::Parts::buildStepOne(QWidget *parent)
     fields->addWidget(picker);
 
     const auto field = [&](const char *name, const char *label, const QString &hint, const QString &icon) {
-        fields->addWidget(flashSaleWizardLabel(t(label), body));
+        fields->addWidget(flashSaleWizardLabel(label, body));
         auto *f = new CustomTextField(QString(), 1, body);
         f->setObjectName(QString::fromLatin1(name));
         f->setHint(hint);
@@ -404,8 +416,9 @@ QWidget *FlashSaleWizardPage::Parts::buildStepOne(QWidget *parent)
                   QStringLiteral("home_monetization"));
     discount = field("flashSaleWizardDiscount", "promotion.flash_sale.wizard.fields.discount_percentage.label",
                      QStringLiteral("0\u2013100"), QStringLiteral("percent"));
-    quantity = field("flashSaleWizardQuantity", "promotion.flash_sale.wizard.fields.quantity_limit.label",
-                     t("promotion.flash_sale.wizard.fields.quantity_limit.hint"), QStringLiteral("home_inventory"));
+    quantity = field("flashSaleWizardQuantity", "promotion.flash_sale.wizard.fields.quantity_limit.label", QString(),
+                     QStringLiteral("home_inventory"));
+    applyTexts(quantity, [f = quantity] { f->setHint(t("promotion.flash_sale.wizard.fields.quantity_limit.hint")); });
     price->setKeyboardType(Qt::ImhFormattedNumbersOnly);
     if (auto *edit = qobject_cast<QLineEdit *>(price->editor())) {
         QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
@@ -433,12 +446,12 @@ QWidget *FlashSaleWizardPage::Parts::buildStepTwo(QWidget *parent)
     auto *rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(14);
-    rows->addWidget(flashSaleWizardHeader(QStringLiteral("schedule"), t("promotion.flash_sale.wizard.sections.schedule"), s.primary, body));
+    rows->addWidget(flashSaleWizardHeader(QStringLiteral("schedule"), "promotion.flash_sale.wizard.sections.schedule", s.primary, body));
 
     QVBoxLayout *dates = nullptr;
     rows->addWidget(flashSaleWizardCard(QStringLiteral("flashSaleWizardDates"), body, &dates));
     const auto tile = [&](const char *name, const char *label) {
-        dates->addWidget(flashSaleWizardLabel(t(label), body));
+        dates->addWidget(flashSaleWizardLabel(label, body));
         auto *button = new QPushButton(SvgIcon::icon(QStringLiteral("home_calendar_week"), s.primary, 18), QString(), body);
         button->setObjectName(QString::fromLatin1(name));
         button->setCursor(Qt::PointingHandCursor);
@@ -466,7 +479,7 @@ QWidget *FlashSaleWizardPage::Parts::buildStepTwo(QWidget *parent)
 
     QVBoxLayout *quick = nullptr;
     rows->addWidget(flashSaleWizardCard(QStringLiteral("flashSaleWizardQuick"), body, &quick));
-    quick->addWidget(flashSaleWizardLabel(t("promotion.flash_sale.wizard.fields.quick_duration.label"), body));
+    quick->addWidget(flashSaleWizardLabel("promotion.flash_sale.wizard.fields.quick_duration.label", body));
     auto *chips = new QWidget(body);
     auto *flow = new FlowLayout(chips, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -488,7 +501,7 @@ QWidget *FlashSaleWizardPage::Parts::buildStepTwo(QWidget *parent)
 
     QVBoxLayout *sum = nullptr;
     rows->addWidget(flashSaleWizardCard(QStringLiteral("flashSaleWizardSummary"), body, &sum));
-    auto *title = flashSaleWizardHeader(QStringLiteral("receipt"), t("promotion.flash_sale.wizard.summary.title"), s.onSurface, body);
+    auto *title = flashSaleWizardHeader(QStringLiteral("receipt"), "promotion.flash_sale.wizard.summary.title", s.onSurface, body);
     sum->addWidget(title);
     const char *labels[] = {"promotion.flash_sale.wizard.summary.product_id", "promotion.flash_sale.wizard.summary.sale_price",
                             "promotion.flash_sale.wizard.summary.discount", "promotion.flash_sale.wizard.summary.qty_limit",
@@ -497,7 +510,8 @@ QWidget *FlashSaleWizardPage::Parts::buildStepTwo(QWidget *parent)
     for (int i = 0; i < 5; ++i) {
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        auto *label = new QLabel(t(labels[i]), body);
+        auto *label = new QLabel(body);
+        applyTexts(label, [label, key = labels[i]] { label->setText(t(key)); });
         label->setFixedWidth(100);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -181,7 +181,10 @@ public:
     {
         setObjectName(QStringLiteral("couponCopyChip"));
         setCursor(Qt::PointingHandCursor);
-        setText(t("promotion.coupon.card.copy"));
+        applyTexts(this, [this] {
+            setText(t("promotion.coupon.card.copy"));
+            updateGeometry();
+        });
         couponCardPixelFont(this, 11, false);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -352,12 +355,12 @@ CouponCard::CouponCard(QWidget *parent) : QFrame(parent)
     column->addWidget(new CouponCardRule(this));
     auto *actions = new QHBoxLayout;
     actions->setSpacing(2);
-    m_edit = new PromotionActionButton(QStringLiteral("couponEdit"), QStringLiteral("edit"), t("common.edit"), s.primary, this);
-    m_pause = new PromotionActionButton(QStringLiteral("couponPause"), QStringLiteral("pause"), t("promotion.coupon.actions.pause"),
+    m_edit = new PromotionActionButton(QStringLiteral("couponEdit"), QStringLiteral("edit"), "common.edit", s.primary, this);
+    m_pause = new PromotionActionButton(QStringLiteral("couponPause"), QStringLiteral("pause"), "promotion.coupon.actions.pause",
                                kCouponCardOrange, this);
-    m_resume = new PromotionActionButton(QStringLiteral("couponResume"), QStringLiteral("play"), t("promotion.coupon.actions.resume"),
+    m_resume = new PromotionActionButton(QStringLiteral("couponResume"), QStringLiteral("play"), "promotion.coupon.actions.resume",
                                 kCouponCardGreen, this);
-    m_delete = new PromotionActionButton(QStringLiteral("couponDelete"), QStringLiteral("delete"), t("common.delete"), kCouponCardRed, this);
+    m_delete = new PromotionActionButton(QStringLiteral("couponDelete"), QStringLiteral("delete"), "common.delete", kCouponCardRed, this);
     actions->addWidget(m_edit);
     actions->addWidget(m_pause);
     actions->addWidget(m_resume);
@@ -376,6 +379,8 @@ CouponCard::CouponCard(QWidget *parent) : QFrame(parent)
     connect(m_pause, &QPushButton::clicked, this, run(&CouponCardActions::onPause));
     connect(m_resume, &QPushButton::clicked, this, run(&CouponCardActions::onResume));
     connect(m_delete, &QPushButton::clicked, this, run(&CouponCardActions::onDelete));
+    // The coupon's texts in a new interface language.
+    onLanguageChange(this, [this] { setCoupon(m_coupon, m_actions); });
 }
 
 QList<QRectF> CouponCard::dashRects(double width)

@@ -22,6 +22,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -447,8 +448,12 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, PromotionPageServices s
     stripRow->setContentsMargins(8, 0, 8, 0);
     m_d->tabs = new QTabBar(strip);
     m_d->tabs->setObjectName(QStringLiteral("couponTabs"));
-    m_d->tabs->addTab(t("promotion.coupon.tabs.active"));
-    m_d->tabs->addTab(t("promotion.coupon.tabs.inactive"));
+    m_d->tabs->addTab(QString());
+    m_d->tabs->addTab(QString());
+    applyTexts(m_d->tabs, [tabs = m_d->tabs] {
+        tabs->setTabText(0, t("promotion.coupon.tabs.active"));
+        tabs->setTabText(1, t("promotion.coupon.tabs.inactive"));
+    });
     m_d->tabs->setExpanding(false);
     m_d->tabs->setDrawBase(false);
     m_d->tabs->setStyleSheet(QStringLiteral("QTabBar::tab { color: rgba(255,255,255,179); background: transparent; padding: 12px 18px;"
@@ -460,7 +465,7 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, PromotionPageServices s
     bulk->setObjectName(QStringLiteral("couponBulkButton"));
     bulk->setAutoRaise(true);
     bulk->setIcon(SvgIcon::icon(QStringLiteral("auto_awesome"), Qt::white, 22));
-    bulk->setToolTip(t("promotion.coupon.bulk_generate.tooltip"));
+    applyTexts(bulk, [bulk] { bulk->setToolTip(t("promotion.coupon.bulk_generate.tooltip")); });
     bulk->setCursor(Qt::PointingHandCursor);
     auto *bulkGuard = new PermissionGuard(bulk, PermissionGuardMode::hide, QStringLiteral("coupon"), QStringLiteral("manage"),
                                           m_d->services.permissions, strip);

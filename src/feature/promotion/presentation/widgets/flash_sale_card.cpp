@@ -217,7 +217,8 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
     headerRow->addSpacing(30);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto *title = new QLabel(t("promotion.flash_sale.card.title"), header);
+    auto *title = new QLabel(header);
+    applyTexts(title, [title] { title->setText(t("promotion.flash_sale.card.title")); });
     flashCardText(title, QColor(255, 255, 255, 204), 11, QFont::Normal);
     titles->addWidget(title);
     m_product = plainLabel(QString(), header);
@@ -231,7 +232,7 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
     headerRow->addLayout(titles, 1);
     auto *boost = new FlashCardBadge(QColor(255, 193, 7, 230), Qt::transparent, 9, header);
     boost->setObjectName(QStringLiteral("flashSaleBoostBadge"));
-    boost->setText(t("promotion.flash_sale.card.boosted"));
+    applyTexts(boost, [boost] { boost->setText(t("promotion.flash_sale.card.boosted")); });
     boost->setContentsMargins(8, 2, 8, 2);
     flashCardText(boost, Qt::white, 11, QFont::Bold);
     m_boost = boost;
@@ -286,14 +287,14 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
     body->addWidget(new FlashCardRule(this));
     auto *actions = new QHBoxLayout;
     actions->setSpacing(2);
-    m_buttons[0] = new PromotionActionButton(QStringLiteral("flashSaleAnalytics"), QStringLiteral("home_bar_chart"), t("promotion.flash_sale.actions.analytics"),
+    m_buttons[0] = new PromotionActionButton(QStringLiteral("flashSaleAnalytics"), QStringLiteral("home_bar_chart"), "promotion.flash_sale.actions.analytics",
                                    s.primary, this);
-    m_buttons[1] = new PromotionActionButton(QStringLiteral("flashSaleBoost"), QStringLiteral("rocket"), t("promotion.flash_sale.actions.boost"),
+    m_buttons[1] = new PromotionActionButton(QStringLiteral("flashSaleBoost"), QStringLiteral("rocket"), "promotion.flash_sale.actions.boost",
                                    QColor(0xFFFFA000), this);
-    m_buttons[2] = new PromotionActionButton(QStringLiteral("flashSaleEdit"), QStringLiteral("edit"), t("common.edit"), s.primary, this);
-    m_buttons[3] = new PromotionActionButton(QStringLiteral("flashSaleStop"), QStringLiteral("stop_circle"), t("promotion.flash_sale.actions.stop"),
+    m_buttons[2] = new PromotionActionButton(QStringLiteral("flashSaleEdit"), QStringLiteral("edit"), "common.edit", s.primary, this);
+    m_buttons[3] = new PromotionActionButton(QStringLiteral("flashSaleStop"), QStringLiteral("stop_circle"), "promotion.flash_sale.actions.stop",
                                    QColor(0xFFE53935), this);
-    m_buttons[4] = new PromotionActionButton(QStringLiteral("flashSaleDelete"), QStringLiteral("delete"), t("common.delete"), QColor(0xFFE53935), this);
+    m_buttons[4] = new PromotionActionButton(QStringLiteral("flashSaleDelete"), QStringLiteral("delete"), "common.delete", QColor(0xFFE53935), this);
     actions->addWidget(m_buttons[0]);
     actions->addWidget(m_buttons[1]);
     actions->addWidget(m_buttons[2]);
@@ -314,12 +315,18 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
                 action();
         });
     }
+    // The sale's texts in a new interface language.
+    onLanguageChange(this, [this] {
+        if (m_now.isValid())
+            setSale(m_sale, m_actions, m_now);
+    });
 }
 
 void FlashSaleCard::setSale(const FlashSale &sale, FlashSaleCardActions actions, const QDateTime &now)
 {
     m_sale = sale;
     m_actions = std::move(actions);
+    m_now = now;
     const FlashSaleColours colours = flashSaleColours(sale.status);
     static_cast<FlashCardHeader *>(m_header)->setColours(colours);
     m_product->setText(flashSaleTruncateId(sale.productName));

@@ -38,6 +38,7 @@ protected:
 private:
     FlashSale m_sale;
     FlashSaleCardActions m_actions;
+    QDateTime m_now;
     QWidget *m_header;
     QLabel *m_product;
     QWidget *m_boost;

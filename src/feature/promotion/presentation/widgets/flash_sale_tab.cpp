@@ -17,6 +17,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
@@ -49,7 +50,9 @@ FlashSaleCardsView::FlashSaleCardsView(QWidget *parent) : QAbstractScrollArea(pa
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(40);
-    m_empty = new EmptyView(t("promotion.flash_sale.empty"), viewport());
+    m_empty = new EmptyView(QString(), viewport());
+    if (auto *message = m_empty->findChild<QLabel *>(QStringLiteral("statusMessage")))
+        applyTexts(message, [message] { message->setText(t("promotion.flash_sale.empty")); });
     m_empty->setObjectName(QStringLiteral("flashSaleEmpty"));
     m_empty->hide();
     FlashSale probe;
@@ -266,8 +269,13 @@ FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, PromotionPageS
     stripRow->setContentsMargins(8, 0, 8, 0);
     m_d->tabs = new QTabBar(strip);
     m_d->tabs->setObjectName(QStringLiteral("flashSaleTabs"));
-    for (const char *key : {"promotion.flash_sale.tabs.scheduled", "promotion.flash_sale.tabs.active", "promotion.flash_sale.tabs.ended"})
-        m_d->tabs->addTab(t(key));
+    for (int i = 0; i < 3; ++i)
+        m_d->tabs->addTab(QString());
+    applyTexts(m_d->tabs, [tabs = m_d->tabs] {
+        const char *keys[] = {"promotion.flash_sale.tabs.scheduled", "promotion.flash_sale.tabs.active", "promotion.flash_sale.tabs.ended"};
+        for (int i = 0; i < 3; ++i)
+            tabs->setTabText(i, t(keys[i]));
+    });
     m_d->tabs->setExpanding(false);
     m_d->tabs->setUsesScrollButtons(true);
     m_d->tabs->setDrawBase(false);

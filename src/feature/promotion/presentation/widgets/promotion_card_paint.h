@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/translator.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QCache>
@@ -71,14 +73,18 @@ inline QPixmap promotionBoxPixmap(QSize size, qreal dpr, const QColor &fill, con
     });
 }
 
-// A compact text button: a small icon before a small label, both in its colour, faded when
-// the action is not given.
+// A compact text button: a small icon before a small label (the text of `labelKey`, in the
+// interface language), both in its colour, faded when the action is not given.
 class PromotionActionButton final : public QPushButton {
 public:
-    PromotionActionButton(const QString &name, const QString &icon, const QString &label, const QColor &ink, QWidget *parent)
-        : QPushButton(label, parent), m_icon(icon), m_ink(ink)
+    PromotionActionButton(const QString &name, const QString &icon, const char *labelKey, const QColor &ink, QWidget *parent)
+        : QPushButton(parent), m_icon(icon), m_ink(ink)
     {
         setObjectName(name);
+        applyTexts(this, [this, labelKey] {
+            setText(t(labelKey));
+            updateGeometry();
+        });
         setCursor(Qt::PointingHandCursor);
         setFlat(true);
         setAttribute(Qt::WA_Hover);

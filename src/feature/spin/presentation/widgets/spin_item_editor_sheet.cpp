@@ -722,7 +722,7 @@ void SpinItemEditorSheet::refresh()
         look.freeShipping = config.isFreeShipping();
         look.name = m_it.labelEn.isEmpty() ? t("spin_admin.preview_coupon_name") : m_it.labelEn;
         look.minimum = spinPreviewMinimum(config);
-        look.expires = t("spin_admin.preview_expires", {{QStringLiteral("n"), QString::number(config.expiryDays)}});
+        look.expires = tPlural(QStringLiteral("spin_admin.preview_expires"), config.expiryDays, {{QStringLiteral("n"), QString::number(config.expiryDays)}});
         m_preview->setLook(look);
     }
     markSwatches();

@@ -31,6 +31,7 @@
 #include <QEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -199,6 +200,8 @@ struct EProductPage::Parts {
     QScrollArea *scroll = nullptr;
     int columns = 0;
     int renderedWidth = -1;
+    // The first product of the grid shown: the same list rebuilt keeps its scroll place.
+    QString renderedFirstId;
 
     void applySearch(const QString &text, bool asBarcode);
     void onState();
@@ -604,8 +607,15 @@ void EProductPage::Parts::renderGrid()
     for (qsizetype i = 0; i < cards.size(); ++i)
         cards[i]->setGeometry(rects[i].translated(shift, spacing - kEProductCardGap));
     content->resize(width, contentHeight + 2 * (spacing - kEProductCardGap));
+    // An action on a card rebuilds the grid of the same list; the moderator stays at that card.
+    const QString firstId = state.items.isEmpty() ? QString() : state.items.first().id;
+    const bool sameList = !firstId.isEmpty() && firstId == renderedFirstId;
+    const int place = scroll->verticalScrollBar()->value();
     // A card's menu action may be what changed the state: its card goes once the event is over.
     replaceScrollContent(scroll, content);
+    if (sameList)
+        scroll->verticalScrollBar()->setValue(place);
+    renderedFirstId = firstId;
     refresher->setHasMore(state.page < state.totalPages);
 }
 
