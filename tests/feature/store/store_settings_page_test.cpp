@@ -155,6 +155,20 @@ TEST_F(StoreSettingsPageTest, TheLogoCircleChoosesTheLogoAndTheHeaderTheBanner)
     ASSERT_TRUE(testing::waitUntil([&] { return banner->property("showsChosen").toBool(); }));
 }
 
+// The banner card's frame keeps 16:9 at its widest, where the row is wider than the frame.
+TEST_F(StoreSettingsPageTest, TheBannerFrameIsSixteenByNineAtEveryDeskSize)
+{
+    signIn();
+    open({{QStringLiteral("store"), QStringLiteral("update")}}, {1024, 700});
+    ASSERT_TRUE(formShown());
+    QWidget *frame = find<QWidget>("storeBannerFrame");
+    for (const QSize size : {QSize(1024, 700), QSize(1366, 768), QSize(1920, 1080)}) {
+        host->resize(size);
+        ASSERT_TRUE(testing::waitUntil([&] { return frame->width() > 0 && std::abs(frame->height() - frame->width() * 9 / 16) <= 1; }))
+            << size.width() << ": " << frame->width() << "x" << frame->height();
+    }
+}
+
 TEST_F(StoreSettingsPageTest, EscLeavesThePageAsTheBackArrowDoes)
 {
     signIn();

@@ -57,6 +57,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -610,7 +611,8 @@ QWidget *StoreSettingsPage::Parts::buildBannerCard()
     public:
         using QWidget::QWidget;
         bool hasHeightForWidth() const override { return true; }
-        int heightForWidth(int w) const override { return w * 9 / 16; }
+        // The layout asks with the whole row's width; the frame is never wider than its maximum.
+        int heightForWidth(int w) const override { return std::min(w, maximumWidth()) * 9 / 16; }
         QSize sizeHint() const override { return {520, 292}; }
 
     protected:
