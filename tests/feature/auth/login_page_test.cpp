@@ -374,7 +374,8 @@ TEST_F(LoginPageTest, ANewInterfaceLanguageReachesTheOpenPage)
     const QStringList left = textsLeftUntranslated(host.get(), page,
                                                    {{"loginHello", "auth.login.hello"},
                                                     {"loginIdentifierInput", "auth.login.identifier_hint"},
-                                                    {"loginPasswordInput", "auth.login.password_hint"}});
+                                                    {"loginPasswordInput", "auth.login.password_hint"},
+                                                    {"storeDropdownLabel", "auth.login.branch_label"}});
     EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
 }
 

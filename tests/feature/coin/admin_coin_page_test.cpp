@@ -6,6 +6,7 @@
 #include "feature/coin/presentation/widgets/coin_cell_grid.h"
 #include "feature/coin/presentation/widgets/coin_icon.h"
 #include "shared/widgets/admin_only_page.h"
+#include "support/readability.h"
 #include "support/toast_texts.h"
 
 #include <QCheckBox>
@@ -358,6 +359,35 @@ TEST_F(AdminCoinPageTest, SellerPoliciesLoadByIdSaveTheLoadedStoreAndRefuseFract
                           + QStringLiteral(R"( {"daily_reward_limit":1200,"weekly_reward_limit":20000,"max_active_promotions":5,)"
                                            R"("withdrawal_enabled":true,"flagged":false,"flag_reason":"Many rewards"})")});
     EXPECT_TRUE(toasts.texts().contains(t("coin.admin.sellers.saved")));
+}
+
+// Each activity tile takes its own fixed width and the height its wrapped caption needs, at
+// the smallest desk width and the usual one.
+TEST_F(AdminCoinPageTest, SellerActivityTilesNeitherOverlapNorCutTheirTexts)
+{
+    fake->activity.rewardsTodayCoins = 200;
+    fake->activity.rewardsTodayCount = 4;
+    fake->activity.rewardsWeekCoins = 1350;
+    fake->activity.rewardsWeekCount = 23;
+    for (const QSize size : {QSize(1024, 700), QSize(1366, 768)}) {
+        SCOPED_TRACE(size.width());
+        open_(size);
+        selectTab("coin.admin.tabs.sellers");
+        page->findChild<QLineEdit *>(QStringLiteral("coinSellerStoreId"))->setText(QString(24, u'a'));
+        page->findChild<QPushButton *>(QStringLiteral("coinSellerLoad"))->click();
+        ASSERT_TRUE(testing::waitUntil([this] { return page->findChildren<QWidget *>(QStringLiteral("coinMiniStat")).size() == 4; }));
+        testing::spinFor(30);
+        const QList<QWidget *> tiles = page->findChildren<QWidget *>(QStringLiteral("coinMiniStat"));
+        EXPECT_TRUE(testing::overlaps(page, tiles).isEmpty()) << testing::overlaps(page, tiles).join(u'|').toStdString();
+        auto *panel = page->findChild<QWidget *>(QStringLiteral("coinSellerActivity"));
+        QStringList cut;
+        for (const testing::ClippingFinding &f : testing::clippedTexts(panel))
+            cut.append(f.what + QStringLiteral(": ") + f.reason);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'|').toStdString();
+        for (QWidget *tile : tiles)
+            for (QLabel *label : tile->findChildren<QLabel *>())
+                EXPECT_LE(label->geometry().bottom(), tile->height()) << testing::describe(label).toStdString();
+    }
 }
 
 // The page goes while a request of each kind is in flight; the answers that come after it

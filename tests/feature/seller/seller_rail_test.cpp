@@ -2,6 +2,7 @@
 
 #include "feature/seller/presentation/widgets/seller_nav_badge.h"
 #include "feature/seller/presentation/widgets/seller_rail.h"
+#include "support/language_switch.h"
 
 #include <QTest>
 
@@ -175,6 +176,16 @@ TEST_F(SellerRailTest, TheLanguageChipNamesKhmerOrElseEnglish)
     LocaleService::instance().updateLocale(QLocale(QStringLiteral("km")));
     showRail();
     EXPECT_EQ(rail->findChild<QLabel *>(QStringLiteral("sellerLanguageChip"))->text(), QStringLiteral("ខ្មែរ"));
+}
+
+// The product name stays as it is; the line under it follows the language.
+TEST_F(SellerRailTest, TheHeaderLineUnderTheNameFollowsTheLanguage)
+{
+    signIn();
+    showRail();
+    const QStringList left = testing::textsLeftUntranslated(rail.get(), rail.get(),
+                                                            {{"sellerRailSubtitle", "seller.rail_caption"}});
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
 }
 
 } // namespace

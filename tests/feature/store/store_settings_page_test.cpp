@@ -1,6 +1,8 @@
 #include "core/storage/preferences.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/store/data/services/pos_terminal_settings.h"
+#include "feature/store/presentation/widgets/bakong_accounts_card.h"
+#include "feature/store/presentation/widgets/telegram_nav_tile.h"
 #include "shared/widgets/custom_buttons.h"
 #include "store_page_fixture.h"
 #include "support/readability.h"
@@ -10,6 +12,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 
@@ -152,6 +155,20 @@ TEST_F(StoreSettingsPageTest, TheLogoCircleChoosesTheLogoAndTheHeaderTheBanner)
     ASSERT_TRUE(testing::waitUntil([&] { return banner->property("showsChosen").toBool(); }));
 }
 
+// The banner card's frame keeps 16:9 at its widest, where the row is wider than the frame.
+TEST_F(StoreSettingsPageTest, TheBannerFrameIsSixteenByNineAtEveryDeskSize)
+{
+    signIn();
+    open({{QStringLiteral("store"), QStringLiteral("update")}}, {1024, 700});
+    ASSERT_TRUE(formShown());
+    QWidget *frame = find<QWidget>("storeBannerFrame");
+    for (const QSize size : {QSize(1024, 700), QSize(1366, 768), QSize(1920, 1080)}) {
+        host->resize(size);
+        ASSERT_TRUE(testing::waitUntil([&] { return frame->width() > 0 && std::abs(frame->height() - frame->width() * 9 / 16) <= 1; }))
+            << size.width() << ": " << frame->width() << "x" << frame->height();
+    }
+}
+
 TEST_F(StoreSettingsPageTest, EscLeavesThePageAsTheBackArrowDoes)
 {
     signIn();
@@ -165,14 +182,14 @@ TEST_F(StoreSettingsPageTest, EscLeavesThePageAsTheBackArrowDoes)
     EXPECT_EQ(navigator->depth(), 1);
 }
 
-// The printer and currency rows sit on the card, not on a button's amber: their icons and
-// texts are legible.
+// The printer, currency and subscription rows sit on the card, not on a button's amber: their
+// icons and texts are legible.
 TEST_F(StoreSettingsPageTest, ThePointOfSaleRowsAreLegible)
 {
     signIn();
     open();
     ASSERT_TRUE(formShown());
-    for (const char *name : {"storePrinterRow", "storeCurrencyRow"}) {
+    for (const char *name : {"storePrinterRow", "storeCurrencyRow", "storeSubscriptionTile"}) {
         auto *row = find<QWidget>(name);
         ASSERT_TRUE(row) << name;
         for (QWidget *w = row; w; w = w->parentWidget())
@@ -189,8 +206,50 @@ TEST_F(StoreSettingsPageTest, ThePointOfSaleRowsAreLegible)
                 icon = label;
         ASSERT_TRUE(icon) << name;
         const QRect area(icon->mapTo(page, QPoint()), icon->size());
-        EXPECT_GE(testing::paintedContrast(page, area, QString::fromLatin1(name)).ratio, 4.5) << name;
+        const testing::ReadabilityFinding painted = testing::paintedContrast(page, area, QString::fromLatin1(name));
+        EXPECT_GE(painted.ratio, 4.5) << ::testing::PrintToString(painted);
     }
+}
+
+// Opened in Khmer, every text of the page is Khmer: only the store's own name and the Bakong
+// card and Telegram tile, whose texts are fixed English, stay Latin.
+TEST_F(StoreSettingsPageTest, InKhmerThePageShowsNoEnglishOfItsOwn)
+{
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    struct English {
+        ~English() { Translator::instance().setLanguage(QStringLiteral("en")); }
+    } back;
+    signIn();
+    open();
+    ASSERT_TRUE(formShown());
+    const auto fixedEnglish = [&](const QWidget *w) {
+        for (; w && w != page; w = w->parentWidget())
+            if (qobject_cast<const BakongAccountsCard *>(w) || qobject_cast<const TelegramNavTile *>(w)
+                || w->objectName() == u"storeHeaderName")
+                return true;
+        return false;
+    };
+    const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
+    QStringList english;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(page) || fixedEnglish(w))
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text();
+        if (text.contains(latinWord))
+            english.append(testing::describe(w));
+    }
+    EXPECT_TRUE(english.isEmpty()) << english.join(u'|').toStdString();
+    // The group titles are the console's own texts, looked up in Khmer.
+    QStringList titles;
+    for (QWidget *group : page->findChildren<QWidget *>(QStringLiteral("storeSettingsGroup")))
+        titles.append(group->property("title").toString());
+    EXPECT_TRUE(titles.contains(t("store.pos_section")));
+    EXPECT_TRUE(titles.contains(t("store.bakong_section")));
+    EXPECT_NE(t("store.pos_section"), QStringLiteral("POS & Checkout"));
 }
 
 TEST_F(StoreSettingsPageTest, TheHeaderChipKeepsTheSavedStatusUntilASave)

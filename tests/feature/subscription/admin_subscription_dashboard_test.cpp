@@ -367,6 +367,33 @@ TEST_F(AdminDashboardTest, ARowOpensTheStoreDetailAndItsCloseReloads)
     EXPECT_EQ(fake->statsCalls, stats + 1);
 }
 
+// Every row is painted on the same card, whatever the row painted before it.
+TEST(SubscriptionAdminViews, EveryRowPaintsTheSameCardAsTheFirst)
+{
+    QList<AdminSubscriptionRow> list;
+    for (int i = 0; i < 3; ++i) {
+        AdminSubscriptionRow row;
+        row.storeId = QStringLiteral("s%1").arg(i);
+        row.name = QStringLiteral("Store %1").arg(i);
+        row.tier = QStringLiteral("pro");
+        row.status = QStringLiteral("active");
+        list.append(row);
+    }
+    AdminSubscriptionRowsView rows;
+    rows.resize(600, 10);
+    rows.setRows(list);
+    rows.resize(600, rows.sizeHint().height());
+    QImage picture(rows.size(), QImage::Format_ARGB32);
+    picture.fill(AppTheme::current().scheme().surface);
+    rows.render(&picture);
+    // A plain spot of each card: right of the texts, above the date.
+    for (int i = 1; i < 3; ++i) {
+        const QPoint first = rows.rowRect(0).topLeft() + QPoint(300, 6);
+        const QPoint other = rows.rowRect(i).topLeft() + QPoint(300, 6);
+        EXPECT_EQ(picture.pixelColor(other), picture.pixelColor(first)) << i;
+    }
+}
+
 TEST(SubscriptionAdminViews, BadgesAvatarsMetersAndFormatters)
 {
     for (const auto &[name, expected] : {std::pair{"", "?"}, std::pair{"   ", "?"}, std::pair{"Mart", "M"},

@@ -206,10 +206,16 @@ TEST_F(AdminDetailTest, ChangeTierExplainsAndSendsTheIntervalEvenForBasic)
     auto *explanation = sheet->findChild<QLabel *>(QStringLiteral("adminSetTierExplanation"));
     EXPECT_TRUE(sheet->findChild<QPushButton *>(QStringLiteral("adminTier_pro"))->isChecked());
     EXPECT_EQ(explanation->text(), u"Records a manual PAID invoice and starts a new month period now.");
+    // The sheet keeps its width over the window as its content changes.
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->width() == 600; })) << sheet->width();
     sheet->findChild<QPushButton *>(QStringLiteral("adminInterval_year"))->click();
     sheet->findChild<QPushButton *>(QStringLiteral("adminTier_basic"))->click();
     EXPECT_FALSE(sheet->findChild<QPushButton *>(QStringLiteral("adminInterval_month"))->isVisible());
     EXPECT_EQ(explanation->text(), u"Drops the store to the free Basic tier immediately.");
+    EXPECT_EQ(sheet->width(), 600);
+    // Its bottom stays on the window's bottom once the layouts have settled.
+    testing::spinFor(50);
+    EXPECT_EQ(sheet->geometry().bottom(), sheet->parentWidget()->mapToGlobal(QPoint(0, sheet->parentWidget()->height() - 1)).y());
     fake->failAction = [this] {
         if (fake->actions.size() < 3)
             return;

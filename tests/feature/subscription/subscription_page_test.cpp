@@ -8,6 +8,7 @@
 #include "feature/subscription/presentation/widgets/subscription_look.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/snack_bar.h"
+#include "support/readability.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -316,6 +317,11 @@ TEST_F(SubscriptionUpgradeTest, TheInvoiceSheetOpensOnceAndAgainFromThePendingCa
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("subscriptionInvoiceBody"))->text(),
               t("subscription.invoice_body", {{"amount", QStringLiteral("$29.00")}, {"tier", QStringLiteral("PRO")}}));
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("subscriptionReference"))->text(), u"ZV-INV-1041");
+    // The copy icon and every text read on what lies under them.
+    const QList<testing::ReadabilityFinding> hard = testing::lowContrastTexts(sheet);
+    EXPECT_TRUE(hard.isEmpty()) << ::testing::PrintToString(hard);
+    auto *copy = sheet->findChild<QPushButton *>(QStringLiteral("subscriptionCopyReference"));
+    EXPECT_GE(testing::paintedContrast(sheet, QRect(copy->mapTo(sheet, QPoint()), copy->size()), QStringLiteral("copy")).ratio, 4.5);
     QGuiApplication::clipboard()->clear();
     sheet->findChild<QPushButton *>(QStringLiteral("subscriptionCopyReference"))->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"ZV-INV-1041");

@@ -74,19 +74,37 @@ QColor statusColor(const QString &status)
     return QColor(0x9E, 0x9E, 0x9E); // grey 500
 }
 
-void paintStatusChip(QPainter &painter, const QRectF &rightEdge, const QString &status)
+// The service's status word in the interface language; a word the console does not know is
+// shown as it came.
+QString statusText(const QString &status)
+{
+    if (status == u"active")
+        return t("auth.login.branch_status.active");
+    if (status == u"inactive")
+        return t("auth.login.branch_status.inactive");
+    if (status == u"pending")
+        return t("auth.login.branch_status.pending");
+    if (status == u"suspended")
+        return t("auth.login.branch_status.suspended");
+    return status;
+}
+
+// Paints the chip at the right of `rightEdge` and answers its width.
+qreal paintStatusChip(QPainter &painter, const QRectF &rightEdge, const QString &status)
 {
     QFont f = uiFont(10, 600);
     painter.setFont(f);
     const QFontMetricsF fm(f);
-    const qreal w = fm.horizontalAdvance(status) + 12, h = fm.height() + 2;
+    const QString text = statusText(status);
+    const qreal w = fm.horizontalAdvance(text) + 12, h = fm.height() + 2;
     const QRectF chip(rightEdge.right() - w, rightEdge.center().y() - h / 2, w, h);
     const QColor c = statusColor(status);
     painter.setPen(QPen(withOpacity(c, 0.30), 1));
     painter.setBrush(withOpacity(c, 0.12));
     painter.drawRoundedRect(chip, 6, 6);
     painter.setPen(c);
-    painter.drawText(chip, Qt::AlignCenter, status);
+    painter.drawText(chip, Qt::AlignCenter, text);
+    return w;
 }
 
 // Dropdown items: the name, cut with an ellipsis, and the status chip at the right.
@@ -105,9 +123,7 @@ public:
         }
         const QString status = index.data(Qt::UserRole + 1).toString();
         const QRectF inner = QRectF(option.rect).adjusted(12, 0, -12, 0);
-        paintStatusChip(*painter, inner, status);
-        const QFontMetricsF chipFm(uiFont(10, 600));
-        const qreal chipW = chipFm.horizontalAdvance(status) + 12;
+        const qreal chipW = paintStatusChip(*painter, inner, status);
         painter->setFont(uiFont(14, 500));
         painter->setPen(s.onSurface);
         const QRectF textRect = inner.adjusted(0, 0, -chipW - 10, 0);
@@ -269,8 +285,7 @@ protected:
             p.drawPixmap(QPointF(right - 20, height() / 2.0 - 10), authIcon(QStringLiteral("check_circle"), s.primary, 20));
         if (m_chosen)
             right -= 28;
-        paintStatusChip(p, QRectF(0, 0, right, height()), m_store.status);
-        const qreal chipW = QFontMetricsF(uiFont(10, 600)).horizontalAdvance(m_store.status) + 12;
+        const qreal chipW = paintStatusChip(p, QRectF(0, 0, right, height()), m_store.status);
         const QRectF text(tile.right() + 12, 0, right - chipW - 12 - tile.right() - 12, height());
         p.setPen(s.onSurface);
         p.setFont(uiFont(15, 600));
@@ -297,9 +312,9 @@ public:
     {
         setObjectName(QStringLiteral("storeSelectionSheet"));
         const ColorScheme &s = AppTheme::current().scheme();
-        auto *title = authText(QStringLiteral("Select Branch"), 20, 700, s.onSurface, this);
+        auto *title = authText(t("auth.login.branch_label"), 20, 700, s.onSurface, this);
         column()->addWidget(title);
-        auto *text = authText(QStringLiteral("Your account has access to multiple stores. Choose one to continue."),
+        auto *text = authText(t("auth.login.branch_sheet_text"),
                               14, 400, s.onSurfaceVariant, this);
         text->setWordWrap(true);
         column()->addWidget(text);
@@ -316,7 +331,7 @@ public:
             });
         }
         column()->addSpacing(8);
-        m_continue = new AuthPrimaryButton(s, QStringLiteral("Continue"), this, 1.0, 50);
+        m_continue = new AuthPrimaryButton(s, t("auth.login.branch_continue"), this, 1.0, 50);
         m_continue->setObjectName(QStringLiteral("storeContinueButton"));
         column()->addWidget(m_continue);
         connect(bloc, &StateHolder::stateChanged, this, [this] { onState(); });
@@ -498,7 +513,7 @@ void LoginPage::buildForm(QWidget *columnWidget)
         if (text.trimmed().isEmpty())
             return t("auth.login.identifier_required");
         if (m_notRegistered)
-            return QStringLiteral("User not registered");
+            return t("auth.login.not_registered");
         return m_serverError;
     });
     column->addWidget(m_identifier);
@@ -518,10 +533,11 @@ void LoginPage::buildForm(QWidget *columnWidget)
     auto *dropdownColumn = new QVBoxLayout(m_dropdownBlock);
     dropdownColumn->setContentsMargins(0, 0, 0, 0);
     dropdownColumn->setSpacing(8);
-    dropdownColumn->addWidget(new AuthFieldLabel(QStringLiteral("Select Branch"), s, m_dropdownBlock));
+    m_branchLabel = new AuthFieldLabel(QString(), s, m_dropdownBlock);
+    m_branchLabel->setObjectName(QStringLiteral("storeDropdownLabel"));
+    dropdownColumn->addWidget(m_branchLabel);
     m_dropdown = new QComboBox(m_dropdownBlock);
     m_dropdown->setObjectName(QStringLiteral("storeDropdown"));
-    m_dropdown->setPlaceholderText(QStringLiteral("Choose a branch"));
     m_dropdown->setItemDelegate(new StoreItemDelegate(m_dropdown));
     m_dropdown->setMinimumHeight(48);
     m_dropdown->setFont(uiFont(15, 500));
@@ -592,7 +608,7 @@ void LoginPage::buildForm(QWidget *columnWidget)
     m_password->setSuffix(m_eye);
     m_password->setValidator([](const QString &text) -> std::optional<QString> {
         if (text.isEmpty())
-            return QStringLiteral("Please enter your password");
+            return t("auth.login.password_required");
         return std::nullopt;
     });
     connect(m_eye, &QAbstractButton::clicked, this, [this] {
@@ -669,6 +685,10 @@ void LoginPage::retranslate()
     m_forgot->setText(t("auth.login.forgot_password"));
     m_loginButton->setText(t("auth.login.login_button"));
     m_loginButton->update();
+    m_branchLabel->setText(t("auth.login.branch_label"));
+    m_dropdown->setPlaceholderText(t("auth.login.branch_hint"));
+    // The status chips of the branch list are painted in the new language.
+    m_dropdown->update();
     const bool khmer = LocaleService::instance().languageCode() == u"km";
     const QString name = khmer ? t("language.khmer") : t("language.english");
     m_languageName->setText(name);

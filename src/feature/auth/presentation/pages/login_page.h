@@ -72,6 +72,7 @@ private:
     QWidget *m_spinner = nullptr;
     QWidget *m_storeArea = nullptr;
     QStackedWidget *m_storeSlot = nullptr;
+    AuthFieldLabel *m_branchLabel = nullptr;
     QComboBox *m_dropdown = nullptr;
     QWidget *m_dropdownBlock = nullptr;
     QWidget *m_badge = nullptr;

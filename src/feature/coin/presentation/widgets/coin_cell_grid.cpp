@@ -98,7 +98,7 @@ QSize CoinFlowRow::sizeHint() const
 {
     int w = 0;
     for (QWidget *item : m_items)
-        w += item->sizeHint().width() + m_gap;
+        w += std::clamp(item->sizeHint().width(), item->minimumWidth(), item->maximumWidth()) + m_gap;
     return QSize(w, arrange(width() > 0 ? width() : w, false));
 }
 
@@ -120,16 +120,20 @@ int CoinFlowRow::arrange(int width, bool place) const
 {
     int x = 0, y = 0, line = 0;
     for (QWidget *item : m_items) {
-        const QSize s = item->sizeHint();
-        if (x > 0 && x + s.width() > width) {
+        // A fixed or bounded width holds over the content's hint, as a layout would keep it.
+        const QSize hint = item->sizeHint().expandedTo(item->minimumSize()).boundedTo(item->maximumSize());
+        if (x > 0 && x + hint.width() > width) {
             x = 0;
             y += line + 6;
             line = 0;
         }
+        const int w = std::min(hint.width(), std::max(0, width));
+        // A tile with wrapping text is as tall as its text needs at the width it gets.
+        const int h = item->hasHeightForWidth() ? std::max(hint.height(), item->heightForWidth(w)) : hint.height();
         if (place)
-            item->setGeometry(x, y, std::min(s.width(), std::max(0, width)), s.height());
-        x += s.width() + m_gap;
-        line = std::max(line, s.height());
+            item->setGeometry(x, y, w, h);
+        x += hint.width() + m_gap;
+        line = std::max(line, h);
     }
     return m_items.isEmpty() ? 0 : y + line;
 }

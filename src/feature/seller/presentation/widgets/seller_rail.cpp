@@ -413,7 +413,9 @@ QWidget *SellerRail::buildHeader()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(text(QStringLiteral("ZV Inventory"), TextStyle{15, 1.25, 700, 0, s.onSurface}, header));
-    texts->addWidget(text(QStringLiteral("Management"), TextStyle{11, 1.3, 400, 0, s.onSurfaceVariant}, header));
+    m_headerCaption = text(t("seller.rail_caption"), TextStyle{11, 1.3, 400, 0, s.onSurfaceVariant}, header);
+    m_headerCaption->setObjectName(QStringLiteral("sellerRailSubtitle"));
+    texts->addWidget(m_headerCaption);
     row->addLayout(texts, 1);
     return header;
 }
@@ -503,6 +505,8 @@ void SellerRail::retranslate()
     for (const auto &[caption, key] : std::as_const(m_captions))
         if (!key.isEmpty())
             caption->setText(t(key.constData()).toUpper());
+    if (m_headerCaption)
+        m_headerCaption->setText(t("seller.rail_caption"));
     if (m_languageText) {
         m_languageText->setText(t("language.title"));
         m_languageChip->setText(sellerLanguageChipText(Translator::instance().language()));

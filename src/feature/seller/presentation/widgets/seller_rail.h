@@ -60,6 +60,7 @@ private:
     QWidget *m_adminPart = nullptr; // made when an administrator first needs it
     std::function<void()> m_buildAdminPart;
     SellerNavBadge *m_badge = nullptr;
+    QLabel *m_headerCaption = nullptr;
     QLabel *m_languageText = nullptr;
     QLabel *m_languageChip = nullptr;
     QLabel *m_logoutText = nullptr;

@@ -57,6 +57,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -451,8 +452,8 @@ void StoreSettingsPage::Parts::buildForm(const StoreModel &storeModel)
     column->setSpacing(16);
     column->addWidget(storeSettingsGroup(QStringLiteral("photo_library"), t("store.banner_label"), buildBannerCard(), f.content));
     column->addWidget(storeSettingsGroup(QStringLiteral("home_store"), t("store.info_section"), buildInfoFields(), f.content));
-    column->addWidget(storeSettingsGroup(QStringLiteral("home_point_of_sale"), QStringLiteral("POS & Checkout"), buildPosCard(), f.content));
-    column->addWidget(storeSettingsGroup(QStringLiteral("account_balance"), QStringLiteral("Bakong Accounts"),
+    column->addWidget(storeSettingsGroup(QStringLiteral("home_point_of_sale"), t("store.pos_section"), buildPosCard(), f.content));
+    column->addWidget(storeSettingsGroup(QStringLiteral("account_balance"), t("store.bakong_section"),
                                          new BakongAccountsCard(bakong.get()), f.content));
     auto *telegramSlot = new QWidget(f.content);
     telegramSlot->setObjectName(QStringLiteral("storeTelegramSlot"));
@@ -460,7 +461,10 @@ void StoreSettingsPage::Parts::buildForm(const StoreModel &storeModel)
     telegramLayout->setContentsMargins(0, 0, 0, 0);
     telegramLayout->addWidget(new TelegramNavTile(telegram, [this] { return openTelegram(); }, telegramSlot));
     column->addWidget(telegramSlot);
-    column->addWidget(storeNavRow("storeSubscriptionTile", QStringLiteral("home_premium"), QColor(0xFF, 0xB3, 0x00),
+    // Amber, darkened as far as it needs to read on the row, also under the pointer; thin strokes
+    // paint lighter than their colour, so the icon keeps a margin over the text minimum.
+    const QColor premium = readableOn(QColor(0xFF, 0xB3, 0x00), theme.scheme().surfaceContainerLow, 6.0);
+    column->addWidget(storeNavRow("storeSubscriptionTile", QStringLiteral("home_premium"), premium,
                                   t("subscription.title"), t("subscription.choose_plan"), [this] { openSubscription(); },
                                   f.content));
     f.save = CustomButtons::primaryElevatedButton(theme, t("store.save_button"), [this] { submit(); }, false,
@@ -607,7 +611,8 @@ QWidget *StoreSettingsPage::Parts::buildBannerCard()
     public:
         using QWidget::QWidget;
         bool hasHeightForWidth() const override { return true; }
-        int heightForWidth(int w) const override { return w * 9 / 16; }
+        // The layout asks with the whole row's width; the frame is never wider than its maximum.
+        int heightForWidth(int w) const override { return std::min(w, maximumWidth()) * 9 / 16; }
         QSize sizeHint() const override { return {520, 292}; }
 
     protected:
@@ -695,10 +700,10 @@ QWidget *StoreSettingsPage::Parts::buildPosCard()
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(storeNavRow("storePrinterRow", QStringLiteral("order_print"), AppTheme::current().primaryText(), QStringLiteral("Printer"),
-                                  QStringLiteral("Profiles, connection, receipt template"), [this] { openPrinterSettings(); }, card));
-    column->addWidget(storeNavRow("storeCurrencyRow", QStringLiteral("home_monetization"), AppTheme::current().primaryText(), QStringLiteral("Currency"),
-                                  QStringLiteral("Exchange rates, dual display, audit log"), [this] { openCurrencySettings(); }, card));
+    column->addWidget(storeNavRow("storePrinterRow", QStringLiteral("order_print"), AppTheme::current().primaryText(), t("store.printer_title"),
+                                  t("store.printer_subtitle"), [this] { openPrinterSettings(); }, card));
+    column->addWidget(storeNavRow("storeCurrencyRow", QStringLiteral("home_monetization"), AppTheme::current().primaryText(), t("store.currency_title"),
+                                  t("store.currency_subtitle"), [this] { openCurrencySettings(); }, card));
 
     auto *labelRow = new QHBoxLayout;
     auto *previewBox = new QFrame(card);
@@ -722,12 +727,12 @@ QWidget *StoreSettingsPage::Parts::buildPosCard()
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(shot.scaled(QSize(132, 82) * previewBox->devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Label preview"), card);
+    auto *title = new QLabel(t("store.label_preview"), card);
     title->setFont(AppTheme::current().font(TextRole::titleSmall));
-    auto *note = new QLabel(QStringLiteral("Open Product labels to configure and print."), card);
+    auto *note = new QLabel(t("store.label_preview_note"), card);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
-    auto *open = new QPushButton(QStringLiteral("Open label designer"), card);
+    auto *open = new QPushButton(t("store.label_designer"), card);
     open->setObjectName(QStringLiteral("storeLabelDesigner"));
     QObject::connect(open, &QPushButton::clicked, page, [this] { openLabelSettings(); });
     texts->addWidget(title);

@@ -159,7 +159,7 @@ QWidget *storeSettingsGroup(const QString &icon, const QString &title, QWidget *
     column->setSpacing(12);
     auto *head = new QHBoxLayout;
     auto *iconLabel = new QLabel(group);
-    iconLabel->setPixmap(SvgIcon::pixmap(icon, scheme.primary, 22));
+    iconLabel->setPixmap(SvgIcon::pixmap(icon, AppTheme::current().primaryText(), 22));
     auto *titleLabel = new QLabel(title, group);
     titleLabel->setFont(AppTheme::current().font(TextRole::titleMedium));
     head->addWidget(iconLabel);

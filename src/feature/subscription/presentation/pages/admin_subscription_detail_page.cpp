@@ -15,7 +15,9 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -299,7 +301,13 @@ private:
         m_intervals->setVisible(!free);
         m_explanation->setText(free ? QStringLiteral("Drops the store to the free Basic tier immediately.")
                                     : QStringLiteral("Records a manual PAID invoice and starts a new %1 period now.").arg(m_interval));
-        adjustSize();
+        // The sheet keeps its width over the window; only its height follows the content, once
+        // the layouts have taken in the hidden or shown chips (else the old minimum holds it up).
+        if (isVisible()) {
+            QCoreApplication::sendPostedEvents(column()->parentWidget(), QEvent::LayoutRequest);
+            layout()->activate();
+            place();
+        }
     }
 
     QString m_tier;

@@ -44,7 +44,6 @@ const QColor kSubscriptionNearBlack(0x21, 0x21, 0x21);
 const QColor kSubscriptionWarnText(0xEF, 0x6C, 0x00);
 const QColor kSubscriptionWarnBar(0xFF, 0x98, 0x00);
 const QColor kSubscriptionGreen(0x4C, 0xAF, 0x50);
-const QColor kSubscriptionGrey(0x75, 0x75, 0x75);
 
 QString subscriptionCss(const QColor &c)
 {
@@ -70,30 +69,46 @@ QLabel *subscriptionIcon(const QString &name, const QColor &color, int size, QWi
     return icon;
 }
 
+// Secondary texts and marks: the theme's muted ink, readable on every surface of the page.
+QColor subscriptionMuted()
+{
+    return AppTheme::current().scheme().onSurfaceVariant;
+}
+
 void subscriptionColor(QLabel *label, const QColor &color)
 {
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(subscriptionCss(color)));
     label->setProperty("textColor", color);
 }
 
-// A filled button in `color` with white text; a small white spinner stands in for the text
-// while `busy`.
+// A filled button in `color`; a small spinner stands in for the text while `busy`. The text is
+// white where white reads on the fill, else the theme's dark ink; a fill on which neither
+// reads is deepened until white does.
 QPushButton *subscriptionFilledButton(const QString &text, const QColor &color, QWidget *parent, const char *objectName,
                                       bool busy = false)
 {
+    QColor fill = color;
+    QColor ink = Qt::white;
+    const QColor dark = AppTheme::current().scheme().onPrimary;
+    if (contrastRatio(ink, fill) < 4.5) {
+        if (contrastRatio(dark, fill) >= 4.5)
+            ink = dark;
+        else
+            fill = readableOn(fill, ink);
+    }
     auto *button = new QPushButton(busy ? QString() : text, parent);
     button->setObjectName(QLatin1String(objectName));
     button->setMinimumHeight(42);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 10px; "
                                          "font-weight: 600; padding: 8px 16px; } QPushButton:disabled { background: %2; }")
-                              .arg(subscriptionCss(color), subscriptionCss(withOpacity(color, busy ? 0.75 : 0.45))));
+                              .arg(subscriptionCss(fill), subscriptionCss(withOpacity(fill, busy ? 0.75 : 0.45)), subscriptionCss(ink)));
     button->setProperty("busy", busy);
     if (busy) {
         button->setEnabled(false);
         auto *spinner = new ArcSpinner(18, 2, 270, 900, button);
         spinner->setObjectName(QStringLiteral("subscriptionButtonSpinner"));
-        spinner->setColor(Qt::white);
+        spinner->setColor(ink);
         auto *row = new QHBoxLayout(button);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(spinner, 0, Qt::AlignCenter);
@@ -182,7 +197,7 @@ QWidget *subscriptionUsageMeter(const QString &icon, const QString &labelText, q
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     const bool warning = ratio && *ratio >= 0.8;
-    row->addWidget(subscriptionIcon(icon, kSubscriptionGrey, 20, meter));
+    row->addWidget(subscriptionIcon(icon, subscriptionMuted(), 20, meter));
     auto *label = subscriptionLabel(labelText, TextRole::bodyMedium, meter, "subscriptionMeterLabel");
     row->addWidget(label, 1);
     const QString amount = QString::number(used) + QStringLiteral(" / ") +
@@ -231,7 +246,7 @@ public:
         texts->setSpacing(2);
         auto *titleLabel = subscriptionLabel(title, TextRole::titleSmall, this, "subscriptionIntervalTitle");
         auto *subtitleLabel = subscriptionLabel(subtitle, TextRole::bodySmall, this);
-        subscriptionColor(subtitleLabel, kSubscriptionGrey);
+        subscriptionColor(subtitleLabel, subscriptionMuted());
         for (QLabel *l : {titleLabel, subtitleLabel}) {
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
             texts->addWidget(l);
@@ -256,7 +271,7 @@ private:
         mark.fill(Qt::transparent);
         QPainter p(&mark);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(on ? primary : kSubscriptionGrey, 2));
+        p.setPen(QPen(on ? primary : subscriptionMuted(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(2, 2, 16, 16));
         if (on) {
@@ -330,10 +345,15 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         QVBoxLayout *c = column();
         c->setSpacing(12);
-        const QColor primary = AppTheme::current().scheme().primary;
+        const AppTheme &theme = AppTheme::current();
+        const QColor primary = theme.scheme().primary;
+        // The amber is a fill; marks on the sheet and the reference box take its readable form.
+        const QColor boxFill = theme.scheme().surfaceContainerHigh;
+        // Thin strokes paint lighter than their colour: icons take a wider margin than text.
+        const QColor mark = readableOn(theme.primaryText(), boxFill, 6.0);
         auto *head = new QHBoxLayout;
         head->setSpacing(10);
-        head->addWidget(subscriptionIcon(QStringLiteral("receipt"), primary, 28, this));
+        head->addWidget(subscriptionIcon(QStringLiteral("receipt"), mark, 28, this));
         head->addWidget(subscriptionLabel(t("subscription.invoice_title"), TextRole::titleLarge, this, "subscriptionInvoiceTitle"), 1);
         c->addLayout(head);
         c->addWidget(subscriptionLabel(t("subscription.invoice_body", {{"amount", subscriptionMoney(invoice.amountCents)},
@@ -341,13 +361,13 @@ public:
                                        TextRole::bodyMedium, this, "subscriptionInvoiceBody"));
         auto *box = new QFrame(this);
         box->setObjectName(QStringLiteral("subscriptionReferenceBox"));
-        box->setStyleSheet(QStringLiteral("#subscriptionReferenceBox { background: #F5F5F5; border-radius: 10px; }"));
+        box->setStyleSheet(QStringLiteral("#subscriptionReferenceBox { background: %1; border-radius: 10px; }").arg(boxFill.name()));
         auto *boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(14, 10, 8, 10);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *label = subscriptionLabel(t("subscription.reference_label"), TextRole::bodySmall, box);
-        subscriptionColor(label, kSubscriptionGrey);
+        subscriptionColor(label, subscriptionMuted());
         texts->addWidget(label);
         auto *reference = subscriptionLabel(invoice.reference, TextRole::titleMedium, box, "subscriptionReference");
         QFont bold = reference->font();
@@ -359,7 +379,7 @@ public:
         boxRow->addLayout(texts, 1);
         auto *copy = new QPushButton(box);
         copy->setObjectName(QStringLiteral("subscriptionCopyReference"));
-        copy->setIcon(SvgIcon::icon(QStringLiteral("content_copy"), primary, 20));
+        copy->setIcon(SvgIcon::icon(QStringLiteral("content_copy"), mark, 20));
         copy->setFlat(true);
         copy->setAutoDefault(false);
         copy->setCursor(Qt::PointingHandCursor);
@@ -372,7 +392,7 @@ public:
         boxRow->addWidget(copy);
         c->addWidget(box);
         auto *foot = subscriptionLabel(t("subscription.invoice_footnote"), TextRole::bodySmall, this, "subscriptionInvoiceFootnote");
-        subscriptionColor(foot, kSubscriptionGrey);
+        subscriptionColor(foot, subscriptionMuted());
         c->addWidget(foot);
         auto *done = subscriptionFilledButton(t("subscription.got_it"), primary, this, "subscriptionGotIt");
         done->setDefault(true);
@@ -455,7 +475,7 @@ SubscriptionPage::SubscriptionPage(std::shared_ptr<SubscriptionRepository> repos
     m_d->failure->setObjectName(QStringLiteral("subscriptionErrorRetry"));
     auto *failureLayout = new QVBoxLayout(m_d->failure);
     failureLayout->addStretch();
-    failureLayout->addWidget(subscriptionIcon(QStringLiteral("cloud_off"), kSubscriptionGrey, 48, m_d->failure), 0, Qt::AlignCenter);
+    failureLayout->addWidget(subscriptionIcon(QStringLiteral("cloud_off"), subscriptionMuted(), 48, m_d->failure), 0, Qt::AlignCenter);
     m_d->failureText = subscriptionLabel(QString(), TextRole::bodyLarge, m_d->failure, "subscriptionErrorText");
     m_d->failureText->setAlignment(Qt::AlignCenter);
     failureLayout->addWidget(m_d->failureText);
@@ -594,11 +614,11 @@ QWidget *SubscriptionPage::buildContent(const SubscriptionState &state)
         auto *title = subscriptionLabel(t("subscription.pending_invoice", {{"tier", status.pendingInvoice->tier.toUpper()}}),
                                         TextRole::titleSmall, pending, "subscriptionPendingInvoiceTitle");
         auto *hint = subscriptionLabel(t("subscription.pending_invoice_hint"), TextRole::bodySmall, pending);
-        subscriptionColor(hint, kSubscriptionGrey);
+        subscriptionColor(hint, subscriptionMuted());
         texts->addWidget(title);
         texts->addWidget(hint);
         row->addLayout(texts, 1);
-        row->addWidget(subscriptionIcon(QStringLiteral("home_chevron_right"), kSubscriptionGrey, 20, pending));
+        row->addWidget(subscriptionIcon(QStringLiteral("home_chevron_right"), subscriptionMuted(), 20, pending));
         for (QWidget *w : pending->findChildren<QWidget *>())
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
         pending->setMinimumHeight(row->sizeHint().height());
@@ -696,7 +716,7 @@ QWidget *SubscriptionPage::buildPlanCard(const StorePlanDef &plan, const Subscri
         amount->setAlignment(Qt::AlignRight);
         auto *per = subscriptionLabel(t("subscription.per_month"), TextRole::bodySmall, card, "subscriptionPlanPer");
         per->setAlignment(Qt::AlignRight);
-        subscriptionColor(per, kSubscriptionGrey);
+        subscriptionColor(per, subscriptionMuted());
         price->addWidget(amount);
         price->addWidget(per);
     } else {

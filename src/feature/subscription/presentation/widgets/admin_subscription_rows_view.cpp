@@ -114,6 +114,8 @@ void AdminSubscriptionRowsView::paintRow(QPainter &p, int index, const QRect &r)
     if (index == m_hover || (index == m_current && hasFocus()))
         fill = blend(fill, s.primary, 0.06);
     p.fillPath(card, fill);
+    // Only the outline: the brush may still hold the last row's status dot.
+    p.setBrush(Qt::NoBrush);
     p.setPen(QPen(withOpacity(s.outlineVariant, 0.4), 1));
     p.drawPath(card);
 
