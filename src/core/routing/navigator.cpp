@@ -1,5 +1,7 @@
 #include "core/routing/navigator.h"
 
+#include "core/routing/leave_guard.h"
+
 #include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QLabel>
@@ -14,6 +16,20 @@ QList<Navigator *> &liveNavigators()
 {
     static QList<Navigator *> navigators;
     return navigators;
+}
+
+// Asks the leave guard of `page` on `navigator`; once its user agrees, the page goes with the
+// others and `again` makes the move.
+bool entryMayLeave(Navigator *navigator, QWidget *page, std::function<void()> again)
+{
+    return leaveAllowed(page, [navigator = QPointer<Navigator>(navigator), held = QPointer<QWidget>(page),
+                               again = std::move(again)] {
+        if (!navigator || !held || !navigator->contains(held))
+            return;
+        setLeaveGuard(held, {});
+        if (again)
+            again();
+    });
 }
 
 } // namespace
@@ -107,13 +123,35 @@ QCoro::Task<QVariant> Navigator::pushAndRemoveUntil(const QString &name,
                                                     const QVariant &arguments)
 {
     const RouteSettings settings{name, arguments};
+    const auto again = [self = QPointer<Navigator>(this), name, keep, arguments] {
+        // Not awaited: whoever moved the first time has let the result go already.
+        if (self)
+            (void)self->pushAndRemoveUntil(name, keep, arguments);
+    };
+    const auto refused = []() -> QCoro::Task<QVariant> { co_return QVariant(); };
+    // The top page is asked before the new one is built, so that a page kept sees no other shown.
+    const bool topGoes = !m_entries.isEmpty() && !(keep && keep(m_entries.last().settings));
+    if (topGoes && !entryMayLeave(this, m_entries.last().page, again))
+        return refused();
     QWidget *page = build(settings);
     // The new page shows first, so that none of the pages it replaces shows on the way out
     // (a page shown starts its loads).
     m_host->addWidget(page);
     m_host->setCurrentWidget(page);
-    while (!m_entries.isEmpty() && !(keep && keep(m_entries.last().settings)))
+    bool asked = topGoes;
+    while (!m_entries.isEmpty() && !(keep && keep(m_entries.last().settings))) {
+        if (!asked && !entryMayLeave(this, m_entries.last().page, again)) {
+            // A page further down stays: the new one goes, and the stack left shows again.
+            m_host->removeWidget(page);
+            page->deleteLater();
+            if (m_entries.last().page)
+                m_host->setCurrentWidget(m_entries.last().page);
+            Q_EMIT routeChanged();
+            return refused();
+        }
+        asked = false;
         dropTop({});
+    }
     return awaitResult(add(page, settings));
 }
 
@@ -135,6 +173,13 @@ void Navigator::popUntil(const std::function<bool(const RouteSettings &)> &predi
         --kept;
     if (kept == m_entries.size() - 1)
         return;
+    const auto again = [self = QPointer<Navigator>(this), predicate] {
+        if (self)
+            self->popUntil(predicate);
+    };
+    for (qsizetype i = m_entries.size() - 1; i > kept; --i)
+        if (!entryMayLeave(this, m_entries[i].page, again))
+            return;
     // Straight to the page that stays: the pages between never show on the way.
     if (m_entries[kept].page)
         m_host->setCurrentWidget(m_entries[kept].page);

@@ -1,4 +1,5 @@
 #include "core/routing/navigator.h"
+#include "core/routing/leave_guard.h"
 #include "support/wait.h"
 
 #include <QEvent>
@@ -7,6 +8,9 @@
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 namespace zv {
 namespace {
@@ -84,6 +88,56 @@ TEST_F(NavigatorTest, ReplaceAndPopUntilKeepTheStackConsistent)
     EXPECT_EQ(nav.currentRoute().name, QStringLiteral("/b"));
 }
 
+
+TEST_F(NavigatorTest, AMoveOverAPageThatAsksBeforeLeavingWaitsForItsAnswer)
+{
+    nav.push(QStringLiteral("/"));
+    nav.push(QStringLiteral("/a"));
+    nav.push(QStringLiteral("/b"));
+    QWidget *asking = nav.currentPage();
+    int asked = 0;
+    std::function<void()> answer;
+    setLeaveGuard(asking, [&](std::function<void()> proceed) {
+        ++asked;
+        answer = std::move(proceed);
+        return false;
+    });
+    const auto names = [&] {
+        QStringList out;
+        for (const auto &r : nav.routes())
+            out << r.name;
+        return out;
+    };
+    const QStringList before{QStringLiteral("/"), QStringLiteral("/a"), QStringLiteral("/b")};
+    const int pages = host.count();
+
+    // The rail's move and a jump home both keep the whole stack, and build nothing.
+    nav.pushAndRemoveUntil(QStringLiteral("/c"), [this](const RouteSettings &) { return nav.depth() == 1; });
+    nav.popUntil([](const RouteSettings &r) { return r.name == u"/"; });
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(host.count(), pages);
+    EXPECT_EQ(host.currentWidget(), asking);
+    // A back request is not a leave: the page's back guard (none here) decides.
+    nav.push(QStringLiteral("/a"));
+    EXPECT_TRUE(nav.pop());
+
+    // Agreeing makes the last move asked for, once, and the page is not asked again.
+    answer();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("/")}));
+    EXPECT_EQ(host.currentWidget()->objectName(), QStringLiteral("page/"));
+
+    // A guard that lets go takes part in the move at once.
+    std::optional<QVariant> result;
+    auto waiter = [&]() -> QCoro::Task<> { result = co_await nav.push(QStringLiteral("/a")); };
+    waiter();
+    setLeaveGuard(nav.currentPage(), [](std::function<void()>) { return true; });
+    nav.pushAndRemoveUntil(QStringLiteral("/c"), [this](const RouteSettings &) { return nav.depth() == 1; });
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("/"), QStringLiteral("/c")}));
+    ASSERT_TRUE(testing::waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->isValid());
+}
 
 // Counts how often each page of a host is shown: a page shown starts its loads.
 class ShowCounter final : public QObject {

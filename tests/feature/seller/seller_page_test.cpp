@@ -1,5 +1,6 @@
 #include "seller_page_fixture.h"
 
+#include "core/routing/leave_guard.h"
 #include "core/routing/page_cover_event.h"
 
 #include "feature/permission/presentation/widgets/permission_page_gate.h"
@@ -11,6 +12,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 namespace zv {
 namespace {
@@ -188,6 +191,37 @@ TEST_F(SellerPageTest, ReselectingDoesNothingAndTheHeaderReturnsToTheOverview)
     QTest::mouseClick(header, Qt::LeftButton);
     EXPECT_EQ(page->navigation()->state(), 0);
     EXPECT_EQ(nested->depth(), 1);
+}
+
+TEST_F(SellerPageTest, ARailChoiceOverAPageThatAsksBeforeLeavingWaitsForItsAnswer)
+{
+    registerShellRoutes();
+    signIn();
+    SellerPage *page = showPage({1366, 768});
+    Navigator *nested = page->nestedNavigator();
+    auto *rail = page->findChild<SellerRail *>();
+    page->navigation()->select(2);
+    auto *editing = new QLabel(QStringLiteral("editing"));
+    nested->pushPage(editing, RouteSettings{QStringLiteral("/products/detail"), {}});
+    std::function<void()> answer;
+    setLeaveGuard(editing, [&](std::function<void()> proceed) {
+        answer = std::move(proceed);
+        return false;
+    });
+
+    // Kept: the page and the entry under it stay selected, for another entry and for home.
+    for (const int index : {3, 0}) {
+        page->navigation()->select(index);
+        EXPECT_EQ(nested->currentPage(), editing) << index;
+        EXPECT_EQ(page->navigation()->state(), 2) << index;
+        EXPECT_EQ(rail->selectedIndex(), 2) << index;
+    }
+    // Agreed: the last choice is made.
+    ASSERT_TRUE(answer);
+    answer();
+    EXPECT_EQ(nested->depth(), 1);
+    EXPECT_EQ(page->navigation()->state(), 0);
+    EXPECT_EQ(rail->selectedIndex(), 0);
 }
 
 TEST_F(SellerPageTest, ShortcutsSelectTheirEntriesOnlyWithTheRailPair)

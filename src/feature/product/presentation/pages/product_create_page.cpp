@@ -1,6 +1,7 @@
 #include "feature/product/presentation/pages/product_create_page.h"
 
 #include "core/routing/back_navigation.h"
+#include "core/routing/leave_guard.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
@@ -11,12 +12,12 @@
 #include "feature/product/presentation/pages/create/create_review_step.h"
 #include "feature/product/presentation/pages/create/create_rules.h"
 #include "feature/product/presentation/pages/create/create_shipping_step.h"
+#include "feature/product/presentation/widgets/discard_changes_dialog.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
-#include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -253,10 +254,6 @@ ProductCreatePage::ProductCreatePage(ProductCreatePageDeps deps, Navigator *navi
     connect(m_back, &QPushButton::clicked, this, [this] { back(); });
     connect(m_next, &QPushButton::clicked, this, [this] { next(); });
 
-    if (m_navigator)
-        m_navigator->setBackGuard(this, [page = QPointer<ProductCreatePage>(this)] {
-            return !page || page->handleBackRequest();
-        });
     m_previous = m_bloc->state();
     connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { onState(); });
     render();
@@ -264,6 +261,8 @@ ProductCreatePage::ProductCreatePage(ProductCreatePageDeps deps, Navigator *navi
 
 ProductCreatePage::~ProductCreatePage()
 {
+    if (m_navigator)
+        m_navigator->setBackGuard(this, {});
     // The holder goes with the page on every way out; it keeps the typed work as it closes.
     m_bloc->close();
 }
@@ -276,6 +275,18 @@ QWidget *ProductCreatePage::stepView(int step) const
 void ProductCreatePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The page joins its navigator's stack only after it is built.
+    if (!m_guardSet && m_navigator && m_navigator->contains(this)) {
+        m_guardSet = true;
+        m_navigator->setBackGuard(this, [this] { return handleBackRequest(); });
+        // A rail entry or any other move that takes the page off with others asks first.
+        setLeaveGuard(this, [this](std::function<void()> proceed) {
+            if (!m_touched || m_closed)
+                return true;
+            leave(std::move(proceed));
+            return false;
+        });
+    }
     if (m_shownOnce)
         return;
     m_shownOnce = true;
@@ -342,7 +353,7 @@ void ProductCreatePage::back()
     m_bloc->add(StepChanged{step - 1});
 }
 
-void ProductCreatePage::leave()
+void ProductCreatePage::leave(std::function<void()> proceed)
 {
     if (!m_touched) {
         closeWith(QVariant());
@@ -351,36 +362,20 @@ void ProductCreatePage::leave()
     if (m_asking)
         return;
     m_asking = true;
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("productCreateLeaveDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(t("product.detail.discard.title"));
-    auto *column = new QVBoxLayout(dialog);
-    auto *title = new QLabel(t("product.detail.discard.title"), dialog);
-    title->setStyleSheet(QStringLiteral("font-weight:600;"));
-    column->addWidget(title);
-    auto *message = new QLabel(t("product.detail.discard.message"), dialog);
-    message->setWordWrap(true);
-    column->addWidget(message);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *keep = new QPushButton(t("product.detail.discard.keep_editing"), dialog);
-    keep->setObjectName(QStringLiteral("productCreateLeaveKeep"));
-    keep->setDefault(true);
-    auto *discard = new QPushButton(t("product.edit.discard"), dialog);
-    discard->setObjectName(QStringLiteral("productCreateLeaveConfirm"));
-    discard->setStyleSheet(QStringLiteral("color:white;background:#D32F2F;border-radius:6px;padding:6px 14px;"));
-    buttons->addWidget(keep);
-    buttons->addWidget(discard);
-    column->addLayout(buttons);
-    connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(discard, &QPushButton::clicked, dialog, &QDialog::accept);
-    connect(dialog, &QDialog::finished, this, [this](int result) {
+    askDiscardChanges(this, [this, proceed = std::move(proceed)](bool discard) {
         m_asking = false;
-        if (result == QDialog::Accepted)
+        if (!discard)
+            return;
+        m_bloc->forgetTypedWork();
+        if (!proceed) {
             closeWith(QVariant());
+            return;
+        }
+        // The move that asked takes the page off with the others.
+        m_closed = true;
+        Q_EMIT finished(QVariant());
+        proceed();
     });
-    dialog->open();
 }
 
 void ProductCreatePage::tapStep(int index)
@@ -474,9 +469,11 @@ create_page::BasicInfoCallbacks ProductCreatePage::stepCallbacks()
     c.onUpdate = [this](const QString &key, const QVariant &value) { onUpdate(key, value); };
     c.onAnalysisDismissed = [this] { m_bloc->add(AnalysisDismissed{}); };
     c.onVideoPicked = [this](const PickedFile &file) {
+        m_touched = true;
         m_bloc->add(MediaChunkedUploadRequested{file, QStringLiteral("video"), std::nullopt, std::nullopt});
     };
     c.onVariantImage = [this](const QString &localId, const PickedFile &file) {
+        m_touched = true;
         m_bloc->add(VariantImageUploadRequested{localId, file});
     };
     return c;

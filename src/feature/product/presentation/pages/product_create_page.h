@@ -79,8 +79,9 @@ private:
     void showStep(int step);
     QWidget *buildLaterStep(int step);
     void closeWith(const QVariant &result);
-    // Leaves the page, asking first when the seller has put something in since it opened.
-    void leave();
+    // Leaves the page, asking first when the seller has put something in since it opened;
+    // `proceed`, when given, takes the page off instead of closing it here.
+    void leave(std::function<void()> proceed = {});
     void onUpdate(const QString &key, const QVariant &value);
     Job<> pickThen(bool analysisPhoto);
     create_page::BasicInfoCallbacks stepCallbacks();
@@ -95,6 +96,7 @@ private:
     bool m_closed = false;
     bool m_touched = false;
     bool m_asking = false;
+    bool m_guardSet = false;
     int m_shownStep = -1;
     int m_iconStep = -1;
 

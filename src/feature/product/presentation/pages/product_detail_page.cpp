@@ -3,6 +3,7 @@
 #include "core/enums/enum_names.h"
 #include "core/theme/app_theme.h"
 #include "core/routing/back_navigation.h"
+#include "core/routing/leave_guard.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
@@ -11,6 +12,7 @@
 #include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
 #include "feature/product/presentation/pages/product_detail_format.h"
 #include "feature/product/presentation/pages/product_editor_registry.h"
+#include "feature/product/presentation/widgets/discard_changes_dialog.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/app_video_tile.h"
@@ -641,7 +643,9 @@ void ProductDetailPage::showEvent(QShowEvent *event)
     // The page joins its navigator's stack only after it is built.
     if (!m_guardSet && m_navigator && m_navigator->contains(this)) {
         m_guardSet = true;
-        m_navigator->setBackGuard(this, [this] { return guardBack(); });
+        m_navigator->setBackGuard(this, [this] { return guardLeave([this] { closeWith(QVariant()); }); });
+        // A rail entry or any other move that takes the page off with others asks the same.
+        setLeaveGuard(this, [this](std::function<void()> proceed) { return guardLeave(std::move(proceed)); });
     }
 }
 
@@ -676,8 +680,10 @@ void ProductDetailPage::onState()
 
 void ProductDetailPage::listen(const ProductDetailState &previous, const ProductDetailState &state)
 {
+    // A refusal repeated (the same message twice) is shown again: its count changes.
     if (previous.isEditing == state.isEditing && previous.successMessage == state.successMessage
-        && previous.errorMessage == state.errorMessage && previous.status == state.status)
+        && previous.errorMessage == state.errorMessage && previous.status == state.status
+        && previous.failureCount == state.failureCount)
         return;
     bool closed = false;
     if (state.successMessage) {
@@ -699,11 +705,11 @@ void ProductDetailPage::closeWith(const QVariant &result)
     m_navigator->removePage(this, result);
 }
 
-bool ProductDetailPage::guardBack()
+bool ProductDetailPage::guardLeave(std::function<void()> leave)
 {
     if (!m_bloc->state().hasUnsavedChanges)
         return true;
-    confirmDiscard([this] { closeWith(QVariant()); });
+    confirmDiscard(std::move(leave));
     return false;
 }
 
@@ -1623,31 +1629,10 @@ void ProductDetailPage::confirmDelete()
 
 void ProductDetailPage::confirmDiscard(std::function<void()> onDiscard)
 {
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("productDiscardDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(t("product.detail.discard.title"));
-    auto *col = new QVBoxLayout(dialog);
-    col->addWidget(detailLabel(t("product.detail.discard.title"), QString(), dialog, QStringLiteral("font-weight:600;")));
-    col->addWidget(detailLabel(t("product.detail.discard.message"), QString(), dialog));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *keep = new QPushButton(t("product.detail.discard.keep_editing"), dialog);
-    keep->setObjectName(QStringLiteral("productDiscardKeep"));
-    auto *discard = new QPushButton(t("product.edit.discard"), dialog);
-    discard->setObjectName(QStringLiteral("productDiscardConfirm"));
-    discard->setStyleSheet(QStringLiteral("color:white;background:#D32F2F;border-radius:6px;padding:6px 14px;"));
-    buttons->addWidget(keep);
-    buttons->addWidget(discard);
-    col->addLayout(buttons);
-    connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(discard, &QPushButton::clicked, dialog, &QDialog::accept);
-    QPointer<ProductDetailPage> self(this);
-    connect(dialog, &QDialog::finished, this, [self, onDiscard = std::move(onDiscard)](int result) {
-        if (result == QDialog::Accepted && self && onDiscard)
+    askDiscardChanges(this, [onDiscard = std::move(onDiscard)](bool discard) {
+        if (discard && onDiscard)
             onDiscard();
     });
-    dialog->open();
 }
 
 } // namespace zv

@@ -64,7 +64,8 @@ private:
     void onState();
     void listen(const ProductDetailState &previous, const ProductDetailState &state);
     void closeWith(const QVariant &result);
-    bool guardBack();
+    // True lets the page go; with unsaved edits it asks, and `leave` runs once they may go.
+    bool guardLeave(std::function<void()> leave);
     void renderView();
     void renderLoaded();
     void switchMode(bool editing);

@@ -320,10 +320,13 @@ void SellerPage::selectEntry(int index)
     const QList<RouteSettings> open = m_nested->routes();
     const bool stacked = std::any_of(open.cbegin(), open.cend(),
                                      [&route](const RouteSettings &settings) { return settings.name == route; });
-    if (stacked)
+    if (stacked) {
         m_nested->popUntil([route](const RouteSettings &settings) { return settings.name == route; });
-    else
+        // A page that asks before it goes may have kept the stack: the entry follows what shows.
+        followStack();
+    } else {
         onSelection();
+    }
 }
 
 void SellerPage::followStack()
@@ -356,6 +359,7 @@ void SellerPage::onSelection()
     const auto toFirst = [](const RouteSettings &) { return false; };
     if (index == 0) {
         m_nested->popUntil(toFirst);
+        followStack();
         return;
     }
     const QString route = sellerRouteForIndex(index);
@@ -371,6 +375,7 @@ void SellerPage::onSelection()
     // from covered to covered, and so starts no loads on the way.
     Navigator *nested = m_nested;
     nested->pushAndRemoveUntil(route, [nested](const RouteSettings &) { return nested->depth() == 1; });
+    followStack();
 }
 
 void SellerPage::openFullPage(const QString &routeName)

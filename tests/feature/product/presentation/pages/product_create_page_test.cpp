@@ -1,5 +1,6 @@
 #include "feature/product/presentation/pages/product_create_page.h"
 
+#include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "feature/category/data/models/category_model.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -176,7 +178,7 @@ protected:
             Translator::instance().load();
     }
 
-    void build(bool withStore = true)
+    void build(bool withStore = true, Navigator *navigator = nullptr)
     {
         ProductCreatePageDeps deps;
         deps.repository = repository;
@@ -197,7 +199,13 @@ protected:
             co_return std::optional<PickedFile>(nextVideo);
         };
         deps.basic.video.playback = [this] { return std::make_unique<CreatePageFakePlayback>(videoPlays); };
-        page = new ProductCreatePage(std::move(deps), nullptr, window.get());
+        if (navigator) {
+            page = new ProductCreatePage(std::move(deps), navigator);
+            // Not awaited: the page's own `finished` is what the tests read.
+            navigator->pushPage(page, RouteSettings{QStringLiteral("/products/create"), {}});
+        } else {
+            page = new ProductCreatePage(std::move(deps), nullptr, window.get());
+        }
         page->resize(window->size());
         connect(page);
         window->show();
@@ -760,18 +768,77 @@ TEST_F(ProductCreatePageTest, LeavingWithTypedInputAsksFirstAndEscDoesWhatTheBac
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
     QTest::keyClicks(find<CField>(QStringLiteral("createNameField"))->editor(), QStringLiteral("Palm sugar"));
-    const auto leaveDialog = [&]() -> QDialog * { return page->findChild<QDialog *>(QStringLiteral("productCreateLeaveDialog")); };
+    const auto leaveDialog = [&]() -> QDialog * { return page->findChild<QDialog *>(QStringLiteral("productDiscardDialog")); };
     QTest::keyClick(find<CField>(QStringLiteral("createNameField"))->editor(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return leaveDialog() && leaveDialog()->isVisible(); }));
     EXPECT_TRUE(results.isEmpty());
-    QTest::mouseClick(leaveDialog()->findChild<QPushButton *>(QStringLiteral("productCreateLeaveKeep")), Qt::LeftButton);
+    QTest::mouseClick(leaveDialog()->findChild<QPushButton *>(QStringLiteral("productDiscardKeep")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !leaveDialog() || !leaveDialog()->isVisible(); }));
     EXPECT_TRUE(results.isEmpty());
     // A back request asks the same, and keeps the page until the answer.
     EXPECT_FALSE(page->handleBackRequest());
     ASSERT_TRUE(waitUntil([&] { return leaveDialog() && leaveDialog()->isVisible(); }));
-    QTest::mouseClick(leaveDialog()->findChild<QPushButton *>(QStringLiteral("productCreateLeaveConfirm")), Qt::LeftButton);
+    QTest::mouseClick(leaveDialog()->findChild<QPushButton *>(QStringLiteral("productDiscardConfirm")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }));
+    EXPECT_EQ(results, QList<QVariant>{QVariant()});
+}
+
+// The page on a navigator beside other pages, as the product list pushes it.
+TEST_F(ProductCreatePageTest, InputTypedOnALaterStepIsNotDroppedByAnyWayOut)
+{
+    auto *host = new QStackedWidget(window.get());
+    host->resize(window->size());
+    Navigator navigator(host, [](const RouteSettings &r) -> QWidget * { return new QLabel(r.name); }, QStringLiteral("/"));
+    navigator.push(QStringLiteral("/"));
+    navigator.push(QStringLiteral("/products"));
+    build(true, &navigator);
+    QPointer<ProductCreatePage> held(page);
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    // The question standing over the page; one answered may wait for its deletion.
+    const auto leaveDialog = [&]() -> QDialog * {
+        for (QDialog *dialog : held ? held->findChildren<QDialog *>(QStringLiteral("productDiscardDialog")) : QList<QDialog *>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    };
+    const auto answer = [&](const char *button) {
+        ASSERT_TRUE(waitUntil([&] { return leaveDialog() != nullptr; }));
+        QTest::mouseClick(leaveDialog()->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return leaveDialog() == nullptr; }));
+    };
+    bloc()->add(StepChanged{1});
+    QLineEdit *threshold = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto *field = find<QWidget>(QStringLiteral("createLowStockThreshold"));
+        return field && (threshold = field->findChild<QLineEdit *>(QStringLiteral("createFieldEdit")));
+    }));
+    threshold->setFocus();
+    QTest::keyClicks(threshold, QStringLiteral("12"));
+
+    // A rail entry (every page above the first goes) and a jump home ask; keeping stays.
+    navigator.pushAndRemoveUntil(QStringLiteral("/orders"), [&](const RouteSettings &) { return navigator.depth() == 1; });
+    answer("productDiscardKeep");
+    navigator.popUntil([](const RouteSettings &r) { return r.name == u"/"; });
+    answer("productDiscardKeep");
+    EXPECT_EQ(navigator.currentPage(), page);
+    EXPECT_EQ(bloc()->state().currentStep, 1);
+    EXPECT_TRUE(results.isEmpty());
+
+    // Esc steps back as the back arrow does, and leaving the first step asks.
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(threshold, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return bloc()->state().currentStep == 0; }));
+    EXPECT_EQ(leaveDialog(), nullptr);
+    QTest::keyClick(find<CField>(QStringLiteral("createNameField"))->editor(), Qt::Key_Escape);
+    answer("productDiscardKeep");
+    EXPECT_EQ(navigator.currentPage(), page);
+
+    // Discarding in answer to the rail makes the rail's move.
+    navigator.pushAndRemoveUntil(QStringLiteral("/orders"), [&](const RouteSettings &) { return navigator.depth() == 1; });
+    answer("productDiscardConfirm");
+    EXPECT_EQ(navigator.currentRoute().name, QStringLiteral("/orders"));
+    EXPECT_EQ(navigator.depth(), 2);
     EXPECT_EQ(results, QList<QVariant>{QVariant()});
 }
 
@@ -780,7 +847,7 @@ TEST_F(ProductCreatePageTest, AnUntouchedPageLeavesAtOnce)
     build();
     QTest::mouseClick(find<QToolButton>(QStringLiteral("createLeading")), Qt::LeftButton);
     EXPECT_EQ(results, QList<QVariant>{QVariant()});
-    EXPECT_EQ(page->findChild<QDialog *>(QStringLiteral("productCreateLeaveDialog")), nullptr);
+    EXPECT_EQ(page->findChild<QDialog *>(QStringLiteral("productDiscardDialog")), nullptr);
 }
 
 TEST_F(ProductCreatePageTest, ARefusalRepeatedIsShownEachTime)

@@ -711,5 +711,78 @@ TEST_F(ProductDetailStandInTest, LeavingTheInventoryStepLetsItsGenerationFinishA
     EXPECT_EQ(again->variants().size(), 6);
 }
 
+TEST_F(ProductDetailStandInTest, EditsOnALaterStepAreNotDroppedByAnyWayOutAndEscStepsBack)
+{
+    openStandIn(QStringLiteral("660100000000000000000003"));
+    QApplication::setActiveWindow(&host);
+    const auto answer = [&](const char *button) {
+        QDialog *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = dialogNamed(QStringLiteral("productDiscardDialog"))) != nullptr; }));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return dialogNamed(QStringLiteral("productDiscardDialog")) == nullptr; }));
+    };
+    page->bloc().add(ProductDetailStepChanged{4});
+    QLineEdit *weight = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto *field = find<edit_wizard::EField>(QStringLiteral("editWeight"));
+        return field && field->isVisible() && (weight = field->editor());
+    }));
+    weight->setFocus();
+    weight->selectAll();
+    QTest::keyClicks(weight, QStringLiteral("0.8"));
+    ASSERT_TRUE(page->bloc().state().hasUnsavedChanges);
+
+    // A rail entry and a jump home ask; keeping stays on the step with the edit.
+    const auto toFirst = [this](const RouteSettings &) { return navigator->depth() == 1; };
+    navigator->pushAndRemoveUntil(QStringLiteral("/orders"), toFirst);
+    answer("productDiscardKeep");
+    navigator->popUntil([](const RouteSettings &r) { return r.name == u"/"; });
+    answer("productDiscardKeep");
+    EXPECT_EQ(navigator->currentPage(), page.data());
+    EXPECT_EQ(page->bloc().state().currentEditStep, 4);
+    EXPECT_EQ(page->bloc().state().editData.value(QStringLiteral("weight")).toDouble(), 0.8);
+
+    // Esc steps back as the back arrow does; on the first step it asks before the edits go.
+    QApplication::setActiveWindow(&host);
+    for (int step = 3; step >= 0; --step) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page.data(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return page->bloc().state().currentEditStep == step; })) << step;
+    }
+    EXPECT_EQ(dialogNamed(QStringLiteral("productDiscardDialog")), nullptr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page.data(), Qt::Key_Escape);
+    answer("productDiscardKeep");
+    EXPECT_TRUE(page->bloc().state().isEditing);
+
+    // Discarding in answer to the rail makes the rail's move, and nothing is saved.
+    navigator->pushAndRemoveUntil(QStringLiteral("/orders"), toFirst);
+    answer("productDiscardConfirm");
+    ASSERT_TRUE(waitUntil([&] { return popped; }));
+    EXPECT_EQ(navigator->currentRoute().name, QStringLiteral("/orders"));
+    EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000003")), 0);
+}
+
+TEST_F(ProductDetailStandInTest, ARefusedSaveIsShownAgainAtEachPress)
+{
+    openStandIn(QStringLiteral("660100000000000000000003"));
+    page->bloc().add(ProductDetailStepChanged{2});
+    QLineEdit *selling = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto *field = find<edit_wizard::EField>(QStringLiteral("editSellingPrice"));
+        return field && field->isVisible() && (selling = field->editor());
+    }));
+    selling->setFocus();
+    selling->selectAll();
+    QTest::keyClicks(selling, QStringLiteral("-1"));
+    auto *save = find<QPushButton>(QStringLiteral("editSave"));
+    ASSERT_TRUE(waitUntil([&] { return save->isVisible() && save->isEnabled(); }));
+    const QString refusal = t("product.edit.pricing.price_negative");
+    ToastRecorder toasts(page);
+    for (int press = 1; press <= 2; ++press) {
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return toasts.texts().count(refusal) == press; })) << press;
+    }
+    EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000003")), 0);
+}
+
 } // namespace
 } // namespace zv::testing

@@ -130,11 +130,20 @@ void ProductCreateBloc::scheduleDraftsSave()
         m_draftsTimer->start();
 }
 
+void ProductCreateBloc::forgetTypedWork()
+{
+    m_typedWorkForgotten = true;
+    if (m_draftsTimer)
+        m_draftsTimer->stop();
+    if (m_services.drafts && !m_services.draftsKey.isEmpty())
+        m_services.drafts->remove(m_services.draftsKey);
+}
+
 void ProductCreateBloc::saveDrafts()
 {
     if (!m_services.drafts)
         return;
-    if (state().status == ProductCreateStatus::success)
+    if (state().status == ProductCreateStatus::success || m_typedWorkForgotten)
         m_services.drafts->remove(m_services.draftsKey);
     else
         m_services.drafts->save(m_services.draftsKey, state().productData);

@@ -42,6 +42,9 @@ public:
                                QObject *parent = nullptr);
     ~ProductCreateBloc() override;
 
+    // The seller chose to discard: the typed work kept between openings goes, now and at close.
+    void forgetTypedWork();
+
 protected:
     Job<> onEvent(ProductCreateEvent event) override;
     void onClose() override;
@@ -78,6 +81,7 @@ private:
     int m_analysisRun = 0;
     bool m_creating = false;
     QTimer *m_draftsTimer = nullptr;
+    bool m_typedWorkForgotten = false;
 };
 
 } // namespace zv

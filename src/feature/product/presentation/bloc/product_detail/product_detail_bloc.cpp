@@ -54,6 +54,7 @@ Job<> ProductDetailBloc::onLoad(ProductDetailQuery query)
         auto next = state();
         next.status = ProductDetailStatus::error;
         next.errorMessage = errorMessage(std::current_exception());
+        ++next.failureCount;
         emit(std::move(next));
     }
 }
@@ -102,6 +103,7 @@ Job<> ProductDetailBloc::onSaved()
         next.currentEditStep = 0;
         next.editData.insert(QStringLiteral("primary_category_missing"), true);
         next.errorMessage = t("product.edit.validation.primary_category_required");
+        ++next.failureCount;
         emit(std::move(next));
         co_return;
     }
@@ -111,6 +113,7 @@ Job<> ProductDetailBloc::onSaved()
         next.status = ProductDetailStatus::loaded;
         next.currentEditStep = 2;
         next.errorMessage = *refusal;
+        ++next.failureCount;
         next.successMessage.reset();
         emit(std::move(next));
         co_return;
@@ -138,6 +141,7 @@ Job<> ProductDetailBloc::onSaved()
         auto next = state();
         next.status = ProductDetailStatus::loaded;
         next.errorMessage = errorMessage(std::current_exception());
+        ++next.failureCount;
         next.uploadProgress.reset();
         next.successMessage.reset();
         emit(std::move(next));
@@ -175,6 +179,7 @@ Job<> ProductDetailBloc::onStatusChanged(ProductStatus status)
         auto next = state();
         next.status = ProductDetailStatus::loaded;
         next.errorMessage = errorMessage(std::current_exception());
+        ++next.failureCount;
         next.uploadProgress.reset();
         next.successMessage.reset();
         emit(std::move(next));
@@ -202,6 +207,7 @@ Job<> ProductDetailBloc::onDeleted()
         auto next = state();
         next.status = ProductDetailStatus::loaded;
         next.errorMessage = errorMessage(std::current_exception());
+        ++next.failureCount;
         next.successMessage.reset();
         emit(std::move(next));
     }
@@ -226,6 +232,7 @@ Job<> ProductDetailBloc::onMarketplaceListingRequested()
         auto next = state();
         next.status = ProductDetailStatus::loaded;
         next.errorMessage = errorMessage(std::current_exception());
+        ++next.failureCount;
         next.successMessage.reset();
         emit(std::move(next));
     }

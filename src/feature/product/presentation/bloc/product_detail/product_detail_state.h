@@ -26,6 +26,8 @@ struct ProductDetailState {
     std::optional<double> uploadProgress{};
     std::optional<QString> errorMessage{};
     std::optional<QString> successMessage{};
+    // Counts refusals and failures: the same refusal twice is still a new state, shown again.
+    int failureCount = 0;
 
     bool operator==(const ProductDetailState &) const = default;
 };

@@ -854,6 +854,17 @@ TEST_F(ProductCreateBlocTest, TypedWorkReturnsForThatUserAndStoreOnly)
     bloc->close();
     make(services("u1", "s1"));
     EXPECT_FALSE(st().productData.contains(QStringLiteral("name")));
+
+    // Work the seller chose to discard does not come back, even typed just before.
+    set(QStringLiteral("name"), QStringLiteral("Kep Crab"));
+    bloc->close();
+    make(services("u1", "s1"));
+    EXPECT_EQ(st().productData.value(QStringLiteral("name")).toString(), QStringLiteral("Kep Crab"));
+    set(QStringLiteral("sku"), QStringLiteral("KC-1"));
+    bloc->forgetTypedWork();
+    bloc->close();
+    make(services("u1", "s1"));
+    EXPECT_TRUE(st().productData.isEmpty());
 }
 
 } // namespace
