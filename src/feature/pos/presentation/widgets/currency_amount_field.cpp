@@ -61,7 +61,7 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
     setObjectName(QStringLiteral("currencyAmountField"));
     m_input = rielAvailable() ? SupportedCurrency::khr : SupportedCurrency::usd;
 
-    m_caption = new QLabel(label, this);
+    m_caption = new AmountLabel(label, this);
     m_caption->setObjectName(QStringLiteral("currencyAmountLabel"));
     m_caption->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 11px;"));
 

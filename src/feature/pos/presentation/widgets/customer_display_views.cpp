@@ -449,6 +449,23 @@ private:
     CustomerDisplayLoopPause *m_pause = nullptr;
 };
 
+namespace {
+// Whether an event changes how a view's still layers look (texts, fonts, colours).
+bool customerDisplayLookChanged(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::LanguageChange:
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 void CustomerDisplayStillLayer::draw(QPainter &p, const QRect &area, qreal dpr, const QRegion &region,
                                      const std::function<void(QPainter &)> &paint)
 {
@@ -1186,17 +1203,9 @@ void CustomerDisplayCartView::resizeEvent(QResizeEvent *)
 
 void CustomerDisplayCartView::changeEvent(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::LanguageChange:
-    case QEvent::FontChange:
-    case QEvent::ApplicationFontChange:
-    case QEvent::StyleChange:
-    case QEvent::PaletteChange:
+    if (customerDisplayLookChanged(event)) {
         m_still.invalidate();
         update();
-        break;
-    default:
-        break;
     }
     QWidget::changeEvent(event);
 }
@@ -1410,17 +1419,10 @@ int CustomerDisplayCashView::contentHeight() const
 
 void CustomerDisplayCashView::changeEvent(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::LanguageChange:
-    case QEvent::FontChange:
-    case QEvent::ApplicationFontChange:
-    case QEvent::StyleChange:
+    if (customerDisplayLookChanged(event)) {
         m_still.invalidate();
         m_waitSprite.invalidate();
         update();
-        break;
-    default:
-        break;
     }
     QWidget::changeEvent(event);
 }
@@ -1672,18 +1674,11 @@ void CustomerDisplayPaymentOverlay::resizeEvent(QResizeEvent *)
 
 void CustomerDisplayPaymentOverlay::changeEvent(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::LanguageChange:
-    case QEvent::FontChange:
-    case QEvent::ApplicationFontChange:
-    case QEvent::StyleChange:
+    if (customerDisplayLookChanged(event)) {
         m_card.invalidate();
         m_waitSprite.invalidate();
         m_waitText.clear();
         update();
-        break;
-    default:
-        break;
     }
     QWidget::changeEvent(event);
 }
