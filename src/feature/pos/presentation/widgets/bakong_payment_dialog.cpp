@@ -12,6 +12,7 @@
 #include "feature/pos/presentation/cubit/payment_state.h"
 #include "shared/widgets/dialog_result.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
+#include "shared/widgets/amount_label.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/qr_code_painter.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -149,7 +150,7 @@ QWidget *khqrCard(QWidget *parent, const std::optional<QString> &merchant, const
         name->setAccessibleName(QStringLiteral("Merchant name ") + *merchant);
         texts->addWidget(name);
     }
-    auto *amount = new QLabel(amountLine, card);
+    auto *amount = new AmountLabel(amountLine, card);
     amount->setObjectName(QStringLiteral("bakongAmountLine"));
     amount->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 22px; color: #212121;"));
     amount->setAccessibleName(QStringLiteral("Payment amount ") + amountLine);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "shared/widgets/amount_label.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -279,7 +280,7 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
     m_amount->setObjectName(QStringLiteral("cartItemAmount"));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_amount->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    m_amountKhr = new QLabel(this);
+    m_amountKhr = new AmountLabel(this);
     m_amountKhr->setObjectName(QStringLiteral("cartItemAmountKhr"));
     m_amountKhr->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_amountKhr->setStyleSheet(QStringLiteral("font-size: 10px; color: palette(placeholder-text);"));

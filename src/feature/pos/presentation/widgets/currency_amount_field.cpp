@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
 
 #include "core/utils/money.h"
+#include "shared/widgets/amount_label.h"
 #include "shared/widgets/money_field.h"
 
 #include <QLabel>
@@ -60,7 +61,7 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
     setObjectName(QStringLiteral("currencyAmountField"));
     m_input = rielAvailable() ? SupportedCurrency::khr : SupportedCurrency::usd;
 
-    m_caption = new QLabel(label, this);
+    m_caption = new AmountLabel(label, this);
     m_caption->setObjectName(QStringLiteral("currencyAmountLabel"));
     m_caption->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 11px;"));
 
@@ -74,7 +75,7 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
     m_toggle = m_field->switchButton();
     m_toggle->setObjectName(QStringLiteral("currencyAmountToggle"));
 
-    m_conversion = new QLabel(this);
+    m_conversion = new AmountLabel(this);
     m_conversion->setObjectName(QStringLiteral("currencyAmountConversion"));
     m_conversion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_conversion->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 11px;"));

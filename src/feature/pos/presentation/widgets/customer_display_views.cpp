@@ -5,9 +5,11 @@
 #include "core/window/window_occlusion.h"
 #include "feature/pos/data/services/customer_display_controller_impl.h"
 #include "feature/pos/presentation/widgets/customer_display_format.h"
+#include "shared/widgets/amount_label.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/cubic_curve.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEasingCurve>
 #include <QEvent>
@@ -134,11 +136,11 @@ QColor onSurface()
     return theme().scheme().onSurface;
 }
 
+// Riel amounts carry their sign at the digits' height.
 void drawText(QPainter &p, const QRectF &r, int flags, const QString &text, const QFont &f, const QColor &c)
 {
-    p.setFont(f);
     p.setPen(c);
-    p.drawText(r, flags, text);
+    drawAmountText(p, r, flags, text, f);
 }
 
 // A text that shrinks away while its successor grows in, about the centre of `r`.
@@ -360,24 +362,72 @@ private:
     QPointer<QWindow> m_handle;
 };
 
+// One frame timer for every endless loop of the display: a screen that shows several (the
+// welcome view beside a waiting payment) wakes once a frame for all of them, and their repaints
+// reach the screen together.
+class CustomerDisplayFrameTick final : public QObject {
+public:
+    using Tick = std::function<void(int ms)>;
+
+    CustomerDisplayFrameTick(QObject *owner, Tick tick) : QObject(owner), m_tick(std::move(tick)) {}
+    ~CustomerDisplayFrameTick() override { setRunning(false); }
+
+    // While running, the tick is called each frame with the time since its last call.
+    void setRunning(bool run)
+    {
+        QList<CustomerDisplayFrameTick *> &all = members();
+        if (run == all.contains(this))
+            return;
+        if (run) {
+            m_elapsed.start();
+            all.append(this);
+            if (!timer().isActive())
+                timer().start();
+        } else {
+            all.removeAll(this);
+            if (all.isEmpty())
+                timer().stop();
+        }
+    }
+
+private:
+    static QList<CustomerDisplayFrameTick *> &members()
+    {
+        static QList<CustomerDisplayFrameTick *> list;
+        return list;
+    }
+    static QTimer &timer()
+    {
+        // Owned by the application, so it goes before the event loop does.
+        static QPointer<QTimer> shared;
+        if (!shared) {
+            shared = new QTimer(QCoreApplication::instance());
+            shared->setInterval(CustomerDisplayIdleView::kLoopFrameMs);
+            QObject::connect(shared, &QTimer::timeout, [] {
+                // A tick may stop a loop (or another's): each still running is called once.
+                const QList<CustomerDisplayFrameTick *> now = members();
+                for (CustomerDisplayFrameTick *member : now)
+                    if (members().contains(member))
+                        member->m_tick(int(member->m_elapsed.restart()));
+            });
+        }
+        return *shared;
+    }
+
+    Tick m_tick;
+    QElapsedTimer m_elapsed;
+};
+
 // An endless pulse of a view at rest, stepped every kLoopFrameMs while the view is seen. Each step
 // repaints only the patch the pulse covers, so a screen that waits for a payment wakes a few
 // times a second for a few pixels rather than sixty times for the whole view.
 class CustomerDisplaySlowLoop final : public QObject {
 public:
     CustomerDisplaySlowLoop(QWidget *view, QVariantAnimation *clock, const QRect *patch)
-        : QObject(view), m_view(view), m_clock(clock), m_patch(patch), m_timer(new QTimer(this))
+        : QObject(view), m_view(view), m_clock(clock), m_patch(patch),
+          m_frames(new CustomerDisplayFrameTick(this, [this](int ms) { advance(ms); }))
     {
-        m_timer->setInterval(CustomerDisplayIdleView::kLoopFrameMs);
-        connect(m_timer, &QTimer::timeout, this, [this] { advance(int(m_elapsed.restart())); });
-        m_pause = new CustomerDisplayLoopPause(view, [this](bool run) {
-            if (run && !m_timer->isActive()) {
-                m_elapsed.start();
-                m_timer->start();
-            } else if (!run) {
-                m_timer->stop();
-            }
-        });
+        m_pause = new CustomerDisplayLoopPause(view, [this](bool run) { m_frames->setRunning(run); });
     }
 
     void advance(int ms)
@@ -394,17 +444,56 @@ private:
     QWidget *m_view;
     QVariantAnimation *m_clock;
     const QRect *m_patch;
-    QTimer *m_timer;
-    QElapsedTimer m_elapsed;
+    CustomerDisplayFrameTick *m_frames;
     qint64 m_ms = 0;
     CustomerDisplayLoopPause *m_pause = nullptr;
 };
+
+namespace {
+// Whether an event changes how a view's still layers look (texts, fonts, colours).
+bool customerDisplayLookChanged(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::LanguageChange:
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void CustomerDisplayStillLayer::draw(QPainter &p, const QRect &area, qreal dpr, const QRegion &region,
+                                     const std::function<void(QPainter &)> &paint)
+{
+    if (area.isEmpty())
+        return;
+    if (m_pixmap.isNull() || m_area != area || m_pixmap.devicePixelRatio() != dpr) {
+        ++m_paints;
+        m_area = area;
+        m_pixmap = QPixmap((QSizeF(area.size()) * dpr).toSize());
+        m_pixmap.setDevicePixelRatio(dpr);
+        m_pixmap.fill(Qt::transparent);
+        QPainter layer(&m_pixmap);
+        layer.setRenderHint(QPainter::Antialiasing);
+        layer.translate(-area.topLeft());
+        paint(layer);
+    }
+    for (const QRect &part : region.intersected(area)) {
+        const QRect source = part.translated(-area.topLeft());
+        p.drawPixmap(QRectF(part), m_pixmap, QRectF(QPointF(source.topLeft()) * dpr, QSizeF(source.size()) * dpr));
+    }
+}
 
 // ---- Idle view ----------------------------------------------------------------------------
 
 CustomerDisplayIdleView::CustomerDisplayIdleView(QWidget *parent)
     : QWidget(parent), m_pulse(makeClock(this, 2 * 2400, -1, false)), m_float(makeClock(this, 2 * 3200, -1, false)),
-      m_enter(startedClock(this, 1000)), m_dots(makeClock(this, 1200, -1, false)), m_loopTimer(new QTimer(this))
+      m_enter(startedClock(this, 1000)), m_dots(makeClock(this, 1200, -1, false)),
+      m_frames(new CustomerDisplayFrameTick(this, [this](int ms) { advanceLoops(ms); }))
 {
     setObjectName(QStringLiteral("customerDisplayIdle"));
     setAccessibleName(t("pos.customer_display.idle_icon_semantics"));
@@ -412,18 +501,7 @@ CustomerDisplayIdleView::CustomerDisplayIdleView(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The endless loops move slowly: a frame every kLoopFrameMs shows them as well as the
     // animation timer's 60 a second would, for a fraction of the wake-ups.
-    m_loopTimer->setInterval(kLoopFrameMs);
-    connect(m_loopTimer, &QTimer::timeout, this, [this] {
-        advanceLoops(int(m_loopElapsed.restart()));
-    });
-    m_pause = new CustomerDisplayLoopPause(this, [this](bool run) {
-        if (run && !m_loopTimer->isActive()) {
-            m_loopElapsed.start();
-            m_loopTimer->start();
-        } else if (!run) {
-            m_loopTimer->stop();
-        }
-    });
+    m_pause = new CustomerDisplayLoopPause(this, [this](bool run) { m_frames->setRunning(run); });
 }
 
 bool CustomerDisplayIdleView::looping() const
@@ -678,10 +756,10 @@ void CustomerDisplayIdleView::onTick()
         dirty += iconArea();
     if (dotsLook() != m_dotsShown)
         dirty += dotsArea();
-    // Painted now, inside the frame's timer event: a posted update would wake the event loop
-    // a second time for every frame.
+    // Posted, so that the other loops of the same frame (a waiting line over it) reach the
+    // screen in the same paint.
     if (!dirty.isEmpty())
-        repaint(dirty);
+        update(dirty);
 }
 
 void CustomerDisplayIdleView::ensureStillLayer(const QString &title, const QString &subtitle)
@@ -1028,6 +1106,8 @@ CustomerDisplayCartView::CustomerDisplayCartView(QWidget *parent)
     : QWidget(parent), m_scroll(new QScrollArea(this)), m_rows(new CustomerDisplayCartRows)
 {
     setObjectName(QStringLiteral("customerDisplayCart"));
+    // Its drawing starts with a white fill: nothing under it need be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_scroll->setObjectName(QStringLiteral("customerDisplayCartScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -1080,6 +1160,7 @@ void CustomerDisplayCartView::setCart(const QList<PosCartItemEntity> &lines, con
     if (customerDisplayShowsRiel(totals.settings))
         description += u' ' + t("pos.customer_display.total_riels_semantics", {{"amount", m_riel.shown}});
     setAccessibleDescription(description);
+    m_still.invalidate();
     update();
 }
 
@@ -1120,9 +1201,32 @@ void CustomerDisplayCartView::resizeEvent(QResizeEvent *)
     layoutRows();
 }
 
-void CustomerDisplayCartView::paintEvent(QPaintEvent *)
+void CustomerDisplayCartView::changeEvent(QEvent *event)
+{
+    if (customerDisplayLookChanged(event)) {
+        m_still.invalidate();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void CustomerDisplayCartView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    // While a figure swaps, each frame differs; at rest the view is one still layer.
+    bool swapping = false;
+    for (const Swap *swap : {&m_dollar, &m_riel, &m_badge})
+        swapping = swapping || swap->clock->state() == QAbstractAnimation::Running;
+    if (swapping) {
+        m_still.invalidate();
+        paintView(p);
+        return;
+    }
+    m_still.draw(p, rect(), devicePixelRatioF(), event->region(), [this](QPainter &layer) { paintView(layer); });
+}
+
+void CustomerDisplayCartView::paintView(QPainter &p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QRect r = rect();
     p.fillRect(r, Qt::white);
@@ -1289,6 +1393,7 @@ void CustomerDisplayCashView::setPayment(const CustomerDisplayPaymentData &payme
     m_payment = payment;
     m_settings = settings;
     describe();
+    m_still.invalidate();
     updateGeometry();
     update();
 }
@@ -1312,11 +1417,59 @@ int CustomerDisplayCashView::contentHeight() const
     return h + 24;
 }
 
+void CustomerDisplayCashView::changeEvent(QEvent *event)
+{
+    if (customerDisplayLookChanged(event)) {
+        m_still.invalidate();
+        m_waitSprite.invalidate();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
 void CustomerDisplayCashView::paintEvent(QPaintEvent *event)
 {
-    m_pulsePatch = QRect();
     m_lastPaint = event->region();
     QPainter p(this);
+    const bool waiting = !(m_payment.cashGiven.value_or(0) > 0);
+    // At rest the view is one still layer with the waiting line pulsing over it.
+    if (m_pop->state() == QAbstractAnimation::Running || m_receivedSwap->state() == QAbstractAnimation::Running) {
+        m_still.invalidate();
+        paintView(p);
+    } else {
+        m_still.draw(p, rect(), devicePixelRatioF(), event->region(), [this](QPainter &layer) { paintView(layer); });
+    }
+    if (waiting)
+        paintWaiting(p, event->region());
+    else
+        m_pulsePatch = QRect();
+}
+
+// Where the waiting line stands: under the amount-due box.
+qreal CustomerDisplayCashView::waitingTop() const
+{
+    const bool riel = customerDisplayShowsRiel(m_settings) && m_payment.currency.toUpper() == u"USD";
+    return 24 + 64 + 16 + (riel ? 108 : 84) + 12;
+}
+
+void CustomerDisplayCashView::paintWaiting(QPainter &p, const QRegion &region)
+{
+    const qreal left = 24, width = this->width() - 48, y = waitingTop();
+    m_pulsePatch = QRectF(left, y, width, 32).toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (!region.intersects(m_pulsePatch))
+        return;
+    // The line is drawn once; each step of the pulse copies it at its opacity.
+    p.setOpacity(lerp(0.35, 1.0, kEaseInOut.transform(folded(m_pulse))));
+    m_waitSprite.draw(p, m_pulsePatch, devicePixelRatioF(), QRegion(m_pulsePatch), [&](QPainter &layer) {
+        drawDot(layer, QPointF(left + 6, y + 16), 5, kAccent);
+        drawText(layer, QRectF(left + 20, y, width - 20, 32), Qt::AlignLeft | Qt::AlignVCenter,
+                 t("pos.customer_display.waiting_for_payment"), styleFont(TextRole::bodyMedium), muted());
+    });
+    p.setOpacity(1.0);
+}
+
+void CustomerDisplayCashView::paintView(QPainter &p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     const bool riel = customerDisplayShowsRiel(m_settings) && m_payment.currency.toUpper() == u"USD";
     const int boxH = riel ? 108 : 84;
@@ -1369,15 +1522,6 @@ void CustomerDisplayCashView::paintEvent(QPaintEvent *event)
                 styleFont(TextRole::titleLarge, 700), riel ? m_settings.formatRielOfCents(money::centsFromDollars(change)) : QString());
             p.restore();
         }
-    } else {
-        p.save();
-        p.setOpacity(lerp(0.35, 1.0, kEaseInOut.transform(folded(m_pulse))));
-        drawDot(p, QPointF(left + 6, y + 16), 5, kAccent);
-        const QRectF line(left + 20, y, width - 20, 32);
-        drawText(p, line, Qt::AlignLeft | Qt::AlignVCenter, t("pos.customer_display.waiting_for_payment"),
-                 styleFont(TextRole::bodyMedium), muted());
-        p.restore();
-        m_pulsePatch = QRectF(left, y, width, 32).toAlignedRect().adjusted(-2, -2, 2, 2);
     }
 }
 
@@ -1445,8 +1589,12 @@ void CustomerDisplayPaymentOverlay::describe()
 
 void CustomerDisplayPaymentOverlay::setPayment(const CustomerDisplayPaymentData &payment)
 {
+    // The screen passes the payment again at every change of the cart.
+    if (payment == m_payment)
+        return;
     m_payment = payment;
     describe();
+    m_card.invalidate();
     update();
 }
 
@@ -1524,29 +1672,63 @@ void CustomerDisplayPaymentOverlay::resizeEvent(QResizeEvent *)
     update();
 }
 
+void CustomerDisplayPaymentOverlay::changeEvent(QEvent *event)
+{
+    if (customerDisplayLookChanged(event)) {
+        m_card.invalidate();
+        m_waitSprite.invalidate();
+        m_waitText.clear();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
 void CustomerDisplayPaymentOverlay::paintEvent(QPaintEvent *event)
 {
-    m_pulsePatch = QRect();
     m_lastPaint = event->region();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_layerOpacity);
     p.fillRect(rect(), QColor(0, 0, 0, int(255 * backdropOpacity())));
     const QRect card = cardRect();
-    p.save();
-    p.setOpacity(m_layerOpacity * cardOpacity());
     const qreal s = cardScale() * fitScale();
-    p.translate(QRectF(card).center());
-    p.scale(s, s);
-    p.translate(-QRectF(card).center());
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(card, 24, 24);
-    if (m_payment.status == CustomerDisplayPaymentStatus::paid)
-        paintSuccess(p, card);
-    else
-        paintQr(p, card);
-    p.restore();
+    QTransform place;
+    place.translate(QRectF(card).center().x(), QRectF(card).center().y());
+    place.scale(s, s);
+    place.translate(-QRectF(card).center().x(), -QRectF(card).center().y());
+    const bool waiting = m_payment.status != CustomerDisplayPaymentStatus::paid;
+    // Once the card has come in and stands still, it is one still layer; the waiting line
+    // pulses over it.
+    const bool resting = m_layerOpacity >= 1.0 && m_entry->state() != QAbstractAnimation::Running
+                         && m_success->state() != QAbstractAnimation::Running;
+    auto paintCard = [&](QPainter &painter, bool withWaiting) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * cardOpacity());
+        painter.setTransform(place, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(card, 24, 24);
+        if (!waiting)
+            paintSuccess(painter, card);
+        else
+            paintQr(painter, card);
+        if (waiting && withWaiting)
+            paintWaiting(painter, card);
+        painter.restore();
+    };
+    if (!resting) {
+        m_card.invalidate();
+        paintCard(p, true);
+        return;
+    }
+    const QRect bounds = place.mapRect(QRectF(card)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    m_card.draw(p, bounds, devicePixelRatioF(), event->region(), [&](QPainter &layer) { paintCard(layer, false); });
+    if (waiting && event->region().intersects(m_pulsePatch.isEmpty() ? bounds : m_pulsePatch)) {
+        p.save();
+        p.setTransform(place, true);
+        paintWaiting(p, card);
+        p.restore();
+    }
 }
 
 void CustomerDisplayPaymentOverlay::paintQr(QPainter &p, const QRect &card) const
@@ -1599,19 +1781,6 @@ void CustomerDisplayPaymentOverlay::paintQr(QPainter &p, const QRect &card) cons
     drawDot(p, QPointF(qr.center()) + QPointF(0.5, 0.5), 22, kRedDeep);
     drawQrIcon(p, QRectF(qr.center().x() - 10, qr.center().y() - 10, 20, 20), Qt::white);
 
-    const qreal waitY = qr.bottom() + 24;
-    p.save();
-    p.setOpacity(p.opacity() * waitingOpacity());
-    const QString waiting = t("pos.customer_display.waiting_for_payment");
-    const QFont waitFont = styleFont(TextRole::bodyMedium);
-    const qreal ww = QFontMetricsF(waitFont).horizontalAdvance(waiting) + 18;
-    drawDot(p, QPointF(khqr.center().x() - ww / 2 + 5, waitY + 14), 5, kAccent);
-    drawText(p, QRectF(khqr.center().x() - ww / 2 + 18, waitY, ww, 28), Qt::AlignLeft | Qt::AlignVCenter, waiting,
-             waitFont, muted());
-    // Where the pulse is, in the overlay's own pixels (the card may be scaled).
-    m_pulsePatch = p.transform().mapRect(QRectF(khqr.center().x() - ww / 2 - 4, waitY - 4, ww + 30, 36)).toAlignedRect();
-    p.restore();
-
     y = khqr.bottom() + 16;
     const QString footer = t("pos.customer_display.bakong_khqr");
     const QFont footFont = styleFont(TextRole::bodySmall);
@@ -1623,6 +1792,34 @@ void CustomerDisplayPaymentOverlay::paintQr(QPainter &p, const QRect &card) cons
         x += 36;
     }
     drawText(p, QRectF(x, y, fw, 28), Qt::AlignLeft | Qt::AlignVCenter, footer, footFont, muted());
+}
+
+// The pulsing waiting line under the QR symbol, and where it lies in the overlay's own pixels.
+// The line is drawn once; each step of the pulse copies it at its opacity.
+void CustomerDisplayPaymentOverlay::paintWaiting(QPainter &p, const QRect &card) const
+{
+    const int side = customerDisplayQrSide(card.width() - 48);
+    const qreal centre = QRectF(card).center().x();
+    // 24 under the QR symbol's last row.
+    const qreal waitY = card.top() + 24 + 36 + 16 + 44 + 56 + 1 + 16 + 12 + side - 1 + 24;
+    const QString waiting = t("pos.customer_display.waiting_for_payment");
+    const QFont waitFont = styleFont(TextRole::bodyMedium);
+    if (waiting != m_waitText) {
+        m_waitText = waiting;
+        m_waitWidth = QFontMetricsF(waitFont).horizontalAdvance(waiting) + 18;
+        m_waitSprite.invalidate();
+    }
+    const qreal ww = m_waitWidth;
+    const QRect area = QRectF(centre - ww / 2 - 4, waitY - 4, ww + 30, 36).toAlignedRect();
+    p.save();
+    p.setOpacity(p.opacity() * waitingOpacity());
+    m_waitSprite.draw(p, area, devicePixelRatioF(), QRegion(area), [&](QPainter &layer) {
+        drawDot(layer, QPointF(centre - ww / 2 + 5, waitY + 14), 5, kAccent);
+        drawText(layer, QRectF(centre - ww / 2 + 18, waitY, ww, 28), Qt::AlignLeft | Qt::AlignVCenter, waiting,
+                 waitFont, muted());
+    });
+    m_pulsePatch = p.transform().mapRect(QRectF(area)).toAlignedRect();
+    p.restore();
 }
 
 void CustomerDisplayPaymentOverlay::paintSuccess(QPainter &p, const QRect &card) const

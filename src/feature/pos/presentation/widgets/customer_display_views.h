@@ -15,9 +15,11 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QAbstractAnimation;
+class QPainter;
 class QTimer;
 class QScrollArea;
 class QVariantAnimation;
@@ -25,11 +27,31 @@ class QVariantAnimation;
 namespace zv {
 
 class AppNetworkImage;
+class CustomerDisplayFrameTick;
 class CustomerDisplayLoopPause;
 class CustomerDisplaySlowLoop;
 
 // The views of the customer display. Every clock is a Qt animation, so a test drives them
 // all through one animation clock.
+
+// A layer that changes only when its view says so: painted once into a pixmap, then copied
+// where a frame needs it, so a pulse over it costs a copy of a few pixels, not the drawing of
+// every text and box of the view again.
+class CustomerDisplayStillLayer {
+public:
+    void invalidate() { m_pixmap = QPixmap(); }
+    // How often the layer was drawn, for tests.
+    int paints() const { return m_paints; }
+    // Copies the layer, placed at `area` of the view, into `region`; paints it first when it is
+    // stale or its place or the pixel ratio changed. `paint` draws in the view's coordinates.
+    void draw(QPainter &p, const QRect &area, qreal dpr, const QRegion &region,
+              const std::function<void(QPainter &)> &paint);
+
+private:
+    QPixmap m_pixmap;
+    QRect m_area;
+    int m_paints = 0;
+};
 
 // The welcome view: pulsing shop icon, title, subtitle, waving dots, floating circles.
 class CustomerDisplayIdleView final : public QWidget {
@@ -106,8 +128,7 @@ private:
     mutable std::optional<Column> m_column;
     mutable int m_columnHeight = -1;
     QString m_textsLanguage, m_title, m_subtitle;
-    QTimer *m_loopTimer;
-    QElapsedTimer m_loopElapsed;
+    CustomerDisplayFrameTick *m_frames;
     qint64 m_loopMs = 0;
     QRegion m_lastPaint;
 };
@@ -167,10 +188,13 @@ public:
     QString dollarTotalText() const;
     QString rielTotalText() const;
     QString badgeText() const;
+    // How often the view's own drawing (bar, titles, totals) was painted, for tests.
+    int stillLayerPaints() const { return m_still.paints(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Swap {
@@ -180,9 +204,11 @@ private:
     void swapTo(Swap &swap, const QString &identity, const QString &text);
     int totalsHeight() const;
     void layoutRows();
+    void paintView(QPainter &painter) const;
     void paintTotals(QPainter &painter, const QRect &area) const;
 
     Totals m_totals;
+    CustomerDisplayStillLayer m_still;
     QScrollArea *m_scroll;
     CustomerDisplayCartRows *m_rows;
     Swap m_dollar, m_riel, m_badge;
@@ -206,12 +232,18 @@ public:
     void advanceLoops(int ms);
     QRegion lastPaintRegion() const { return m_lastPaint; }
     QSize sizeHint() const override { return {520, contentHeight()}; }
+    // How often the view's still layer (all but the waiting line) was drawn, for tests.
+    int stillLayerPaints() const { return m_still.paints(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void describe();
+    void paintView(QPainter &painter) const;
+    qreal waitingTop() const;
+    void paintWaiting(QPainter &painter, const QRegion &region);
 
     CustomerDisplayPaymentData m_payment;
     CurrencySettingsEntity m_settings;
@@ -222,6 +254,8 @@ private:
     CustomerDisplaySlowLoop *m_loop = nullptr;
     QRect m_pulsePatch;
     QRegion m_lastPaint;
+    CustomerDisplayStillLayer m_still;
+    CustomerDisplayStillLayer m_waitSprite;
     QString m_receivedShown, m_receivedPrevious;
 };
 
@@ -264,16 +298,20 @@ public:
     // The card's rectangle and the QR symbol's, in this widget.
     QRect cardRect() const;
     QRect qrRect() const;
+    // How often the card was drawn whole (it is copied while it stands still), for tests.
+    int cardPaints() const { return m_card.paints(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void describe();
     int cardHeight(int cardWidth) const;
     qreal fitScale() const;
     void paintQr(QPainter &painter, const QRect &card) const;
+    void paintWaiting(QPainter &painter, const QRect &card) const;
     void paintSuccess(QPainter &painter, const QRect &card) const;
 
     CustomerDisplayPaymentData m_payment;
@@ -284,6 +322,10 @@ private:
     CustomerDisplaySlowLoop *m_loop = nullptr;
     mutable QRect m_pulsePatch;
     QRegion m_lastPaint;
+    CustomerDisplayStillLayer m_card;
+    mutable CustomerDisplayStillLayer m_waitSprite;
+    mutable QString m_waitText;
+    mutable qreal m_waitWidth = 0;
     QImage m_logo;
     mutable QImage m_qr;
     mutable QString m_qrText;

@@ -5,6 +5,7 @@
 #include "core/utils/money.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "shared/widgets/amount_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -76,7 +77,7 @@ OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<Paym
     m_total = new QLabel(totalBox);
     m_total->setObjectName(QStringLiteral("summaryTotal"));
     m_total->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px; color: %1;").arg(onTotal));
-    m_totalKhr = new QLabel(totalBox);
+    m_totalKhr = new AmountLabel(totalBox);
     m_totalKhr->setObjectName(QStringLiteral("summaryTotalKhr"));
     m_totalKhr->setStyleSheet(QStringLiteral("color: %1;").arg(onTotal));
     auto *totalValues = new QVBoxLayout;
@@ -94,7 +95,7 @@ OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<Paym
     m_changeLabel->setObjectName(QStringLiteral("summaryChangeLabel"));
     m_changeValue = new QLabel(m_changeBox);
     m_changeValue->setObjectName(QStringLiteral("summaryChangeValue"));
-    m_changeKhr = new QLabel(m_changeBox);
+    m_changeKhr = new AmountLabel(m_changeBox);
     m_changeKhr->setObjectName(QStringLiteral("summaryChangeKhr"));
     auto *changeValues = new QVBoxLayout;
     changeValues->setSpacing(0);

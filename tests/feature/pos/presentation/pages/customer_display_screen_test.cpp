@@ -496,6 +496,61 @@ TEST_F(CustomerDisplayScreenTest, AWaitingPaymentRestsTooRepaintingOnlyItsPulse)
     EXPECT_LT(overlayFrame, qint64(1366) * 768 / 20) << "the waiting line, not the code and the backdrop";
     (void)cashBefore;
     (void)overlayBefore;
+
+    // The cash view's boxes are drawn once and copied under the pulse, and again when the
+    // customer's cash arrives.
+    const int cashPaints = view.stillLayerPaints();
+    customerDisplayPulseFrames(view, 900);
+    EXPECT_EQ(view.stillLayerPaints(), cashPaints);
+    cash.cashGiven = 10.0;
+    view.setPayment(cash, CurrencySettingsEntity{});
+    settle();
+    EXPECT_GT(view.stillLayerPaints(), cashPaints);
+}
+
+TEST_F(CustomerDisplayScreenTest, WhileACodeWaitsTheCartAndTheCardAreCopiedAndDrawnAgainOnlyWhenTheyChange)
+{
+    model->updateFromCart(demoCart());
+    model->showQrPayment(khqrPayment());
+    auto screen = makeScreen();
+    settle();
+    auto *cart = screen->findChild<CustomerDisplayCartView *>();
+    auto *overlay = screen->findChild<CustomerDisplayPaymentOverlay *>();
+    auto *idle = screen->findChild<CustomerDisplayIdleView *>();
+    ASSERT_TRUE(cart && overlay && idle);
+    const int cartPaints = cart->stillLayerPaints(), cardPaints = overlay->cardPaints();
+    ASSERT_GT(cartPaints, 0);
+    ASSERT_GT(cardPaints, 0);
+    for (int done = 0; done < 2000; done += CustomerDisplayIdleView::kLoopFrameMs) {
+        idle->advanceLoops(CustomerDisplayIdleView::kLoopFrameMs);
+        overlay->advanceLoops(CustomerDisplayIdleView::kLoopFrameMs);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(customerDisplayRegionArea(overlay->lastPaintRegion()), 0) << "the pulse and the loops still move";
+    EXPECT_EQ(cart->stillLayerPaints(), cartPaints) << "the cart under them is copied";
+    EXPECT_EQ(overlay->cardPaints(), cardPaints) << "so is the card";
+
+    // What changes is drawn again: a copy never shows the old total or the old amount, and a
+    // cart change leaves the card alone (the screen hands the same payment on at each).
+    const QRect card = overlay->cardRect();
+    const QRect amountLine(card.left() + 24, card.top() + 24 + 36 + 16 + 44, card.width() - 48, 56);
+    const QRect totals(0, cart->height() - 120, cart->width(), 120);
+    const QImage cartBefore = cart->grab(totals).toImage(), amountBefore = overlay->grab(amountLine).toImage();
+    model->updateFromCart(customerDisplayScreenCartOf({customerDisplayScreenLine(QStringLiteral("Jasmine Tea"), 4, 2.5)}));
+    settle();
+    EXPECT_GT(cart->stillLayerPaints(), cartPaints);
+    EXPECT_NE(cart->grab(totals).toImage(), cartBefore) << "the new total is shown";
+    EXPECT_EQ(overlay->cardPaints(), cardPaints) << "a cart change leaves the card as it was";
+    model->showQrPayment(khqrPayment(10.0));
+    settle();
+    EXPECT_GT(overlay->cardPaints(), cardPaints);
+    EXPECT_NE(overlay->grab(amountLine).toImage(), amountBefore) << "the new amount is shown";
+
+    const int paintsNow = cart->stillLayerPaints();
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(screen.get(), &change);
+    settle(16);
+    EXPECT_GT(cart->stillLayerPaints(), paintsNow) << "another language is drawn anew";
 }
 
 TEST_F(CustomerDisplayScreenTest, ScreenshotsOfEveryStateAtBothSizes)
