@@ -1,5 +1,6 @@
 #include "core/utils/money.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -58,6 +59,15 @@ QString usdText(Cents cents)
     const QString text = u'$' + groupedWhole(qint64(magnitude / 100)) + u'.'
                          + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
     return cents < 0 ? QString(u'-' + text) : text;
+}
+
+QLocale amountLocale(const QLocale &interfaceLocale)
+{
+    if (interfaceLocale.language() == QLocale::C || interfaceLocale.language() == QLocale::Khmer)
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    QLocale out = interfaceLocale;
+    out.setNumberOptions(out.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return out;
 }
 
 Cents percentOf(Cents amount, double percent)

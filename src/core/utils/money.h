@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QLocale;
+
 // Money is counted in whole US cents (riel in whole riel). Doubles appear only at the edges:
 // a price read from JSON, a number written to a request, a rate. Every amount of one sale is
 // rounded once, here, so what is shown, printed, sent and stored is one number.
@@ -30,6 +32,11 @@ QString decimalText(Cents cents);
 QString groupedWhole(qint64 value);
 // Dollars of whole cents as shown: "$1,234.50"; a negative amount "-$6.00".
 QString usdText(Cents cents);
+
+// The locale amounts and counts are written in for an interface locale: that locale with its
+// grouping, but English for the C locale and for Khmer, whose separators ("$1.284,75") would
+// read as another amount beside the till's and the receipts' "$1,284.75".
+QLocale amountLocale(const QLocale &interfaceLocale);
 
 // The part of an amount a percentage takes, rounded once: 10 % of 225 cents is 23 cents.
 Cents percentOf(Cents amount, double percent);

@@ -1,5 +1,7 @@
 #include "core/utils/money.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -62,6 +64,22 @@ TEST(Money, WholeCentsReadAsDollarsWithTwoPlaces)
     EXPECT_EQ(usdText(std::numeric_limits<Cents>::min()), QStringLiteral("-$92,233,720,368,547,758.08"));
     EXPECT_EQ(groupedWhole(999), QStringLiteral("999"));
     EXPECT_EQ(groupedWhole(-1234567), QStringLiteral("-1,234,567"));
+}
+
+TEST(Money, AmountsReadTheSameInEnglishAndKhmerAndTakeArabicDigitsInArabic)
+{
+    const struct {
+        QLocale interfaceLocale;
+        const char16_t *amount;
+    } cases[] = {
+        {QLocale::c(), u"1,284.75"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), u"1,284.75"},
+        {QLocale(QLocale::Khmer, QLocale::Cambodia), u"1,284.75"},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), u"\u0661\u066c\u0662\u0668\u0664\u066b\u0667\u0665"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(amountLocale(c.interfaceLocale).toString(1284.75, 'f', 2), QString::fromUtf16(c.amount))
+            << c.interfaceLocale.name().toStdString();
 }
 
 TEST(MoneyEntry, TypedNumbersTakeGroupingCommasOnly)

@@ -374,6 +374,9 @@ TEST_F(StoreOverviewPageTest, NumbersAndTextsFollowALanguageSwitchOnTheOpenPage)
     EXPECT_NE(t("seller.overview.title"),
               Translator::instance().textIn(QStringLiteral("en"), QStringLiteral("seller.overview.title")).value_or(QString()));
 
+    switchTo("km");
+    EXPECT_TRUE(shown().contains(QStringLiteral("$1,234.50"))) << shown().join(u' ').toStdString();
+
     switchTo("en");
     EXPECT_TRUE(shown().contains(QStringLiteral("$1,234.50"))) << shown().join(u' ').toStdString();
     // The chosen period stays, and the switch reads nothing.

@@ -431,6 +431,13 @@ TEST(SubscriptionAdminViews, BadgesAvatarsMetersAndFormatters)
     }
 
     EXPECT_EQ(subadmin::fmtMoney(123450), u"$1,234.50");
+    {
+        // In Khmer too, money reads as on every other page, not "29,00$".
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Khmer, QLocale::Cambodia));
+        EXPECT_EQ(subadmin::fmtMoney(2900), u"$29.00");
+        QLocale::setDefault(before);
+    }
     EXPECT_EQ(subadmin::fmtInt(12345), u"12,345");
     EXPECT_EQ(subadmin::limitLabel(std::nullopt), u"Unlimited");
     EXPECT_EQ(subadmin::fmtDate(std::nullopt), u"—");

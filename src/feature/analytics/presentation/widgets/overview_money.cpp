@@ -1,14 +1,12 @@
 #include "feature/analytics/presentation/widgets/overview_money.h"
 
+#include "core/utils/money.h"
+
 namespace zv {
 
 QLocale overviewNumberLocale(const QLocale &locale)
 {
-    if (locale.language() == QLocale::C)
-        return QLocale(QLocale::English, QLocale::UnitedStates);
-    QLocale out = locale;
-    out.setNumberOptions(out.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return out;
+    return money::amountLocale(locale);
 }
 
 QString formatOverviewIncome(double income, const QLocale &locale)

@@ -9,7 +9,7 @@ namespace zv {
 // home card write money. A locale without group separators (the C locale) formats as English.
 QString formatOverviewIncome(double income, const QLocale &locale = QLocale());
 
-// The locale numbers of the overview are written in: grouping always on, C as English.
+// The locale numbers of the overview are written in (`money::amountLocale`).
 QLocale overviewNumberLocale(const QLocale &locale);
 
 } // namespace zv

@@ -67,27 +67,22 @@ QString statusLabel(const QString &status)
 
 namespace {
 
-// The default locale, or US English where it is the bare C locale (no currency form, no grouping).
 QLocale subadminNumberLocale()
 {
-    QLocale l;
-    if (l.language() == QLocale::C)
-        l = QLocale(QLocale::English, QLocale::UnitedStates);
-    l.setNumberOptions(QLocale::DefaultNumberOptions);
-    return l;
+    return money::amountLocale(QLocale());
 }
 
 } // namespace
 
 QString fmtMoney(money::Cents cents)
 {
-    static const QLocale locale = subadminNumberLocale();
+    const QLocale locale = subadminNumberLocale();
     return locale.toCurrencyString(money::dollarsFromCents(cents), QStringLiteral("$"), 2);
 }
 
 QString fmtInt(qint64 value)
 {
-    static const QLocale locale = subadminNumberLocale();
+    const QLocale locale = subadminNumberLocale();
     return locale.toString(value);
 }
 
