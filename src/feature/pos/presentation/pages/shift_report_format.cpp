@@ -12,7 +12,7 @@ namespace zv {
 
 QString posMoneyText(double amount)
 {
-    return QLocale(Translator::instance().language()).toCurrencyString(amount, QStringLiteral("$"));
+    return money::amountLocale(QLocale(Translator::instance().language())).toCurrencyString(amount, QStringLiteral("$"));
 }
 
 QString cashVarianceText(double variance)

@@ -1,6 +1,7 @@
 #include "core/theme/color_scheme.h"
 #include "core/theme/app_theme.h"
 #include "core/routing/navigator.h"
+#include "core/services/translator.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
 #include "feature/pos/presentation/pages/shift_cash_count.h"
 #include "feature/pos/presentation/pages/shift_close_screen.h"
@@ -125,6 +126,11 @@ TEST_F(ShiftCloseScreenTest, TheVarianceKeepsItsSignAndAShortageIsAWarningFlagge
         EXPECT_EQ(cashVarianceText(c.variance), QString::fromLatin1(c.text)) << c.variance;
         EXPECT_EQ(cashVarianceTone(c.variance), c.tone) << c.variance;
     }
+    // The Z report's money reads in Khmer as the cart writes it, not "1.234,50$".
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    const QString khmer = cashVarianceText(-1234.5);
+    Translator::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(khmer, QStringLiteral("-$1,234.50"));
     EXPECT_DOUBLE_EQ(hourlyChartTop({}), 10.0);
     EXPECT_DOUBLE_EQ(hourlyChartTop({PosHourlySaleEntity{9, 0, 0.0}, PosHourlySaleEntity{10, 0, 0.0}}), 10.0);
     EXPECT_DOUBLE_EQ(hourlyChartTop({PosHourlySaleEntity{9, 2, 20.0}, PosHourlySaleEntity{12, 4, 50.0}}), 60.0);
