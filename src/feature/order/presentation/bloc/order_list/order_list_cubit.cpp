@@ -2,26 +2,9 @@
 
 #include "feature/order/domain/repositories/order_repository.h"
 
-#include <QCoro/QCoroTask>
-
 #include <utility>
 
 namespace zv {
-
-namespace {
-
-// A free coroutine, so that what it needs lives in its own frame while the answer is awaited.
-QCoro::Task<QList<SaleOrderEntity>> orderListPage(std::shared_ptr<OrderRepository> repository, OrderListQuery query)
-{
-    const QList<SaleOrderModel> models = co_await repository->getOrders(std::move(query));
-    QList<SaleOrderEntity> out;
-    out.reserve(models.size());
-    for (const SaleOrderModel &m : models)
-        out.append(m.toEntity());
-    co_return out;
-}
-
-} // namespace
 
 OrderListCubit::OrderListCubit(std::shared_ptr<OrderRepository> repository, QObject *parent)
     : Cubit<OrderListState>(OrderListState{}, parent), m_repository(std::move(repository))
@@ -46,17 +29,26 @@ OrderListCubit::ListAccess OrderListCubit::listAccess()
     return ListAccess{this};
 }
 
-auto OrderListCubit::pageFetcher() const
+Job<QList<SaleOrderEntity>> OrderListCubit::fetchPage(OrderListFilters filters, int page, int size)
 {
-    return [repository = m_repository](const OrderListFilters &filters, int page, int size) {
-        OrderListQuery query;
-        query.limit = size;
-        query.page = page;
-        query.status = filters.status;
-        query.orderNumber = filters.search;
-        query.shippingProvince = filters.province;
-        return orderListPage(repository, std::move(query));
-    };
+    OrderListQuery query;
+    query.limit = size;
+    query.page = page;
+    query.status = std::move(filters.status);
+    query.orderNumber = std::move(filters.search);
+    query.shippingProvince = std::move(filters.province);
+    const auto repository = m_repository;
+    const QList<SaleOrderModel> models = co_await repository->getOrders(std::move(query));
+    QList<SaleOrderEntity> out;
+    out.reserve(models.size());
+    for (const SaleOrderModel &m : models)
+        out.append(m.toEntity());
+    co_return out;
+}
+
+auto OrderListCubit::pageFetcher()
+{
+    return [this](const OrderListFilters &filters, int page, int size) { return fetchPage(filters, page, size); };
 }
 
 Job<> OrderListCubit::search(QString text)

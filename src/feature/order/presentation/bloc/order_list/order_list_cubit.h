@@ -32,7 +32,8 @@ public:
 private:
     struct ListAccess;
     ListAccess listAccess();
-    auto pageFetcher() const;
+    Job<QList<SaleOrderEntity>> fetchPage(OrderListFilters filters, int page, int size);
+    auto pageFetcher();
     Job<> startOver(OrderListFilters filters);
 
     std::shared_ptr<OrderRepository> m_repository;
