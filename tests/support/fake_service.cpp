@@ -227,7 +227,9 @@ protected:
             responder->write(bytes, response.contentType,
                              static_cast<QHttpServerResponder::StatusCode>(response.status));
         };
-        if (response.delayMs > 0)
+        if (m_owner->holds(r))
+            m_owner->m_held.append(send);
+        else if (response.delayMs > 0)
             QTimer::singleShot(response.delayMs, m_owner, send);
         else
             send();
@@ -322,6 +324,23 @@ FakeResponse FakeService::answer(const FakeRequest &request)
     if (request.method == u"GET" && request.path == u"health")
         return FakeResponse::ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
     return FakeResponse::failure(404, QStringLiteral("Not found"));
+}
+
+void FakeService::holdAnswersTo(const QString &method, const QString &path)
+{
+    m_heldRoute = std::make_pair(method.toUpper(), path);
+    m_held.clear();
+}
+
+bool FakeService::holds(const FakeRequest &request) const
+{
+    return m_heldRoute && m_heldRoute->first == request.method && pathMatches(m_heldRoute->second, request.path);
+}
+
+void FakeService::releaseHeld(int index)
+{
+    if (const std::function<void()> send = std::exchange(m_held[index], {}))
+        send();
 }
 
 QList<FakeRequest> FakeService::requestsTo(const QString &method, const QString &path) const

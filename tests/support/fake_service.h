@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QWebSocket;
 
@@ -93,6 +95,13 @@ public:
     // Rewrites the JSON body of every scripted answer as it leaves.
     void setAnswerFilter(std::function<QJsonValue(const QJsonValue &)> filter) { m_answerFilter = std::move(filter); }
 
+    // Answers to `method` `path` wait until the test lets each go, in whatever order it
+    // chooses: `heldCount()` counts those held since, `releaseHeld(i)` sends the i-th.
+    void holdAnswersTo(const QString &method, const QString &path);
+    void stopHolding() { m_heldRoute.reset(); }
+    int heldCount() const { return int(m_held.size()); }
+    void releaseHeld(int index);
+
     QList<FakeRequest> requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString &method, const QString &path) const;
     int countOf(const QString &method, const QString &path) const { return int(requestsTo(method, path).size()); }
@@ -123,6 +132,7 @@ private:
         FakeHandler handler;
     };
     FakeResponse answer(const FakeRequest &request);
+    bool holds(const FakeRequest &request) const;
     void acceptSockets();
 
     std::unique_ptr<Server> m_server;
@@ -130,6 +140,8 @@ private:
     QList<Route> m_routes;
     std::function<QJsonValue(const QJsonValue &)> m_answerFilter;
     QList<FakeRequest> m_requests;
+    std::optional<std::pair<QString, QString>> m_heldRoute;
+    QList<std::function<void()>> m_held; // emptied as each is sent
     QStringList m_socketMessages;
     QList<QUrl> m_socketUrls;
     QList<QWebSocket *> m_sockets;

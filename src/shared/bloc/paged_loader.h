@@ -7,6 +7,7 @@
 #include <QDebug>
 
 #include <exception>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -19,7 +20,9 @@ namespace zv {
 //   a first() or refresh() begins before it answers, and ignored while another load runs or at
 //   the end of the list;
 // - refresh() asks page 1 of the current query again while the rows stay, drops a load-more in
-//   flight, and puts its rows in place of the list.
+//   flight, and puts its rows in place of the list; given a query, it asks that one instead (a
+//   search that keeps the rows in view until its answer), which becomes the list's query only
+//   when its rows land, so that a failure leaves rows and query that belong together.
 // `access` gives the list (`access.read()`) and emits the holder's state with a new one
 // (`access.write(list)`); `fetch(query, page, pageSize)` is awaitable as QList<Row> or
 // PagedAnswer<Row> (or a type derived from it that carries more of the answer). Where the access
@@ -46,7 +49,7 @@ public:
         try {
             auto answer = co_await m_newest.start(fetch(asked, 1, m_pageSize));
             tell(access, answer);
-            land(access, answerOf(std::move(answer)), 1, false);
+            land(access, answerOf(std::move(answer)), 1, asked);
         } catch (const std::exception &e) {
             fail(access, "first page", e);
         }
@@ -65,25 +68,26 @@ public:
         try {
             auto answer = co_await m_newest.join(fetch(now.query, page, m_pageSize));
             tell(access, answer);
-            land(access, answerOf(std::move(answer)), page, true);
+            land(access, answerOf(std::move(answer)), page, std::nullopt);
         } catch (const std::exception &e) {
             fail(access, "next page", e);
         }
         (void)owner;
     }
 
-    template <class Owner, class Access, class Fetch> Job<> refresh(Owner *owner, Access access, Fetch fetch)
+    template <class Owner, class Access, class Fetch>
+    Job<> refresh(Owner *owner, Access access, Fetch fetch, std::optional<Query> query = std::nullopt)
     {
         List start = access.read();
         if (start.phase == PagedPhase::idle || start.isFirstLoad())
             co_return;
         start.phase = PagedPhase::refreshing;
         access.write(start);
-        const Query asked = start.query;
+        const Query asked = query ? std::move(*query) : start.query;
         try {
             auto answer = co_await m_newest.start(fetch(asked, 1, m_pageSize));
             tell(access, answer);
-            land(access, answerOf(std::move(answer)), 1, false);
+            land(access, answerOf(std::move(answer)), 1, asked);
         } catch (const std::exception &e) {
             fail(access, "refresh", e);
         }
@@ -108,13 +112,16 @@ private:
             return PagedAnswer<Row>{QList<Row>(std::forward<A>(answer)), 0, std::nullopt};
     }
 
-    template <class Access> void land(Access &access, PagedAnswer<Row> answer, int page, bool append)
+    // A first page (with the query it answers) replaces the rows; a further page is appended.
+    template <class Access> void land(Access &access, PagedAnswer<Row> answer, int page, std::optional<Query> firstOf)
     {
         List next = access.read();
-        if (append)
-            next.rows.append(answer.rows);
-        else
+        if (firstOf) {
             next.rows = answer.rows;
+            next.query = std::move(*firstOf);
+        } else {
+            next.rows.append(answer.rows);
+        }
         next.page = page;
         next.total = answer.total;
         next.hasMore = morePagesAfter(answer.rows.size(), m_pageSize, page, answer.totalPages);

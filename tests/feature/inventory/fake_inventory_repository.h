@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
 
+#include <algorithm>
 #include <coroutine>
 #include <functional>
 #include <vector>
@@ -35,10 +36,26 @@ struct InventoryGate {
         waiting.pop_back();
         handle.resume();
     }
+    // Lets the call held `index`-th (from 0, in the order they were held) answer.
+    void releaseHeld(std::size_t index)
+    {
+        const auto handle = held.at(index);
+        const auto at = std::find(waiting.begin(), waiting.end(), handle);
+        if (at == waiting.end())
+            return;
+        waiting.erase(at);
+        handle.resume();
+    }
+    std::vector<std::coroutine_handle<>> held; // every call held, answered or not
+
     struct Awaiter {
         InventoryGate &gate;
         bool await_ready() const noexcept { return !gate.closed; }
-        void await_suspend(std::coroutine_handle<> handle) { gate.waiting.push_back(handle); }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            gate.waiting.push_back(handle);
+            gate.held.push_back(handle);
+        }
         void await_resume() const noexcept {}
     };
     Awaiter wait() { return Awaiter{*this}; }

@@ -5,6 +5,7 @@
 #include "feature/inventory/presentation/bloc/stock_in/stock_in_cubit.h"
 #include "feature/inventory/presentation/bloc/stock_out/stock_out_cubit.h"
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
+#include "support/paged_list_races.h"
 #include "support/wait.h"
 
 #include <QSignalSpy>
@@ -52,14 +53,14 @@ TEST_F(InventoryCubitTest, DraftRowsAreHiddenAndTheRawCountDecidesWhetherMoreExi
     repo->onList = [](const InventoryListCall &call) { return call.page == 1 ? inventoryRows(20, 3) : inventoryRows(19); };
     testing::await(cubit->loadInventory(false, QStringLiteral("w1")));
     EXPECT_EQ(cubit->state().status, InventoryLoadStatus::success);
-    EXPECT_EQ(cubit->state().items.size(), 17);
-    EXPECT_FALSE(cubit->state().hasReachedMax);
+    EXPECT_EQ(cubit->state().items().size(), 17);
+    EXPECT_FALSE(cubit->state().hasReachedMax());
     EXPECT_EQ(repo->listCalls.back().warehouseId, QStringLiteral("w1"));
 
     testing::await(cubit->loadMore());
-    EXPECT_EQ(cubit->state().items.size(), 36);
-    EXPECT_EQ(cubit->state().currentPage, 2);
-    EXPECT_TRUE(cubit->state().hasReachedMax);
+    EXPECT_EQ(cubit->state().items().size(), 36);
+    EXPECT_EQ(cubit->state().currentPage(), 2);
+    EXPECT_TRUE(cubit->state().hasReachedMax());
     EXPECT_EQ(repo->listCalls.back().page, 2);
     EXPECT_EQ(repo->listCalls.back().warehouseId, QStringLiteral("w1"));
 
@@ -70,7 +71,7 @@ TEST_F(InventoryCubitTest, DraftRowsAreHiddenAndTheRawCountDecidesWhetherMoreExi
     // Without a warehouse the next load lists every warehouse.
     testing::await(cubit->loadInventory());
     EXPECT_FALSE(repo->listCalls.back().warehouseId);
-    EXPECT_FALSE(cubit->state().warehouseId);
+    EXPECT_FALSE(cubit->state().warehouseId());
 }
 
 TEST_F(InventoryCubitTest, LoadMoreSendsNothingWhileALoadRuns)
@@ -95,6 +96,60 @@ TEST_F(InventoryCubitTest, LoadMoreSendsNothingWhileALoadRuns)
     repo->gate.releaseOldest();
 }
 
+// The stock list under the shared table of races: a search is a product search, the filter a
+// warehouse, and the refresh the page's pull.
+class InventoryListRaces final : public testing::PagedListRaceSubject {
+public:
+    InventoryListRaces()
+    {
+        repo->gate.closed = true;
+        repo->onList = [](const InventoryListCall &call) {
+            return inventoryRows(InventoryRepository::pageSize, 0, keyOf(call) + u'#' + QString::number(call.page) + u'#');
+        };
+    }
+    static QString keyOf(const InventoryListCall &call)
+    {
+        if (call.productIds)
+            return QStringLiteral("products ") + call.productIds->join(u',');
+        return QStringLiteral("warehouse ") + call.warehouseId.value_or(QStringLiteral("all"));
+    }
+    void open() override { (void)cubit.loadInventory(); }
+    void search(const QString &text) override { (void)cubit.loadInventoryByProductIds({text}); }
+    void filter() override { (void)cubit.loadInventory(false, QStringLiteral("w2")); }
+    void loadMore() override { (void)cubit.loadMore(); }
+    void refresh() override { (void)cubit.loadInventory(true, cubit.state().warehouseId()); }
+    void answer(int index) override
+    {
+        ASSERT_GT(repo->gate.held.size(), std::size_t(index));
+        repo->gate.releaseHeld(std::size_t(index));
+        testing::spinFor(5);
+    }
+    int requests() const override { return int(repo->listCalls.size()); }
+    QString queryOf(int index) const override { return keyOf(repo->listCalls.at(std::size_t(index))); }
+    int pageOf(int index) const override { return repo->listCalls.at(std::size_t(index)).page; }
+    QStringList rows() const override
+    {
+        QStringList out;
+        for (const InventoryItem &item : cubit.state().items())
+            out.append(item.id.section(u'#', 0, 1));
+        return out;
+    }
+    int page() const override { return cubit.state().list.page; }
+    bool settled() const override
+    {
+        return cubit.state().status == InventoryLoadStatus::success && !cubit.state().list.isBusy();
+    }
+    int pageSize() const override { return InventoryRepository::pageSize; }
+
+    std::shared_ptr<FakeInventoryRepository> repo = std::make_shared<FakeInventoryRepository>();
+    InventoryCubit cubit{repo};
+};
+
+TEST(InventoryListRacesTest, OnlyTheNewestQuerysRowsRemainAndNoPageIsSkipped)
+{
+    testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<InventoryListRaces>(); });
+}
+
 TEST_F(InventoryCubitTest, AFailedFurtherPageKeepsRowsAndPageAndIsAskedForAgain)
 {
     bool refuse = true;
@@ -107,12 +162,12 @@ TEST_F(InventoryCubitTest, AFailedFurtherPageKeepsRowsAndPageAndIsAskedForAgain)
     testing::await(cubit->loadMore());
     EXPECT_EQ(cubit->state().status, InventoryLoadStatus::failure);
     EXPECT_TRUE(cubit->state().errorMessage);
-    EXPECT_EQ(cubit->state().items.size(), 20);
-    EXPECT_EQ(cubit->state().currentPage, 1);
+    EXPECT_EQ(cubit->state().items().size(), 20);
+    EXPECT_EQ(cubit->state().currentPage(), 1);
     refuse = false;
     testing::await(cubit->loadMore());
     EXPECT_EQ(repo->listCalls.back().page, 2);
-    EXPECT_EQ(cubit->state().items.size(), 40);
+    EXPECT_EQ(cubit->state().items().size(), 40);
 }
 
 TEST_F(InventoryCubitTest, ProductSearchDropsTheWarehouseAndAnEmptyOneAsksForNothing)
@@ -122,15 +177,15 @@ TEST_F(InventoryCubitTest, ProductSearchDropsTheWarehouseAndAnEmptyOneAsksForNot
     testing::await(cubit->loadInventoryByProductIds({QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_FALSE(repo->listCalls.back().warehouseId);
     EXPECT_EQ(repo->listCalls.back().productIds, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_FALSE(cubit->state().warehouseId);
+    EXPECT_FALSE(cubit->state().warehouseId());
 
     const auto calls = repo->listCalls.size();
     testing::await(cubit->loadInventoryByProductIds({}));
     EXPECT_EQ(repo->listCalls.size(), calls);
     EXPECT_EQ(cubit->state().status, InventoryLoadStatus::success);
-    EXPECT_TRUE(cubit->state().items.isEmpty());
-    EXPECT_TRUE(cubit->state().hasReachedMax);
-    EXPECT_EQ(cubit->state().productIds, QStringList());
+    EXPECT_TRUE(cubit->state().items().isEmpty());
+    EXPECT_TRUE(cubit->state().hasReachedMax());
+    EXPECT_EQ(cubit->state().productIds(), QStringList());
 }
 
 TEST_F(InventoryCubitTest, ASearchDuringTheFirstLoadShowsAndTheLateFirstAnswerIsDropped)
@@ -143,10 +198,10 @@ TEST_F(InventoryCubitTest, ASearchDuringTheFirstLoadShowsAndTheLateFirstAnswerIs
     auto search = cubit->loadInventoryByProductIds({QStringLiteral("p7")});
     ASSERT_EQ(repo->listCalls.size(), 2u);
     repo->gate.releaseNewest();
-    ASSERT_EQ(cubit->state().items.size(), 1);
-    EXPECT_EQ(cubit->state().items.first().id, QStringLiteral("found0"));
+    ASSERT_EQ(cubit->state().items().size(), 1);
+    EXPECT_EQ(cubit->state().items().first().id, QStringLiteral("found0"));
     repo->gate.releaseOldest();
-    EXPECT_EQ(cubit->state().items.size(), 1);
+    EXPECT_EQ(cubit->state().items().size(), 1);
     EXPECT_EQ(cubit->state().status, InventoryLoadStatus::success);
 }
 
@@ -163,8 +218,8 @@ TEST_F(InventoryCubitTest, ATransferCarriesItsSuccessThenReloadsEveryWarehouse)
     EXPECT_EQ(seen[1].submitSuccess, QStringLiteral("Transfer submitted."));
     EXPECT_EQ(seen[2].status, InventoryLoadStatus::loading);
     EXPECT_FALSE(seen[2].submitSuccess);
-    EXPECT_FALSE(seen[2].warehouseId);
-    EXPECT_TRUE(seen[2].items.isEmpty());
+    EXPECT_FALSE(seen[2].warehouseId());
+    EXPECT_TRUE(seen[2].items().isEmpty());
     EXPECT_FALSE(repo->listCalls.back().warehouseId);
 }
 
@@ -179,7 +234,7 @@ TEST_F(InventoryCubitTest, ARefusedSubmissionOnlySetsItsErrorAndKeepsTheEarlierO
     testing::await(cubit->submitAdjustment(StockAdjustment{}));
     EXPECT_FALSE(cubit->state().isSubmitting);
     ASSERT_TRUE(cubit->state().submitError);
-    EXPECT_EQ(cubit->state().items.size(), 3);
+    EXPECT_EQ(cubit->state().items().size(), 3);
     EXPECT_EQ(repo->listCalls.size(), calls);
 
     record();

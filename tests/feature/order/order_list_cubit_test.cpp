@@ -5,6 +5,7 @@
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 #include "feature/order/presentation/pages/order_detail_page.h"
 #include "feature/order/presentation/pages/order_list_page.h"
+#include "support/paged_list_races.h"
 #include "support/wait.h"
 
 #include <QSignalSpy>
@@ -25,14 +26,14 @@ TEST(OrderListCubitTest, PagesAppendUntilAShortPage)
     repo->onGetOrders = [](const OrderListQuery &q) { return q.page == 1 ? fakeOrderModels(1, 20) : QList<SaleOrderModel>(); };
     auto cubit = std::make_shared<OrderListCubit>(repo);
     testing::await(cubit->filterByStatus(QStringLiteral("posted")));
-    EXPECT_EQ(cubit->state().status, OrderListStatus::success);
-    EXPECT_TRUE(cubit->state().hasMore);
-    EXPECT_EQ(cubit->state().totalPages, 2);
+    EXPECT_EQ(cubit->state().status(), OrderListStatus::success);
+    EXPECT_TRUE(cubit->state().hasMore());
+    EXPECT_EQ(cubit->state().totalPages(), 2);
     testing::await(cubit->loadMoreOrders());
-    EXPECT_FALSE(cubit->state().hasMore);
-    EXPECT_EQ(cubit->state().orders.size(), 20);
-    EXPECT_EQ(cubit->state().page, 2);
-    EXPECT_EQ(cubit->state().totalPages, 2);
+    EXPECT_FALSE(cubit->state().hasMore());
+    EXPECT_EQ(cubit->state().orders().size(), 20);
+    EXPECT_EQ(cubit->state().page(), 2);
+    EXPECT_EQ(cubit->state().totalPages(), 2);
     // Nothing more to ask for.
     testing::await(cubit->loadMoreOrders());
     ASSERT_EQ(repo->orderQueries.size(), 2);
@@ -54,8 +55,8 @@ TEST(OrderListCubitTest, SearchTrimsAndFiltersStayForRefreshes)
     EXPECT_EQ(repo->orderQueries[2].orderNumber, QStringLiteral("ORD-7"));
     EXPECT_EQ(repo->orderQueries[2].shippingProvince, QStringLiteral("Kampot"));
     EXPECT_FALSE(repo->orderQueries[3].orderNumber.has_value());
-    EXPECT_FALSE(cubit->state().searchQuery.has_value());
-    EXPECT_EQ(cubit->state().status, OrderListStatus::success);
+    EXPECT_FALSE(cubit->state().searchQuery().has_value());
+    EXPECT_EQ(cubit->state().status(), OrderListStatus::success);
 }
 
 TEST(OrderListCubitTest, FailureKeepsTheOrdersAndReadsTheMessage)
@@ -71,10 +72,10 @@ TEST(OrderListCubitTest, FailureKeepsTheOrdersAndReadsTheMessage)
     testing::await(cubit->refreshOrders());
     fail = true;
     testing::await(cubit->loadMoreOrders());
-    EXPECT_EQ(cubit->state().status, OrderListStatus::failure);
-    EXPECT_EQ(cubit->state().orders.size(), 20);
-    ASSERT_TRUE(cubit->state().errorMessage.has_value());
-    EXPECT_FALSE(cubit->state().errorMessage->isEmpty());
+    EXPECT_EQ(cubit->state().status(), OrderListStatus::failure);
+    EXPECT_EQ(cubit->state().orders().size(), 20);
+    ASSERT_TRUE(cubit->state().errorMessage().has_value());
+    EXPECT_FALSE(cubit->state().errorMessage()->isEmpty());
 
     // A status filter starts over: loading, no orders, page 1, no error; the search stays.
     fail = false;
@@ -90,11 +91,11 @@ TEST(OrderListCubitTest, FailureKeepsTheOrdersAndReadsTheMessage)
     first.reset();
     testing::await(cubit->filterByStatus(QStringLiteral("approved")));
     ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(first->status, OrderListStatus::loading);
-    EXPECT_TRUE(first->orders.isEmpty());
-    EXPECT_EQ(first->page, 1);
-    EXPECT_FALSE(first->errorMessage.has_value());
-    EXPECT_EQ(first->searchQuery, QStringLiteral("A1"));
+    EXPECT_EQ(first->status(), OrderListStatus::loading);
+    EXPECT_TRUE(first->orders().isEmpty());
+    EXPECT_EQ(first->page(), 1);
+    EXPECT_FALSE(first->errorMessage().has_value());
+    EXPECT_EQ(first->searchQuery(), QStringLiteral("A1"));
     EXPECT_EQ(repo->orderQueries.last().status, QStringLiteral("approved"));
 }
 
@@ -107,12 +108,12 @@ TEST(OrderListCubitTest, LoadMoreIsRefusedWhileALoadRuns)
     repo->holdAnswers = true;
     auto first = cubit->loadMoreOrders();
     ASSERT_TRUE(testing::waitUntil([&] { return repo->orderQueries.size() == 2; }));
-    EXPECT_EQ(cubit->state().status, OrderListStatus::loadingMore);
+    EXPECT_EQ(cubit->state().status(), OrderListStatus::loadingMore);
     testing::await(cubit->loadMoreOrders());
     EXPECT_EQ(repo->orderQueries.size(), 2);
     repo->release();
     testing::await(std::move(first));
-    EXPECT_EQ(cubit->state().orders.size(), 40);
+    EXPECT_EQ(cubit->state().orders().size(), 40);
 }
 
 // Orders whose ids tell the query they answer: "A1".."A3" for "A", a page of 20 "M.." for more.
@@ -128,7 +129,7 @@ QList<SaleOrderModel> ordersForQuery(const OrderListQuery &q)
 QStringList orderIds(const OrderListCubit &cubit)
 {
     QStringList out;
-    for (const SaleOrderEntity &order : cubit.state().orders)
+    for (const SaleOrderEntity &order : cubit.state().orders())
         out.append(order.id);
     return out;
 }
@@ -153,8 +154,8 @@ TEST(OrderListCubitTest, TheNewestQueryWinsWhicheverAnswersFirst)
         }
         testing::await(std::move(older));
         testing::await(std::move(newer));
-        EXPECT_EQ(cubit->state().status, OrderListStatus::success);
-        EXPECT_EQ(cubit->state().searchQuery, QStringLiteral("B"));
+        EXPECT_EQ(cubit->state().status(), OrderListStatus::success);
+        EXPECT_EQ(cubit->state().searchQuery(), QStringLiteral("B"));
         EXPECT_EQ(orderIds(*cubit), (QStringList{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3")}));
     }
 
@@ -162,7 +163,7 @@ TEST(OrderListCubitTest, TheNewestQueryWinsWhicheverAnswersFirst)
     repo->onGetOrders = ordersForQuery;
     auto cubit = std::make_shared<OrderListCubit>(repo);
     testing::await(cubit->refreshOrders());
-    ASSERT_TRUE(cubit->state().hasMore);
+    ASSERT_TRUE(cubit->state().hasMore());
     repo->holdAnswers = true;
     auto more = cubit->loadMoreOrders();
     ASSERT_TRUE(testing::waitUntil([&] { return repo->heldCalls() == 1; }));
@@ -176,7 +177,66 @@ TEST(OrderListCubitTest, TheNewestQueryWinsWhicheverAnswersFirst)
     testing::await(std::move(search));
     EXPECT_EQ(orderIds(*cubit), (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")}))
         << "the page more of the earlier list is not appended";
-    EXPECT_EQ(cubit->state().page, 1);
+    EXPECT_EQ(cubit->state().page(), 1);
+}
+
+// An order tab's holder under the races of the shared table: each answer is a full page whose
+// ids name the query and page it answers.
+class OrderListRaces final : public testing::PagedListRaceSubject {
+public:
+    OrderListRaces()
+    {
+        repo->holdAnswers = true;
+        repo->onGetOrders = [](const OrderListQuery &q) {
+            QList<SaleOrderModel> out;
+            for (int i = 0; i < q.limit; ++i)
+                out.append(testing::fakeOrderModel(keyOf(q) + u'#' + QString::number(q.page) + u'#' + QString::number(i)));
+            return out;
+        };
+    }
+    static QString keyOf(const OrderListQuery &q)
+    {
+        const QString none = QStringLiteral("-");
+        return q.status.value_or(none) + u'/' + q.orderNumber.value_or(none) + u'/' + q.shippingProvince.value_or(none);
+    }
+
+    void open() override { (void)cubit.filterByStatus(std::nullopt); }
+    void search(const QString &text) override { (void)cubit.search(text); }
+    void filter() override { (void)cubit.filterByProvince(QStringLiteral("Kandal")); }
+    void loadMore() override { (void)cubit.loadMoreOrders(); }
+    void refresh() override { (void)cubit.refreshOrders(); }
+    void answer(int index) override
+    {
+        ASSERT_TRUE(testing::waitUntil([&] { return repo->heldCalls() > index; }));
+        const int before = repo->answered();
+        repo->releaseCall(index);
+        ASSERT_TRUE(testing::waitUntil([&] { return repo->answered() == before + 1; }));
+        testing::spinFor(10);
+    }
+    int requests() const override { return int(repo->orderQueries.size()); }
+    QString queryOf(int index) const override { return keyOf(repo->orderQueries.at(index)); }
+    int pageOf(int index) const override { return repo->orderQueries.at(index).page; }
+    QStringList rows() const override
+    {
+        QStringList out;
+        for (const SaleOrderEntity &o : cubit.state().orders())
+            out.append(o.id.section(u'#', 0, 1));
+        return out;
+    }
+    int page() const override { return cubit.state().page(); }
+    bool settled() const override
+    {
+        return cubit.state().status() == OrderListStatus::success && !cubit.state().list.isBusy();
+    }
+    int pageSize() const override { return OrderListCubit::pageSize; }
+
+    std::shared_ptr<FakeOrderRepository> repo = std::make_shared<FakeOrderRepository>();
+    OrderListCubit cubit{repo};
+};
+
+TEST(OrderListCubitTest, OnlyTheNewestQuerysOrdersRemainAndNoPageIsSkipped)
+{
+    testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<OrderListRaces>(); });
 }
 
 // Each holder of the order pages closed, or gone with its page, while a request is in flight:

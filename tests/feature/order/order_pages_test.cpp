@@ -124,9 +124,9 @@ TEST_F(OrderListPageTest, TabsLoadWhenFirstShownAndKeepTheirOwnSearch)
     tabs->setCurrentIndex(3);
     ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("posted")) == 1; }));
     QTest::keyClicks(search->lineEdit(), QStringLiteral(" ORD-7 "));
-    ASSERT_TRUE(testing::waitUntil([this] { return page->tabHolder(3)->state().searchQuery == QStringLiteral("ORD-7"); }));
+    ASSERT_TRUE(testing::waitUntil([this] { return page->tabHolder(3)->state().searchQuery() == QStringLiteral("ORD-7"); }));
     EXPECT_EQ(repo->orderQueries.last().orderNumber, QStringLiteral("ORD-7"));
-    EXPECT_FALSE(page->tabHolder(0)->state().searchQuery.has_value());
+    EXPECT_FALSE(page->tabHolder(0)->state().searchQuery().has_value());
 
     tabs->setCurrentIndex(1);
     ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("draft")) == 1; }));
@@ -142,7 +142,7 @@ TEST_F(OrderListPageTest, ALongTabMakesCardsOnlyInViewAndAFurtherPageKeepsThem)
 {
     repo->onGetOrders = [](const OrderListQuery &q) { return fakeOrderModels((q.page - 1) * 20 + 1, 20); };
     (void)page->tabHolder(0)->refreshOrders();
-    ASSERT_TRUE(testing::waitUntil([this] { return page->tabHolder(0)->state().orders.size() == 20 && !rows().isEmpty(); }));
+    ASSERT_TRUE(testing::waitUntil([this] { return page->tabHolder(0)->state().orders().size() == 20 && !rows().isEmpty(); }));
     QAbstractScrollArea *view = nullptr;
     for (auto *area : page->findChildren<QAbstractScrollArea *>(QStringLiteral("orderTabScroll")))
         if (area->isVisible())
@@ -154,7 +154,7 @@ TEST_F(OrderListPageTest, ALongTabMakesCardsOnlyInViewAndAFurtherPageKeepsThem)
 
     // A further page: the cards made stay.
     QCoro::waitFor(page->tabHolder(0)->loadMoreOrders());
-    ASSERT_EQ(page->tabHolder(0)->state().orders.size(), 40);
+    ASSERT_EQ(page->tabHolder(0)->state().orders().size(), 40);
     EXPECT_TRUE(firstCard && firstCard->isVisible());
 
     // At the end, the last order's card sits inside the view and the first one is gone.
@@ -215,7 +215,7 @@ TEST_F(OrderListPageTest, EachTabAsksOnceWithItsStatusAndAClosedPageAsksNoMore)
     tabs->setCurrentIndex(1);
     ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("draft")) == 1; }));
     QTest::keyClicks(search->lineEdit(), QStringLiteral("ab"));
-    ASSERT_TRUE(testing::waitUntil([this] { return page->tabHolder(1)->state().searchQuery == QStringLiteral("ab"); }));
+    ASSERT_TRUE(testing::waitUntil([this] { return page->tabHolder(1)->state().searchQuery() == QStringLiteral("ab"); }));
     tabs->setCurrentIndex(2);
     EXPECT_EQ(search->text(), QString());
     search->lineEdit()->setCursorPosition(0);
@@ -287,7 +287,7 @@ TEST_F(OrderListPageTest, TheProvinceSheetShowsItsOneRequestsOutcome)
     EXPECT_TRUE(choice(sheet, QStringLiteral("Phnom Penh"))->isChecked());
     static_cast<QDialog *>(sheet)->reject();
     ASSERT_TRUE(testing::waitUntil([] { return orderPagesTopLevel(QStringLiteral("orderProvinceSheet")) == nullptr; }));
-    EXPECT_EQ(page->tabHolder(0)->state().selectedProvince, QStringLiteral("Phnom Penh"));
+    EXPECT_EQ(page->tabHolder(0)->state().selectedProvince(), QStringLiteral("Phnom Penh"));
 }
 
 TEST_F(OrderListPageTest, ProvinceSheetScreenshots)

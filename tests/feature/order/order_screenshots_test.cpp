@@ -70,7 +70,7 @@ TEST_F(OrderScreenshots, ListGridSheetAndDialogs)
         page.show();
         // Only the cards in view are made.
         ASSERT_TRUE(testing::waitUntil([&] {
-            return page.tabHolder(0)->state().orders.size() >= 20 && !page.findChildren<QWidget *>(QStringLiteral("orderRow")).isEmpty();
+            return page.tabHolder(0)->state().orders().size() >= 20 && !page.findChildren<QWidget *>(QStringLiteral("orderRow")).isEmpty();
         }));
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         shoot(&page, QStringLiteral("order_list_") + tag);

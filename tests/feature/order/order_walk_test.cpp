@@ -54,9 +54,9 @@ TEST_F(OrderWalkTest, AnApprovedOrderIsPostedFromItsDetailAndTheTabShowsIt)
     auto listed = navigator.pushPage(list, RouteSettings{QStringLiteral("/orders"), {}});
     list->findChild<QTabBar *>(QStringLiteral("orderTabBar"))->setCurrentIndex(2);
     OrderListCubit *approved = list->tabHolder(2);
-    ASSERT_TRUE(testing::waitUntil([&] { return approved->state().status == OrderListStatus::success; }));
-    ASSERT_FALSE(approved->state().orders.isEmpty());
-    const QString id = approved->state().orders.first().id;
+    ASSERT_TRUE(testing::waitUntil([&] { return approved->state().status() == OrderListStatus::success; }));
+    ASSERT_FALSE(approved->state().orders().isEmpty());
+    const QString id = approved->state().orders().first().id;
     QWidget *row = nullptr;
     for (QWidget *w : list->findChildren<QWidget *>(QStringLiteral("orderRow")))
         if (w->isVisible() && w->property("orderId") == id)
@@ -84,8 +84,8 @@ TEST_F(OrderWalkTest, AnApprovedOrderIsPostedFromItsDetailAndTheTabShowsIt)
     ASSERT_TRUE(testing::waitUntil([&] { return navigator.currentPage() == list; }));
     ASSERT_TRUE(testing::waitUntil([&] {
         const OrderListState &s = approved->state();
-        return s.status == OrderListStatus::success
-               && std::none_of(s.orders.begin(), s.orders.end(), [&](const SaleOrderEntity &o) { return o.id == id; });
+        return s.status() == OrderListStatus::success
+               && std::none_of(s.orders().begin(), s.orders().end(), [&](const SaleOrderEntity &o) { return o.id == id; });
     })) << "the approved tab no longer lists it";
 }
 

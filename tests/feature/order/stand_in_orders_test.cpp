@@ -3,10 +3,18 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/khmer_normalizer.h"
 #include "feature/order/data/services/order_print_all.h"
+#include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
+#include "feature/order/presentation/pages/order_list_page.h"
+#include "shared/widgets/app_search_text_field.h"
 #include "stand_in_routes.h"
 #include "support/wait.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -129,6 +137,187 @@ TEST_F(StandInOrdersTest, OrdersMoveAlongTheTableAndPhotosAreServedBack)
     ASSERT_TRUE(testing::waitUntil([&] { return reply->isFinished(); }));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     EXPECT_FALSE(QImage::fromData(reply->readAll()).isNull());
+}
+
+// The real order repository, counting the list answers that have come back through it.
+class CountedOrders final : public OrderRepository {
+public:
+    explicit CountedOrders(std::shared_ptr<OrderRepository> real) : m_real(std::move(real)) {}
+    int listed = 0;
+
+    QCoro::Task<QList<SaleOrderModel>> getOrders(OrderListQuery query) override
+    {
+        const auto real = m_real;
+        QList<SaleOrderModel> out;
+        try {
+            out = co_await real->getOrders(std::move(query));
+        } catch (...) {
+            ++listed;
+            throw;
+        }
+        ++listed;
+        co_return out;
+    }
+    QCoro::Task<SaleOrderEntity> getOrderDetail(QString id) override { return m_real->getOrderDetail(std::move(id)); }
+    QCoro::Task<> markPrinted(QStringList ids) override { return m_real->markPrinted(std::move(ids)); }
+    QCoro::Task<QString> uploadShippingImage(QString path) override { return m_real->uploadShippingImage(std::move(path)); }
+    QCoro::Task<> confirmOrder(QString id) override { return m_real->confirmOrder(std::move(id)); }
+    QCoro::Task<> updateOrderStatus(QString id, SaleOrderStatus status, std::optional<QStringList> images) override
+    {
+        return m_real->updateOrderStatus(std::move(id), status, std::move(images));
+    }
+    QCoro::Task<> cancelOrder(QString id, QString reason) override { return m_real->cancelOrder(std::move(id), std::move(reason)); }
+    QCoro::Task<QList<ShippingProvinceCount>> getShippingProvinces() override { return m_real->getShippingProvinces(); }
+
+private:
+    std::shared_ptr<OrderRepository> m_real;
+};
+
+// The order list's races replayed through the real page, repository and client against the
+// stand-in: each list answer waits until the test lets it go, in the order the test chooses.
+class StandInOrderRacesTest : public StandInOrdersTest {
+public:
+    // The ids the stand-in answers for page 1 of the all-orders tab under this search and province.
+    QStringList firstPageOf(std::optional<QString> search, std::optional<QString> province)
+    {
+        OrderListQuery query;
+        query.limit = OrderListCubit::pageSize;
+        query.orderNumber = std::move(search);
+        query.shippingProvince = std::move(province);
+        QStringList ids;
+        for (const SaleOrderModel &m : testing::await(repo->getOrders(query)))
+            ids.append(m.fields.id);
+        return ids;
+    }
+    void open()
+    {
+        service.holdAnswersTo(QStringLiteral("GET"), QStringLiteral("sale-orders"));
+        counted = std::make_shared<CountedOrders>(repo);
+        page = std::make_unique<OrderListPage>(nullptr, counted);
+        page->resize(1024, 700);
+        page->show();
+        // A pause that never ends: Enter reports the typed text at once, as one search.
+        page->findChild<AppSearchTextField *>(QStringLiteral("orderListSearch"))->setDebounce(600000);
+        ASSERT_TRUE(testing::waitUntil([&] { return service.heldCount() == 1; }));
+    }
+    void answer(int index)
+    {
+        ASSERT_TRUE(testing::waitUntil([&] { return service.heldCount() > index; }));
+        const int before = counted->listed;
+        service.releaseHeld(index);
+        ASSERT_TRUE(testing::waitUntil([&] { return counted->listed == before + 1; }));
+        testing::spinFor(10);
+    }
+    void type(const QString &text)
+    {
+        QLineEdit *edit = page->findChild<AppSearchTextField *>(QStringLiteral("orderListSearch"))->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // The next page, as the tab asks it at the end of its list.
+    void loadMore() { (void)page->tabHolder(0)->loadMoreOrders(); }
+    void chooseProvince(const QString &province)
+    {
+        page->findChild<QToolButton *>(QStringLiteral("orderProvinceFilter"))->click();
+        QAbstractButton *choice = nullptr;
+        ASSERT_TRUE(testing::waitUntil([&] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (w->objectName() == u"orderProvinceChoice" && w->property("province").toString() == province)
+                    choice = qobject_cast<QAbstractButton *>(w);
+            return choice != nullptr;
+        }));
+        choice->click();
+    }
+    int held() const { return service.heldCount(); }
+    const OrderListState &tab() const { return page->tabHolder(0)->state(); }
+    QStringList heldIds() const
+    {
+        QStringList ids;
+        for (const SaleOrderEntity &o : tab().orders())
+            ids.append(o.id);
+        return ids;
+    }
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        for (QWidget *row : page->findChildren<QWidget *>(QStringLiteral("orderRow")))
+            if (row->isVisible())
+                ids.append(row->property("orderId").toString());
+        return ids;
+    }
+    void TearDown() override
+    {
+        page.reset();
+        counted.reset();
+        StandInOrdersTest::TearDown();
+    }
+
+    std::shared_ptr<CountedOrders> counted;
+    std::unique_ptr<OrderListPage> page;
+};
+
+TEST_F(StandInOrderRacesTest, OnlyTheNewestQuerysOrdersRemainOnThePage)
+{
+    struct Case {
+        const char *name;
+        void (*drive)(StandInOrderRacesTest &);
+        std::optional<QString> search;
+        std::optional<QString> province;
+    };
+    const Case cases[] = {
+        {"a search while page 2 loads",
+         [](StandInOrderRacesTest &t) {
+             t.answer(0);
+             t.loadMore(); // answer 1: page 2 of every order
+             ASSERT_TRUE(testing::waitUntil([&] { return t.held() == 2; }));
+             t.type(QStringLiteral("ORD-2611007")); // answer 2: one hit
+             t.answer(2);
+             t.answer(1);
+         },
+         QStringLiteral("ORD-2611007"), std::nullopt},
+        {"a province chosen during the first load",
+         [](StandInOrderRacesTest &t) {
+             t.chooseProvince(QStringLiteral("Kandal")); // answer 1
+             t.answer(1);
+             t.answer(0);
+         },
+         std::nullopt, QStringLiteral("Kandal")},
+        {"a search overtaken by a longer one",
+         [](StandInOrderRacesTest &t) {
+             t.answer(0);
+             t.type(QStringLiteral("ORD-26110")); // answer 1: all of them
+             t.type(QStringLiteral("ORD-261100")); // answer 2: nine
+             t.answer(2);
+             t.answer(1);
+         },
+         QStringLiteral("ORD-261100"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearRequests();
+        service.stopHolding();
+        const QStringList expected = firstPageOf(c.search, c.province);
+        ASSERT_FALSE(expected.isEmpty());
+        open();
+        c.drive(*this);
+        ASSERT_TRUE(testing::waitUntil([&] { return tab().status() == OrderListStatus::success; }));
+        testing::spinFor(20);
+        EXPECT_EQ(heldIds(), expected);
+        EXPECT_EQ(tab().page(), 1);
+        EXPECT_EQ(tab().hasMore(), expected.size() == OrderListCubit::pageSize);
+        for (const QString &id : shownIds())
+            EXPECT_TRUE(expected.contains(id)) << id.toStdString();
+        EXPECT_FALSE(shownIds().isEmpty());
+        if (c.province)
+            EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("orderProvinceChip"))->isVisible());
+        const QList<testing::FakeRequest> asked = service.requestsTo(QStringLiteral("GET"), QStringLiteral("sale-orders"));
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.last().queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        EXPECT_EQ(asked.last().queryValue(QStringLiteral("order_number")), c.search.value_or(QString()));
+        EXPECT_EQ(asked.last().queryValue(QStringLiteral("shipping_province")), c.province.value_or(QString()));
+        page.reset();
+    }
 }
 
 } // namespace

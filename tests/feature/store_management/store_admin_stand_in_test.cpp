@@ -204,12 +204,12 @@ TEST_F(StoreAdminStandInTest, TheAdministratorRunsAStoreFromTheListToARolesPermi
         for (QWidget *c : list->findChildren<QWidget *>(QStringLiteral("storeCard")))
             if (c->isVisible() && c->findChild<QLabel *>(QStringLiteral("storeCardName"))->text() == u"ហាងសុខា")
                 card = c;
-        return card && list->cubit()->state().stores.size() == 1;
+        return card && list->cubit()->state().stores().size() == 1;
     }));
     for (QAction *a : card->findChild<QMenu *>(QStringLiteral("storeCardStatusEntries"))->actions())
         if (a->objectName() == u"storeStatus_suspended")
             a->trigger();
-    ASSERT_TRUE(testing::waitUntil([&] { return list->cubit()->state().stores[0].status == u"suspended"; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return list->cubit()->state().stores()[0].status == u"suspended"; }));
     EXPECT_EQ(storeNamed(QStringLiteral("ហាងសុខា")).status, u"suspended");
 
     card = list->findChildren<QWidget *>(QStringLiteral("storeCard")).constLast();

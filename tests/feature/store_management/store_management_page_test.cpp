@@ -156,7 +156,7 @@ TEST_F(StoreManagementPageTest, PagesLoadNearTheEndUntilAShortPage)
 {
     open();
     EXPECT_EQ(list()->count(), 20);
-    EXPECT_TRUE(page->cubit()->state().hasMore);
+    EXPECT_TRUE(page->cubit()->state().hasMore());
     testing::saveScreenshot(&host, QStringLiteral("store_admin_list_1366"));
     QScrollBar *bar = list()->verticalScrollBar();
     ASSERT_TRUE(testing::waitUntil([&] { return bar->maximum() > 400; }));
@@ -170,7 +170,7 @@ TEST_F(StoreManagementPageTest, PagesLoadNearTheEndUntilAShortPage)
     bar->setValue(bar->maximum());
     waitLoaded(3);
     EXPECT_EQ(list()->count(), 45);
-    EXPECT_FALSE(page->cubit()->state().hasMore);
+    EXPECT_FALSE(page->cubit()->state().hasMore());
     bar->setValue(bar->maximum());
     testing::spinFor(20);
     EXPECT_EQ(repo->calls.size(), 3);
@@ -226,8 +226,8 @@ TEST_F(StoreManagementPageTest, AnOlderQuerysPageIsDroppedWhenItAnswers)
     testing::await(cubit.filterByStatus(QStringLiteral("suspended")));
     held = false;
     testing::await(std::move(older));
-    EXPECT_EQ(cubit.state().stores.size(), 3);
-    EXPECT_EQ(cubit.state().filterStatus, QStringLiteral("suspended"));
+    EXPECT_EQ(cubit.state().stores().size(), 3);
+    EXPECT_EQ(cubit.state().filterStatus(), QStringLiteral("suspended"));
 }
 
 TEST_F(StoreManagementPageTest, CardsOfferTheOtherStatusesAndAChangeFollowsTheBadge)
@@ -243,7 +243,7 @@ TEST_F(StoreManagementPageTest, CardsOfferTheOtherStatusesAndAChangeFollowsTheBa
     for (QAction *a : card(QStringLiteral("s1"))->findChild<QMenu *>(QStringLiteral("storeCardStatusEntries"))->actions())
         if (a->objectName() == u"storeStatus_suspended")
             a->trigger();
-    ASSERT_TRUE(testing::waitUntil([&] { return page->cubit()->state().stores[0].status == u"suspended"; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return page->cubit()->state().stores()[0].status == u"suspended"; }));
     EXPECT_EQ(repo->calls.last(), QStringLiteral("updateStoreStatus s1,suspended"));
     QLabel *badge = card(QStringLiteral("s1"))->findChild<QLabel *>(QStringLiteral("storeStatusBadge"));
     EXPECT_EQ(badge->text(), u"suspended");
@@ -257,7 +257,7 @@ TEST_F(StoreManagementPageTest, CardsOfferTheOtherStatusesAndAChangeFollowsTheBa
         if (a->objectName() == u"storeStatus_active")
             a->trigger();
     ASSERT_TRUE(testing::waitUntil([&] { return !toasts.texts().isEmpty(); }));
-    EXPECT_EQ(page->cubit()->state().stores[1].status, u"inactive");
+    EXPECT_EQ(page->cubit()->state().stores()[1].status, u"inactive");
 }
 
 TEST_F(StoreManagementPageTest, AStatusPickedFromTheOpenMenuRemakesTheCardUnderIt)
@@ -274,7 +274,7 @@ TEST_F(StoreManagementPageTest, AStatusPickedFromTheOpenMenuRemakesTheCardUnderI
             }
     });
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(testing::waitUntil([&] { return page->cubit()->state().stores[1].status == u"suspended"; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return page->cubit()->state().stores()[1].status == u"suspended"; }));
     ASSERT_TRUE(testing::waitUntil([&] { return !menu; }));
     EXPECT_EQ(card(QStringLiteral("s2"))->findChild<QLabel *>(QStringLiteral("storeStatusBadge"))->text(), u"suspended");
     EXPECT_TRUE(card(QStringLiteral("s2"))->findChild<QToolButton *>(QStringLiteral("storeCardStatusMenu"))->isEnabled());

@@ -352,14 +352,14 @@ TEST_F(StoreWalletPageTest, RequestsShowTheirChipQrAndReference)
 TEST_F(StoreWalletPageTest, AFailedFirstLoadShowsItsTextAndRetries)
 {
     service.onSequence(QStringLiteral("GET"), QStringLiteral("my/wallet/withdrawals"),
-                       {FakeResponse::ok(QJsonObject{{QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("amount"), QStringLiteral("12")}}}}}),
+                       {FakeResponse::ok(QJsonObject{{QStringLiteral("items"), QJsonObject{}}}),
                         FakeResponse::ok(QJsonObject{{QStringLiteral("items"), QJsonArray{}}})});
     holder = testing::walletGrants({});
     page = std::make_unique<StoreWalletPage>(repo, holder.get());
     page->show();
     ASSERT_TRUE(testing::waitUntil([this] { return find("storeWalletError") && find("storeWalletError")->isVisible(); }));
     const QString shown = page->cubit().state().error.value_or(QString());
-    EXPECT_TRUE(shown.contains(QStringLiteral("amount"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("items"))) << shown.toStdString();
     QTest::mouseClick(find("storeWalletError")->findChild<QPushButton *>(QStringLiteral("errorViewRetry")), Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([this] { return page->cubit().state().wallet.has_value(); }));
     EXPECT_EQ(count("GET", "my/wallet/withdrawals"), 2);

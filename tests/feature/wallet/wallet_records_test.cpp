@@ -46,12 +46,26 @@ TEST(WalletRecords, AValueOfTheWrongKindFailsTheWholeRead)
         {R"({"meta": [1]})", [](const QJsonObject &o) { StoreWalletData::fromJson(o); }},
         {R"({"wallet": "w"})", [](const QJsonObject &o) { StoreWalletData::fromJson(o); }},
         {R"({"transactions": {}})", [](const QJsonObject &o) { StoreWalletData::fromJson(o); }},
-        {R"({"meta": {"total_pages": "2"}})", [](const QJsonObject &o) { StoreWalletData::fromJson(o); }},
         {R"({"items": {}})", [](const QJsonObject &o) { StoreWithdrawalPage::fromJson(o); }},
     };
     for (const auto &[text, read] : cases)
         EXPECT_ANY_THROW(read(walletJson(text))) << text;
     EXPECT_EQ(StoreWithdrawal::fromJson(walletJson(R"({"amount": 12})")).amount, 12.0);
+}
+
+TEST(WalletRecords, AnUnreadableRowIsSkippedAndThePagingIsReadByTheOneListReader)
+{
+    const StoreWalletData data = StoreWalletData::fromJson(walletJson(
+        R"({"transactions": [{"amount": "12"}, {"amount": 3}, 7], "meta": {"page": "2", "totalPages": 5}})"));
+    ASSERT_EQ(data.transactions.size(), 1);
+    EXPECT_EQ(data.transactions[0].amount, 3);
+    EXPECT_EQ(data.page, 2);
+    EXPECT_EQ(data.totalPages, 5);
+    const StoreWithdrawalPage withdrawals =
+        StoreWithdrawalPage::fromJson(walletJson(R"({"items": [{"amount": "x"}, {"amount": 4}], "page": 1, "total_pages": 1})"));
+    ASSERT_EQ(withdrawals.items.size(), 1);
+    EXPECT_EQ(withdrawals.items[0].amount, 4);
+    EXPECT_EQ(withdrawals.totalPages, 1);
 }
 
 TEST(WalletRecords, WithdrawalReadsTheStoreEitherWayAndItsDates)

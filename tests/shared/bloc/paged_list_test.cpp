@@ -1,6 +1,7 @@
 #include "shared/bloc/paged_loader.h"
 
 #include "shared/bloc/cubit.h"
+#include "support/paged_list_races.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroSignal>
@@ -89,6 +90,7 @@ public:
     void search(const QString &query) { (void)m_loader.first(this, query, access(), fetcher()); }
     void more() { (void)m_loader.more(this, access(), fetcher()); }
     void refresh() { (void)m_loader.refresh(this, access(), fetcher()); }
+    void refreshTo(const QString &query) { (void)m_loader.refresh(this, access(), fetcher(), query); }
 
     const PagedList<QString, QString> &list() const { return state().list; }
     QList<std::shared_ptr<PendingPage>> asked;
@@ -126,59 +128,40 @@ TEST(PagedList, PagesThroughAQueryUntilAShortPage)
     EXPECT_EQ(holder.asked.size(), 2);
 }
 
-struct RaceCase {
-    const char *name;
-    // Drives the holder; the last query it starts is "new".
-    void (*drive)(ListHolder &);
+// The shared paged list itself under the table of races: a filter is one more query.
+class ListHolderRaces final : public testing::PagedListRaceSubject {
+public:
+    void open() override { holder.search(QStringLiteral("all")); }
+    void search(const QString &text) override { holder.search(text); }
+    void filter() override { holder.search(QStringLiteral("all, filtered")); }
+    void loadMore() override { holder.more(); }
+    void refresh() override
+    {
+        holder.refresh();
+        EXPECT_EQ(holder.list().rows.size(), 2) << "the rows stay while the refresh runs";
+    }
+    void answer(int index) override
+    {
+        ASSERT_GT(holder.asked.size(), index);
+        const auto &p = holder.asked.at(index);
+        const QString tag = p->query + u'#' + QString::number(p->page);
+        p->answer({tag, tag});
+        testing::spinFor(5);
+    }
+    int requests() const override { return int(holder.asked.size()); }
+    QString queryOf(int index) const override { return holder.asked.at(index)->query; }
+    int pageOf(int index) const override { return holder.asked.at(index)->page; }
+    QStringList rows() const override { return holder.list().rows; }
+    int page() const override { return holder.list().page; }
+    bool settled() const override { return holder.list().phase == PagedPhase::loaded; }
+    int pageSize() const override { return ListHolder::pageSize; }
+
+    ListHolder holder;
 };
 
 TEST(PagedList, OnlyTheNewestQuerysRowsRemain)
 {
-    const RaceCase cases[] = {
-        {"search during load-more",
-         [](ListHolder &h) {
-             h.search(QStringLiteral("old"));
-             answerFull(h, 0);
-             ASSERT_TRUE(waitUntil([&] { return h.list().hasMore; }));
-             h.more();
-             h.search(QStringLiteral("new"));
-             answerFull(h, 2);
-             answerFull(h, 1); // page 2 of "old" answers last
-         }},
-        {"two searches racing",
-         [](ListHolder &h) {
-             h.search(QStringLiteral("old"));
-             h.search(QStringLiteral("new"));
-             answerFull(h, 1);
-             answerFull(h, 0);
-         }},
-        {"a refresh during load-more",
-         [](ListHolder &h) {
-             h.search(QStringLiteral("new"));
-             answerFull(h, 0);
-             ASSERT_TRUE(waitUntil([&] { return h.list().hasMore; }));
-             h.more();
-             h.refresh();
-             EXPECT_EQ(h.list().rows.size(), 2) << "the rows stay while the refresh runs";
-             answerFull(h, 2);
-             answerFull(h, 1);
-         }},
-    };
-    for (const RaceCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        ListHolder holder;
-        c.drive(holder);
-        ASSERT_TRUE(waitUntil([&] { return holder.list().phase == PagedPhase::loaded; }));
-        testing::spinFor(20);
-        EXPECT_EQ(holder.list().query, QStringLiteral("new"));
-        EXPECT_EQ(holder.list().rows, (QStringList{QStringLiteral("new/1a"), QStringLiteral("new/1b")}));
-        EXPECT_EQ(holder.list().page, 1);
-        // The next page of the new query is page 2: nothing is skipped.
-        holder.more();
-        ASSERT_FALSE(holder.asked.isEmpty());
-        EXPECT_EQ(holder.asked.last()->query, QStringLiteral("new"));
-        EXPECT_EQ(holder.asked.last()->page, 2);
-    }
+    testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<ListHolderRaces>(); });
 }
 
 TEST(PagedList, AFailedPageKeepsTheRowsAndCanBeAskedAgain)
@@ -200,6 +183,32 @@ TEST(PagedList, AFailedPageKeepsTheRowsAndCanBeAskedAgain)
     ASSERT_TRUE(waitUntil([&] { return holder.list().phase == PagedPhase::loaded; }));
     EXPECT_EQ(holder.list().rows.size(), 4);
     EXPECT_FALSE(holder.list().error.has_value());
+}
+
+TEST(PagedList, ARefreshToANewQueryKeepsTheRowsUntilItsAnswerAndAFailureKeepsThemTogether)
+{
+    ListHolder holder;
+    holder.search(QStringLiteral("a"));
+    answerFull(holder, 0);
+    ASSERT_TRUE(waitUntil([&] { return holder.list().phase == PagedPhase::loaded; }));
+    holder.refreshTo(QStringLiteral("b"));
+    EXPECT_EQ(holder.list().query, QStringLiteral("a")) << "the rows shown are still the ones of \"a\"";
+    EXPECT_EQ(holder.list().rows.size(), 2);
+    holder.asked.at(1)->refuse();
+    ASSERT_TRUE(waitUntil([&] { return holder.list().isFailed(); }));
+    EXPECT_EQ(holder.list().query, QStringLiteral("a"));
+    holder.more();
+    ASSERT_EQ(holder.asked.size(), 3);
+    EXPECT_EQ(holder.asked.at(2)->query, QStringLiteral("a")) << "the next page follows the rows shown";
+    EXPECT_EQ(holder.asked.at(2)->page, 2);
+    answerFull(holder, 2);
+    ASSERT_TRUE(waitUntil([&] { return holder.list().phase == PagedPhase::loaded; }));
+
+    holder.refreshTo(QStringLiteral("b"));
+    answerFull(holder, 3);
+    ASSERT_TRUE(waitUntil([&] { return holder.list().query == QStringLiteral("b"); }));
+    EXPECT_EQ(holder.list().rows, (QStringList{QStringLiteral("b/1a"), QStringLiteral("b/1b")}));
+    EXPECT_EQ(holder.list().page, 1);
 }
 
 TEST(PagedList, TheEndOfTheListFollowsOneRule)

@@ -214,17 +214,28 @@ TEST_F(ProductRepositoryTest, ProductAnswersAreNormalisedBeforeTheModelReadsThem
     EXPECT_THROW(ProductRepositoryImpl::parseProduct(obj(R"({"selling_price": "12"})")), std::runtime_error);
 }
 
-TEST_F(ProductRepositoryTest, ListAnswersAreReadInOrderAndRefuseNonObjects)
+TEST_F(ProductRepositoryTest, ListAnswersAreReadInOrderAndSkipTheRowsThatCannotBeRead)
 {
+    QJsonObject badPhotos = productJson(QStringLiteral("bad"));
+    badPhotos.insert(QStringLiteral("selling_price"), QStringLiteral("12"));
     service.onSequence(QStringLiteral("GET"), QStringLiteral("products"),
                        {FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true}}),
                         FakeResponse::ok(QJsonArray{productJson(QStringLiteral("1")), productJson(QStringLiteral("2")),
                                                     productJson(QStringLiteral("3"))}),
-                        FakeResponse::ok(QJsonArray{productJson(), 5})});
+                        FakeResponse::ok(QJsonArray{productJson(QStringLiteral("4")), 5, badPhotos, productJson(QStringLiteral("5"))}),
+                        FakeResponse::ok(QJsonObject{{QStringLiteral("data"), QJsonArray{productJson(QStringLiteral("6"))}}}),
+                        FakeResponse::ok(QStringLiteral("not a list"))});
     EXPECT_TRUE(testing::await(repo->listProducts({})).isEmpty());
     const QList<Product> three = testing::await(repo->listProducts({}));
     ASSERT_EQ(three.size(), 3);
     EXPECT_EQ(three[2].id, QStringLiteral("3"));
+    const QList<Product> kept = testing::await(repo->listProducts({}));
+    ASSERT_EQ(kept.size(), 2) << "a row that is no product, and one that cannot be read, are left out";
+    EXPECT_EQ(kept[0].id, QStringLiteral("4"));
+    EXPECT_EQ(kept[1].id, QStringLiteral("5"));
+    const QList<Product> wrapped = testing::await(repo->listProducts({}));
+    ASSERT_EQ(wrapped.size(), 1);
+    EXPECT_EQ(wrapped[0].id, QStringLiteral("6"));
     EXPECT_THROW(testing::await(repo->listProducts({})), std::runtime_error);
 }
 

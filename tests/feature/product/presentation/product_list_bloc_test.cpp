@@ -1,6 +1,7 @@
 #include "feature/product/presentation/bloc/product_list/product_list_bloc.h"
 
 #include "fake_product_repository_test.h"
+#include "support/paged_list_races.h"
 #include "support/wait.h"
 
 #include <QSignalSpy>
@@ -48,12 +49,12 @@ TEST_F(ProductListBlocTest, TwentyResultsKeepPagingOpenAndNineteenCloseIt)
 {
     loadFirstPage(20);
     EXPECT_EQ(state().status, ProductListStatus::success);
-    EXPECT_FALSE(state().hasReachedMax);
+    EXPECT_FALSE(state().hasReachedMax());
     bloc.add(ProductListLoadMore{});
     EXPECT_EQ(repo->last()->query.page, 2);
     repo->answer(1, productsNamed(19, QStringLiteral("q")));
-    EXPECT_TRUE(state().hasReachedMax);
-    EXPECT_EQ(state().products.size(), 39);
+    EXPECT_TRUE(state().hasReachedMax());
+    EXPECT_EQ(state().products().size(), 39);
     bloc.add(ProductListLoadMore{});
     EXPECT_EQ(repo->calls.size(), 2);
 }
@@ -67,7 +68,7 @@ TEST_F(ProductListBlocTest, AFailedLoadMoreIsSilentAndAsksTheSamePageNext)
     repo->refuse(1);
     EXPECT_EQ(state().status, ProductListStatus::success);
     EXPECT_FALSE(state().errorMessage.has_value());
-    EXPECT_EQ(state().products.size(), 20);
+    EXPECT_EQ(state().products().size(), 20);
     bloc.add(ProductListLoadMore{});
     EXPECT_EQ(repo->last()->query.page, 2);
 }
@@ -121,7 +122,7 @@ TEST_F(ProductListBlocTest, FiltersKeepTheTabOrReturnToAllForTheDefaultQuery)
     EXPECT_EQ(state().selectedTab, QStringLiteral("pendingReview"));
     EXPECT_EQ(repo->last()->query.status, QStringLiteral("pending_review"));
     repo->answer(0, productsNamed(5));
-    EXPECT_FALSE(state().hasReachedMax);
+    EXPECT_TRUE(state().hasReachedMax()) << "a short page ends the list, after a filter too";
 
     bloc.add(ProductListFiltersApplied{ProductListQuery{.categoryIds = QStringLiteral("c1")}});
     EXPECT_EQ(state().selectedTab, QStringLiteral("pendingReview"));
@@ -164,7 +165,7 @@ TEST_F(ProductListBlocTest, AFailedPhotoSearchKeepsTheListAndSetsItsError)
     repo->refuse(1);
     EXPECT_FALSE(state().isImageSearching);
     EXPECT_TRUE(state().imageSearchError.has_value());
-    EXPECT_EQ(state().products.size(), 4);
+    EXPECT_EQ(state().products().size(), 4);
     EXPECT_EQ(state().status, ProductListStatus::success);
 }
 
@@ -180,7 +181,7 @@ TEST_F(ProductListBlocTest, AnOlderAnswerNeverReplacesTheNewerList)
     ASSERT_TRUE(waitUntil([&] { return repo->calls.size() == 2; }));
     repo->answer(1, productsNamed(20, QStringLiteral("teapot")));
     repo->answer(0, productsNamed(7, QStringLiteral("tea")));
-    EXPECT_EQ(state().products.first().id, QStringLiteral("teapot0"));
+    EXPECT_EQ(state().products().first().id, QStringLiteral("teapot0"));
     EXPECT_EQ(state().activeQuery->search, QStringLiteral("teapot"));
 
     // A stale failure is dropped too, and so is a stale load-more.
@@ -190,6 +191,56 @@ TEST_F(ProductListBlocTest, AnOlderAnswerNeverReplacesTheNewerList)
     EXPECT_EQ(state().status, ProductListStatus::loading);
     repo->answer(3, productsNamed(20));
     EXPECT_EQ(state().status, ProductListStatus::success);
+}
+
+// The product list under the shared table of races; a search is reported once its pause ends
+// on the test's clock, and the filter is a status tab.
+class ProductListRaces final : public PagedListRaceSubject {
+public:
+    static QString keyOf(const HeldProductCall &call)
+    {
+        const QString none = QStringLiteral("-");
+        return call.query.search.value_or(none) + u'/' + call.query.status.value_or(none);
+    }
+    void open() override { bloc.add(ProductListLoad{}); }
+    void search(const QString &text) override
+    {
+        bloc.add(ProductListSearchChanged{text});
+        nowMs += ProductListBloc::searchDebounceMs;
+        bloc.tickSearchDebounce();
+    }
+    void filter() override { bloc.add(ProductListFiltersApplied{ProductListQuery{}, QStringLiteral("active")}); }
+    void loadMore() override { bloc.add(ProductListLoadMore{}); }
+    void refresh() override { bloc.add(ProductListRefresh{}); }
+    void answer(int index) override
+    {
+        ASSERT_TRUE(waitUntil([&] { return repo->calls.size() > index; }));
+        const HeldProductCall &call = *repo->calls.at(index);
+        repo->answer(index, productsNamed(ProductListBloc::pageSize, keyOf(call) + u'#' + QString::number(call.query.page) + u'#'));
+        spinFor(5);
+    }
+    int requests() const override { return int(repo->calls.size()); }
+    QString queryOf(int index) const override { return keyOf(*repo->calls.at(index)); }
+    int pageOf(int index) const override { return int(repo->calls.at(index)->query.page); }
+    QStringList rows() const override
+    {
+        QStringList out;
+        for (const Product &p : bloc.state().products())
+            out.append(p.id.section(u'#', 0, 1));
+        return out;
+    }
+    int page() const override { return bloc.state().list.page; }
+    bool settled() const override { return bloc.state().status == ProductListStatus::success && !bloc.state().list.isBusy(); }
+    int pageSize() const override { return ProductListBloc::pageSize; }
+
+    std::shared_ptr<HeldProductRepository> repo = std::make_shared<HeldProductRepository>();
+    qint64 nowMs = 0;
+    ProductListBloc bloc{repo, [this] { return nowMs; }};
+};
+
+TEST(ProductListBlocRaces, OnlyTheNewestQuerysProductsRemainAndNoPageIsSkipped)
+{
+    expectOnlyTheNewestQueryRemains([] { return std::make_unique<ProductListRaces>(); });
 }
 
 // The page ends its holder (closes it, or destroys it with itself) while a request is out; the

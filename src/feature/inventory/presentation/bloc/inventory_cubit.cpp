@@ -27,101 +27,80 @@ QList<InventoryItem> visibleInventoryItems(const QList<InventoryItem> &items)
 }
 
 InventoryCubit::InventoryCubit(std::shared_ptr<InventoryRepository> repository, QObject *parent)
-    : Cubit(InventoryState{}, parent), m_repository(std::move(repository))
+    : Cubit(InventoryState{}, parent), m_repository(std::move(repository)),
+      m_pages(InventoryRepository::pageSize, "[InventoryCubit]")
 {
 }
 
 InventoryCubit::~InventoryCubit() = default;
 
+struct InventoryCubit::ListAccess {
+    InventoryCubit *cubit;
+    const PagedList<InventoryItem, InventoryListQuery> &read() const { return cubit->state().list; }
+    void write(PagedList<InventoryItem, InventoryListQuery> list) const
+    {
+        InventoryState next = cubit->state();
+        if (list.isFirstLoad() || list.isRefreshing()) {
+            // A new load starts without the outcomes of the ones before.
+            next.status = InventoryLoadStatus::loading;
+            next.errorMessage = std::nullopt;
+            next.submitError = std::nullopt;
+            next.submitSuccess = std::nullopt;
+        }
+        else if (list.isLoadingMore())
+            next.status = InventoryLoadStatus::loadingMore;
+        else if (list.phase == PagedPhase::loaded)
+            next.status = InventoryLoadStatus::success;
+        else if (list.isFailed()) {
+            next.status = InventoryLoadStatus::failure;
+            next.errorMessage = list.error;
+        }
+        next.list = std::move(list);
+        cubit->emit(std::move(next));
+    }
+};
+
+auto InventoryCubit::pageFetcher() const
+{
+    return [repository = m_repository](const InventoryListQuery &query, int page, int size) {
+        return repository->listInventory(page, size, query.warehouseId, query.productIds);
+    };
+}
+
 Job<> InventoryCubit::loadInventory(bool refresh, std::optional<QString> warehouseId)
 {
-    InventoryState start = state();
-    start.status = InventoryLoadStatus::loading;
-    if (refresh)
-        start.items.clear();
-    start.currentPage = 1;
-    start.warehouseId = warehouseId;
-    start.productIds = std::nullopt;
-    start.errorMessage = std::nullopt;
-    start.submitError = std::nullopt;
-    start.submitSuccess = std::nullopt;
-    co_await runFirstPage(std::move(start), warehouseId, std::nullopt);
+    InventoryListQuery query{std::move(warehouseId), std::nullopt};
+    const PagedList<InventoryItem, InventoryListQuery> &now = state().list;
+    // Without `refresh` the rows shown stay until the first page of the query answers.
+    if (refresh || now.phase == PagedPhase::idle || now.isFirstLoad())
+        co_await m_pages.first(this, std::move(query), ListAccess{this}, pageFetcher());
+    else
+        co_await m_pages.refresh(this, ListAccess{this}, pageFetcher(), std::move(query));
 }
 
 Job<> InventoryCubit::loadInventoryByProductIds(QStringList productIds)
 {
-    InventoryState start = state();
-    start.currentPage = 1;
-    start.productIds = productIds;
-    start.warehouseId = std::nullopt;
-    start.errorMessage = std::nullopt;
-    start.submitError = std::nullopt;
-    start.submitSuccess = std::nullopt;
-    start.items.clear();
+    InventoryListQuery query{std::nullopt, productIds};
     if (productIds.isEmpty()) {
-        m_loads.drop(); // a load still running must not overwrite the empty result
+        m_pages.drop(); // a load still running must not overwrite the empty result
+        InventoryState start = state();
+        start.errorMessage = std::nullopt;
+        start.submitError = std::nullopt;
+        start.submitSuccess = std::nullopt;
+        start.list = PagedList<InventoryItem, InventoryListQuery>{};
+        start.list.query = std::move(query);
+        start.list.page = 1;
+        start.list.phase = PagedPhase::loaded;
         start.status = InventoryLoadStatus::success;
-        start.hasReachedMax = true;
         emit(std::move(start));
         co_return;
     }
-    start.status = InventoryLoadStatus::loading;
-    co_await runFirstPage(std::move(start), std::nullopt, productIds);
-}
-
-Job<> InventoryCubit::runFirstPage(InventoryState start, std::optional<QString> warehouseId,
-                                   std::optional<QStringList> productIds)
-{
-    emit(std::move(start));
-    const auto repository = m_repository;
-    try {
-        const QList<InventoryItem> rows = co_await m_loads.start(
-            repository->listInventory(1, InventoryRepository::pageSize, warehouseId, productIds));
-        InventoryState next = state();
-        next.status = InventoryLoadStatus::success;
-        next.items = visibleInventoryItems(rows);
-        next.hasReachedMax = rows.size() < InventoryRepository::pageSize;
-        next.currentPage = 1;
-        emit(std::move(next));
-    } catch (const std::exception &e) {
-        inventoryLogFailure("load", e);
-        InventoryState next = state();
-        next.status = InventoryLoadStatus::failure;
-        next.errorMessage = errorMessage(e);
-        emit(std::move(next));
-    }
+    co_await m_pages.first(this, std::move(query), ListAccess{this}, pageFetcher());
 }
 
 Job<> InventoryCubit::loadMore()
 {
-    const InventoryState &current = state();
-    if (current.hasReachedMax || current.status == InventoryLoadStatus::loading ||
-        current.status == InventoryLoadStatus::loadingMore || isClosed())
-        co_return;
-    const int page = current.currentPage + 1;
-    const auto warehouseId = current.warehouseId;
-    const auto productIds = current.productIds;
-    InventoryState start = current;
-    start.status = InventoryLoadStatus::loadingMore;
-    emit(std::move(start));
-    const auto repository = m_repository;
-    try {
-        // A first-page load begun meanwhile drops this page.
-        const QList<InventoryItem> rows = co_await m_loads.join(
-            repository->listInventory(page, InventoryRepository::pageSize, warehouseId, productIds));
-        InventoryState next = state();
-        next.items.append(visibleInventoryItems(rows));
-        next.hasReachedMax = rows.size() < InventoryRepository::pageSize;
-        next.currentPage = page;
-        next.status = InventoryLoadStatus::success;
-        emit(std::move(next));
-    } catch (const std::exception &e) {
-        inventoryLogFailure("load more", e);
-        InventoryState next = state();
-        next.status = InventoryLoadStatus::failure;
-        next.errorMessage = errorMessage(e);
-        emit(std::move(next));
-    }
+    co_await m_pages.more(this, ListAccess{this}, pageFetcher());
 }
 
 Job<> InventoryCubit::submitTransfer(StockTransfer transfer)

@@ -4,7 +4,7 @@
 #include "feature/inventory/domain/entities/inventory.h"
 #include "feature/inventory/presentation/bloc/inventory_state.h"
 #include "shared/bloc/cubit.h"
-
+#include "shared/bloc/paged_loader.h"
 
 #include <functional>
 #include <memory>
@@ -14,8 +14,8 @@ namespace zv {
 class InventoryRepository;
 
 // The paged stock list of one screen, and the transfers and adjustments it submits. Nothing
-// fails towards the caller. The newest first-page load wins: a load or search always starts,
-// and an answer that a newer one overtook is dropped (so is a further page begun before it).
+// fails towards the caller. The newest query wins: a load always starts, an answer that a newer
+// one overtook is dropped, and so is a further page begun before it.
 class InventoryCubit final : public Cubit<InventoryState> {
     Q_OBJECT
 public:
@@ -23,7 +23,7 @@ public:
     ~InventoryCubit() override;
 
     Job<> loadInventory(bool refresh = false, std::optional<QString> warehouseId = std::nullopt);
-    // Only from initial, success or failure, and while pages are left.
+    // Only after a first page, while pages are left and nothing else loads.
     Job<> loadMore();
     // The rows of these products in every warehouse; an empty list asks for nothing.
     Job<> loadInventoryByProductIds(QStringList productIds);
@@ -31,15 +31,13 @@ public:
     Job<> submitAdjustment(StockAdjustment adjustment);
 
 private:
+    struct ListAccess;
+    auto pageFetcher() const;
     // One write: marks the state submitting, records the outcome, then reloads the first page.
     Job<> submitWrite(std::function<QCoro::Task<void>()> request, const char *kind, QString success);
-    Job<> runFirstPage(InventoryState start, std::optional<QString> warehouseId, std::optional<QStringList> productIds);
 
     std::shared_ptr<InventoryRepository> m_repository;
-    Newest m_loads;
+    PagedLoader<InventoryItem, InventoryListQuery> m_pages;
 };
-
-// Rows of draft products are not shown; the rest keep their order.
-QList<InventoryItem> visibleInventoryItems(const QList<InventoryItem> &items);
 
 } // namespace zv

@@ -165,7 +165,7 @@ public:
             showStockActionSheet(this, item, m_services, [self] {
                 if (!self)
                     return;
-                (void)self->m_cubit->loadInventory(true, self->m_cubit->state().warehouseId);
+                (void)self->m_cubit->loadInventory(true, self->m_cubit->state().warehouseId());
                 if (self->m_moved)
                     self->m_moved();
             });
@@ -496,21 +496,21 @@ private:
     {
         m_searches.drop();
         m_controller->loadComplete();
-        (void)m_cubit->loadInventory(true, m_cubit->state().warehouseId);
+        (void)m_cubit->loadInventory(true, m_cubit->state().warehouseId());
     }
 
     Job<> refreshAction()
     {
-        if (const auto ids = m_cubit->state().productIds)
+        if (const auto ids = m_cubit->state().productIds())
             co_await m_cubit->loadInventoryByProductIds(*ids);
         else
-            co_await m_cubit->loadInventory(false, m_cubit->state().warehouseId);
+            co_await m_cubit->loadInventory(false, m_cubit->state().warehouseId());
         if (m_cubit->state().status == InventoryLoadStatus::failure) {
             m_controller->refreshFailed();
             co_return;
         }
         m_controller->refreshCompleted(true);
-        if (m_cubit->state().hasReachedMax)
+        if (m_cubit->state().hasReachedMax())
             m_controller->loadNoData();
         else
             m_controller->loadComplete();
@@ -519,7 +519,7 @@ private:
     Job<> loadMoreAction()
     {
         const InventoryState &state = m_cubit->state();
-        if (state.hasReachedMax) {
+        if (state.hasReachedMax()) {
             m_controller->loadNoData();
             co_return;
         }
@@ -528,7 +528,7 @@ private:
         co_await m_cubit->loadMore();
         if (m_cubit->state().status == InventoryLoadStatus::failure)
             m_controller->loadFailed();
-        else if (m_cubit->state().hasReachedMax)
+        else if (m_cubit->state().hasReachedMax())
             m_controller->loadNoData();
         else
             m_controller->loadComplete();
@@ -538,7 +538,7 @@ private:
     {
         const InventoryState &state = m_cubit->state();
         QWidget *next = nullptr;
-        if (state.items.isEmpty()) {
+        if (state.items().isEmpty()) {
             if (state.status == InventoryLoadStatus::loading)
                 next = new LoadingWidget();
             else if (state.status == InventoryLoadStatus::failure)
@@ -552,10 +552,10 @@ private:
             retireWidget(m_stateView);
             m_stateView = nullptr;
         }
-        m_list->setItems(state.items);
-        m_refresher->setHasMore(!state.hasReachedMax);
+        m_list->setItems(state.items());
+        m_refresher->setHasMore(!state.hasReachedMax());
         if (state.status == InventoryLoadStatus::success) {
-            if (state.hasReachedMax)
+            if (state.hasReachedMax())
                 m_controller->loadNoData();
             else
                 m_controller->loadComplete();

@@ -285,11 +285,11 @@ private:
     {
         co_await m_cubit->refreshOrders();
         const OrderListState &s = m_cubit->state();
-        if (s.status == OrderListStatus::failure)
+        if (s.status() == OrderListStatus::failure)
             m_controller->refreshFailed();
         else
             m_controller->refreshCompleted(true);
-        if (!s.hasMore)
+        if (!s.hasMore())
             m_controller->loadNoData();
         else
             m_controller->loadComplete();
@@ -298,15 +298,15 @@ private:
     Job<> loadMore()
     {
         const OrderListState &before = m_cubit->state();
-        if (!before.hasMore || before.status == OrderListStatus::loading || before.status == OrderListStatus::loadingMore) {
+        if (!before.hasMore() || before.status() == OrderListStatus::loading || before.status() == OrderListStatus::loadingMore) {
             m_controller->loadNoData();
             co_return;
         }
         co_await m_cubit->loadMoreOrders();
         const OrderListState &s = m_cubit->state();
-        if (s.status == OrderListStatus::failure)
+        if (s.status() == OrderListStatus::failure)
             m_controller->loadFailed();
-        else if (!s.hasMore)
+        else if (!s.hasMore())
             m_controller->loadNoData();
         else
             m_controller->loadComplete();
@@ -346,22 +346,22 @@ private:
         const OrderListState &s = m_cubit->state();
         // A load-more asked for while the first page was on its way ended as "no more"; the
         // page that arrives decides again.
-        if (s.status == OrderListStatus::success && s.page == 1) {
-            if (s.hasMore)
+        if (s.status() == OrderListStatus::success && s.page() == 1) {
+            if (s.hasMore())
                 m_controller->loadComplete();
             else
                 m_controller->loadNoData();
         }
-        if (s.orders.isEmpty()) {
+        if (s.orders().isEmpty()) {
             QWidget *message = nullptr;
-            if (s.status == OrderListStatus::loading || s.status == OrderListStatus::initial)
+            if (s.status() == OrderListStatus::loading || s.status() == OrderListStatus::initial)
                 message = new LoadingWidget();
-            else if (s.status == OrderListStatus::failure)
-                message = new ErrorView(s.errorMessage && !s.errorMessage->isEmpty() ? *s.errorMessage
+            else if (s.status() == OrderListStatus::failure)
+                message = new ErrorView(s.errorMessage() && !s.errorMessage()->isEmpty() ? *s.errorMessage()
                                                                                      : t("order.list.load_failed"),
                                         [this] { (void)m_cubit->refreshOrders(); });
             else
-                message = new EmptyView(s.selectedStatus ? t(orderKeyOf("order.empty.", *s.selectedStatus))
+                message = new EmptyView(s.selectedStatus() ? t(orderKeyOf("order.empty.", *s.selectedStatus()))
                                                          : t("order.empty.all"));
             message->setObjectName(QStringLiteral("orderTabMessage"));
             m_scroll->setOrders({}, m_grid, m_columns, 0, false);
@@ -370,8 +370,8 @@ private:
         }
         m_scroll->setMessage(nullptr);
         m_columns = OrderListPage::gridColumnsFor(width());
-        m_scroll->setOrders(s.orders, m_grid, m_columns, OrderListPage::gridTileHeight(m_columns),
-                            s.status == OrderListStatus::loadingMore);
+        m_scroll->setOrders(s.orders(), m_grid, m_columns, OrderListPage::gridTileHeight(m_columns),
+                            s.status() == OrderListStatus::loadingMore);
     }
 
     OrderListCubit *m_cubit;
@@ -430,7 +430,7 @@ struct OrderListPage::Parts {
     {
         stack->setCurrentIndex(index);
         ensureLoaded(index);
-        const QString query = cubits[size_t(index)]->state().searchQuery.value_or(QString());
+        const QString query = cubits[size_t(index)]->state().searchQuery().value_or(QString());
         if (search->text() != query) {
             search->setText(query);
             search->lineEdit()->setCursorPosition(int(query.size()));

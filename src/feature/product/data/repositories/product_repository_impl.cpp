@@ -1,5 +1,6 @@
 #include "feature/product/data/repositories/product_repository_impl.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/media_types.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
@@ -591,17 +592,12 @@ QCoro::Task<QList<Product>> ProductRepositoryImpl::listProducts(ProductListQuery
     const QString path = QStringLiteral("products");
     const QueryItems items = queryItems(query.toJson());
     const ApiResponse<QJsonValue> response = co_await m_client->getOrdered<QJsonValue>(path, items);
-    QList<Product> out;
     if (!response.data || !present(*response.data))
-        co_return out;
-    if (!response.data->isArray())
+        co_return QList<Product>();
+    const ListAnswer answer = readListAnswer(*response.data);
+    if (!answer.recognised)
         throw std::runtime_error("listProducts: the answer is not a list");
-    for (const QJsonValue &element : response.data->toArray()) {
-        if (!element.isObject())
-            throw std::runtime_error("listProducts: a list element is not a product object");
-        out.append(parseProduct(element.toObject()));
-    }
-    co_return out;
+    co_return readListRows(answer.rows, [](const QJsonObject &row) { return parseProduct(row); }, "product");
 }
 
 QCoro::Task<Product> ProductRepositoryImpl::getProductById(ProductDetailQuery query)
@@ -624,16 +620,13 @@ QCoro::Task<QList<Product>> ProductRepositoryImpl::searchByImage(PickedFile imag
     form.fields.append({QStringLiteral("page"), QString::number(page)});
     const QString path = QStringLiteral("products/search-by-image");
     const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, form);
-    QList<Product> out;
     if (!response.data || !response.data->isArray())
-        co_return out;
-    for (const QJsonValue &element : response.data->toArray()) {
-        if (!element.isObject())
-            continue;
-        const QJsonValue product = element.toObject().value(QLatin1String("product"));
-        out.append(parseProduct(product.isObject() ? product.toObject() : element.toObject()));
-    }
-    co_return out;
+        co_return QList<Product>();
+    // A hit holds its product under "product", or is the product itself.
+    co_return readListRows(response.data->toArray(), [](const QJsonObject &hit) {
+        const QJsonValue product = hit.value(QLatin1String("product"));
+        return parseProduct(product.isObject() ? product.toObject() : hit);
+    }, "photo search hit");
 }
 
 QCoro::Task<Product> ProductRepositoryImpl::getOrCreateDraft(QString deviceId)

@@ -522,7 +522,7 @@ void ProductListPage::Parts::reportOutcome(const ProductListState &state)
 {
     if (state.status == ProductListStatus::success) {
         controller->refreshCompleted(true);
-        if (state.hasReachedMax)
+        if (state.hasReachedMax())
             controller->loadNoData();
         else
             controller->loadComplete();
@@ -530,14 +530,14 @@ void ProductListPage::Parts::reportOutcome(const ProductListState &state)
         controller->refreshFailed();
         controller->loadFailed();
     }
-    refresher->setHasMore(!state.hasReachedMax && !state.products.isEmpty());
+    refresher->setHasMore(!state.hasReachedMax() && !state.products().isEmpty());
 }
 
 void ProductListPage::Parts::renderBody(const ProductListState &state)
 {
     ProductListBody kind = ProductListBody::items;
     QString message;
-    if (state.products.isEmpty()) {
+    if (state.products().isEmpty()) {
         if (state.status == ProductListStatus::loading) {
             kind = ProductListBody::loading;
         } else if (state.status == ProductListStatus::failure) {
@@ -563,9 +563,9 @@ void ProductListPage::Parts::renderBody(const ProductListState &state)
     }
     const auto mode = state.viewMode == ProductListViewMode::grid ? ProductCardsView::Mode::grid
                                                                    : ProductCardsView::Mode::list;
-    if (!previous || previous->products != state.products || previous->selectedIds != state.selectedIds
+    if (!previous || previous->products() != state.products() || previous->selectedIds != state.selectedIds
         || previous->viewMode != state.viewMode)
-        cards->setProducts(state.products, state.selectedIds, mode);
+        cards->setProducts(state.products(), state.selectedIds, mode);
 }
 
 void ProductListPage::Parts::renderChips(const ProductListState &state)

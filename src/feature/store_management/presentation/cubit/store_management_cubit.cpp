@@ -8,74 +8,81 @@
 namespace zv::store_admin {
 
 StoreManagementCubit::StoreManagementCubit(std::shared_ptr<StoreManagementRepository> repository, QObject *parent)
-    : Cubit(StoreManagementState{}, parent), m_repository(std::move(repository))
+    : Cubit(StoreManagementState{}, parent), m_repository(std::move(repository)),
+      m_pages(StoreManagementRepository::storesPageSize, "[StoreManagementCubit]")
 {
+}
+
+struct StoreManagementCubit::ListAccess {
+    StoreManagementCubit *cubit;
+    const PagedList<AdminStore, StoreListQuery> &read() const { return cubit->state().list; }
+    void write(PagedList<AdminStore, StoreListQuery> list) const
+    {
+        StoreManagementState next = cubit->state();
+        if (list.isFirstLoad())
+            next.error.reset();
+        if (list.isBusy())
+            next.status = StoreManagementStatus::loading;
+        else if (list.phase == PagedPhase::loaded)
+            next.status = StoreManagementStatus::loaded;
+        else if (list.isFailed()) {
+            next.status = StoreManagementStatus::error;
+            next.error = list.error;
+        }
+        if (list.total)
+            next.total = *list.total;
+        next.list = std::move(list);
+        cubit->emit(std::move(next));
+    }
+};
+
+Job<PagedAnswer<AdminStore>> StoreManagementCubit::fetchPage(StoreListQuery query, int page)
+{
+    std::optional<StoreStatus> status;
+    if (query.filterStatus)
+        status = storeStatusFromText(*query.filterStatus);
+    const auto repository = m_repository;
+    const AdminStorePage answer = co_await repository->getStores(page, query.search, status);
+    co_return PagedAnswer<AdminStore>{answer.stores, 0, answer.total};
+}
+
+auto StoreManagementCubit::pageFetcher()
+{
+    return [this](const StoreListQuery &query, int page, int) { return fetchPage(query, page); };
 }
 
 Job<> StoreManagementCubit::load(bool refresh)
 {
     if (isClosed())
         co_return;
-    StoreManagementState next = state();
-    next.status = StoreManagementStatus::loading;
-    if (refresh) {
-        // A new query: a page still in flight for the old one is dropped.
-        m_pages.drop();
-        next.stores.clear();
-        next.page = 1;
-        next.hasMore = true;
-        next.error.reset();
-    }
-    emit(next);
-    const int page = refresh ? 1 : state().page;
-    const std::optional<QString> searchText = state().search;
-    std::optional<StoreStatus> status;
-    if (state().filterStatus)
-        status = storeStatusFromText(*state().filterStatus);
-    std::shared_ptr<StoreManagementRepository> repository = m_repository;
-    try {
-        const AdminStorePage answer = co_await m_pages.join(repository->getStores(page, searchText, status));
-        StoreManagementState done = state();
-        done.status = StoreManagementStatus::loaded;
-        if (refresh)
-            done.stores = answer.stores;
-        else
-            done.stores.append(answer.stores);
-        done.total = answer.total;
-        done.page = page + 1;
-        done.hasMore = answer.stores.size() >= StoreManagementRepository::storesPageSize;
-        emit(done);
-    } catch (...) {
-        StoreManagementState failed = state();
-        failed.status = StoreManagementStatus::error;
-        failed.error = errorMessage(std::current_exception());
-        emit(failed);
-    }
+    if (refresh || state().list.phase == PagedPhase::idle)
+        co_await startOver(state().list.query);
+    else
+        co_await m_pages.more(this, ListAccess{this}, pageFetcher());
+}
+
+Job<> StoreManagementCubit::startOver(StoreListQuery query)
+{
+    co_await m_pages.first(this, std::move(query), ListAccess{this}, pageFetcher());
 }
 
 Job<> StoreManagementCubit::search(QString text)
 {
-    StoreManagementState next = state();
-    next.search = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    emit(next);
-    co_await load(true);
+    StoreListQuery query = state().list.query;
+    query.search = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    co_await startOver(std::move(query));
 }
 
 Job<> StoreManagementCubit::filterByStatus(std::optional<QString> status)
 {
-    StoreManagementState next = state();
-    next.filterStatus = status;
-    emit(next);
-    co_await load(true);
+    StoreListQuery query = state().list.query;
+    query.filterStatus = std::move(status);
+    co_await startOver(std::move(query));
 }
 
 Job<> StoreManagementCubit::resetAndReload()
 {
-    StoreManagementState next = state();
-    next.search.reset();
-    next.filterStatus.reset();
-    emit(next);
-    co_await load(true);
+    co_await startOver(StoreListQuery{});
 }
 
 Job<bool> StoreManagementCubit::updateStatus(QString storeId, StoreStatus status)
@@ -90,7 +97,7 @@ Job<bool> StoreManagementCubit::updateStatus(QString storeId, StoreStatus status
     try {
         co_await repository->updateStoreStatus(storeId, status);
         StoreManagementState done = state();
-        for (AdminStore &store : done.stores)
+        for (AdminStore &store : done.list.rows)
             if (store.id == storeId)
                 store.status = storeStatusWire(status);
         done.actionLoading = false;

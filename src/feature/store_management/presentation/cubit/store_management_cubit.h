@@ -3,6 +3,7 @@
 #include "core/utils/job.h"
 #include "feature/store_management/data/models/store_admin_models.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <QList>
 #include <QString>
@@ -14,16 +15,25 @@ namespace zv::store_admin {
 
 class StoreManagementRepository;
 
+// What the store list is asked for: the search text as typed and a StoreStatus wire name.
+struct StoreListQuery {
+    std::optional<QString> search;
+    std::optional<QString> filterStatus;
+    bool operator==(const StoreListQuery &) const = default;
+};
+
 struct StoreManagementState {
     StoreManagementStatus status = StoreManagementStatus::initial;
-    QList<AdminStore> stores;
+    PagedList<AdminStore, StoreListQuery> list;
     int total = 0;
-    int page = 1; // the next page to ask for
-    bool hasMore = true;
-    std::optional<QString> search;
-    std::optional<QString> filterStatus; // a StoreStatus wire name
     std::optional<QString> error;
     bool actionLoading = false;
+
+    const QList<AdminStore> &stores() const { return list.rows; }
+    // Until a first page lands, there is one to ask for.
+    bool hasMore() const { return list.phase == PagedPhase::idle || list.hasMore; }
+    const std::optional<QString> &search() const { return list.query.search; }
+    const std::optional<QString> &filterStatus() const { return list.query.filterStatus; }
     bool operator==(const StoreManagementState &) const = default;
 };
 
@@ -35,6 +45,8 @@ class StoreManagementCubit final : public Cubit<StoreManagementState> {
 public:
     explicit StoreManagementCubit(std::shared_ptr<StoreManagementRepository> repository, QObject *parent = nullptr);
 
+    // The first page of the current query, anew with `refresh`; else the next page once one
+    // has landed.
     Job<> load(bool refresh = false);
     // An empty text clears the search; the text is sent as it is.
     Job<> search(QString text);
@@ -45,8 +57,13 @@ public:
     Job<bool> updateStatus(QString storeId, StoreStatus status);
 
 private:
+    struct ListAccess;
+    Job<PagedAnswer<AdminStore>> fetchPage(StoreListQuery query, int page);
+    auto pageFetcher();
+    Job<> startOver(StoreListQuery query);
+
     std::shared_ptr<StoreManagementRepository> m_repository;
-    Newest m_pages;
+    PagedLoader<AdminStore, StoreListQuery> m_pages;
 };
 
 } // namespace zv::store_admin

@@ -328,7 +328,7 @@ void StoreManagementPage::checkScroll()
 {
     const StoreManagementState &state = m_d->cubit->state();
     const QScrollBar *bar = m_d->scroll->verticalScrollBar();
-    if (state.stores.isEmpty() || !state.hasMore || state.status == StoreManagementStatus::loading)
+    if (state.stores().isEmpty() || !state.hasMore() || state.status == StoreManagementStatus::loading)
         return;
     if (bar->value() >= bar->maximum() - loadMoreWithin)
         (void)m_d->cubit->load(false);
@@ -352,7 +352,7 @@ void StoreManagementPage::Parts::render()
         else
             controller->refreshCompleted(true);
     }
-    const bool none = state.stores.isEmpty();
+    const bool none = state.stores().isEmpty();
     const bool blank = none && (state.status == StoreManagementStatus::loading || state.status == StoreManagementStatus::initial);
     const bool failed = none && state.status == StoreManagementStatus::error;
     loading->setVisible(blank);
@@ -360,14 +360,14 @@ void StoreManagementPage::Parts::render()
     failureText->setText(state.error.value_or(QStringLiteral("Failed to load stores")));
     empty->setVisible(none && !blank && !failed);
     body->setVisible(!none);
-    scroll->setFooterShown(state.hasMore && state.status == StoreManagementStatus::loading && !none);
-    if (state.stores != shownStores || state.actionLoading != shownBusy)
+    scroll->setFooterShown(state.hasMore() && state.status == StoreManagementStatus::loading && !none);
+    if (state.stores() != shownStores || state.actionLoading != shownBusy)
         rebuildCards(state);
 }
 
 void StoreManagementPage::Parts::rebuildCards(const StoreManagementState &state)
 {
-    const QList<AdminStore> before = std::exchange(shownStores, state.stores);
+    const QList<AdminStore> before = std::exchange(shownStores, state.stores());
     const bool busyChanged = std::exchange(shownBusy, state.actionLoading) != state.actionLoading;
     const int count = int(shownStores.size());
     // Only what changed is measured and made again: a page appended, a store's new status.

@@ -1,5 +1,6 @@
 #include "feature/wallet/data/models/wallet_models.h"
 
+#include "core/network/list_answer.h"
 #include "core/utils/json_read.h"
 
 #include <QJsonArray>
@@ -26,19 +27,6 @@ double walletDecimal(const QJsonObject &json, const char *key)
     return json::strictDouble(json, key).value_or(0.0);
 }
 
-int walletInteger(const QJsonObject &json, const char *key)
-{
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return 0;
-    if (!v.isDouble())
-        throw json::JsonReadError(QStringLiteral("field \"%1\" must be a number").arg(QLatin1String(key)).toStdString());
-    const double truncated = std::trunc(v.toDouble());
-    if (!std::isfinite(truncated) || std::fabs(truncated) > 2e9)
-        throw json::JsonReadError(QStringLiteral("field \"%1\" is out of range").arg(QLatin1String(key)).toStdString());
-    return int(truncated);
-}
-
 std::optional<QDateTime> walletDate(const QJsonObject &json, const char *key)
 {
     const std::optional<QString> text = walletOptText(json, key);
@@ -56,19 +44,15 @@ QJsonObject walletObject(const QJsonObject &json, const char *key)
     return v.toObject();
 }
 
-// Absent or null is empty; elements that are not objects are skipped; any other kind fails.
+// Absent or null is empty; a row that cannot be read is skipped and logged; any other kind fails.
 template <class Record> QList<Record> walletList(const QJsonObject &json, const char *key)
 {
     const QJsonValue v = json.value(QLatin1String(key));
-    QList<Record> out;
     if (v.isUndefined() || v.isNull())
-        return out;
+        return {};
     if (!v.isArray())
         throw json::JsonReadError(QStringLiteral("field \"%1\" must be a list").arg(QLatin1String(key)).toStdString());
-    for (const QJsonValue &element : v.toArray())
-        if (element.isObject())
-            out.append(Record::fromJson(element.toObject()));
-    return out;
+    return readListRows(v.toArray(), [](const QJsonObject &row) { return Record::fromJson(row); }, key);
 }
 
 } // namespace
@@ -106,10 +90,10 @@ StoreWalletData StoreWalletData::fromJson(const QJsonObject &json)
     StoreWalletData d;
     d.wallet = StoreWallet::fromJson(walletObject(json, "wallet"));
     d.transactions = walletList<StoreWalletTransaction>(json, "transactions");
-    const QJsonObject meta = walletObject(json, "meta");
-    const int page = walletInteger(meta, "page");
+    const ListPaging paging = readListPaging(walletObject(json, "meta"));
+    const int page = paging.page.value_or(0);
     d.page = page == 0 ? 1 : page;
-    d.totalPages = walletInteger(meta, "total_pages");
+    d.totalPages = paging.totalPages.value_or(0);
     return d;
 }
 
@@ -142,8 +126,9 @@ StoreWithdrawalPage StoreWithdrawalPage::fromJson(const QJsonObject &json)
 {
     StoreWithdrawalPage p;
     p.items = walletList<StoreWithdrawal>(json, "items");
-    p.page = walletInteger(json, "page");
-    p.totalPages = walletInteger(json, "total_pages");
+    const ListPaging paging = readListPaging(json);
+    p.page = paging.page.value_or(0);
+    p.totalPages = paging.totalPages.value_or(0);
     return p;
 }
 

@@ -178,8 +178,8 @@ TEST_F(ProductWalkTest, FindFilterThenApproveTheRequestedListing)
     QApplication::sendEvent(field, &typed);
     ASSERT_EQ(field->text(), khmerWord);
     ASSERT_TRUE(settled(page, before, khmerWord));
-    EXPECT_TRUE(holds(page.bloc().state().products, wanted.id));
-    for (const Product &p : page.bloc().state().products)
+    EXPECT_TRUE(holds(page.bloc().state().products(), wanted.id));
+    for (const Product &p : page.bloc().state().products())
         EXPECT_TRUE(p.name.contains(khmerWord) || p.sku.contains(khmerWord)) << qPrintable(p.name);
 
     // Its barcode from the scanner.
@@ -188,8 +188,8 @@ TEST_F(ProductWalkTest, FindFilterThenApproveTheRequestedListing)
     QTest::mouseClick(page.findChild<QToolButton *>(QStringLiteral("productListScan")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return field->text() == *wanted.barcode; }));
     ASSERT_TRUE(settled(page, before, wanted.barcode));
-    ASSERT_EQ(page.bloc().state().products.size(), 1);
-    EXPECT_EQ(page.bloc().state().products.first().id, wanted.id);
+    ASSERT_EQ(page.bloc().state().products().size(), 1);
+    EXPECT_EQ(page.bloc().state().products().first().id, wanted.id);
 
     // The clear button empties the search; a photo of a product that has a picture finds that
     // product first.
@@ -216,8 +216,8 @@ TEST_F(ProductWalkTest, FindFilterThenApproveTheRequestedListing)
     before = loads();
     page.usePhoto(PickedFile{photo, QStringLiteral("photo.png")});
     ASSERT_TRUE(waitUntil([&] { return loads() > before && !page.bloc().state().isImageSearching; }));
-    ASSERT_FALSE(page.bloc().state().products.isEmpty());
-    EXPECT_EQ(page.bloc().state().products.first().id, pictured->id);
+    ASSERT_FALSE(page.bloc().state().products().isEmpty());
+    EXPECT_EQ(page.bloc().state().products().first().id, pictured->id);
     page.removePhoto(photo);
 
     // Prices between $1 and $3, cheapest first.
@@ -226,7 +226,7 @@ TEST_F(ProductWalkTest, FindFilterThenApproveTheRequestedListing)
                                                                .sort = QStringLiteral("price_asc")},
                                               QStringLiteral("all")});
     ASSERT_TRUE(settled(page, before));
-    const QList<Product> filtered = page.bloc().state().products;
+    const QList<Product> filtered = page.bloc().state().products();
     ASSERT_GE(filtered.size(), 2);
     for (qsizetype i = 0; i < filtered.size(); ++i) {
         const double price = filtered[i].sellingPrice;

@@ -1,9 +1,8 @@
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 
-#include "core/errors/error_message.h"
 #include "feature/order/domain/repositories/order_repository.h"
 
-#include <exception>
+#include <utility>
 
 namespace zv {
 
@@ -12,92 +11,88 @@ OrderListCubit::OrderListCubit(std::shared_ptr<OrderRepository> repository, QObj
 {
 }
 
+OrderListCubit::~OrderListCubit() = default;
+
+struct OrderListCubit::ListAccess {
+    OrderListCubit *cubit;
+    const PagedList<SaleOrderEntity, OrderListFilters> &read() const { return cubit->state().list; }
+    void write(PagedList<SaleOrderEntity, OrderListFilters> list) const
+    {
+        OrderListState next = cubit->state();
+        next.list = std::move(list);
+        cubit->emit(std::move(next));
+    }
+};
+
+OrderListCubit::ListAccess OrderListCubit::listAccess()
+{
+    return ListAccess{this};
+}
+
+Job<QList<SaleOrderEntity>> OrderListCubit::fetchPage(OrderListFilters filters, int page, int size)
+{
+    OrderListQuery query;
+    query.limit = size;
+    query.page = page;
+    query.status = std::move(filters.status);
+    query.orderNumber = std::move(filters.search);
+    query.shippingProvince = std::move(filters.province);
+    const auto repository = m_repository;
+    const QList<SaleOrderModel> models = co_await repository->getOrders(std::move(query));
+    QList<SaleOrderEntity> out;
+    out.reserve(models.size());
+    for (const SaleOrderModel &m : models)
+        out.append(m.toEntity());
+    co_return out;
+}
+
+auto OrderListCubit::pageFetcher()
+{
+    return [this](const OrderListFilters &filters, int page, int size) { return fetchPage(filters, page, size); };
+}
+
 Job<> OrderListCubit::search(QString text)
 {
-    OrderListState next = state();
+    OrderListFilters filters = state().list.query;
     const QString trimmed = text.trimmed();
-    next.searchQuery = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-    co_await startOver(next);
+    filters.search = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    co_await startOver(std::move(filters));
 }
 
 Job<> OrderListCubit::filterByStatus(std::optional<QString> status)
 {
-    OrderListState next = state();
-    next.selectedStatus = status;
-    co_await startOver(next);
+    OrderListFilters filters = state().list.query;
+    filters.status = std::move(status);
+    co_await startOver(std::move(filters));
 }
 
 Job<> OrderListCubit::filterByProvince(std::optional<QString> province)
 {
-    OrderListState next = state();
-    next.selectedProvince = province;
-    co_await startOver(next);
+    OrderListFilters filters = state().list.query;
+    filters.province = std::move(province);
+    co_await startOver(std::move(filters));
 }
 
 Job<> OrderListCubit::refreshOrders()
 {
-    co_await startOver(state());
+    co_await startOver(state().list.query);
 }
 
 void OrderListCubit::setProvinceOnly(std::optional<QString> province)
 {
     OrderListState next = state();
-    next.selectedProvince = province;
-    emit(next);
+    next.list.query.province = std::move(province);
+    emit(std::move(next));
 }
 
 Job<> OrderListCubit::loadMoreOrders()
 {
-    const OrderListState &now = state();
-    if (!now.hasMore || now.status == OrderListStatus::loading || now.status == OrderListStatus::loadingMore)
-        co_return;
-    OrderListState next = now;
-    next.status = OrderListStatus::loadingMore;
-    emit(next);
-    co_await fetch(next.page + 1, false);
+    co_await m_pages.more(this, listAccess(), pageFetcher());
 }
 
-Job<> OrderListCubit::startOver(OrderListState next)
+Job<> OrderListCubit::startOver(OrderListFilters filters)
 {
-    next.status = OrderListStatus::loading;
-    next.orders.clear();
-    next.page = 1;
-    next.errorMessage.reset();
-    emit(next);
-    co_await fetch(1, true);
-}
-
-Job<> OrderListCubit::fetch(int page, bool replace)
-{
-    const OrderListState asked = state();
-    OrderListQuery query;
-    query.limit = pageSize;
-    query.page = page;
-    query.status = asked.selectedStatus;
-    query.orderNumber = asked.searchQuery;
-    query.shippingProvince = asked.selectedProvince;
-    try {
-        auto answer = m_repository->getOrders(query);
-        const QList<SaleOrderModel> models =
-            co_await (replace ? m_loads.start(std::move(answer)) : m_loads.join(std::move(answer)));
-        QList<SaleOrderEntity> received;
-        received.reserve(models.size());
-        for (const SaleOrderModel &m : models)
-            received.append(m.toEntity());
-        OrderListState next = state();
-        const bool more = received.size() >= pageSize;
-        next.orders = replace ? received : next.orders + received;
-        next.status = OrderListStatus::success;
-        next.page = page;
-        next.totalPages = more ? page + 1 : page;
-        next.hasMore = more;
-        emit(next);
-    } catch (const std::exception &e) {
-        OrderListState next = state();
-        next.status = OrderListStatus::failure;
-        next.errorMessage = errorMessage(e);
-        emit(next);
-    }
+    co_await m_pages.first(this, std::move(filters), listAccess(), pageFetcher());
 }
 
 } // namespace zv

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/utils/job.h"
 #include "feature/order/presentation/bloc/order_list/order_list_state.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <memory>
 
@@ -11,14 +11,15 @@ namespace zv {
 class OrderRepository;
 
 // One status tab's paged orders. Every operation returns once the load it starts has ended;
-// a failure becomes the failure state and never leaves. The newest first page wins; a page
-// more asked under an older query is dropped.
+// a failure becomes the failure state and never leaves. The newest query wins: a search,
+// filter or refresh starts the list anew, and a page more asked under an older query is dropped.
 class OrderListCubit final : public Cubit<OrderListState> {
     Q_OBJECT
 public:
     static constexpr int pageSize = 20;
 
     explicit OrderListCubit(std::shared_ptr<OrderRepository> repository, QObject *parent = nullptr);
+    ~OrderListCubit() override;
 
     Job<> search(QString text);
     Job<> filterByStatus(std::optional<QString> status);
@@ -29,11 +30,14 @@ public:
     void setProvinceOnly(std::optional<QString> province);
 
 private:
-    Job<> startOver(OrderListState next);
-    Job<> fetch(int page, bool replace);
+    struct ListAccess;
+    ListAccess listAccess();
+    Job<QList<SaleOrderEntity>> fetchPage(OrderListFilters filters, int page, int size);
+    auto pageFetcher();
+    Job<> startOver(OrderListFilters filters);
 
     std::shared_ptr<OrderRepository> m_repository;
-    Newest m_loads;
+    PagedLoader<SaleOrderEntity, OrderListFilters> m_pages{pageSize, "[OrderListCubit]"};
 };
 
 } // namespace zv

@@ -26,11 +26,6 @@ std::optional<QString> productListStatusFromTab(const QString &tab)
     return toWire(*status);
 }
 
-bool productListPageIsShort(const QList<Product> &page)
-{
-    return page.size() < ProductListBloc::pageSize;
-}
-
 } // namespace
 
 ProductListBloc::ProductListBloc(std::shared_ptr<ProductRepository> repository, std::function<qint64()> now,
@@ -95,114 +90,106 @@ Job<> ProductListBloc::onEvent(ProductListEvent event)
         onClearImageSearch();
 }
 
+struct ProductListBloc::ListAccess {
+    ProductListBloc *bloc;
+    LoadKind kind;
+    const PagedList<Product, ProductListPages> &read() const { return bloc->state().list; }
+    void write(PagedList<Product, ProductListPages> list) const
+    {
+        ProductListState next = bloc->state();
+        switch (list.phase) {
+        case PagedPhase::idle:
+            break;
+        case PagedPhase::firstLoad:
+        case PagedPhase::refreshing:
+            if (kind != LoadKind::photo)
+                next.status = ProductListStatus::loading;
+            break;
+        case PagedPhase::loadingMore:
+            next.status = ProductListStatus::loadingMore;
+            break;
+        case PagedPhase::loaded:
+            next.status = ProductListStatus::success;
+            break;
+        case PagedPhase::failed:
+            if (kind == LoadKind::photo) {
+                next.imageSearchError = list.error;
+            } else if (kind == LoadKind::more) {
+                // A further page that failed is silent: the same page is asked next time.
+                next.status = ProductListStatus::success;
+            } else {
+                next.status = ProductListStatus::failure;
+                next.errorMessage = list.error;
+            }
+            break;
+        }
+        next.list = std::move(list);
+        bloc->emit(std::move(next));
+    }
+};
+
+Job<QList<Product>> ProductListBloc::fetchPage(ProductListPages pages, int page, int size)
+{
+    const auto repository = m_repository;
+    if (pages.image)
+        co_return co_await repository->searchByImage(*pages.image, page, size, pages.imageCategory);
+    ProductListQuery query = std::move(pages.query);
+    query.page = page;
+    query.limit = size;
+    co_return co_await repository->listProducts(std::move(query));
+}
+
+auto ProductListBloc::pageFetcher()
+{
+    return [this](const ProductListPages &pages, int page, int size) { return fetchPage(pages, page, size); };
+}
+
+ProductListPages ProductListBloc::textPages() const
+{
+    return ProductListPages{buildQuery(1), nullptr, std::nullopt};
+}
+
+ProductListPages ProductListBloc::photoPages(std::shared_ptr<const PickedFile> file) const
+{
+    return ProductListPages{ProductListQuery{}, std::move(file), imageSearchCategory()};
+}
+
+Job<> ProductListBloc::loadFirstPage(ProductListPages pages, LoadKind kind, bool keepRows)
+{
+    const PagedList<Product, ProductListPages> &now = state().list;
+    if (keepRows && now.phase != PagedPhase::idle && !now.isFirstLoad())
+        co_await m_pages.refresh(this, ListAccess{this, kind}, pageFetcher(), std::move(pages));
+    else
+        co_await m_pages.first(this, std::move(pages), ListAccess{this, kind}, pageFetcher());
+}
+
 Job<> ProductListBloc::onLoad()
 {
-    auto loading = state();
-    loading.status = ProductListStatus::loading;
-    loading.products.clear();
-    loading.hasReachedMax = false;
-    emit(std::move(loading));
-
-    const ProductListQuery query = buildQuery(1);
-    std::exception_ptr failure;
-    QList<Product> page;
-    try {
-        page = co_await m_loads.start(m_repository->listProducts(query));
-    } catch (...) {
-        failure = std::current_exception();
-    }
     auto next = state();
-    if (failure) {
-        next.status = ProductListStatus::failure;
-        next.errorMessage = errorMessage(failure);
-    } else {
-        next.status = ProductListStatus::success;
-        next.hasReachedMax = productListPageIsShort(page);
-        next.products = std::move(page);
-        next.activeQuery = query;
-    }
+    next.activeQuery = buildQuery(1);
     emit(std::move(next));
+    co_await loadFirstPage(textPages(), LoadKind::first, false);
 }
 
 Job<> ProductListBloc::onLoadMore()
 {
-    if (state().hasReachedMax || state().status == ProductListStatus::loadingMore)
-        co_return;
-    auto loadingMore = state();
-    loadingMore.status = ProductListStatus::loadingMore;
-    emit(std::move(loadingMore));
-
-    const bool byImage = state().activeImageSearchFile != nullptr;
-    QList<Product> page;
-    std::optional<ProductListQuery> query;
-    int imagePage = 0;
-    bool failed = false;
-    try {
-        if (byImage) {
-            imagePage = state().imageSearchPage.value_or(1) + 1;
-            page = co_await m_loads.join(m_repository->searchByImage(*state().activeImageSearchFile, imagePage,
-                                                                     pageSize, imageSearchCategory()));
-        } else {
-            const int nextPage = state().activeQuery ? int(state().activeQuery->page) + 1 : 2;
-            query = buildQuery(nextPage);
-            page = co_await m_loads.join(m_repository->listProducts(*query));
-        }
-    } catch (...) {
-        failed = true;
-    }
-    auto next = state();
-    next.status = ProductListStatus::success;
-    if (!failed) {
-        next.hasReachedMax = productListPageIsShort(page);
-        next.products.append(page);
-        if (byImage)
-            next.imageSearchPage = imagePage;
-        else
-            next.activeQuery = query;
-    }
-    emit(std::move(next));
+    co_await m_pages.more(this, ListAccess{this, LoadKind::more}, pageFetcher());
 }
 
 Job<> ProductListBloc::onRefresh()
 {
-    auto loading = state();
-    loading.status = ProductListStatus::loading;
-    loading.hasReachedMax = false;
-    emit(std::move(loading));
-
-    const std::shared_ptr<const PickedFile> file = state().activeImageSearchFile;
-    std::optional<ProductListQuery> query;
-    QList<Product> page;
-    std::exception_ptr failure;
-    try {
-        if (file) {
-            page = co_await m_loads.start(m_repository->searchByImage(*file, 1, pageSize, imageSearchCategory()));
-        } else {
-            query = buildQuery(1);
-            page = co_await m_loads.start(m_repository->listProducts(*query));
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    if (const std::shared_ptr<const PickedFile> file = state().activeImageSearchFile) {
+        co_await loadFirstPage(photoPages(file), LoadKind::first, true);
+        co_return;
     }
     auto next = state();
-    if (failure) {
-        next.status = ProductListStatus::failure;
-        next.errorMessage = errorMessage(failure);
-    } else {
-        next.status = ProductListStatus::success;
-        next.hasReachedMax = productListPageIsShort(page);
-        next.products = std::move(page);
-        if (file)
-            next.imageSearchPage = 1;
-        else
-            next.activeQuery = query;
-    }
+    next.activeQuery = buildQuery(1);
     emit(std::move(next));
+    co_await loadFirstPage(textPages(), LoadKind::first, true);
 }
 
 void ProductListBloc::onSearchChanged(const QString &search)
 {
-    m_loads.drop();
     m_debounceTimer->stop();
     ProductListQuery query = state().activeQuery.value_or(ProductListQuery{});
     query.page = 1;
@@ -245,31 +232,11 @@ Job<> ProductListBloc::onFiltersApplied(ProductListQuery query, std::optional<QS
                                    .maxPrice = query.maxPrice,
                                    .sort = query.sort,
                                    .projection = projection};
-    auto loading = state();
-    loading.status = ProductListStatus::loading;
-    loading.products.clear();
-    loading.hasReachedMax = false;
-    loading.selectedTab = productStatusTabKeyFromApiValue(status);
-    loading.activeQuery = applied;
-    emit(std::move(loading));
-
-    QList<Product> page;
-    std::exception_ptr failure;
-    try {
-        page = co_await m_loads.start(m_repository->listProducts(applied));
-    } catch (...) {
-        failure = std::current_exception();
-    }
     auto next = state();
-    if (failure) {
-        next.status = ProductListStatus::failure;
-        next.errorMessage = errorMessage(failure);
-    } else {
-        next.status = ProductListStatus::success;
-        next.hasReachedMax = page.isEmpty();
-        next.products = std::move(page);
-    }
+    next.selectedTab = productStatusTabKeyFromApiValue(status);
+    next.activeQuery = applied;
     emit(std::move(next));
+    co_await loadFirstPage(ProductListPages{applied, nullptr, std::nullopt}, LoadKind::first, false);
 }
 
 Job<> ProductListBloc::onSearchByImage(std::shared_ptr<const PickedFile> file)
@@ -278,45 +245,29 @@ Job<> ProductListBloc::onSearchByImage(std::shared_ptr<const PickedFile> file)
         co_return;
     // A later load leaves this search's answer out of the list but not its running flag; only a
     // later image search ends it outright.
-    m_loads.drop();
-    const quint64 listTicket = m_loads.serial();
+    const quint64 search = ++m_photoSearches;
     auto searching = state();
-    searching.hasReachedMax = false;
     searching.isImageSearching = true;
     searching.imageSearchError.reset();
     searching.activeImageSearchFile = file;
-    searching.imageSearchPage = 1;
     emit(std::move(searching));
-
-    QList<Product> page;
-    std::exception_ptr failure;
-    try {
-        page = co_await m_imageSearches.start(m_repository->searchByImage(*file, 1, pageSize, imageSearchCategory()));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    co_await loadFirstPage(photoPages(file), LoadKind::photo, true);
+    if (search != m_photoSearches)
+        co_return;
     auto next = state();
     next.isImageSearching = false;
-    if (listTicket == m_loads.serial()) {
-        if (failure) {
-            next.imageSearchError = errorMessage(failure);
-        } else {
-            next.status = ProductListStatus::success;
-            next.hasReachedMax = productListPageIsShort(page);
-            next.products = std::move(page);
-        }
-    }
     emit(std::move(next));
 }
 
 void ProductListBloc::onClearImageSearch()
 {
-    m_loads.drop();
+    // The photo's answer still on its way is dropped; the page refreshes right after.
+    m_pages.drop();
+    ++m_photoSearches;
     auto next = state();
     next.isImageSearching = false;
     next.imageSearchError.reset();
     next.activeImageSearchFile.reset();
-    next.imageSearchPage = 1;
     emit(std::move(next));
 }
 

@@ -3,6 +3,7 @@
 #include "feature/product/presentation/bloc/product_list/product_list_event.h"
 #include "feature/product/presentation/bloc/product_list/product_list_state.h"
 #include "shared/bloc/bloc.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <QtGlobal>
 
@@ -16,7 +17,8 @@ class ProductRepository;
 
 // The seller's product list: pages of 20, text and photo search, filters, list or grid.
 // The newest load, refresh, search, filter or photo decides the list: an answer to an older
-// one is dropped (an image search still clears its own running flag).
+// one is dropped (an image search still clears its own running flag), and a further page
+// asked under an older query never lands.
 class ProductListBloc final : public Bloc<ProductListEvent, ProductListState> {
     Q_OBJECT
 public:
@@ -41,6 +43,17 @@ protected:
     void onClose() override;
 
 private:
+    // Which load writes the list: a first page, a further page, or a photo search, whose
+    // failure is its own and whose start leaves the status as it is.
+    enum class LoadKind { first, more, photo };
+    struct ListAccess;
+    Job<QList<Product>> fetchPage(ProductListPages pages, int page, int size);
+    auto pageFetcher();
+    ProductListPages textPages() const;
+    ProductListPages photoPages(std::shared_ptr<const PickedFile> file) const;
+    // Page 1 of `pages`; with `keepRows`, the rows stay in view until it answers.
+    Job<> loadFirstPage(ProductListPages pages, LoadKind kind, bool keepRows);
+
     Job<> onLoad();
     Job<> onLoadMore();
     Job<> onRefresh();
@@ -54,8 +67,8 @@ private:
     std::function<qint64()> m_now;
     QTimer *m_debounceTimer = nullptr;
     std::optional<qint64> m_searchDueAt{};
-    Newest m_loads;
-    Newest m_imageSearches;
+    PagedLoader<Product, ProductListPages> m_pages{pageSize, "[ProductListBloc]"};
+    quint64 m_photoSearches = 0;
 };
 
 } // namespace zv
