@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -85,7 +86,7 @@ MoneyField::MoneyField(const money::Entry &entry, QWidget *parent) : QWidget(par
     auto *box = new QFrame(this);
     box->setObjectName(QStringLiteral("moneyFieldBox"));
     box->setStyleSheet(QStringLiteral("#moneyFieldBox { border: 1px solid #BDBDBD; border-radius: 8px; }"));
-    m_sign = new QLabel(box);
+    m_sign = plainLabel(box);
     m_sign->setObjectName(QStringLiteral("moneyFieldSign"));
     m_sign->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold;"));
     m_edit = new QLineEdit(box);
@@ -104,7 +105,7 @@ MoneyField::MoneyField(const money::Entry &entry, QWidget *parent) : QWidget(par
     row->addWidget(m_edit, 1);
     row->addWidget(m_switch);
 
-    m_message = new QLabel(this);
+    m_message = plainLabel(this);
     m_message->setObjectName(QStringLiteral("moneyFieldMessage"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
