@@ -2,6 +2,7 @@
 
 #include "core/utils/money.h"
 #include "shared/widgets/money_field.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +61,7 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
     setObjectName(QStringLiteral("currencyAmountField"));
     m_input = rielAvailable() ? SupportedCurrency::khr : SupportedCurrency::usd;
 
-    m_caption = new QLabel(label, this);
+    m_caption = plainLabel(label, this);
     m_caption->setObjectName(QStringLiteral("currencyAmountLabel"));
     m_caption->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 11px;"));
 
@@ -74,7 +75,7 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
     m_toggle = m_field->switchButton();
     m_toggle->setObjectName(QStringLiteral("currencyAmountToggle"));
 
-    m_conversion = new QLabel(this);
+    m_conversion = plainLabel(this);
     m_conversion->setObjectName(QStringLiteral("currencyAmountConversion"));
     m_conversion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_conversion->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 11px;"));

@@ -13,6 +13,7 @@
 #include "feature/product/presentation/pages/create/create_shipping_step.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -177,10 +178,10 @@ ProductCreatePage::ProductCreatePage(ProductCreatePageDeps deps, Navigator *navi
     bindEscapeToBack(m_leading);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    m_title = new QLabel(bar);
+    m_title = plainLabel(bar);
     m_title->setObjectName(QStringLiteral("createTitle"));
     m_title->setFont(theme.text(TextRole::titleMedium).withWeight(600).font());
-    m_counter = new QLabel(bar);
+    m_counter = plainLabel(bar);
     m_counter->setObjectName(QStringLiteral("createStepCounter"));
     m_counter->setFont(theme.font(TextRole::bodySmall));
     m_counter->setStyleSheet(QStringLiteral("color: %1;").arg(createPageRgb(s.onSurfaceVariant)));
@@ -215,9 +216,9 @@ ProductCreatePage::ProductCreatePage(ProductCreatePageDeps deps, Navigator *navi
     m_banner->setStyleSheet(QStringLiteral("QFrame#createStepErrorBanner { background: %1; }").arg(createPageRgb(s.errorContainer)));
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(16, 10, 16, 10);
-    auto *bannerIcon = new QLabel(m_banner);
+    auto *bannerIcon = plainLabel(m_banner);
     bannerIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), s.onErrorContainer, 20, devicePixelRatioF()));
-    m_bannerText = new QLabel(m_banner);
+    m_bannerText = plainLabel(m_banner);
     m_bannerText->setObjectName(QStringLiteral("createStepErrorText"));
     m_bannerText->setFont(theme.text(TextRole::bodyMedium).withWeight(500).font());
     m_bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(createPageRgb(s.onErrorContainer)));
@@ -356,10 +357,10 @@ void ProductCreatePage::leave()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(t("product.detail.discard.title"));
     auto *column = new QVBoxLayout(dialog);
-    auto *title = new QLabel(t("product.detail.discard.title"), dialog);
+    auto *title = plainLabel(t("product.detail.discard.title"), dialog);
     title->setStyleSheet(QStringLiteral("font-weight:600;"));
     column->addWidget(title);
-    auto *message = new QLabel(t("product.detail.discard.message"), dialog);
+    auto *message = plainLabel(t("product.detail.discard.message"), dialog);
     message->setWordWrap(true);
     column->addWidget(message);
     auto *buttons = new QHBoxLayout;

@@ -12,6 +12,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QButtonGroup>
@@ -46,7 +47,7 @@ QFrame *couponWizardCard(const QString &name, const QString &icon, const QString
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    auto *square = new QLabel(card);
+    auto *square = plainLabel(card);
     square->setFixedSize(30, 30);
     square->setAlignment(Qt::AlignCenter);
     square->setPixmap(SvgIcon::pixmap(icon, accent, 18));
@@ -54,7 +55,7 @@ QFrame *couponWizardCard(const QString &name, const QString &icon, const QString
     tint.setAlphaF(0.12f);
     square->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(tint.name(QColor::HexArgb)));
     header->addWidget(square);
-    auto *label = new QLabel(title, card);
+    auto *label = plainLabel(title, card);
     label->setStyleSheet(QStringLiteral("font-weight: 700; color: %1; border: none;").arg(accent.name()));
     header->addWidget(label);
     auto *line = new QFrame(card);
@@ -163,7 +164,7 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     const auto fieldLabel = [](const QString &text, QWidget *parent) {
-        auto *label = new QLabel(text, parent);
+        auto *label = plainLabel(text, parent);
         label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px; border: none;"));
         return label;
     };
@@ -224,7 +225,7 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     QVBoxLayout *validity = nullptr;
     column->addWidget(couponWizardCard(QStringLiteral("couponWizardValidity"), QStringLiteral("home_calendar_week"),
                                        t("promotion.coupon.wizard.sections.validity"), QColor(0xFF059669), m_d->column, &validity));
-    auto *help = new QLabel(t("promotion.coupon.wizard.validity.help"), m_d->column);
+    auto *help = plainLabel(t("promotion.coupon.wizard.validity.help"), m_d->column);
     help->setWordWrap(true);
     help->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(s.onSurfaceVariant.name()));
     validity->addWidget(help);
@@ -254,7 +255,7 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     dateRow->addLayout(dateField("couponWizardStart", "promotion.coupon.wizard.fields.start_date.label", &m_d->startField,
                                  &m_d->startClear),
                        1);
-    auto *arrow = new QLabel(QStringLiteral("\u2192"), m_d->column);
+    auto *arrow = plainLabel(QStringLiteral("\u2192"), m_d->column);
     arrow->setStyleSheet(QStringLiteral("border: none; font-size: 18px;"));
     dateRow->addWidget(arrow, 0, Qt::AlignBottom);
     dateRow->addLayout(dateField("couponWizardEnd", "promotion.coupon.wizard.fields.end_date.label", &m_d->endField, &m_d->endClear),
@@ -271,7 +272,7 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     m_d->optionalToggle->setObjectName(QStringLiteral("couponWizardOptionalToggle"));
     m_d->optionalToggle->setProperty("variant", QStringLiteral("text"));
     optionalHeader->addWidget(m_d->optionalToggle);
-    m_d->optionalSummary = new QLabel(t("promotion.coupon.wizard.optional.summary"), m_d->column);
+    m_d->optionalSummary = plainLabel(t("promotion.coupon.wizard.optional.summary"), m_d->column);
     m_d->optionalSummary->setWordWrap(true);
     m_d->optionalSummary->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(s.onSurfaceVariant.name()));
     optional->addWidget(m_d->optionalSummary);
@@ -296,10 +297,10 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     m_d->banner->setStyleSheet(QStringLiteral("#couponWizardBanner { background: %1; border-radius: 12px; }").arg(s.errorContainer.name()));
     auto *bannerRow = new QHBoxLayout(m_d->banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
-    auto *bannerIcon = new QLabel(m_d->banner);
+    auto *bannerIcon = plainLabel(m_d->banner);
     bannerIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), s.onErrorContainer, 20));
     bannerRow->addWidget(bannerIcon);
-    m_d->bannerText = new QLabel(m_d->banner);
+    m_d->bannerText = plainLabel(m_d->banner);
     m_d->bannerText->setObjectName(QStringLiteral("couponWizardBannerText"));
     m_d->bannerText->setWordWrap(true);
     m_d->bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(s.onErrorContainer.name()));

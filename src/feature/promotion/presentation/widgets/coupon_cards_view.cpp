@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QLabel>
 #include <QResizeEvent>
@@ -20,7 +21,7 @@ CouponCardsView::CouponCardsView(QWidget *parent) : QAbstractScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(40);
-    m_empty = new QLabel(t("promotion.coupon.empty"), viewport());
+    m_empty = plainLabel(t("promotion.coupon.empty"), viewport());
     m_empty->setObjectName(QStringLiteral("couponEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
