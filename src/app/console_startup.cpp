@@ -60,6 +60,7 @@
 #include "feature/wallet/presentation/pages/wallet_routes.h"
 #include "shared/widgets/custom_loader.h"
 #include "shared/widgets/dialog_placement.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -181,7 +182,7 @@ void keepMainWindowPlace(const zv::MainWindow &window)
 
 void showStartFailure(zv::ConsoleRoot &root)
 {
-    auto *page = new QLabel(zv::t("startup.failed"));
+    auto *page = plainLabel(zv::t("startup.failed"));
     page->setObjectName(QStringLiteral("startupFailedPage"));
     page->setAlignment(Qt::AlignCenter);
     page->setWindowTitle(QStringLiteral("ZV Inventory"));

@@ -4,6 +4,7 @@
 #include "core/window/main_window.h"
 #include "shared/widgets/cubic_curve.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -129,7 +130,7 @@ public:
         bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(appMessageRgba(m_accent)));
         row->addWidget(bar, 0, Qt::AlignVCenter);
 
-        auto *icon = new QLabel(this);
+        auto *icon = plainLabel(this);
         icon->setObjectName(QStringLiteral("appMessageIcon"));
         icon->setPixmap(SvgIcon::pixmap(QString::fromLatin1(look.icon), m_accent, 22, devicePixelRatioF()));
         icon->setFixedSize(22, 22);
@@ -139,14 +140,14 @@ public:
         column->setSpacing(2);
         column->setContentsMargins(0, 0, 0, 0);
         if (hasTitle) {
-            auto *title = new QLabel(request.title, this);
+            auto *title = plainLabel(request.title, this);
             title->setObjectName(QStringLiteral("appMessageTitle"));
             title->setWordWrap(true);
             title->setFont(TextStyle{14, 1.3, 700, 0.1, titleColor}.font());
             title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(appMessageRgba(titleColor)));
             column->addWidget(title);
         }
-        auto *message = new QLabel(request.message, this);
+        auto *message = plainLabel(request.message, this);
         message->setObjectName(QStringLiteral("appMessageText"));
         message->setWordWrap(true);
         const QColor messageColor = hasTitle ? mutedColor : titleColor;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -36,7 +37,7 @@ AppSearchTextField::AppSearchTextField(QWidget *parent)
     m_boxLayout->setContentsMargins(16, 0, 8, 0);
     m_boxLayout->setSpacing(8);
 
-    auto *icon = new QLabel(m_box);
+    auto *icon = plainLabel(m_box);
     icon->setObjectName(QStringLiteral("appSearchIcon"));
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("search"), kGrey, 20, devicePixelRatioF()));
     icon->setFixedSize(20, 20);

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -107,11 +108,11 @@ AppVideoTile::AppVideoTile(std::optional<QString> url, std::optional<QString> lo
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
     column->addStretch(1);
-    auto *icon = new QLabel(m_errorPanel);
+    auto *icon = plainLabel(m_errorPanel);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), s.error, 24, devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    m_errorLabel = new QLabel(m_errorPanel);
+    m_errorLabel = plainLabel(m_errorPanel);
     m_errorLabel->setObjectName(QStringLiteral("videoTileErrorText"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);

@@ -7,6 +7,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/frame_source.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/scanner_overlay.h"
 #include "shared/widgets/svg_icon.h"
@@ -98,11 +99,11 @@ BarcodeScannerPage::BarcodeScannerPage(FrameSource *source, OnClose onClose, QWi
     auto *errorColumn = new QVBoxLayout(m_error);
     errorColumn->setContentsMargins(32, 32, 32, 32);
     errorColumn->addStretch(1);
-    auto *errorIcon = new QLabel(m_error);
+    auto *errorIcon = plainLabel(m_error);
     errorIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("camera_off"), withOpacity(Qt::white, 0.7), 56, devicePixelRatioF()));
     errorColumn->addWidget(errorIcon, 0, Qt::AlignHCenter);
     errorColumn->addSpacing(16);
-    m_errorText = new QLabel(m_error);
+    m_errorText = plainLabel(m_error);
     m_errorText->setObjectName(QStringLiteral("scannerErrorText"));
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setWordWrap(true);
@@ -116,7 +117,7 @@ BarcodeScannerPage::BarcodeScannerPage(FrameSource *source, OnClose onClose, QWi
     m_cameraStack->setCurrentWidget(m_placeholder);
 
     m_overlay = new ScannerOverlay(true);
-    auto *banner = new QLabel;
+    auto *banner = plainLabel(QString());
     banner->setObjectName(QStringLiteral("scannerInstruction"));
     banner->setAlignment(Qt::AlignCenter);
     banner->setWordWrap(true);

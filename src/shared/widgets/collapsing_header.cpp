@@ -2,6 +2,7 @@
 
 #include "core/routing/back_navigation.h"
 #include "core/routing/navigator.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QEvent>
@@ -44,7 +45,7 @@ CollapsingHeader::CollapsingHeader(int expandedHeight, int toolbarHeight, QWidge
     // Esc leaves the page as the arrow does, while the arrow shows.
     bindEscapeToBack(back);
     m_back = back;
-    m_title = new QLabel(m_bar);
+    m_title = plainLabel(m_bar);
     m_title->setObjectName(QStringLiteral("collapsingHeaderTitle"));
     QFont f = m_title->font();
     f.setPointSize(15);

@@ -4,6 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -18,7 +19,7 @@
 namespace zv {
 
 CustomAppBar::CustomAppBar(const QString &title, QWidget *parent)
-    : QFrame(parent), m_bar(new QWidget(this)), m_back(new QToolButton(m_bar)), m_title(new QLabel(title, m_bar)),
+    : QFrame(parent), m_bar(new QWidget(this)), m_back(new QToolButton(m_bar)), m_title(plainLabel(title, m_bar)),
       m_actions(new QWidget(m_bar)), m_titleText(title)
 {
     setObjectName(QStringLiteral("customAppBar"));
@@ -141,7 +142,7 @@ void CustomAppBar::placeTitle()
     m_title->setGeometry(side, 0, width, barHeight);
     const QString elided = m_title->fontMetrics().elidedText(m_titleText, Qt::ElideRight, width);
     m_title->setText(elided);
-    m_title->setToolTip(elided != m_titleText ? m_titleText : QString());
+    m_title->setToolTip(elided != m_titleText ? plainToolTip(m_titleText) : QString());
     m_title->raise();
 }
 

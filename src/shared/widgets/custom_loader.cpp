@@ -4,6 +4,7 @@
 #include "core/window/main_window.h"
 #include "shared/widgets/animated_app_icon.h"
 #include "shared/widgets/cached_shadow.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -42,7 +43,7 @@ public:
         m_cardLayout->setContentsMargins(32, 28, 32, 28);
         m_cardLayout->setSpacing(14);
 
-        m_message = new QLabel(m_card);
+        m_message = plainLabel(m_card);
         m_message->setObjectName(QStringLiteral("customLoaderMessage"));
         m_message->setAlignment(Qt::AlignCenter);
         m_message->setWordWrap(true);

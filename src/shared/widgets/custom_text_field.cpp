@@ -1,6 +1,7 @@
 #include "shared/widgets/custom_text_field.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -22,8 +23,8 @@ constexpr int kPadV = 12;
 } // namespace
 
 CustomTextField::CustomTextField(const QString &label, int maxLines, QWidget *parent)
-    : QWidget(parent), m_maxLines(std::max(1, maxLines)), m_label(new QLabel(label, this)), m_box(new QFrame(this)),
-      m_error(new QLabel(this))
+    : QWidget(parent), m_maxLines(std::max(1, maxLines)), m_label(plainLabel(label, this)), m_box(new QFrame(this)),
+      m_error(plainLabel(this))
 {
     setObjectName(QStringLiteral("customTextField"));
     const AppTheme &theme = AppTheme::current();

@@ -5,6 +5,7 @@
 #include "core/utils/job.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 
@@ -50,11 +51,11 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(16, 16, 16, 16);
         column->setSpacing(0);
-        auto *icon = new QLabel(this);
+        auto *icon = plainLabel(this);
         icon->setPixmap(SvgIcon::pixmap(tile.icon, s.primary, 32, devicePixelRatioF()));
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addSpacing(8);
-        auto *label = new QLabel(tile.label, this);
+        auto *label = plainLabel(tile.label, this);
         label->setObjectName(QStringLiteral("sourcePickerTileLabel"));
         QFont f = AppTheme::current().font(TextRole::bodyMedium);
         f.setPixelSize(14);
@@ -62,7 +63,7 @@ public:
         label->setFont(f);
         column->addWidget(label, 0, Qt::AlignHCenter);
         column->addSpacing(2);
-        auto *caption = new QLabel(tile.caption, this);
+        auto *caption = plainLabel(tile.caption, this);
         caption->setObjectName(QStringLiteral("sourcePickerTileCaption"));
         QFont cf = AppTheme::current().font(TextRole::bodySmall);
         cf.setPixelSize(11);
@@ -120,13 +121,13 @@ public:
             column->addWidget(handle, 0, Qt::AlignHCenter);
             column->addSpacing(16);
         }
-        auto *titleLabel = new QLabel(title, m_card);
+        auto *titleLabel = plainLabel(title, m_card);
         titleLabel->setObjectName(QStringLiteral("sourcePickerTitle"));
         titleLabel->setFont(theme.text(TextRole::titleMedium).withWeight(700).font());
         titleLabel->setAlignment(Qt::AlignCenter);
         column->addWidget(titleLabel);
         column->addSpacing(4);
-        auto *sub = new QLabel(subtitle, m_card);
+        auto *sub = plainLabel(subtitle, m_card);
         sub->setObjectName(QStringLiteral("sourcePickerSubtitle"));
         sub->setFont(theme.font(TextRole::bodySmall));
         sub->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -60,7 +61,7 @@ QWidget *makePill(QWidget *parent, const QString &name)
 
 QLabel *makeLabel(QWidget *pill, const QString &name)
 {
-    auto *label = new QLabel(pill);
+    auto *label = plainLabel(pill);
     label->setObjectName(name);
     label->setFont(AppTheme::current().font(TextRole::labelLarge));
     pill->layout()->addWidget(label);
@@ -69,7 +70,7 @@ QLabel *makeLabel(QWidget *pill, const QString &name)
 
 QLabel *makeIcon(QWidget *pill)
 {
-    auto *icon = new QLabel(pill);
+    auto *icon = plainLabel(pill);
     icon->setFixedSize(16, 16);
     pill->layout()->addWidget(icon);
     return icon;

@@ -1,5 +1,7 @@
 #include "shared/widgets/elided_label.h"
 
+#include "shared/widgets/plain_label.h"
+
 #include <QEvent>
 #include <QResizeEvent>
 
@@ -11,6 +13,7 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
 {
     // Ignored: the layout gives the width and the text follows it, never the other way round.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setTextFormat(Qt::PlainText);
 }
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : ElidedLabel(parent)
@@ -48,7 +51,7 @@ void ElidedLabel::elide()
     const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()));
     if (shown != text())
         setText(shown);
-    setToolTip(shown != m_full ? m_full : QString());
+    setToolTip(shown != m_full ? plainToolTip(m_full) : QString());
 }
 
 } // namespace zv

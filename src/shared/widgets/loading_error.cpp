@@ -4,6 +4,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/kit_text.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/lottie_view.h"
 #include "shared/widgets/svg_icon.h"
@@ -35,7 +36,7 @@ QWidget *animationOr(const QString &file, int side, bool loop, const QColor &tin
         return lottie;
     }
     delete lottie;
-    auto *fallback = new QLabel(parent);
+    auto *fallback = plainLabel(parent);
     fallback->setObjectName(QStringLiteral("statusFallbackIcon"));
     fallback->setAlignment(Qt::AlignCenter);
     fallback->setPixmap(SvgIcon::pixmap(icon, iconColor, iconSide, parent->devicePixelRatioF()));
@@ -45,7 +46,7 @@ QWidget *animationOr(const QString &file, int side, bool loop, const QColor &tin
 
 QLabel *messageLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setObjectName(QStringLiteral("statusMessage"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/amount_label.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -105,7 +106,7 @@ MoneyField::MoneyField(const money::Entry &entry, QWidget *parent) : QWidget(par
     row->addWidget(m_edit, 1);
     row->addWidget(m_switch);
 
-    m_message = new QLabel(this);
+    m_message = plainLabel(this);
     m_message->setObjectName(QStringLiteral("moneyFieldMessage"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -102,7 +103,7 @@ NumberFieldCheck::NumberFieldCheck(QLineEdit *field, NumberRule rule, QWidget *u
     : QObject(field), m_field(field), m_rule(rule)
 {
     QWidget *anchor = under ? under : field;
-    auto *message = new QLabel;
+    auto *message = plainLabel(QString());
     message->setObjectName(field->objectName() + QStringLiteral("Message"));
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);

@@ -10,6 +10,7 @@ namespace zv {
 
 PillLabel::PillLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
+    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setPadding(8, 2);
 }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QTextDocument>
 
 namespace zv {
 
@@ -37,9 +38,19 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     return plainLabel(text, PlainLook{}, parent);
 }
 
+QLabel *plainLabel(QWidget *parent)
+{
+    return plainLabel(QString(), PlainLook{}, parent);
+}
+
 QLabel *plainLabel(const QString &text, TextRole role, QWidget *parent)
 {
     return plainLabel(text, PlainLook{role, std::nullopt, 0, false}, parent);
+}
+
+QString plainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 } // namespace zv

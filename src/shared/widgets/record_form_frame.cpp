@@ -8,6 +8,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QCheckBox>
@@ -34,17 +35,17 @@ RecordPictureBox::RecordPictureBox(const QString &objectName, int height, const 
     auto *placeholder = new QWidget;
     auto *column = new QVBoxLayout(placeholder);
     column->addStretch();
-    auto *image = new QLabel;
+    auto *image = plainLabel(QString());
     image->setPixmap(SvgIcon::icon(icon, QColor(0xFF9E9E9E), iconSide).pixmap(iconSide, iconSide));
     image->setAlignment(Qt::AlignCenter);
-    m_hint = new QLabel(hint);
+    m_hint = plainLabel(hint);
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setStyleSheet(QStringLiteral("color: #757575;"));
     column->addWidget(image);
     column->addWidget(m_hint);
     column->addStretch();
     m_stack->addWidget(placeholder);
-    m_chosen = new QLabel;
+    m_chosen = plainLabel(QString());
     m_chosen->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_chosen);
 }
@@ -123,7 +124,7 @@ QCheckBox *RecordFormFrame::addSwitch(const QString &label, const QString &objec
     toggle->setObjectName(objectName);
     toggle->setProperty("switch", true);
     toggle->setChecked(checked);
-    row->addWidget(new QLabel(label, m_f->body), 1);
+    row->addWidget(plainLabel(label, m_f->body), 1);
     row->addWidget(toggle);
     m_f->column->addLayout(row);
     return toggle;

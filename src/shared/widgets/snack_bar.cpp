@@ -1,6 +1,7 @@
 #include "shared/widgets/snack_bar.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ const char *const kSnackBarName = "snackBar";
 } // namespace
 
 SnackBar::SnackBar(QWidget *host, const QString &message, int durationMs)
-    : QFrame(host), m_label(new QLabel(message, this)), m_timer(new QTimer(this)), m_durationMs(durationMs)
+    : QFrame(host), m_label(plainLabel(message, this)), m_timer(new QTimer(this)), m_durationMs(durationMs)
 {
     setObjectName(QLatin1String(kSnackBarName));
     setAttribute(Qt::WA_DeleteOnClose);

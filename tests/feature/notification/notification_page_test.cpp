@@ -9,6 +9,7 @@
 #include "feature/notification/presentation/widgets/notification_tile.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_message.h"
+#include "support/plain_text_check.h"
 #include "support/readability.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
@@ -309,6 +310,19 @@ TEST_F(NotificationPageTest, RowsShowTitleAgeAndUnreadMark)
     EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("notificationTileAge"))->text(), QStringLiteral("3h"));
     EXPECT_TRUE(row->findChild<QWidget *>(QStringLiteral("notificationTileUnreadDot"))->isVisible());
     EXPECT_FALSE(tile(page, QStringLiteral("r"))->findChild<QWidget *>(QStringLiteral("notificationTileUnreadDot"))->isVisible());
+}
+
+TEST_F(NotificationPageTest, ATitleAndAMessageWithTagsShowAsTyped)
+{
+    NotificationItem tagged = entry(QStringLiteral("t"), QStringLiteral("general"));
+    tagged.title = testing::markupName();
+    tagged.message = testing::markupName();
+    rows = {tagged};
+    NotificationPage *page = open();
+    ASSERT_TRUE(tile(page, QStringLiteral("t")));
+    const testing::OutsideTextShowing showing = testing::outsideTextShowing(page, testing::markupName());
+    EXPECT_GE(showing.plainLabels, 2);
+    EXPECT_TRUE(showing.readAsMarkup.isEmpty()) << showing.readAsMarkup.join(u' ').toStdString();
 }
 
 TEST_F(NotificationPageTest, SwipingAnUnreadRowLeftMarksItAndItSpringsBack)

@@ -6,6 +6,7 @@
 #include "promotion_page_fixture.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/custom_text_field.h"
+#include "support/plain_text_check.h"
 #include "support/toast_texts.h"
 
 #include <QApplication>
@@ -167,6 +168,20 @@ TEST_F(CouponTabTest, TheTabsSplitTheListAndAnEmptyTabSaysSo)
     EXPECT_TRUE(tab->cardsView()->cards().isEmpty());
     EXPECT_TRUE(tab->cardsView()->emptyLabel()->isVisible());
     EXPECT_EQ(tab->cardsView()->emptyLabel()->text(), t("promotion.coupon.empty"));
+}
+
+TEST_F(CouponTabTest, ACouponNamedWithTagsShowsAsTyped)
+{
+    repo->onCoupons = [](int) {
+        QList<Coupon> coupons = promotionCoupons(2, 0);
+        coupons[0].name = testing::markupName();
+        return coupons;
+    };
+    open();
+    load();
+    const testing::OutsideTextShowing showing = testing::outsideTextShowing(tab, testing::markupName());
+    EXPECT_GE(showing.plainLabels, 1);
+    EXPECT_TRUE(showing.readAsMarkup.isEmpty()) << showing.readAsMarkup.join(u' ').toStdString();
 }
 
 // Each tab holds the list's coupons of its status in list order, whether a page was appended

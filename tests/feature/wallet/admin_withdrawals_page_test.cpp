@@ -5,6 +5,7 @@
 #include "feature/wallet/presentation/widgets/withdrawal_qr_dialog.h"
 #include "shared/widgets/admin_only_page.h"
 #include "support/language_switch.h"
+#include "support/plain_text_check.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 
@@ -191,6 +192,21 @@ TEST_F(AdminWithdrawalsPageTest, CardsShowTheStoreIdWithoutANameAndOnlyStatusTex
     for (const char *name : {"adminWithdrawalApprove", "adminWithdrawalReject", "adminWithdrawalMarkPaid", "adminWithdrawalViewQr"})
         EXPECT_TRUE(visible(name).isEmpty()) << name;
     testing::saveScreenshot(page.get(), QStringLiteral("withdrawals_queue_480x860"));
+}
+
+TEST_F(AdminWithdrawalsPageTest, AStoreNameAndANoteWithTagsShowAsTyped)
+{
+    QJsonObject tagged = queueRequest(QStringLiteral("t1"), QStringLiteral("pending"));
+    tagged.insert(QStringLiteral("store_id"),
+                  QJsonObject{{QStringLiteral("_id"), QStringLiteral("s-t1")}, {QStringLiteral("name"), testing::markupName()}});
+    tagged.insert(QStringLiteral("note"), testing::markupName());
+    queue.insert(QStringLiteral("pending"), QJsonArray{tagged});
+    open();
+    ASSERT_TRUE(testing::waitUntil([this] { return visible("adminWithdrawalCard").size() == 1; }));
+    const testing::OutsideTextShowing showing = testing::outsideTextShowing(page.get(), testing::markupName());
+    EXPECT_GE(showing.plainLabels, 2);
+    EXPECT_TRUE(showing.readAsMarkup.isEmpty()) << showing.readAsMarkup.join(u' ').toStdString();
+    EXPECT_EQ(visible<QLabel>("adminWithdrawalStore")[0]->text(), testing::markupName());
 }
 
 TEST_F(AdminWithdrawalsPageTest, OnlyAdministratorsGetThePage)

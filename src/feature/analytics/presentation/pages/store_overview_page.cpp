@@ -26,6 +26,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -66,14 +67,7 @@ const QColor kOverviewPageInk(0x1F, 0x23, 0x28);
 
 QLabel *overviewPageLabel(const QString &text, TextRole role, const QColor &color, bool bold = false)
 {
-    auto *label = new QLabel(text);
-    QFont font = AppTheme::current().font(role);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return plainLabel(text, PlainLook{role, color, bold ? 700 : 400, false});
 }
 
 QLabel *overviewPageElided(const QString &text, TextRole role, const QColor &color, bool bold = false)
@@ -203,7 +197,7 @@ public:
     {
         setObjectName(QStringLiteral("metricCard"));
         setStyleSheet(QStringLiteral("#metricCard{background:white;border:1px solid #EAECF0;border-radius:12px;}"));
-        m_tile = new QLabel(this);
+        m_tile = plainLabel(this);
         m_tile->setFixedSize(tileSize, tileSize);
         m_tile->setAlignment(Qt::AlignCenter);
         m_tile->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;border:none;").arg(background.name()));
@@ -369,7 +363,7 @@ QWidget *overviewComparisonStrip(const PeriodComparison &comparison)
     column->setSpacing(12);
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    auto *icon = new QLabel;
+    auto *icon = plainLabel(QString());
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_assessment"), AppTheme::current().primaryText(), 18,
                                     content->devicePixelRatioF()));
     header->addWidget(icon);

@@ -9,6 +9,7 @@
 #include "feature/analytics/presentation/widgets/overview_rules.h"
 #include "feature/analytics/presentation/widgets/overview_section_frames.h"
 #include "shared/widgets/app_network_image.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QBoxLayout>
@@ -32,14 +33,7 @@ const QColor kActivityInk(0x1F, 0x23, 0x28);
 
 QLabel *activityLabel(const QString &text, TextRole role, const QColor &color, bool bold = false)
 {
-    auto *label = new QLabel(text);
-    QFont font = AppTheme::current().font(role);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return plainLabel(text, PlainLook{role, color, bold ? 700 : 400, false});
 }
 
 QLabel *activityElided(const QString &text, TextRole role, const QColor &color, bool bold = false)
@@ -47,7 +41,7 @@ QLabel *activityElided(const QString &text, TextRole role, const QColor &color, 
     auto *label = activityLabel(text, role, color, bold);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(30);
-    label->setToolTip(text);
+    label->setToolTip(plainToolTip(text));
     return label;
 }
 
@@ -341,7 +335,7 @@ PendingActionsCard::PendingActionsCard(int count, std::function<void()> viewAll,
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    auto *icon = new QLabel;
+    auto *icon = plainLabel(QString());
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background:#FFECB3;border-radius:10px;"));

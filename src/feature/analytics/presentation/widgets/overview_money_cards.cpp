@@ -6,6 +6,7 @@
 #include "feature/analytics/presentation/widgets/overview_money.h"
 #include "feature/analytics/presentation/widgets/overview_rules.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -33,7 +34,7 @@ const QColor kBreakdownPalette[] = {QColor(0xFF, 0xB3, 0x00), QColor(0x5C, 0x6B,
 QLabel *moneyCardsLabel(const QString &text, TextRole role, const QColor &color, bool bold = false,
                         QWidget *parent = nullptr)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     QFont font = AppTheme::current().font(role);
     font.setBold(bold);
     label->setFont(font);
@@ -309,7 +310,7 @@ ProfitLossPieCard::ProfitLossPieCard(ProfitAndLossPtr profitAndLoss, bool isRefr
     m_warning->setStyleSheet(QStringLiteral("#pnlMissingCostWarning{background:#FFF8E1;border:1px solid #FFCA28;border-radius:10px;}"));
     auto *warningRow = new QHBoxLayout(m_warning);
     warningRow->setContentsMargins(12, 10, 12, 10);
-    auto *icon = new QLabel(m_warning);
+    auto *icon = plainLabel(m_warning);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("warning"), QColor(0xEF, 0x6C, 0x00), 18, devicePixelRatioF()));
     warningRow->addWidget(icon, 0, Qt::AlignTop);
     m_warningText = moneyCardsLabel(QString(), TextRole::bodySmall, QColor(0x8A, 0x4B, 0x00));

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -57,7 +58,7 @@ void CardContainer::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(card, cornerRadius, cornerRadius);
 }
 
-SectionHeader::SectionHeader(const QString &title, QWidget *parent) : QWidget(parent), m_title(new QLabel(title, this))
+SectionHeader::SectionHeader(const QString &title, QWidget *parent) : QWidget(parent), m_title(plainLabel(title, this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -112,12 +113,12 @@ SectionError::SectionError(const QString &message, std::function<void()> retry, 
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    auto *icon = new QLabel(content);
+    auto *icon = plainLabel(content);
     icon->setObjectName(QStringLiteral("sectionErrorIcon"));
     icon->setPixmap(SvgIcon::icon(QStringLiteral("warning"), AppTheme::current().scheme().error, 24).pixmap(24, 24));
     icon->setFixedSize(24, 24);
     m_icon = icon;
-    m_message = new QLabel(message, content);
+    m_message = plainLabel(message, content);
     m_message->setObjectName(QStringLiteral("sectionErrorMessage"));
     m_message->setWordWrap(true);
     m_message->setFont(AppTheme::current().font(TextRole::bodyMedium));

@@ -8,6 +8,7 @@
 #include "feature/analytics/presentation/widgets/overview_section_frames.h"
 #include "feature/analytics/presentation/widgets/revenue_chart_module.h"
 #include "feature/analytics/presentation/widgets/revenue_chart_rules.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -28,7 +29,7 @@ namespace {
 
 QLabel *revenueCardsLabel(QWidget *parent, TextRole role, const QColor &color, bool bold = false)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     QFont font = AppTheme::current().font(role);
     font.setBold(bold);
     label->setFont(font);
@@ -41,7 +42,7 @@ QLabel *revenueCardsLabel(QWidget *parent, TextRole role, const QColor &color, b
 
 QLabel *revenueCardsIconTile(QWidget *parent, const QString &icon, const QColor &color, int size)
 {
-    auto *tile = new QLabel(parent);
+    auto *tile = plainLabel(parent);
     tile->setFixedSize(size + 12, size + 12);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(SvgIcon::icon(icon, color, size).pixmap(size, size));
@@ -77,7 +78,7 @@ RevenueForecastCard::RevenueForecastCard(RevenueForecastPtr forecast, QWidget *p
 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    auto *clock = new QLabel(content);
+    auto *clock = plainLabel(content);
     clock->setPixmap(SvgIcon::icon(QStringLiteral("home_calendar_week"), primary, 20).pixmap(20, 20));
     m_title = revenueCardsLabel(content, TextRole::titleMedium, onSurface, true);
     m_title->setObjectName(QStringLiteral("forecastTitle"));
@@ -129,7 +130,7 @@ RevenueForecastCard::RevenueForecastCard(RevenueForecastPtr forecast, QWidget *p
     auto *foot = new QHBoxLayout(m_footnote);
     foot->setContentsMargins(0, 0, 0, 0);
     foot->setSpacing(6);
-    auto *info = new QLabel(m_footnote);
+    auto *info = plainLabel(m_footnote);
     info->setPixmap(SvgIcon::icon(QStringLiteral("info"), revenueCardsGrey(), 14).pixmap(14, 14));
     m_footnoteText = revenueCardsLabel(m_footnote, TextRole::bodySmall, revenueCardsGrey());
     m_footnoteText->setObjectName(QStringLiteral("forecastFootnoteText"));
@@ -251,7 +252,7 @@ RevenueLineChart::RevenueLineChart(RevenuePoints points, QWidget *parent) : QWid
     auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setAlignment(Qt::AlignVCenter);
-    auto *emptyIcon = new QLabel(empty);
+    auto *emptyIcon = plainLabel(empty);
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyIcon->setPixmap(SvgIcon::icon(QStringLiteral("home_bar_chart"), revenueCardsGrey(), 40).pixmap(40, 40));
     m_emptyText = revenueCardsLabel(empty, TextRole::bodyMedium, revenueCardsGrey());

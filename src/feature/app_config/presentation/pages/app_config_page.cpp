@@ -11,6 +11,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
@@ -55,7 +56,7 @@ AppConfigPage::AppConfigPage(std::shared_ptr<AppConfigCubit> cubit, QWidget *par
     m_selector->setObjectName(QStringLiteral("appTargetSelector"));
     auto *selectorRow = new QHBoxLayout(m_selector);
     selectorRow->setContentsMargins(16, 12, 16, 4);
-    auto *caption = new QLabel(QStringLiteral("App Target"), m_selector);
+    auto *caption = plainLabel(QStringLiteral("App Target"), m_selector);
     caption->setFont(AppTheme::current().font(TextRole::labelLarge));
     m_customer = targetSegment(QStringLiteral("Customer App"), QStringLiteral("targetCustomer"), m_selector);
     m_seller = targetSegment(QStringLiteral("Seller App"), QStringLiteral("targetSeller"), m_selector);

@@ -5,6 +5,7 @@
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,7 +27,7 @@ const QString versionMessage = QStringLiteral("Use a version like 1.2.0");
 
 QLabel *label(const QString &text, TextRole role, QWidget *parent, const QColor &color = {})
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = plainLabel(text, parent);
     l->setFont(AppTheme::current().font(role));
     l->setWordWrap(true);
     if (color.isValid())
@@ -47,7 +48,7 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &na
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(12);
     auto *head = new QHBoxLayout;
-    auto *badge = new QLabel(icon, card);
+    auto *badge = plainLabel(icon, card);
     badge->setFixedSize(32, 32);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; font-size: 15px;")

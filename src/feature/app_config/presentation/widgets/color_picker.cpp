@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -308,15 +309,15 @@ ColorPickerSheet::ColorPickerSheet(QWidget *anchor, const QColor &initial)
     const ColorScheme &s = AppTheme::current().scheme();
 
     auto *header = new QHBoxLayout;
-    m_headerSwatch = new QLabel;
+    m_headerSwatch = plainLabel(QString());
     m_headerSwatch->setFixedSize(52, 52);
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Color Picker"));
+    auto *title = plainLabel(QStringLiteral("Color Picker"));
     QFont titleFont = title->font();
     titleFont.setBold(true);
     titleFont = scaledFont(titleFont, 1.25);
     title->setFont(titleFont);
-    m_headerHex = new QLabel;
+    m_headerHex = plainLabel(QString());
     m_headerHex->setObjectName(QStringLiteral("colorSheetHex"));
     m_headerHex->setFont(monospace());
     m_headerHex->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
@@ -347,19 +348,19 @@ ColorPickerSheet::ColorPickerSheet(QWidget *anchor, const QColor &initial)
     bodyColumn->setSpacing(16);
     m_sv = new SvPicker([this](const Hsv &hsv) { setHsv(hsv); }, body);
     m_hue = new HueSlider([this](double hue) { setHsv(Hsv{hue, m_hsv.saturation, m_hsv.value}); }, body);
-    auto *presetsCaption = new QLabel(QStringLiteral("Presets"));
+    auto *presetsCaption = plainLabel(QStringLiteral("Presets"));
     QFont captionFont = presetsCaption->font();
     captionFont.setBold(true);
     presetsCaption->setFont(captionFont);
     m_presets = new ColorPresets([this](const QColor &c) { setHsv(appconfig::hsvFromColor(c)); }, body);
-    auto *hexLabel = new QLabel(QStringLiteral("Hex value"));
+    auto *hexLabel = plainLabel(QStringLiteral("Hex value"));
     auto *hexRow = new QFrame;
     hexRow->setObjectName(QStringLiteral("hexRow"));
     hexRow->setStyleSheet(QStringLiteral("QFrame#hexRow { border: 1px solid %1; border-radius: 10px; background: %2; }")
                               .arg(s.outlineVariant.name(), s.surface.name()));
     auto *hexRowLayout = new QHBoxLayout(hexRow);
     hexRowLayout->setContentsMargins(12, 6, 12, 6);
-    m_hexSwatch = new QLabel;
+    m_hexSwatch = plainLabel(QString());
     m_hexSwatch->setFixedSize(20, 20);
     m_hexInput = new QLineEdit;
     m_hexInput->setObjectName(QStringLiteral("hexInput"));
@@ -463,21 +464,21 @@ ColorPickerField::ColorPickerField(const QString &label, bool optional, QWidget 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    m_swatch = new QLabel;
+    m_swatch = plainLabel(QString());
     m_swatch->setObjectName(QStringLiteral("colorSwatch"));
     m_swatch->setFixedSize(36, 36);
     m_swatch->setAlignment(Qt::AlignCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *labelRow = new QHBoxLayout;
-    auto *title = new QLabel(label);
+    auto *title = plainLabel(label);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
     labelRow->addWidget(title);
     const ColorScheme &s = AppTheme::current().scheme();
     if (optional) {
-        auto *tag = new QLabel(QStringLiteral("optional"));
+        auto *tag = plainLabel(QStringLiteral("optional"));
         tag->setObjectName(QStringLiteral("optionalTag"));
         tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;"
                                           " font-size: 10px;")
@@ -485,7 +486,7 @@ ColorPickerField::ColorPickerField(const QString &label, bool optional, QWidget 
         labelRow->addWidget(tag);
     }
     labelRow->addStretch(1);
-    m_value = new QLabel;
+    m_value = plainLabel(QString());
     m_value->setObjectName(QStringLiteral("colorValue"));
     texts->addLayout(labelRow);
     texts->addWidget(m_value);
@@ -500,7 +501,7 @@ ColorPickerField::ColorPickerField(const QString &label, bool optional, QWidget 
         connect(m_clear, &QToolButton::clicked, this, [this] { setText(QString()); });
         row->addWidget(m_clear);
     }
-    m_pickIcon = new QLabel(QStringLiteral("✎"));
+    m_pickIcon = plainLabel(QStringLiteral("✎"));
     m_pickIcon->setObjectName(QStringLiteral("colorPickIcon"));
     row->addWidget(m_pickIcon);
     refresh();

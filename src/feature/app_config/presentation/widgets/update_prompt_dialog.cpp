@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -30,7 +31,7 @@ constexpr int dragCloseDistance = 80;
 
 QLabel *centred(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -48,7 +49,7 @@ QWidget *header(bool forced, QWidget *parent)
                                        "x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
                             .arg(primary.name(), blend(primary, Qt::black, 0.25).name()));
     auto *layout = new QVBoxLayout(band);
-    auto *badge = new QLabel(forced ? QStringLiteral("!") : QStringLiteral("↑"), band);
+    auto *badge = plainLabel(forced ? QStringLiteral("!") : QStringLiteral("↑"), band);
     badge->setObjectName(QStringLiteral("updateBadge"));
     badge->setFixedSize(64, 64);
     badge->setAlignment(Qt::AlignCenter);
@@ -166,7 +167,7 @@ UpdatePromptDialog::UpdatePromptDialog(QWidget *context, UpdateCheckResult resul
     versions->addWidget(versionTile(QStringLiteral("You have"), m_result.currentVersion, false,
                                     QStringLiteral("currentVersion"), cardFrame),
                         1);
-    auto *arrow = new QLabel(QStringLiteral("→"), cardFrame);
+    auto *arrow = plainLabel(QStringLiteral("→"), cardFrame);
     arrow->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(s.onSurfaceVariant.name()));
     versions->addWidget(arrow);
     versions->addWidget(versionTile(QStringLiteral("Latest"), m_result.latestVersion.value_or(QStringLiteral("-")), true,
@@ -180,7 +181,7 @@ UpdatePromptDialog::UpdatePromptDialog(QWidget *context, UpdateCheckResult resul
         section->setObjectName(QStringLiteral("releaseNotes"));
         auto *column = new QVBoxLayout(section);
         column->setContentsMargins(0, 0, 0, 0);
-        auto *label = new QLabel(QStringLiteral("What's new"), section);
+        auto *label = plainLabel(QStringLiteral("What's new"), section);
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
@@ -188,7 +189,7 @@ UpdatePromptDialog::UpdatePromptDialog(QWidget *context, UpdateCheckResult resul
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setMaximumHeight(160);
-        auto *text = new QLabel(notes);
+        auto *text = plainLabel(notes);
         text->setObjectName(QStringLiteral("releaseNotesText"));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignTop | Qt::AlignLeft);

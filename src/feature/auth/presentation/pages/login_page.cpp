@@ -13,6 +13,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/flag_icons.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 
 #include <QApplication>
@@ -413,7 +414,7 @@ QDialog *makeLanguagePicker(QWidget *anchor, std::function<void()> onChanged)
         button->setFixedHeight(48);
         auto *row = new QHBoxLayout(button);
         row->setContentsMargins(14, 0, 14, 0);
-        auto *flag = new QLabel(button);
+        auto *flag = plainLabel(button);
         flag->setPixmap(languageFlag(code, 16));
         flag->setToolTip(QString::fromUtf8(entry.flag));
         row->addWidget(flag);
@@ -421,7 +422,7 @@ QDialog *makeLanguagePicker(QWidget *anchor, std::function<void()> onChanged)
         row->addWidget(authText(t(entry.key), 15, 500, s.onSurface, button));
         row->addStretch(1);
         if (code == current) {
-            auto *check = new QLabel(button);
+            auto *check = plainLabel(button);
             check->setObjectName(QStringLiteral("languageCheck"));
             check->setPixmap(authIcon(QStringLiteral("check"), s.primary, 20));
             row->addWidget(check);
@@ -551,13 +552,13 @@ void LoginPage::buildForm(QWidget *columnWidget)
                        " padding: 4px; outline: 0; }")
             .arg(rgba(withOpacity(s.surface, 0.92)), s.onSurface.name(), s.outlineVariant.name(), s.primary.name(),
                  s.surfaceContainerLowest.name()));
-    auto *chevron = new QLabel(m_dropdown);
+    auto *chevron = plainLabel(m_dropdown);
     chevron->setObjectName(QStringLiteral("storeDropdownChevron"));
     chevron->setPixmap(authIcon(QStringLiteral("expand"), s.onSurfaceVariant, 20));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     chevron->setStyleSheet(QStringLiteral("background: transparent;"));
     m_dropdown->installEventFilter(this);
-    auto *storeIcon = new QLabel(m_dropdown);
+    auto *storeIcon = plainLabel(m_dropdown);
     storeIcon->setPixmap(authIcon(QStringLiteral("store"), s.onSurfaceVariant, 20));
     storeIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     storeIcon->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -580,13 +581,13 @@ void LoginPage::buildForm(QWidget *columnWidget)
     auto *badgeRow = new QHBoxLayout(m_badge);
     badgeRow->setContentsMargins(12, 10, 12, 10);
     badgeRow->setSpacing(10);
-    auto *badgeIcon = new QLabel(m_badge);
+    auto *badgeIcon = plainLabel(m_badge);
     badgeIcon->setPixmap(authIcon(QStringLiteral("store"), s.primary, 20));
     badgeRow->addWidget(badgeIcon);
     m_badgeName = authText(QString(), 14, 600, s.onSurface, m_badge);
     m_badgeName->setObjectName(QStringLiteral("singleStoreName"));
     badgeRow->addWidget(m_badgeName, 1);
-    auto *badgeCheck = new QLabel(m_badge);
+    auto *badgeCheck = plainLabel(m_badge);
     badgeCheck->setPixmap(authIcon(QStringLiteral("check_circle"), s.primary, 20));
     badgeRow->addWidget(badgeCheck);
     badgeColumn->addWidget(m_badge);
@@ -645,10 +646,10 @@ void LoginPage::buildForm(QWidget *columnWidget)
     auto *selectorRow = new QHBoxLayout(m_languageSelector);
     selectorRow->setContentsMargins(14, 8, 12, 8);
     selectorRow->setSpacing(8);
-    m_languageFlag = new QLabel(m_languageSelector);
+    m_languageFlag = plainLabel(m_languageSelector);
     m_languageName = authText(QString(), 14, 500, s.onSurface, m_languageSelector);
     m_languageName->setObjectName(QStringLiteral("languageSelectorText"));
-    auto *expand = new QLabel(m_languageSelector);
+    auto *expand = plainLabel(m_languageSelector);
     expand->setPixmap(authIcon(QStringLiteral("expand"), s.onSurfaceVariant, 18));
     for (QLabel *part : {m_languageFlag, m_languageName, expand}) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);

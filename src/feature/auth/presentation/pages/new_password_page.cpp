@@ -8,6 +8,7 @@
 #include "feature/auth/presentation/widgets/auth_icons.h"
 #include "feature/auth/presentation/widgets/auth_page_widgets.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        m_icon = new QLabel(this);
+        m_icon = plainLabel(this);
         row->addWidget(m_icon);
         m_text = authText(text, 13, 500, scheme.onSurfaceVariant, this);
         row->addWidget(m_text, 1);

@@ -8,6 +8,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -31,7 +32,7 @@ ProfileSetupPage::ProfileSetupPage(AuthPageContext context, QWidget *parent)
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    auto *photo = new QLabel(form);
+    auto *photo = plainLabel(form);
     photo->setObjectName(QStringLiteral("profilePhotoPlaceholder"));
     photo->setFixedSize(100, 100);
     photo->setAlignment(Qt::AlignCenter);

@@ -5,6 +5,7 @@
 
 #include "core/theme/app_theme.h"
 #include "feature/auth/presentation/widgets/auth_icons.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -477,7 +478,7 @@ QString authTimerText(int seconds)
 
 QWidget *authIconTile(const ColorScheme &scheme, const QString &icon, QWidget *parent)
 {
-    auto *tile = new QLabel(parent);
+    auto *tile = plainLabel(parent);
     tile->setObjectName(QStringLiteral("authIconTile"));
     tile->setFixedSize(80, 80);
     tile->setAlignment(Qt::AlignCenter);
@@ -488,14 +489,14 @@ QWidget *authIconTile(const ColorScheme &scheme, const QString &icon, QWidget *p
 
 QLabel *authText(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setFont(textFont(size, weight));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(authPageWidgetsRgba(color)));
     return label;
 }
 
 AuthTextField::AuthTextField(const ColorScheme &scheme, const QString &hint, const QString &icon, QWidget *parent)
-    : QWidget(parent), m_scheme(scheme), m_box(new QFrame(this)), m_edit(new QLineEdit(m_box)), m_error(new QLabel(this))
+    : QWidget(parent), m_scheme(scheme), m_box(new QFrame(this)), m_edit(new QLineEdit(m_box)), m_error(plainLabel(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -504,7 +505,7 @@ AuthTextField::AuthTextField(const ColorScheme &scheme, const QString &hint, con
     m_boxLayout = new QHBoxLayout(m_box);
     m_boxLayout->setContentsMargins(14, 0, 8, 0);
     m_boxLayout->setSpacing(10);
-    auto *iconLabel = new QLabel(m_box);
+    auto *iconLabel = plainLabel(m_box);
     iconLabel->setPixmap(authIcon(icon, scheme.onSurfaceVariant, 20));
     iconLabel->setStyleSheet(QStringLiteral("background: transparent;"));
     m_boxLayout->addWidget(iconLabel);

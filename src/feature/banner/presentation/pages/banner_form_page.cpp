@@ -99,18 +99,18 @@ public:
         m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *column = new QVBoxLayout(m_placeholder);
         column->addStretch();
-        auto *icon = new QLabel(m_placeholder);
+        auto *icon = plainLabel(m_placeholder);
         icon->setPixmap(SvgIcon::pixmap(QStringLiteral("add_photo"), s.onSurfaceVariant, 36));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
-        auto *text = new QLabel(placeholder, m_placeholder);
+        auto *text = plainLabel(placeholder, m_placeholder);
         text->setObjectName(QStringLiteral("bannerImagePlaceholderText"));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         text->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
         column->addWidget(text);
         column->addStretch();
-        m_change = new QLabel(this);
+        m_change = plainLabel(this);
         m_change->setObjectName(QStringLiteral("bannerImageChange"));
         m_change->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_change->setText(t("common.change"));
@@ -190,12 +190,12 @@ public:
         column->setSpacing(6);
         auto *labelRow = new QHBoxLayout;
         labelRow->setSpacing(6);
-        auto *title = new QLabel(required ? label + QStringLiteral(" *") : label, this);
+        auto *title = plainLabel(required ? label + QStringLiteral(" *") : label, this);
         title->setObjectName(QStringLiteral("bannerImageLabel"));
         title->setStyleSheet(QStringLiteral("font-weight: 600;"));
         labelRow->addWidget(title);
         if (!required) {
-            auto *note = new QLabel(QStringLiteral("(") + t("common.optional") + QStringLiteral(" — ") + t("banner.thumbnail_auto")
+            auto *note = plainLabel(QStringLiteral("(") + t("common.optional") + QStringLiteral(" — ") + t("banner.thumbnail_auto")
                                         + QStringLiteral(")"),
                                     this);
             note->setObjectName(QStringLiteral("bannerImageNote"));
@@ -284,7 +284,7 @@ QWidget *bannerFormLabelled(const QString &label, QWidget *field, QWidget *paren
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *caption = new QLabel(label, box);
+    auto *caption = plainLabel(label, box);
     caption->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
     column->addWidget(caption);
     field->setParent(box);
@@ -489,10 +489,10 @@ void BannerFormPage::Parts::buildSections()
                                  .arg(QString::fromLatin1(name), s.surfaceContainerLow.name(), s.outline.name()));
         auto *row = new QHBoxLayout(field);
         row->setContentsMargins(12, 6, 12, 6);
-        *text = new QLabel(field);
+        *text = plainLabel(field);
         (*text)->setObjectName(QStringLiteral("bannerDateText"));
         row->addWidget(*text, 1);
-        auto *icon = new QLabel(field);
+        auto *icon = plainLabel(field);
         icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_calendar_week"), s.onSurfaceVariant, 20));
         row->addWidget(icon);
         field->onTap = [this, start] { pickDate(start); };

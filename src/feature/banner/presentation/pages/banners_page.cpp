@@ -58,7 +58,7 @@ QString bannersRgba(const QColor &c)
 
 QLabel *bannersIcon(const QString &name, const QColor &colour, int size, QWidget *parent)
 {
-    auto *icon = new QLabel(parent);
+    auto *icon = plainLabel(parent);
     icon->setPixmap(SvgIcon::pixmap(name, colour, size));
     icon->setFixedSize(size, size);
     return icon;
@@ -207,7 +207,7 @@ public:
     {
         setObjectName(QStringLiteral("bannersPickerSheet"));
         const ColorScheme &s = AppTheme::current().scheme();
-        auto *heading = new QLabel(title, this);
+        auto *heading = plainLabel(title, this);
         heading->setObjectName(QStringLiteral("bannersPickerTitle"));
         heading->setFont(AppTheme::current().font(TextRole::titleMedium));
         column()->setContentsMargins(8, 4, 8, 16);
@@ -341,7 +341,7 @@ BannersPage::BannersPage(BannerPageServices services, QWidget *parent) : QWidget
             nav->pop();
     });
     toolbarRow->addWidget(back);
-    m_d->collapsedTitle = new QLabel(t("banner.title"), toolbar);
+    m_d->collapsedTitle = plainLabel(t("banner.title"), toolbar);
     m_d->collapsedTitle->setObjectName(QStringLiteral("bannersCollapsedTitle"));
     m_d->collapsedTitle->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 18px;").arg(s.onPrimary.name()));
     m_d->titleOpacity = new QGraphicsOpacityEffect(m_d->collapsedTitle);
@@ -357,9 +357,9 @@ BannersPage::BannersPage(BannerPageServices services, QWidget *parent) : QWidget
     headerColumn->setContentsMargins(20, 0, 20, 16);
     headerColumn->setSpacing(4);
     headerColumn->addStretch();
-    auto *title = new QLabel(t("banner.title"), m_d->headerContent);
+    auto *title = plainLabel(t("banner.title"), m_d->headerContent);
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 24px;").arg(s.onPrimary.name()));
-    auto *subtitle = new QLabel(t("banner.subtitle"), m_d->headerContent);
+    auto *subtitle = plainLabel(t("banner.subtitle"), m_d->headerContent);
     subtitle->setWordWrap(true);
     subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(bannersRgba(bannersWithAlpha(s.onPrimary, 0.85))));
     headerColumn->addWidget(title);
@@ -586,17 +586,17 @@ QWidget *BannersPage::Parts::buildEmpty()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(24, 48, 24, 48);
     column->setSpacing(12);
-    auto *badge = new QLabel(box);
+    auto *badge = plainLabel(box);
     badge->setFixedSize(88, 88);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(SvgIcon::pixmap(QStringLiteral("photo_library"), s.primary, 40));
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 44px;").arg(bannersRgba(bannersWithAlpha(s.primary, 0.12))));
     column->addWidget(badge, 0, Qt::AlignHCenter);
-    auto *title = new QLabel(t("banner.empty_title"), box);
+    auto *title = plainLabel(t("banner.empty_title"), box);
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 17px;"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *subtitle = new QLabel(t("banner.empty_subtitle"), box);
+    auto *subtitle = plainLabel(t("banner.empty_subtitle"), box);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
@@ -665,7 +665,7 @@ QWidget *BannersPage::Parts::buildCard(const BannerModel &banner, bool compact)
         area->setFixedHeight(160);
     area->image = new AppNetworkImage(banner.imageUrl, std::nullopt, std::nullopt, ImageFit::cover, nullptr, nullptr, area);
     area->shade = new BannersShade(area);
-    auto *badge = new QLabel(t(banner.isActive ? "common.enabled" : "common.disabled"), area);
+    auto *badge = plainLabel(t(banner.isActive ? "common.enabled" : "common.disabled"), area);
     badge->setObjectName(QStringLiteral("bannerStatusBadge"));
     badge->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: 11px; padding: 3px 8px; border-radius: 8px; background: %1;")
                              .arg(bannersRgba(bannersWithAlpha(banner.isActive ? QColor(0xFF2E7D32) : s.errorContainer, 0.9))));
@@ -713,7 +713,7 @@ QWidget *BannersPage::Parts::buildCard(const BannerModel &banner, bool compact)
             l->setContentsMargins(8, 3, 10, 3);
             l->setSpacing(4);
             l->addWidget(bannersIcon(icon, fg, 14, box));
-            auto *text = new QLabel(label, box);
+            auto *text = plainLabel(label, box);
             text->setObjectName(QStringLiteral("bannerMetaText"));
             text->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(fg.name()));
             l->addWidget(text);
@@ -726,7 +726,7 @@ QWidget *BannersPage::Parts::buildCard(const BannerModel &banner, bool compact)
                                 s.secondaryContainer, s.onSecondaryContainer, "bannerPlatformMeta"));
         row->addStretch();
         row->addWidget(bannersIcon(QStringLiteral("check_circle"), s.onSurfaceVariant, 16, meta));
-        auto *clicks = new QLabel(QString::number(banner.clickCount), meta);
+        auto *clicks = plainLabel(QString::number(banner.clickCount), meta);
         clicks->setObjectName(QStringLiteral("bannerClickCount"));
         row->addWidget(clicks);
         column->addWidget(meta);
@@ -754,7 +754,7 @@ Job<> BannersPage::Parts::confirmDelete(BannerModel banner)
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
-    auto *heading = new QLabel(t("banner.delete_title"), dialog);
+    auto *heading = plainLabel(t("banner.delete_title"), dialog);
     heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
     column->addWidget(heading);
     auto *text = plainLabel(t("banner.delete_confirm", {{"0", banner.title}}), dialog);

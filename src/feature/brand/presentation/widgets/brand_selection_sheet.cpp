@@ -99,7 +99,7 @@ BrandSelectionSheet::BrandSelectionSheet(QWidget *anchor, std::optional<Brand> c
     m_selectedBox->setStyleSheet(QStringLiteral("#brandSelectSelected { background: %1; border-radius: 8px; }")
                                      .arg(theme.scheme().primaryContainer.name()));
     auto *selectedRow = new QHBoxLayout(m_selectedBox);
-    auto *check = new QLabel(m_selectedBox);
+    auto *check = plainLabel(m_selectedBox);
     check->setPixmap(SvgIcon::icon(QStringLiteral("check_circle"), theme.scheme().primary, 20).pixmap(20, 20));
     m_selectedText = plainLabel(QString(), m_selectedBox);
     m_selectedText->setObjectName(QStringLiteral("brandSelectSelectedText"));
@@ -110,7 +110,7 @@ BrandSelectionSheet::BrandSelectionSheet(QWidget *anchor, std::optional<Brand> c
     auto *search = new CustomTextField(t("brand.search.label"), 1, header);
     search->setObjectName(QStringLiteral("brandSelectSearch"));
     search->setHint(t("brand.search.hint"));
-    auto *searchIcon = new QLabel;
+    auto *searchIcon = plainLabel(QString());
     searchIcon->setPixmap(SvgIcon::icon(QStringLiteral("search"), QColor(0xFF757575), 20).pixmap(20, 20));
     search->setPrefix(searchIcon);
     headerColumn->addWidget(search);
@@ -252,7 +252,7 @@ void BrandSelectionSheet::renderList()
         if (brand.logoUrl && !brand.logoUrl->isEmpty()) {
             logo = new AppNetworkImage(*brand.logoUrl, 44, 44, ImageFit::cover, nullptr, nullptr, row);
         } else {
-            auto *icon = new QLabel(row);
+            auto *icon = plainLabel(row);
             icon->setAlignment(Qt::AlignCenter);
             icon->setPixmap(SvgIcon::icon(QStringLiteral("home_branding"), theme.scheme().primary, 28).pixmap(28, 28));
             logo = icon;
@@ -272,7 +272,7 @@ void BrandSelectionSheet::renderList()
             texts->addWidget(description);
         }
         h->addLayout(texts, 1);
-        auto *radio = new QLabel(row);
+        auto *radio = plainLabel(row);
         radio->setObjectName(QStringLiteral("brandSelectRadio"));
         radio->setText(isSelected ? QStringLiteral("◉") : QStringLiteral("○"));
         radio->setStyleSheet(isSelected ? QStringLiteral("color: %1; font-size: 20px;").arg(theme.scheme().primary.name())

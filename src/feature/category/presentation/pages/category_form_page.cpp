@@ -11,6 +11,7 @@
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -66,7 +67,7 @@ CategoryFormPage::CategoryFormPage(std::optional<CategoryModel> category, std::s
         m_d->parentId = m_d->category->parentCategoryId;
     }
 
-    column()->addWidget(new QLabel(t("category.form.icon_image"), body()));
+    column()->addWidget(plainLabel(t("category.form.icon_image"), body()));
     m_d->iconBox = new RecordPictureBox(QStringLiteral("categoryFormIcon"), 160, QStringLiteral("camera"), 44,
                                         t("category.form.tap_to_select_image"), body());
     m_d->iconBox->setChosenName(QStringLiteral("categoryFormChosenIcon"));

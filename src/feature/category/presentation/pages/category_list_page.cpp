@@ -44,7 +44,7 @@ QString categoryListStatusKey(Status status)
 QLabel *categoryListTag(Status status, QWidget *parent)
 {
     const QColor colour = status == Status::active ? QColor(0xFF4CAF50) : QColor(0xFF9E9E9E);
-    auto *tag = new QLabel(t(categoryListStatusKey(status)), parent);
+    auto *tag = plainLabel(t(categoryListStatusKey(status)), parent);
     tag->setObjectName(QStringLiteral("categoryStatusTag"));
     tag->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,0.12); border-radius: 6px; "
                                       "padding: 2px 8px; font-size: 11px; font-weight: 600; }")
@@ -86,13 +86,13 @@ public:
           m_apply(std::move(onApply))
     {
         setObjectName(QStringLiteral("categoryFilterSheet"));
-        auto *title = new QLabel(t("category.filter.title"), this);
+        auto *title = plainLabel(t("category.filter.title"), this);
         title->setFont(AppTheme::current().font(TextRole::titleLarge));
         column()->setContentsMargins(20, 12, 20, 20);
         column()->setSpacing(12);
         column()->addWidget(title);
 
-        column()->addWidget(new QLabel(t("category.filter.status_label"), this));
+        column()->addWidget(plainLabel(t("category.filter.status_label"), this));
         auto *chips = new QHBoxLayout;
         for (Status s : {Status::active, Status::inactive, Status::pending}) {
             QPushButton *chip = categoryFilterChip(t(categoryListStatusKey(s)),
@@ -107,7 +107,7 @@ public:
         chips->addStretch();
         column()->addLayout(chips);
 
-        column()->addWidget(new QLabel(t("category.filter.sort_by"), this));
+        column()->addWidget(plainLabel(t("category.filter.sort_by"), this));
         m_sortBy = new QComboBox(this);
         m_sortBy->setObjectName(QStringLiteral("categoryFilterSortBy"));
         m_sortBy->addItem(t("category.filter.created_at"), QStringLiteral("created_at"));
@@ -118,7 +118,7 @@ public:
         });
         column()->addWidget(m_sortBy);
 
-        column()->addWidget(new QLabel(t("category.filter.sort_order"), this));
+        column()->addWidget(plainLabel(t("category.filter.sort_order"), this));
         auto *orders = new QHBoxLayout;
         m_ascending = categoryFilterChip(t("common.sort.ascending"), QStringLiteral("categoryFilterAscending"), this);
         m_descending = categoryFilterChip(t("common.sort.descending"), QStringLiteral("categoryFilterDescending"), this);
@@ -317,7 +317,7 @@ QWidget *CategoryListPage::Parts::buildCard(const CategoryModel &category)
     font.setBold(true);
     name->setFont(font);
     name->setText(name->fontMetrics().elidedText(category.name, Qt::ElideRight, 260));
-    name->setToolTip(category.name);
+    name->setToolTip(plainToolTip(category.name));
     texts->addWidget(name);
     if (category.description && !category.description->isEmpty()) {
         auto *description = plainLabel(QString(), card);
@@ -328,7 +328,7 @@ QWidget *CategoryListPage::Parts::buildCard(const CategoryModel &category)
     }
     texts->addWidget(categoryListTag(category.status, card), 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
-    auto *chevron = new QLabel(card);
+    auto *chevron = plainLabel(card);
     chevron->setPixmap(SvgIcon::icon(QStringLiteral("home_chevron_right"), QColor(0xFF9E9E9E), 20).pixmap(20, 20));
     row->addWidget(chevron);
     // Editing needs the same permission as creating: without it a tap opens nothing.

@@ -12,6 +12,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -44,7 +45,7 @@ const QColor kPlatformAmber(0xFFFFC107);
 QLabel *platformPageAdminBadge(QWidget *parent)
 {
     const QColor error = AppTheme::current().scheme().error;
-    auto *badge = new QLabel(QStringLiteral("SUPER ADMIN"), parent);
+    auto *badge = plainLabel(QStringLiteral("SUPER ADMIN"), parent);
     badge->setObjectName(QStringLiteral("platformAdminBadge"));
     badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 6px; padding: 2px 8px;"
                                         " font-size: 10px; font-weight: 800; }")
@@ -81,12 +82,12 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 12, 6);
         row->setSpacing(6);
-        auto *glyph = new QLabel(this);
+        auto *glyph = plainLabel(this);
         glyph->setPixmap(SvgIcon::pixmap(icon, colour, 16, devicePixelRatioF()));
-        m_value = new QLabel(this);
+        m_value = plainLabel(this);
         m_value->setObjectName(QStringLiteral("platformStatValue"));
         m_value->setStyleSheet(QStringLiteral("color: %1; font-weight: 800;").arg(colour.name()));
-        auto *text = new QLabel(label, this);
+        auto *text = plainLabel(label, this);
         text->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colour.name()));
         row->addWidget(glyph);
         row->addWidget(m_value);
@@ -107,8 +108,8 @@ public:
         setObjectName(QStringLiteral("platformSidebarStat_") + label);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 2, 0, 2);
-        row->addWidget(new QLabel(label, this), 1);
-        m_value = new QLabel(this);
+        row->addWidget(plainLabel(label, this), 1);
+        m_value = plainLabel(this);
         m_value->setObjectName(QStringLiteral("platformSidebarStatValue"));
         m_value->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(colour.name()));
         row->addWidget(m_value);
@@ -279,7 +280,7 @@ void PlatformCategoryPage::Parts::build()
     auto *barRow = new QHBoxLayout(appBar);
     barRow->setContentsMargins(12, 8, 8, 8);
     barRow->addWidget(platformPageAdminBadge(appBar));
-    auto *barTitle = new QLabel(QStringLiteral("Platform Categories"), appBar);
+    auto *barTitle = plainLabel(QStringLiteral("Platform Categories"), appBar);
     barTitle->setObjectName(QStringLiteral("platformAppBarTitle"));
     QFont bold = theme.font(TextRole::titleMedium);
     bold.setBold(true);
@@ -301,7 +302,7 @@ void PlatformCategoryPage::Parts::build()
     auto *headerRow = new QHBoxLayout(desktopHeader);
     headerRow->setContentsMargins(24, 16, 24, 8);
     headerRow->addWidget(platformPageAdminBadge(desktopHeader));
-    auto *headerTitle = new QLabel(QStringLiteral("Platform Categories"), desktopHeader);
+    auto *headerTitle = plainLabel(QStringLiteral("Platform Categories"), desktopHeader);
     QFont large = theme.font(TextRole::headlineSmall);
     large.setWeight(QFont::Black);
     headerTitle->setFont(large);
@@ -348,7 +349,7 @@ void PlatformCategoryPage::Parts::build()
     auto *chipContent = new QWidget;
     auto *chipRow = new QHBoxLayout(chipContent);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->addWidget(new QLabel(QStringLiteral("Filter:"), chipContent));
+    chipRow->addWidget(plainLabel(QStringLiteral("Filter:"), chipContent));
     const std::tuple<QString, std::optional<Status>, QColor> chipSeeds[] = {
         {QStringLiteral("All"), std::nullopt, scheme.primary},
         {QStringLiteral("Active"), Status::active, kPlatformGreen},
@@ -361,7 +362,7 @@ void PlatformCategoryPage::Parts::build()
         chipRow->addWidget(chip);
     }
     chipRow->addStretch(1);
-    itemsCount = new QLabel(searchBlock);
+    itemsCount = plainLabel(searchBlock);
     itemsCount->setObjectName(QStringLiteral("platformItemsCount"));
     chipRow->addWidget(itemsCount);
     chipScroll->setWidget(chipContent);
@@ -400,17 +401,17 @@ void PlatformCategoryPage::Parts::build()
     errorView->setObjectName(QStringLiteral("platformErrorView"));
     auto *errorColumn = new QVBoxLayout(errorView);
     errorColumn->addStretch();
-    auto *cloud = new QLabel(errorView);
+    auto *cloud = plainLabel(errorView);
     cloud->setAlignment(Qt::AlignCenter);
     cloud->setFixedSize(72, 72);
     cloud->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(scheme.errorContainer.name()));
     cloud->setPixmap(SvgIcon::pixmap(QStringLiteral("cloud_off"), scheme.error, 36, page->devicePixelRatioF()));
     errorColumn->addWidget(cloud, 0, Qt::AlignHCenter);
-    auto *wrong = new QLabel(QStringLiteral("Something went wrong"), errorView);
+    auto *wrong = plainLabel(QStringLiteral("Something went wrong"), errorView);
     wrong->setFont(theme.font(TextRole::titleMedium));
     wrong->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(wrong);
-    errorText = new QLabel(errorView);
+    errorText = plainLabel(errorView);
     errorText->setObjectName(QStringLiteral("platformErrorText"));
     errorText->setAlignment(Qt::AlignCenter);
     errorText->setWordWrap(true);
@@ -428,17 +429,17 @@ void PlatformCategoryPage::Parts::build()
     emptyView->setObjectName(QStringLiteral("platformEmptyView"));
     auto *emptyColumn = new QVBoxLayout(emptyView);
     emptyColumn->addStretch();
-    auto *emptyIcon = new QLabel(emptyView);
+    auto *emptyIcon = plainLabel(emptyView);
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyIcon->setFixedSize(72, 72);
     emptyIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(scheme.primaryContainer.name()));
     emptyIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_category"), scheme.primary, 36, page->devicePixelRatioF()));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    auto *emptyTitle = new QLabel(QStringLiteral("No categories yet"), emptyView);
+    auto *emptyTitle = plainLabel(QStringLiteral("No categories yet"), emptyView);
     emptyTitle->setFont(theme.font(TextRole::titleMedium));
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle);
-    auto *emptyHint = new QLabel(QStringLiteral("Tap + to create the first platform category."), emptyView);
+    auto *emptyHint = plainLabel(QStringLiteral("Tap + to create the first platform category."), emptyView);
     emptyHint->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyHint);
     emptyColumn->addStretch();
@@ -515,17 +516,17 @@ QWidget *PlatformCategoryPage::Parts::buildSidebar()
     column->setSpacing(10);
 
     auto *heading = new QHBoxLayout;
-    auto *tile = new QLabel(bar);
+    auto *tile = plainLabel(bar);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(scheme.primary.name()));
     tile->setPixmap(SvgIcon::pixmap(QStringLiteral("home_category"), scheme.onPrimary, 22, page->devicePixelRatioF()));
     heading->addWidget(tile);
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Categories"), bar);
+    auto *title = plainLabel(QStringLiteral("Categories"), bar);
     title->setFont(theme.font(TextRole::titleMedium));
     titles->addWidget(title);
-    titles->addWidget(new QLabel(QStringLiteral("Platform-wide"), bar));
+    titles->addWidget(plainLabel(QStringLiteral("Platform-wide"), bar));
     heading->addLayout(titles, 1);
     column->addLayout(heading);
 
@@ -544,7 +545,7 @@ QWidget *PlatformCategoryPage::Parts::buildSidebar()
     sidebarSearch->addAction(SvgIcon::icon(QStringLiteral("search"), scheme.onSurfaceVariant, 16), QLineEdit::LeadingPosition);
     column->addWidget(sidebarSearch);
 
-    auto *statusLabel = new QLabel(QStringLiteral("STATUS"), bar);
+    auto *statusLabel = plainLabel(QStringLiteral("STATUS"), bar);
     statusLabel->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 800; letter-spacing: 1px;"));
     column->addWidget(statusLabel);
     const std::tuple<QString, QString, std::optional<Status>, QColor> rows[] = {
@@ -567,7 +568,7 @@ QWidget *PlatformCategoryPage::Parts::buildSidebar()
         column->addWidget(row);
     }
 
-    auto *viewLabel = new QLabel(QStringLiteral("VIEW"), bar);
+    auto *viewLabel = plainLabel(QStringLiteral("VIEW"), bar);
     viewLabel->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 800; letter-spacing: 1px;"));
     column->addWidget(viewLabel);
     auto *toggles = new QHBoxLayout;
@@ -592,7 +593,7 @@ QWidget *PlatformCategoryPage::Parts::buildSidebar()
     overview->setStyleSheet(QStringLiteral("#platformOverview { background: %1; border: 1px solid %2; border-radius: 12px; }")
                                 .arg(scheme.surface.name(), scheme.outlineVariant.name()));
     auto *overviewColumn = new QVBoxLayout(overview);
-    auto *overviewTitle = new QLabel(QStringLiteral("Overview"), overview);
+    auto *overviewTitle = plainLabel(QStringLiteral("Overview"), overview);
     overviewTitle->setStyleSheet(QStringLiteral("font-weight: 700;"));
     overviewColumn->addWidget(overviewTitle);
     overviewTotal = new PlatformSidebarStat(QStringLiteral("Total loaded"), scheme.onSurface, overview);
@@ -664,17 +665,17 @@ void PlatformCategoryPage::Parts::confirmDelete(const CategoryModel &category)
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     auto *titleRow = new QHBoxLayout;
-    auto *tile = new QLabel(dialog);
+    auto *tile = plainLabel(dialog);
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(scheme.errorContainer.name()));
     tile->setPixmap(SvgIcon::pixmap(QStringLiteral("delete"), scheme.error, 20, dialog->devicePixelRatioF()));
     titleRow->addWidget(tile);
-    auto *title = new QLabel(QStringLiteral("Delete Category"), dialog);
+    auto *title = plainLabel(QStringLiteral("Delete Category"), dialog);
     title->setFont(AppTheme::current().font(TextRole::titleMedium));
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
-    auto *text = new QLabel(QStringLiteral("Delete \"%1\"?\n\nThis action cannot be undone. Categories with children "
+    auto *text = plainLabel(QStringLiteral("Delete \"%1\"?\n\nThis action cannot be undone. Categories with children "
                                            "cannot be deleted.")
                                 .arg(category.name),
                             dialog);

@@ -54,7 +54,7 @@ protected:
 QWidget *categoryMultiPicture(const CategoryModel &category, QWidget *parent)
 {
     const auto icon = [](QWidget *owner) {
-        auto *label = new QLabel(owner);
+        auto *label = plainLabel(owner);
         label->setAlignment(Qt::AlignCenter);
         label->setPixmap(SvgIcon::icon(QStringLiteral("home_category"), AppTheme::current().scheme().primary, 24)
                              .pixmap(24, 24));
@@ -97,9 +97,9 @@ CategoryMultiSelectionSheet::CategoryMultiSelectionSheet(QWidget *anchor, QList<
     headerColumn->setContentsMargins(16, 8, 16, 12);
     auto *titleRow = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(t("category.multi_selection.title"), header);
+    auto *title = plainLabel(t("category.multi_selection.title"), header);
     title->setFont(theme.font(TextRole::titleLarge));
-    auto *subtitle = new QLabel(t("category.multi_selection.subtitle", {{"max", maxText}}), header);
+    auto *subtitle = plainLabel(t("category.multi_selection.subtitle", {{"max", maxText}}), header);
     subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
     titles->addWidget(title);
     titles->addWidget(subtitle);
@@ -114,7 +114,7 @@ CategoryMultiSelectionSheet::CategoryMultiSelectionSheet(QWidget *anchor, QList<
     auto *search = new CustomTextField(t("category.selection.search_label"), 1, header);
     search->setObjectName(QStringLiteral("categoryMultiSearch"));
     search->setHint(t("category.selection.search_hint"));
-    auto *searchIcon = new QLabel;
+    auto *searchIcon = plainLabel(QString());
     searchIcon->setPixmap(SvgIcon::icon(QStringLiteral("search"), QColor(0xFF757575), 20).pixmap(20, 20));
     search->setPrefix(searchIcon);
     headerColumn->addWidget(search);
@@ -126,7 +126,7 @@ CategoryMultiSelectionSheet::CategoryMultiSelectionSheet(QWidget *anchor, QList<
                                       .arg(theme.scheme().primaryContainer.name()));
     auto *bar = new QHBoxLayout(m_selectionBar);
     bar->setContentsMargins(16, 8, 16, 8);
-    m_counter = new QLabel(m_selectionBar);
+    m_counter = plainLabel(m_selectionBar);
     m_counter->setObjectName(QStringLiteral("categoryMultiCounter"));
     m_counter->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 10px; padding: 2px 10px;"
                                             " font-weight: 700; }")

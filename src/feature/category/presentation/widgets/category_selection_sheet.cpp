@@ -76,7 +76,7 @@ QWidget *categorySelectionLeading(const CategoryModel &category, QWidget *parent
 {
     const QColor primary = AppTheme::current().scheme().primary;
     const auto icon = [&](QWidget *owner) {
-        auto *label = new QLabel(owner);
+        auto *label = plainLabel(owner);
         label->setAlignment(Qt::AlignCenter);
         label->setPixmap(SvgIcon::icon(QStringLiteral("home_category"), primary, 26).pixmap(26, 26));
         return label;
@@ -120,7 +120,7 @@ CategorySelectionSheet::CategorySelectionSheet(QWidget *anchor, CategorySelectio
     auto *headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(16, 8, 16, 12);
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(t("category.selection.select_parent_title"), header);
+    auto *title = plainLabel(t("category.selection.select_parent_title"), header);
     title->setFont(theme.font(TextRole::titleLarge));
     titleRow->addWidget(title, 1);
     auto *close = new QToolButton(header);
@@ -136,7 +136,7 @@ CategorySelectionSheet::CategorySelectionSheet(QWidget *anchor, CategorySelectio
     m_search->setObjectName(QStringLiteral("categorySelectSearch"));
     m_search->setHint(t("category.selection.search_hint"));
     m_search->setAutofocus(true);
-    auto *searchIcon = new QLabel;
+    auto *searchIcon = plainLabel(QString());
     searchIcon->setPixmap(SvgIcon::icon(QStringLiteral("search"), QColor(0xFF757575), 20).pixmap(20, 20));
     m_search->setPrefix(searchIcon);
     headerColumn->addWidget(m_search);
@@ -310,7 +310,7 @@ void CategorySelectionSheet::render()
         name->setObjectName(QStringLiteral("categorySelectName"));
         titleRow->addWidget(name);
         if (category.categoryType == CategoryType::platform) {
-            auto *badge = new QLabel(t("category.selection.platform_badge"), row);
+            auto *badge = plainLabel(t("category.selection.platform_badge"), row);
             badge->setObjectName(QStringLiteral("categorySelectPlatformBadge"));
             const QColor primary = theme.scheme().primary;
             badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,0.12); border-radius: 6px;"

@@ -22,12 +22,12 @@ CategorySelectorField::CategorySelectorField(const QString &label, std::optional
     setStyleSheet(QStringLiteral("#categorySelectorField { border: 1px solid #9E9E9E; border-radius: 10px; background: white; }"));
     setMinimumHeight(56);
 
-    auto *caption = new QLabel(label, this);
+    auto *caption = plainLabel(label, this);
     caption->setObjectName(QStringLiteral("categorySelectorLabel"));
     caption->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
     m_text = plainLabel(QString(), this);
     m_text->setObjectName(QStringLiteral("categorySelectorText"));
-    m_arrow = new QLabel(this);
+    m_arrow = plainLabel(this);
     m_arrow->setObjectName(QStringLiteral("categorySelectorArrow"));
     m_arrow->setPixmap(SvgIcon::icon(QStringLiteral("arrow_down"), QColor(0xFF757575), 20).pixmap(20, 20));
     m_clear = new QToolButton(this);

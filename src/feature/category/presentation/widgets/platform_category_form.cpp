@@ -11,6 +11,7 @@
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/number_field_check.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QCheckBox>
@@ -52,8 +53,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
-        m_glyph = new QLabel(this);
-        m_label = new QLabel(label, this);
+        m_glyph = plainLabel(this);
+        m_label = plainLabel(label, this);
         m_switch = new QCheckBox(this);
         m_switch->setObjectName(name + QStringLiteral("Switch"));
         row->addWidget(m_glyph);
@@ -108,7 +109,7 @@ protected:
 QLabel *platformFormSection(const QString &title, QWidget *parent)
 {
     const QColor primary = AppTheme::current().scheme().primary;
-    auto *label = new QLabel(title.toUpper(), parent);
+    auto *label = plainLabel(title.toUpper(), parent);
     label->setObjectName(QStringLiteral("platformFormSection"));
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; font-weight: 800; letter-spacing: 1.5px;"
                                         " border-left: 3px solid %1; padding-left: 6px; margin-top: 8px; }")
@@ -254,7 +255,7 @@ PlatformCategoryForm::PlatformCategoryForm(PlatformCategoryCubit *cubit, std::op
     column->setSpacing(10);
 
     auto *heading = new QHBoxLayout;
-    auto *badge = new QLabel(body);
+    auto *badge = plainLabel(body);
     badge->setFixedSize(40, 40);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(scheme.primary.name()));
@@ -262,10 +263,10 @@ PlatformCategoryForm::PlatformCategoryForm(PlatformCategoryCubit *cubit, std::op
                                      devicePixelRatioF()));
     heading->addWidget(badge);
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(editing ? QStringLiteral("Edit Platform Category") : QStringLiteral("New Platform Category"), body);
+    auto *title = plainLabel(editing ? QStringLiteral("Edit Platform Category") : QStringLiteral("New Platform Category"), body);
     title->setObjectName(QStringLiteral("platformFormTitle"));
     title->setFont(theme.font(TextRole::titleLarge));
-    auto *subtitle = new QLabel(editing ? QStringLiteral("Update category details")
+    auto *subtitle = plainLabel(editing ? QStringLiteral("Update category details")
                                         : QStringLiteral("Add a new top-level or child category"),
                                 body);
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
@@ -285,7 +286,7 @@ PlatformCategoryForm::PlatformCategoryForm(PlatformCategoryCubit *cubit, std::op
     m_name = platformFormLine(QStringLiteral("Category name *"), QStringLiteral("platformFormName"), body);
     m_name->setText(m_input.name);
     column->addWidget(m_name);
-    m_nameError = new QLabel(body);
+    m_nameError = plainLabel(body);
     m_nameError->setObjectName(QStringLiteral("platformFormNameError"));
     m_nameError->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(scheme.error.name()));
     m_nameError->hide();
@@ -296,7 +297,7 @@ PlatformCategoryForm::PlatformCategoryForm(PlatformCategoryCubit *cubit, std::op
     m_description->setPlainText(m_input.description);
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 2 + 20);
     column->addWidget(m_description);
-    column->addWidget(new QLabel(QStringLiteral("Parent category (optional)"), body));
+    column->addWidget(plainLabel(QStringLiteral("Parent category (optional)"), body));
     m_parent = new QComboBox(body);
     m_parent->setObjectName(QStringLiteral("platformFormParent"));
     m_parent->setToolTip(QStringLiteral("Parent category (optional)"));
@@ -369,7 +370,7 @@ PlatformCategoryForm::PlatformCategoryForm(PlatformCategoryCubit *cubit, std::op
                                           body);
     rules->addWidget(m_returnable, 1);
     auto *window = new QVBoxLayout;
-    window->addWidget(new QLabel(QStringLiteral("Return window"), body));
+    window->addWidget(plainLabel(QStringLiteral("Return window"), body));
     m_returnDays = new QComboBox(body);
     m_returnDays->setObjectName(QStringLiteral("platformFormReturnDays"));
     for (int days : kPlatformFormReturnDays)
@@ -412,7 +413,7 @@ QWidget *PlatformCategoryForm::buildTile(Tile &tile, const QString &label, const
     tile.frame->onTap = [this, icon] { pick(icon); };
     auto *grid = new QGridLayout(tile.frame);
     grid->setContentsMargins(0, 0, 0, 0);
-    tile.strip = new QLabel(label, tile.frame);
+    tile.strip = plainLabel(label, tile.frame);
     tile.strip->setAlignment(Qt::AlignCenter);
     tile.strip->setObjectName(prefix + QStringLiteral("Label"));
     grid->addWidget(tile.strip, 0, 0, Qt::AlignBottom);
@@ -426,7 +427,7 @@ QWidget *PlatformCategoryForm::buildTile(Tile &tile, const QString &label, const
         refreshTile(icon ? *m_iconTile : *m_bannerTile, icon ? m_input.icon : m_input.banner);
     });
     grid->addWidget(tile.close, 0, 0, Qt::AlignTop | Qt::AlignRight);
-    tile.badge = new QLabel(QStringLiteral("NEW"), tile.frame);
+    tile.badge = plainLabel(QStringLiteral("NEW"), tile.frame);
     tile.badge->setObjectName(prefix + QStringLiteral("New"));
     tile.badge->setStyleSheet(QStringLiteral("QLabel { background: #43A047; color: white; font-size: 10px; font-weight: 700;"
                                              " border-radius: 6px; padding: 1px 6px; margin: 6px; }"));
@@ -445,7 +446,7 @@ void PlatformCategoryForm::refreshTile(Tile &tile, const PlatformCategoryImageSl
         delete tile.content;
         QWidget *content = nullptr;
         if (slot.file) {
-            auto *picture = new QLabel(tile.frame);
+            auto *picture = plainLabel(tile.frame);
             picture->setObjectName(QStringLiteral("platformFormTileFile"));
             picture->setScaledContents(true);
             picture->setPixmap(QPixmap(*slot.file));
@@ -458,10 +459,10 @@ void PlatformCategoryForm::refreshTile(Tile &tile, const PlatformCategoryImageSl
             auto *placeholder = new QWidget(tile.frame);
             placeholder->setObjectName(QStringLiteral("platformFormTilePlaceholder"));
             auto *col = new QVBoxLayout(placeholder);
-            auto *glyph = new QLabel(placeholder);
+            auto *glyph = plainLabel(placeholder);
             glyph->setAlignment(Qt::AlignCenter);
             glyph->setPixmap(SvgIcon::pixmap(QStringLiteral("add_photo"), scheme.onSurfaceVariant, 28, devicePixelRatioF()));
-            auto *hint = new QLabel(tile.hint, placeholder);
+            auto *hint = plainLabel(tile.hint, placeholder);
             hint->setAlignment(Qt::AlignCenter);
             hint->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(scheme.onSurfaceVariant.name()));
             col->addStretch();

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "shared/widgets/app_network_image.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QEasingCurve>
@@ -109,14 +110,14 @@ private:
 
 QLabel *platformTreeName(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(name, parent);
+    auto *label = plainLabel(name, parent);
     label->setObjectName(QStringLiteral("platformCategoryName"));
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     label->setMinimumWidth(40);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setToolTip(name);
+    label->setToolTip(plainToolTip(name));
     return label;
 }
 
@@ -176,7 +177,7 @@ public:
           m_root(root), m_level(std::move(levelColor))
     {
         setFixedHeight(cardHeight);
-        setToolTip(category.name);
+        setToolTip(plainToolTip(category.name));
         setMouseTracking(true);
         m_nameFont = font();
         m_nameFont.setWeight(QFont::DemiBold);
@@ -691,7 +692,7 @@ PlatformCategoryListTile::PlatformCategoryListTile(const CategoryModel &category
     top->addWidget(new PlatformCategoryStatusPill(platformTreeIsActive(category), this));
     texts->addLayout(top);
     if (category.description && !category.description->isEmpty()) {
-        auto *description = new QLabel(*category.description, this);
+        auto *description = plainLabel(*category.description, this);
         description->setObjectName(QStringLiteral("platformCategoryDescription"));
         description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         description->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(scheme.onSurfaceVariant.name()));

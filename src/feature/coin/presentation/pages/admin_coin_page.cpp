@@ -142,7 +142,7 @@ QWidget *adminCoinMetric(const QString &label, const QString &value, const QStri
     column->setContentsMargins(14, 8, 14, 8);
     column->setSpacing(2);
     column->addStretch();
-    auto *glyph = new QLabel(tile);
+    auto *glyph = plainLabel(tile);
     glyph->setPixmap(SvgIcon::pixmap(icon, colour, 20));
     column->addWidget(glyph);
     auto *figure = plainLabel(value, tile);
@@ -413,7 +413,7 @@ void AdminCoinFraudTab::render(const AdminCoinState &state, int windowWidth)
                 count->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(adminCoinMuted()));
                 texts->addWidget(count);
                 rowLayout->addLayout(texts, 1);
-                auto *chevron = new QLabel(row);
+                auto *chevron = plainLabel(row);
                 chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), s.onSurfaceVariant, 16));
                 rowLayout->addWidget(chevron);
                 AdminCoinCubit *holder = m_cubit;
@@ -1141,7 +1141,7 @@ QWidget *AdminCoinPage::Parts::cashoutCard(const CoinCashout &cashout)
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     const bool bakong = cashout.method == u"bakong";
-    auto *icon = new QLabel(card);
+    auto *icon = plainLabel(card);
     icon->setObjectName(QStringLiteral("coinCashoutIcon"));
     icon->setProperty("icon", bakong ? QStringLiteral("qr") : QStringLiteral("bank"));
     icon->setPixmap(SvgIcon::pixmap(bakong ? QStringLiteral("scan") : QStringLiteral("business"), s.primary, 20));

@@ -92,7 +92,7 @@ QWidget *sellerCoinFact(const char *kind, QWidget *icon, const QString &text)
 
 QLabel *sellerCoinIconLabel(const QString &name, const QColor &colour, int size)
 {
-    auto *icon = new QLabel;
+    auto *icon = plainLabel(QString());
     icon->setPixmap(SvgIcon::pixmap(name, colour, size));
     icon->setFixedSize(size, size);
     return icon;

@@ -7,6 +7,7 @@
 #include "feature/inventory/presentation/widgets/date_picker.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QBoxLayout>
@@ -68,7 +69,7 @@ QWidget *coinFormLabelled(const QString &label, QWidget *field, QWidget *parent,
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *caption = new QLabel(label, box);
+    auto *caption = plainLabel(label, box);
     caption->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::current().scheme().onSurfaceVariant.name()));
     column->addWidget(caption);
     field->setParent(box);
@@ -108,13 +109,13 @@ CoinPromotionForm::CoinPromotionForm(std::optional<CoinPromotion> existing, Coin
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    auto *title = new QLabel(t(isEdit() ? "coin.promotion_form.edit_title" : "coin.promotion_form.create_title"), this);
+    auto *title = plainLabel(t(isEdit() ? "coin.promotion_form.edit_title" : "coin.promotion_form.create_title"), this);
     title->setObjectName(QStringLiteral("coinFormTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     column->addWidget(title);
 
     if (!isEdit()) {
-        auto *typeLabel = new QLabel(t("coin.promotion_form.type"), this);
+        auto *typeLabel = plainLabel(t("coin.promotion_form.type"), this);
         typeLabel->setStyleSheet(QStringLiteral("font-weight: 600;"));
         column->addWidget(typeLabel);
         auto *chips = new QHBoxLayout;
@@ -149,7 +150,7 @@ CoinPromotionForm::CoinPromotionForm(std::optional<CoinPromotion> existing, Coin
     QFont semibold = m_previewCoin->font();
     semibold.setWeight(QFont::DemiBold);
     m_previewCoin->setFont(semibold);
-    m_previewPlain = new QLabel(preview);
+    m_previewPlain = plainLabel(preview);
     m_previewPlain->setObjectName(QStringLiteral("coinFormPreviewText"));
     m_previewPlain->setWordWrap(true);
     m_previewPlain->setFont(semibold);
@@ -160,7 +161,7 @@ CoinPromotionForm::CoinPromotionForm(std::optional<CoinPromotion> existing, Coin
     m_amount = coinFormField("coinFormAmount", m_input.amount, this);
     m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
     auto *amountBox = coinFormLabelled(QString(), m_amount, this, &m_amountLabel);
-    m_amountError = new QLabel(t("coin.promotion_form.amount_invalid"), amountBox);
+    m_amountError = plainLabel(t("coin.promotion_form.amount_invalid"), amountBox);
     m_amountError->setObjectName(QStringLiteral("coinFormAmountError"));
     m_amountError->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(s.error.name()));
     m_amountError->hide();
@@ -219,7 +220,7 @@ CoinPromotionForm::CoinPromotionForm(std::optional<CoinPromotion> existing, Coin
         column->addWidget(m_active);
     }
 
-    m_formError = new QLabel(this);
+    m_formError = plainLabel(this);
     m_formError->setObjectName(QStringLiteral("coinFormError"));
     m_formError->setTextFormat(Qt::PlainText);
     m_formError->setWordWrap(true);

@@ -63,7 +63,7 @@ QWidget *customerCoinsMovementRow(const CoinTransaction &movement, QWidget *pare
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(8);
-    auto *arrow = new QLabel(row);
+    auto *arrow = plainLabel(row);
     arrow->setObjectName(QStringLiteral("customerCoinsArrow"));
     arrow->setProperty("colour", colour.name(QColor::HexArgb));
     arrow->setPixmap(SvgIcon::pixmap(down ? QStringLiteral("coin_arrow_down") : QStringLiteral("coin_arrow_up"), colour, 16));
@@ -74,7 +74,7 @@ QWidget *customerCoinsMovementRow(const CoinTransaction &movement, QWidget *pare
     note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const QString label = coinMovementLabel(movement);
     note->setText(label);
-    note->setToolTip(label);
+    note->setToolTip(plainToolTip(label));
     layout->addWidget(note, 1);
     if (movement.createdAt) {
         auto *date = plainLabel(QLocale().toString(movement.createdAt->toLocalTime().date(), QStringLiteral("d MMM")), row);

@@ -8,6 +8,7 @@
 #include "feature/coin/presentation/widgets/coin_icon.h"
 #include "feature/coin/presentation/widgets/coin_seller_rules.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFrame>
@@ -27,7 +28,7 @@ namespace {
 
 QLabel *rewardSheetFieldError(const char *name, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::current().scheme().error.name()));
     label->hide();
@@ -43,11 +44,11 @@ QWidget *rewardSheetPill(const char *name, const QString &value, const QString &
     auto *column = new QVBoxLayout(pill);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(2);
-    auto *figure = new QLabel(value, pill);
+    auto *figure = plainLabel(value, pill);
     figure->setObjectName(QStringLiteral("rewardPillValue"));
     figure->setAlignment(Qt::AlignCenter);
     figure->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
-    auto *caption = new QLabel(label, pill);
+    auto *caption = plainLabel(label, pill);
     caption->setAlignment(Qt::AlignCenter);
     caption->setWordWrap(true);
     caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppTheme::current().scheme().onSurfaceVariant.name()));
@@ -72,12 +73,12 @@ RewardCoinsSheet::RewardCoinsSheet(QWidget *anchor, std::shared_ptr<CoinReposito
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     titleRow->addWidget(new CoinIcon(24, m_form));
-    auto *title = new QLabel(t("coin.seller.rewards.sheet_title"), m_form);
+    auto *title = plainLabel(t("coin.seller.rewards.sheet_title"), m_form);
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
     if (customerName && !customerName->isEmpty()) {
-        auto *name = new QLabel(*customerName, m_form);
+        auto *name = plainLabel(*customerName, m_form);
         name->setObjectName(QStringLiteral("rewardCoinsCustomer"));
         name->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
         column->addWidget(name);
@@ -121,10 +122,10 @@ RewardCoinsSheet::RewardCoinsSheet(QWidget *anchor, std::shared_ptr<CoinReposito
     m_banner->setStyleSheet(QStringLiteral("#rewardCoinsError { background: #FDECEA; border-radius: 10px; }"));
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(10, 8, 10, 8);
-    auto *bannerIcon = new QLabel(m_banner);
+    auto *bannerIcon = plainLabel(m_banner);
     bannerIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), s.error, 18));
     bannerRow->addWidget(bannerIcon);
-    m_bannerText = new QLabel(m_banner);
+    m_bannerText = plainLabel(m_banner);
     m_bannerText->setObjectName(QStringLiteral("rewardCoinsErrorText"));
     m_bannerText->setWordWrap(true);
     m_bannerText->setStyleSheet(QStringLiteral("color: #8B1A1A;"));
@@ -207,13 +208,13 @@ void RewardCoinsSheet::showSuccess(const QString &balance, const QString &today,
     auto *column = new QVBoxLayout(m_success);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *check = new QLabel(m_success);
+    auto *check = plainLabel(m_success);
     check->setFixedSize(64, 64);
     check->setAlignment(Qt::AlignCenter);
     check->setPixmap(SvgIcon::pixmap(QStringLiteral("check"), QColor(0xFF2E9E5B), 34));
     check->setStyleSheet(QStringLiteral("background: #E3F5EA; border-radius: 32px;"));
     column->addWidget(check, 0, Qt::AlignHCenter);
-    auto *done = new QLabel(t("coin.customer_coins.reward_done"), m_success);
+    auto *done = plainLabel(t("coin.customer_coins.reward_done"), m_success);
     done->setAlignment(Qt::AlignCenter);
     done->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
     column->addWidget(done);

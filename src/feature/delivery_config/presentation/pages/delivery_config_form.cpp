@@ -10,6 +10,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -33,10 +34,7 @@ const char *const kDeliveryPlatforms[] = {"mobile", "web", "all"};
 
 QLabel *deliveryLabel(const QString &text, TextRole role, QWidget *parent, const char *objectName = nullptr)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(AppTheme::current().font(role));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = plainLabel(text, PlainLook{role, std::nullopt, 0, true}, parent);
     if (objectName)
         label->setObjectName(QLatin1String(objectName));
     return label;
@@ -170,7 +168,7 @@ void DeliveryConfigForm::build()
     previewColumn->addWidget(previewTitle);
     auto *baseLine = new QHBoxLayout;
     baseLine->setSpacing(6);
-    auto *truck = new QLabel(preview);
+    auto *truck = plainLabel(preview);
     truck->setPixmap(SvgIcon::pixmap(QStringLiteral("home_local_shipping"), AppTheme::current().scheme().primary, 18));
     baseLine->addWidget(truck);
     m_preview = deliveryLabel(QString(), TextRole::bodyMedium, preview, "deliveryPreviewBase");

@@ -6,6 +6,7 @@
 #include "feature/delivery_config/domain/repositories/delivery_config_repository.h"
 #include "feature/delivery_config/presentation/widgets/delivery_section_views.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -28,11 +29,7 @@ const QString kAreaRuleTag = QStringLiteral("[AreaRuleDialog]");
 
 QLabel *areaRuleLabel(const QString &text, TextRole role, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(AppTheme::current().font(role));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
+    return plainLabel(text, PlainLook{role, std::nullopt, 0, true}, parent);
 }
 
 QPushButton *areaRuleChip(const QString &text, const char *objectName, QWidget *parent)
@@ -166,7 +163,7 @@ void AreaRuleDialog::build(bool editing)
     m_fee->setPlaceholderText(QStringLiteral("2.00"));
     m_fee->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     installDeliveryNumberFilter(m_fee);
-    auto *dollar = new QLabel(QStringLiteral("$"), m_fee);
+    auto *dollar = plainLabel(QStringLiteral("$"), m_fee);
     dollar->setObjectName(QStringLiteral("areaFeeDollar"));
     m_fee->setTextMargins(16, 0, 0, 0);
     dollar->move(6, 4);

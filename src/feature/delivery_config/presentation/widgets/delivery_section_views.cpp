@@ -5,6 +5,7 @@
 #include "feature/delivery_config/domain/entities/cambodia_provinces.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QCheckBox>
@@ -96,10 +97,10 @@ QVBoxLayout *deliverySectionCard(const QString &icon, const QString &title, cons
     column->setSpacing(10);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    auto *iconLabel = new QLabel(frame);
+    auto *iconLabel = plainLabel(frame);
     iconLabel->setObjectName(QStringLiteral("deliverySectionIcon"));
     iconLabel->setPixmap(SvgIcon::pixmap(icon, theme.scheme().primary, 20));
-    auto *titleLabel = new QLabel(title, frame);
+    auto *titleLabel = plainLabel(title, frame);
     titleLabel->setObjectName(QStringLiteral("deliverySectionTitle"));
     QFont font = theme.font(TextRole::titleMedium);
     font.setBold(true);
@@ -214,17 +215,17 @@ DeliveryCodToggle::DeliveryCodToggle(QWidget *parent) : QFrame(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    m_icon = new QLabel(this);
+    m_icon = plainLabel(this);
     m_icon->setFixedSize(24, 24);
     row->addWidget(m_icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new QLabel(this);
+    m_title = plainLabel(this);
     m_title->setObjectName(QStringLiteral("deliveryCodTitle"));
     QFont font = AppTheme::current().font(TextRole::titleSmall);
     font.setBold(true);
     m_title->setFont(font);
-    m_subtitle = new QLabel(this);
+    m_subtitle = plainLabel(this);
     m_subtitle->setObjectName(QStringLiteral("deliveryCodText"));
     m_subtitle->setFont(AppTheme::current().font(TextRole::bodySmall));
     texts->addWidget(m_title);
@@ -336,7 +337,7 @@ DeliveryRuleTile::DeliveryRuleTile(const AreaRule &rule, std::function<void()> o
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 6, 8);
     row->setSpacing(10);
-    auto *lead = new QLabel(this);
+    auto *lead = plainLabel(this);
     lead->setObjectName(QStringLiteral("deliveryRuleLead"));
     lead->setFixedSize(36, 36);
     lead->setAlignment(Qt::AlignCenter);
@@ -353,7 +354,7 @@ DeliveryRuleTile::DeliveryRuleTile(const AreaRule &rule, std::function<void()> o
     texts->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto *badge = new QLabel(deliveryRuleBadge(rule), this);
+    auto *badge = plainLabel(deliveryRuleBadge(rule), this);
     badge->setObjectName(QStringLiteral("deliveryRuleBadge"));
     badge->setFont(theme.font(TextRole::labelSmall));
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,0.12); border-radius: 6px;"
@@ -378,7 +379,7 @@ DeliveryRuleTile::DeliveryRuleTile(const AreaRule &rule, std::function<void()> o
     auto *flow = new FlowLayout(chipsHost, 6, 6);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const DeliveryRuleChip &chip : deliveryRuleChips(rule)) {
-        auto *label = new QLabel(chipsHost);
+        auto *label = plainLabel(chipsHost);
         label->setObjectName(QStringLiteral("deliveryInfoChip"));
         label->setProperty("chipText", chip.text);
         label->setTextFormat(Qt::RichText);
@@ -390,7 +391,7 @@ DeliveryRuleTile::DeliveryRuleTile(const AreaRule &rule, std::function<void()> o
                                  .arg(chip.color.green())
                                  .arg(chip.color.blue()));
         // The chip's icon, in its colour, in the room its padding keeps at the left.
-        auto *icon = new QLabel(label);
+        auto *icon = plainLabel(label);
         icon->setObjectName(QStringLiteral("deliveryInfoChipIcon"));
         icon->setPixmap(SvgIcon::pixmap(chip.icon, chip.color, 12));
         icon->setStyleSheet(QStringLiteral("QLabel { background: transparent; padding: 0; }"));

@@ -21,6 +21,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
@@ -118,10 +119,10 @@ public:
         m_banner->setStyleSheet(QStringLiteral("#stockImageBanner { background: palette(alternate-base); border-radius: 8px; }"));
         auto *bannerRow = new QHBoxLayout(m_banner);
         bannerRow->setContentsMargins(10, 6, 6, 6);
-        auto *bannerIcon = new QLabel(m_banner);
+        auto *bannerIcon = plainLabel(m_banner);
         bannerIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("picture"), palette().color(QPalette::Highlight), 18,
                                               devicePixelRatioF()));
-        auto *bannerText = new QLabel(dashboardTr(QStringLiteral("search.image_results_banner")), m_banner);
+        auto *bannerText = plainLabel(dashboardTr(QStringLiteral("search.image_results_banner")), m_banner);
         bannerText->setWordWrap(true);
         auto *bannerClose = dashboardIconButton(QStringLiteral("stockImageBannerClose"), QStringLiteral("close"),
                                                 t("common.clear"), m_banner);
@@ -284,7 +285,7 @@ private:
         auto *sheet = new BottomSheet(this, true, 480);
         sheet->setObjectName(QStringLiteral("stockImageSourceSheet"));
         sheet->setAttribute(Qt::WA_DeleteOnClose);
-        auto *title = new QLabel(t("product.image_search.sheet_title"), sheet);
+        auto *title = plainLabel(t("product.image_search.sheet_title"), sheet);
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
@@ -344,11 +345,11 @@ private:
         dialog->setObjectName(QStringLiteral("stockCameraPermissionDialog"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowTitle(t("product.permission.camera_title"));
-        auto *title = new QLabel(t("product.permission.camera_title"), dialog);
+        auto *title = plainLabel(t("product.permission.camera_title"), dialog);
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
-        auto *message = new QLabel(t("product.permission.camera_message"), dialog);
+        auto *message = plainLabel(t("product.permission.camera_message"), dialog);
         message->setWordWrap(true);
         auto *cancel = new QPushButton(t("common.cancel"), dialog);
         cancel->setObjectName(QStringLiteral("stockPermissionCancel"));
@@ -453,7 +454,7 @@ private:
             auto *row = new QHBoxLayout(chip);
             row->setContentsMargins(6, 2, 2, 2);
             row->setSpacing(4);
-            auto *thumb = new QLabel(chip);
+            auto *thumb = plainLabel(chip);
             thumb->setFixedSize(22, 22);
             QImageReader reader(path);
             reader.setScaledSize(QSize(22, 22));
@@ -600,9 +601,9 @@ QWidget *dashboardColumnHeader(const QString &icon, const QString &label, QWidge
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(12, 10, 12, 10);
     row->addStretch(1);
-    auto *iconLabel = new QLabel(header);
+    auto *iconLabel = plainLabel(header);
     iconLabel->setPixmap(SvgIcon::pixmap(icon, header->palette().color(QPalette::Text), 18, header->devicePixelRatioF()));
-    auto *text = new QLabel(label, header);
+    auto *text = plainLabel(label, header);
     QFont semi = text->font();
     semi.setWeight(QFont::DemiBold);
     text->setFont(semi);
@@ -648,7 +649,7 @@ InventoryDashboardPage::InventoryDashboardPage(StockDashboardServices services, 
     : QWidget(parent), m_services(std::move(services)), m_warehouseId(std::move(warehouseId))
 {
     setObjectName(QStringLiteral("inventoryDashboardPage"));
-    auto *title = new QLabel(dashboardTr(QStringLiteral("title")), this);
+    auto *title = plainLabel(dashboardTr(QStringLiteral("title")), this);
     title->setObjectName(QStringLiteral("inventoryDashboardTitle"));
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();

@@ -8,6 +8,7 @@
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/network_image_loader.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/font_size.h"
 
@@ -378,20 +379,20 @@ public:
         setAccessibleName(title);
         setAccessibleDescription(subtitle);
         setMinimumHeight(60);
-        auto *badge = new QLabel(this);
+        auto *badge = plainLabel(this);
         badge->setFixedSize(44, 44);
         badge->setAlignment(Qt::AlignCenter);
         QColor tint = accent;
         tint.setAlphaF(0.10);
         badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(tint.name(QColor::HexArgb)));
         badge->setPixmap(SvgIcon::pixmap(icon, accent, 22, devicePixelRatioF()));
-        auto *titleLabel = new QLabel(title, this);
+        auto *titleLabel = plainLabel(title, this);
         QFont bold = titleLabel->font();
         bold.setBold(true);
         titleLabel->setFont(bold);
-        auto *subtitleLabel = new QLabel(subtitle, this);
+        auto *subtitleLabel = plainLabel(subtitle, this);
         subtitleLabel->setForegroundRole(QPalette::PlaceholderText);
-        auto *chevron = new QLabel(this);
+        auto *chevron = plainLabel(this);
         chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), palette().color(QPalette::PlaceholderText),
                                            18, devicePixelRatioF()));
         auto *texts = new QVBoxLayout;
@@ -518,7 +519,7 @@ void showStockActionSheet(QWidget *anchor, const InventoryItem &item, const Stoc
     header->setObjectName(QStringLiteral("stockActionSheetHeader"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 8, 16, 8);
-    auto *thumb = new QLabel(header);
+    auto *thumb = plainLabel(header);
     thumb->setFixedSize(52, 52);
     thumb->setAlignment(Qt::AlignCenter);
     thumb->setStyleSheet(QStringLiteral("background: palette(alternate-base); border-radius: 10px;"));
@@ -535,20 +536,20 @@ void showStockActionSheet(QWidget *anchor, const InventoryItem &item, const Stoc
                                             });
     }
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(stockTileTitle(item), header);
+    auto *title = plainLabel(stockTileTitle(item), header);
     title->setObjectName(QStringLiteral("stockActionSheetTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     texts->addWidget(title);
     if (item.variantSku) {
-        auto *sku = new QLabel(*item.variantSku, header);
+        auto *sku = plainLabel(*item.variantSku, header);
         sku->setForegroundRole(QPalette::PlaceholderText);
         texts->addWidget(sku);
     }
     const QStringList chips = stockTileChips(item);
     if (!chips.isEmpty()) {
-        auto *chipLabel = new QLabel(chips.join(QStringLiteral("  ·  ")), header);
+        auto *chipLabel = plainLabel(chips.join(QStringLiteral("  ·  ")), header);
         chipLabel->setWordWrap(true);
         texts->addWidget(chipLabel);
     }

@@ -12,6 +12,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_buttons.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
 
@@ -39,7 +40,7 @@ constexpr int kStockTransferSideBySide = 600;
 
 QLabel *stockTransferErrorLabel(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme().error.name()));
     label->setVisible(false);
@@ -150,7 +151,7 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
     auto *loadingRow = new QHBoxLayout(m_d->warehouseLoading);
     loadingRow->setContentsMargins(0, 8, 0, 8);
     loadingRow->addWidget(new ArcSpinner(18, 2, 270, 900, m_d->warehouseLoading));
-    loadingRow->addWidget(new QLabel(QStringLiteral("Loading warehouses\u2026"), m_d->warehouseLoading), 1);
+    loadingRow->addWidget(plainLabel(QStringLiteral("Loading warehouses\u2026"), m_d->warehouseLoading), 1);
 
     m_d->warehouseError = new QFrame(body);
     m_d->warehouseError->setObjectName(QStringLiteral("stockTransferWarehouseError"));
@@ -160,8 +161,8 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
             .arg(scheme.errorContainer.name(), scheme.onErrorContainer.name()));
     auto *errorRow = new QHBoxLayout(m_d->warehouseError);
     errorRow->setContentsMargins(12, 10, 12, 10);
-    errorRow->addWidget(new QLabel(QStringLiteral("\u24D8"), m_d->warehouseError));
-    m_d->warehouseErrorText = new QLabel(m_d->warehouseError);
+    errorRow->addWidget(plainLabel(QStringLiteral("\u24D8"), m_d->warehouseError));
+    m_d->warehouseErrorText = plainLabel(m_d->warehouseError);
     m_d->warehouseErrorText->setObjectName(QStringLiteral("stockTransferWarehouseErrorText"));
     m_d->warehouseErrorText->setWordWrap(true);
     errorRow->addWidget(m_d->warehouseErrorText, 1);
@@ -180,7 +181,7 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        column->addWidget(new QLabel(caption, box));
+        column->addWidget(plainLabel(caption, box));
         combo = stockTransferCombo(name, box);
         column->addWidget(combo);
         error = stockTransferErrorLabel(name + QStringLiteral("Error"), box);
@@ -194,7 +195,7 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
     m_d->source->setPlaceholderText(QStringLiteral("Source Warehouse"));
     m_d->destination->setPlaceholderText(QStringLiteral("Destination Warehouse"));
     m_d->source->setEnabled(!m_sourceFixed);
-    m_d->arrow = new QLabel(QStringLiteral("\u2192"), m_d->selectors);
+    m_d->arrow = plainLabel(QStringLiteral("\u2192"), m_d->selectors);
     m_d->arrow->setObjectName(QStringLiteral("stockTransferArrow"));
     m_d->arrow->setAlignment(Qt::AlignCenter);
     QFont arrowFont = m_d->arrow->font();
@@ -211,7 +212,7 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
     auto *locationColumn = new QVBoxLayout(m_d->locationBox);
     locationColumn->setContentsMargins(0, 0, 0, 0);
     locationColumn->setSpacing(4);
-    locationColumn->addWidget(new QLabel(QStringLiteral("Location"), m_d->locationBox));
+    locationColumn->addWidget(plainLabel(QStringLiteral("Location"), m_d->locationBox));
     auto *locationRow = new QHBoxLayout;
     m_d->location = stockTransferCombo(QStringLiteral("stockTransferLocation"), m_d->locationBox);
     m_d->location->setPlaceholderText(QStringLiteral("Location"));
@@ -227,7 +228,7 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
 
     // Items.
     auto *itemsHeader = new QHBoxLayout;
-    auto *itemsTitle = new QLabel(QStringLiteral("Items to Transfer"), body);
+    auto *itemsTitle = plainLabel(QStringLiteral("Items to Transfer"), body);
     QFont headerFont = itemsTitle->font();
     headerFont.setBold(true);
     headerFont = scaledFont(headerFont, 1.15);
@@ -261,7 +262,7 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
     bodyColumn->addSpacing(4);
     bodyColumn->addLayout(itemsHeader);
     bodyColumn->addWidget(m_d->itemsHost);
-    bodyColumn->addWidget(new QLabel(QStringLiteral("Remarks"), body));
+    bodyColumn->addWidget(plainLabel(QStringLiteral("Remarks"), body));
     bodyColumn->addWidget(m_d->remarks);
     bodyColumn->addSpacing(4);
     bodyColumn->addWidget(m_d->submit);
@@ -466,7 +467,7 @@ void StockTransferPage::renderItems()
     clearLayout(m_d->itemsColumn);
     const ColorScheme &scheme = AppTheme::current().scheme();
     if (m_items.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("No items added"), m_d->itemsHost);
+        auto *empty = plainLabel(QStringLiteral("No items added"), m_d->itemsHost);
         empty->setObjectName(QStringLiteral("stockTransferNoItems"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(56);
@@ -485,7 +486,7 @@ void StockTransferPage::renderItems()
         row->setContentsMargins(12, 8, 8, 8);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = new QLabel(card);
+        auto *title = plainLabel(card);
         title->setObjectName(QStringLiteral("stockTransferLineTitle"));
         QFont bold = title->font();
         bold.setBold(true);
@@ -493,7 +494,7 @@ void StockTransferPage::renderItems()
         title->setText(lineTitle(item));
         title->setMinimumWidth(40);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *subtitle = new QLabel(lineSubtitle(item), card);
+        auto *subtitle = plainLabel(lineSubtitle(item), card);
         subtitle->setObjectName(QStringLiteral("stockTransferLineSubtitle"));
         subtitle->setWordWrap(true);
         subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));

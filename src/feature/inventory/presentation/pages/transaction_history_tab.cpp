@@ -10,6 +10,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/network_image_loader.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
@@ -327,7 +328,7 @@ void showTransactionDetailSheet(QWidget *anchor, const InventoryTransaction &tx)
     auto *header = new QWidget(sheet);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 8, 16, 8);
-    auto *icon = new QLabel(header);
+    auto *icon = plainLabel(header);
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
     QColor tint = look.color;
@@ -335,16 +336,16 @@ void showTransactionDetailSheet(QWidget *anchor, const InventoryTransaction &tx)
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(tint.name(QColor::HexArgb)));
     icon->setPixmap(SvgIcon::pixmap(look.icon, look.color, 22, icon->devicePixelRatioF()));
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(transactionTitle(tx), header);
+    auto *title = plainLabel(transactionTitle(tx), header);
     title->setObjectName(QStringLiteral("transactionDetailTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto *typeLabel = new QLabel(look.label, header);
+    auto *typeLabel = plainLabel(look.label, header);
     typeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(look.color.name()));
     texts->addWidget(title);
     texts->addWidget(typeLabel);
-    auto *quantity = new QLabel(look.quantity, header);
+    auto *quantity = plainLabel(look.quantity, header);
     quantity->setObjectName(QStringLiteral("transactionDetailQuantity"));
     QFont large = bold;
     large = fontWithPoints(large, fontPoints(bold) * 1.5);
@@ -363,9 +364,9 @@ void showTransactionDetailSheet(QWidget *anchor, const InventoryTransaction &tx)
     grid->setColumnMinimumWidth(0, 120);
     int row = 0;
     for (const auto &[label, value] : transactionDetailRows(tx)) {
-        auto *labelView = new QLabel(label, body);
+        auto *labelView = plainLabel(label, body);
         labelView->setForegroundRole(QPalette::PlaceholderText);
-        auto *valueView = new QLabel(value, body);
+        auto *valueView = plainLabel(value, body);
         valueView->setObjectName(QStringLiteral("transactionDetailValue"));
         valueView->setWordWrap(true);
         valueView->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -8,6 +8,7 @@
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
 
@@ -56,7 +57,7 @@ void productPickerFrameStyle(QFrame *card)
 
 QLabel *productPickerChip(const QString &text, const QColor &color, QWidget *parent, const QString &name = {})
 {
-    auto *chip = new QLabel(text, parent);
+    auto *chip = plainLabel(text, parent);
     chip->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     chip->setProperty("chipColor", color.name());
     if (!name.isEmpty())
@@ -66,7 +67,7 @@ QLabel *productPickerChip(const QString &text, const QColor &color, QWidget *par
 
 QLabel *productPickerName(const QString &text, QWidget *parent)
 {
-    auto *name = new QLabel(text, parent);
+    auto *name = plainLabel(text, parent);
     name->setObjectName(QStringLiteral("pickerProductName"));
     name->setWordWrap(true);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
@@ -248,18 +249,18 @@ QWidget *ProductPickerWidget::buildSelectField()
     auto *row = new QHBoxLayout(field);
     row->setContentsMargins(12, 4, 12, 4);
     auto *texts = new QVBoxLayout;
-    auto *caption = new QLabel(QStringLiteral("Product *"), field);
+    auto *caption = plainLabel(QStringLiteral("Product *"), field);
     QFont small = caption->font();
     small = scaledFont(small, 0.85);
     caption->setFont(small);
-    auto *hint = new QLabel(QStringLiteral("Search & select a product"), field);
+    auto *hint = plainLabel(QStringLiteral("Search & select a product"), field);
     hint->setObjectName(QStringLiteral("selectProductHint"));
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
     texts->addWidget(caption);
     texts->addWidget(hint);
-    row->addWidget(new QLabel(QStringLiteral("\u2315"), field));
+    row->addWidget(plainLabel(QStringLiteral("\u2315"), field));
     row->addLayout(texts, 1);
-    row->addWidget(new QLabel(QStringLiteral("\u25BE"), field));
+    row->addWidget(plainLabel(QStringLiteral("\u25BE"), field));
     for (QLabel *label : field->findChildren<QLabel *>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(field, &QPushButton::clicked, this, [this] { openSearchSheet(); });
@@ -347,8 +348,8 @@ QWidget *ProductPickerWidget::buildErrorCard(bool slim)
                            .arg(box->objectName(), s.errorContainer.name(), s.onErrorContainer.name()));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, slim ? 4 : 12, 8, slim ? 4 : 12);
-    row->addWidget(new QLabel(slim ? QStringLiteral("\u26A0") : QStringLiteral("\u24D8"), box));
-    auto *text = new QLabel(slim ? QStringLiteral("Could not refresh product details")
+    row->addWidget(plainLabel(slim ? QStringLiteral("\u26A0") : QStringLiteral("\u24D8"), box));
+    auto *text = plainLabel(slim ? QStringLiteral("Could not refresh product details")
                                  : QStringLiteral("Failed to load product"),
                             box);
     text->setObjectName(QStringLiteral("productErrorText"));

@@ -6,6 +6,7 @@
 #include "feature/product/domain/repositories/product_repository.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
 
@@ -57,7 +58,7 @@ ProductSearchSheet::ProductSearchSheet(std::shared_ptr<ProductRepository> reposi
     setHeights(SheetHeights{0.75, 0.5, 0.95});
     const ColorScheme &s = AppTheme::current().scheme();
 
-    auto *title = new QLabel(QStringLiteral("Select Product"), this);
+    auto *title = plainLabel(QStringLiteral("Select Product"), this);
     title->setObjectName(QStringLiteral("productSearchTitle"));
     QFont titleFont = title->font();
     titleFont = scaledFont(titleFont, 1.25);
@@ -68,7 +69,7 @@ ProductSearchSheet::ProductSearchSheet(std::shared_ptr<ProductRepository> reposi
     fieldRow->setObjectName(QStringLiteral("productSearchFieldRow"));
     fieldRow->setStyleSheet(QStringLiteral("QFrame#productSearchFieldRow { border: 1px solid %1; border-radius: 12px; }")
                                 .arg(s.outline.name()));
-    auto *icon = new QLabel(QStringLiteral("\u2315"), fieldRow);
+    auto *icon = plainLabel(QStringLiteral("\u2315"), fieldRow);
     m_field = new QLineEdit(fieldRow);
     m_field->setObjectName(QStringLiteral("productSearchField"));
     m_field->setPlaceholderText(QStringLiteral("Search by name or SKU..."));
@@ -172,9 +173,9 @@ void ProductSearchSheet::renderResults()
         auto *box = new QWidget(m_resultsHost);
         box->setObjectName(QStringLiteral("productSearchError"));
         auto *boxColumn = new QVBoxLayout(box);
-        auto *mark = new QLabel(QStringLiteral("\u26A0"), box);
+        auto *mark = plainLabel(QStringLiteral("\u26A0"), box);
         mark->setAlignment(Qt::AlignCenter);
-        auto *text = new QLabel(QStringLiteral("Search failed"), box);
+        auto *text = plainLabel(QStringLiteral("Search failed"), box);
         text->setObjectName(QStringLiteral("productSearchErrorText"));
         text->setAlignment(Qt::AlignCenter);
         auto *retry = new QPushButton(QStringLiteral("Retry"), box);
@@ -188,7 +189,7 @@ void ProductSearchSheet::renderResults()
     }
     if (m_results.isEmpty()) {
         const QString typed = m_field->text();
-        auto *empty = new QLabel(typed.isEmpty() ? QStringLiteral("No products found")
+        auto *empty = plainLabel(typed.isEmpty() ? QStringLiteral("No products found")
                                                  : QStringLiteral("No products match \"%1\"").arg(typed),
                                  m_resultsHost);
         empty->setObjectName(QStringLiteral("productSearchEmpty"));
@@ -220,18 +221,18 @@ QWidget *ProductSearchSheet::buildTile(const Product &product)
     row->setContentsMargins(4, 8, 4, 8);
     row->addWidget(productSearchImage(product, 52, tile));
     auto *texts = new QVBoxLayout;
-    auto *name = new QLabel(product.name, tile);
+    auto *name = plainLabel(product.name, tile);
     name->setWordWrap(true);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
     QFont nameFont = name->font();
     nameFont.setBold(true);
     name->setFont(nameFont);
-    auto *sku = new QLabel(product.sku, tile);
+    auto *sku = plainLabel(product.sku, tile);
     sku->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
     texts->addWidget(name);
     texts->addWidget(sku);
     row->addLayout(texts, 1);
-    auto *price = new QLabel(productSearchPriceText(product.sellingPrice), tile);
+    auto *price = plainLabel(productSearchPriceText(product.sellingPrice), tile);
     price->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 8px;")
                              .arg(s.primary.name(), s.primaryContainer.name()));
     row->addWidget(price);

@@ -5,6 +5,7 @@
 #include "feature/inventory/presentation/widgets/product_picker_widget.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -20,7 +21,7 @@ namespace {
 
 QLabel *stockAdjustmentCaption(const QString &text, QWidget *parent)
 {
-    auto *caption = new QLabel(text, parent);
+    auto *caption = plainLabel(text, parent);
     QFont font = caption->font();
     font = scaledFont(font, 0.9);
     caption->setFont(font);
@@ -29,7 +30,7 @@ QLabel *stockAdjustmentCaption(const QString &text, QWidget *parent)
 
 QLabel *stockAdjustmentErrorLabel(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme().error.name()));
     label->setVisible(false);
@@ -102,7 +103,7 @@ StockAdjustmentForm::StockAdjustmentForm(InventoryItem inventoryItem, QString us
     m_d->quantity->setMinimumHeight(40);
     m_d->quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_d->quantityError = stockAdjustmentErrorLabel(QStringLiteral("stockAdjustmentQuantityError"), this);
-    auto *hint = new QLabel(QStringLiteral("Use negative for reduction (e.g. -5)"), this);
+    auto *hint = plainLabel(QStringLiteral("Use negative for reduction (e.g. -5)"), this);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme().onSurfaceVariant.name()));
     m_d->reason = new QPlainTextEdit(this);
     m_d->reason->setObjectName(QStringLiteral("stockAdjustmentReason"));

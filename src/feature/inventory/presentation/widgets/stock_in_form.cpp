@@ -8,6 +8,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ namespace {
 
 QLabel *stockInCaption(const QString &text, QWidget *parent)
 {
-    auto *caption = new QLabel(text, parent);
+    auto *caption = plainLabel(text, parent);
     QFont font = caption->font();
     font = scaledFont(font, 0.9);
     caption->setFont(font);
@@ -123,7 +124,7 @@ StockInForm::StockInForm(StockInCubit *cubit, StockInFormArgs args, StockFormSer
     m_d->quantity->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_d->quantity));
     m_d->quantity->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_d->quantityError = new QLabel(this);
+    m_d->quantityError = plainLabel(this);
     m_d->quantityError->setObjectName(QStringLiteral("stockInQuantityError"));
     m_d->quantityError->setStyleSheet(QStringLiteral("color: %1;").arg(s.error.name()));
     m_d->quantityError->setVisible(false);
@@ -139,7 +140,7 @@ StockInForm::StockInForm(StockInCubit *cubit, StockInFormArgs args, StockFormSer
 
     m_d->unitCost = stockInLine(QStringLiteral("stockInUnitCost"), this);
     m_d->unitCost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto *dollar = new QLabel(QStringLiteral("$ "), this);
+    auto *dollar = plainLabel(QStringLiteral("$ "), this);
     m_d->batch = stockInLine(QStringLiteral("stockInBatch"), this);
     m_d->expiry = stockInLine(QStringLiteral("stockInExpiry"), this);
     m_d->expiry->setReadOnly(true);

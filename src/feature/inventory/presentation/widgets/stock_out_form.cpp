@@ -10,6 +10,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ namespace {
 
 QLabel *stockOutCaption(const QString &text, QWidget *parent)
 {
-    auto *caption = new QLabel(text, parent);
+    auto *caption = plainLabel(text, parent);
     QFont font = caption->font();
     font = scaledFont(font, 0.9);
     caption->setFont(font);
@@ -37,7 +38,7 @@ QLabel *stockOutCaption(const QString &text, QWidget *parent)
 
 QLabel *stockOutErrorLabel(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme().error.name()));
     label->setVisible(false);

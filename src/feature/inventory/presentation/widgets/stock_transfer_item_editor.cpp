@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -38,7 +39,7 @@ StockTransferItemEditor::StockTransferItemEditor(std::optional<StockTransferItem
     setWindowTitle(title);
     setMinimumWidth(340);
 
-    auto *heading = new QLabel(title, this);
+    auto *heading = plainLabel(title, this);
     heading->setObjectName(QStringLiteral("stockTransferEditorTitle"));
     heading->setWordWrap(true);
     QFont bold = heading->font();
@@ -68,7 +69,7 @@ StockTransferItemEditor::StockTransferItemEditor(std::optional<StockTransferItem
     column->setSpacing(8);
     column->addWidget(heading);
     if (!sku.trimmed().isEmpty()) {
-        auto *skuLabel = new QLabel(sku.trimmed(), this);
+        auto *skuLabel = plainLabel(sku.trimmed(), this);
         skuLabel->setObjectName(QStringLiteral("stockTransferEditorSku"));
         QFont small = skuLabel->font();
         small = scaledFont(small, 0.9);
@@ -78,9 +79,9 @@ StockTransferItemEditor::StockTransferItemEditor(std::optional<StockTransferItem
         column->addWidget(skuLabel);
     }
     column->addSpacing(6);
-    column->addWidget(new QLabel(QStringLiteral("Quantity"), this));
+    column->addWidget(plainLabel(QStringLiteral("Quantity"), this));
     column->addWidget(m_quantity);
-    column->addWidget(new QLabel(QStringLiteral("Product Variant ID (optional)"), this));
+    column->addWidget(plainLabel(QStringLiteral("Product Variant ID (optional)"), this));
     column->addWidget(m_variant);
     column->addSpacing(6);
     column->addWidget(buttons);

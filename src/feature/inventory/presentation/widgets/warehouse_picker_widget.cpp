@@ -4,6 +4,7 @@
 #include "feature/warehouse/presentation/bloc/list/warehouse_list_bloc.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
 
@@ -28,7 +29,7 @@ public:
     {
         setObjectName(QStringLiteral("warehousePickerSheet"));
         setHeights(SheetHeights{0.55, 0.35, 0.9});
-        auto *title = new QLabel(QStringLiteral("Select Warehouse"), this);
+        auto *title = plainLabel(QStringLiteral("Select Warehouse"), this);
         QFont font = title->font();
         font.setBold(true);
         font = scaledFont(font, 1.2);
@@ -66,14 +67,14 @@ private:
             return;
         }
         if (state.status == WarehouseListStatus::failure) {
-            auto *text = new QLabel(state.errorMessage.value_or(QStringLiteral("Failed to load warehouses")), m_host);
+            auto *text = plainLabel(state.errorMessage.value_or(QStringLiteral("Failed to load warehouses")), m_host);
             text->setObjectName(QStringLiteral("warehouseSheetMessage"));
             text->setWordWrap(true);
             centred(text);
             return;
         }
         if (state.list.rows.isEmpty()) {
-            auto *text = new QLabel(QStringLiteral("No warehouses available"), m_host);
+            auto *text = plainLabel(QStringLiteral("No warehouses available"), m_host);
             text->setObjectName(QStringLiteral("warehouseSheetMessage"));
             centred(text);
             return;
@@ -93,10 +94,10 @@ private:
             rowButton->setMinimumHeight(56);
             auto *row = new QHBoxLayout(rowButton);
             row->setContentsMargins(8, 6, 8, 6);
-            auto *icon = new QLabel(QStringLiteral("\u2302"), rowButton);
+            auto *icon = plainLabel(QStringLiteral("\u2302"), rowButton);
             auto *texts = new QVBoxLayout;
-            auto *name = new QLabel(warehouse.name, rowButton);
-            auto *code = new QLabel(warehouse.code, rowButton);
+            auto *name = plainLabel(warehouse.name, rowButton);
+            auto *code = plainLabel(warehouse.code, rowButton);
             code->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
             if (chosen) {
                 icon->setStyleSheet(QStringLiteral("color: %1;").arg(s.primary.name()));
@@ -107,7 +108,7 @@ private:
             row->addWidget(icon);
             row->addLayout(texts, 1);
             if (chosen) {
-                auto *check = new QLabel(QStringLiteral("\u2713"), rowButton);
+                auto *check = plainLabel(QStringLiteral("\u2713"), rowButton);
                 check->setObjectName(QStringLiteral("warehouseChosenMark"));
                 check->setStyleSheet(QStringLiteral("color: %1;").arg(s.primary.name()));
                 row->addWidget(check);
@@ -149,16 +150,16 @@ WarehousePickerWidget::WarehousePickerWidget(std::shared_ptr<WarehouseRepository
     auto *row = new QHBoxLayout(m_field);
     row->setContentsMargins(12, 4, 12, 4);
     auto *texts = new QVBoxLayout;
-    auto *caption = new QLabel(m_options.label, m_field);
+    auto *caption = plainLabel(m_options.label, m_field);
     QFont small = caption->font();
     small = scaledFont(small, 0.85);
     caption->setFont(small);
-    m_value = new QLabel(m_field);
+    m_value = plainLabel(m_field);
     m_value->setObjectName(QStringLiteral("warehouseFieldValue"));
     texts->addWidget(caption);
     texts->addWidget(m_value);
     row->addLayout(texts, 1);
-    row->addWidget(new QLabel(QStringLiteral("\u25BE"), m_field));
+    row->addWidget(plainLabel(QStringLiteral("\u25BE"), m_field));
     for (QLabel *label : m_field->findChildren<QLabel *>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *column = new QVBoxLayout(this);

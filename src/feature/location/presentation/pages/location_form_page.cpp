@@ -16,6 +16,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/font_size.h"
 
@@ -43,7 +44,7 @@ QString formCoordinate(double v)
 
 QLabel *formSectionHeader(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     QFont font = label->font();
     font.setBold(true);
     font = scaledFont(font, 1.1);
@@ -60,7 +61,7 @@ public:
         setObjectName(QStringLiteral("locationFormPreviewMarker"));
         setFixedSize(36, 42);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *circle = new QLabel(this);
+        auto *circle = plainLabel(this);
         circle->setFixedSize(28, 28);
         circle->move(4, 0);
         circle->setAlignment(Qt::AlignCenter);
@@ -88,7 +89,7 @@ public:
         m_map->addMarker(m_marker, latitude, longitude);
         controller->attach(m_map);
         QObject::connect(m_map, &MapView::ready, this, [onReady] { onReady(); });
-        m_strip = new QLabel(this);
+        m_strip = plainLabel(this);
         m_strip->setObjectName(QStringLiteral("locationFormPreviewAddress"));
         m_strip->setWordWrap(true);
         m_strip->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,150); color: white; font-size: 11px; padding: 4px 8px; }"));
@@ -157,15 +158,15 @@ public:
         setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 12px; background: #FAFAFA; }"));
         auto *column = new QVBoxLayout(this);
         column->setAlignment(Qt::AlignCenter);
-        auto *icon = new QLabel(this);
+        auto *icon = plainLabel(this);
         icon->setPixmap(SvgIcon::icon(QStringLiteral("add_location"), AppTheme::current().scheme().primary, 32).pixmap(32, 32));
         icon->setAlignment(Qt::AlignCenter);
-        auto *title = new QLabel(t("location.form.no_location_title"), this);
+        auto *title = plainLabel(t("location.form.no_location_title"), this);
         title->setAlignment(Qt::AlignCenter);
         QFont font = title->font();
         font.setBold(true);
         title->setFont(font);
-        auto *subtitle = new QLabel(t("location.form.no_location_subtitle"), this);
+        auto *subtitle = plainLabel(t("location.form.no_location_subtitle"), this);
         subtitle->setAlignment(Qt::AlignCenter);
         subtitle->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
         for (QWidget *w : {static_cast<QWidget *>(icon), static_cast<QWidget *>(title), static_cast<QWidget *>(subtitle)}) {
@@ -271,7 +272,7 @@ LocationFormPage::LocationFormPage(std::optional<LocationModel> location, std::s
         m_d->name->setText(l->name);
         m_d->line1->setText(l->addressLine1);
     }
-    auto *note = new QLabel(t("location.form.address_autofill_hint"), content);
+    auto *note = plainLabel(t("location.form.address_autofill_hint"), content);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 12px;"));
     column->addWidget(note);
@@ -300,10 +301,10 @@ LocationFormPage::LocationFormPage(std::optional<LocationModel> location, std::s
     m_d->strip->setObjectName(QStringLiteral("locationFormCoordinates"));
     auto *stripRow = new QHBoxLayout(m_d->strip);
     stripRow->setContentsMargins(0, 0, 0, 0);
-    auto *pinIcon = new QLabel(m_d->strip);
+    auto *pinIcon = plainLabel(m_d->strip);
     pinIcon->setPixmap(SvgIcon::icon(QStringLiteral("location_on"), theme.scheme().primary, 18).pixmap(18, 18));
     stripRow->addWidget(pinIcon);
-    m_d->stripText = new QLabel(m_d->strip);
+    m_d->stripText = plainLabel(m_d->strip);
     m_d->stripText->setObjectName(QStringLiteral("locationFormCoordinatesText"));
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
@@ -319,8 +320,8 @@ LocationFormPage::LocationFormPage(std::optional<LocationModel> location, std::s
     column->addWidget(formSectionHeader(t("location.form.section_settings"), content));
     auto *activeRow = new QHBoxLayout;
     auto *activeTexts = new QVBoxLayout;
-    activeTexts->addWidget(new QLabel(t("location.form.active_title"), content));
-    auto *activeSubtitle = new QLabel(t("location.form.active_subtitle"), content);
+    activeTexts->addWidget(plainLabel(t("location.form.active_title"), content));
+    auto *activeSubtitle = plainLabel(t("location.form.active_subtitle"), content);
     activeSubtitle->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
     activeTexts->addWidget(activeSubtitle);
     activeRow->addLayout(activeTexts, 1);

@@ -13,6 +13,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -51,9 +52,9 @@ protected:
 
 QLabel *locationListElided(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setText(text);
-    label->setToolTip(text);
+    label->setToolTip(plainToolTip(text));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(40);
     return label;
@@ -123,7 +124,7 @@ LocationListPage::LocationListPage(std::function<void(const LocationModel &)> on
     box->setFixedHeight(44);
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(10, 0, 4, 0);
-    auto *icon = new QLabel(box);
+    auto *icon = plainLabel(box);
     icon->setPixmap(SvgIcon::icon(QStringLiteral("search"), QColor(0x75, 0x75, 0x75), 20).pixmap(20, 20));
     boxRow->addWidget(icon);
     m_d->search = new QLineEdit(box);
@@ -226,12 +227,12 @@ Job<> LocationListPage::Parts::confirmDelete(LocationModel location)
     dialog->setWindowTitle(t("location.list.delete_title"));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
-    auto *title = new QLabel(t("location.list.delete_title"), dialog);
+    auto *title = plainLabel(t("location.list.delete_title"), dialog);
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);
     column->addWidget(title);
-    auto *text = new QLabel(t("location.list.delete_message", {{"name", location.name}}), dialog);
+    auto *text = plainLabel(t("location.list.delete_message", {{"name", location.name}}), dialog);
     text->setWordWrap(true);
     column->addWidget(text);
     auto *buttons = new QHBoxLayout;
@@ -287,7 +288,7 @@ QWidget *LocationListPage::Parts::buildCard(const LocationModel &location)
     name->setFont(bold);
     first->addWidget(name, 1);
     if (location.status == Status::active) {
-        auto *badge = new QLabel(t("common.status.active"), card);
+        auto *badge = plainLabel(t("common.status.active"), card);
         badge->setObjectName(QStringLiteral("locationCardActive"));
         badge->setStyleSheet(QStringLiteral("QLabel { color: #2E7D32; background: #E8F5E9; border-radius: 6px; padding: 1px 8px; font-size: 11px; }"));
         first->addWidget(badge);
@@ -299,10 +300,10 @@ QWidget *LocationListPage::Parts::buildCard(const LocationModel &location)
     texts->addWidget(address);
     if (location.hasCoordinates()) {
         auto *coords = new QHBoxLayout;
-        auto *pin = new QLabel(card);
+        auto *pin = plainLabel(card);
         pin->setPixmap(SvgIcon::icon(QStringLiteral("location_on"), QColor(0x9E, 0x9E, 0x9E), 14).pixmap(14, 14));
         coords->addWidget(pin);
-        auto *value = new QLabel(QString::number(*location.latitude, 'f', 4) + QStringLiteral(", ")
+        auto *value = plainLabel(QString::number(*location.latitude, 'f', 4) + QStringLiteral(", ")
                                      + QString::number(*location.longitude, 'f', 4),
                                  card);
         value->setObjectName(QStringLiteral("locationCardCoordinates"));
@@ -345,11 +346,11 @@ void LocationListPage::Parts::render()
         message = new QWidget;
         auto *column = new QVBoxLayout(message);
         column->setAlignment(Qt::AlignCenter);
-        auto *icon = new QLabel(message);
+        auto *icon = plainLabel(message);
         icon->setPixmap(SvgIcon::icon(QStringLiteral("add_location"), QColor(0xBD, 0xBD, 0xBD), 72).pixmap(72, 72));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
-        auto *title = new QLabel(t("location.list.empty_title"), message);
+        auto *title = plainLabel(t("location.list.empty_title"), message);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
         auto *add = new QPushButton(SvgIcon::icon(QStringLiteral("add"), Qt::white, 18), t("location.list.add_button"), message);

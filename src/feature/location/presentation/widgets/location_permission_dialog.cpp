@@ -2,6 +2,7 @@
 
 #include "core/services/location_permission_service.h"
 #include "core/services/translator.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QDialog>
 #include <QFont>
@@ -24,12 +25,12 @@ void showLocationPermissionDialog(QWidget *parent, bool permanent, const QString
     dialog->setWindowTitle(text("title"));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
-    auto *title = new QLabel(text("title"), dialog);
+    auto *title = plainLabel(text("title"), dialog);
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);
     column->addWidget(title);
-    auto *message = new QLabel(text(permanent ? "permanent_message" : "temporary_message"), dialog);
+    auto *message = plainLabel(text(permanent ? "permanent_message" : "temporary_message"), dialog);
     message->setWordWrap(true);
     column->addWidget(message);
     auto *buttons = new QHBoxLayout;

@@ -11,6 +11,7 @@
 #include "feature/location/presentation/widgets/map_view.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/font_size.h"
 
@@ -152,7 +153,7 @@ public:
         setAccessibleName(t("location.picker.pin_semantics"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         const QColor primary = AppTheme::current().scheme().primary;
-        auto *circle = new QLabel(this);
+        auto *circle = plainLabel(this);
         circle->setFixedSize(36, 36);
         circle->move(6, 4);
         circle->setAlignment(Qt::AlignCenter);
@@ -176,10 +177,10 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        auto *mark = new QLabel(this);
+        auto *mark = plainLabel(this);
         mark->setPixmap(SvgIcon::icon(icon, AppTheme::current().scheme().primary, 18).pixmap(18, 18));
         row->addWidget(mark, 0, Qt::AlignTop);
-        m_value = new QLabel(this);
+        m_value = plainLabel(this);
         m_value->setObjectName(QStringLiteral("coordRowValue"));
         m_value->setWordWrap(true);
         row->addWidget(m_value, 1);
@@ -206,7 +207,7 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(20, 16, 20, 16);
         column->setSpacing(10);
-        auto *title = new QLabel(t("location.picker.selected_title"), this);
+        auto *title = plainLabel(t("location.picker.selected_title"), this);
         QFont font = title->font();
         font.setBold(true);
         font = scaledFont(font, 1.1);
@@ -220,12 +221,12 @@ public:
         auto *lookupRow = new QHBoxLayout(m_lookup);
         lookupRow->setContentsMargins(0, 0, 0, 0);
         lookupRow->addWidget(new ArcSpinner(16, 2, 270, 900, m_lookup));
-        lookupRow->addWidget(new QLabel(t("location.picker.looking_up_address"), m_lookup), 1);
+        lookupRow->addWidget(plainLabel(t("location.picker.looking_up_address"), m_lookup), 1);
         column->addWidget(m_lookup);
         m_address = new CoordRow(QStringLiteral("business"), t("location.picker.address_label"), this);
         m_address->setObjectName(QStringLiteral("mapPickerAddress"));
         column->addWidget(m_address);
-        m_display = new QLabel(this);
+        m_display = plainLabel(this);
         m_display->setObjectName(QStringLiteral("mapPickerDisplayName"));
         m_display->setWordWrap(true);
         m_display->setStyleSheet(QStringLiteral("color: #616161;"));
@@ -410,7 +411,7 @@ MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitu
     auto *markHost = new QWidget(box);
     markHost->setFixedSize(20, 20);
     m_d->searchMark = new QStackedLayout(markHost);
-    auto *searchIcon = new QLabel(markHost);
+    auto *searchIcon = plainLabel(markHost);
     searchIcon->setPixmap(SvgIcon::icon(QStringLiteral("search"), QColor(0x75, 0x75, 0x75), 20).pixmap(20, 20));
     m_d->searchMark->addWidget(searchIcon);
     auto *searchSpinner = new ArcSpinner(16, 2, 270, 900, markHost);
@@ -462,7 +463,7 @@ MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitu
     m_d->fab->setFixedSize(44, 44);
     m_d->fab->setStyleSheet(QStringLiteral("QToolButton { background: white; border-radius: 12px; }"));
     m_d->fabMark = new QStackedLayout(m_d->fab);
-    auto *fabIcon = new QLabel(m_d->fab);
+    auto *fabIcon = plainLabel(m_d->fab);
     fabIcon->setAlignment(Qt::AlignCenter);
     fabIcon->setPixmap(SvgIcon::icon(QStringLiteral("my_location"), theme.scheme().primary, 22).pixmap(22, 22));
     fabIcon->setAttribute(Qt::WA_TransparentForMouseEvents);

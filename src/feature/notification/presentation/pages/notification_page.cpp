@@ -13,6 +13,7 @@
 #include "feature/notification/presentation/widgets/notification_tile.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
@@ -71,18 +72,12 @@ const TabLook &lookOf(NotificationTab tab)
 
 QLabel *textLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(AppTheme::current().font(role));
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return plainLabel(text, PlainLook{role, color, 0, false}, parent);
 }
 
 QLabel *iconLabel(const QString &name, const QColor &color, int size, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setPixmap(SvgIcon::pixmap(name, color, size, parent ? parent->devicePixelRatioF() : 1.0));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -423,7 +418,7 @@ void NotificationPage::Parts::navigate(const NotificationItem &item)
         next = shellPages(target->route, navigator, target->arguments);
     if (!next) {
         // The page is not built yet.
-        auto *placeholder = new QLabel(QStringLiteral("ZV Inventory"));
+        auto *placeholder = plainLabel(QStringLiteral("ZV Inventory"));
         placeholder->setObjectName(QStringLiteral("placeholderPage"));
         placeholder->setAlignment(Qt::AlignCenter);
         placeholder->setProperty("route", target->route);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFrame>
@@ -111,14 +112,14 @@ NotificationTile::NotificationTile(NotificationItem item, std::function<void()> 
                          m_item.isRead ? scheme.surface : blend(scheme.surface, scheme.primary, 0.06));
     m_card->setPalette(cardPalette);
 
-    auto *square = new QLabel(m_card);
+    auto *square = plainLabel(m_card);
     square->setObjectName(QStringLiteral("notificationTileIcon"));
     square->setFixedSize(40, 40);
     square->setAlignment(Qt::AlignCenter);
     square->setPixmap(SvgIcon::pixmap(look.iconName, look.icon, 22, devicePixelRatioF()));
     square->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(look.square.name()));
 
-    auto *title = new QLabel(titleText(), m_card);
+    auto *title = plainLabel(titleText(), m_card);
     m_title = title;
     title->setObjectName(QStringLiteral("notificationTileTitle"));
     QFont titleFont = theme.font(TextRole::titleSmall);
@@ -128,14 +129,14 @@ NotificationTile::NotificationTile(NotificationItem item, std::function<void()> 
     title->setMinimumWidth(40);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    auto *age = new QLabel(notificationTimeAgo(m_item.createdAt, now), m_card);
+    auto *age = plainLabel(notificationTimeAgo(m_item.createdAt, now), m_card);
     age->setObjectName(QStringLiteral("notificationTileAge"));
     age->setFont(theme.font(TextRole::labelSmall));
     QPalette agePalette = age->palette();
     agePalette.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
     age->setPalette(agePalette);
 
-    m_message = new QLabel(m_card);
+    m_message = plainLabel(m_card);
     m_message->setObjectName(QStringLiteral("notificationTileMessage"));
     m_message->setFont(theme.font(TextRole::bodySmall));
     m_message->setTextFormat(Qt::PlainText);

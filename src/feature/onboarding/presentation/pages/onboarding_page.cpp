@@ -10,6 +10,7 @@
 #include "feature/onboarding/presentation/widgets/onboarding_illustration.h"
 #include "shared/widgets/cached_shadow.h"
 #include "shared/widgets/cubic_curve.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 
 #include <QAbstractButton>
@@ -616,7 +617,7 @@ OnboardingPage::OnboardingPage(OnboardingPageContext context, QWidget *parent)
     auto *topBar = new QWidget(this);
     auto *topRow = new QHBoxLayout(topBar);
     topRow->setContentsMargins(20, 8, 20, 8);
-    m_progress = new QLabel(topBar);
+    m_progress = plainLabel(topBar);
     m_progress->setObjectName(QStringLiteral("onboardingProgress"));
     m_progress->setFont(uiFont(14, 600));
     m_progress->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.75); background: transparent;"));

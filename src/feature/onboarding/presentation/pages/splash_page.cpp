@@ -11,6 +11,7 @@
 #include "shared/widgets/animated_app_icon.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/cached_shadow.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -71,10 +72,10 @@ QWidget *makeErrorCard(QWidget *parent, QLabel *&message, const std::function<vo
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 12, 8);
     column->setSpacing(6);
-    auto *title = new QLabel(QStringLiteral("Authentication error"), card);
+    auto *title = plainLabel(QStringLiteral("Authentication error"), card);
     title->setObjectName(QStringLiteral("splashErrorTitle"));
     title->setFont(AppTheme::current().text(TextRole::titleSmall).withWeight(700).font());
-    message = new QLabel(card);
+    message = plainLabel(card);
     message->setObjectName(QStringLiteral("splashErrorMessage"));
     message->setWordWrap(true);
     message->setFont(AppTheme::current().font(TextRole::bodyMedium));
@@ -107,7 +108,7 @@ SplashPage::SplashPage(SplashPageContext context, SplashPageSettings settings, Q
     content->setSpacing(0);
     auto *tile = new MarkTile(column);
     new CachedShadow(tile, 6, withOpacity(AppTheme::current().scheme().primary, 0.45), 22);
-    auto *name = new QLabel(QStringLiteral("ZV Inventory"), column);
+    auto *name = plainLabel(QStringLiteral("ZV Inventory"), column);
     name->setObjectName(QStringLiteral("splashProductName"));
     name->setFont(AppTheme::current().text(TextRole::titleMedium).withSize(18).withWeight(800).font());
     name->setAlignment(Qt::AlignCenter);

@@ -17,6 +17,7 @@
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -54,11 +55,11 @@ Job<bool> orderDetailConfirmMarkPrinted(QWidget *context, QString orderNumber)
     dialog->setObjectName(QStringLiteral("orderMarkPrintedConfirm"));
     dialog->setModal(true);
     dialog->setWindowTitle(t("order.print.mark_printed_confirm_title"));
-    auto *title = new QLabel(t("order.print.mark_printed_confirm_title"), dialog);
+    auto *title = plainLabel(t("order.print.mark_printed_confirm_title"), dialog);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto *body = new QLabel(t("order.print.mark_printed_confirm_message", {{"0", orderNumber}}), dialog);
+    auto *body = plainLabel(t("order.print.mark_printed_confirm_message", {{"0", orderNumber}}), dialog);
     body->setWordWrap(true);
     auto *cancel = new QPushButton(t("common.cancel"), dialog);
     cancel->setObjectName(QStringLiteral("orderMarkPrintedCancel"));

@@ -27,6 +27,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QButtonGroup>
@@ -120,9 +121,9 @@ public:
         m_group = new QButtonGroup(this);
         auto *header = new QHBoxLayout;
         header->setSpacing(8);
-        auto *pin = new QLabel(this);
+        auto *pin = plainLabel(this);
         pin->setPixmap(SvgIcon::icon(QStringLiteral("location_on"), scheme.primary, 22).pixmap(22, 22));
-        auto *title = new QLabel(t("order.filter.by_province"), this);
+        auto *title = plainLabel(t("order.filter.by_province"), this);
         title->setObjectName(QStringLiteral("orderProvinceTitle"));
         title->setFont(theme.font(TextRole::titleLarge));
         header->addWidget(pin);
@@ -140,7 +141,7 @@ public:
         auto *busy = new ArcSpinner(28, 3, 270, 900, m_states);
         busy->setObjectName(QStringLiteral("orderProvinceLoading"));
         m_states->addWidget(busy);
-        m_status = new QLabel(m_states);
+        m_status = plainLabel(m_states);
         m_status->setObjectName(QStringLiteral("orderProvinceStatus"));
         m_status->setAlignment(Qt::AlignCenter);
         m_status->setWordWrap(true);
@@ -211,7 +212,7 @@ private:
         m_group->addButton(radio);
         line->addWidget(radio, 1);
         if (count) {
-            auto *trailing = new QLabel(QString::number(*count), row);
+            auto *trailing = plainLabel(QString::number(*count), row);
             trailing->setObjectName(QStringLiteral("orderProvinceCount"));
             line->addWidget(trailing);
         }
@@ -617,9 +618,9 @@ OrderListPage::OrderListPage(Navigator *navigator, std::shared_ptr<OrderReposito
     m_d->chip->setStyleSheet(QStringLiteral("#orderProvinceChip { background: #E8F0FE; border-radius: 14px; }"));
     auto *chipRow = new QHBoxLayout(m_d->chip);
     chipRow->setContentsMargins(10, 2, 4, 2);
-    auto *pin = new QLabel(m_d->chip);
+    auto *pin = plainLabel(m_d->chip);
     pin->setPixmap(SvgIcon::icon(QStringLiteral("order_place"), theme.scheme().primary, 16).pixmap(16, 16));
-    m_d->chipLabel = new QLabel(m_d->chip);
+    m_d->chipLabel = plainLabel(m_d->chip);
     auto *remove = new QToolButton(m_d->chip);
     remove->setObjectName(QStringLiteral("orderProvinceChipRemove"));
     remove->setAutoRaise(true);

@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "shared/widgets/dialog_result.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,11 +19,11 @@ CancelOrderDialog::CancelOrderDialog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("cancelOrderDialog"));
     setModal(true);
     setWindowTitle(t("order.action.cancel"));
-    auto *title = new QLabel(t("order.action.cancel"), this);
+    auto *title = plainLabel(t("order.action.cancel"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto *label = new QLabel(t("order.action.cancel_reason"), this);
+    auto *label = plainLabel(t("order.action.cancel_reason"), this);
     m_reason = new QPlainTextEdit(this);
     m_reason->setObjectName(QStringLiteral("cancelOrderReason"));
     m_reason->setPlaceholderText(t("order.action.cancel_reason_hint"));

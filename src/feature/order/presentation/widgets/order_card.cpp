@@ -7,6 +7,7 @@
 #include "feature/order/presentation/widgets/order_status_actions.h"
 
 #include "shared/widgets/pill_label.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QHBoxLayout>
@@ -73,12 +74,12 @@ private:
 
 QLabel *orderCardMeta(const QString &text, int maxWidth, const QString &name)
 {
-    auto *label = new QLabel;
+    auto *label = plainLabel(QString());
     label->setObjectName(name);
     orderCardTextColour(label, QColor(0xFF616161));
     const QString shown = maxWidth > 0 ? label->fontMetrics().elidedText(text, Qt::ElideRight, maxWidth) : text;
     label->setText(shown);
-    label->setToolTip(shown == text ? QString() : text);
+    label->setToolTip(plainToolTip(shown == text ? QString() : text));
     if (maxWidth > 0)
         label->setMaximumWidth(maxWidth);
     return label;
@@ -107,7 +108,7 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     auto *dot = new OrderCardDot(AppTheme::current().primaryText());
-    auto *number = new QLabel(m_order.orderNumber);
+    auto *number = plainLabel(m_order.orderNumber);
     number->setObjectName(QStringLiteral("orderRowNumber"));
     QFont bold = number->font();
     bold.setBold(true);
@@ -133,7 +134,7 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
         face->setSpacing(2);
         chip->setAttribute(Qt::WA_TransparentForMouseEvents);
         face->addWidget(chip);
-        auto *arrow = new QLabel(QStringLiteral("▾"));
+        auto *arrow = plainLabel(QStringLiteral("▾"));
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         orderCardTextColour(arrow, QColor(0xFF616161));
         QFont arrowFont = arrow->font();
@@ -237,7 +238,7 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
         bottom->addWidget(orderCardPill(t(kind.key), QColor(kind.colour), chipFont, QStringLiteral("orderFulfillmentChip")));
     }
     bottom->addStretch();
-    auto *total = new QLabel(orderMoneyText(m_order.totalAmount));
+    auto *total = plainLabel(orderMoneyText(m_order.totalAmount));
     total->setObjectName(QStringLiteral("orderRowTotal"));
     QFont totalFont = total->font();
     totalFont.setBold(true);

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -46,7 +47,7 @@ QFrame *detailCard(const QString &objectName)
 
 QLabel *detailText(const QString &text, qreal size, int weight, const QString &colour, const QString &name = {})
 {
-    auto *label = new QLabel(text);
+    auto *label = plainLabel(text);
     if (!name.isEmpty())
         label->setObjectName(name);
     QFont f = label->font();
@@ -62,7 +63,7 @@ QFrame *detailSection(const QString &objectName, const QString &titleKey, const 
 {
     QFrame *card = detailCard(objectName);
     auto *header = new QHBoxLayout;
-    auto *glyph = new QLabel;
+    auto *glyph = plainLabel(QString());
     glyph->setPixmap(SvgIcon::pixmap(icon, QColor(0xFF1565C0), 18));
     glyph->setStyleSheet(QStringLiteral("border: none;"));
     header->addWidget(glyph);
@@ -532,7 +533,7 @@ ShippingImageViewer::ShippingImageViewer(QStringList images, int start, QWidget 
     back->setAutoRaise(true);
     back->setIcon(SvgIcon::icon(QStringLiteral("arrow_back"), Qt::white, 22));
     connect(back, &QToolButton::clicked, this, &QWidget::close);
-    m_counter = new QLabel(this);
+    m_counter = plainLabel(this);
     m_counter->setStyleSheet(QStringLiteral("color: white;"));
     auto *previous = new QToolButton(this);
     previous->setAutoRaise(true);

@@ -7,6 +7,7 @@
 #include "feature/order/domain/repositories/order_repository.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/dialog_result.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QDialog>
@@ -28,11 +29,11 @@ Job<bool> OrderInvoiceActions::confirmPrint(QWidget *context, SaleOrderEntity or
     dialog->setObjectName(QStringLiteral("orderPrintConfirm"));
     dialog->setModal(true);
     dialog->setWindowTitle(t("order.print.confirm_title"));
-    auto *title = new QLabel(t("order.print.confirm_title"), dialog);
+    auto *title = plainLabel(t("order.print.confirm_title"), dialog);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto *body = new QLabel(t(order.printedAt ? "order.print.confirm_reprint_message" : "order.print.confirm_message",
+    auto *body = plainLabel(t(order.printedAt ? "order.print.confirm_reprint_message" : "order.print.confirm_message",
                               {{"0", order.orderNumber}}),
                             dialog);
     body->setObjectName(QStringLiteral("orderPrintConfirmText"));

@@ -11,6 +11,7 @@
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -189,12 +190,12 @@ Job<bool> OrderStatusActions::confirmComplete(QWidget *context)
     dialog->setObjectName(QStringLiteral("orderCompleteConfirm"));
     dialog->setModal(true);
     dialog->setWindowTitle(t("order.action.complete_confirm_title"));
-    auto *title = new QLabel(t("order.action.complete_confirm_title"), dialog);
+    auto *title = plainLabel(t("order.action.complete_confirm_title"), dialog);
     QFont bold = title->font();
     bold.setBold(true);
     bold = scaledFont(bold, 1.2);
     title->setFont(bold);
-    auto *body = new QLabel(t("order.action.complete_confirm_body"), dialog);
+    auto *body = plainLabel(t("order.action.complete_confirm_body"), dialog);
     body->setWordWrap(true);
     auto *cancel = new QPushButton(t("common.cancel"), dialog);
     cancel->setObjectName(QStringLiteral("orderCompleteCancel"));

@@ -10,6 +10,7 @@
 #include "core/utils/picture_preparation.h"
 #include "shared/widgets/custom_upload_widget.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFileInfo>
@@ -35,17 +36,17 @@ ShippingImageUploadSheet::ShippingImageUploadSheet(QWidget *anchor, std::shared_
     : BottomSheet(anchor, true, 560), m_repository(std::move(repository)), m_picker(std::move(picker))
 {
     setObjectName(QStringLiteral("shippingImageSheet"));
-    auto *title = new QLabel(t("order.shipping_image.title"), this);
+    auto *title = plainLabel(t("order.shipping_image.title"), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(16 * 0.75);
     title->setFont(bold);
-    auto *truck = new QLabel(this);
+    auto *truck = plainLabel(this);
     truck->setPixmap(SvgIcon::pixmap(QStringLiteral("home_local_shipping"), AppTheme::current().primaryText(), 22));
-    auto *subtitle = new QLabel(t("order.shipping_image.subtitle"), this);
+    auto *subtitle = plainLabel(t("order.shipping_image.subtitle"), this);
     subtitle->setWordWrap(true);
     subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
-    m_preview = new QLabel(t("order.shipping_image.none"), this);
+    m_preview = plainLabel(t("order.shipping_image.none"), this);
     m_preview->setObjectName(QStringLiteral("shippingImagePreview"));
     m_preview->setAlignment(Qt::AlignCenter);
     m_preview->setMinimumHeight(120);

@@ -16,6 +16,7 @@
 #include "shared/widgets/collapsing_header.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -102,27 +103,27 @@ QWidget *roleDetailGroupTile(const RolePermissionResourceGroup &group, QWidget *
     head->setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(head);
     row->setContentsMargins(12, 8, 12, 8);
-    auto *lock = new QLabel(head);
+    auto *lock = plainLabel(head);
     lock->setFixedSize(32, 32);
     lock->setAlignment(Qt::AlignCenter);
     lock->setPixmap(SvgIcon::pixmap(QStringLiteral("home_admin_panel"), scheme.onPrimaryContainer, 18));
     lock->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(scheme.primaryContainer.name()));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *title = new QLabel(permission_groups::groupTitle(group.resource), head);
+    auto *title = plainLabel(permission_groups::groupTitle(group.resource), head);
     title->setObjectName(QStringLiteral("rolePermissionGroupTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     texts->addWidget(title);
     if (!group.modules.isEmpty()) {
-        auto *modules = new QLabel(group.modules.join(QStringLiteral(", ")), head);
+        auto *modules = plainLabel(group.modules.join(QStringLiteral(", ")), head);
         modules->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
         texts->addWidget(modules);
     }
     auto *count = new PillBadge(QString::number(group.permissions.size()),
                                 {scheme.surfaceContainerHighest, scheme.onSurfaceVariant}, true, head);
-    auto *expand = new QLabel(head);
+    auto *expand = plainLabel(head);
     expand->setObjectName(QStringLiteral("rolePermissionGroupArrow"));
     expand->setPixmap(SvgIcon::pixmap(QStringLiteral("arrow_down"), scheme.onSurfaceVariant, 18));
     row->addWidget(lock);
@@ -136,8 +137,8 @@ QWidget *roleDetailGroupTile(const RolePermissionResourceGroup &group, QWidget *
     linesColumn->setContentsMargins(56, 0, 12, 8);
     for (const Permission &p : group.permissions) {
         auto *line = new QHBoxLayout;
-        auto *dot = new QLabel(QStringLiteral("•"), lines);
-        auto *code = new QLabel(p.permission, lines);
+        auto *dot = plainLabel(QStringLiteral("•"), lines);
+        auto *code = plainLabel(p.permission, lines);
         code->setObjectName(QStringLiteral("rolePermissionCode"));
         code->setFont(roleDetailMonospace(9));
         line->addWidget(dot);
@@ -166,13 +167,13 @@ public:
         setWindowTitle(t("roles.detail.edit.title"));
         setMinimumWidth(420);
         auto *column = new QVBoxLayout(this);
-        auto *title = new QLabel(t("roles.detail.edit.title"), this);
+        auto *title = plainLabel(t("roles.detail.edit.title"), this);
         title->setFont(AppTheme::current().font(TextRole::titleLarge));
         column->addWidget(title);
         auto *form = new QFormLayout;
         m_name = new QLineEdit(role.name, this);
         m_name->setObjectName(QStringLiteral("editRoleName"));
-        m_nameError = new QLabel(t("common.required"), this);
+        m_nameError = plainLabel(t("common.required"), this);
         m_nameError->setObjectName(QStringLiteral("editRoleNameError"));
         m_nameError->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme().error.name()));
         m_nameError->hide();
@@ -197,9 +198,9 @@ public:
             note->setObjectName(QStringLiteral("editRoleCodeLocked"));
             auto *noteRow = new QHBoxLayout(note);
             noteRow->setContentsMargins(0, 0, 0, 0);
-            auto *lock = new QLabel(note);
+            auto *lock = plainLabel(note);
             lock->setPixmap(SvgIcon::pixmap(QStringLiteral("home_admin_panel"), scheme.onSurfaceVariant, 14));
-            auto *text = new QLabel(t("store_management.roles.code_locked"), note);
+            auto *text = plainLabel(t("store_management.roles.code_locked"), note);
             text->setWordWrap(true);
             text->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
             noteRow->addWidget(lock, 0, Qt::AlignTop);
@@ -263,9 +264,9 @@ public:
         setObjectName(QStringLiteral("deleteRoleDialog"));
         setWindowTitle(t("roles.detail.delete.title"));
         auto *column = new QVBoxLayout(this);
-        auto *title = new QLabel(t("roles.detail.delete.title"), this);
+        auto *title = plainLabel(t("roles.detail.delete.title"), this);
         title->setFont(AppTheme::current().font(TextRole::titleLarge));
-        auto *message = new QLabel(t("roles.detail.delete.message"), this);
+        auto *message = plainLabel(t("roles.detail.delete.message"), this);
         message->setWordWrap(true);
         column->addWidget(title);
         column->addWidget(message);
@@ -401,7 +402,7 @@ RoleDetailPage::RoleDetailPage(QString roleId, RoleDetailOptions options, std::s
     m_d->header->setBackground(scheme.primary);
     m_d->header->setBackVisible(true);
     auto *identity = new QHBoxLayout;
-    m_d->avatar = new QLabel;
+    m_d->avatar = plainLabel(QString());
     m_d->avatar->setObjectName(QStringLiteral("roleDetailAvatar"));
     m_d->avatar->setFixedSize(52, 52);
     m_d->avatar->setAlignment(Qt::AlignCenter);
@@ -410,12 +411,12 @@ RoleDetailPage::RoleDetailPage(QString roleId, RoleDetailOptions options, std::s
     m_d->avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 26px; font-size: 20px; font-weight: 700; }")
                                    .arg(halo.name(QColor::HexArgb), scheme.onPrimary.name()));
     auto *texts = new QVBoxLayout;
-    m_d->name = new QLabel;
+    m_d->name = plainLabel(QString());
     m_d->name->setObjectName(QStringLiteral("roleDetailName"));
     m_d->name->setWordWrap(true);
     m_d->name->setMaximumHeight(m_d->name->fontMetrics().lineSpacing() * 4);
     m_d->name->setFont(theme.font(TextRole::titleLarge));
-    m_d->code = new QLabel;
+    m_d->code = plainLabel(QString());
     m_d->code->setObjectName(QStringLiteral("roleDetailCode"));
     m_d->code->setFont(roleDetailMonospace(10));
     QColor faded = scheme.onPrimary;
@@ -548,18 +549,18 @@ QWidget *RoleDetailPage::Parts::buildErrorView(const QString &message, QWidget *
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("roleDetailError"));
     auto *v = new QVBoxLayout(box);
-    auto *icon = new QLabel(box);
+    auto *icon = plainLabel(box);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), scheme.error, 56));
     icon->setAlignment(Qt::AlignCenter);
     v->addWidget(icon);
     if (options.errorTitle) {
-        auto *title = new QLabel(t("roles.list.error_title"), box);
+        auto *title = plainLabel(t("roles.list.error_title"), box);
         title->setObjectName(QStringLiteral("roleDetailErrorTitle"));
         title->setAlignment(Qt::AlignCenter);
         title->setFont(AppTheme::current().font(TextRole::titleMedium));
         v->addWidget(title);
     }
-    auto *text = new QLabel(message, box);
+    auto *text = plainLabel(message, box);
     text->setObjectName(QStringLiteral("roleDetailErrorMessage"));
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
@@ -583,9 +584,9 @@ QWidget *RoleDetailPage::Parts::buildCeilingBanner(QWidget *parent)
                               .arg(fill.name(QColor::HexArgb), scheme.tertiary.name()));
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(14, 12, 14, 12);
-    auto *icon = new QLabel(banner);
+    auto *icon = plainLabel(banner);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("verified"), scheme.onTertiaryContainer, 22));
-    auto *text = new QLabel(t("store_management.roles.ceiling_note"), banner);
+    auto *text = plainLabel(t("store_management.roles.ceiling_note"), banner);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(scheme.onTertiaryContainer.name()));
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -598,7 +599,7 @@ QWidget *RoleDetailPage::Parts::buildInfoCard(const Role &role)
     QFrame *card = roleDetailCard(QStringLiteral("roleInfoCard"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 12, 0, 12);
-    auto *title = new QLabel(t("roles.detail.info_card"), card);
+    auto *title = plainLabel(t("roles.detail.info_card"), card);
     title->setFont(AppTheme::current().font(TextRole::titleMedium));
     title->setContentsMargins(16, 0, 16, 4);
     column->addWidget(title);
@@ -606,7 +607,7 @@ QWidget *RoleDetailPage::Parts::buildInfoCard(const Role &role)
     auto addRow = [&](const QString &label, QWidget *value, const char *objectName) {
         auto *row = new QHBoxLayout;
         row->setContentsMargins(16, 6, 16, 6);
-        auto *l = new QLabel(label, card);
+        auto *l = plainLabel(label, card);
         l->setFixedWidth(110);
         value->setObjectName(QLatin1String(objectName));
         row->addWidget(l);
@@ -614,7 +615,7 @@ QWidget *RoleDetailPage::Parts::buildInfoCard(const Role &role)
         column->addLayout(row);
     };
     auto valueLabel = [&](const QString &text) {
-        auto *v = new QLabel(text, card);
+        auto *v = plainLabel(text, card);
         v->setWordWrap(true);
         QFont f = v->font();
         f.setWeight(QFont::DemiBold);
@@ -648,7 +649,7 @@ QWidget *RoleDetailPage::Parts::buildPermissionsCard(const RoleDetailData &data)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
-    auto *title = new QLabel(t("roles.detail.permissions_card"));
+    auto *title = plainLabel(t("roles.detail.permissions_card"));
     title->setFont(AppTheme::current().font(TextRole::titleMedium));
     auto *chip = new PillBadge(t("roles.detail.permission_count", {{"count", QString::number(data.permissions.size())}}),
                                {scheme.secondaryContainer, scheme.onSecondaryContainer}, false);
@@ -663,7 +664,7 @@ QWidget *RoleDetailPage::Parts::buildPermissionsCard(const RoleDetailData &data)
     column->addWidget(head);
     column->addWidget(roleDetailDivider(card));
     if (data.groups.isEmpty()) {
-        auto *none = new QLabel(t("roles.detail.no_permissions"), card);
+        auto *none = plainLabel(t("roles.detail.no_permissions"), card);
         none->setObjectName(QStringLiteral("roleNoPermissions"));
         none->setContentsMargins(16, 16, 16, 16);
         column->addWidget(none);

@@ -18,6 +18,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -55,7 +56,7 @@ QFont rolesMonospace(int pointSize)
 
 QLabel *rolesAvatar(const QString &initial, int radius, const QColor &background, const QColor &foreground, QWidget *parent)
 {
-    auto *avatar = new QLabel(initial, parent);
+    auto *avatar = plainLabel(initial, parent);
     avatar->setObjectName(QStringLiteral("roleAvatar"));
     avatar->setFixedSize(radius * 2, radius * 2);
     avatar->setAlignment(Qt::AlignCenter);
@@ -88,16 +89,16 @@ public:
     {
         setObjectName(QStringLiteral("createRoleSheet"));
         const AppTheme &theme = AppTheme::current();
-        auto *title = new QLabel(t("roles.create.title"), this);
+        auto *title = plainLabel(t("roles.create.title"), this);
         title->setFont(theme.font(TextRole::titleLarge));
         auto field = [this](const QString &label, QWidget *input) {
-            column()->addWidget(new QLabel(label, this));
+            column()->addWidget(plainLabel(label, this));
             column()->addWidget(input);
         };
         m_name = new QLineEdit(this);
         m_name->setObjectName(QStringLiteral("createRoleName"));
         m_name->setPlaceholderText(t("roles.create.name_hint"));
-        m_nameError = new QLabel(t("common.required"), this);
+        m_nameError = plainLabel(t("common.required"), this);
         m_nameError->setObjectName(QStringLiteral("createRoleNameError"));
         m_nameError->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme().error.name()));
         m_nameError->hide();
@@ -112,7 +113,7 @@ public:
         m_status->setObjectName(QStringLiteral("createRoleStatus"));
         m_status->addItem(t("roles.status.active"), QStringLiteral("active"));
         m_status->addItem(t("roles.status.inactive"), QStringLiteral("inactive"));
-        m_error = new QLabel(this);
+        m_error = plainLabel(this);
         m_error->setObjectName(QStringLiteral("createRoleError"));
         m_error->setWordWrap(true);
         m_error->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 8px; }")
@@ -250,15 +251,15 @@ RolesPage::RolesPage(Navigator *navigator, PermissionCubit *permissions, std::sh
     m_d->header->setTitle(t("roles.list.title"));
     m_d->header->setBackVisible(navigator && navigator->canPop());
     auto *intro = new QHBoxLayout;
-    auto *tile = new QLabel;
+    auto *tile = plainLabel(QString());
     tile->setFixedSize(48, 48);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(SvgIcon::pixmap(QStringLiteral("home_admin_panel"), Qt::white, 28));
     tile->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,40); border-radius: 12px; }"));
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(t("roles.list.title"));
+    auto *title = plainLabel(t("roles.list.title"));
     title->setFont(theme.font(TextRole::headlineSmall));
-    auto *subtitle = new QLabel(t("roles.list.subtitle"));
+    auto *subtitle = plainLabel(t("roles.list.subtitle"));
     subtitle->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(subtitle);
@@ -273,7 +274,7 @@ RolesPage::RolesPage(Navigator *navigator, PermissionCubit *permissions, std::sh
                                  .arg(scheme.onSurface.name()));
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(10, 4, 4, 4);
-    auto *searchIcon = new QLabel(searchBox);
+    auto *searchIcon = plainLabel(searchBox);
     searchIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("search"), scheme.onSurfaceVariant, 20));
     m_d->search = new QLineEdit(searchBox);
     m_d->search->setObjectName(QStringLiteral("rolesSearch"));
@@ -459,7 +460,7 @@ QWidget *RolesPage::Parts::skeleton()
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(16, 12, 16, 12);
     auto box = [&](int w, int h, int radius) {
-        auto *b = new QLabel(row);
+        auto *b = plainLabel(row);
         b->setFixedSize(w, h);
         b->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(bar.name()).arg(radius));
         return b;
@@ -487,23 +488,23 @@ QWidget *RolesPage::Parts::buildTile(const Role &role)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *top = new QHBoxLayout;
-    auto *name = new QLabel(tile);
+    auto *name = plainLabel(tile);
     name->setObjectName(QStringLiteral("roleTileName"));
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     name->setText(name->fontMetrics().elidedText(role.name, Qt::ElideRight, 420));
-    name->setToolTip(role.name);
+    name->setToolTip(plainToolTip(role.name));
     top->addWidget(name);
     top->addWidget(new RoleStatusBadge(role.status, true, tile));
     top->addStretch();
-    auto *code = new QLabel(role.code, tile);
+    auto *code = plainLabel(role.code, tile);
     code->setObjectName(QStringLiteral("roleTileCode"));
     code->setFont(rolesMonospace(9));
     texts->addLayout(top);
     texts->addWidget(code);
     row->addLayout(texts, 1);
-    auto *chevron = new QLabel(tile);
+    auto *chevron = plainLabel(tile);
     chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 20));
     row->addWidget(chevron);
     const QString id = role.id;
@@ -539,13 +540,13 @@ void RolesPage::Parts::render()
         box->setObjectName(QStringLiteral("rolesError"));
         auto *v = new QVBoxLayout(box);
         v->setContentsMargins(24, 48, 24, 24);
-        auto *icon = new QLabel(box);
+        auto *icon = plainLabel(box);
         icon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), scheme.error, 56));
         icon->setAlignment(Qt::AlignCenter);
-        auto *title = new QLabel(t("roles.list.error_title"), box);
+        auto *title = plainLabel(t("roles.list.error_title"), box);
         title->setAlignment(Qt::AlignCenter);
         title->setFont(AppTheme::current().font(TextRole::titleMedium));
-        auto *message = new QLabel(error->message, box);
+        auto *message = plainLabel(error->message, box);
         message->setObjectName(QStringLiteral("rolesErrorMessage"));
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
@@ -562,16 +563,16 @@ void RolesPage::Parts::render()
         box->setObjectName(QStringLiteral("rolesEmpty"));
         auto *v = new QVBoxLayout(box);
         v->setContentsMargins(24, 48, 24, 24);
-        auto *icon = new QLabel(box);
+        auto *icon = plainLabel(box);
         icon->setFixedSize(72, 72);
         icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_admin_panel"), Qt::white, 36));
         icon->setStyleSheet(QStringLiteral("QLabel { border-radius: 20px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
                                 .arg(scheme.primary.name(), scheme.tertiary.name()));
-        auto *title = new QLabel(t("roles.list.empty_title"), box);
+        auto *title = plainLabel(t("roles.list.empty_title"), box);
         title->setAlignment(Qt::AlignCenter);
         title->setFont(AppTheme::current().font(TextRole::titleMedium));
-        auto *subtitle = new QLabel(t("roles.list.empty_subtitle"), box);
+        auto *subtitle = plainLabel(t("roles.list.empty_subtitle"), box);
         subtitle->setAlignment(Qt::AlignCenter);
         subtitle->setWordWrap(true);
         v->addWidget(icon, 0, Qt::AlignHCenter);

@@ -9,6 +9,7 @@
 #include "feature/permission/presentation/widgets/status_badges.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -82,14 +83,14 @@ public:
         });
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto *title = new QLabel(permission_groups::groupTitle(group.resource), head);
+        auto *title = plainLabel(permission_groups::groupTitle(group.resource), head);
         title->setObjectName(QStringLiteral("permissionSectionTitle"));
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
         texts->addWidget(title);
         if (!group.modules.isEmpty()) {
-            auto *modules = new QLabel(group.modules.join(QStringLiteral(" • ")), head);
+            auto *modules = plainLabel(group.modules.join(QStringLiteral(" • ")), head);
             QFont small = modules->font();
             small.setPointSize(9);
             modules->setFont(small);
@@ -99,7 +100,7 @@ public:
         auto *count = new PillBadge(QString::number(group.permissions.size()),
                                     {scheme.surfaceContainerHighest, scheme.onSurfaceVariant}, true, head);
         count->setObjectName(QStringLiteral("permissionSectionCount"));
-        m_expandIcon = new QLabel(head);
+        m_expandIcon = plainLabel(head);
         headRow->addWidget(m_groupCheck);
         headRow->addLayout(texts, 1);
         headRow->addWidget(count);
@@ -180,7 +181,7 @@ private:
             row->setCursor(Qt::PointingHandCursor);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto *code = new QLabel(p.permission, row);
+        auto *code = plainLabel(p.permission, row);
         code->setObjectName(QStringLiteral("permissionCode"));
         QFont mono(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);
@@ -193,7 +194,7 @@ private:
         }
         texts->addWidget(code);
         auto small = [&](const QString &text, const char *name) {
-            auto *label = new QLabel(text, row);
+            auto *label = plainLabel(text, row);
             label->setObjectName(QLatin1String(name));
             label->setWordWrap(true);
             QFont f = label->font();
@@ -278,7 +279,7 @@ AssignPermissionsSheet::AssignPermissionsSheet(QWidget *anchor, std::shared_ptr<
     close->setAutoRaise(true);
     close->setIcon(SvgIcon::icon(QStringLiteral("close"), theme.scheme().onSurface, 22));
     connect(close, &QToolButton::clicked, this, [this] { reject(); });
-    auto *title = new QLabel(t("roles.detail.assign_permissions.title"), this);
+    auto *title = plainLabel(t("roles.detail.assign_permissions.title"), this);
     title->setAlignment(Qt::AlignCenter);
     title->setFont(theme.font(TextRole::titleMedium));
     m_d->selectAll = new QToolButton(this);
@@ -314,10 +315,10 @@ AssignPermissionsSheet::AssignPermissionsSheet(QWidget *anchor, std::shared_ptr<
     m_d->error->setObjectName(QStringLiteral("assignPermissionsError"));
     auto *errorColumn = new QVBoxLayout(m_d->error);
     errorColumn->addStretch();
-    auto *errorIcon = new QLabel(m_d->error);
+    auto *errorIcon = plainLabel(m_d->error);
     errorIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), theme.scheme().error, 48));
     errorIcon->setAlignment(Qt::AlignCenter);
-    m_d->errorText = new QLabel(m_d->error);
+    m_d->errorText = plainLabel(m_d->error);
     m_d->errorText->setObjectName(QStringLiteral("assignPermissionsErrorText"));
     m_d->errorText->setAlignment(Qt::AlignCenter);
     m_d->errorText->setWordWrap(true);
@@ -330,7 +331,7 @@ AssignPermissionsSheet::AssignPermissionsSheet(QWidget *anchor, std::shared_ptr<
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch();
     m_d->body->addWidget(m_d->error);
-    m_d->empty = new QLabel(t("roles.detail.assign_permissions.empty"), m_d->body);
+    m_d->empty = plainLabel(t("roles.detail.assign_permissions.empty"), m_d->body);
     m_d->empty->setObjectName(QStringLiteral("assignPermissionsEmpty"));
     m_d->empty->setAlignment(Qt::AlignCenter);
     m_d->body->addWidget(m_d->empty);

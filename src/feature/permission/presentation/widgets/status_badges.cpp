@@ -54,6 +54,7 @@ BadgeColours actionColours(const QString &action, const ColorScheme &scheme)
 PillBadge::PillBadge(const QString &text, BadgeColours colours, bool compact, QWidget *parent)
     : QLabel(text, parent), m_colours(colours), m_compact(compact)
 {
+    setTextFormat(Qt::PlainText);
     QFont f = font();
     f.setPointSize(compact ? 10 : 11);
     f.setWeight(QFont::DemiBold);

@@ -20,6 +20,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -82,7 +83,7 @@ QWidget *composeChipGroup(const QString &title, const QString &name, const QStri
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 10, 0, 0);
     column->setSpacing(6);
-    auto *caption = new QLabel(title, box);
+    auto *caption = plainLabel(title, box);
     QFont f = caption->font();
     f.setPixelSize(13);
     f.setWeight(QFont::DemiBold);
@@ -279,7 +280,7 @@ QWidget *ComposeSendPage::Private::buildContent(QWidget *parent)
     column->setSpacing(0);
     column->addWidget(notification::heading(QStringLiteral("1 · Content"), 15, {}, box));
     column->addSpacing(10);
-    auto *pickerCaption = new QLabel(QStringLiteral("Use a template (or compose below)"), box);
+    auto *pickerCaption = plainLabel(QStringLiteral("Use a template (or compose below)"), box);
     pickerCaption->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
     column->addWidget(pickerCaption);
     templatePicker = new QComboBox(box);
@@ -311,7 +312,7 @@ QWidget *ComposeSendPage::Private::buildContent(QWidget *parent)
     category->setMinimumHeight(36);
     for (PlatformNotificationCategory c : notification::allCategories())
         category->addItem(notification::label(c), int(c));
-    auto *categoryCaption = new QLabel(QStringLiteral("Category"), inlineBox);
+    auto *categoryCaption = plainLabel(QStringLiteral("Category"), inlineBox);
     categoryCaption->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
     auto *categoryBox = new QWidget(inlineBox);
     auto *categoryColumn = new QVBoxLayout(categoryBox);
@@ -410,10 +411,10 @@ QWidget *ComposeSendPage::Private::buildAudience(QWidget *parent)
     auto *estimateRow = new QHBoxLayout(estimateBox);
     estimateRow->setContentsMargins(12, 10, 12, 10);
     estimateRow->setSpacing(10);
-    auto *people = new QLabel(estimateBox);
+    auto *people = plainLabel(estimateBox);
     people->setPixmap(SvgIcon::pixmap(QStringLiteral("people"), QColor(0xFB, 0x8C, 0x00), 22, page->devicePixelRatioF()));
     estimateRow->addWidget(people);
-    estimate = new QLabel(estimateBox);
+    estimate = plainLabel(estimateBox);
     estimate->setObjectName(QStringLiteral("composeEstimate"));
     QFont bold = estimate->font();
     bold.setBold(true);
@@ -544,11 +545,11 @@ QWidget *ComposeSendPage::Private::buildDelivery(QWidget *parent)
     auto *testColumn = new QVBoxLayout(testTexts);
     testColumn->setContentsMargins(0, 0, 0, 0);
     testColumn->setSpacing(2);
-    auto *testTitle = new QLabel(QStringLiteral("Test mode"), testTexts);
+    auto *testTitle = plainLabel(QStringLiteral("Test mode"), testTexts);
     QFont f = testTitle->font();
     f.setWeight(QFont::DemiBold);
     testTitle->setFont(f);
-    auto *testSubtitle = new QLabel(QStringLiteral("Send only to specific user IDs"), testTexts);
+    auto *testSubtitle = plainLabel(QStringLiteral("Send only to specific user IDs"), testTexts);
     testSubtitle->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
     testColumn->addWidget(testTitle);
     testColumn->addWidget(testSubtitle);
@@ -725,7 +726,7 @@ Job<> ComposeSendPage::Private::confirmAndSend()
     auto *title = notification::heading(compose::confirmTitle(choices), 17, {}, dialog);
     title->setObjectName(QStringLiteral("confirmTitle"));
     dialogColumn->addWidget(title);
-    auto *text = new QLabel(compose::confirmText(choices, noted), dialog);
+    auto *text = plainLabel(compose::confirmText(choices, noted), dialog);
     text->setObjectName(QStringLiteral("confirmText"));
     text->setWordWrap(true);
     text->setMinimumWidth(320);

@@ -8,6 +8,7 @@
 #include "feature/platform_notification/presentation/widgets/notification_preview_card.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/pill_label.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -32,14 +33,14 @@ QWidget *detailResultCard(const DeliveryResult &result, QWidget *parent)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    auto *icon = new QLabel(card);
+    auto *icon = plainLabel(card);
     icon->setPixmap(result.success
                         ? SvgIcon::pixmap(QStringLiteral("check_circle"), QColor(0x43, 0xA0, 0x47), 24, parent->devicePixelRatioF())
                         : SvgIcon::pixmap(QStringLiteral("error"), QColor(0xE5, 0x39, 0x35), 24, parent->devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new QLabel(result.isSellerApp() ? QStringLiteral("ZV Store (sellers)") : QStringLiteral("ZV Mall (customers)"), card);
+    auto *title = plainLabel(result.isSellerApp() ? QStringLiteral("ZV Store (sellers)") : QStringLiteral("ZV Mall (customers)"), card);
     title->setObjectName(QStringLiteral("resultTitle"));
     QFont f = title->font();
     f.setWeight(QFont::DemiBold);
@@ -50,7 +51,7 @@ QWidget *detailResultCard(const DeliveryResult &result, QWidget *parent)
         subtitle += QStringLiteral(" · Failed: %1").arg(result.failed);
     if (result.error)
         subtitle += u'\n' + *result.error;
-    auto *sub = new QLabel(subtitle, card);
+    auto *sub = plainLabel(subtitle, card);
     sub->setObjectName(QStringLiteral("resultSubtitle"));
     sub->setTextFormat(Qt::PlainText);
     sub->setWordWrap(true);
@@ -121,10 +122,10 @@ HistoryDetailPage::HistoryDetailPage(PlatformNotification send, HistoryCubit *cu
     rows->setColumnStretch(1, 1);
     int at = 0;
     const auto kv = [&](const QString &key, const QString &value) {
-        auto *k = new QLabel(key, body);
+        auto *k = plainLabel(key, body);
         k->setObjectName(QStringLiteral("detailKey"));
         k->setStyleSheet(QStringLiteral("color: #757575;"));
-        auto *v = new QLabel(value, body);
+        auto *v = plainLabel(value, body);
         v->setObjectName(QStringLiteral("detailValue"));
         v->setTextFormat(Qt::PlainText);
         v->setWordWrap(true);
@@ -160,7 +161,7 @@ HistoryDetailPage::HistoryDetailPage(PlatformNotification send, HistoryCubit *cu
     }
     if (m_send.error && !m_send.error->isEmpty()) {
         column->addSpacing(4);
-        auto *error = new QLabel(*m_send.error, body);
+        auto *error = plainLabel(*m_send.error, body);
         error->setObjectName(QStringLiteral("detailError"));
         error->setTextFormat(Qt::PlainText);
         error->setWordWrap(true);

@@ -19,6 +19,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/pill_label.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -65,7 +66,7 @@ protected:
 
 QLabel *hubElided(const QString &text, const QString &name, int pixelSize, int weight, const QString &colour, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
@@ -76,7 +77,7 @@ QLabel *hubElided(const QString &text, const QString &name, int pixelSize, int w
         label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setText(text);
-    label->setToolTip(text);
+    label->setToolTip(plainToolTip(text));
     return label;
 }
 
@@ -95,11 +96,11 @@ QWidget *hubEmpty(const QString &icon, const QString &text, const QString &name,
     auto *inner = new QWidget(parent);
     inner->setObjectName(name);
     auto *column = new QVBoxLayout(inner);
-    auto *glyph = new QLabel(inner);
+    auto *glyph = plainLabel(inner);
     glyph->setPixmap(SvgIcon::pixmap(icon, QColor(0xBD, 0xBD, 0xBD), 56, parent->devicePixelRatioF()));
     column->addWidget(glyph, 0, Qt::AlignCenter);
     column->addSpacing(12);
-    auto *label = new QLabel(text, inner);
+    auto *label = plainLabel(text, inner);
     label->setObjectName(QStringLiteral("hubEmptyText"));
     label->setStyleSheet(QStringLiteral("color: #757575;"));
     column->addWidget(label, 0, Qt::AlignCenter);
@@ -111,10 +112,10 @@ QWidget *hubError(const std::optional<QString> &message, std::function<void()> r
     auto *inner = new QWidget(parent);
     inner->setObjectName(QStringLiteral("hubError"));
     auto *column = new QVBoxLayout(inner);
-    auto *glyph = new QLabel(inner);
+    auto *glyph = plainLabel(inner);
     glyph->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), QColor(0xE5, 0x39, 0x35), 48, parent->devicePixelRatioF()));
     column->addWidget(glyph, 0, Qt::AlignCenter);
-    auto *label = new QLabel(message.value_or(QStringLiteral("Something went wrong")), inner);
+    auto *label = plainLabel(message.value_or(QStringLiteral("Something went wrong")), inner);
     label->setObjectName(QStringLiteral("hubErrorText"));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
@@ -391,7 +392,7 @@ QWidget *NotificationHubPage::Private::templateCard(const NotificationTemplate &
     pill->setObjectName(QStringLiteral("hubCategoryPill"));
     pills->addWidget(pill);
     if (!t.isActive) {
-        auto *inactive = new QLabel(QStringLiteral("• inactive"), card);
+        auto *inactive = plainLabel(QStringLiteral("• inactive"), card);
         inactive->setObjectName(QStringLiteral("hubInactive"));
         inactive->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11px;"));
         pills->addWidget(inactive);
@@ -484,7 +485,7 @@ void NotificationHubPage::Private::confirmDelete(const NotificationTemplate &t)
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
     column->addWidget(notification::heading(QStringLiteral("Delete template?"), 17, {}, dialog));
-    auto *text = new QLabel(u'"' + t.name + QStringLiteral("\" will be removed."), dialog);
+    auto *text = plainLabel(u'"' + t.name + QStringLiteral("\" will be removed."), dialog);
     text->setObjectName(QStringLiteral("hubDeleteText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);

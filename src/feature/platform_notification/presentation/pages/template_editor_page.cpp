@@ -15,6 +15,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -341,7 +342,7 @@ void TemplateEditorPage::Private::build()
     auto *activeRow = new QWidget(body);
     auto *activeLayout = new QHBoxLayout(activeRow);
     activeLayout->setContentsMargins(0, 0, 0, 0);
-    activeLayout->addWidget(new QLabel(QStringLiteral("Active"), activeRow), 1);
+    activeLayout->addWidget(plainLabel(QStringLiteral("Active"), activeRow), 1);
     activeSwitch = notification::toggle(QStringLiteral("editorActive"), activeRow);
     activeSwitch->setChecked(active);
     activeLayout->addWidget(activeSwitch);
@@ -430,11 +431,11 @@ void TemplateEditorPage::Private::rebuildImageTile()
     box->onTap = [this] { pickImage(); };
     auto *centre = new QVBoxLayout(box);
     centre->addStretch(1);
-    auto *icon = new QLabel(box);
+    auto *icon = plainLabel(box);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("add_photo"), QColor(0x9E, 0x9E, 0x9E), 32, page->devicePixelRatioF()));
     centre->addWidget(icon, 0, Qt::AlignCenter);
     centre->addSpacing(6);
-    auto *hint = new QLabel(QStringLiteral("Add image (2:1)"), box);
+    auto *hint = plainLabel(QStringLiteral("Add image (2:1)"), box);
     hint->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
     centre->addWidget(hint, 0, Qt::AlignCenter);
     centre->addStretch(1);
@@ -453,7 +454,7 @@ void TemplateEditorPage::Private::rebuildButtonCards()
         cardColumn->setContentsMargins(12, 12, 12, 12);
         cardColumn->setSpacing(8);
         auto *head = new QHBoxLayout;
-        auto *caption = new QLabel(QStringLiteral("Button %1").arg(i + 1), card);
+        auto *caption = plainLabel(QStringLiteral("Button %1").arg(i + 1), card);
         QFont f = caption->font();
         f.setBold(true);
         caption->setFont(f);

@@ -1,6 +1,7 @@
 #include "feature/platform_notification/presentation/widgets/notification_form_kit.h"
 
 #include "feature/platform_notification/presentation/widgets/notification_look.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QAbstractButton>
@@ -27,7 +28,7 @@ QWidget *formFieldBox(const QString &label, QWidget *field, QWidget *parent)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *caption = new QLabel(label, box);
+    auto *caption = plainLabel(label, box);
     caption->setTextFormat(Qt::PlainText);
     QFont f = caption->font();
     f.setPixelSize(12);
@@ -70,7 +71,7 @@ protected:
 
 QLabel *heading(const QString &text, int pixelSize, const QString &colour, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
@@ -103,7 +104,7 @@ QPlainTextEdit *textField(const QString &label, const QString &name, int lines, 
 
 QLabel *fieldProblem(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));

@@ -1,6 +1,7 @@
 #include "feature/platform_notification/presentation/widgets/notification_look.h"
 
 #include "shared/widgets/pill_label.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFont>
@@ -62,7 +63,7 @@ PillLabel *pill(const QString &text, const QColor &colour, qreal opacity, int pi
 
 QLabel *categoryIconBox(PlatformNotificationCategory category, int side, int iconSize, int radius, QWidget *parent)
 {
-    auto *box = new QLabel(parent);
+    auto *box = plainLabel(parent);
     box->setFixedSize(side, side);
     const qreal dpr = parent ? parent->devicePixelRatioF() : 1.0;
     QPixmap canvas(QSize(side, side) * dpr);

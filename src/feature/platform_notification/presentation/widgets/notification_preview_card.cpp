@@ -3,6 +3,7 @@
 #include "feature/platform_notification/presentation/widgets/notification_look.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/cached_shadow.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFrame>
@@ -27,7 +28,7 @@ const QColor kPreviewGrey200(0xEE, 0xEE, 0xEE);
 
 QLabel *previewLabel(int pixelSize, int weight, const QColor &colour, QWidget *parent, const char *name)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
@@ -201,7 +202,7 @@ QStringList NotificationPreviewCard::shownButtonLabels() const
 void NotificationPreviewCard::rebuildHeader()
 {
     delete m_iconBox;
-    m_iconBox = new QLabel(m_appName->parentWidget());
+    m_iconBox = plainLabel(m_appName->parentWidget());
     m_iconBox->setObjectName(QStringLiteral("previewIconBox"));
     m_iconBox->setFixedSize(26, 26);
     const qreal dpr = devicePixelRatioF();

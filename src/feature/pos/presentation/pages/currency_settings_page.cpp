@@ -5,6 +5,7 @@
 #include "core/utils/job.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/sale_icons.h"
 #include "shared/widgets/custom_app_bar.h"
 
@@ -40,14 +41,7 @@ const QColor kOrange(0xEF, 0x6C, 0x00);
 
 QLabel *textLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent, QFont::Weight weight = QFont::Normal)
 {
-    auto *label = new QLabel(text, parent);
-    QFont font = AppTheme::current().font(role);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return plainLabel(text, PlainLook{role, color, int(weight), false}, parent);
 }
 
 // One line in the primary colour, a little apart from what is above and below.

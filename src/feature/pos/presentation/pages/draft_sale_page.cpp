@@ -11,6 +11,7 @@
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -39,7 +40,7 @@ namespace {
 
 QLabel *iconLabel(QWidget *parent, const QIcon &icon, int size)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setPixmap(icon.pixmap(size, size));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -74,7 +75,7 @@ public:
     {
         setObjectName(QStringLiteral("draftsErrorView"));
         const ColorScheme &scheme = AppTheme::current().scheme();
-        auto *text = new QLabel(message, this);
+        auto *text = plainLabel(message, this);
         text->setObjectName(QStringLiteral("draftsErrorText"));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
@@ -110,13 +111,13 @@ public:
                                                   scheme.onSurfaceVariant, 56),
                                     56),
                           0, Qt::AlignHCenter);
-        auto *text = new QLabel(filtered ? t("pos.drafts.empty_filtered") : t("pos.drafts.empty"), this);
+        auto *text = plainLabel(filtered ? t("pos.drafts.empty_filtered") : t("pos.drafts.empty"), this);
         text->setObjectName(QStringLiteral("draftsEmptyText"));
         text->setAlignment(Qt::AlignCenter);
         text->setFont(AppTheme::current().font(TextRole::titleMedium));
         column->addWidget(text);
         if (!filtered) {
-            auto *subtitle = new QLabel(t("pos.drafts.empty_subtitle"), this);
+            auto *subtitle = plainLabel(t("pos.drafts.empty_subtitle"), this);
             subtitle->setObjectName(QStringLiteral("draftsEmptySubtitle"));
             subtitle->setAlignment(Qt::AlignCenter);
             subtitle->setWordWrap(true);
@@ -266,7 +267,7 @@ QWidget *DraftsPage::tile(const PosDraftSaleModel &draft, int index, const QDate
     texts->setSpacing(2);
     auto *first = new QHBoxLayout;
     const bool walkIn = !draft.customer;
-    auto *customer = new QLabel(walkIn ? t("pos.drafts.walk_in_customer") : draft.customer->name, card);
+    auto *customer = plainLabel(walkIn ? t("pos.drafts.walk_in_customer") : draft.customer->name, card);
     customer->setObjectName(QStringLiteral("draftTileCustomer"));
     if (walkIn) {
         customer->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
@@ -275,7 +276,7 @@ QWidget *DraftsPage::tile(const PosDraftSaleModel &draft, int index, const QDate
         semiBold.setWeight(QFont::DemiBold);
         customer->setFont(semiBold);
     }
-    auto *total = new QLabel(posMoneyText(money::dollarsFromCents(draft.totalCents)), card);
+    auto *total = plainLabel(posMoneyText(money::dollarsFromCents(draft.totalCents)), card);
     total->setObjectName(QStringLiteral("draftTileTotal"));
     QFont bold = total->font();
     bold.setBold(true);
@@ -286,11 +287,11 @@ QWidget *DraftsPage::tile(const PosDraftSaleModel &draft, int index, const QDate
     texts->addLayout(first);
 
     auto *second = new QHBoxLayout;
-    auto *summary = new QLabel(card);
+    auto *summary = plainLabel(card);
     summary->setObjectName(QStringLiteral("draftTileSummary"));
     summary->setText(summary->fontMetrics().elidedText(draft.summary(), Qt::ElideRight, 360));
-    summary->setToolTip(draft.summary());
-    auto *when = new QLabel(draftRelativeTime(draft.updatedAt, now), card);
+    summary->setToolTip(plainToolTip(draft.summary()));
+    auto *when = plainLabel(draftRelativeTime(draft.updatedAt, now), card);
     when->setObjectName(QStringLiteral("draftTileTime"));
     when->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     draftTileKeepInk(when);
@@ -299,7 +300,7 @@ QWidget *DraftsPage::tile(const PosDraftSaleModel &draft, int index, const QDate
     texts->addLayout(second);
 
     if (const QString notes = draft.notes.value_or(QString()); !notes.isEmpty()) {
-        auto *notesLabel = new QLabel(card);
+        auto *notesLabel = plainLabel(card);
         notesLabel->setObjectName(QStringLiteral("draftTileNotes"));
         QFont italic = notesLabel->font();
         italic.setItalic(true);
@@ -339,9 +340,9 @@ Job<> DraftsPage::confirmDelete(PosDraftSaleModel draft)
     dialog->setObjectName(QStringLiteral("draftDeleteDialog"));
     dialog->setWindowTitle(t("pos.drafts.delete_title"));
     dialog->setModal(true);
-    auto *title = new QLabel(t("pos.drafts.delete_title"), dialog);
+    auto *title = plainLabel(t("pos.drafts.delete_title"), dialog);
     title->setProperty("role", QStringLiteral("dialogTitle"));
-    auto *body = new QLabel(t("pos.drafts.delete_body", {{"date", draftCreatedText(draft.createdAt)}}), dialog);
+    auto *body = plainLabel(t("pos.drafts.delete_body", {{"date", draftCreatedText(draft.createdAt)}}), dialog);
     body->setObjectName(QStringLiteral("draftDeleteBody"));
     body->setProperty("role", QStringLiteral("dialogContent"));
     body->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/sale_icons.h"
 #include "feature/pos/presentation/pages/sale_receipt_answer.h"
 #include "shared/widgets/app_network_image.h"
@@ -120,14 +121,7 @@ QString paymentMethodLabel(const QJsonObject &payment)
 
 QLabel *posSaleDetailPageTextLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent, QFont::Weight weight = QFont::Normal)
 {
-    auto *label = new QLabel(text, parent);
-    QFont font = AppTheme::current().font(role);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return plainLabel(text, PlainLook{role, color, int(weight), false}, parent);
 }
 
 QFrame *posSaleDetailPageCard(QWidget *parent, const QString &objectName)
@@ -196,7 +190,7 @@ QFrame *SectionCard(const QString &title, SaleIcon icon, QWidget *parent)
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
     auto *heading = new QHBoxLayout;
-    auto *iconLabel = new QLabel(frame);
+    auto *iconLabel = plainLabel(frame);
     iconLabel->setPixmap(saleIcon(icon, scheme.primary, 20, frame->devicePixelRatioF()));
     auto *titleLabel = posSaleDetailPageTextLabel(title, TextRole::titleSmall, scheme.onSurface, frame, QFont::Bold);
     titleLabel->setObjectName(QStringLiteral("saleDetailSectionTitle"));

@@ -15,6 +15,7 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -56,7 +57,7 @@ QProgressBar *spinner(QWidget *parent, int width)
 
 QLabel *posTerminalsPageIconLabel(QWidget *parent, const QIcon &icon, int size)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setPixmap(icon.pixmap(size, size));
     return label;
 }
@@ -88,7 +89,7 @@ public:
         setMinimumWidth(420);
         const AppTheme &theme = AppTheme::current();
 
-        auto *title = new QLabel(t("pos_terminals.create"), this);
+        auto *title = plainLabel(t("pos_terminals.create"), this);
         title->setFont(theme.font(TextRole::titleLarge));
         auto *close = new QToolButton(this);
         close->setObjectName(QStringLiteral("posTerminalCreateClose"));
@@ -108,7 +109,7 @@ public:
         m_code->setObjectName(QStringLiteral("posTerminalCreateCode"));
         m_warehouse = new CustomTextField(t("pos_terminals.fields.warehouse_id_optional"), 1, this);
         m_warehouse->setObjectName(QStringLiteral("posTerminalCreateWarehouse"));
-        auto *statusLabel = new QLabel(t("pos_terminals.fields.status"), this);
+        auto *statusLabel = plainLabel(t("pos_terminals.fields.status"), this);
         m_status = new QComboBox(this);
         m_status->setObjectName(QStringLiteral("posTerminalCreateStatus"));
         m_status->addItem(t("pos_terminals.status.active"), int(PosTerminalStatus::active));
@@ -488,7 +489,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         auto *blockColumn = new QVBoxLayout(block);
         blockColumn->addWidget(posTerminalsPageIconLabel(block, SvgIcon::icon(QStringLiteral("error_outline"), scheme.error, 48), 48), 0,
                                Qt::AlignHCenter);
-        auto *text = new QLabel(*error, block);
+        auto *text = plainLabel(*error, block);
         text->setObjectName(QStringLiteral("posTerminalsErrorText"));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
@@ -506,10 +507,10 @@ QWidget *PosTerminalsPage::Parts::buildList()
         auto *blockColumn = new QVBoxLayout(block);
         blockColumn->addWidget(posTerminalsPageIconLabel(block, page->style()->standardIcon(QStyle::SP_ComputerIcon), 48), 0,
                                Qt::AlignHCenter);
-        auto *title = new QLabel(t("pos_terminals.empty_title"), block);
+        auto *title = plainLabel(t("pos_terminals.empty_title"), block);
         title->setObjectName(QStringLiteral("posTerminalsEmptyTitle"));
         title->setFont(theme.font(TextRole::titleMedium));
-        auto *subtitle = new QLabel(t("pos_terminals.empty_subtitle"), block);
+        auto *subtitle = plainLabel(t("pos_terminals.empty_subtitle"), block);
         subtitle->setWordWrap(true);
         subtitle->setAlignment(Qt::AlignCenter);
         auto *create = new QPushButton(SvgIcon::icon(QStringLiteral("add"), scheme.onPrimary, 18),
@@ -533,7 +534,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         row->addWidget(posTerminalsPageIconLabel(card, page->style()->standardIcon(QStyle::SP_ComputerIcon), 28));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(terminal.name, card);
+        auto *name = plainLabel(terminal.name, card);
         name->setObjectName(QStringLiteral("posTerminalCardName"));
         QFont semiBold = name->font();
         semiBold.setWeight(QFont::DemiBold);
@@ -542,7 +543,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         if (const QString code = terminal.code.value_or(QString()).trimmed(); !code.isEmpty())
             parts << code;
         parts << statusText(terminal.status);
-        auto *subtitle = new QLabel(parts.join(QStringLiteral(" • ")), card);
+        auto *subtitle = plainLabel(parts.join(QStringLiteral(" • ")), card);
         subtitle->setObjectName(QStringLiteral("posTerminalCardSubtitle"));
         subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
         texts->addWidget(name);

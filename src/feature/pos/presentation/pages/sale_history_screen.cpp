@@ -9,6 +9,7 @@
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/sale_icons.h"
 #include "feature/pos/presentation/pages/sale_receipt_answer.h"
 #include "feature/printing/presentation/widgets/receipt_print_mode_sheet.h"
@@ -49,15 +50,7 @@ const QLocale &english()
 
 QLabel *styledLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
-    QFont font = AppTheme::current().font(role);
-    if (bold)
-        font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return plainLabel(text, PlainLook{role, color, bold ? int(QFont::DemiBold) : 0, false}, parent);
 }
 
 // An indeterminate spinner small enough for a tile's trailing controls.
@@ -86,7 +79,7 @@ QToolButton *iconButton(SaleIcon icon, const QColor &color, const QString &toolt
 QWidget *paymentBadge(PosPaymentMethod method, int side, QWidget *parent)
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *badge = new QLabel(parent);
+    auto *badge = plainLabel(parent);
     badge->setObjectName(QStringLiteral("salePaymentIcon"));
     badge->setProperty("method", enumName(method));
     badge->setFixedSize(side, side);
@@ -211,7 +204,7 @@ QWidget *PaymentDetailsCard(const QList<std::pair<QString, QString>> &rows, QWid
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
     auto *heading = new QHBoxLayout;
-    auto *icon = new QLabel(card);
+    auto *icon = plainLabel(card);
     icon->setPixmap(saleIcon(SaleIcon::card, scheme.primary, 18, card->devicePixelRatioF()));
     heading->addWidget(icon);
     heading->addWidget(styledLabel(QStringLiteral("Payment"), TextRole::titleSmall, scheme.onSurface, card, true), 1);
@@ -392,15 +385,15 @@ public:
         setWindowTitle(QStringLiteral("Refund Sale"));
         setAttribute(Qt::WA_DeleteOnClose);
         setModal(true);
-        auto *title = new QLabel(QStringLiteral("Refund Sale"), this);
+        auto *title = plainLabel(QStringLiteral("Refund Sale"), this);
         title->setProperty("role", QStringLiteral("dialogTitle"));
-        auto *text = new QLabel(QStringLiteral("Refund receipt ") + sale.receiptNumber + QStringLiteral(" of ")
+        auto *text = plainLabel(QStringLiteral("Refund receipt ") + sale.receiptNumber + QStringLiteral(" of ")
                                     + money::usdText(money::centsFromDollars(sale.total)) + QLatin1Char('?'),
                                 this);
         text->setObjectName(QStringLiteral("refundDialogText"));
         text->setProperty("role", QStringLiteral("dialogContent"));
         text->setWordWrap(true);
-        auto *label = new QLabel(QStringLiteral("Reason for refund *"), this);
+        auto *label = plainLabel(QStringLiteral("Reason for refund *"), this);
         m_reason = new QPlainTextEdit(this);
         m_reason->setObjectName(QStringLiteral("refundReason"));
         m_reason->setPlaceholderText(QStringLiteral("Must be at least 3 characters"));

@@ -20,6 +20,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 
 #include <QDebug>
@@ -55,7 +56,7 @@ QFrame *card(QWidget *parent, const QString &objectName)
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setFont(AppTheme::current().font(TextRole::titleMedium));
     return label;
 }
@@ -68,9 +69,9 @@ QFrame *statCard(QWidget *parent, const QString &objectName, const QString &labe
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(12, 12, 12, 12);
     auto *top = new QHBoxLayout;
-    auto *iconLabel = new QLabel(frame);
+    auto *iconLabel = plainLabel(frame);
     iconLabel->setPixmap(frame->style()->standardIcon(icon).pixmap(20, 20));
-    auto *valueLabel = new QLabel(value, frame);
+    auto *valueLabel = plainLabel(value, frame);
     valueLabel->setObjectName(objectName + QStringLiteral("Value"));
     QFont bold = AppTheme::current().font(TextRole::titleMedium);
     bold.setBold(true);
@@ -79,7 +80,7 @@ QFrame *statCard(QWidget *parent, const QString &objectName, const QString &labe
         QStringLiteral("color: %1;").arg(readableOn(color, AppTheme::current().card().background).name()));
     top->addWidget(iconLabel);
     top->addWidget(valueLabel, 1);
-    auto *caption = new QLabel(label, frame);
+    auto *caption = plainLabel(label, frame);
     caption->setStyleSheet(
         QStringLiteral("color: %1;").arg(AppTheme::current().scheme().onSurfaceVariant.name()));
     caption->setWordWrap(true);
@@ -95,15 +96,15 @@ QWidget *paymentRow(QWidget *parent, const QString &objectName, const QString &l
     row->setObjectName(objectName);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
-    auto *iconLabel = new QLabel(row);
+    auto *iconLabel = plainLabel(row);
     iconLabel->setPixmap(row->style()->standardIcon(icon).pixmap(18, 18));
-    auto *amountLabel = new QLabel(posMoneyText(amount), row);
+    auto *amountLabel = plainLabel(posMoneyText(amount), row);
     amountLabel->setObjectName(objectName + QStringLiteral("Amount"));
     QFont semiBold = amountLabel->font();
     semiBold.setWeight(QFont::DemiBold);
     amountLabel->setFont(semiBold);
     line->addWidget(iconLabel);
-    line->addWidget(new QLabel(label, row), 1);
+    line->addWidget(plainLabel(label, row), 1);
     line->addWidget(amountLabel);
     return row;
 }
@@ -251,7 +252,7 @@ ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, 
     m_d->cashSlot = new QVBoxLayout;
     m_d->cashSlot->setContentsMargins(0, 0, 0, 0);
     formLayout->addLayout(m_d->cashSlot);
-    m_d->cashError = new QLabel(form);
+    m_d->cashError = plainLabel(form);
     m_d->cashError->setObjectName(QStringLiteral("shiftCloseCashError"));
     m_d->cashError->setWordWrap(true);
     m_d->cashError->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme().error.name()));

@@ -12,6 +12,7 @@
 #include "feature/pos/presentation/pages/shift_cash_count.h"
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
 #include "shared/widgets/dialog_result.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -67,7 +68,7 @@ QProgressBar *smallSpinner(QWidget *parent, int width = 18)
 
 QLabel *shiftSetupSheetIconLabel(QWidget *parent, const QIcon &icon, int size)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setPixmap(icon.pixmap(size, size));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -166,10 +167,10 @@ ShiftSetupDialog::ShiftSetupDialog(std::shared_ptr<PosRepository> repository, st
     m_close->setIcon(SvgIcon::icon(QStringLiteral("close"), scheme.onSurface, 22));
     m_close->setToolTip(t("common.close"));
     m_close->setAutoRaise(true);
-    m_title = new QLabel(this);
+    m_title = plainLabel(this);
     m_title->setObjectName(QStringLiteral("shiftSetupTitle"));
     m_title->setFont(AppTheme::current().font(TextRole::titleLarge));
-    m_subtitle = new QLabel(this);
+    m_subtitle = plainLabel(this);
     m_subtitle->setObjectName(QStringLiteral("shiftSetupSubtitle"));
     m_subtitle->setWordWrap(true);
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
@@ -178,7 +179,7 @@ ShiftSetupDialog::ShiftSetupDialog(std::shared_ptr<PosRepository> repository, st
     m_banner->setObjectName(QStringLiteral("shiftSetupBanner"));
     m_banner->setStyleSheet(QStringLiteral("#shiftSetupBanner { background: %1; border-radius: 12px; } QLabel { color: %2; }")
                                 .arg(scheme.errorContainer.name(), scheme.onErrorContainer.name()));
-    m_bannerText = new QLabel(m_banner);
+    m_bannerText = plainLabel(m_banner);
     m_bannerText->setObjectName(QStringLiteral("shiftSetupBannerText"));
     m_bannerText->setWordWrap(true);
     auto *bannerRow = new QHBoxLayout(m_banner);
@@ -205,9 +206,9 @@ ShiftSetupDialog::ShiftSetupDialog(std::shared_ptr<PosRepository> repository, st
         column->addStretch();
         column->addWidget(shiftSetupSheetIconLabel(m_noTerminalsView, style()->standardIcon(QStyle::SP_DriveNetIcon), 48), 0,
                           Qt::AlignHCenter);
-        auto *title = new QLabel(t("pos_shift_setup.no_terminals_title"), m_noTerminalsView);
+        auto *title = plainLabel(t("pos_shift_setup.no_terminals_title"), m_noTerminalsView);
         title->setFont(AppTheme::current().font(TextRole::titleMedium));
-        auto *text = new QLabel(t("pos_shift_setup.no_terminals_body"), m_noTerminalsView);
+        auto *text = plainLabel(t("pos_shift_setup.no_terminals_body"), m_noTerminalsView);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
         auto *close = new QPushButton(t("common.close"), m_noTerminalsView);
@@ -231,7 +232,7 @@ ShiftSetupDialog::ShiftSetupDialog(std::shared_ptr<PosRepository> repository, st
         column->addStretch();
         column->addWidget(shiftSetupSheetIconLabel(m_fatalView, SvgIcon::icon(QStringLiteral("error_outline"), scheme.error, 48), 48), 0,
                           Qt::AlignHCenter);
-        auto *text = new QLabel(t("pos_shift_setup.load_error"), m_fatalView);
+        auto *text = plainLabel(t("pos_shift_setup.load_error"), m_fatalView);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
         auto *retry = new QPushButton(SvgIcon::icon(QStringLiteral("refresh"), scheme.primary, 18),
@@ -398,7 +399,7 @@ void ShiftSetupDialog::renderList()
         line->addWidget(shiftSetupSheetIconLabel(tile, style()->standardIcon(QStyle::SP_ComputerIcon), 28));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(row.terminal.name, tile);
+        auto *name = plainLabel(row.terminal.name, tile);
         name->setObjectName(QStringLiteral("shiftSetupTileName"));
         QFont semiBold = name->font();
         semiBold.setWeight(QFont::DemiBold);
@@ -406,7 +407,7 @@ void ShiftSetupDialog::renderList()
         texts->addWidget(name);
         const QString code = row.terminal.code.value_or(QString());
         if (!code.isEmpty()) {
-            auto *codeLabel = new QLabel(code, tile);
+            auto *codeLabel = plainLabel(code, tile);
             codeLabel->setObjectName(QStringLiteral("shiftSetupTileCode"));
             codeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
             texts->addWidget(codeLabel);
@@ -418,7 +419,7 @@ void ShiftSetupDialog::renderList()
             line->addWidget(spinner);
         } else {
             const bool resume = row.hasOpenShift();
-            auto *badge = new QLabel(resume ? t("pos_shift_setup.badge_resume") : t("pos_shift_setup.badge_start"), tile);
+            auto *badge = plainLabel(resume ? t("pos_shift_setup.badge_resume") : t("pos_shift_setup.badge_start"), tile);
             badge->setObjectName(QStringLiteral("shiftSetupBadge"));
             badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
                                      .arg(resume ? scheme.primaryContainer.name() : scheme.secondaryContainer.name(),
@@ -456,14 +457,14 @@ void ShiftSetupDialog::buildOpenView()
     auto *summaryRow = new QHBoxLayout(summary);
     summaryRow->addWidget(shiftSetupSheetIconLabel(summary, style()->standardIcon(QStyle::SP_ComputerIcon), 32));
     auto *summaryTexts = new QVBoxLayout;
-    auto *name = new QLabel(row.terminal.name, summary);
+    auto *name = plainLabel(row.terminal.name, summary);
     name->setObjectName(QStringLiteral("shiftSetupSummaryName"));
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     summaryTexts->addWidget(name);
     if (const QString code = row.terminal.code.value_or(QString()); !code.isEmpty()) {
-        auto *codeLabel = new QLabel(code, summary);
+        auto *codeLabel = plainLabel(code, summary);
         codeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
         summaryTexts->addWidget(codeLabel);
     }
@@ -471,7 +472,7 @@ void ShiftSetupDialog::buildOpenView()
     column->addWidget(summary);
 
     if (row.hasOpenShift()) {
-        auto *hint = new QLabel(t("pos_shift_setup.resume_hint"), m_openView);
+        auto *hint = plainLabel(t("pos_shift_setup.resume_hint"), m_openView);
         hint->setObjectName(QStringLiteral("shiftSetupResumeHint"));
         hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 12px;")
@@ -659,12 +660,12 @@ Job<> ShiftSetupDialog::confirmLargeFloat(TerminalShiftInfo row, money::Cents op
     dialog->setModal(true);
     const QString amount = money::usdText(openingFloat);
     dialog->setWindowTitle(t("pos_shift_setup.large_float_title", {{"amount", amount}}));
-    auto *title = new QLabel(t("pos_shift_setup.large_float_title", {{"amount", amount}}), dialog);
+    auto *title = plainLabel(t("pos_shift_setup.large_float_title", {{"amount", amount}}), dialog);
     title->setObjectName(QStringLiteral("shiftSetupLargeFloatTitle"));
     title->setProperty("role", QStringLiteral("dialogTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
-    auto *body = new QLabel(t("pos_shift_setup.large_float_body"), dialog);
+    auto *body = plainLabel(t("pos_shift_setup.large_float_body"), dialog);
     body->setProperty("role", QStringLiteral("dialogContent"));
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);

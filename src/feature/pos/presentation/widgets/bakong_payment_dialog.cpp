@@ -14,6 +14,7 @@
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "shared/widgets/amount_label.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/qr_code_painter.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -47,7 +48,7 @@ const QColor kKhqrRed(0xD3, 0x2F, 0x2F);
 
 QLabel *bakongPaymentDialogText(QWidget *parent, const QString &name, const QString &value, const QString &style = {})
 {
-    auto *label = new QLabel(value, parent);
+    auto *label = plainLabel(value, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -130,7 +131,7 @@ QWidget *khqrCard(QWidget *parent, const std::optional<QString> &merchant, const
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("bakongKhqrCard"));
     card->setStyleSheet(QStringLiteral("#bakongKhqrCard { background: white; border: 1px solid #EEEEEE; border-radius: 14px; }"));
-    auto *band = new QLabel(QStringLiteral("KHQR"), card);
+    auto *band = plainLabel(QStringLiteral("KHQR"), card);
     band->setObjectName(QStringLiteral("bakongKhqrBand"));
     band->setAlignment(Qt::AlignCenter);
     band->setFixedHeight(40);
@@ -144,7 +145,7 @@ QWidget *khqrCard(QWidget *parent, const std::optional<QString> &merchant, const
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(36, 6, 36, 0);
     if (merchant) {
-        auto *name = new QLabel(*merchant, card);
+        auto *name = plainLabel(*merchant, card);
         name->setObjectName(QStringLiteral("bakongMerchant"));
         name->setStyleSheet(QStringLiteral("font-weight: bold; color: #212121;"));
         name->setAccessibleName(QStringLiteral("Merchant name ") + *merchant);
@@ -164,7 +165,7 @@ QWidget *khqrCard(QWidget *parent, const std::optional<QString> &merchant, const
 
 QWidget *pollingRow(QWidget *parent)
 {
-    auto *row = new QLabel(QStringLiteral("\u25CE  Waiting for payment…"), parent);
+    auto *row = plainLabel(QStringLiteral("\u25CE  Waiting for payment…"), parent);
     row->setObjectName(QStringLiteral("bakongPolling"));
     row->setAlignment(Qt::AlignCenter);
     row->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575;"));
@@ -297,9 +298,9 @@ BakongPaymentDialog::BakongPaymentDialog(PosScope scope, QString shiftId, QStrin
     if (parentWidget())
         frame->setMaximumHeight(std::max(360, parentWidget()->height() - 48));
 
-    auto *icon = new QLabel(QStringLiteral("\u25A3"), frame);
+    auto *icon = plainLabel(QStringLiteral("\u25A3"), frame);
     icon->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 18px;"));
-    auto *title = new QLabel(QStringLiteral("KHQR Payment"), frame);
+    auto *title = plainLabel(QStringLiteral("KHQR Payment"), frame);
     title->setObjectName(QStringLiteral("bakongTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     m_close = new QToolButton(frame);
@@ -539,9 +540,9 @@ QWidget *BakongPaymentDialog::buildBody(const BakongState &state)
             info->setObjectName(QStringLiteral("bakongReferenceRow"));
             info->setStyleSheet(QStringLiteral("#bakongReferenceRow { background: #F5F5F5; border-radius: 8px; }"));
             auto *row = new QHBoxLayout(info);
-            auto *label = new QLabel(QStringLiteral("Reference"), info);
+            auto *label = plainLabel(QStringLiteral("Reference"), info);
             label->setStyleSheet(QStringLiteral("color: #757575; font-weight: bold;"));
-            auto *value = new QLabel(*state.transactionId, info);
+            auto *value = plainLabel(*state.transactionId, info);
             value->setObjectName(QStringLiteral("bakongReference"));
             value->setStyleSheet(QStringLiteral("font-weight: bold;"));
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

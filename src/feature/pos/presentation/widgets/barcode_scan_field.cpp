@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QDateTime>
@@ -67,15 +68,15 @@ BarcodeScanField::BarcodeScanField(std::shared_ptr<PosProductCubit> products,
     m_box->setObjectName(QStringLiteral("barcodeScanBox"));
     m_box->setFixedHeight(44);
     m_box->setAttribute(Qt::WA_StyledBackground);
-    auto *icon = new QLabel(m_box);
+    auto *icon = plainLabel(m_box);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("scan"), AppTheme::current().scheme().primary, 20,
                                     devicePixelRatioF()));
-    m_hint = new QLabel(t("pos.barcode.scan_hint"), m_box);
+    m_hint = plainLabel(t("pos.barcode.scan_hint"), m_box);
     m_hint->setObjectName(QStringLiteral("barcodeScanHint"));
     m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_spinner = new QLabel(QStringLiteral("\u2026"), m_box);
+    m_spinner = plainLabel(QStringLiteral("\u2026"), m_box);
     m_spinner->setObjectName(QStringLiteral("barcodeScanBusy"));
-    m_code = new QLabel(m_box);
+    m_code = plainLabel(m_box);
     m_code->setObjectName(QStringLiteral("barcodeScanLastCode"));
     m_code->setStyleSheet(QStringLiteral("font-size: 11px; color: #6D5E50;"));
     m_code->setMaximumWidth(160);
@@ -85,8 +86,8 @@ BarcodeScanField::BarcodeScanField(std::shared_ptr<PosProductCubit> products,
     m_card->setObjectName(QStringLiteral("barcodeScanResult"));
     m_card->setAttribute(Qt::WA_StyledBackground);
     m_card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_cardIcon = new QLabel(m_card);
-    m_cardText = new QLabel(m_card);
+    m_cardIcon = plainLabel(m_card);
+    m_cardText = plainLabel(m_card);
     m_cardText->setObjectName(QStringLiteral("barcodeScanResultText"));
     m_cardText->setWordWrap(true);
     m_cardText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -340,7 +341,7 @@ void BarcodeScanField::refreshView()
         m_cardIcon->setText(m_success ? QStringLiteral("\u2714") : QStringLiteral("\u26A0"));
         const QString message = statusText();
         m_cardText->setText(message);
-        m_cardText->setToolTip(message);
+        m_cardText->setToolTip(plainToolTip(message));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "shared/widgets/amount_label.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -60,7 +61,7 @@ public:
         setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         setValidator(new DiscountValidator(this));
         setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #BDBDBD; border-radius: 6px; padding-right: 12px; }"));
-        auto *suffix = new QLabel(QStringLiteral("%"), this);
+        auto *suffix = plainLabel(QStringLiteral("%"), this);
         suffix->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 10px;"));
         suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
         suffix->setGeometry(width() - 14, 0, 12, 28);
@@ -186,7 +187,7 @@ private:
             setText(shown);
         const QString tip = QString(shown).replace(u'\n', u' ') == m_name ? QString() : m_name;
         if (tip != toolTip())
-            setToolTip(tip);
+            setToolTip(plainToolTip(tip));
     }
 
     QString m_name;
@@ -246,10 +247,10 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
     m_name = new CartItemNameLabel(this);
     m_name->setObjectName(QStringLiteral("cartItemName"));
     m_name->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
-    m_sku = new QLabel(this);
+    m_sku = plainLabel(this);
     m_sku->setObjectName(QStringLiteral("cartItemSku"));
     m_sku->setStyleSheet(QStringLiteral("font-size: 10px; color: palette(placeholder-text);"));
-    m_discountNote = new QLabel(this);
+    m_discountNote = plainLabel(this);
     m_discountNote->setObjectName(QStringLiteral("cartItemDiscountNote"));
     m_discountNote->setTextFormat(Qt::PlainText);
     m_discountNote->setStyleSheet(QStringLiteral("font-size: 10px; color: #2E7D32;"));
@@ -263,7 +264,7 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
     const ColorScheme &scheme = AppTheme::current().scheme();
     QToolButton *minus = stepButton(this, QStringLiteral("cartItemMinus"), QStringLiteral("\u2212"),
                                     scheme.onErrorContainer, scheme.errorContainer);
-    m_qty = new QLabel(this);
+    m_qty = plainLabel(this);
     m_qty->setObjectName(QStringLiteral("cartItemQty"));
     m_qty->setAlignment(Qt::AlignCenter);
     m_qty->setMinimumWidth(26);
@@ -276,7 +277,7 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
             m_onDiscount(m_index, percent);
     }, this);
 
-    m_amount = new QLabel(this);
+    m_amount = plainLabel(this);
     m_amount->setObjectName(QStringLiteral("cartItemAmount"));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_amount->setStyleSheet(QStringLiteral("font-weight: 600;"));

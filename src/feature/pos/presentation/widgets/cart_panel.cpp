@@ -19,6 +19,7 @@
 #include "feature/pos/presentation/widgets/payment_method_selector.h"
 #include "core/utils/money.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -92,15 +93,15 @@ public:
         m_add->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; }"));
 
         m_linked = new QWidget(this);
-        m_avatar = new QLabel(m_linked);
+        m_avatar = plainLabel(m_linked);
         m_avatar->setObjectName(QStringLiteral("cartCustomerAvatar"));
         m_avatar->setFixedSize(34, 34);
         m_avatar->setAlignment(Qt::AlignCenter);
         m_avatar->setStyleSheet(QStringLiteral("background: #1976D2; color: white; border-radius: 17px; font-weight: bold;"));
-        m_name = new QLabel(m_linked);
+        m_name = plainLabel(m_linked);
         m_name->setObjectName(QStringLiteral("cartCustomerName"));
         m_name->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        m_points = new QLabel(m_linked);
+        m_points = plainLabel(m_linked);
         m_points->setObjectName(QStringLiteral("cartCustomerPoints"));
         m_points->setStyleSheet(QStringLiteral("font-size: 11px; color: palette(placeholder-text);"));
         auto *unlink = new QToolButton(m_linked);
@@ -172,7 +173,7 @@ public:
             cartPanelTextButton(button);
             button->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 10px; }"));
         }
-        m_badge = new QLabel(open);
+        m_badge = plainLabel(open);
         m_badge->setObjectName(QStringLiteral("cartDraftBadge"));
         m_badge->setAlignment(Qt::AlignCenter);
         m_badge->setStyleSheet(QStringLiteral("background: #D32F2F; color: white; border-radius: 8px; font-size: 9px; "
@@ -241,10 +242,10 @@ CartPanel::CartPanel(PosScope scope, std::function<void()> onSaveDraft, std::fun
     m_lines->setObjectName(QStringLiteral("cartLines"));
     auto *empty = new QWidget(m_lines);
     empty->setObjectName(QStringLiteral("cartEmpty"));
-    auto *emptyIcon = new QLabel(empty);
+    auto *emptyIcon = plainLabel(empty);
     emptyIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("inbox"), QColor(0xBD, 0xBD, 0xBD), 48, devicePixelRatioF()));
     emptyIcon->setAlignment(Qt::AlignCenter);
-    auto *emptyText = new QLabel(t("pos.cart.empty"), empty);
+    auto *emptyText = plainLabel(t("pos.cart.empty"), empty);
     emptyText->setObjectName(QStringLiteral("cartEmptyText"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setStyleSheet(QStringLiteral("color: #9E9E9E;"));

@@ -3,6 +3,7 @@
 #include "core/utils/money.h"
 #include "shared/widgets/amount_label.h"
 #include "shared/widgets/money_field.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -122,7 +122,7 @@ CustomerLookupDialog::CustomerLookupDialog(std::shared_ptr<CustomerCubit> custom
     progress->setRange(0, 0);
     progress->setMaximumHeight(6);
     progress->setTextVisible(false);
-    m_message = new QLabel(m_results);
+    m_message = plainLabel(m_results);
     m_message->setObjectName(QStringLiteral("customerLookupMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);

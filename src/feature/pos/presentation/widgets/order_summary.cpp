@@ -6,6 +6,7 @@
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "shared/widgets/amount_label.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,10 +27,10 @@ QWidget *summaryRow(QWidget *parent, const QString &name, QLabel *&label, QLabel
     row->setObjectName(name + QStringLiteral("Row"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 1, 0, 1);
-    label = new QLabel(row);
+    label = plainLabel(row);
     label->setObjectName(name + QStringLiteral("Label"));
     label->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
-    value = new QLabel(row);
+    value = plainLabel(row);
     value->setObjectName(name);
     value->setStyleSheet(QStringLiteral("font-weight: 600;") + (colour.isEmpty() ? QString() : QString(QStringLiteral(" color: ") + colour + u';')));
     layout->addWidget(label, 1);
@@ -71,10 +72,10 @@ OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<Paym
     const QString onTotal = scheme.onPrimaryContainer.name();
     totalBox->setStyleSheet(QStringLiteral("#summaryTotalBox { background: %1; border-radius: 8px; }")
                                 .arg(scheme.primaryContainer.name()));
-    auto *totalLabel = new QLabel(t("pos.cart.total"), totalBox);
+    auto *totalLabel = plainLabel(t("pos.cart.total"), totalBox);
     totalLabel->setObjectName(QStringLiteral("summaryTotalLabel"));
     totalLabel->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(onTotal));
-    m_total = new QLabel(totalBox);
+    m_total = plainLabel(totalBox);
     m_total->setObjectName(QStringLiteral("summaryTotal"));
     m_total->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px; color: %1;").arg(onTotal));
     m_totalKhr = new AmountLabel(totalBox);
@@ -91,9 +92,9 @@ OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<Paym
 
     m_changeBox = new QFrame(this);
     m_changeBox->setObjectName(QStringLiteral("summaryChangeBox"));
-    m_changeLabel = new QLabel(m_changeBox);
+    m_changeLabel = plainLabel(m_changeBox);
     m_changeLabel->setObjectName(QStringLiteral("summaryChangeLabel"));
-    m_changeValue = new QLabel(m_changeBox);
+    m_changeValue = plainLabel(m_changeBox);
     m_changeValue->setObjectName(QStringLiteral("summaryChangeValue"));
     m_changeKhr = new AmountLabel(m_changeBox);
     m_changeKhr->setObjectName(QStringLiteral("summaryChangeKhr"));

@@ -9,6 +9,7 @@
 #include "feature/pos/presentation/widgets/cart_panel.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/barcode_scanner_page.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFrame>
@@ -156,7 +157,7 @@ void PosLayout::build(bool wide)
         connect(m_cartTab, &QToolButton::clicked, this, [this] { setTabIndex(1); });
         nav->addWidget(m_productsTab);
         nav->addWidget(m_cartTab);
-        m_badge = new QLabel(m_cartTab);
+        m_badge = plainLabel(m_cartTab);
         m_badge->setObjectName(QStringLiteral("posCartBadge"));
         m_badge->setAlignment(Qt::AlignCenter);
         m_badge->setStyleSheet(QStringLiteral("QLabel { background: #D32F2F; color: white; border-radius: 9px;"

@@ -5,6 +5,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/store_clock.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ QLabel *shiftBadge(PosShiftStatus status, QWidget *parent)
 {
     const bool open = status == PosShiftStatus::open;
     const QString color = open ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828");
-    auto *badge = new QLabel(QStringLiteral("\u25CF ") + t(open ? "pos.top_bar.shift_open" : "pos.top_bar.shift_closed"),
+    auto *badge = plainLabel(QStringLiteral("\u25CF ") + t(open ? "pos.top_bar.shift_open" : "pos.top_bar.shift_closed"),
                              parent);
     badge->setObjectName(QStringLiteral("posShiftBadge"));
     badge->setProperty("shiftOpen", open);
@@ -86,7 +87,7 @@ QLabel *shiftBadge(PosShiftStatus status, QWidget *parent)
 
 QLabel *cashierPill(const QString &name, QWidget *parent)
 {
-    auto *pill = new QLabel(QStringLiteral("\u263A ") + name, parent);
+    auto *pill = plainLabel(QStringLiteral("\u263A ") + name, parent);
     pill->setObjectName(QStringLiteral("posCashierPill"));
     pill->setAccessibleName(t("pos.top_bar.cashier", {{"name", name}}));
     pill->setStyleSheet(QStringLiteral("QLabel { border-radius: 14px; padding: 4px 12px;"
@@ -254,11 +255,11 @@ void PosTopBar::rebuild()
         bindEscapeToBack(back);
         m_row->addWidget(back);
     }
-    auto *title = new QLabel(m_storeName, this);
+    auto *title = plainLabel(m_storeName, this);
     title->setObjectName(QStringLiteral("posStoreName"));
     title->setStyleSheet(
         QStringLiteral("QLabel { color: %1; font-weight: bold; font-size: 16px; }").arg(posTopBarInk(1.0)));
-    m_time = new QLabel(this);
+    m_time = plainLabel(this);
     m_time->setObjectName(QStringLiteral("posClockTime"));
     m_time->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 600; }").arg(posTopBarInk(1.0)));
     // Digits of one width keep the time from jumping each second.
@@ -279,7 +280,7 @@ void PosTopBar::rebuild()
         if (m_shift)
             m_row->addWidget(shiftBadge(m_shift->status, this), 0, Qt::AlignVCenter);
         m_row->addStretch(1);
-        m_date = new QLabel(this);
+        m_date = plainLabel(this);
         m_date->setObjectName(QStringLiteral("posClockDate"));
         m_date->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(posTopBarInk(0.8)));
         m_date->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

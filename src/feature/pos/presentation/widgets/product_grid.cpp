@@ -5,6 +5,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -38,14 +39,14 @@ public:
         setWindowTitle(QStringLiteral("Stock In"));
         setModal(true);
         setAttribute(Qt::WA_DeleteOnClose);
-        auto *icon = new QLabel(QStringLiteral("\U0001F4E5"), this);
-        auto *title = new QLabel(QStringLiteral("Stock In"), this);
+        auto *icon = plainLabel(QStringLiteral("\U0001F4E5"), this);
+        auto *title = plainLabel(QStringLiteral("Stock In"), this);
         title->setObjectName(QStringLiteral("stockInTitle"));
         QFont bold = title->font();
         bold.setBold(true);
         bold.setPixelSize(16);
         title->setFont(bold);
-        auto *name = new QLabel(this);
+        auto *name = plainLabel(this);
         name->setObjectName(QStringLiteral("stockInProductName"));
         name->setText(name->fontMetrics().elidedText(product.name, Qt::ElideRight, 460));
         auto *close = new QToolButton(this);

@@ -10,6 +10,7 @@
 #include "feature/pos/presentation/widgets/product_grid.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -451,7 +452,7 @@ void ProductPanel::rebuildPages()
             m_pages->addWidget(tab);
             continue;
         }
-        auto *waiting = new QLabel(QStringLiteral("\u23F3"), m_pages);
+        auto *waiting = plainLabel(QStringLiteral("\u23F3"), m_pages);
         waiting->setObjectName(QStringLiteral("__loading__") + id);
         waiting->setAlignment(Qt::AlignCenter);
         m_pages->addWidget(waiting);

@@ -5,6 +5,7 @@
 #include "core/utils/money.h"
 #include "feature/pos/presentation/widgets/pos_product_card.h"
 #include "shared/widgets/app_network_image.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,7 @@ namespace {
 
 QLabel *pill(const QString &text, const QColor &bg, const QColor &fg, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 1px 6px;"
                                         " font-size: 10px; font-weight: bold; }")
                              .arg(bg.name(QColor::HexArgb), fg.name(QColor::HexArgb)));
@@ -121,7 +122,7 @@ VariantSelectorDialog::VariantSelectorDialog(PosProductEntity product, OnSelecte
     if (m_product.imageUrl && !m_product.imageUrl->isEmpty())
         picture = new AppNetworkImage(*m_product.imageUrl, 56, 56, ImageFit::cover, nullptr, nullptr, this);
     else {
-        auto *box = new QLabel(QStringLiteral("\U0001F4E6"), this);
+        auto *box = plainLabel(QStringLiteral("\U0001F4E6"), this);
         box->setAlignment(Qt::AlignCenter);
         box->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; font-size: 22px; }")
                                .arg(scheme.surfaceContainerHigh.name()));
@@ -130,7 +131,7 @@ VariantSelectorDialog::VariantSelectorDialog(PosProductEntity product, OnSelecte
     picture->setFixedSize(56, 56);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *name = new QLabel(m_product.name, this);
+    auto *name = plainLabel(m_product.name, this);
     name->setObjectName(QStringLiteral("variantSelectorName"));
     name->setWordWrap(true);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
@@ -139,7 +140,7 @@ VariantSelectorDialog::VariantSelectorDialog(PosProductEntity product, OnSelecte
     name->setFont(bold);
     titles->addWidget(name);
     if (m_product.sku) {
-        auto *sku = new QLabel(t("pos.variant_selector.sku", {{"sku", *m_product.sku}}), this);
+        auto *sku = plainLabel(t("pos.variant_selector.sku", {{"sku", *m_product.sku}}), this);
         sku->setObjectName(QStringLiteral("variantSelectorSku"));
         titles->addWidget(sku);
     }
@@ -159,7 +160,7 @@ VariantSelectorDialog::VariantSelectorDialog(PosProductEntity product, OnSelecte
     }
     column->addLayout(header);
 
-    auto *heading = new QLabel(t("pos.variant_selector.select_variant"), this);
+    auto *heading = plainLabel(t("pos.variant_selector.select_variant"), this);
     heading->setObjectName(QStringLiteral("variantSelectorHeading"));
     heading->setFont(bold);
     column->addWidget(heading);
@@ -179,11 +180,11 @@ VariantSelectorDialog::VariantSelectorDialog(PosProductEntity product, OnSelecte
         card->setMinimumHeight(56);
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(12, 6, 12, 6);
-        auto *mark = new QLabel(card);
+        auto *mark = plainLabel(card);
         mark->setObjectName(QStringLiteral("variantMark"));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto *label = new QLabel(variantLabel(variant), card);
+        auto *label = plainLabel(variantLabel(variant), card);
         label->setObjectName(QStringLiteral("variantLabel"));
         QFont semi = label->font();
         semi.setWeight(QFont::DemiBold);
@@ -192,14 +193,14 @@ VariantSelectorDialog::VariantSelectorDialog(PosProductEntity product, OnSelecte
         texts->addWidget(label);
         const QString attributes = optionAttributesLine(variant);
         if (!attributes.isEmpty()) {
-            auto *line = new QLabel(attributes, card);
+            auto *line = plainLabel(attributes, card);
             line->setObjectName(QStringLiteral("variantAttributes"));
             line->setStyleSheet(QStringLiteral("font-size: 11px;"));
             texts->addWidget(line);
         }
         auto *right = new QVBoxLayout;
         right->setSpacing(2);
-        auto *price = new QLabel(variant.priceUnreadable ? t("pos.products.price_unreadable_badge")
+        auto *price = plainLabel(variant.priceUnreadable ? t("pos.products.price_unreadable_badge")
                                                          : formatPosUsd(money::dollarsFromCents(variant.priceCents)),
                                  card);
         price->setObjectName(QStringLiteral("variantPrice"));
@@ -237,17 +238,17 @@ VariantSelectorDialog::VariantSelectorDialog(PosProductEntity product, OnSelecte
                                  .arg(scheme.surfaceContainerLow.name()));
     auto *summaryRow = new QHBoxLayout(m_summary);
     auto *summaryTexts = new QVBoxLayout;
-    m_summaryLabel = new QLabel(m_summary);
+    m_summaryLabel = plainLabel(m_summary);
     m_summaryLabel->setObjectName(QStringLiteral("variantSummaryLabel"));
     m_summaryLabel->setFont(bold);
-    m_summarySku = new QLabel(m_summary);
-    m_summaryStock = new QLabel(m_summary);
+    m_summarySku = plainLabel(m_summary);
+    m_summaryStock = plainLabel(m_summary);
     m_summaryStock->setObjectName(QStringLiteral("variantSummaryStock"));
     summaryTexts->addWidget(m_summaryLabel);
     summaryTexts->addWidget(m_summarySku);
     summaryTexts->addWidget(m_summaryStock);
     m_minus = circleButton(QStringLiteral("variantQtyMinus"), QStringLiteral("\u2212"), m_summary);
-    m_qtyLabel = new QLabel(m_summary);
+    m_qtyLabel = plainLabel(m_summary);
     m_qtyLabel->setObjectName(QStringLiteral("variantQty"));
     m_qtyLabel->setMinimumWidth(36);
     m_qtyLabel->setAlignment(Qt::AlignCenter);

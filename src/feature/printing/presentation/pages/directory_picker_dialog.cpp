@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "feature/printing/presentation/pages/profile_file_system.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,7 @@ DirectoryPickerDialog::DirectoryPickerDialog(QString startFolder, std::shared_pt
                            parent)
 {
     setObjectName(QStringLiteral("directoryPickerDialog"));
-    m_error = new QLabel(this);
+    m_error = plainLabel(this);
     m_error->setObjectName(QStringLiteral("directoryPickerError"));
     m_error->setWordWrap(true);
     m_error->setStyleSheet(

@@ -1,6 +1,7 @@
 #include "feature/printing/presentation/pages/printer_profile_tile.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,7 +124,7 @@ PrinterProfileTile::PrinterProfileTile(PrinterProfileEntity profile, QWidget *pa
     setCursor(Qt::PointingHandCursor);
     const ColorScheme &scheme = AppTheme::current().scheme();
 
-    auto *avatar = new QLabel(this);
+    auto *avatar = plainLabel(this);
     avatar->setObjectName(QStringLiteral("printerProfileTileIcon"));
     avatar->setProperty("connectionType", enumName(m_profile.config.connectionType));
     avatar->setFixedSize(40, 40);
@@ -131,7 +132,7 @@ PrinterProfileTile::PrinterProfileTile(PrinterProfileEntity profile, QWidget *pa
     avatar->setPixmap(connectionIcon(m_profile.config.connectionType, scheme.onPrimaryContainer, 22));
     avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(scheme.primaryContainer.name()));
 
-    auto *name = new QLabel(m_profile.name, this);
+    auto *name = plainLabel(m_profile.name, this);
     name->setObjectName(QStringLiteral("printerProfileTileName"));
     QFont strong = name->font();
     strong.setWeight(QFont::DemiBold);
@@ -140,7 +141,7 @@ PrinterProfileTile::PrinterProfileTile(PrinterProfileEntity profile, QWidget *pa
     titleRow->setSpacing(8);
     titleRow->addWidget(name);
     if (m_profile.isDefault) {
-        auto *badge = new QLabel(QStringLiteral("Default"), this);
+        auto *badge = plainLabel(QStringLiteral("Default"), this);
         badge->setObjectName(QStringLiteral("printerProfileDefaultBadge"));
         badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 1px 8px; "
                                             "font-size: 11px;")
@@ -148,7 +149,7 @@ PrinterProfileTile::PrinterProfileTile(PrinterProfileEntity profile, QWidget *pa
         titleRow->addWidget(badge);
     }
     titleRow->addStretch();
-    auto *subtitle = new QLabel(printerProfileSubtitle(m_profile.config), this);
+    auto *subtitle = plainLabel(printerProfileSubtitle(m_profile.config), this);
     subtitle->setObjectName(QStringLiteral("printerProfileTileSubtitle"));
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     auto *texts = new QVBoxLayout;

@@ -14,6 +14,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -114,7 +115,7 @@ void PrinterSettingsPage::render()
         column->addWidget(spinner, 0, Qt::AlignHCenter);
         column->addStretch();
     } else if (state.profiles.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("No printer profiles.\nTap + to create one."), content);
+        auto *empty = plainLabel(QStringLiteral("No printer profiles.\nTap + to create one."), content);
         empty->setObjectName(QStringLiteral("printerSettingsEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         column->addStretch();
@@ -160,7 +161,7 @@ void PrinterSettingsPage::openCreateDialog()
     auto *dialog = newDialog(this, QStringLiteral("printerProfileCreateDialog"),
                              QStringLiteral("New Printer Profile"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *label = new QLabel(QStringLiteral("Profile Name"), dialog);
+    auto *label = plainLabel(QStringLiteral("Profile Name"), dialog);
     auto *field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("printerProfileCreateName"));
     field->setPlaceholderText(QStringLiteral("e.g. Front Counter"));
@@ -198,7 +199,7 @@ void PrinterSettingsPage::confirmDelete(const PrinterProfileEntity &profile)
     auto *dialog = newDialog(this, QStringLiteral("printerProfileDeleteDialog"),
                              QStringLiteral("Delete Profile"), 0);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *text = new QLabel(QStringLiteral("Delete \"") + profile.name + QStringLiteral("\"?"), dialog);
+    auto *text = plainLabel(QStringLiteral("Delete \"") + profile.name + QStringLiteral("\"?"), dialog);
     text->setObjectName(QStringLiteral("printerProfileDeleteMessage"));
     text->setWordWrap(true);
     auto *cancel = button(QStringLiteral("Cancel"), QStringLiteral("printerProfileDeleteCancel"),

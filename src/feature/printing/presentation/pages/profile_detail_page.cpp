@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/sale_icons.h"
 #include "feature/printing/presentation/widgets/profile_detail_configure_tab.h"
 #include "feature/printing/presentation/widgets/profile_detail_connection_tab.h"
@@ -37,7 +38,7 @@ ProfileDetailPage::ProfileDetailPage(QString profileId, std::shared_ptr<PrinterP
     const qreal dpr = devicePixelRatioF();
 
     m_appBar = new CustomAppBar(QStringLiteral("Profile"), this);
-    m_statusDot = new QLabel(m_appBar);
+    m_statusDot = plainLabel(m_appBar);
     m_statusDot->setObjectName(QStringLiteral("profileStatusDot"));
     m_statusDot->setFixedSize(10, 10);
     m_appBar->setActions({m_statusDot});
@@ -66,7 +67,7 @@ ProfileDetailPage::ProfileDetailPage(QString profileId, std::shared_ptr<PrinterP
     m_pages->addWidget(m_connection);
     m_pages->addWidget(m_template);
 
-    m_notFound = new QLabel(QStringLiteral("Profile not found."), this);
+    m_notFound = plainLabel(QStringLiteral("Profile not found."), this);
     m_notFound->setObjectName(QStringLiteral("profileNotFound"));
     static_cast<QLabel *>(m_notFound)->setAlignment(Qt::AlignCenter);
 

@@ -1,6 +1,7 @@
 #include "feature/printing/presentation/pages/profile_dialog_parts.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ QDialog *newDialog(QWidget *context, const QString &objectName, const QString &t
 
 QLabel *titleLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setObjectName(QStringLiteral("dialogTitle"));
     label->setProperty("role", QStringLiteral("dialogTitle"));
     label->setFont(AppTheme::current().font(TextRole::titleLarge));

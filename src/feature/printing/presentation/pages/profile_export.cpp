@@ -7,6 +7,7 @@
 #include "feature/printing/presentation/pages/profile_import.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -63,10 +64,10 @@ Job<std::optional<QString>> pickExportFileName(QWidget *context, QString default
 {
     QPointer<QDialog> dialog =
         newDialog(context, QStringLiteral("profileExportNameDialog"), QStringLiteral("Export file name"), 400);
-    auto *label = new QLabel(QStringLiteral("File name"), dialog);
+    auto *label = plainLabel(QStringLiteral("File name"), dialog);
     auto *field = new QLineEdit(defaultName, dialog);
     field->setObjectName(QStringLiteral("profileExportNameField"));
-    auto *hint = new QLabel(QStringLiteral("Must end with .") + extension, dialog);
+    auto *hint = plainLabel(QStringLiteral("Must end with .") + extension, dialog);
     hint->setObjectName(QStringLiteral("profileExportNameHint"));
     hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;")
                             .arg(AppTheme::current().scheme().onSurfaceVariant.name()));
@@ -104,7 +105,7 @@ Job<bool> confirmOverwrite(QWidget *context, QString message)
 {
     QPointer<QDialog> dialog =
         newDialog(context, QStringLiteral("profileOverwriteDialog"), QStringLiteral("Overwrite file?"), 400);
-    auto *text = new QLabel(message, dialog);
+    auto *text = plainLabel(message, dialog);
     text->setObjectName(QStringLiteral("profileOverwriteMessage"));
     text->setWordWrap(true);
     auto *cancel = button(QStringLiteral("Cancel"), QStringLiteral("profileOverwriteCancel"), QStringLiteral("text"),
@@ -131,9 +132,9 @@ void showExportResult(QWidget *context, ProfileExportFormat format, const QStrin
         newDialog(context, QStringLiteral("profileExportResultDialog"), QStringLiteral("Profile Exported"), 400);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QString small = QStringLiteral("font-size: 12px;");
-    auto *formatLine = new QLabel(QStringLiteral("Format: ") + profileExportFormatLabel(format), dialog);
+    auto *formatLine = plainLabel(QStringLiteral("Format: ") + profileExportFormatLabel(format), dialog);
     formatLine->setObjectName(QStringLiteral("profileExportResultFormat"));
-    auto *where = new QLabel(QStringLiteral("Saved to:\n") + path, dialog);
+    auto *where = plainLabel(QStringLiteral("Saved to:\n") + path, dialog);
     where->setObjectName(QStringLiteral("profileExportResultPath"));
     where->setStyleSheet(small);
     where->setWordWrap(true);
@@ -143,12 +144,12 @@ void showExportResult(QWidget *context, ProfileExportFormat format, const QStrin
     layout->addWidget(formatLine);
     layout->addWidget(where);
     if (format == ProfileExportFormat::binary) {
-        auto *summary = new QLabel(exportBinarySummary(encoded.bytes.size(), encoded.crc32), dialog);
+        auto *summary = plainLabel(exportBinarySummary(encoded.bytes.size(), encoded.crc32), dialog);
         summary->setObjectName(QStringLiteral("profileExportResultBinary"));
         summary->setStyleSheet(small);
         layout->addWidget(summary);
     } else {
-        auto *caption = new QLabel(QStringLiteral("Preview (copy to share):"), dialog);
+        auto *caption = plainLabel(QStringLiteral("Preview (copy to share):"), dialog);
         caption->setStyleSheet(small);
         auto *preview = new QPlainTextEdit(exportPreview(encoded.bytes), dialog);
         preview->setObjectName(QStringLiteral("profileExportResultPreview"));

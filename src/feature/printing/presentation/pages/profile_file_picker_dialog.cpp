@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/printing/presentation/pages/profile_file_system.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,10 +78,10 @@ ProfileBrowserDialog::ProfileBrowserDialog(const QString &title, QString startFo
     const AppTheme &theme = AppTheme::current();
     const ColorScheme &scheme = theme.scheme();
 
-    auto *heading = new QLabel(title, this);
+    auto *heading = plainLabel(title, this);
     heading->setObjectName(QStringLiteral("profileBrowserTitle"));
     heading->setFont(theme.font(TextRole::titleLarge));
-    m_path = new QLabel(this);
+    m_path = plainLabel(this);
     m_path->setObjectName(QStringLiteral("profileBrowserPath"));
     m_path->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(scheme.onSurfaceVariant.name()));
     m_path->setMinimumWidth(1);
@@ -183,7 +184,7 @@ void ProfileBrowserDialog::load()
 void ProfileBrowserDialog::render()
 {
     m_path->setText(m_path->fontMetrics().elidedText(m_dir, Qt::ElideMiddle, std::max(m_path->width(), 440)));
-    m_path->setToolTip(m_dir);
+    m_path->setToolTip(plainToolTip(m_dir));
     m_spinner->setVisible(m_loading);
     m_list->setVisible(!m_loading);
     m_list->clear();

@@ -7,6 +7,7 @@
 #include "feature/printing/presentation/pages/profile_file_system.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QCheckBox>
 #include <QCoro/QCoroTimer>
@@ -69,7 +70,7 @@ QDialog *open(QWidget *context, const QString &title, ProgressControls &controls
     bar->setObjectName(QStringLiteral("profileProgressBar"));
     bar->setTextVisible(false);
     bar->setRange(0, 0);
-    auto *message = new QLabel(dialog);
+    auto *message = plainLabel(dialog);
     message->setObjectName(QStringLiteral("profileProgressMessage"));
     message->setStyleSheet(smallPrint());
     message->hide();
@@ -134,9 +135,9 @@ Job<int> showChoiceDialog(QWidget *context, QString objectName, QString title, Q
         auto *texts = new QVBoxLayout(option);
         texts->setContentsMargins(12, 6, 12, 6);
         texts->setSpacing(2);
-        auto *main = new QLabel(entry.title, option);
+        auto *main = plainLabel(entry.title, option);
         main->setObjectName(QStringLiteral("choiceTitle"));
-        auto *sub = new QLabel(entry.subtitle, option);
+        auto *sub = plainLabel(entry.subtitle, option);
         sub->setObjectName(QStringLiteral("choiceSubtitle"));
         sub->setStyleSheet(smallPrint()
                            + QStringLiteral("color: %1;").arg(AppTheme::current().scheme().onSurfaceVariant.name()));
@@ -159,7 +160,7 @@ Job<int> showChoiceDialog(QWidget *context, QString objectName, QString title, Q
 Job<> showMessageDialog(QWidget *context, QString objectName, QString title, QString message)
 {
     QPointer<QDialog> dialog = newDialog(context, objectName, title);
-    auto *text = new QLabel(message, dialog);
+    auto *text = plainLabel(message, dialog);
     text->setObjectName(QStringLiteral("messageDialogText"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -393,9 +394,9 @@ Job<std::optional<QList<PrinterProfileEntity>>> pickProfilesToImport(QWidget *pa
         box->setChecked(true);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto *name = new QLabel(profile.name, row);
+        auto *name = plainLabel(profile.name, row);
         name->setObjectName(QStringLiteral("profileSelectName"));
-        auto *id = new QLabel(QStringLiteral("ID: ") + profile.id, row);
+        auto *id = plainLabel(QStringLiteral("ID: ") + profile.id, row);
         id->setObjectName(QStringLiteral("profileSelectId"));
         id->setStyleSheet(smallPrint());
         texts->addWidget(name);
@@ -485,7 +486,7 @@ Job<> importFromPaste(ProfileImportContext context)
         co_return;
     QPointer<QDialog> dialog =
         newDialog(context.page.data(), QStringLiteral("profilePasteDialog"), QStringLiteral("Paste Profile Data"));
-    auto *label = new QLabel(QStringLiteral("Profile data"), dialog);
+    auto *label = plainLabel(QStringLiteral("Profile data"), dialog);
     auto *text = new QPlainTextEdit(dialog);
     text->setObjectName(QStringLiteral("profilePasteText"));
     text->setMinimumHeight(text->fontMetrics().lineSpacing() * 8 + 12);

@@ -11,6 +11,7 @@
 #include "feature/printing/presentation/widgets/receipt_template_editing.h"
 #include "feature/printing/presentation/widgets/receipt_template_element_list.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QCheckBox>
@@ -155,7 +156,7 @@ QWidget *ReceiptTemplatePage::buildListPanel()
     m_logoHeightRow->setObjectName(QStringLiteral("templateLogoHeight"));
     auto *logoRow = new QHBoxLayout(m_logoHeightRow);
     logoRow->setContentsMargins(0, 0, 0, 0);
-    logoRow->addWidget(new QLabel(QStringLiteral("Logo Height (mm)"), m_logoHeightRow));
+    logoRow->addWidget(plainLabel(QStringLiteral("Logo Height (mm)"), m_logoHeightRow));
     m_logoHeight = new QSlider(Qt::Horizontal, m_logoHeightRow);
     m_logoHeight->setObjectName(QStringLiteral("templateLogoHeightSlider"));
     m_logoHeight->setRange(0, logoSteps);
@@ -163,7 +164,7 @@ QWidget *ReceiptTemplatePage::buildListPanel()
     // A stored height outside 10..50 (an imported profile) shows at the nearest end and
     // stays as it is until the slider moves.
     m_logoHeight->setValue(logoIndexOf(m_editing->logoHeightMm()));
-    m_logoHeightValue = new QLabel(m_logoHeightRow);
+    m_logoHeightValue = plainLabel(m_logoHeightRow);
     m_logoHeightValue->setObjectName(QStringLiteral("templateLogoHeightValue"));
     logoRow->addWidget(m_logoHeight, 1);
     logoRow->addWidget(m_logoHeightValue);

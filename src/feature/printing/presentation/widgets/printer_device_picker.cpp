@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/sale_icons.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/svg_icon.h"
@@ -29,13 +30,7 @@ const QColor kPickerGreen(0x2E, 0x7D, 0x32);
 
 QLabel *mutedText(const QString &text, TextRole role, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(AppTheme::current().font(role));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::current().scheme().onSurfaceVariant);
-    label->setPalette(palette);
-    label->setWordWrap(true);
-    return label;
+    return plainLabel(text, PlainLook{role, AppTheme::current().scheme().onSurfaceVariant, 0, true}, parent);
 }
 
 // A full-width tonal button with a spinner that shows while a search runs.
@@ -73,13 +68,13 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 8, 16, 8);
         row->setSpacing(16);
-        auto *icon = new QLabel(this);
+        auto *icon = plainLabel(this);
         icon->setPixmap(saleIcon(SaleIcon::print, selected ? scheme.primary : scheme.onSurfaceVariant, 24,
                                  devicePixelRatioF()));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(device.name, this);
+        auto *name = plainLabel(device.name, this);
         name->setObjectName(QStringLiteral("pickerUsbName"));
         name->setFont(AppTheme::current().font(TextRole::bodyLarge));
         texts->addWidget(name);
@@ -88,7 +83,7 @@ public:
         texts->addWidget(address);
         row->addLayout(texts, 1);
         if (selected) {
-            auto *check = new QLabel(this);
+            auto *check = plainLabel(this);
             check->setObjectName(QStringLiteral("pickerUsbCheck"));
             check->setPixmap(SvgIcon::pixmap(QStringLiteral("check_circle"), kPickerGreen, 22, devicePixelRatioF()));
             row->addWidget(check);
@@ -205,20 +200,20 @@ QWidget *PrinterDevicePicker::buildNetworkTab()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
 
-    column->addWidget(new QLabel(QStringLiteral("IP Address"), tab));
+    column->addWidget(plainLabel(QStringLiteral("IP Address"), tab));
     m_ip = new QLineEdit(m_config.ipAddress, tab);
     m_ip->setObjectName(QStringLiteral("pickerIp"));
     m_ip->setPlaceholderText(PrinterConfig::defaultIpAddress());
     m_ip->setInputMethodHints(Qt::ImhPreferNumbers);
     column->addWidget(m_ip);
 
-    column->addWidget(new QLabel(QStringLiteral("Port"), tab));
+    column->addWidget(plainLabel(QStringLiteral("Port"), tab));
     m_port = new QLineEdit(QString::number(m_config.port), tab);
     m_port->setObjectName(QStringLiteral("pickerPort"));
     m_port->setPlaceholderText(QStringLiteral("9100"));
     m_port->setInputMethodHints(Qt::ImhPreferNumbers);
     column->addWidget(m_port);
-    m_portError = new QLabel(QStringLiteral("Enter a port from 1 to 65535"), tab);
+    m_portError = plainLabel(QStringLiteral("Enter a port from 1 to 65535"), tab);
     m_portError->setObjectName(QStringLiteral("pickerPortError"));
     // Its row stays while hidden, so the button under it never moves.
     QSizePolicy keepRow = m_portError->sizePolicy();

@@ -7,6 +7,7 @@
 #include "feature/printing/presentation/widgets/profile_detail_icons.h"
 #include "feature/printing/presentation/widgets/profile_detail_rules.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +30,7 @@ constexpr int kMaxRetries = 10;
 
 QLabel *sectionHeading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     QFont font = AppTheme::current().font(TextRole::titleSmall);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
@@ -42,7 +43,7 @@ QLabel *sectionHeading(const QString &text, QWidget *parent)
 
 QLabel *note(const QString &objectName, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setObjectName(objectName);
     label->setWordWrap(true);
     label->setFont(AppTheme::current().font(TextRole::bodySmall));
@@ -54,7 +55,7 @@ QLabel *note(const QString &objectName, QWidget *parent)
 
 QComboBox *dropdown(const QString &label, const QString &objectName, QWidget *parent, QVBoxLayout *column)
 {
-    column->addWidget(new QLabel(label, parent));
+    column->addWidget(plainLabel(label, parent));
     auto *box = new QComboBox(parent);
     box->setObjectName(objectName);
     column->addWidget(box);
@@ -126,7 +127,7 @@ ProfileDetailConfigureTab::ProfileDetailConfigureTab(std::shared_ptr<PrinterProf
     autoNote->setText(QStringLiteral("Automatically print receipt after payment"));
     column->addWidget(autoNote);
 
-    m_retriesLine = new QLabel(content);
+    m_retriesLine = plainLabel(content);
     m_retriesLine->setObjectName(QStringLiteral("profileRetriesLine"));
     column->addWidget(m_retriesLine);
     m_retries = new QSlider(Qt::Horizontal, content);
@@ -136,7 +137,7 @@ ProfileDetailConfigureTab::ProfileDetailConfigureTab(std::shared_ptr<PrinterProf
     m_retries->setTickPosition(QSlider::TicksBelow);
     column->addWidget(m_retries);
 
-    m_delayLine = new QLabel(content);
+    m_delayLine = plainLabel(content);
     m_delayLine->setObjectName(QStringLiteral("profileDelayLine"));
     column->addWidget(m_delayLine);
     // Positions count steps of 500 ms from 500 ms, so every position is a valid delay.

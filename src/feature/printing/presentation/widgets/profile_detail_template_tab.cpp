@@ -7,6 +7,7 @@
 #include "feature/printing/presentation/pages/receipt_template_page.h"
 #include "feature/printing/presentation/widgets/profile_detail_icons.h"
 #include "feature/printing/presentation/widgets/profile_detail_rules.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
@@ -49,12 +50,7 @@ QPixmap eyeIcon(bool open, const QColor &color, int size, qreal dpr)
 
 QLabel *coloured(const QString &text, TextRole role, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(AppTheme::current().font(role));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return plainLabel(text, PlainLook{role, color, 0, false}, parent);
 }
 
 QWidget *elementRow(const ReceiptTemplateElement &element, QWidget *parent)
@@ -68,7 +64,7 @@ QWidget *elementRow(const ReceiptTemplateElement &element, QWidget *parent)
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(16, 4, 16, 4);
     line->setSpacing(12);
-    auto *eye = new QLabel(row);
+    auto *eye = plainLabel(row);
     eye->setObjectName(QStringLiteral("templateRowEye"));
     eye->setPixmap(eyeIcon(element.visible, element.visible ? scheme.primary : muted, 18, row->devicePixelRatioF()));
     line->addWidget(eye, 0, Qt::AlignTop);
@@ -80,7 +76,7 @@ QWidget *elementRow(const ReceiptTemplateElement &element, QWidget *parent)
     if (const std::optional<QString> value = elementRowText(element)) {
         auto *value_ = coloured(QString(), TextRole::bodySmall, element.visible ? scheme.onSurfaceVariant : muted, row);
         value_->setObjectName(QStringLiteral("templateRowText"));
-        value_->setToolTip(*value);
+        value_->setToolTip(plainToolTip(*value));
         // One line, cut with an ellipsis at the width the row gets.
         const QString oneLine = QString(*value).replace(u'\n', u' ');
         value_->setText(oneLine);

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/image_picker.h"
 #include "feature/printing/presentation/widgets/receipt_element_editor_rules.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QAbstractButton>
@@ -77,7 +78,7 @@ QString editorOneDecimal(double value)
 QLabel *sectionHeader(ReceiptEditorSection section, QWidget *parent)
 {
     const QColor accent = AppTheme::current().scheme().primary;
-    auto *label = new QLabel(receiptEditorSectionTitle(section).toUpper(), parent);
+    auto *label = plainLabel(receiptEditorSectionTitle(section).toUpper(), parent);
     label->setObjectName(QStringLiteral("editorSection"));
     label->setProperty("section", receiptEditorSectionTitle(section));
     QFont font = label->font();
@@ -153,7 +154,7 @@ ReceiptElementEditorSheet::ReceiptElementEditorSheet(const ReceiptTemplateElemen
     setObjectName(QStringLiteral("receiptElementEditor"));
 
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Edit: ") + receiptElementLabel(element.type), this);
+    auto *title = plainLabel(QStringLiteral("Edit: ") + receiptElementLabel(element.type), this);
     title->setObjectName(QStringLiteral("editorTitle"));
     title->setFont(AppTheme::current().font(TextRole::titleMedium));
     auto *applyButton = new QPushButton(QStringLiteral("Apply"), this);
@@ -233,7 +234,7 @@ QWidget *ReceiptElementEditorSheet::buildContent(QWidget *parent)
     auto *box = new QWidget(parent);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(receiptInputValueLabel(type), box);
+    auto *label = plainLabel(receiptInputValueLabel(type), box);
     label->setObjectName(QStringLiteral("editorContentLabel"));
     col->addWidget(label);
     if (type == Type::address || type == Type::addressKhmer) {
@@ -256,7 +257,7 @@ QWidget *ReceiptElementEditorSheet::buildImage(QWidget *parent)
     auto *box = new QWidget(parent);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
-    m_imageBox = new QLabel(box);
+    m_imageBox = plainLabel(box);
     m_imageBox->setObjectName(QStringLiteral("editorImageBox"));
     m_imageBox->setFixedHeight(120);
     m_imageBox->setAlignment(Qt::AlignCenter);
@@ -321,9 +322,9 @@ QWidget *ReceiptElementEditorSheet::buildTextStyle(QWidget *parent)
     auto overrideRow = [&](const QString &name, const QString &title, bool on, const Steps &steps, double value,
                            QCheckBox *&toggle, QLabel *&valueLabel, QSlider *&slider) {
         auto *row = new QHBoxLayout;
-        auto *label = new QLabel(title, box);
+        auto *label = plainLabel(title, box);
         toggle = switchRow(QStringLiteral("editor") + name + QStringLiteral("Override"), QString(), on, box);
-        valueLabel = new QLabel(box);
+        valueLabel = plainLabel(box);
         valueLabel->setObjectName(QStringLiteral("editor") + name + QStringLiteral("Value"));
         row->addWidget(label);
         row->addStretch(1);
@@ -350,7 +351,7 @@ QWidget *ReceiptElementEditorSheet::buildTextStyle(QWidget *parent)
             [this](int index) { change({.fontSize = fontSizeSteps.valueAt(index)}); });
 
     auto *familyRow = new QHBoxLayout;
-    familyRow->addWidget(new QLabel(QStringLiteral("Font Family"), box));
+    familyRow->addWidget(plainLabel(QStringLiteral("Font Family"), box));
     m_fontFamily = new QComboBox(box);
     m_fontFamily->setObjectName(QStringLiteral("editorFontFamily"));
     m_fontFamily->addItem(QStringLiteral("Default"));
@@ -371,7 +372,7 @@ QWidget *ReceiptElementEditorSheet::buildTextStyle(QWidget *parent)
     });
 
     auto *colorRow = new QHBoxLayout;
-    colorRow->addWidget(new QLabel(QStringLiteral("Font Color:"), box));
+    colorRow->addWidget(plainLabel(QStringLiteral("Font Color:"), box));
     for (const Swatch &swatch : swatches) {
         auto *button = new ColorSwatch(QString::fromLatin1(swatch.name), QString::fromLatin1(swatch.hex), box);
         button->setObjectName(QString::fromLatin1(swatch.object));
@@ -443,7 +444,7 @@ QWidget *ReceiptElementEditorSheet::buildQrOptions(QWidget *parent)
     auto *box = new QWidget(parent);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(new QLabel(QStringLiteral("QR Data Source"), box));
+    col->addWidget(plainLabel(QStringLiteral("QR Data Source"), box));
     m_qrSource = new QComboBox(box);
     m_qrSource->setObjectName(QStringLiteral("editorQrSource"));
     for (QrDataSource source :
@@ -451,7 +452,7 @@ QWidget *ReceiptElementEditorSheet::buildQrOptions(QWidget *parent)
         m_qrSource->addItem(qrDataSourceLabel(source), int(source));
     m_qrSource->setCurrentIndex(m_qrSource->findData(int(m_element.qrDataSource)));
     col->addWidget(m_qrSource);
-    m_qrSizeValue = new QLabel(box);
+    m_qrSizeValue = plainLabel(box);
     m_qrSizeValue->setObjectName(QStringLiteral("editorQrSizeValue"));
     col->addWidget(m_qrSizeValue);
     m_qrSize = stepSlider(QStringLiteral("editorQrSizeSlider"), qrSizeSteps, m_element.qrSizeMm, box);
@@ -474,11 +475,11 @@ QWidget *ReceiptElementEditorSheet::buildImageOptions(QWidget *parent)
     auto *box = new QWidget(parent);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
-    m_imageWidthValue = new QLabel(box);
+    m_imageWidthValue = plainLabel(box);
     m_imageWidthValue->setObjectName(QStringLiteral("editorImageWidthValue"));
     m_imageWidth = stepSlider(QStringLiteral("editorImageWidthSlider"), imageWidthSteps,
                               m_element.imageWidthMm.value_or(80), box);
-    m_imageHeightValue = new QLabel(box);
+    m_imageHeightValue = plainLabel(box);
     m_imageHeightValue->setObjectName(QStringLiteral("editorImageHeightValue"));
     m_imageHeight = stepSlider(QStringLiteral("editorImageHeightSlider"), imageHeightSteps,
                                m_element.imageHeightMm.value_or(30), box);

@@ -3,6 +3,7 @@
 #include "shared/widgets/font_size.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/dialog_result.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -37,18 +38,18 @@ QPushButton *actionRow(QWidget *parent, const QString &objectName, QStyle::Stand
     row->setContentsMargins(12, 8, 12, 8);
     // The button's own size hint knows nothing of these labels: the row sets its least size.
     row->setSizeConstraint(QLayout::SetMinimumSize);
-    auto *iconLabel = new QLabel(button);
+    auto *iconLabel = plainLabel(button);
     iconLabel->setPixmap(button->style()->standardIcon(icon).pixmap(24, 24));
     auto *texts = new QVBoxLayout;
-    auto *titleLabel = new QLabel(title, button);
+    auto *titleLabel = plainLabel(title, button);
     QFont bold = titleLabel->font();
     bold.setBold(true);
     titleLabel->setFont(bold);
-    auto *subtitleLabel = new QLabel(subtitle, button);
+    auto *subtitleLabel = plainLabel(subtitle, button);
     subtitleLabel->setObjectName(objectName + QStringLiteral("Subtitle"));
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
-    auto *chevron = new QLabel(QStringLiteral("\u203A"), button);
+    auto *chevron = plainLabel(QStringLiteral("\u203A"), button);
     row->addWidget(iconLabel);
     row->addLayout(texts, 1);
     row->addWidget(chevron);
@@ -69,9 +70,9 @@ ReceiptPrintModeSheet::ReceiptPrintModeSheet(QWidget *parent) : QDialog(parent)
     handle->setObjectName(QStringLiteral("receiptPrintModeHandle"));
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(QStringLiteral("background: #BDBDBD; border-radius: 2px;"));
-    auto *headerIcon = new QLabel(this);
+    auto *headerIcon = plainLabel(this);
     headerIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(24, 24));
-    auto *title = new QLabel(QStringLiteral("Print receipt"), this);
+    auto *title = plainLabel(QStringLiteral("Print receipt"), this);
     title->setObjectName(QStringLiteral("receiptPrintModeTitle"));
     QFont bold = title->font();
     bold.setBold(true);

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/printing/presentation/widgets/receipt_template_editing.h"
 #include "feature/printing/presentation/widgets/receipt_template_icons.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -19,7 +20,7 @@ ReceiptTemplateAddSheet::ReceiptTemplateAddSheet(const QSet<ReceiptElementType> 
 {
     setObjectName(QStringLiteral("receiptAddElementSheet"));
     const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *title = new QLabel(QStringLiteral("Add Element"), this);
+    auto *title = plainLabel(QStringLiteral("Add Element"), this);
     title->setObjectName(QStringLiteral("addSheetTitle"));
     title->setFont(AppTheme::current().font(TextRole::titleMedium));
     column()->addWidget(title);
@@ -36,7 +37,7 @@ ReceiptTemplateAddSheet::ReceiptTemplateAddSheet(const QSet<ReceiptElementType> 
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(2);
     for (const ReceiptAddCategory &category : receiptAddCategories(present)) {
-        auto *header = new QLabel(category.title, body);
+        auto *header = plainLabel(category.title, body);
         header->setObjectName(QStringLiteral("addCategory"));
         QFont font = header->font();
         font.setBold(true);

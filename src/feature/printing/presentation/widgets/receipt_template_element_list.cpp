@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "feature/printing/presentation/widgets/receipt_template_icons.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -120,16 +121,16 @@ QWidget *ReceiptTemplateElementList::buildRow(const ReceiptTemplateElement &elem
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     auto *titleRow = new QHBoxLayout;
-    auto *icon = new QLabel(row);
+    auto *icon = plainLabel(row);
     icon->setPixmap(receiptElementIcon(element.type, scheme.onSurfaceVariant, 16).pixmap(16, 16));
-    auto *title = new QLabel(receiptElementLabel(element.type), row);
+    auto *title = plainLabel(receiptElementLabel(element.type), row);
     title->setObjectName(QStringLiteral("rowTitle"));
     titleRow->addWidget(icon);
     titleRow->addWidget(title, 1);
     texts->addLayout(titleRow);
     const QString subtitle = receiptElementSubtitle(element);
     if (!subtitle.isEmpty()) {
-        auto *sub = new QLabel(row);
+        auto *sub = plainLabel(row);
         sub->setObjectName(QStringLiteral("rowSubtitle"));
         sub->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
         const QString shown = element.isDeletable() ? subtitle : QStringLiteral("\U0001F512 ") + subtitle;

@@ -17,6 +17,7 @@
 #include "feature/product/presentation/pages/edit/edit_texts.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/barcode_scanner_page.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -171,7 +172,7 @@ public:
             inner->setContentsMargins(0, 2, 0, 2);
             inner->setSpacing(2);
             auto *marker = new WizardMarker(i, button);
-            auto *label = new QLabel(t(stepLabelKey(i)), button);
+            auto *label = plainLabel(t(stepLabelKey(i)), button);
             label->setAlignment(Qt::AlignCenter);
             label->setFont(theme.font(TextRole::labelSmall));
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -263,11 +264,11 @@ public:
             h->setContentsMargins(12, 6, 12, 6);
             h->setSpacing(10);
             auto *marker = new WizardMarker(i, row);
-            auto *label = new QLabel(row);
+            auto *label = plainLabel(row);
             label->setObjectName(QStringLiteral("editRailLabel"));
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             label->setMinimumWidth(40);
-            auto *count = new QLabel(QStringLiteral("%1/%2").arg(i + 1).arg(stepCount), row);
+            auto *count = plainLabel(QStringLiteral("%1/%2").arg(i + 1).arg(stepCount), row);
             count->setObjectName(QStringLiteral("editRailCount"));
             count->setAttribute(Qt::WA_TransparentForMouseEvents);
             count->setFont(theme.font(TextRole::labelSmall));
@@ -390,10 +391,10 @@ EditProductWizard::EditProductWizard(const ProductDetailState &state, ProductEdi
     bindEscapeToBack(m_leading);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    m_title = new QLabel(bar);
+    m_title = plainLabel(bar);
     m_title->setObjectName(QStringLiteral("editTitle"));
     m_title->setFont(theme.text(TextRole::titleMedium).withWeight(700).font());
-    m_counter = new QLabel(bar);
+    m_counter = plainLabel(bar);
     m_counter->setObjectName(QStringLiteral("editStepCounter"));
     m_counter->setFont(theme.font(TextRole::bodySmall));
     m_counter->setStyleSheet(QStringLiteral("color: %1;").arg(edit_wizard::wizardRgba(s.onSurfaceVariant)));
@@ -412,7 +413,7 @@ EditProductWizard::EditProductWizard(const ProductDetailState &state, ProductEdi
     savingRow->setSpacing(8);
     auto *ring = new edit_wizard::WizardSavingRing(m_saving);
     ring->setObjectName(QStringLiteral("editSavingRing"));
-    m_savingText = new QLabel(m_saving);
+    m_savingText = plainLabel(m_saving);
     m_savingText->setObjectName(QStringLiteral("editSavingText"));
     m_savingText->setStyleSheet(QStringLiteral("color: white;"));
     savingRow->addWidget(ring);

@@ -15,6 +15,7 @@
 #include "feature/product/presentation/widgets/discard_changes_dialog.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -178,10 +179,10 @@ ProductCreatePage::ProductCreatePage(ProductCreatePageDeps deps, Navigator *navi
     bindEscapeToBack(m_leading);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    m_title = new QLabel(bar);
+    m_title = plainLabel(bar);
     m_title->setObjectName(QStringLiteral("createTitle"));
     m_title->setFont(theme.text(TextRole::titleMedium).withWeight(600).font());
-    m_counter = new QLabel(bar);
+    m_counter = plainLabel(bar);
     m_counter->setObjectName(QStringLiteral("createStepCounter"));
     m_counter->setFont(theme.font(TextRole::bodySmall));
     m_counter->setStyleSheet(QStringLiteral("color: %1;").arg(createPageRgb(s.onSurfaceVariant)));
@@ -216,9 +217,9 @@ ProductCreatePage::ProductCreatePage(ProductCreatePageDeps deps, Navigator *navi
     m_banner->setStyleSheet(QStringLiteral("QFrame#createStepErrorBanner { background: %1; }").arg(createPageRgb(s.errorContainer)));
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(16, 10, 16, 10);
-    auto *bannerIcon = new QLabel(m_banner);
+    auto *bannerIcon = plainLabel(m_banner);
     bannerIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), s.onErrorContainer, 20, devicePixelRatioF()));
-    m_bannerText = new QLabel(m_banner);
+    m_bannerText = plainLabel(m_banner);
     m_bannerText->setObjectName(QStringLiteral("createStepErrorText"));
     m_bannerText->setFont(theme.text(TextRole::bodyMedium).withWeight(500).font());
     m_bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(createPageRgb(s.onErrorContainer)));

@@ -19,6 +19,7 @@
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QApplication>
@@ -75,7 +76,7 @@ QString detailCss(const QColor &color)
 
 QLabel *detailLabel(const QString &text, const QString &name, QWidget *parent, const QString &style = {})
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     if (!style.isEmpty())
@@ -85,7 +86,7 @@ QLabel *detailLabel(const QString &text, const QString &name, QWidget *parent, c
 
 QLabel *detailPill(const QString &text, const QString &name, const QColor &fg, const QColor &bg, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:2px 8px;}")
                              .arg(detailCss(fg), bg.name(QColor::HexArgb)));
@@ -115,7 +116,7 @@ DetailCard detailCard(const QString &name, const QString &icon, const QString &t
     auto *body = new QVBoxLayout(frame);
     body->setContentsMargins(14, 12, 14, 12);
     body->setSpacing(8);
-    auto *title = new QLabel(icon + QStringLiteral("  ") + t(titleKey), frame);
+    auto *title = plainLabel(icon + QStringLiteral("  ") + t(titleKey), frame);
     title->setObjectName(QStringLiteral("productDetailSectionTitle"));
     title->setStyleSheet(QStringLiteral("font-weight:600;"));
     body->addWidget(title);
@@ -565,7 +566,7 @@ void detailCrossFade(QVariantAnimation *fade, QWidget *incoming, QWidget *outgoi
 // A still picture of `widget` laid over it, for the fade out.
 QLabel *detailSnapshot(QWidget *widget, QWidget *over, const QString &name)
 {
-    auto *shot = new QLabel(over);
+    auto *shot = plainLabel(over);
     shot->setObjectName(name);
     shot->setPixmap(widget->grab());
     shot->setGeometry(QRect(widget->mapTo(over, QPoint(0, 0)), widget->size()));
@@ -1078,7 +1079,7 @@ QWidget *detailAdditionalSection(const Product &product)
         auto *flow = new DetailFlowLayout(chips, 8);
         const QColor outline = AppTheme::current().scheme().outlineVariant;
         for (const QString &tag : tags) {
-            auto *chip = new QLabel(tag, chips);
+            auto *chip = plainLabel(tag, chips);
             chip->setObjectName(QStringLiteral("productTagChip"));
             chip->setStyleSheet(QStringLiteral("QLabel{border:1px solid %1;border-radius:8px;padding:4px 10px;background:transparent;}")
                                     .arg(outline.name()));

@@ -23,6 +23,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -63,14 +64,14 @@ QWidget *productListEmptyState()
     box->setObjectName(QStringLiteral("productListEmpty"));
     auto *column = new QVBoxLayout(box);
     column->addStretch();
-    auto *icon = new QLabel(box);
+    auto *icon = plainLabel(box);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_inventory"), AppTheme::current().scheme().onSurfaceVariant, 56));
     icon->setAlignment(Qt::AlignCenter);
-    auto *title = new QLabel(t("product.empty.title"), box);
+    auto *title = plainLabel(t("product.empty.title"), box);
     title->setObjectName(QStringLiteral("productListEmptyTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(AppTheme::current().font(TextRole::titleMedium));
-    auto *subtitle = new QLabel(t("product.empty.subtitle"), box);
+    auto *subtitle = plainLabel(t("product.empty.subtitle"), box);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     column->addWidget(icon);
@@ -86,7 +87,7 @@ void productListPhotoSourceSheet(QWidget *anchor, std::function<void()> onPick)
     auto *sheet = new BottomSheet(anchor, true, 560);
     sheet->setObjectName(QStringLiteral("productListPhotoSource"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto *title = new QLabel(t("product.image_search.sheet_title"), sheet);
+    auto *title = plainLabel(t("product.image_search.sheet_title"), sheet);
     title->setFont(AppTheme::current().font(TextRole::titleMedium));
     sheet->column()->setContentsMargins(16, 8, 16, 16);
     sheet->column()->addWidget(title);
@@ -626,7 +627,7 @@ void ProductListPage::Parts::renderPhotos()
         auto *chipLineLayout = new QHBoxLayout(chip);
         chipLineLayout->setContentsMargins(4, 2, 2, 2);
         chipLineLayout->setSpacing(4);
-        auto *thumb = new QLabel(chip);
+        auto *thumb = plainLabel(chip);
         const QPixmap picture(photo->path);
         thumb->setPixmap(picture.isNull() ? SvgIcon::pixmap(QStringLiteral("picture"), scheme.onSurfaceVariant, 24)
                                           : picture.scaled(24, 24, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
@@ -635,7 +636,7 @@ void ProductListPage::Parts::renderPhotos()
         name->setFlat(true);
         const QString label = photo->name.isEmpty() ? t("product.list.image") : photo->name;
         name->setText(name->fontMetrics().elidedText(label, Qt::ElideMiddle, 120));
-        name->setToolTip(label);
+        name->setToolTip(plainToolTip(label));
         auto *remove = new QToolButton(chip);
         remove->setObjectName(QStringLiteral("productListPhotoChipRemove"));
         remove->setAutoRaise(true);

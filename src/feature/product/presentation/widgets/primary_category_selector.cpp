@@ -5,6 +5,7 @@
 #include "core/utils/job.h"
 #include "feature/category/presentation/widgets/category_selection_sheet.h"
 #include "shared/widgets/app_network_image.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFrame>
@@ -37,7 +38,7 @@ protected:
 
 QLabel *primaryCategoryOutlineIcon(QWidget *parent)
 {
-    auto *icon = new QLabel(parent);
+    auto *icon = plainLabel(parent);
     icon->setObjectName(QStringLiteral("primaryCategoryOutlineIcon"));
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(SvgIcon::icon(QStringLiteral("home_category"), QColor(0xFF757575), 24).pixmap(24, 24));
@@ -68,7 +69,7 @@ PrimaryCategorySelector::PrimaryCategorySelector(std::optional<CategoryModel> va
     setObjectName(QStringLiteral("primaryCategorySelector"));
     const ColorScheme &scheme = AppTheme::current().scheme();
 
-    auto *label = new QLabel(this);
+    auto *label = plainLabel(this);
     label->setObjectName(QStringLiteral("primaryCategoryLabel"));
     label->setTextFormat(Qt::RichText);
     label->setText(t("product.edit.basic.primary_category_field_label").toHtmlEscaped()
@@ -101,11 +102,11 @@ PrimaryCategorySelector::PrimaryCategorySelector(std::optional<CategoryModel> va
     auto *slotLayout = new QVBoxLayout(m_leadingSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_leadingSlot);
-    m_name = new QLabel(tile);
+    m_name = plainLabel(tile);
     m_name->setObjectName(QStringLiteral("primaryCategoryName"));
     m_name->setMinimumWidth(40);
     row->addWidget(m_name, 1);
-    auto *chevron = new QLabel(tile);
+    auto *chevron = plainLabel(tile);
     chevron->setPixmap(SvgIcon::icon(QStringLiteral("home_chevron_right"), QColor(0xFF757575), 20).pixmap(20, 20));
     row->addWidget(chevron);
 
@@ -114,9 +115,9 @@ PrimaryCategorySelector::PrimaryCategorySelector(std::optional<CategoryModel> va
     auto *errorLayout = new QHBoxLayout(m_errorRow);
     errorLayout->setContentsMargins(4, 0, 0, 0);
     errorLayout->setSpacing(6);
-    auto *errorIcon = new QLabel(m_errorRow);
+    auto *errorIcon = plainLabel(m_errorRow);
     errorIcon->setPixmap(SvgIcon::icon(QStringLiteral("error_outline"), scheme.error, 16).pixmap(16, 16));
-    m_error = new QLabel(m_errorRow);
+    m_error = plainLabel(m_errorRow);
     m_error->setObjectName(QStringLiteral("primaryCategoryError"));
     m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(scheme.error.name()));
     m_error->setWordWrap(true);
@@ -160,7 +161,7 @@ void PrimaryCategorySelector::render()
     m_name->setFont(font);
     const QString text = m_value ? m_value->name : t("product.edit.basic.primary_category_tap_hint");
     m_name->setText(m_name->fontMetrics().elidedText(text, Qt::ElideRight, std::max(80, m_name->width())));
-    m_name->setToolTip(text);
+    m_name->setToolTip(plainToolTip(text));
     m_name->setStyleSheet(m_value ? QString() : QStringLiteral("color: #757575;"));
 
     const QString name = m_tile->objectName();

@@ -8,6 +8,7 @@
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/custom_upload_widget.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
@@ -38,7 +39,7 @@ constexpr int kFilterCategoryMorePage = 100;
 
 QLabel *filterSectionLabel(const char *key, QWidget *parent)
 {
-    auto *label = new QLabel(t(key), parent);
+    auto *label = plainLabel(t(key), parent);
     QFont font = label->font();
     font.setBold(true);
     font = scaledFont(font, 0.9);
@@ -217,7 +218,7 @@ ProductFilterPanel::ProductFilterPanel(ProductFilterChoice initial, CategoryBloc
     m_choice.lowerPrice = ProductFilterChoice::priceFloor;
     m_choice.upperPrice = ProductFilterChoice::priceCeiling;
 
-    auto *title = new QLabel(t("product.filters.title"), this);
+    auto *title = plainLabel(t("product.filters.title"), this);
     title->setFont(AppTheme::current().font(TextRole::titleLarge));
     auto *clear = new QPushButton(t("common.clear_all"), this);
     clear->setObjectName(QStringLiteral("productFilterClearAll"));
@@ -286,7 +287,7 @@ ProductFilterPanel::ProductFilterPanel(ProductFilterChoice initial, CategoryBloc
     column->addWidget(filterDivider(sections));
     auto *priceHeader = new QHBoxLayout;
     priceHeader->addWidget(filterSectionLabel("product.filters.price_range", sections), 1);
-    m_priceLabel = new QLabel(sections);
+    m_priceLabel = plainLabel(sections);
     m_priceLabel->setObjectName(QStringLiteral("productFilterPriceLabel"));
     priceHeader->addWidget(m_priceLabel);
     column->addLayout(priceHeader);

@@ -6,6 +6,7 @@
 #include "feature/product/presentation/widgets/product_card_format.h"
 #include "feature/product/presentation/widgets/product_list_card.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFontMetrics>
@@ -59,7 +60,7 @@ private:
 
 QLabel *gridCardLabel(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setObjectName(name);
     return label;
 }

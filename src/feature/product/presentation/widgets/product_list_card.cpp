@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/product/presentation/widgets/product_card_format.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFontMetrics>
@@ -75,7 +76,7 @@ ProductListCard::ProductListCard(QWidget *parent)
     m_thumbHost = new QWidget(this);
     m_thumbHost->setFixedSize(kListCardThumb, kListCardThumb);
     // Over the picture, so a widget of its own; its look is set once.
-    m_discount = new QLabel(m_thumbHost);
+    m_discount = plainLabel(m_thumbHost);
     m_discount->setObjectName(QStringLiteral("productCardDiscount"));
     m_discount->setStyleSheet(productCardPillStyle(scheme.errorContainer, scheme.onErrorContainer));
     m_discount->hide();

@@ -9,6 +9,7 @@
 #include "feature/product/presentation/widgets/variant_amounts.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -33,7 +34,7 @@ namespace {
 
 QLabel *variantAxisSectionLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setFont(AppTheme::current().font(TextRole::labelLarge));
     return label;
 }
@@ -66,9 +67,9 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
 
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(t("product.edit.variants.axis_sheet.title"), this);
+    auto *title = plainLabel(t("product.edit.variants.axis_sheet.title"), this);
     title->setFont(theme.font(TextRole::titleLarge));
-    m_combos = new QLabel(this);
+    m_combos = plainLabel(this);
     m_combos->setObjectName(QStringLiteral("variantAxisCombos"));
     m_combos->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.primary.name()));
     titles->addWidget(title);
@@ -119,9 +120,9 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
     auto *defaults = new QBoxLayout(QBoxLayout::LeftToRight);
     m_defaults = defaults;
     auto *priceColumn = new QVBoxLayout;
-    priceColumn->addWidget(new QLabel(t("product.edit.variants.axis_sheet.default_price_label"), body));
+    priceColumn->addWidget(plainLabel(t("product.edit.variants.axis_sheet.default_price_label"), body));
     auto *priceLine = new QHBoxLayout;
-    m_pricePrefix = new QLabel(body);
+    m_pricePrefix = plainLabel(body);
     m_price = new QLineEdit(body);
     m_price->setObjectName(QStringLiteral("variantAxisPrice"));
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -131,7 +132,7 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
     priceLine->addWidget(m_pricePrefix);
     priceLine->addWidget(m_price, 1);
     priceLine->addWidget(m_switch);
-    m_priceError = new QLabel(body);
+    m_priceError = plainLabel(body);
     m_priceError->setObjectName(QStringLiteral("variantAxisPriceError"));
     m_priceError->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.error.name()));
     m_priceError->hide();
@@ -139,7 +140,7 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
     priceColumn->addWidget(m_priceError);
     priceColumn->addStretch(1);
     auto *stockColumn = new QVBoxLayout;
-    stockColumn->addWidget(new QLabel(t("product.edit.variants.field_stock"), body));
+    stockColumn->addWidget(plainLabel(t("product.edit.variants.field_stock"), body));
     m_stock = new QLineEdit(body);
     m_stock->setObjectName(QStringLiteral("variantAxisStock"));
     m_stock->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -152,7 +153,7 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
 
     m_axesLabel = variantAxisSectionLabel(t("product.edit.variants.axis_sheet.attribute_axes"), body);
     bodyColumn->addWidget(m_axesLabel);
-    auto *help = new QLabel(t("product.edit.variants.axis_sheet.empty_help"), body);
+    auto *help = plainLabel(t("product.edit.variants.axis_sheet.empty_help"), body);
     help->setObjectName(QStringLiteral("variantAxisHelp"));
     help->setAlignment(Qt::AlignCenter);
     help->setWordWrap(true);
@@ -243,16 +244,16 @@ void VariantAxisSheet::addAxis(const QString &name)
     remove->setObjectName(QStringLiteral("variantAxisRemove"));
     remove->setIcon(SvgIcon::icon(QStringLiteral("cancel"), scheme.error, 20));
     remove->setAutoRaise(true);
-    nameLine->addWidget(new QLabel(t("product.edit.variants.axis_sheet.attribute_label"), card));
+    nameLine->addWidget(plainLabel(t("product.edit.variants.axis_sheet.attribute_label"), card));
     nameLine->addWidget(axis.name, 1);
     nameLine->addWidget(remove);
     axis.values = new QLineEdit(card);
     axis.values->setObjectName(QStringLiteral("variantAxisValues"));
     axis.values->setPlaceholderText(t("product.edit.variants.axis_sheet.values_hint"));
     auto *valuesLine = new QHBoxLayout;
-    valuesLine->addWidget(new QLabel(t("product.edit.variants.axis_sheet.values_label"), card));
+    valuesLine->addWidget(plainLabel(t("product.edit.variants.axis_sheet.values_label"), card));
     valuesLine->addWidget(axis.values, 1);
-    auto *helper = new QLabel(t("product.edit.variants.axis_sheet.values_helper"), card);
+    auto *helper = plainLabel(t("product.edit.variants.axis_sheet.values_helper"), card);
     helper->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     axis.chips = new QWidget(card);
     new FlowLayout(axis.chips, 6, 6);

@@ -7,6 +7,7 @@
 #include "shared/widgets/custom_upload_widget.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDialog>
@@ -30,9 +31,9 @@ Job<bool> variantConfirm(QWidget *context, QString title, QString message, QStri
     dialog->setObjectName(QStringLiteral("variantConfirmDialog"));
     dialog->setWindowTitle(title);
     auto *column = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title, dialog);
+    auto *heading = plainLabel(title, dialog);
     heading->setProperty("role", QStringLiteral("dialogTitle"));
-    auto *text = new QLabel(message, dialog);
+    auto *text = plainLabel(message, dialog);
     text->setProperty("role", QStringLiteral("dialogContent"));
     text->setWordWrap(true);
     auto *buttons = new QHBoxLayout;
@@ -62,12 +63,12 @@ Job<std::optional<QString>> variantAskText(QWidget *context, VariantTextPrompt p
     dialog->setObjectName(QStringLiteral("variantTextDialog"));
     dialog->setWindowTitle(prompt.title);
     auto *column = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(prompt.title, dialog);
+    auto *heading = plainLabel(prompt.title, dialog);
     heading->setProperty("role", QStringLiteral("dialogTitle"));
-    auto *label = new QLabel(prompt.label, dialog);
+    auto *label = plainLabel(prompt.label, dialog);
     auto *line = new QHBoxLayout;
     if (!prompt.prefix.isEmpty())
-        line->addWidget(new QLabel(prompt.prefix, dialog));
+        line->addWidget(plainLabel(prompt.prefix, dialog));
     auto *field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("variantTextField"));
     if (prompt.decimal)

@@ -10,6 +10,7 @@
 #include "feature/product/presentation/widgets/variant_dialogs.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/barcode_scanner_page.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ namespace {
 
 QLabel *variantEditHelp(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().scheme().onSurfaceVariant.name()));
     return label;
@@ -126,7 +127,7 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     const bool stored = isStored();
 
     auto *header = new QHBoxLayout;
-    m_title = new QLabel(isEditing() ? QStringLiteral("Edit Variant") : QStringLiteral("Add Variant"), this);
+    m_title = plainLabel(isEditing() ? QStringLiteral("Edit Variant") : QStringLiteral("Add Variant"), this);
     m_title->setObjectName(QStringLiteral("variantEditTitle"));
     m_title->setFont(theme.font(TextRole::titleLarge));
     m_close = new QToolButton(this);
@@ -147,7 +148,7 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     scroll->setWidget(body);
     column()->addWidget(scroll, 1);
 
-    form->addWidget(new QLabel(QStringLiteral("Variant Image"), body));
+    form->addWidget(plainLabel(QStringLiteral("Variant Image"), body));
     m_imageBox = new QToolButton(body);
     m_imageBox->setObjectName(QStringLiteral("variantEditImage"));
     m_imageBox->setFixedSize(120, 120);
@@ -157,21 +158,21 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     m_imageClear->setObjectName(QStringLiteral("variantEditImageClear"));
     m_imageClear->setIcon(SvgIcon::icon(QStringLiteral("close"), scheme.onSurface, 14));
     m_imageClear->setGeometry(94, 4, 22, 22);
-    m_imageError = new QLabel(body);
+    m_imageError = plainLabel(body);
     m_imageError->setObjectName(QStringLiteral("variantEditImageError"));
     m_imageError->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.error.name()));
     m_imageError->hide();
     form->addWidget(m_imageBox);
     form->addWidget(m_imageError);
 
-    form->addWidget(new QLabel(t("product.edit.variants.edit_sheet.sku_label"), body));
+    form->addWidget(plainLabel(t("product.edit.variants.edit_sheet.sku_label"), body));
     m_sku = new QLineEdit(body);
     m_sku->setObjectName(QStringLiteral("variantEditSku"));
     m_sku->setPlaceholderText(t("product.edit.variants.edit_sheet.sku_hint"));
     m_sku->setInputMethodHints(Qt::ImhPreferUppercase);
     form->addWidget(m_sku);
 
-    form->addWidget(new QLabel(t("product.edit.basic.barcode_label"), body));
+    form->addWidget(plainLabel(t("product.edit.basic.barcode_label"), body));
     auto *barcodeLine = new QHBoxLayout;
     m_barcode = new QLineEdit(body);
     m_barcode->setObjectName(QStringLiteral("variantEditBarcode"));
@@ -185,7 +186,7 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     form->addLayout(barcodeLine);
 
     auto *attributesHeader = new QHBoxLayout;
-    auto *attributesTitle = new QLabel(t("product.edit.variants.edit_sheet.attributes_title"), body);
+    auto *attributesTitle = plainLabel(t("product.edit.variants.edit_sheet.attributes_title"), body);
     attributesTitle->setFont(theme.font(TextRole::labelLarge));
     auto *custom = new QPushButton(SvgIcon::icon(QStringLiteral("add"), scheme.primary, 16),
                                    t("product.edit.variants.axis_sheet.custom"), body);
@@ -211,9 +212,9 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     m_rowsColumn = new QVBoxLayout;
     form->addLayout(m_rowsColumn);
 
-    form->addWidget(new QLabel(t("product.edit.variants.edit_sheet.price_label"), body));
+    form->addWidget(plainLabel(t("product.edit.variants.edit_sheet.price_label"), body));
     auto *priceLine = new QHBoxLayout;
-    m_pricePrefix = new QLabel(body);
+    m_pricePrefix = plainLabel(body);
     m_price = new QLineEdit(body);
     m_price->setObjectName(QStringLiteral("variantEditPrice"));
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -224,7 +225,7 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     priceLine->addWidget(m_price, 1);
     priceLine->addWidget(m_switch);
     form->addLayout(priceLine);
-    m_priceError = new QLabel(t("product.edit.variants.edit_sheet.price_error"), body);
+    m_priceError = plainLabel(t("product.edit.variants.edit_sheet.price_error"), body);
     m_priceError->setObjectName(QStringLiteral("variantEditPriceError"));
     m_priceError->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.error.name()));
     m_priceError->hide();
@@ -232,7 +233,7 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
 
     // A product still being created takes each variant's opening stock, stored or not.
     const bool stockLocked = stored && !m_request.openingStock;
-    form->addWidget(new QLabel(stockLocked ? t("product.edit.variants.edit_sheet.stock_readonly")
+    form->addWidget(plainLabel(stockLocked ? t("product.edit.variants.edit_sheet.stock_readonly")
                                            : t("product.edit.variants.edit_sheet.stock_initial"), body));
     m_stock = new QLineEdit(body);
     m_stock->setObjectName(QStringLiteral("variantEditStock"));
@@ -257,7 +258,7 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     m_coinPrice->setStyleSheet(QStringLiteral("QLineEdit { background: #FFF8E1; }"));
     form->addWidget(m_coinPrice);
 
-    form->addWidget(new QLabel(t("product.edit.variants.edit_sheet.hs_code_label"), body));
+    form->addWidget(plainLabel(t("product.edit.variants.edit_sheet.hs_code_label"), body));
     m_hsCode = new QLineEdit(body);
     m_hsCode->setObjectName(QStringLiteral("variantEditHsCode"));
     m_hsCode->setPlaceholderText(t("product.edit.variants.edit_sheet.hs_code_hint"));
@@ -272,7 +273,7 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     m_activeSwitch->setObjectName(QStringLiteral("variantEditActive"));
     activeColumn->addWidget(m_activeSwitch);
     activeColumn->addWidget(variantEditHelp(t("product.edit.variants.edit_sheet.active_subtitle"), m_activeRow));
-    activeColumn->addWidget(new QLabel(t("product.edit.variants.edit_sheet.sort_order_label"), m_activeRow));
+    activeColumn->addWidget(plainLabel(t("product.edit.variants.edit_sheet.sort_order_label"), m_activeRow));
     m_sortOrder = new QLineEdit(m_activeRow);
     m_sortOrder->setObjectName(QStringLiteral("variantEditSortOrder"));
     m_sortOrder->setPlaceholderText(QStringLiteral("0"));
@@ -281,7 +282,7 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     m_activeRow->setVisible(stored);
     form->addWidget(m_activeRow);
 
-    m_submitError = new QLabel(body);
+    m_submitError = plainLabel(body);
     m_submitError->setObjectName(QStringLiteral("variantEditSubmitError"));
     m_submitError->setWordWrap(true);
     m_submitError->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 8px;")

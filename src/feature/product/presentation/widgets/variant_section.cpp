@@ -11,6 +11,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QApplication>
@@ -106,7 +107,7 @@ void variantSectionSetLook(QWidget *widget, const char *property, const QString 
 
 QLabel *variantSectionDetailLine(const QString &name, QWidget *parent, QVBoxLayout *column)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->hide();
@@ -157,7 +158,7 @@ VariantRow::VariantRow(VariantManagementSection *owner, const VariantEditModel &
     thumb->setObjectName(QStringLiteral("variantRowImage"));
     thumb->setFixedSize(kVariantThumbSize, kVariantThumbSize);
     thumb->setIconSize(QSize(kVariantThumbSize - 6, kVariantThumbSize - 6));
-    thumbVeil = new QLabel(thumb);
+    thumbVeil = plainLabel(thumb);
     thumbVeil->setObjectName(QStringLiteral("variantRowVeil"));
     thumbVeil->setAlignment(Qt::AlignCenter);
     thumbVeil->setGeometry(0, 0, kVariantThumbSize, kVariantThumbSize);
@@ -189,7 +190,7 @@ VariantRow::VariantRow(VariantManagementSection *owner, const VariantEditModel &
 
     auto *lower = new QHBoxLayout;
     auto *priceColumn = new QVBoxLayout;
-    auto *priceLabel = new QLabel(t("product.edit.variants.field_price"), this);
+    auto *priceLabel = plainLabel(t("product.edit.variants.field_price"), this);
     price = new QLineEdit(section->priceText(variant.price), this);
     price->setObjectName(QStringLiteral("variantRowPrice"));
     price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -201,13 +202,13 @@ VariantRow::VariantRow(VariantManagementSection *owner, const VariantEditModel &
     auto *priceLine = new QHBoxLayout;
     priceLine->addWidget(price, 1);
     priceLine->addWidget(currency);
-    coins = new QLabel(this);
+    coins = plainLabel(this);
     coins->setObjectName(QStringLiteral("variantRowCoins"));
     priceColumn->addWidget(priceLabel);
     priceColumn->addLayout(priceLine);
     priceColumn->addWidget(coins, 0, Qt::AlignLeft);
     auto *stockColumn = new QVBoxLayout;
-    auto *stockLabel = new QLabel(t("product.edit.variants.field_stock"), this);
+    auto *stockLabel = plainLabel(t("product.edit.variants.field_stock"), this);
     stock = new QLineEdit(QString::number(money::roundHalfUp(variant.stock)), this);
     stock->setObjectName(QStringLiteral("variantRowStock"));
     stock->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -314,9 +315,9 @@ VariantManagementSection::VariantManagementSection(QList<VariantEditModel> varia
     column->setSpacing(10);
 
     auto *header = new QHBoxLayout;
-    auto *gridIcon = new QLabel(this);
+    auto *gridIcon = plainLabel(this);
     gridIcon->setPixmap(SvgIcon::icon(QStringLiteral("grid_view"), scheme.primary, 20).pixmap(20, 20));
-    m_title = new QLabel(this);
+    m_title = plainLabel(this);
     m_title->setObjectName(QStringLiteral("variantSectionTitle"));
     m_title->setFont(theme.font(TextRole::titleMedium));
     m_generate = new QPushButton(SvgIcon::icon(QStringLiteral("all_inclusive"), scheme.primary, 18),
@@ -341,7 +342,7 @@ VariantManagementSection::VariantManagementSection(QList<VariantEditModel> varia
     auto *spinner = new ArcSpinner(16, 2, 270, 900, m_selectionBar);
     spinner->setColor(scheme.primary);
     m_bulkSpinner = spinner;
-    m_selectedCount = new QLabel(m_selectionBar);
+    m_selectedCount = plainLabel(m_selectionBar);
     m_selectedCount->setObjectName(QStringLiteral("variantSelectedCount"));
     auto *bulkPrice = new QPushButton(SvgIcon::icon(QStringLiteral("home_monetization"), scheme.primary, 18),
                                       t("product.edit.variants.bulk_action_price"), m_selectionBar);
@@ -373,7 +374,7 @@ VariantManagementSection::VariantManagementSection(QList<VariantEditModel> varia
     generateRow->setContentsMargins(10, 4, 6, 4);
     auto *generateSpinner = new ArcSpinner(16, 2, 270, 900, m_generateBar);
     generateSpinner->setColor(scheme.primary);
-    m_generateProgress = new QLabel(m_generateBar);
+    m_generateProgress = plainLabel(m_generateBar);
     m_generateProgress->setObjectName(QStringLiteral("variantGenerateProgress"));
     auto *stopGenerate = new QPushButton(t("product.edit.variants.generate_stop"), m_generateBar);
     stopGenerate->setObjectName(QStringLiteral("variantGenerateStop"));
@@ -392,13 +393,13 @@ VariantManagementSection::VariantManagementSection(QList<VariantEditModel> varia
     empty->setObjectName(QStringLiteral("variantSectionEmpty"));
     empty->setProperty("card", true);
     auto *emptyColumn = new QVBoxLayout(empty);
-    auto *emptyIcon = new QLabel(empty);
+    auto *emptyIcon = plainLabel(empty);
     emptyIcon->setPixmap(SvgIcon::icon(QStringLiteral("home_tune"), scheme.onSurfaceVariant, 32).pixmap(32, 32));
     emptyIcon->setAlignment(Qt::AlignCenter);
-    auto *emptyTitle = new QLabel(t("product.edit.variants.empty_title"), empty);
+    auto *emptyTitle = plainLabel(t("product.edit.variants.empty_title"), empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyTitle->setFont(theme.font(TextRole::titleSmall));
-    auto *emptyText = new QLabel(t("product.edit.variants.empty_subtitle"), empty);
+    auto *emptyText = plainLabel(t("product.edit.variants.empty_subtitle"), empty);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setWordWrap(true);
     emptyColumn->addWidget(emptyIcon);

@@ -17,6 +17,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -48,10 +49,7 @@ namespace {
 
 QLabel *reviewsLabel(const QString &text, TextRole role, QWidget *parent, const char *objectName = nullptr)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(AppTheme::current().font(role));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = plainLabel(text, PlainLook{role, std::nullopt, 0, true}, parent);
     label->setAlignment(Qt::AlignCenter);
     if (objectName)
         label->setObjectName(QLatin1String(objectName));
@@ -315,7 +313,7 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
     auto *errorColumn = new QVBoxLayout(m_d->errorView);
     errorColumn->setContentsMargins(32, 64, 32, 32);
     errorColumn->setSpacing(10);
-    auto *errorBadge = new QLabel(m_d->errorView);
+    auto *errorBadge = plainLabel(m_d->errorView);
     errorBadge->setObjectName(QStringLiteral("reviewsErrorIcon"));
     errorBadge->setFixedSize(64, 64);
     errorBadge->setAlignment(Qt::AlignCenter);
@@ -390,7 +388,7 @@ ProductReviewsPage::ProductReviewsPage(std::shared_ptr<ProductReviewRepository> 
     m_d->filterButton->setIconSize(QSize(22, 22));
     m_d->filterButton->setFixedSize(42, 42);
     connect(m_d->filterButton, &QToolButton::clicked, this, [this] { (void)m_d->openFilterSheet(); });
-    m_d->filterBadge = new QLabel(m_d->filterButton);
+    m_d->filterBadge = plainLabel(m_d->filterButton);
     m_d->filterBadge->setObjectName(QStringLiteral("reviewsFilterBadge"));
     m_d->filterBadge->setAlignment(Qt::AlignCenter);
     m_d->filterBadge->setFixedSize(16, 16);
@@ -571,7 +569,7 @@ void ProductReviewsPage::Parts::showEmpty(bool filtered)
     auto *box = static_cast<QVBoxLayout *>(column);
     box->setContentsMargins(24, 48, 24, 24);
     box->setSpacing(8);
-    auto *icon = new QLabel(emptyView);
+    auto *icon = plainLabel(emptyView);
     icon->setObjectName(QStringLiteral("reviewsEmptyIcon"));
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(SvgIcon::pixmap(filtered ? QStringLiteral("review_filter_off") : QStringLiteral("home_rate_review"),
@@ -664,9 +662,9 @@ Job<> ProductReviewsPage::Parts::onDeleteReply(ProductReview review)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Delete reply?"));
     dialog->setModal(true);
-    auto *title = new QLabel(QStringLiteral("Delete reply?"), dialog);
+    auto *title = plainLabel(QStringLiteral("Delete reply?"), dialog);
     title->setFont(AppTheme::current().font(TextRole::titleLarge));
-    auto *text = new QLabel(QStringLiteral("Customers will no longer see your response to this review."), dialog);
+    auto *text = plainLabel(QStringLiteral("Customers will no longer see your response to this review."), dialog);
     text->setWordWrap(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
     cancel->setObjectName(QStringLiteral("reviewsDeleteReplyCancel"));

@@ -6,6 +6,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFontMetrics>
@@ -117,11 +118,11 @@ ReplyDialog::ReplyDialog(const ProductReview &review, Submit submit, QWidget *pa
 
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    auto *icon = new QLabel(this);
+    auto *icon = plainLabel(this);
     icon->setObjectName(QStringLiteral("replyHeaderIcon"));
     icon->setProperty("icon", m_editing ? QStringLiteral("edit") : QStringLiteral("review_reply"));
     icon->setPixmap(SvgIcon::pixmap(m_editing ? QStringLiteral("edit") : QStringLiteral("review_reply"), scheme.primary, 22));
-    auto *titleLabel = new QLabel(title, this);
+    auto *titleLabel = plainLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("replyTitle"));
     titleLabel->setFont(theme.font(TextRole::titleLarge));
     m_close = new QToolButton(this);
@@ -151,13 +152,13 @@ ReplyDialog::ReplyDialog(const ProductReview &review, Submit submit, QWidget *pa
     who->setSpacing(8);
     const QString name = review.user ? review.user->displayName() : QStringLiteral("Customer");
     who->addWidget(new ReplyQuoteAvatar(review.user ? review.user->displayName().left(1).toUpper() : QStringLiteral("?"), quote));
-    auto *nameLabel = new QLabel(name, quote);
+    auto *nameLabel = plainLabel(name, quote);
     nameLabel->setObjectName(QStringLiteral("replyQuoteName"));
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setFont(theme.font(TextRole::titleSmall));
     who->addWidget(nameLabel, 1);
     const int rating = std::clamp(review.rating, 0, 5);
-    auto *stars = new QLabel(quote);
+    auto *stars = plainLabel(quote);
     stars->setObjectName(QStringLiteral("replyQuoteStars"));
     stars->setProperty("filled", rating);
     stars->setTextFormat(Qt::RichText);
@@ -170,7 +171,7 @@ ReplyDialog::ReplyDialog(const ProductReview &review, Submit submit, QWidget *pa
     const bool hasComment = !comment.trimmed().isEmpty();
     QFont commentFont = theme.font(TextRole::bodyMedium);
     commentFont.setItalic(!hasComment);
-    auto *commentLabel = new QLabel(hasComment ? replyThreeLines(comment, commentFont, widthFor(parent && parent->window()
+    auto *commentLabel = plainLabel(hasComment ? replyThreeLines(comment, commentFont, widthFor(parent && parent->window()
                                                                                                        ? parent->window()->width()
                                                                                                        : 600)
                                                                                                - 48 - 24)
@@ -195,13 +196,13 @@ ReplyDialog::ReplyDialog(const ProductReview &review, Submit submit, QWidget *pa
     m_lastText = m_text->toPlainText();
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] { onTextChanged(); });
     column->addWidget(m_text);
-    m_counter = new QLabel(content);
+    m_counter = plainLabel(content);
     m_counter->setObjectName(QStringLiteral("replyCounter"));
     m_counter->setAlignment(Qt::AlignRight);
     m_counter->setFont(theme.font(TextRole::bodySmall));
     column->addWidget(m_counter);
 
-    m_error = new QLabel(content);
+    m_error = plainLabel(content);
     m_error->setObjectName(QStringLiteral("replyError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
@@ -211,7 +212,7 @@ ReplyDialog::ReplyDialog(const ProductReview &review, Submit submit, QWidget *pa
     m_error->hide();
     column->addWidget(m_error);
 
-    auto *quickTitle = new QLabel(QStringLiteral("Quick replies"), content);
+    auto *quickTitle = plainLabel(QStringLiteral("Quick replies"), content);
     quickTitle->setFont(theme.font(TextRole::labelLarge));
     column->addWidget(quickTitle);
     auto *chips = new QWidget(content);

@@ -5,6 +5,7 @@
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "shared/widgets/app_network_image.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -249,7 +250,8 @@ template <class Paint> void paintKept(QWidget *widget, QImage &picture, Paint pa
 // A plain-text label that keeps the picture of what it drew.
 class ReviewTextLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit ReviewTextLabel(QWidget *parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+    ReviewTextLabel(const QString &text, QWidget *parent) : ReviewTextLabel(parent) { setText(text); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -632,7 +634,7 @@ void ReviewCard::Parts::showProduct(ReviewCard *card, const ReviewProduct &shown
                                       "reviewProductName");
         productName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         productLine->addWidget(productName, 1);
-        auto *chevron = new QLabel(product);
+        auto *chevron = plainLabel(product);
         chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 18));
         productLine->addWidget(chevron);
     }
@@ -711,7 +713,7 @@ void ReviewCard::Parts::makeBubble(ReviewCard *card)
     const AppTheme &theme = AppTheme::current();
     const ColorScheme &scheme = theme.scheme();
     bubble = new ReviewReplyBubble(card);
-    auto *shop = new QLabel(bubble);
+    auto *shop = plainLabel(bubble);
     shop->setObjectName(QStringLiteral("reviewReplyShopIcon"));
     shop->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), scheme.primary, 16));
     shop->setGeometry(kReviewBubbleLeft, 8 + 4, 16, 16);

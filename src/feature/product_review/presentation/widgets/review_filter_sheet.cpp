@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QCheckBox>
@@ -17,9 +18,7 @@ namespace zv {
 namespace {
 QLabel *reviewSheetLabel(const QString &text, TextRole role, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(AppTheme::current().font(role));
-    return label;
+    return plainLabel(text, role, parent);
 }
 
 // A section's label, in capitals like every section label of the sheet.

@@ -3,6 +3,7 @@
 #include "shared/widgets/font_size.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QGridLayout>
@@ -22,7 +23,7 @@ namespace {
 QLabel *summaryLabel(const QString &text, TextRole role, qreal scale, QWidget *parent, const char *objectName = nullptr,
                      qreal alpha = 1.0, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     QFont font = AppTheme::current().font(role);
     if (font.pixelSize() > 0)
         font.setPixelSize(std::max(8, int(std::lround(font.pixelSize() * scale))));
@@ -43,7 +44,7 @@ QLabel *summaryLabel(const QString &text, TextRole role, qreal scale, QWidget *p
 
 QLabel *summaryIcon(const QString &name, int size, qreal alpha, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     QColor white(Qt::white);
     white.setAlphaF(alpha);
     label->setPixmap(SvgIcon::pixmap(name, white, size));

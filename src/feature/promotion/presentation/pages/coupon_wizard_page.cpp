@@ -12,6 +12,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -47,7 +48,7 @@ QFrame *couponWizardCard(const QString &name, const QString &icon, const char *t
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    auto *square = new QLabel(card);
+    auto *square = plainLabel(card);
     square->setFixedSize(30, 30);
     square->setAlignment(Qt::AlignCenter);
     square->setPixmap(SvgIcon::pixmap(icon, accent, 18));
@@ -55,7 +56,7 @@ QFrame *couponWizardCard(const QString &name, const QString &icon, const char *t
     tint.setAlphaF(0.12f);
     square->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(tint.name(QColor::HexArgb)));
     header->addWidget(square);
-    auto *label = new QLabel(card);
+    auto *label = plainLabel(card);
     applyTexts(label, [label, titleKey] { label->setText(t(titleKey)); });
     label->setStyleSheet(QStringLiteral("font-weight: 700; color: %1; border: none;").arg(accent.name()));
     header->addWidget(label);
@@ -166,7 +167,7 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     const auto fieldLabel = [](const char *key, QWidget *parent) {
-        auto *label = new QLabel(parent);
+        auto *label = plainLabel(parent);
         if (key)
             applyTexts(label, [label, key] { label->setText(t(key)); });
         label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px; border: none;"));
@@ -230,7 +231,7 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     QVBoxLayout *validity = nullptr;
     column->addWidget(couponWizardCard(QStringLiteral("couponWizardValidity"), QStringLiteral("home_calendar_week"),
                                        "promotion.coupon.wizard.sections.validity", QColor(0xFF059669), m_d->column, &validity));
-    auto *help = new QLabel(m_d->column);
+    auto *help = plainLabel(m_d->column);
     applyTexts(help, [help] { help->setText(t("promotion.coupon.wizard.validity.help")); });
     help->setWordWrap(true);
     help->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(s.onSurfaceVariant.name()));
@@ -261,7 +262,7 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     dateRow->addLayout(dateField("couponWizardStart", "promotion.coupon.wizard.fields.start_date.label", &m_d->startField,
                                  &m_d->startClear),
                        1);
-    auto *arrow = new QLabel(QStringLiteral("\u2192"), m_d->column);
+    auto *arrow = plainLabel(QStringLiteral("\u2192"), m_d->column);
     arrow->setStyleSheet(QStringLiteral("border: none; font-size: 18px;"));
     dateRow->addWidget(arrow, 0, Qt::AlignBottom);
     dateRow->addLayout(dateField("couponWizardEnd", "promotion.coupon.wizard.fields.end_date.label", &m_d->endField, &m_d->endClear),
@@ -278,7 +279,7 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     m_d->optionalToggle->setObjectName(QStringLiteral("couponWizardOptionalToggle"));
     m_d->optionalToggle->setProperty("variant", QStringLiteral("text"));
     optionalHeader->addWidget(m_d->optionalToggle);
-    m_d->optionalSummary = new QLabel(m_d->column);
+    m_d->optionalSummary = plainLabel(m_d->column);
     applyTexts(m_d->optionalSummary, [label = m_d->optionalSummary] { label->setText(t("promotion.coupon.wizard.optional.summary")); });
     m_d->optionalSummary->setWordWrap(true);
     m_d->optionalSummary->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(s.onSurfaceVariant.name()));
@@ -304,10 +305,10 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     m_d->banner->setStyleSheet(QStringLiteral("#couponWizardBanner { background: %1; border-radius: 12px; }").arg(s.errorContainer.name()));
     auto *bannerRow = new QHBoxLayout(m_d->banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
-    auto *bannerIcon = new QLabel(m_d->banner);
+    auto *bannerIcon = plainLabel(m_d->banner);
     bannerIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), s.onErrorContainer, 20));
     bannerRow->addWidget(bannerIcon);
-    m_d->bannerText = new QLabel(m_d->banner);
+    m_d->bannerText = plainLabel(m_d->banner);
     m_d->bannerText->setObjectName(QStringLiteral("couponWizardBannerText"));
     m_d->bannerText->setWordWrap(true);
     m_d->bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(s.onErrorContainer.name()));

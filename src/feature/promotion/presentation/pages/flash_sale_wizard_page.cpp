@@ -16,6 +16,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -131,10 +132,10 @@ QWidget *flashSaleWizardHeader(const QString &icon, const char *titleKey, const 
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto *mark = new QLabel(row);
+    auto *mark = plainLabel(row);
     mark->setPixmap(SvgIcon::pixmap(icon, colour, 20));
     layout->addWidget(mark);
-    auto *label = new QLabel(row);
+    auto *label = plainLabel(row);
     applyTexts(label, [label, titleKey] { label->setText(t(titleKey)); });
     label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px; color: %1;").arg(colour.name()));
     layout->addWidget(label, 1);
@@ -143,7 +144,7 @@ QWidget *flashSaleWizardHeader(const QString &icon, const char *titleKey, const 
 
 QLabel *flashSaleWizardLabel(const char *key, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     applyTexts(label, [label, key] { label->setText(t(key)); });
     label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px; border: none;"));
     return label;
@@ -374,10 +375,10 @@ QWidget *FlashSaleWizardPage::Parts::buildStepOne(QWidget *parent)
     banner->setStyleSheet(QStringLiteral("#flashSaleWizardBanner { background: %1; border-radius: 12px; }").arg(s.errorContainer.name()));
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
-    auto *bannerIcon = new QLabel(banner);
+    auto *bannerIcon = plainLabel(banner);
     bannerIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), s.onErrorContainer, 20));
     bannerRow->addWidget(bannerIcon);
-    bannerText = new QLabel(banner);
+    bannerText = plainLabel(banner);
     bannerText->setObjectName(QStringLiteral("flashSaleWizardBannerText"));
     bannerText->setWordWrap(true);
     bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(s.onErrorContainer.name()));
@@ -406,7 +407,7 @@ QWidget *FlashSaleWizardPage::Parts::buildStepOne(QWidget *parent)
         auto *f = new CustomTextField(QString(), 1, body);
         f->setObjectName(QString::fromLatin1(name));
         f->setHint(hint);
-        auto *mark = new QLabel(f);
+        auto *mark = plainLabel(f);
         mark->setPixmap(SvgIcon::pixmap(icon, s.onSurfaceVariant, 18));
         f->setPrefix(mark);
         fields->addWidget(f);
@@ -459,7 +460,7 @@ QWidget *FlashSaleWizardPage::Parts::buildStepTwo(QWidget *parent)
         button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: 1px solid %1; border-radius: 10px; padding: 8px 12px;"
                                              " background: transparent; } QPushButton:hover { border-color: %2; }")
                                   .arg(s.outline.name(), s.primary.name()));
-        auto *pen = new QLabel(button);
+        auto *pen = plainLabel(button);
         pen->setPixmap(SvgIcon::pixmap(QStringLiteral("edit"), s.onSurfaceVariant, 16));
         auto *row = new QHBoxLayout(button);
         row->setContentsMargins(0, 0, 12, 0);
@@ -510,14 +511,14 @@ QWidget *FlashSaleWizardPage::Parts::buildStepTwo(QWidget *parent)
     for (int i = 0; i < 5; ++i) {
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        auto *label = new QLabel(body);
+        auto *label = plainLabel(body);
         applyTexts(label, [label, key = labels[i]] { label->setText(t(key)); });
         label->setFixedWidth(100);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(s.onSurfaceVariant.name()));
         row->addWidget(label, 0, Qt::AlignTop);
-        summary[i] = new QLabel(body);
+        summary[i] = plainLabel(body);
         summary[i]->setObjectName(QStringLiteral("flashSaleSummary_") + QString::fromLatin1(names[i]));
         summary[i]->setWordWrap(true);
         summary[i]->setStyleSheet(QStringLiteral("font-weight: 600; border: none;"));

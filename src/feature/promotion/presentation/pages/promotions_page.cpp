@@ -14,6 +14,7 @@
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
 #include "shared/widgets/collapsing_header.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -124,11 +125,11 @@ QWidget *promotionsBadge(const QString &name, const QColor &dot, const QString &
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(6);
-    auto *mark = new QLabel(badge);
+    auto *mark = plainLabel(badge);
     mark->setFixedSize(8, 8);
     mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(dot.name()));
     row->addWidget(mark);
-    *count = new QLabel(QStringLiteral("0"), badge);
+    *count = plainLabel(QStringLiteral("0"), badge);
     (*count)->setObjectName(name + QStringLiteral("_count"));
     (*count)->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
     row->addWidget(*count);
@@ -213,15 +214,15 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
-    auto *tag = new QLabel(m_d->titleBlock);
+    auto *tag = plainLabel(m_d->titleBlock);
     tag->setPixmap(SvgIcon::pixmap(QStringLiteral("home_local_offer"), Qt::white, 26));
     titleRow->addWidget(tag);
-    auto *title = new QLabel(m_d->titleBlock);
+    auto *title = plainLabel(m_d->titleBlock);
     title->setObjectName(QStringLiteral("promotionsTitle"));
     title->setFont(theme.font(TextRole::headlineSmall));
     titleRow->addWidget(title, 1);
     titleColumn->addLayout(titleRow);
-    m_d->subtitle = new QLabel(m_d->titleBlock);
+    m_d->subtitle = plainLabel(m_d->titleBlock);
     m_d->subtitle->setObjectName(QStringLiteral("promotionsSubtitle"));
     m_d->subtitle->setWordWrap(true);
     m_d->subtitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,210);"));
@@ -251,10 +252,10 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
         cardColumn->setContentsMargins(12, 8, 12, 10);
         cardColumn->setSpacing(6);
         auto *labelRow = new QHBoxLayout;
-        auto *icon = new QLabel(card);
+        auto *icon = plainLabel(card);
         icon->setPixmap(SvgIcon::pixmap(QString::fromLatin1(cards[i].icon), Qt::white, 16));
         labelRow->addWidget(icon);
-        auto *label = new QLabel(card);
+        auto *label = plainLabel(card);
         applyTexts(label, [label, key = cards[i].label] { label->setText(t(key)); });
         label->setStyleSheet(QStringLiteral("color: white; font-weight: 600;"));
         labelRow->addWidget(label, 1);
@@ -275,7 +276,7 @@ PromotionsPage::PromotionsPage(PromotionPageServices services, QWidget *parent) 
     m_d->headerRow->addWidget(m_d->statsRow);
     m_d->header->expandedLayout()->addWidget(headerContent);
 
-    m_d->collapsedTitle = new QLabel(m_d->header);
+    m_d->collapsedTitle = plainLabel(m_d->header);
     m_d->collapsedTitle->setObjectName(QStringLiteral("promotionsCollapsedTitle"));
     m_d->collapsedTitle->setAlignment(Qt::AlignCenter);
     m_d->collapsedTitle->setAttribute(Qt::WA_TransparentForMouseEvents);

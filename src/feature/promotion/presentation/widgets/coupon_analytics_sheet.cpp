@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -94,7 +95,7 @@ private:
 
 QLabel *couponAnalyticsHeading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     return label;
 }
@@ -129,7 +130,7 @@ CouponAnalyticsSheet::CouponAnalyticsSheet(CouponAnalytics analytics, bool isDia
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *title = new QLabel(t("promotion.coupon.analytics.title"), content);
+    auto *title = plainLabel(t("promotion.coupon.analytics.title"), content);
     title->setObjectName(QStringLiteral("couponAnalyticsTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
     column->addWidget(title);
@@ -155,10 +156,10 @@ CouponAnalyticsSheet::CouponAnalyticsSheet(CouponAnalytics analytics, bool isDia
         card->setMinimumHeight(columns == 4 ? 62 : 70);
         auto *cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(12, 8, 12, 8);
-        auto *label = new QLabel(t(key), card);
+        auto *label = plainLabel(t(key), card);
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(s.onSurfaceVariant.name()));
         cardColumn->addWidget(label);
-        auto *figure = new QLabel(value, card);
+        auto *figure = plainLabel(value, card);
         figure->setObjectName(QStringLiteral("couponMetricValue"));
         figure->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 17px;"));
         cardColumn->addWidget(figure);
@@ -169,7 +170,7 @@ CouponAnalyticsSheet::CouponAnalyticsSheet(CouponAnalytics analytics, bool isDia
 
     column->addWidget(couponAnalyticsHeading(t("promotion.coupon.analytics.usage_over_time"), content));
     if (m_analytics.usageOverTime.isEmpty()) {
-        auto *none = new QLabel(t("promotion.coupon.analytics.no_usage_data"), content);
+        auto *none = plainLabel(t("promotion.coupon.analytics.no_usage_data"), content);
         none->setObjectName(QStringLiteral("couponAnalyticsNoData"));
         none->setAlignment(Qt::AlignCenter);
         none->setFixedHeight(200);
@@ -188,12 +189,12 @@ CouponAnalyticsSheet::CouponAnalyticsSheet(CouponAnalytics analytics, bool isDia
         rowLayout->setSpacing(12);
         auto *left = new QVBoxLayout;
         left->setSpacing(6);
-        auto *name = new QLabel(segment.segmentName, row);
+        auto *name = plainLabel(segment.segmentName, row);
         name->setObjectName(QStringLiteral("couponSegmentName"));
         left->addWidget(name);
         left->addWidget(new CouponAnalyticsBar(segment.percentage / 100.0, row));
         rowLayout->addLayout(left, 1);
-        auto *figure = new QLabel(couponSegmentText(segment.count, segment.percentage), row);
+        auto *figure = plainLabel(couponSegmentText(segment.count, segment.percentage), row);
         figure->setObjectName(QStringLiteral("couponSegmentText"));
         rowLayout->addWidget(figure);
         column->addWidget(row);

@@ -6,6 +6,7 @@
 #include "feature/promotion/presentation/widgets/promotion_card_paint.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QBrush>
@@ -277,7 +278,7 @@ private:
 
 QLabel *couponCardIcon(const QString &name, const QColor &ink, QWidget *parent)
 {
-    auto *icon = new QLabel(parent);
+    auto *icon = plainLabel(parent);
     icon->setPixmap(SvgIcon::pixmap(name, ink, 14));
     icon->setFixedSize(14, 14);
     return icon;
@@ -306,12 +307,12 @@ CouponCard::CouponCard(QWidget *parent) : QFrame(parent)
     header->addWidget(m_status);
     column->addLayout(header);
 
-    m_name = new QLabel(this);
+    m_name = plainLabel(this);
     m_name->setObjectName(QStringLiteral("couponName"));
     couponCardPixelFont(m_name, 14, true);
     m_name->setMinimumWidth(40);
     column->addWidget(m_name);
-    m_minOrder = new QLabel(this);
+    m_minOrder = plainLabel(this);
     m_minOrder->setObjectName(QStringLiteral("couponMinOrder"));
     couponCardPixelFont(m_minOrder, 12, false);
     couponCardTextColour(m_minOrder, s.onSurfaceVariant);
@@ -324,7 +325,7 @@ CouponCard::CouponCard(QWidget *parent) : QFrame(parent)
     // The box paints its ticket icon in the room left of the code.
     codeRow->setContentsMargins(CouponCardCodeBox::iconLeft + CouponCardCodeBox::iconSize + 8, 4, 4, 4);
     codeRow->setSpacing(8);
-    m_code = new QLabel(codeBox);
+    m_code = plainLabel(codeBox);
     m_code->setObjectName(QStringLiteral("couponCode"));
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
@@ -342,7 +343,7 @@ CouponCard::CouponCard(QWidget *parent) : QFrame(parent)
     auto *validityRow = new QHBoxLayout;
     validityRow->setSpacing(6);
     validityRow->addWidget(couponCardIcon(QStringLiteral("home_calendar_week"), s.onSurfaceVariant, this));
-    m_validity = new QLabel(this);
+    m_validity = plainLabel(this);
     m_validity->setObjectName(QStringLiteral("couponValidity"));
     couponCardPixelFont(m_validity, 12, false);
     couponCardTextColour(m_validity, s.onSurfaceVariant);
@@ -430,7 +431,7 @@ void CouponCard::setCoupon(const Coupon &coupon, CouponCardActions actions)
 void CouponCard::elideName()
 {
     m_name->setText(m_name->fontMetrics().elidedText(m_coupon.name, Qt::ElideRight, std::max(40, m_name->width())));
-    m_name->setToolTip(m_coupon.name);
+    m_name->setToolTip(plainToolTip(m_coupon.name));
 }
 
 void CouponCard::copyCode()

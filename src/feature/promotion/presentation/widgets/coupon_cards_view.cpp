@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ CouponCardsView::CouponCardsView(QWidget *parent) : QAbstractScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(40);
-    m_empty = new QLabel(viewport());
+    m_empty = plainLabel(viewport());
     applyTexts(m_empty, [this] { m_empty->setText(t("promotion.coupon.empty")); });
     m_empty->setObjectName(QStringLiteral("couponEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);

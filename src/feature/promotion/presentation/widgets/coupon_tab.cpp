@@ -22,6 +22,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -55,7 +56,7 @@ const QColor kCouponBulkAmber(0xFFFBA205);
 
 QLabel *couponBulkCaption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px; color: %1;")
                              .arg(AppTheme::current().scheme().onSurfaceVariant.name()));
     return label;
@@ -130,10 +131,10 @@ public:
         column->setSpacing(10);
 
         auto *titleRow = new QHBoxLayout;
-        auto *sparkle = new QLabel(content);
+        auto *sparkle = plainLabel(content);
         sparkle->setPixmap(SvgIcon::pixmap(QStringLiteral("auto_awesome"), kCouponBulkAmber, 22));
         titleRow->addWidget(sparkle);
-        auto *title = new QLabel(t("promotion.coupon.bulk_generate.title"), content);
+        auto *title = plainLabel(t("promotion.coupon.bulk_generate.title"), content);
         title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 17px;"));
         titleRow->addWidget(title, 1);
         column->addLayout(titleRow);

@@ -55,6 +55,7 @@ public:
     FlashCardBadge(const QColor &fill, const QColor &border, double radius, QWidget *parent)
         : QLabel(parent), m_fill(fill), m_border(border), m_radius(radius)
     {
+        setTextFormat(Qt::PlainText);
         setAlignment(Qt::AlignCenter);
     }
 
@@ -217,7 +218,7 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
     headerRow->addSpacing(30);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto *title = new QLabel(header);
+    auto *title = plainLabel(header);
     applyTexts(title, [title] { title->setText(t("promotion.flash_sale.card.title")); });
     flashCardText(title, QColor(255, 255, 255, 204), 11, QFont::Normal);
     titles->addWidget(title);
@@ -249,9 +250,9 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
     body->setSpacing(6);
     auto *prices = new QHBoxLayout;
     prices->setSpacing(8);
-    m_price = new QLabel(this);
+    m_price = plainLabel(this);
     m_price->setObjectName(QStringLiteral("flashSalePrice"));
-    m_original = new QLabel(this);
+    m_original = plainLabel(this);
     m_original->setObjectName(QStringLiteral("flashSaleOriginalPrice"));
     QFont struck = m_original->font();
     struck.setStrikeOut(true);
@@ -269,14 +270,14 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
     m_time = new FlashCardTime(this);
     body->addWidget(m_time);
     auto *soldRow = new QHBoxLayout;
-    auto *box = new QLabel(this);
+    auto *box = plainLabel(this);
     box->setPixmap(SvgIcon::pixmap(QStringLiteral("home_inventory"), s.onSurfaceVariant, 14));
     soldRow->addWidget(box);
-    m_sold = new QLabel(this);
+    m_sold = plainLabel(this);
     m_sold->setObjectName(QStringLiteral("flashSaleSold"));
     flashCardText(m_sold, s.onSurfaceVariant, 12, QFont::Normal);
     soldRow->addWidget(m_sold, 1);
-    m_percent = new QLabel(this);
+    m_percent = plainLabel(this);
     m_percent->setObjectName(QStringLiteral("flashSalePercent"));
     soldRow->addWidget(m_percent);
     body->addLayout(soldRow);
@@ -330,7 +331,7 @@ void FlashSaleCard::setSale(const FlashSale &sale, FlashSaleCardActions actions,
     const FlashSaleColours colours = flashSaleColours(sale.status);
     static_cast<FlashCardHeader *>(m_header)->setColours(colours);
     m_product->setText(flashSaleTruncateId(sale.productName));
-    m_product->setToolTip(sale.productName);
+    m_product->setToolTip(plainToolTip(sale.productName));
     const bool boosted = sale.boostedUntil && *sale.boostedUntil > now;
     m_boost->setVisible(boosted);
     if (boosted)

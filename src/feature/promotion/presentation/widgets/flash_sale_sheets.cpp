@@ -9,6 +9,7 @@
 #include "feature/promotion/presentation/widgets/flash_sale_forms.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QDebug>
@@ -52,7 +53,7 @@ QLineEdit *flashSaleBoostField(const QString &name, const QString &text, QWidget
 
 QLabel *flashSaleSheetMuted(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::current().scheme().onSurfaceVariant.name()));
     return label;
@@ -121,10 +122,10 @@ FlashSaleBoostSheet::FlashSaleBoostSheet(std::shared_ptr<FlashSaleCubit> cubit, 
     column->setSpacing(10);
 
     auto *titleRow = new QHBoxLayout;
-    auto *rocket = new QLabel(this);
+    auto *rocket = plainLabel(this);
     rocket->setPixmap(SvgIcon::pixmap(QStringLiteral("rocket"), kFlashSaleBoostAmber, 24));
     titleRow->addWidget(rocket);
-    auto *title = new QLabel(t("promotion.flash_sale.boost.title"), this);
+    auto *title = plainLabel(t("promotion.flash_sale.boost.title"), this);
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
@@ -132,7 +133,7 @@ FlashSaleBoostSheet::FlashSaleBoostSheet(std::shared_ptr<FlashSaleCubit> cubit, 
 
     const auto row = [&](const char *label, int max, int value, const QString &name, QSlider **slider, QLabel **shown,
                          QLineEdit **field) {
-        auto *heading = new QLabel(t(label), this);
+        auto *heading = plainLabel(t(label), this);
         heading->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 6px;"));
         column->addWidget(heading);
         auto *line = new QHBoxLayout;
@@ -143,7 +144,7 @@ FlashSaleBoostSheet::FlashSaleBoostSheet(std::shared_ptr<FlashSaleCubit> cubit, 
         (*slider)->setValue(value);
         (*slider)->setPageStep(max >= 1000 ? 50 : 5);
         line->addWidget(*slider, 1);
-        *shown = new QLabel(this);
+        *shown = plainLabel(this);
         (*shown)->setObjectName(name + QStringLiteral("Value"));
         (*shown)->setMinimumWidth(64);
         (*shown)->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg(s.primary.name()));
@@ -250,10 +251,10 @@ FlashSaleAnalyticsSheet::FlashSaleAnalyticsSheet(const FlashSaleAnalytics &a, st
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto *header = new QHBoxLayout;
-    auto *chart = new QLabel(this);
+    auto *chart = plainLabel(this);
     chart->setPixmap(SvgIcon::pixmap(QStringLiteral("home_bar_chart"), s.primary, 22));
     header->addWidget(chart);
-    auto *title = new QLabel(t("promotion.flash_sale.analytics.title"), this);
+    auto *title = plainLabel(t("promotion.flash_sale.analytics.title"), this);
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
     header->addWidget(title, 1);
     auto *closeButton = new QToolButton(this);
@@ -275,7 +276,7 @@ FlashSaleAnalyticsSheet::FlashSaleAnalyticsSheet(const FlashSaleAnalytics &a, st
         label->setFixedWidth(130);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         row->addWidget(label, 0, Qt::AlignTop);
-        auto *shown = new QLabel(value, this);
+        auto *shown = plainLabel(value, this);
         shown->setObjectName(QStringLiteral("flashSaleAnalytics_") + QString::fromLatin1(key).section(u'.', -1));
         shown->setWordWrap(true);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -1,6 +1,7 @@
 #include "feature/promotion/presentation/widgets/promotion_dialogs.h"
 
 #include "core/services/translator.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/see_through.h"
 
 #include <QDialog>
@@ -40,10 +41,10 @@ QDialog *promotionConfirmDialog(QWidget *anchor, const PromotionConfirm &confirm
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
-    auto *heading = new QLabel(confirm.title, dialog);
+    auto *heading = plainLabel(confirm.title, dialog);
     heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
     column->addWidget(heading);
-    auto *text = new QLabel(confirm.message, dialog);
+    auto *text = plainLabel(confirm.message, dialog);
     text->setObjectName(confirm.prefix + QStringLiteral("ConfirmText"));
     text->setWordWrap(true);
     column->addWidget(text);

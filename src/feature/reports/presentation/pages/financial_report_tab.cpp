@@ -11,6 +11,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
@@ -76,7 +77,7 @@ void financialSetColour(QLabel *label, const QColor &colour)
 
 QLabel *financialMuted(const QString &text, QWidget *parent, qreal scale = 1.0)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     financialSetColour(label, AppTheme::current().scheme().onSurfaceVariant);
     if (scale != 1.0) {
         QFont f = label->font();
@@ -102,11 +103,11 @@ QWidget *financialHeading(const QString &icon, const QString &text, QWidget *par
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     if (!icon.isEmpty()) {
-        auto *mark = new QLabel(row);
+        auto *mark = plainLabel(row);
         mark->setPixmap(SvgIcon::pixmap(icon, AppTheme::current().scheme().primary, 20, row->devicePixelRatioF()));
         layout->addWidget(mark);
     }
-    auto *title = new QLabel(text, row);
+    auto *title = plainLabel(text, row);
     QFont bold = title->font();
     bold.setBold(true);
     bold = scaledFont(bold, 1.1);
@@ -155,9 +156,9 @@ void financialStatementRow(QVBoxLayout *column, QWidget *parent, const char *key
         amountText = QLatin1Char('-') + amountText;
     }
     auto *label = kind == FinancialRowKind::line || kind == FinancialRowKind::deduction ? financialMuted(labelText, row)
-                                                                                         : new QLabel(labelText, row);
+                                                                                         : plainLabel(labelText, row);
     label->setObjectName(QStringLiteral("financialLabel_") + keyText);
-    auto *amount = new QLabel(amountText, row);
+    auto *amount = plainLabel(amountText, row);
     amount->setObjectName(QStringLiteral("financialAmount_") + keyText);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (kind == FinancialRowKind::deduction)
@@ -204,7 +205,7 @@ QWidget *financialStatementCard(const FinancialTotals &s, QWidget *parent)
     auto *memoRow = new QHBoxLayout(memo);
     memoRow->setContentsMargins(0, 6, 0, 0);
     memoRow->setSpacing(6);
-    auto *info = new QLabel(memo);
+    auto *info = plainLabel(memo);
     info->setPixmap(SvgIcon::pixmap(QStringLiteral("info"), AppTheme::current().scheme().onSurfaceVariant, 14,
                                     memo->devicePixelRatioF()));
     QLabel *memoText =
@@ -228,14 +229,14 @@ QWidget *financialChannelCard(const char *name, const QString &icon, const QStri
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(6);
     auto *top = new QHBoxLayout;
-    auto *badge = new QLabel(card);
+    auto *badge = plainLabel(card);
     badge->setFixedSize(28, 28);
     badge->setAlignment(Qt::AlignCenter);
     QColor tint = colour;
     tint.setAlphaF(0.12);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(tint.name(QColor::HexArgb)));
     badge->setPixmap(SvgIcon::pixmap(icon, colour, 18, card->devicePixelRatioF()));
-    auto *title = new QLabel(card);
+    auto *title = plainLabel(card);
     title->setMinimumWidth(20);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setText(label);
@@ -252,7 +253,7 @@ QWidget *financialChannelCard(const char *name, const QString &icon, const QStri
         auto *line = new QHBoxLayout;
         QLabel *metric = financialMuted(financialMetricLabel(QString::fromLatin1(key)), card, 0.85);
         metric->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *amount = new QLabel(reportMoney(value), card);
+        auto *amount = plainLabel(reportMoney(value), card);
         amount->setObjectName(QStringLiteral("financialChannelAmount_") + QString::fromLatin1(key));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (QLatin1StringView(key) == QLatin1StringView("net_profit")) {
@@ -320,7 +321,7 @@ private:
 QWidget *financialDeltaChip(const char *key, double percent, QWidget *parent)
 {
     const FinancialDeltaLook look = financialDeltaLook(percent);
-    auto *chip = new QLabel(parent);
+    auto *chip = plainLabel(parent);
     chip->setObjectName(QStringLiteral("financialDelta_") + QString::fromLatin1(key));
     chip->setProperty("deltaText", look.text);
     chip->setProperty("deltaColour", look.colour);
@@ -460,14 +461,14 @@ QWidget *financialPieCard(const FinancialReport &report, QWidget *parent)
         const FinancialPieSegment &segment = report.segments.at(i);
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
-        auto *square = new QLabel(card);
+        auto *square = plainLabel(card);
         square->setFixedSize(10, 10);
         square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(sections.at(i).colour.name()));
-        auto *name = new QLabel(financialSegmentLabel(segment), card);
+        auto *name = plainLabel(financialSegmentLabel(segment), card);
         name->setObjectName(QStringLiteral("financialLegendLabel"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setMinimumWidth(40);
-        auto *amount = new QLabel(reportMoney(segment.amount), card);
+        auto *amount = plainLabel(reportMoney(segment.amount), card);
         amount->setObjectName(QStringLiteral("financialLegendAmount"));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(square, 0, Qt::AlignVCenter);
@@ -490,9 +491,9 @@ QWidget *financialBanner(qint64 count, QWidget *parent)
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    auto *icon = new QLabel(banner);
+    auto *icon = plainLabel(banner);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("warning"), QColor(0xF5, 0x7F, 0x17), 20, banner->devicePixelRatioF()));
-    auto *text = new QLabel(t("reports.financial.missing_cost_lines", {{QStringLiteral("count"), QString::number(count)}}),
+    auto *text = plainLabel(t("reports.financial.missing_cost_lines", {{QStringLiteral("count"), QString::number(count)}}),
                             banner);
     text->setObjectName(QStringLiteral("financialDataQualityText"));
     text->setWordWrap(true);
@@ -630,7 +631,7 @@ void FinancialReportTab::Parts::build()
 
     auto *periodRow = new QHBoxLayout;
     periodRow->setSpacing(8);
-    periodRow->addWidget(new QLabel(t("reports.sales.period_label"), panel));
+    periodRow->addWidget(plainLabel(t("reports.sales.period_label"), panel));
     periodField = frame->periodField(today(), panel);
     period = periodField.period;
     periodRow->addWidget(period);

@@ -6,6 +6,7 @@
 #include "feature/reports/presentation/pages/report_tab_registration.h"
 #include "feature/reports/presentation/widgets/paged_report_frame.h"
 #include "feature/reports/presentation/widgets/report_widgets.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -89,7 +90,7 @@ void InventoryReportTab::Parts::build(InventoryReportTab *self, InventoryReportC
     lowStock = new QCheckBox(t("reports.inventory.low_stock_only"), body);
     lowStock->setObjectName(QStringLiteral("inventoryLowStock"));
     panel->bodyColumn()->addWidget(lowStock);
-    auto *subtitle = new QLabel(t("reports.inventory.low_stock_subtitle"), body);
+    auto *subtitle = plainLabel(t("reports.inventory.low_stock_subtitle"), body);
     QPalette muted = subtitle->palette();
     muted.setColor(QPalette::WindowText, AppTheme::current().scheme().onSurfaceVariant);
     subtitle->setPalette(muted);

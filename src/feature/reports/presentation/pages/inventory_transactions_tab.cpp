@@ -10,6 +10,7 @@
 #include "feature/reports/presentation/widgets/paged_report_frame.h"
 #include "feature/reports/presentation/widgets/report_widgets.h"
 #include "shared/widgets/date_range_picker.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -129,7 +130,7 @@ void InventoryTransactionsTab::Parts::build(InventoryTransactionsTab *self, Inve
     ReportFilterPanel *panel = frame->frame()->addFilterPanel();
     QWidget *body = panel->body();
     QVBoxLayout *column = panel->bodyColumn();
-    column->addWidget(new QLabel(t("reports.transactions.type_label"), body));
+    column->addWidget(plainLabel(t("reports.transactions.type_label"), body));
     auto *chipRow = new QHBoxLayout;
     chipRow->setSpacing(6);
     types = new QButtonGroup(body);

@@ -7,6 +7,7 @@
 #include "feature/reports/presentation/pages/report_tab_registration.h"
 #include "feature/reports/presentation/widgets/paged_report_frame.h"
 #include "feature/reports/presentation/widgets/report_widgets.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
@@ -69,14 +70,14 @@ public:
         column->setContentsMargins(12, 10, 12, 10);
         column->setSpacing(6);
         auto *top = new QHBoxLayout;
-        auto *badge = new QLabel(this);
+        auto *badge = plainLabel(this);
         badge->setFixedSize(28, 28);
         badge->setAlignment(Qt::AlignCenter);
         QColor tint = colour;
         tint.setAlphaF(0.12);
         badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(tint.name(QColor::HexArgb)));
         badge->setPixmap(SvgIcon::pixmap(icon, colour, 18, devicePixelRatioF()));
-        auto *name = new QLabel(label, this);
+        auto *name = plainLabel(label, this);
         name->setObjectName(QStringLiteral("salesStatLabel"));
         QPalette muted = name->palette();
         muted.setColor(QPalette::WindowText, AppTheme::current().scheme().onSurfaceVariant);
@@ -86,7 +87,7 @@ public:
         top->addWidget(badge);
         top->addWidget(name, 1);
         column->addLayout(top);
-        m_label = new QLabel(value, this);
+        m_label = plainLabel(value, this);
         m_label->setObjectName(QStringLiteral("salesStatValue"));
         QFont bold = m_label->font();
         bold.setBold(true);
@@ -208,7 +209,7 @@ QWidget *salesLabelled(const QString &label, QWidget *field, QWidget *parent)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *name = new QLabel(label, box);
+    auto *name = plainLabel(label, box);
     QFont small = name->font();
     small = scaledFont(small, 0.9);
     name->setFont(small);
@@ -379,7 +380,7 @@ void SalesReportTab::Parts::build()
     QWidget *body = panel->body();
     QVBoxLayout *column = panel->bodyColumn();
     column->setSpacing(8);
-    column->addWidget(new QLabel(t("reports.sales.channel_label"), body));
+    column->addWidget(plainLabel(t("reports.sales.channel_label"), body));
     auto *segments = new QHBoxLayout;
     channels = addReportSegments(
         segments, body, QStringLiteral("salesChannel_"),
@@ -437,9 +438,9 @@ void SalesReportTab::Parts::build()
     allHint = new QWidget(body);
     auto *hintRow = new QHBoxLayout(allHint);
     hintRow->setContentsMargins(0, 0, 0, 0);
-    auto *info = new QLabel(allHint);
+    auto *info = plainLabel(allHint);
     info->setPixmap(SvgIcon::pixmap(QStringLiteral("info"), scheme.onSurfaceVariant, 16, self->devicePixelRatioF()));
-    auto *hint = new QLabel(t("reports.sales.status_channel_hint"), allHint);
+    auto *hint = plainLabel(t("reports.sales.status_channel_hint"), allHint);
     hint->setWordWrap(true);
     hintRow->addWidget(info);
     hintRow->addWidget(hint, 1);

@@ -14,6 +14,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -50,14 +51,14 @@ public:
     {
         setObjectName(QStringLiteral("shiftDetailSheet"));
         const ColorScheme &scheme = AppTheme::current().scheme();
-        auto *title = new QLabel(t("reports.shifts.detail_title"), this);
+        auto *title = plainLabel(t("reports.shifts.detail_title"), this);
         title->setObjectName(QStringLiteral("shiftDetailTitle"));
         QFont titleFont = title->font();
         titleFont.setBold(true);
         titleFont = scaledFont(titleFont, 1.2);
         title->setFont(titleFont);
         column()->addWidget(title);
-        auto *who = new QLabel(record.terminalText() + QStringLiteral(" · ") + record.cashierName.value_or(QString()), this);
+        auto *who = plainLabel(record.terminalText() + QStringLiteral(" · ") + record.cashierName.value_or(QString()), this);
         who->setObjectName(QStringLiteral("shiftDetailWho"));
         QPalette muted = who->palette();
         muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
@@ -79,9 +80,9 @@ public:
                 continue;
             }
             auto *row = new QHBoxLayout;
-            auto *label = new QLabel(line.label, this);
+            auto *label = plainLabel(line.label, this);
             label->setPalette(muted);
-            auto *value = new QLabel(line.value, this);
+            auto *value = plainLabel(line.value, this);
             value->setObjectName(QStringLiteral("shiftDetailValue_%1").arg(n++));
             QFont weight = value->font();
             weight.setWeight(line.bold ? QFont::Bold : QFont::Medium);

@@ -10,6 +10,7 @@
 #include "shared/widgets/date_range_picker.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/pill_label.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -48,12 +49,12 @@ public:
 
         auto *header = new QHBoxLayout;
         header->setSpacing(10);
-        auto *icon = new QLabel(this);
+        auto *icon = plainLabel(this);
         icon->setPixmap(SvgIcon::pixmap(QStringLiteral("nav/point_of_sale"), scheme.primary, 24, devicePixelRatioF()));
         header->addWidget(icon, 0, Qt::AlignTop);
         auto *names = new QVBoxLayout;
         names->setSpacing(2);
-        auto *name = new QLabel(r.terminalText(), this);
+        auto *name = plainLabel(r.terminalText(), this);
         name->setObjectName(QStringLiteral("terminalCardName"));
         QFont bold = name->font();
         bold.setBold(true);
@@ -61,7 +62,7 @@ public:
         name->setWordWrap(true);
         names->addWidget(name);
         if (r.terminalCode && !r.terminalCode->isEmpty()) {
-            auto *code = new QLabel(*r.terminalCode, this);
+            auto *code = plainLabel(*r.terminalCode, this);
             code->setObjectName(QStringLiteral("terminalCardCode"));
             QFont small = code->font();
             small.setPixelSize(12);
@@ -96,12 +97,12 @@ public:
                        {t("reports.shifts.summary_shifts"), QString::number(r.shiftsCount), QFont::DemiBold}};
         int columnIndex = 0;
         for (const auto &figure : figures) {
-            auto *label = new QLabel(figure.label, this);
+            auto *label = plainLabel(figure.label, this);
             QFont small = label->font();
             small.setPixelSize(12);
             label->setFont(small);
             label->setPalette(muted);
-            auto *value = new QLabel(figure.value, this);
+            auto *value = plainLabel(figure.value, this);
             value->setObjectName(QStringLiteral("terminalCardMetric_%1").arg(columnIndex));
             QFont weight = value->font();
             weight.setWeight(figure.weight);

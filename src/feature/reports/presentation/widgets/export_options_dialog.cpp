@@ -5,6 +5,7 @@
 #include "feature/reports/data/services/report_export_location_service.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 
 #include <QHBoxLayout>
@@ -42,10 +43,10 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(minimumCardHeight);
         const ColorScheme &s = AppTheme::current().scheme();
-        auto *title = new QLabel(label, this);
+        auto *title = plainLabel(label, this);
         title->setFont(TextStyle{14, 1.3, 700, 0, {}}.font());
         title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(s.onSurface.name()));
-        auto *hintLabel = new QLabel(hint, this);
+        auto *hintLabel = plainLabel(hint, this);
         m_hint = hintLabel;
         hintLabel->setObjectName(objectName() + QStringLiteral("_hint"));
         hintLabel->setWordWrap(true);
@@ -236,10 +237,10 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction acti
     const ColorScheme &s = AppTheme::current().scheme();
     setStyleSheet(QStringLiteral("QDialog#exportOptionsDialog { background: %1; }").arg(s.surfaceContainerHigh.name()));
 
-    auto *title = new QLabel(t("reports.export.dialog_title"), this);
+    auto *title = plainLabel(t("reports.export.dialog_title"), this);
     title->setObjectName(QStringLiteral("exportDialogTitle"));
     title->setFont(TextStyle{22, 1.3, 600, 0, {}}.font());
-    auto *select = new QLabel(t("reports.export.select_format"), this);
+    auto *select = plainLabel(t("reports.export.select_format"), this);
     select->setFont(TextStyle{14, 1.4, 500, 0, {}}.font());
 
     auto *cardRow = new QHBoxLayout;
@@ -264,19 +265,19 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction acti
         applyTexts(card, [card, hintKey] { card->setHint(t(hintKey)); });
     }
 
-    auto *hint = new QLabel(t("reports.export.desktop_save_hint"), this);
+    auto *hint = plainLabel(t("reports.export.desktop_save_hint"), this);
     hint->setObjectName(QStringLiteral("exportSaveHint"));
     hint->setWordWrap(true);
     hint->setFont(TextStyle{12, 1.4, 400, 0, {}}.font());
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
-    auto *saveIcon = new QLabel(this);
+    auto *saveIcon = plainLabel(this);
     saveIcon->setPixmap(exportSaveIcon(s.onSurfaceVariant, devicePixelRatioF()));
     auto *hintRow = new QHBoxLayout;
     hintRow->setSpacing(6);
     hintRow->addWidget(saveIcon, 0, Qt::AlignTop);
     hintRow->addWidget(hint, 1);
 
-    m_errorLabel = new QLabel(this);
+    m_errorLabel = plainLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("exportErrorText"));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(s.error.name()));
@@ -287,7 +288,7 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, ExportAction acti
     progressColumn->setContentsMargins(0, 4, 0, 4);
     auto *spinner = new ArcSpinner(28, 3, 270, 1000, m_progress);
     spinner->setFixedSize(32, 32);
-    auto *exportingLabel = new QLabel(t("reports.export.exporting"), m_progress);
+    auto *exportingLabel = plainLabel(t("reports.export.exporting"), m_progress);
     exportingLabel->setAlignment(Qt::AlignCenter);
     progressColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     progressColumn->addWidget(exportingLabel);

@@ -7,6 +7,7 @@
 #include "feature/reports/presentation/widgets/report_widgets.h"
 #include "shared/widgets/font_size.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -48,12 +49,12 @@ ReportFilterPanel::ReportFilterPanel(const QString &name, const QString &hint, b
     header->setMinimumHeight(32);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(4, 0, 4, 0);
-    auto *icon = new QLabel(header);
+    auto *icon = plainLabel(header);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("order_filter"), scheme.onSurfaceVariant, 18, devicePixelRatioF()));
     headerRow->addWidget(icon);
-    headerRow->addWidget(new QLabel(t("reports.common.filters"), header));
+    headerRow->addWidget(plainLabel(t("reports.common.filters"), header));
     if (withCount) {
-        m_dot = new QLabel(header);
+        m_dot = plainLabel(header);
         m_dot->setObjectName(name + QStringLiteral("FilterCount"));
         QFont dotFont = m_dot->font();
         dotFont.setBold(true);
@@ -66,12 +67,12 @@ ReportFilterPanel::ReportFilterPanel(const QString &name, const QString &hint, b
     if (hint.isEmpty()) {
         headerRow->addStretch(1);
     } else {
-        auto *hintLabel = new QLabel(hint, header);
+        auto *hintLabel = plainLabel(hint, header);
         hintLabel->setPalette(reportMutedPalette(hintLabel));
         hintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         headerRow->addWidget(hintLabel, 1);
     }
-    m_arrow = new QLabel(header);
+    m_arrow = plainLabel(header);
     headerRow->addWidget(m_arrow);
     column->addWidget(header);
     connect(header, &QPushButton::clicked, this, [this] { setExpanded(!m_expanded); });
@@ -141,7 +142,7 @@ ReportTabFrame::ReportTabFrame(ReportFrameSpec spec, QWidget *tab) : QWidget(tab
 
     if (m_spec.error == ReportErrorLook::iconAndText) {
         m_error = centredBox("Error", QStringLiteral("error_outline"), scheme.error);
-        m_errorText = new QLabel(m_error);
+        m_errorText = plainLabel(m_error);
         m_errorText->setObjectName(partName("ErrorText"));
         m_errorText->setWordWrap(true);
         m_errorText->setAlignment(Qt::AlignCenter);
@@ -170,20 +171,20 @@ ReportTabFrame::ReportTabFrame(ReportFrameSpec spec, QWidget *tab) : QWidget(tab
     m_content->addWidget(m_error);
 
     if (m_spec.emptyIcon.isEmpty()) {
-        auto *line = new QLabel(m_spec.emptyTitle, m_content);
+        auto *line = plainLabel(m_spec.emptyTitle, m_content);
         line->setObjectName(partName("Empty"));
         line->setAlignment(Qt::AlignCenter);
         line->setWordWrap(true);
         m_empty = line;
     } else {
         m_empty = centredBox("Empty", m_spec.emptyIcon, scheme.onSurfaceVariant);
-        auto *title = new QLabel(m_spec.emptyTitle, m_empty);
+        auto *title = plainLabel(m_spec.emptyTitle, m_empty);
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
         QFont titleFont = title->font();
         titleFont.setBold(true);
         title->setFont(titleFont);
-        auto *subtitle = new QLabel(m_spec.emptySubtitle, m_empty);
+        auto *subtitle = plainLabel(m_spec.emptySubtitle, m_empty);
         subtitle->setAlignment(Qt::AlignCenter);
         subtitle->setWordWrap(true);
         subtitle->setPalette(reportMutedPalette(subtitle));
@@ -201,7 +202,7 @@ QWidget *ReportTabFrame::centredBox(const char *part, const QString &icon, const
     auto *box = new QWidget(m_content);
     box->setObjectName(partName(part));
     auto *column = new QVBoxLayout(box);
-    auto *mark = new QLabel(box);
+    auto *mark = plainLabel(box);
     mark->setPixmap(SvgIcon::pixmap(icon, colour, 48, devicePixelRatioF()));
     column->addStretch(1);
     column->addWidget(mark, 0, Qt::AlignCenter);
@@ -265,7 +266,7 @@ ReportPeriodField ReportTabFrame::periodField(QDate today, QWidget *parent)
     field.customLine = new QWidget(parent);
     auto *customRow = new QHBoxLayout(field.customLine);
     customRow->setContentsMargins(0, 0, 0, 0);
-    field.customText = new QLabel(field.customLine);
+    field.customText = plainLabel(field.customLine);
     field.customText->setObjectName(partName("CustomRange"));
     field.edit = new QPushButton(SvgIcon::icon(QStringLiteral("home_calendar_week"), AppTheme::current().scheme().primary, 16),
                                  t("reports.sales.edit_range"), field.customLine);

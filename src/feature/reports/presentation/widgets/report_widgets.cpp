@@ -6,6 +6,7 @@
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/font_size.h"
 
@@ -182,7 +183,7 @@ ReportSummaryChip::ReportSummaryChip(const QString &label, const QString &value,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto *top = new QLabel(label, this);
+    auto *top = plainLabel(label, this);
     top->setObjectName(QStringLiteral("reportChipLabel"));
     QPalette muted = top->palette();
     muted.setColor(QPalette::WindowText, AppTheme::current().scheme().onSurfaceVariant);
@@ -190,7 +191,7 @@ ReportSummaryChip::ReportSummaryChip(const QString &label, const QString &value,
     QFont small = top->font();
     small = scaledFont(small, 0.85);
     top->setFont(small);
-    auto *bottom = new QLabel(value, this);
+    auto *bottom = plainLabel(value, this);
     bottom->setObjectName(QStringLiteral("reportChipValue"));
     QFont bold = bottom->font();
     bold.setBold(true);
@@ -239,7 +240,7 @@ ReportBottomBar::ReportBottomBar(PermissionCubit *permissions, std::function<voi
     auto *row = new QHBoxLayout;
     row->setContentsMargins(16, 8, 16, 8);
     outer->addLayout(row);
-    m_showing = new QLabel(this);
+    m_showing = plainLabel(this);
     m_showing->setObjectName(QStringLiteral("reportShowing"));
     row->addWidget(m_showing);
     row->addStretch(1);

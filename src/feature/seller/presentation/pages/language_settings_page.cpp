@@ -6,6 +6,7 @@
 #include "feature/seller/presentation/widgets/language_sheet.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/flag_icons.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QEvent>
@@ -33,13 +34,13 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 0, 16, 0);
         row->setSpacing(16);
-        auto *flag = new QLabel(this);
+        auto *flag = plainLabel(this);
         flag->setPixmap(languageFlag(m_language.code, 18));
         flag->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_name = new QLabel(this);
+        m_name = plainLabel(this);
         m_name->setFont(TextStyle{16, 1.4, 400, 0, {}}.font());
         m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_check = new QLabel(this);
+        m_check = plainLabel(this);
         m_check->setObjectName(QStringLiteral("languageRowCheck"));
         m_check->setFixedSize(24, 24);
         m_check->setPixmap(SvgIcon::pixmap(QStringLiteral("check"), AppTheme::current().scheme().primary, 24, 2.0));

@@ -24,6 +24,7 @@
 #include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "feature/seller/presentation/widgets/seller_rail.h"
 #include "feature/seller/presentation/widgets/shop_app_bar.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -51,7 +52,7 @@ const QString kHome = QStringLiteral("/");
 // What a route shows while no feature has registered a page for it, nor for the overview.
 QWidget *routePlaceholder(const QString &routeName)
 {
-    auto *label = new QLabel(QStringLiteral("ZV Inventory"));
+    auto *label = plainLabel(QStringLiteral("ZV Inventory"));
     label->setAlignment(Qt::AlignCenter);
     label->setObjectName(QStringLiteral("sellerRoutePlaceholder"));
     label->setProperty("route", routeName);

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/cached_shadow.h"
 #include "shared/widgets/cubic_curve.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -160,7 +161,7 @@ public:
         row->setContentsMargins(14, 10, 14, 10);
         row->setSpacing(12);
         row->addWidget(new IconSquare(entry, 48, this));
-        auto *title = new QLabel(this);
+        auto *title = plainLabel(this);
         applyTexts(title, [title, entry] { title->setText(entry.text()); });
         title->setObjectName(QStringLiteral("homeCardTitle"));
         title->setWordWrap(true);
@@ -436,10 +437,10 @@ PermissionErrorBanner::PermissionErrorBanner(const QString &message, std::functi
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 8, 8);
     row->setSpacing(10);
-    auto *icon = new QLabel(this);
+    auto *icon = plainLabel(this);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("warning"), foreground, 16, devicePixelRatioF()));
     row->addWidget(icon);
-    auto *text = new QLabel(message, this);
+    auto *text = plainLabel(message, this);
     text->setObjectName(QStringLiteral("homePermissionMessage"));
     text->setWordWrap(true);
     text->setFont(AppTheme::current().text(TextRole::bodySmall).withWeight(600).font());
@@ -472,7 +473,7 @@ void PermissionErrorBanner::paintEvent(QPaintEvent *)
 
 QWidget *makeSectionLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setObjectName(QStringLiteral("homeSectionLabel"));
     QFont font = AppTheme::current().font(TextRole::titleSmall);
     font.setPixelSize(15);
@@ -493,7 +494,7 @@ QWidget *makeAdminSectionLabel(QWidget *parent)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto *badge = new QLabel(box);
+    auto *badge = plainLabel(box);
     badge->setObjectName(QStringLiteral("homeAdminBadge"));
     badge->setTextFormat(Qt::RichText);
     badge->setText(QStringLiteral("ADMIN"));
@@ -504,7 +505,7 @@ QWidget *makeAdminSectionLabel(QWidget *parent)
     badge->setFont(badgeFont);
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 2px 6px; }")
                              .arg(s.errorContainer.name(QColor::HexArgb), s.onErrorContainer.name(QColor::HexArgb)));
-    auto *icon = new QLabel(box);
+    auto *icon = plainLabel(box);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_admin_panel"), s.onErrorContainer, 12, box->devicePixelRatioF()));
     auto *badgeBox = new QWidget(box);
     auto *badgeRow = new QHBoxLayout(badgeBox);

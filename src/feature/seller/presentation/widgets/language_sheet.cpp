@@ -3,6 +3,7 @@
 #include "core/services/locale_service.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ namespace {
 
 QLabel *plainText(QWidget *parent, const TextStyle &style)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setFont(style.font());
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -51,7 +52,7 @@ public:
         m_short->setText(language.label);
         m_short->setFixedWidth(34);
         m_name = plainText(this, TextStyle{16, 1.3, 600, 0, {}});
-        m_mark = new QLabel(this);
+        m_mark = plainLabel(this);
         m_mark->setObjectName(QStringLiteral("languageTileMark"));
         m_mark->setFixedSize(20, 20);
         row->addWidget(m_short);

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,10 +22,10 @@ LogoutDialog::LogoutDialog(QWidget *parent) : QDialog(parent ? parent->window() 
     const ColorScheme &s = AppTheme::current().scheme();
     setStyleSheet(QStringLiteral("QDialog#logoutDialog { background: %1; }").arg(s.surfaceContainerHigh.name()));
 
-    auto *title = new QLabel(t("common.logout"), this);
+    auto *title = plainLabel(t("common.logout"), this);
     title->setObjectName(QStringLiteral("logoutDialogTitle"));
     title->setFont(TextStyle{22, 1.3, 600, 0, {}}.font());
-    auto *content = new QLabel(t("common.logout_confirm"), this);
+    auto *content = plainLabel(t("common.logout_confirm"), this);
     content->setObjectName(QStringLiteral("logoutDialogContent"));
     content->setWordWrap(true);
     content->setFont(TextStyle{14, 1.45, 400, 0, {}}.font());

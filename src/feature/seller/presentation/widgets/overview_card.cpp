@@ -6,6 +6,7 @@
 #include "feature/analytics/presentation/cubit/store_revenue_cubit.h"
 #include "feature/analytics/presentation/cubit/store_summary_cubit.h"
 #include "shared/widgets/cached_shadow.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -65,7 +66,7 @@ QFont pixelFont(int px, int weight, qreal spacing = 0)
 
 QLabel *iconLabel(const char *name, int size, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setFixedSize(size, size);
     label->setPixmap(SvgIcon::pixmap(QString::fromLatin1(name), color, size, parent->devicePixelRatioF()));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -81,7 +82,7 @@ QWidget *statItem(const char *labelKey, QLabel **value, const char *objectName, 
     column->setSpacing(6);
     auto *top = new QHBoxLayout;
     top->setSpacing(4);
-    auto *caption = new QLabel(box);
+    auto *caption = plainLabel(box);
     applyTexts(caption, [caption, labelKey] { caption->setText(t(labelKey)); });
     caption->setFont(pixelFont(12, 400));
     setTextColor(caption, white(0.75));
@@ -89,7 +90,7 @@ QWidget *statItem(const char *labelKey, QLabel **value, const char *objectName, 
     top->addWidget(iconLabel("home_info", 13, white(0.6), box));
     top->addStretch(1);
     column->addLayout(top);
-    *value = new QLabel(QStringLiteral("--"), box);
+    *value = plainLabel(QStringLiteral("--"), box);
     (*value)->setObjectName(QString::fromLatin1(objectName));
     (*value)->setFont(pixelFont(26, 800, -0.5));
     setTextColor(*value, Qt::white);
@@ -239,7 +240,7 @@ OverviewCard::OverviewCard(QWidget *parent) : QWidget(parent)
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(iconLabel("home_bar_chart", 22, Qt::white, this));
-    auto *title = new QLabel(this);
+    auto *title = plainLabel(this);
     title->setObjectName(QStringLiteral("homeOverviewTitle"));
     applyTexts(title, [title] { title->setText(t("seller.operations_overview")); });
     title->setFont(pixelFont(16, 700));
@@ -282,7 +283,7 @@ OverviewCard::OverviewCard(QWidget *parent) : QWidget(parent)
 
     m_bars = new RevenueBars(this);
     column->addWidget(m_bars);
-    m_noData = new QLabel(this);
+    m_noData = plainLabel(this);
     applyTexts(m_noData, [label = m_noData] { label->setText(t("seller.overview.no_revenue_data")); });
     m_noData->setObjectName(QStringLiteral("homeRevenueNoData"));
     m_noData->setAlignment(Qt::AlignCenter);

@@ -9,6 +9,7 @@
 #include "feature/seller/presentation/cubit/seller_navigation_cubit.h"
 #include "feature/seller/presentation/seller_routes.h"
 #include "feature/seller/presentation/widgets/seller_nav_badge.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QEvent>
@@ -128,7 +129,7 @@ private:
 
 QLabel *text(const QString &value, const TextStyle &style, QWidget *parent)
 {
-    auto *label = new QLabel(value, parent);
+    auto *label = plainLabel(value, parent);
     label->setFont(style.font());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, style.color);

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/seller/presentation/widgets/seller_nav_badge.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QEvent>
@@ -42,7 +43,7 @@ ShopAppBar::ShopAppBar(PermissionCubit *permissions, QWidget *parent) : QFrame(p
     m_language = barButton(QStringLiteral("seller_language_button"), QStringLiteral("nav/translate"), this);
     connect(m_language, &QToolButton::clicked, this, &ShopAppBar::languagePressed);
 
-    m_title = new QLabel(this);
+    m_title = plainLabel(this);
     m_title->setObjectName(QStringLiteral("shopAppBarTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(TextStyle{20, 1.2, 700, 0, s.onPrimary}.font());

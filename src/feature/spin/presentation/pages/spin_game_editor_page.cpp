@@ -13,6 +13,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -141,7 +142,7 @@ public:
         auto *tail = new QHBoxLayout(m_tail);
         tail->setContentsMargins(0, 0, 0, 0);
         tail->setSpacing(4);
-        m_chance = new QLabel(m_tail);
+        m_chance = plainLabel(m_tail);
         m_chance->setObjectName(QStringLiteral("spinItemChance"));
         m_chance->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 8px;"
                                                " font-weight: bold; }")

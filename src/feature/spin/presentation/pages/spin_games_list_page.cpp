@@ -20,6 +20,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -50,7 +51,7 @@ const QColor kSpinListAmber(0xE0, 0xA5, 0x00);
 // The round badge of a game: the wheel icon in its theme colour on a 15 % tint.
 QLabel *spinListBadge(const QColor &colour, QWidget *parent)
 {
-    auto *badge = new QLabel(parent);
+    auto *badge = plainLabel(parent);
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
     QColor tint = colour;
@@ -62,7 +63,7 @@ QLabel *spinListBadge(const QColor &colour, QWidget *parent)
 
 QWidget *spinListStatusChip(const SpinGameStatus &status, QWidget *parent)
 {
-    auto *chip = new QLabel(QStringLiteral("● ") + t(status.key), parent);
+    auto *chip = plainLabel(QStringLiteral("● ") + t(status.key), parent);
     chip->setObjectName(QStringLiteral("spinGameStatus"));
     chip->setProperty("statusKey", status.key);
     QColor tint = status.colour;
@@ -95,7 +96,7 @@ public:
             auto *column = new QVBoxLayout(cell);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(1);
-            auto *glyph = new QLabel(cell);
+            auto *glyph = plainLabel(cell);
             glyph->setPixmap(SvgIcon::pixmap(QString::fromLatin1(metric.icon), spinMutedText(), 18, devicePixelRatioF()));
             column->addWidget(glyph, 0, Qt::AlignHCenter);
             auto *value = spinText(metric.value, 14, true, cell);

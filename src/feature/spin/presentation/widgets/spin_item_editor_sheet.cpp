@@ -18,6 +18,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -106,7 +107,7 @@ QWidget *spinSheetCaption(const QString &text, QWidget *parent, const QString &i
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(6);
     if (!icon.isEmpty()) {
-        auto *glyph = new QLabel(row);
+        auto *glyph = plainLabel(row);
         glyph->setPixmap(SvgIcon::pixmap(icon, spinPrimary(), 18, row->devicePixelRatioF()));
         layout->addWidget(glyph);
     }
@@ -462,7 +463,7 @@ void SpinItemEditorSheet::buildCouponSection(QWidget *section)
     note->setObjectName(QStringLiteral("spinFreeShippingNote"));
     auto *noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(0, 0, 0, 0);
-    auto *truck = new QLabel(note);
+    auto *truck = plainLabel(note);
     truck->setPixmap(SvgIcon::pixmap(QStringLiteral("home_local_shipping"), spinPrimary(), 20, devicePixelRatioF()));
     noteRow->addWidget(truck);
     auto *noteText = spinSheetHint(t("spin_admin.free_shipping_note"), note);
@@ -621,7 +622,7 @@ void SpinItemEditorSheet::buildImageField(QWidget *parent, QVBoxLayout *column)
     m_imageTile->setCursor(Qt::PointingHandCursor);
     m_imageTile->setStyleSheet(QStringLiteral("QStackedWidget#spinImageTile { border: 1px solid %1; border-radius: 12px; }")
                                    .arg(AppTheme::current().scheme().outlineVariant.name()));
-    auto *addPhoto = new QLabel(m_imageTile);
+    auto *addPhoto = plainLabel(m_imageTile);
     addPhoto->setObjectName(QStringLiteral("spinImageAddPhoto"));
     addPhoto->setAlignment(Qt::AlignCenter);
     addPhoto->setPixmap(SvgIcon::pixmap(QStringLiteral("add_photo"), spinMutedText(), 28, parent->devicePixelRatioF()));

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QBoxLayout>
@@ -66,7 +67,7 @@ QColor spinPrimaryContainer()
 
 QLabel *spinText(const QString &text, int pixelSize, bool bold, QWidget *parent, const QColor &colour)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -125,7 +126,7 @@ SpinStatTile::SpinStatTile(const QString &label, const QString &value, const QSt
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(2);
     column->addStretch();
-    auto *glyph = new QLabel(this);
+    auto *glyph = plainLabel(this);
     glyph->setObjectName(QStringLiteral("spinStatIcon"));
     glyph->setPixmap(SvgIcon::pixmap(icon, m_accent, 22, devicePixelRatioF()));
     column->addWidget(glyph);
@@ -143,7 +144,7 @@ SpinRetry::SpinRetry(const QString &message, std::function<void()> retry, QWidge
     setObjectName(QStringLiteral("spinRetry"));
     auto *column = new QVBoxLayout(this);
     column->addStretch();
-    auto *glyph = new QLabel(this);
+    auto *glyph = plainLabel(this);
     glyph->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), AppTheme::current().scheme().error, 56, devicePixelRatioF()));
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     m_message = spinText(message, 15, false, this);

@@ -20,6 +20,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -116,12 +117,12 @@ StaffDetailCard staffDetailCard(const char *objectName, const QString &title, co
     column->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(14, 10, 10, 10);
-    auto *tile = new QLabel(frame);
+    auto *tile = plainLabel(frame);
     tile->setFixedSize(30, 30);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(SvgIcon::pixmap(icon, scheme.onPrimaryContainer, 18));
     tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(scheme.primaryContainer.name()));
-    auto *label = new QLabel(title, frame);
+    auto *label = plainLabel(title, frame);
     label->setFont(AppTheme::current().font(TextRole::titleMedium));
     head->addWidget(tile);
     head->addWidget(label, 1);
@@ -147,12 +148,12 @@ QWidget *staffInfoRow(const QString &icon, const QString &label, const QString &
     row->setObjectName(QLatin1String(objectName));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
-    auto *i = new QLabel(row);
+    auto *i = plainLabel(row);
     i->setPixmap(SvgIcon::pixmap(icon, valueColour.isValid() ? valueColour : scheme.onSurfaceVariant, 16));
-    auto *l = new QLabel(label, row);
+    auto *l = plainLabel(label, row);
     l->setFixedWidth(90);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
-    auto *v = new QLabel(value, row);
+    auto *v = plainLabel(value, row);
     v->setObjectName(QStringLiteral("staffInfoValue"));
     v->setWordWrap(true);
     v->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -185,7 +186,7 @@ public:
         spinner->setColor(AppTheme::current().scheme().primary);
         spinner->setFixedSize(26, 26);
         row->addWidget(spinner);
-        row->addWidget(new QLabel(t("store_users.detail.processing"), card));
+        row->addWidget(plainLabel(t("store_users.detail.processing"), card));
         center->addStretch();
         center->addWidget(card, 0, Qt::AlignHCenter);
         center->addStretch();
@@ -219,7 +220,7 @@ public:
         setWindowTitle(t("store_users.detail.edit.title"));
         setMinimumWidth(420);
         auto *column = new QVBoxLayout(this);
-        auto *title = new QLabel(t("store_users.detail.edit.title"), this);
+        auto *title = plainLabel(t("store_users.detail.edit.title"), this);
         title->setFont(AppTheme::current().font(TextRole::titleLarge));
         column->addWidget(title);
         auto *form = new QFormLayout;
@@ -271,10 +272,10 @@ public:
         setWindowTitle(t("store_users.detail.change_status.title"));
         setMinimumWidth(380);
         auto *column = new QVBoxLayout(this);
-        auto *title = new QLabel(t("store_users.detail.change_status.title"), this);
+        auto *title = plainLabel(t("store_users.detail.change_status.title"), this);
         title->setFont(AppTheme::current().font(TextRole::titleLarge));
         column->addWidget(title);
-        column->addWidget(new QLabel(t("store_users.detail.change_status.new_status"), this));
+        column->addWidget(plainLabel(t("store_users.detail.change_status.new_status"), this));
         status = new QComboBox(this);
         status->setObjectName(QStringLiteral("staffStatusChoice"));
         const std::pair<const char *, const char *> offered[] = {{"active", "store_users.status.active"},
@@ -285,7 +286,7 @@ public:
         // An invited account starts on a status that is not offered: no choice shows.
         status->setCurrentIndex(status->findData(current));
         column->addWidget(status);
-        column->addWidget(new QLabel(t("store_users.detail.change_status.reason_optional"), this));
+        column->addWidget(plainLabel(t("store_users.detail.change_status.reason_optional"), this));
         reason = new QLineEdit(this);
         reason->setObjectName(QStringLiteral("staffStatusReason"));
         column->addWidget(reason);
@@ -329,10 +330,10 @@ public:
         setWindowTitle(t("store_users.detail.reset_password.title"));
         setMinimumWidth(380);
         auto *column = new QVBoxLayout(this);
-        auto *title = new QLabel(t("store_users.detail.reset_password.title"), this);
+        auto *title = plainLabel(t("store_users.detail.reset_password.title"), this);
         title->setFont(AppTheme::current().font(TextRole::titleLarge));
         column->addWidget(title);
-        column->addWidget(new QLabel(t("store_users.detail.reset_password.new_password"), this));
+        column->addWidget(plainLabel(t("store_users.detail.reset_password.new_password"), this));
         password = new QLineEdit(this);
         password->setObjectName(QStringLiteral("staffResetPassword"));
         password->setEchoMode(QLineEdit::Password);
@@ -374,13 +375,13 @@ public:
         setMinimumWidth(360);
         const ColorScheme &scheme = AppTheme::current().scheme();
         auto *column = new QVBoxLayout(this);
-        auto *icon = new QLabel(this);
+        auto *icon = plainLabel(this);
         icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(SvgIcon::pixmap(QStringLiteral("delete"), scheme.error, 48));
-        auto *title = new QLabel(t("store_users.detail.delete.title"), this);
+        auto *title = plainLabel(t("store_users.detail.delete.title"), this);
         title->setAlignment(Qt::AlignCenter);
         title->setFont(AppTheme::current().font(TextRole::titleLarge));
-        auto *message = new QLabel(t("store_users.detail.delete.confirm", {{"name", name}}), this);
+        auto *message = plainLabel(t("store_users.detail.delete.confirm", {{"name", name}}), this);
         message->setObjectName(QStringLiteral("staffDeleteMessage"));
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
@@ -586,7 +587,7 @@ StoreUserDetailPage::StoreUserDetailPage(QString userId, QList<StoreRoleWithPerm
     auto *errorColumn = new QVBoxLayout(m_d->errorPage);
     errorColumn->setContentsMargins(0, 0, 0, 0);
     errorColumn->addWidget(new CustomAppBar(t("store_users.detail.title"), m_d->errorPage));
-    m_d->errorText = new QLabel(m_d->errorPage);
+    m_d->errorText = plainLabel(m_d->errorPage);
     m_d->errorText->setObjectName(QStringLiteral("staffDetailErrorMessage"));
     m_d->errorText->setAlignment(Qt::AlignCenter);
     m_d->errorText->setWordWrap(true);
@@ -778,14 +779,14 @@ void StoreUserDetailPage::Parts::renderHeader(const StoreUser &user)
     headerContent->setProperty("badges", look.badges);
 
     QWidget *avatar = staffAvatar(user, look.avatarRadius, QColor(255, 255, 255, 60), scheme.onPrimary, headerContent);
-    auto *name = new QLabel(user.fullName(), headerContent);
+    auto *name = plainLabel(user.fullName(), headerContent);
     name->setObjectName(QStringLiteral("staffDetailName"));
     name->setFont(theme.font(look.smallest ? TextRole::titleSmall
                                            : (look.avatarRadius < 44 ? TextRole::titleMedium : TextRole::headlineSmall)));
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    auto *handle = new QLabel(QString(u'@' + user.userName), headerContent);
+    auto *handle = plainLabel(QString(u'@' + user.userName), headerContent);
     handle->setObjectName(QStringLiteral("staffDetailHandle"));
     QWidget *badges = nullptr;
     if (look.badges) {
@@ -799,7 +800,7 @@ void StoreUserDetailPage::Parts::renderHeader(const StoreUser &user)
             flow->addWidget(role);
         }
         if (user.mustChangePassword.value_or(false)) {
-            auto *lock = new QLabel(badges);
+            auto *lock = plainLabel(badges);
             lock->setObjectName(QStringLiteral("staffDetailLockPill"));
             lock->setFixedSize(30, 20);
             lock->setAlignment(Qt::AlignCenter);
@@ -891,7 +892,7 @@ QWidget *StoreUserDetailPage::Parts::buildRolesCard()
     auto *rows = new QVBoxLayout(bulkRows);
     rows->setContentsMargins(0, 0, 0, 0);
     auto *first = new QHBoxLayout;
-    bulkCount = new QLabel(bulkRows);
+    bulkCount = plainLabel(bulkRows);
     bulkCount->setObjectName(QStringLiteral("staffRolesSelected"));
     bulkSelectAll = new QPushButton(t("common.select_all"), bulkRows);
     bulkSelectAll->setObjectName(QStringLiteral("staffRolesSelectAll"));
@@ -993,7 +994,7 @@ void StoreUserDetailPage::Parts::fillRoles()
     // A chip's own press may have brought this state: the chips are retired, not deleted under it.
     clearLayout(flow);
     if (listed.isEmpty()) {
-        auto *none = new QLabel(t("common.no_data_available"), chipBox);
+        auto *none = plainLabel(t("common.no_data_available"), chipBox);
         none->setObjectName(QStringLiteral("staffRolesNone"));
         flow->addWidget(none);
     }
@@ -1041,11 +1042,11 @@ QWidget *StoreUserDetailPage::Parts::buildPermissionsCard(const StoreUserDetailD
                                            QStringLiteral("home_admin_panel"));
     auto *headRow = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    auto *direct = new QLabel(QStringLiteral("Direct permissions"), card.frame);
+    auto *direct = plainLabel(QStringLiteral("Direct permissions"), card.frame);
     QFont semi = direct->font();
     semi.setWeight(QFont::DemiBold);
     direct->setFont(semi);
-    auto *hint = new QLabel(data.directPermissions.isEmpty() ? QStringLiteral("Direct overrides are not assigned yet.")
+    auto *hint = plainLabel(data.directPermissions.isEmpty() ? QStringLiteral("Direct overrides are not assigned yet.")
                                                               : QStringLiteral("Tap grant to add overrides or use remove on each permission."),
                             card.frame);
     hint->setObjectName(QStringLiteral("staffPermissionsHint"));
@@ -1091,7 +1092,7 @@ QWidget *StoreUserDetailPage::Parts::buildPermissionsCard(const StoreUserDetailD
     card.body->addWidget(summary);
 
     if (data.permissionGroups.isEmpty()) {
-        auto *none = new QLabel(QStringLiteral("No direct permissions assigned"), card.frame);
+        auto *none = plainLabel(QStringLiteral("No direct permissions assigned"), card.frame);
         none->setObjectName(QStringLiteral("staffNoDirect"));
         none->setAlignment(Qt::AlignCenter);
         none->setContentsMargins(0, 12, 0, 12);
@@ -1110,7 +1111,7 @@ QWidget *StoreUserDetailPage::Parts::buildPermissionsCard(const StoreUserDetailD
         auto *row = new QHBoxLayout(head);
         row->setContentsMargins(0, 4, 0, 4);
         auto *titles = new QVBoxLayout;
-        auto *title = new QLabel(staffTitleize(group.resource), head);
+        auto *title = plainLabel(staffTitleize(group.resource), head);
         title->setObjectName(QStringLiteral("staffPermissionGroupTitle"));
         title->setFont(semi);
         titles->addWidget(title);
@@ -1118,14 +1119,14 @@ QWidget *StoreUserDetailPage::Parts::buildPermissionsCard(const StoreUserDetailD
             QStringList modules;
             for (const QString &m : group.modules)
                 modules.append(staffTitleize(m));
-            auto *sub = new QLabel(modules.join(QStringLiteral(" • ")), head);
+            auto *sub = plainLabel(modules.join(QStringLiteral(" • ")), head);
             sub->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(scheme.onSurfaceVariant.name()));
             titles->addWidget(sub);
         }
         row->addLayout(titles, 1);
         row->addWidget(new PillBadge(QString::number(group.permissions.size()),
                                      {scheme.surfaceContainerHighest, scheme.onSurfaceVariant}, true, head));
-        auto *arrow = new QLabel(head);
+        auto *arrow = plainLabel(head);
         row->addWidget(arrow);
         column->addWidget(head);
         auto *lines = new QWidget(tile);
@@ -1134,16 +1135,16 @@ QWidget *StoreUserDetailPage::Parts::buildPermissionsCard(const StoreUserDetailD
         linesColumn->setContentsMargins(4, 0, 0, 0);
         for (const StoreUserPermission &p : group.permissions) {
             auto *line = new QHBoxLayout;
-            auto *dot = new QLabel(lines);
+            auto *dot = plainLabel(lines);
             dot->setObjectName(QStringLiteral("staffActionDot"));
             dot->setFixedSize(8, 8);
             dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(staffActionDotColour(p.action, scheme).name()));
             auto *codeColumn = new QVBoxLayout;
             codeColumn->setSpacing(0);
-            auto *code = new QLabel(p.permission, lines);
+            auto *code = plainLabel(p.permission, lines);
             code->setObjectName(QStringLiteral("staffPermissionCode"));
             code->setFont(staffDetailMonospace(9));
-            auto *meta = new QLabel(p.module + QStringLiteral(" • ") + p.action, lines);
+            auto *meta = plainLabel(p.module + QStringLiteral(" • ") + p.action, lines);
             meta->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(scheme.onSurfaceVariant.name()));
             codeColumn->addWidget(code);
             codeColumn->addWidget(meta);

@@ -19,6 +19,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -145,7 +146,7 @@ QWidget *staffUserCard(const StoreUser &user, bool grid, bool wideWindow, bool l
     }
     texts->addStretch();
     row->addLayout(texts, 1);
-    auto *chevron = new QLabel(card);
+    auto *chevron = plainLabel(card);
     chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 20));
     row->addWidget(chevron);
     outer->addLayout(row, 1);
@@ -160,7 +161,7 @@ QWidget *staffSkeletonTile(QWidget *parent)
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(16, 12, 16, 12);
     auto box = [&](int w, int h, int radius) {
-        auto *b = new QLabel(row);
+        auto *b = plainLabel(row);
         b->setFixedSize(w, h);
         b->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(bar.name()).arg(radius));
         return b;
@@ -388,16 +389,16 @@ StoreUsersPage::StoreUsersPage(Navigator *navigator, PermissionCubit *permission
     m_d->header->setTitle(t("store_users.list.title"));
     m_d->header->setBackVisible(navigator && navigator->canPop());
     auto *intro = new QHBoxLayout;
-    auto *tile = new QLabel;
+    auto *tile = plainLabel(QString());
     tile->setFixedSize(48, 48);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(SvgIcon::pixmap(QStringLiteral("home_manage_accounts"), Qt::white, 28));
     tile->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,40); border-radius: 12px; }"));
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(t("store_users.list.title"));
+    auto *title = plainLabel(t("store_users.list.title"));
     title->setObjectName(QStringLiteral("staffListTitle"));
     title->setFont(theme.font(TextRole::headlineSmall));
-    auto *subtitle = new QLabel(t("store_users.list.subtitle"));
+    auto *subtitle = plainLabel(t("store_users.list.subtitle"));
     subtitle->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(subtitle);
@@ -412,7 +413,7 @@ StoreUsersPage::StoreUsersPage(Navigator *navigator, PermissionCubit *permission
                                  .arg(scheme.onSurface.name()));
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(10, 4, 4, 4);
-    auto *searchIcon = new QLabel(searchBox);
+    auto *searchIcon = plainLabel(searchBox);
     searchIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("search"), scheme.onSurfaceVariant, 20));
     m_d->search = new QLineEdit(searchBox);
     m_d->search->setObjectName(QStringLiteral("staffSearch"));
@@ -670,13 +671,13 @@ QWidget *StoreUsersPage::Parts::buildMessage(const StoreUsersState &state)
     } else if (const auto *error = std::get_if<StoreUsersError>(&state)) {
         box->setObjectName(QStringLiteral("staffError"));
         v->setContentsMargins(24, 48, 24, 24);
-        auto *icon = new QLabel(box);
+        auto *icon = plainLabel(box);
         icon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), scheme.error, 56));
         icon->setAlignment(Qt::AlignCenter);
-        auto *title = new QLabel(t("store_users.list.error_title"), box);
+        auto *title = plainLabel(t("store_users.list.error_title"), box);
         title->setAlignment(Qt::AlignCenter);
         title->setFont(AppTheme::current().font(TextRole::titleMedium));
-        auto *message = new QLabel(error->message, box);
+        auto *message = plainLabel(error->message, box);
         message->setObjectName(QStringLiteral("staffErrorMessage"));
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
@@ -692,13 +693,13 @@ QWidget *StoreUsersPage::Parts::buildMessage(const StoreUsersState &state)
     } else {
         box->setObjectName(QStringLiteral("staffEmpty"));
         v->setContentsMargins(24, 48, 24, 24);
-        auto *icon = new QLabel(box);
+        auto *icon = plainLabel(box);
         icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_manage_accounts"), scheme.primary, 56));
-        auto *title = new QLabel(t("store_users.list.empty_title"), box);
+        auto *title = plainLabel(t("store_users.list.empty_title"), box);
         title->setAlignment(Qt::AlignCenter);
         title->setFont(AppTheme::current().font(TextRole::titleMedium));
-        auto *subtitle = new QLabel(t("store_users.list.empty_subtitle"), box);
+        auto *subtitle = plainLabel(t("store_users.list.empty_subtitle"), box);
         subtitle->setAlignment(Qt::AlignCenter);
         subtitle->setWordWrap(true);
         v->addWidget(icon);

@@ -10,6 +10,7 @@
 #include "feature/staff/presentation/cubit/create_store_user_cubit.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/see_through.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/svg_icon.h"
@@ -104,15 +105,15 @@ public:
 
         auto *head = new QHBoxLayout;
         head->setContentsMargins(20, 16, 12, 8);
-        auto *icon = new QLabel(this);
+        auto *icon = plainLabel(this);
         icon->setFixedSize(44, 44);
         icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_manage_accounts"), scheme.onPrimaryContainer, 24));
         icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }").arg(scheme.primaryContainer.name()));
         auto *titles = new QVBoxLayout;
-        auto *title = new QLabel(t("store_users.create.title"), this);
+        auto *title = plainLabel(t("store_users.create.title"), this);
         title->setFont(theme.font(TextRole::titleLarge));
-        auto *subtitle = new QLabel(t("store_users.create.subtitle"), this);
+        auto *subtitle = plainLabel(t("store_users.create.subtitle"), this);
         subtitle->setWordWrap(true);
         subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
         titles->addWidget(title);
@@ -182,7 +183,7 @@ public:
         auto *roleColumn = new QVBoxLayout(m_roleBox);
         roleColumn->setContentsMargins(0, 0, 0, 0);
         roleColumn->setSpacing(4);
-        roleColumn->addWidget(new QLabel(t("store_users.fields.role"), m_roleBox));
+        roleColumn->addWidget(plainLabel(t("store_users.fields.role"), m_roleBox));
         m_role = new QComboBox(m_roleBox);
         m_role->setObjectName(QStringLiteral("createStaffRole"));
         m_role->setPlaceholderText(t("store_users.create.select_role"));
@@ -190,12 +191,12 @@ public:
         m_roleError = errorLabel(m_roleBox, "createStaffRoleError");
         roleColumn->addWidget(m_role);
         roleColumn->addWidget(m_roleError);
-        m_noRoles = new QLabel(t("store_users.create.no_roles"), content);
+        m_noRoles = plainLabel(t("store_users.create.no_roles"), content);
         m_noRoles->setObjectName(QStringLiteral("createStaffNoRoles"));
         m_noRoles->setWordWrap(true);
         m_noRoles->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 10px; }")
                                      .arg(scheme.secondaryContainer.name(), scheme.onSecondaryContainer.name()));
-        m_rolesLoading = new QLabel(QStringLiteral("Loading roles..."), content);
+        m_rolesLoading = plainLabel(QStringLiteral("Loading roles..."), content);
         m_rolesLoading->setObjectName(QStringLiteral("createStaffRolesLoading"));
         m_rolesLoading->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
         m_rolesLoading->hide();
@@ -205,11 +206,11 @@ public:
 
         auto *mustRow = new QHBoxLayout;
         auto *mustTexts = new QVBoxLayout;
-        auto *mustTitle = new QLabel(t("store_users.create.must_change_title"), content);
+        auto *mustTitle = plainLabel(t("store_users.create.must_change_title"), content);
         QFont semi = mustTitle->font();
         semi.setWeight(QFont::DemiBold);
         mustTitle->setFont(semi);
-        auto *mustSubtitle = new QLabel(t("store_users.create.must_change_subtitle"), content);
+        auto *mustSubtitle = plainLabel(t("store_users.create.must_change_subtitle"), content);
         mustSubtitle->setWordWrap(true);
         mustSubtitle->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
         mustTexts->addWidget(mustTitle);
@@ -265,7 +266,7 @@ private:
 
     QLabel *sectionLabel(const char *key)
     {
-        auto *label = new QLabel(t(key).toUpper(), this);
+        auto *label = plainLabel(t(key).toUpper(), this);
         QFont f = label->font();
         f.setBold(true);
         f = fontLargerBy(f, -1);
@@ -276,7 +277,7 @@ private:
 
     QLabel *errorLabel(QWidget *parent, const char *objectName)
     {
-        auto *label = new QLabel(parent);
+        auto *label = plainLabel(parent);
         label->setObjectName(QLatin1String(objectName));
         label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme().error.name()));
         label->hide();
@@ -290,7 +291,7 @@ private:
         auto *column = new QVBoxLayout(f.box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        column->addWidget(new QLabel(t(label), f.box));
+        column->addWidget(plainLabel(t(label), f.box));
         f.row = new QHBoxLayout;
         f.input = new QLineEdit(f.box);
         f.input->setObjectName(QLatin1String(objectName));

@@ -36,6 +36,7 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QCheckBox>
@@ -112,7 +113,7 @@ QWidget *storeSubscriptionStandIn()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new CustomAppBar(t("subscription.title"), page));
-    auto *label = new QLabel(QStringLiteral("ZV Inventory"), page);
+    auto *label = plainLabel(QStringLiteral("ZV Inventory"), page);
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label, 1);
     return page;
@@ -534,7 +535,7 @@ QWidget *StoreSettingsPage::Parts::buildHeaderContent()
     ring->setObjectName(QStringLiteral("storeLogoRing"));
     ring->setFixedSize(88, 88);
     ring->setStyleSheet(QStringLiteral("#storeLogoRing { background: white; border-radius: 44px; }"));
-    auto *storeIcon = new QLabel;
+    auto *storeIcon = plainLabel(QString());
     storeIcon->setAlignment(Qt::AlignCenter);
     storeIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_store"), AppTheme::current().scheme().primary, 36));
     storeIcon->setStyleSheet(QStringLiteral("background: #EEEEEE; border-radius: 40px;"));
@@ -542,7 +543,7 @@ QWidget *StoreSettingsPage::Parts::buildHeaderContent()
     f.logo->setObjectName(QStringLiteral("storeLogo"));
     f.logo->setGeometry(4, 4, 80, 80);
     f.logo->setOnClick([this] { pick(true); });
-    auto *camera = new QLabel(ring);
+    auto *camera = plainLabel(ring);
     camera->setFixedSize(24, 24);
     camera->move(62, 62);
     camera->setAlignment(Qt::AlignCenter);
@@ -556,7 +557,7 @@ QWidget *StoreSettingsPage::Parts::buildHeaderContent()
     logoRow->addStretch();
     overColumn->addLayout(logoRow);
 
-    f.nameLabel = new QLabel(f.store.name, over);
+    f.nameLabel = plainLabel(f.store.name, over);
     f.nameLabel->setObjectName(QStringLiteral("storeHeaderName"));
     f.nameLabel->setAlignment(Qt::AlignCenter);
     QFont nameFont = AppTheme::current().font(TextRole::titleLarge);
@@ -586,7 +587,7 @@ QWidget *StoreSettingsPage::Parts::buildBannerCard()
     auto *card = new QWidget;
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *hint = new QLabel(t("store.banner_hint"), card);
+    auto *hint = plainLabel(t("store.banner_hint"), card);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     column->addWidget(hint);
@@ -596,10 +597,10 @@ QWidget *StoreSettingsPage::Parts::buildBannerCard()
     empty->setStyleSheet(QStringLiteral("#storeBannerEmpty { background: %1; border-radius: 12px; }").arg(scheme.surfaceContainerLow.name()));
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
-    auto *emptyIcon = new QLabel(empty);
+    auto *emptyIcon = plainLabel(empty);
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("add_photo"), scheme.onSurfaceVariant, 40));
-    auto *emptyText = new QLabel(t("store.banner_add"), empty);
+    auto *emptyText = plainLabel(t("store.banner_add"), empty);
     emptyText->setObjectName(QStringLiteral("storeBannerEmptyText"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyIcon);
@@ -671,9 +672,9 @@ QWidget *StoreSettingsPage::Parts::buildInfoFields()
     auto *statusRow = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *title = new QLabel(t("common.status.active"), box);
+    auto *title = plainLabel(t("common.status.active"), box);
     title->setFont(AppTheme::current().font(TextRole::titleSmall));
-    f.statusSubtitle = new QLabel(box);
+    f.statusSubtitle = plainLabel(box);
     f.statusSubtitle->setObjectName(QStringLiteral("storeStatusSubtitle"));
     texts->addWidget(title);
     texts->addWidget(f.statusSubtitle);
@@ -721,15 +722,15 @@ QWidget *StoreSettingsPage::Parts::buildPosCard()
     label->resize(natural);
     label->render(&shot);
     label->hide();
-    auto *picture = new QLabel(previewBox);
+    auto *picture = plainLabel(previewBox);
     picture->setObjectName(QStringLiteral("storeLabelPreviewPicture"));
     picture->setGeometry(4, 4, 132, 82);
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(shot.scaled(QSize(132, 82) * previewBox->devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(t("store.label_preview"), card);
+    auto *title = plainLabel(t("store.label_preview"), card);
     title->setFont(AppTheme::current().font(TextRole::titleSmall));
-    auto *note = new QLabel(t("store.label_preview_note"), card);
+    auto *note = plainLabel(t("store.label_preview_note"), card);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     auto *open = new QPushButton(t("store.label_designer"), card);

@@ -12,6 +12,7 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -46,7 +47,7 @@ QString telegramFilledStyle(const QColor &colour)
 
 QLabel *telegramStepCircle(const QString &number, QWidget *parent)
 {
-    auto *circle = new QLabel(number, parent);
+    auto *circle = plainLabel(number, parent);
     circle->setFixedSize(24, 24);
     circle->setAlignment(Qt::AlignCenter);
     circle->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 12px; font-weight: 700; border: none;")
@@ -63,10 +64,10 @@ Job<bool> telegramConfirm(QWidget *parent, QString title, QString text, QString 
     dialog->setModal(true);
     dialog->setMinimumWidth(360);
     auto *column = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title, dialog);
+    auto *heading = plainLabel(title, dialog);
     heading->setObjectName(QStringLiteral("telegramConfirmTitle"));
     heading->setFont(AppTheme::current().font(TextRole::titleMedium));
-    auto *body = new QLabel(text, dialog);
+    auto *body = plainLabel(text, dialog);
     body->setObjectName(QStringLiteral("telegramConfirmText"));
     body->setWordWrap(true);
     auto *buttons = new QHBoxLayout;
@@ -103,7 +104,7 @@ public:
         column->setContentsMargins(16, 14, 16, 14);
         column->setSpacing(10);
         column->addWidget(telegram_ui::title(QStringLiteral("Group Link Ready"), this));
-        auto *hint = new QLabel(QStringLiteral("Step 1: Tap \"Add Bot to Group\" and pick your team group.\nStep 2: Group may auto-link within "
+        auto *hint = plainLabel(QStringLiteral("Step 1: Tap \"Add Bot to Group\" and pick your team group.\nStep 2: Group may auto-link within "
                                                "5 minutes, or paste the /link command in the group."),
                                 this);
         hint->setWordWrap(true);
@@ -123,13 +124,13 @@ public:
         m_commandBox->setObjectName(QStringLiteral("telegramCommandBox"));
         auto *boxRow = new QHBoxLayout(m_commandBox);
         boxRow->setContentsMargins(10, 8, 10, 8);
-        m_command = new QLabel(m_commandBox);
+        m_command = plainLabel(m_commandBox);
         m_command->setObjectName(QStringLiteral("telegramCommandText"));
         m_command->setTextInteractionFlags(Qt::TextSelectableByMouse);
         QFont mono(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);
         m_command->setFont(mono);
-        m_copyIcon = new QLabel(m_commandBox);
+        m_copyIcon = plainLabel(m_commandBox);
         boxRow->addWidget(m_command, 1);
         boxRow->addWidget(m_copyIcon);
         m_commandBox->setOnClick([this] { copy(); });
@@ -174,7 +175,7 @@ public:
         m_commandText = command;
         m_command->setText(command);
         m_link->setText(m_link->fontMetrics().elidedText(link, Qt::ElideRight, std::max(40, m_link->width())));
-        m_link->setToolTip(link);
+        m_link->setToolTip(plainToolTip(link));
         paintCopied();
     }
     bool copied() const { return m_copied->isOn(); }
@@ -294,7 +295,7 @@ private:
                                      QStringLiteral("Anyone in the group can Accept/Reject"),
                                      QStringLiteral("Low stock alerts shared with team")}) {
             auto *row = new QHBoxLayout;
-            auto *mark = new QLabel(card);
+            auto *mark = plainLabel(card);
             mark->setStyleSheet(QStringLiteral("border: none;"));
             mark->setPixmap(SvgIcon::pixmap(QStringLiteral("check_circle"), telegram_ui::kGreen, 16, devicePixelRatioF()));
             row->addWidget(mark);
@@ -347,10 +348,10 @@ private:
         m_field->setObjectName(QStringLiteral("telegramChatIdField"));
         m_field->setHint(QStringLiteral("-1001234567890"));
         m_field->setKeyboardType(Qt::ImhFormattedNumbersOnly);
-        auto *hash = new QLabel(QStringLiteral("#"), card);
+        auto *hash = plainLabel(QStringLiteral("#"), card);
         hash->setStyleSheet(QStringLiteral("border: none; color: #757575; font-weight: 700;"));
         m_field->setPrefix(hash);
-        m_verifiedMark = new QLabel(card);
+        m_verifiedMark = plainLabel(card);
         m_verifiedMark->setObjectName(QStringLiteral("telegramVerifiedMark"));
         m_verifiedMark->setPixmap(SvgIcon::pixmap(QStringLiteral("check_circle"), telegram_ui::kGreen, 18, devicePixelRatioF()));
         m_field->setSuffix(m_verifiedMark);
@@ -544,22 +545,22 @@ void TelegramStorePage::Parts::buildHeader()
     heroColumn->setSpacing(4);
     auto *circleHost = new QWidget(hero);
     circleHost->setFixedSize(72, 72);
-    heroIcon = new QLabel(circleHost);
+    heroIcon = plainLabel(circleHost);
     heroIcon->setObjectName(QStringLiteral("telegramHeroIcon"));
     heroIcon->setGeometry(4, 4, 64, 64);
     heroIcon->setAlignment(Qt::AlignCenter);
     heroIcon->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 50); border-radius: 32px;"));
-    heroBadge = new QLabel(circleHost);
+    heroBadge = plainLabel(circleHost);
     heroBadge->setObjectName(QStringLiteral("telegramHeroBadge"));
     heroBadge->setGeometry(48, 48, 22, 22);
     heroBadge->setAlignment(Qt::AlignCenter);
     heroBadge->setPixmap(SvgIcon::pixmap(QStringLiteral("check"), Qt::white, 14, page->devicePixelRatioF()));
     heroBadge->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;").arg(telegram_ui::kGreen.name()));
-    heroStatus = new QLabel(hero);
+    heroStatus = plainLabel(hero);
     heroStatus->setObjectName(QStringLiteral("telegramHeroStatus"));
     heroStatus->setAlignment(Qt::AlignCenter);
     heroStatus->setFont(AppTheme::current().font(TextRole::titleLarge));
-    heroLine = new QLabel(hero);
+    heroLine = plainLabel(hero);
     heroLine->setObjectName(QStringLiteral("telegramHeroLine"));
     heroLine->setAlignment(Qt::AlignCenter);
     heroLine->setWordWrap(true);
@@ -637,7 +638,7 @@ void TelegramStorePage::Parts::showCommandsSheet()
     auto *sheet = new BottomSheet(page, true, 560);
     sheet->setObjectName(QStringLiteral("telegramCommandsSheet"));
     QVBoxLayout *sheetColumn = sheet->column();
-    auto *heading = new QLabel(QStringLiteral("Bot Commands"), sheet);
+    auto *heading = plainLabel(QStringLiteral("Bot Commands"), sheet);
     heading->setFont(AppTheme::current().font(TextRole::titleMedium));
     sheetColumn->addWidget(heading);
     sheetColumn->addWidget(telegram_ui::note(QStringLiteral("Tap to copy"), sheet));
@@ -662,7 +663,7 @@ void TelegramStorePage::Parts::showCommandsSheet()
         row->setProperty("command", command);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(4, 8, 4, 8);
-        auto *chip = new QLabel(command, row);
+        auto *chip = plainLabel(command, row);
         QFont mono(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);
         chip->setFont(mono);
@@ -670,9 +671,9 @@ void TelegramStorePage::Parts::showCommandsSheet()
         chip->setStyleSheet(QStringLiteral("background: #E3F2FD; color: #1565C0; border-radius: 6px; padding: 4px 8px;"));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(new QLabel(QString::fromUtf8(entry.khmer), row));
+        texts->addWidget(plainLabel(QString::fromUtf8(entry.khmer), row));
         texts->addWidget(telegram_ui::note(QString::fromUtf8(entry.english), row));
-        auto *copy = new QLabel(row);
+        auto *copy = plainLabel(row);
         copy->setPixmap(SvgIcon::pixmap(QStringLiteral("content_copy"), QColor(0x75, 0x75, 0x75), 16, sheet->devicePixelRatioF()));
         layout->addWidget(chip, 0, Qt::AlignTop);
         layout->addLayout(texts, 1);
@@ -698,13 +699,13 @@ void TelegramStorePage::Parts::showCategorySheet(const QString &category, const 
     sheet->setProperty("category", category);
     QVBoxLayout *sheetColumn = sheet->column();
     auto *top = new QHBoxLayout;
-    auto *icon = new QLabel(sheet);
+    auto *icon = plainLabel(sheet);
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("telegram/send"), telegram_ui::kBlue, 20, sheet->devicePixelRatioF()));
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(telegram_ui::tint(telegram_ui::kBlue, 36).name(QColor::HexArgb)));
     auto *texts = new QVBoxLayout;
-    auto *heading = new QLabel(QStringLiteral("Linking ") + telegramCategoryLabel(category), sheet);
+    auto *heading = plainLabel(QStringLiteral("Linking ") + telegramCategoryLabel(category), sheet);
     heading->setObjectName(QStringLiteral("telegramCategorySheetTitle"));
     heading->setFont(AppTheme::current().font(TextRole::titleMedium));
     texts->addWidget(heading);
@@ -732,12 +733,12 @@ void TelegramStorePage::Parts::showCategorySheet(const QString &category, const 
         box->setObjectName(QStringLiteral("telegramCategoryCommand"));
         box->setStyleSheet(QStringLiteral("QFrame#telegramCategoryCommand { background: white; border: 1px solid #90CAF9; border-radius: 8px; }"));
         auto *boxRow = new QHBoxLayout(box);
-        auto *text = new QLabel(box);
+        auto *text = plainLabel(box);
         QFont mono(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);
         text->setFont(mono);
         text->setText(text->fontMetrics().elidedText(command, Qt::ElideRight, 360));
-        auto *copy = new QLabel(box);
+        auto *copy = plainLabel(box);
         copy->setPixmap(SvgIcon::pixmap(QStringLiteral("content_copy"), telegram_ui::kBlue, 16, sheet->devicePixelRatioF()));
         boxRow->addWidget(text, 1);
         boxRow->addWidget(copy);

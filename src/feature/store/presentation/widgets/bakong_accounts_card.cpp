@@ -9,6 +9,7 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -104,9 +105,9 @@ public:
         setWindowTitle(QStringLiteral("Confirm password"));
         setModal(true);
         const ColorScheme &scheme = AppTheme::current().scheme();
-        auto *title = new QLabel(QStringLiteral("Confirm password"), this);
+        auto *title = plainLabel(QStringLiteral("Confirm password"), this);
         title->setFont(AppTheme::current().font(TextRole::titleLarge));
-        auto *label = new QLabel(QStringLiteral("Password"), this);
+        auto *label = plainLabel(QStringLiteral("Password"), this);
         m_field = new QLineEdit(this);
         m_field->setObjectName(QStringLiteral("bakongPasswordField"));
         m_field->setEchoMode(QLineEdit::Password);
@@ -124,11 +125,11 @@ public:
         auto *fieldRow = new QHBoxLayout;
         fieldRow->addWidget(m_field, 1);
         fieldRow->addWidget(m_eye);
-        m_rule = new QLabel(this);
+        m_rule = plainLabel(this);
         m_rule->setObjectName(QStringLiteral("bakongPasswordRule"));
         m_rule->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.error.name()));
         m_rule->hide();
-        m_error = new QLabel(this);
+        m_error = plainLabel(this);
         m_error->setObjectName(QStringLiteral("bakongPasswordError"));
         m_error->setWordWrap(true);
         m_error->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.error.name()));
@@ -231,9 +232,9 @@ Job<bool> bakongConfirmDelete(QWidget *parent, QString name)
     dialog->setObjectName(QStringLiteral("bakongDeleteDialog"));
     dialog->setWindowTitle(QStringLiteral("Delete Bakong account"));
     dialog->setModal(true);
-    auto *title = new QLabel(QStringLiteral("Delete Bakong account"), dialog);
+    auto *title = plainLabel(QStringLiteral("Delete Bakong account"), dialog);
     title->setFont(AppTheme::current().font(TextRole::titleLarge));
-    auto *content = new QLabel(QStringLiteral("Delete \"") + name + QStringLiteral("\"?"), dialog);
+    auto *content = plainLabel(QStringLiteral("Delete \"") + name + QStringLiteral("\"?"), dialog);
     content->setObjectName(QStringLiteral("bakongDeleteContent"));
     content->setWordWrap(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
@@ -267,7 +268,7 @@ public:
     {
         setObjectName(QStringLiteral("bakongEditorSheet"));
         const bool editing = m_account.has_value();
-        auto *title = new QLabel(editing ? QStringLiteral("Edit Bakong account") : QStringLiteral("Add Bakong account"), this);
+        auto *title = plainLabel(editing ? QStringLiteral("Edit Bakong account") : QStringLiteral("Add Bakong account"), this);
         title->setObjectName(QStringLiteral("bakongEditorTitle"));
         title->setFont(AppTheme::current().font(TextRole::titleLarge));
         m_accountId = field("bakongEditorAccountId", QStringLiteral("Account ID"), editing ? m_account->accountId : QString());
@@ -291,7 +292,7 @@ public:
         m_phone = field("bakongEditorPhone", QStringLiteral("Phone number"),
                         editing ? m_account->phoneNumber.value_or(QString()) : QString());
         m_phone->setKeyboardType(Qt::ImhDialableCharactersOnly);
-        auto *currencyLabel = new QLabel(QStringLiteral("Currency"), this);
+        auto *currencyLabel = plainLabel(QStringLiteral("Currency"), this);
         m_currency = new QComboBox(this);
         m_currency->setObjectName(QStringLiteral("bakongEditorCurrency"));
         m_currency->addItem(QStringLiteral("USD"), int(BakongAccountCurrency::usd));
@@ -475,7 +476,7 @@ BakongAccountsCard::BakongAccountsCard(BakongAccountsCubit *cubit, QWidget *pare
 {
     setObjectName(QStringLiteral("bakongAccountsCard"));
     const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *note = new QLabel(QStringLiteral("Manage your store Bakong accounts"), this);
+    auto *note = plainLabel(QStringLiteral("Manage your store Bakong accounts"), this);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     m_refresh = new QToolButton(this);
@@ -505,7 +506,7 @@ BakongAccountsCard::BakongAccountsCard(BakongAccountsCubit *cubit, QWidget *pare
     m_rows->setContentsMargins(0, 4, 0, 4);
     m_rows->setSpacing(0);
 
-    m_message = new QLabel(this);
+    m_message = plainLabel(this);
     m_message->setObjectName(QStringLiteral("bakongMessage"));
     m_message->setWordWrap(true);
     m_message->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.error.name()));
@@ -560,7 +561,7 @@ void BakongAccountsCard::render()
         loading->setFixedHeight(96);
         m_rows->addWidget(loading);
     } else if (state.accounts.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("No Bakong accounts yet."), m_box);
+        auto *empty = plainLabel(QStringLiteral("No Bakong accounts yet."), m_box);
         empty->setObjectName(QStringLiteral("bakongEmpty"));
         empty->setContentsMargins(16, 16, 16, 16);
         m_rows->addWidget(empty);
@@ -595,24 +596,24 @@ QWidget *BakongAccountsCard::buildRow(int index)
     row->setProperty("recordId", account.id);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 8, 8);
-    auto *icon = new QLabel(row);
+    auto *icon = plainLabel(row);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_wallet"), scheme.primary, 24));
     layout->addWidget(icon);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new QLabel(row);
+    auto *title = plainLabel(row);
     title->setObjectName(QStringLiteral("bakongRowTitle"));
     title->setFont(AppTheme::current().font(TextRole::titleSmall));
     title->setMinimumWidth(40);
     const QString name = bakongDisplayName(account);
     title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, 260));
-    title->setToolTip(name);
+    title->setToolTip(plainToolTip(name));
     QString subtitle = (revealed ? account.accountId.trimmed() : maskBakongAccountId(account.accountId))
                        + QStringLiteral(" • ") + bakongCurrencyWire(account.currency);
     if (account.isDefault)
         subtitle += QStringLiteral(" • Default");
-    auto *sub = new QLabel(subtitle, row);
+    auto *sub = plainLabel(subtitle, row);
     sub->setObjectName(QStringLiteral("bakongRowSubtitle"));
     sub->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     texts->addWidget(title);
@@ -659,7 +660,7 @@ QWidget *BakongAccountsCard::buildRow(int index)
         for (QToolButton *button : {badge, toggle, edit, remove})
             layout->addWidget(button);
     } else {
-        auto *badge = new QLabel(row);
+        auto *badge = plainLabel(row);
         badge->setObjectName(QStringLiteral("bakongBadge"));
         badge->setProperty("badgeText", badgeText);
         badge->setFixedSize(24, 24);

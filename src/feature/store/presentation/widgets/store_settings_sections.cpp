@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_network_image.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QColor>
@@ -117,7 +118,7 @@ void StoreBannerShade::paintEvent(QPaintEvent *)
 
 QLabel *storeImageEditChip(const QString &icon, const QString &text, QWidget *parent)
 {
-    auto *chip = new QLabel(parent);
+    auto *chip = plainLabel(parent);
     chip->setObjectName(QStringLiteral("storeImageEditChip"));
     chip->setTextFormat(Qt::PlainText);
     chip->setText(text);
@@ -138,7 +139,7 @@ QLabel *storeStatusChip(Status status, QWidget *parent)
         text = t("common.status.pending");
         colour = QColor(0xE6, 0x51, 0x00);
     }
-    auto *chip = new QLabel(text, parent);
+    auto *chip = plainLabel(text, parent);
     chip->setObjectName(QStringLiteral("storeStatusChip"));
     chip->setProperty("status", toWire(status));
     chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; padding: 2px 10px; font-weight: 600; }")
@@ -158,9 +159,9 @@ QWidget *storeSettingsGroup(const QString &icon, const QString &title, QWidget *
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(12);
     auto *head = new QHBoxLayout;
-    auto *iconLabel = new QLabel(group);
+    auto *iconLabel = plainLabel(group);
     iconLabel->setPixmap(SvgIcon::pixmap(icon, AppTheme::current().primaryText(), 22));
-    auto *titleLabel = new QLabel(title, group);
+    auto *titleLabel = plainLabel(title, group);
     titleLabel->setFont(AppTheme::current().font(TextRole::titleMedium));
     head->addWidget(iconLabel);
     head->addWidget(titleLabel, 1);
@@ -185,17 +186,17 @@ QWidget *storeNavRow(const char *name, const QString &icon, const QColor &iconCo
                            .arg(scheme.surfaceContainerLow.name()));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 6, 8, 6);
-    auto *iconLabel = new QLabel(row);
+    auto *iconLabel = plainLabel(row);
     iconLabel->setPixmap(SvgIcon::pixmap(icon, iconColour, 24));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *titleLabel = new QLabel(title, row);
+    auto *titleLabel = plainLabel(title, row);
     titleLabel->setFont(AppTheme::current().font(TextRole::titleSmall));
-    auto *subLabel = new QLabel(subtitle, row);
+    auto *subLabel = plainLabel(subtitle, row);
     subLabel->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     texts->addWidget(titleLabel);
     texts->addWidget(subLabel);
-    auto *chevron = new QLabel(row);
+    auto *chevron = plainLabel(row);
     chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 20));
     for (QLabel *label : {iconLabel, titleLabel, subLabel, chevron})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);

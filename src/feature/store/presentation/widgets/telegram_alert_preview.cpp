@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "feature/store/presentation/widgets/telegram_page_parts.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QGraphicsOpacityEffect>
@@ -39,9 +40,9 @@ QWidget *previewRow(const QString &symbol, const QString &text, bool bold, QWidg
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(8);
-    auto *mark = new QLabel(symbol, row);
+    auto *mark = plainLabel(symbol, row);
     mark->setAlignment(Qt::AlignTop);
-    auto *line = new QLabel(text, row);
+    auto *line = plainLabel(text, row);
     line->setWordWrap(true);
     if (bold) {
         QFont font = line->font();
@@ -68,12 +69,12 @@ TelegramAlertPreviewCard::TelegramAlertPreviewCard(std::function<QDateTime()> cl
     column->setSpacing(10);
 
     auto *header = new QHBoxLayout;
-    auto *robot = new QLabel(this);
+    auto *robot = plainLabel(this);
     robot->setPixmap(SvgIcon::pixmap(QStringLiteral("telegram/robot"), telegram_ui::kBlue, 18, devicePixelRatioF()));
-    auto *title = new QLabel(QStringLiteral("Live Preview — New Order Notification"), this);
+    auto *title = plainLabel(QStringLiteral("Live Preview — New Order Notification"), this);
     title->setWordWrap(true);
     title->setFont(AppTheme::current().font(TextRole::titleSmall));
-    auto *demo = new QLabel(QStringLiteral("DEMO"), this);
+    auto *demo = plainLabel(QStringLiteral("DEMO"), this);
     demo->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 1px 6px; font-size: 10px; font-weight: 700;")
                             .arg(telegram_ui::kGreen.name()));
     header->addWidget(robot);
@@ -88,14 +89,14 @@ TelegramAlertPreviewCard::TelegramAlertPreviewCard(std::function<QDateTime()> cl
     bubbleColumn->setContentsMargins(12, 10, 12, 10);
     bubbleColumn->setSpacing(4);
     auto *bot = new QHBoxLayout;
-    auto *botIcon = new QLabel(bubble);
+    auto *botIcon = plainLabel(bubble);
     botIcon->setFixedSize(22, 22);
     botIcon->setAlignment(Qt::AlignCenter);
     botIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("telegram/send"), Qt::white, 12, devicePixelRatioF()));
     botIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;").arg(telegram_ui::kBlue.name()));
-    auto *botName = new QLabel(QStringLiteral("ZV Shop Bot"), bubble);
+    auto *botName = plainLabel(QStringLiteral("ZV Shop Bot"), bubble);
     botName->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(telegram_ui::kBlue.name()));
-    auto *time = new QLabel(QTime::currentTime().toString(QStringLiteral("HH:mm")), bubble);
+    auto *time = plainLabel(QTime::currentTime().toString(QStringLiteral("HH:mm")), bubble);
     time->setObjectName(QStringLiteral("telegramPreviewTime"));
     time->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(scheme.onSurfaceVariant.name()));
     bot->addWidget(botIcon);
@@ -130,7 +131,7 @@ TelegramAlertPreviewCard::TelegramAlertPreviewCard(std::function<QDateTime()> cl
     view->setStyleSheet(previewButtonStyle(telegram_ui::kBlue, false));
     column->addWidget(view);
 
-    m_result = new QLabel(this);
+    m_result = plainLabel(this);
     m_result->setObjectName(QStringLiteral("telegramPreviewResult"));
     m_result->setWordWrap(true);
     auto *fade = new QGraphicsOpacityEffect(m_result);

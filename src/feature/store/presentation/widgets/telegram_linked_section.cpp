@@ -6,6 +6,7 @@
 #include "feature/store/presentation/widgets/telegram_alert_preview.h"
 #include "feature/store/presentation/widgets/telegram_page_parts.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -51,7 +52,7 @@ QWidget *linkedDivider(QWidget *parent)
 
 QLabel *linkedTitleWithKhmer(const QString &title, const QString &khmer, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
     label->setText(QStringLiteral("<b>%1</b>&nbsp;&nbsp;<span style=\"color:%3; font-size:11px;\">%2</span>")
@@ -97,7 +98,7 @@ QWidget *TelegramLinkedSection::buildChannelCard()
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
-    auto *check = new QLabel(card);
+    auto *check = plainLabel(card);
     check->setFixedSize(44, 44);
     check->setAlignment(Qt::AlignCenter);
     check->setPixmap(SvgIcon::pixmap(QStringLiteral("check_circle"), telegram_ui::kGreen, 26, devicePixelRatioF()));
@@ -108,7 +109,7 @@ QWidget *TelegramLinkedSection::buildChannelCard()
     texts->addWidget(telegram_ui::title(QStringLiteral("Telegram Connected ✅"), card));
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
-    m_channelIcon = new QLabel(card);
+    m_channelIcon = plainLabel(card);
     m_channelIcon->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     m_channelLine = telegram_ui::note(QString(), card);
     m_channelLine->setObjectName(QStringLiteral("telegramChannelLine"));
@@ -192,7 +193,7 @@ void TelegramLinkedSection::fillSeparateCard()
         texts->addWidget(status);
         layout->addLayout(texts, 1);
         if (primary) {
-            auto *lock = new QLabel(row);
+            auto *lock = plainLabel(row);
             lock->setPixmap(SvgIcon::pixmap(QStringLiteral("telegram/lock"), QColor(0x9E, 0x9E, 0x9E), 18, devicePixelRatioF()));
             layout->addWidget(lock);
         } else if (spec.category == m_state->linkingCategory()) {
@@ -323,7 +324,7 @@ QWidget *TelegramLinkedSection::buildQuickActions()
         QLabel *sub = telegram_ui::note(subtitle, clickable);
         texts->addWidget(sub);
         layout->addLayout(texts, 1);
-        auto *arrow = new QLabel(clickable);
+        auto *arrow = plainLabel(clickable);
         arrow->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
         arrow->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 20, devicePixelRatioF()));
         layout->addWidget(arrow);

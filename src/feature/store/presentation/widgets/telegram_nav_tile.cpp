@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/theme/app_theme.h"
 #include "feature/store/presentation/widgets/telegram_page_parts.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ TelegramNavTile::TelegramNavTile(TelegramServices services, std::function<Job<>(
     column->setSpacing(10);
 
     auto *heading = new QHBoxLayout;
-    auto *mark = new QLabel(this);
+    auto *mark = plainLabel(this);
     mark->setPixmap(SvgIcon::pixmap(QStringLiteral("telegram/send"), telegram_ui::kBlue, 18, devicePixelRatioF()));
     heading->addWidget(mark);
     heading->addWidget(telegram_ui::title(QStringLiteral("Telegram Notifications"), this), 1);
@@ -40,7 +41,7 @@ TelegramNavTile::TelegramNavTile(TelegramServices services, std::function<Job<>(
 
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    m_icon = new QLabel(this);
+    m_icon = plainLabel(this);
     m_icon->setObjectName(QStringLiteral("telegramTileIcon"));
     m_icon->setFixedSize(40, 40);
     m_icon->setAlignment(Qt::AlignCenter);
@@ -52,7 +53,7 @@ TelegramNavTile::TelegramNavTile(TelegramServices services, std::function<Job<>(
     m_subtitle->setObjectName(QStringLiteral("telegramTileSubtitle"));
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
-    auto *arrow = new QLabel(this);
+    auto *arrow = plainLabel(this);
     arrow->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 20, devicePixelRatioF()));
     row->addWidget(m_icon);
     row->addLayout(texts, 1);
@@ -64,7 +65,7 @@ TelegramNavTile::TelegramNavTile(TelegramServices services, std::function<Job<>(
     m_hint->setStyleSheet(QStringLiteral("QFrame#telegramTileHint { background: #E3F2FD; border-radius: 10px; }"));
     auto *hintRow = new QHBoxLayout(m_hint);
     hintRow->setContentsMargins(10, 8, 10, 8);
-    auto *flash = new QLabel(m_hint);
+    auto *flash = plainLabel(m_hint);
     flash->setPixmap(SvgIcon::pixmap(QStringLiteral("flash_on"), telegram_ui::kBlue, 16, devicePixelRatioF()));
     auto *hintText = telegram_ui::note(QStringLiteral("Link a Telegram group for instant order alerts with Accept/Reject buttons"), m_hint);
     hintText->setStyleSheet(QStringLiteral("color: #1565C0; background: transparent;"));

@@ -1,6 +1,7 @@
 #include "feature/store/presentation/widgets/telegram_page_parts.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFrame>
@@ -97,9 +98,9 @@ QWidget *sectionLabel(const QString &icon, const QString &text, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 8, 0, 0);
     layout->setSpacing(6);
-    auto *glyph = new QLabel(row);
+    auto *glyph = plainLabel(row);
     glyph->setPixmap(SvgIcon::pixmap(icon, scheme.onSurfaceVariant, 14, row->devicePixelRatioF()));
-    auto *label = new QLabel(text.toUpper(), row);
+    auto *label = plainLabel(text.toUpper(), row);
     QFont font = AppTheme::current().font(TextRole::labelMedium);
     font.setBold(true);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -123,7 +124,7 @@ QFrame *card(const char *name, QWidget *parent)
 
 QLabel *iconSquare(const QString &icon, const QColor &colour, int size, QWidget *parent)
 {
-    auto *square = new QLabel(parent);
+    auto *square = plainLabel(parent);
     square->setFixedSize(size, size);
     square->setAlignment(Qt::AlignCenter);
     square->setPixmap(SvgIcon::pixmap(icon, colour, size * 11 / 20, square->devicePixelRatioF()));
@@ -135,7 +136,7 @@ QLabel *iconSquare(const QString &icon, const QColor &colour, int size, QWidget 
 
 QLabel *note(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(AppTheme::current().font(TextRole::bodySmall));
     label->setStyleSheet(QStringLiteral("color: %1; border: none; background: transparent;")
@@ -145,7 +146,7 @@ QLabel *note(const QString &text, QWidget *parent)
 
 QLabel *title(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(AppTheme::current().font(TextRole::titleSmall));
     label->setStyleSheet(QStringLiteral("border: none; background: transparent;"));

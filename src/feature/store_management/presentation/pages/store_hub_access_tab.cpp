@@ -13,6 +13,7 @@
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -36,7 +37,7 @@ const QString kAccessTag = QStringLiteral("[StoreHubAccess]");
 
 QLabel *accessFieldLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(AppTheme::current().scheme().onSurfaceVariant.name()));
     return label;
 }
@@ -110,7 +111,7 @@ public:
         setObjectName(QStringLiteral("assignUserSheet"));
         setHeights(SheetHeights{0.75, 0.40, 0.95});
         const AppTheme &theme = AppTheme::current();
-        auto *title = new QLabel(t("store_management.access.assign"), this);
+        auto *title = plainLabel(t("store_management.access.assign"), this);
         title->setFont(theme.font(TextRole::titleLarge));
         column()->addWidget(title);
 
@@ -214,10 +215,10 @@ private:
             radio->setChecked(m_selected && *m_selected == account.id);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(0);
-            auto *name = new QLabel(account.displayName, row);
+            auto *name = plainLabel(account.displayName, row);
             name->setObjectName(QStringLiteral("assignUserAccountName"));
             name->setFont(AppTheme::current().font(TextRole::titleSmall));
-            auto *detail = new QLabel(account.email.value_or(account.phoneNumber.value_or(account.id)), row);
+            auto *detail = plainLabel(account.email.value_or(account.phoneNumber.value_or(account.id)), row);
             detail->setObjectName(QStringLiteral("assignUserAccountDetail"));
             detail->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
             texts->addWidget(name);
@@ -288,9 +289,9 @@ public:
     {
         setObjectName(QStringLiteral("editAssignmentSheet"));
         const AppTheme &theme = AppTheme::current();
-        auto *title = new QLabel(t("store_management.access.edit"), this);
+        auto *title = plainLabel(t("store_management.access.edit"), this);
         title->setFont(theme.font(TextRole::titleLarge));
-        auto *name = new QLabel(user.name, this);
+        auto *name = plainLabel(user.name, this);
         name->setObjectName(QStringLiteral("editAssignmentName"));
         name->setFont(theme.font(TextRole::titleSmall));
         column()->addWidget(title);
@@ -369,9 +370,9 @@ QDialog *accessRemoveDialog(const AdminStoreUser &user, const AdminStore &store,
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
-    auto *title = new QLabel(t("store_management.access.remove_title"), dialog);
+    auto *title = plainLabel(t("store_management.access.remove_title"), dialog);
     title->setFont(AppTheme::current().font(TextRole::titleLarge));
-    auto *body = new QLabel(t("store_management.access.remove_body", {{"name", user.name}, {"store", store.name}}), dialog);
+    auto *body = plainLabel(t("store_management.access.remove_body", {{"name", user.name}, {"store", store.name}}), dialog);
     body->setObjectName(QStringLiteral("accessRemoveBody"));
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
@@ -433,12 +434,12 @@ private:
         row->addWidget(hubAvatar(user.name, 20, scheme.primaryContainer, scheme.onPrimaryContainer, card));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(user.name, card);
+        auto *name = plainLabel(user.name, card);
         name->setObjectName(QStringLiteral("accessUserName"));
         name->setFont(AppTheme::current().font(TextRole::titleSmall));
         texts->addWidget(name);
         if (user.email) {
-            auto *email = new QLabel(*user.email, card);
+            auto *email = plainLabel(*user.email, card);
             email->setObjectName(QStringLiteral("accessUserEmail"));
             email->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
             texts->addWidget(email);

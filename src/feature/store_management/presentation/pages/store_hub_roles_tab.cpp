@@ -11,6 +11,7 @@
 #include "feature/store_management/presentation/widgets/admin_role_status_badge.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QDialog>
@@ -42,10 +43,10 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(24, 20, 24, 16);
         column->setSpacing(12);
-        auto *title = new QLabel(t("store_management.roles.create"), this);
+        auto *title = plainLabel(t("store_management.roles.create"), this);
         title->setFont(AppTheme::current().font(TextRole::titleLarge));
         column->addWidget(title);
-        auto *label = new QLabel(t("roles.fields.name"), this);
+        auto *label = plainLabel(t("roles.fields.name"), this);
         m_name = new QLineEdit(this);
         m_name->setObjectName(QStringLiteral("createRoleName"));
         m_name->setPlaceholderText(t("roles.fields.name"));
@@ -109,9 +110,9 @@ QWidget *rolesCeilingBadge(QWidget *parent)
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(6, 1, 8, 1);
     row->setSpacing(4);
-    auto *icon = new QLabel(badge);
+    auto *icon = plainLabel(badge);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("verified"), scheme.onTertiaryContainer, 14));
-    auto *text = new QLabel(t("store_management.roles.ceiling_badge"), badge);
+    auto *text = plainLabel(t("store_management.roles.ceiling_badge"), badge);
     text->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt; font-weight: 600;").arg(scheme.onTertiaryContainer.name()));
     row->addWidget(icon);
     row->addWidget(text);
@@ -177,7 +178,7 @@ private:
         auto *second = new QHBoxLayout;
         second->setSpacing(8);
         if (!role.code.isEmpty()) {
-            auto *code = new QLabel(card);
+            auto *code = plainLabel(card);
             code->setObjectName(QStringLiteral("roleCardCode"));
             code->setTextFormat(Qt::PlainText);
             QFont mono(QStringLiteral("monospace"));
@@ -187,7 +188,7 @@ private:
             // Codes are short words; a long one is cut at a fixed width so the count keeps its place.
             code->setText(code->fontMetrics().elidedText(role.code, Qt::ElideRight, 160));
             if (code->text() != role.code)
-                code->setToolTip(role.code);
+                code->setToolTip(plainToolTip(role.code));
             code->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
             second->addWidget(code);
         }
@@ -206,7 +207,7 @@ private:
         shield->setToolTip(t("store_management.roles.edit_permissions"));
         shield->setEnabled(!busy);
         row->addWidget(shield);
-        auto *chevron = new QLabel(card);
+        auto *chevron = plainLabel(card);
         chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 20));
         row->addWidget(chevron);
         if (!busy) {

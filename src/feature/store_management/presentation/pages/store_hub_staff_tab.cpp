@@ -7,6 +7,7 @@
 #include "feature/store_management/presentation/widgets/admin_create_staff_sheet.h"
 #include "feature/store_management/presentation/widgets/store_role_choices.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QComboBox>
@@ -65,12 +66,12 @@ private:
         row->addWidget(hubAvatar(user.name, 20, scheme.tertiaryContainer, scheme.onTertiaryContainer, card));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(user.name, card);
+        auto *name = plainLabel(user.name, card);
         name->setObjectName(QStringLiteral("staffName"));
         name->setFont(AppTheme::current().font(TextRole::titleSmall));
         texts->addWidget(name);
         if (user.email) {
-            auto *email = new QLabel(*user.email, card);
+            auto *email = plainLabel(*user.email, card);
             email->setObjectName(QStringLiteral("staffEmail"));
             email->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
             texts->addWidget(email);
@@ -79,7 +80,7 @@ private:
         row->addWidget(hubStatusLabel(user.status, card), 0, Qt::AlignTop);
         column->addLayout(row);
         auto *roleRow = new QHBoxLayout;
-        auto *caption = new QLabel(t("store_management.staff.role"), card);
+        auto *caption = plainLabel(t("store_management.staff.role"), card);
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
         auto *role = new QComboBox(card);
         role->setObjectName(QStringLiteral("staffRole"));

@@ -10,6 +10,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -112,10 +113,10 @@ QWidget *hubEmptyView(const QString &icon, const QString &message, QWidget *pare
     box->setObjectName(QStringLiteral("hubEmptyView"));
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
-    auto *glyph = new QLabel(box);
+    auto *glyph = plainLabel(box);
     glyph->setPixmap(SvgIcon::pixmap(icon, scheme.onSurfaceVariant, 64));
     glyph->setAlignment(Qt::AlignCenter);
-    auto *text = new QLabel(message, box);
+    auto *text = plainLabel(message, box);
     text->setObjectName(QStringLiteral("hubEmptyText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -135,10 +136,10 @@ QWidget *hubErrorView(const QString &message, std::function<void()> retry, QWidg
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(24, 24, 24, 24);
     column->addStretch(1);
-    auto *glyph = new QLabel(box);
+    auto *glyph = plainLabel(box);
     glyph->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), scheme.error, 56));
     glyph->setAlignment(Qt::AlignCenter);
-    auto *text = new QLabel(message, box);
+    auto *text = plainLabel(message, box);
     text->setObjectName(QStringLiteral("hubErrorText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -156,7 +157,7 @@ QWidget *hubErrorView(const QString &message, std::function<void()> retry, QWidg
 
 QLabel *hubChipLabel(const QString &text, const QColor &background, QWidget *parent)
 {
-    auto *chip = new QLabel(text, parent);
+    auto *chip = plainLabel(text, parent);
     chip->setObjectName(QStringLiteral("hubChipLabel"));
     chip->setProperty("background", background);
     chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 1px 8px; font-size: 9pt; font-weight: 600; }")
@@ -175,7 +176,7 @@ QColor hubStatusColour(const QString &status)
 
 QLabel *hubStatusLabel(const QString &status, QWidget *parent)
 {
-    auto *label = new QLabel(status, parent);
+    auto *label = plainLabel(status, parent);
     label->setObjectName(QStringLiteral("hubStatusLabel"));
     const QColor colour = hubStatusColour(status);
     label->setProperty("colour", colour);
@@ -190,7 +191,7 @@ QString hubInitial(const QString &name)
 
 QLabel *hubAvatar(const QString &name, int radius, const QColor &background, const QColor &foreground, QWidget *parent)
 {
-    auto *avatar = new QLabel(hubInitial(name), parent);
+    auto *avatar = plainLabel(hubInitial(name), parent);
     avatar->setObjectName(QStringLiteral("hubAvatar"));
     avatar->setFixedSize(radius * 2, radius * 2);
     avatar->setAlignment(Qt::AlignCenter);

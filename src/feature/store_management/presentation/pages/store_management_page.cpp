@@ -15,6 +15,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/pill_label.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFrame>
@@ -249,10 +250,10 @@ StoreManagementPage::StoreManagementPage(std::shared_ptr<StoreManagementReposito
     d->failure->setObjectName(QStringLiteral("storeListError"));
     auto *failureColumn = new QVBoxLayout(d->failure);
     failureColumn->addStretch();
-    auto *failureIcon = new QLabel(d->failure);
+    auto *failureIcon = plainLabel(d->failure);
     failureIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error_outline"), scheme.error, 48));
     failureIcon->setAlignment(Qt::AlignCenter);
-    d->failureText = new QLabel(d->failure);
+    d->failureText = plainLabel(d->failure);
     d->failureText->setObjectName(QStringLiteral("storeListErrorText"));
     d->failureText->setAlignment(Qt::AlignCenter);
     d->failureText->setWordWrap(true);
@@ -264,7 +265,7 @@ StoreManagementPage::StoreManagementPage(std::shared_ptr<StoreManagementReposito
     failureColumn->addWidget(d->failureText);
     failureColumn->addWidget(retry, 0, Qt::AlignHCenter);
     failureColumn->addStretch();
-    d->empty = new QLabel(QStringLiteral("No stores found"), this);
+    d->empty = plainLabel(QStringLiteral("No stores found"), this);
     d->empty->setObjectName(QStringLiteral("storeListEmpty"));
     d->empty->setAlignment(Qt::AlignCenter);
 
@@ -403,10 +404,10 @@ QWidget *StoreManagementPage::Parts::card(const AdminStore &store, bool busy)
     tile->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), scheme.onPrimaryContainer, 22));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto *name = new QLabel(store.name, frame);
+    auto *name = plainLabel(store.name, frame);
     name->setObjectName(QStringLiteral("storeCardName"));
     name->setFont(AppTheme::current().font(TextRole::titleSmall));
-    auto *code = new QLabel(store.code, frame);
+    auto *code = plainLabel(store.code, frame);
     storeListTextColour(code, scheme.onSurfaceVariant);
     titles->addWidget(name);
     titles->addWidget(code);
@@ -416,9 +417,9 @@ QWidget *StoreManagementPage::Parts::card(const AdminStore &store, bool busy)
     column->addLayout(head);
     auto line = [&](const char *icon, const QString &text, const char *objectName) {
         auto *row = new QHBoxLayout;
-        auto *glyph = new QLabel(frame);
+        auto *glyph = plainLabel(frame);
         glyph->setPixmap(SvgIcon::pixmap(QLatin1String(icon), scheme.onSurfaceVariant, 16));
-        auto *label = new QLabel(text, frame);
+        auto *label = plainLabel(text, frame);
         label->setObjectName(QLatin1String(objectName));
         storeListTextColour(label, scheme.onSurfaceVariant);
         row->addWidget(glyph);

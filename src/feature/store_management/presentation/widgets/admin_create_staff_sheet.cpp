@@ -10,6 +10,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QComboBox>
@@ -85,9 +86,9 @@ AdminCreateStaffSheet::AdminCreateStaffSheet(QWidget *context, const AdminStore 
     const AppTheme &theme = AppTheme::current();
     const ColorScheme &scheme = theme.scheme();
 
-    auto *title = new QLabel(t("store_users.create.title"), this);
+    auto *title = plainLabel(t("store_users.create.title"), this);
     title->setFont(theme.font(TextRole::titleLarge));
-    auto *subtitle = new QLabel(t("store_users.create.subtitle"), this);
+    auto *subtitle = plainLabel(t("store_users.create.subtitle"), this);
     subtitle->setWordWrap(true);
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     column()->addWidget(title);
@@ -106,7 +107,7 @@ AdminCreateStaffSheet::AdminCreateStaffSheet(QWidget *context, const AdminStore 
     grid->setVerticalSpacing(2);
     int row = 0;
     auto section = [&](const char *key) {
-        auto *label = new QLabel(t(key), content);
+        auto *label = plainLabel(t(key), content);
         label->setFont(theme.font(TextRole::titleSmall));
         label->setStyleSheet(QStringLiteral("color: %1; padding-top: 10px;").arg(scheme.primary.name()));
         grid->addWidget(label, row++, 0, 1, 2);
@@ -145,14 +146,14 @@ AdminCreateStaffSheet::AdminCreateStaffSheet(QWidget *context, const AdminStore 
     });
     d->renderEye();
     section("store_users.create.section_access");
-    auto *roleLabel = new QLabel(t("store_users.fields.role"), content);
+    auto *roleLabel = plainLabel(t("store_users.fields.role"), content);
     grid->addWidget(roleLabel, row++, 0, 1, 2);
     d->role = new QComboBox(content);
     d->role->setObjectName(QStringLiteral("createStaffRole"));
     d->role->setPlaceholderText(t("store_users.fields.role"));
     connect(d->role, &QComboBox::activated, this, [d] { d->chosenRole = chosenRoleId(d->role); });
     grid->addWidget(d->role, row++, 0, 1, 2);
-    d->noRoles = new QLabel(t("store_management.staff.no_roles_hint"), content);
+    d->noRoles = plainLabel(t("store_management.staff.no_roles_hint"), content);
     d->noRoles->setObjectName(QStringLiteral("createStaffNoRolesHint"));
     d->noRoles->setWordWrap(true);
     d->noRoles->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(scheme.error.name()));
@@ -192,12 +193,12 @@ QLineEdit *AdminCreateStaffSheet::Parts::field(const QString &name, const char *
                                                QGridLayout *grid, int row, int col, int span)
 {
     QWidget *content = grid->parentWidget();
-    auto *caption = new QLabel(t(label), content);
+    auto *caption = plainLabel(t(label), content);
     auto *edit = new QLineEdit(content);
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
     edit->setMinimumHeight(36);
-    auto *error = new QLabel(content);
+    auto *error = plainLabel(content);
     error->setObjectName(name + QStringLiteral("Error"));
     error->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(AppTheme::current().scheme().error.name()));
     error->hide();

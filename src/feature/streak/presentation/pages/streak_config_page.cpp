@@ -9,6 +9,7 @@
 #include "feature/streak/presentation/widgets/streak_reward_curve.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -46,7 +47,7 @@ constexpr int kStreakSnackMs = 4000;
 
 QLabel *streakLabel(const QString &text, int pixelSize, bool bold, QWidget *parent, const QColor &colour = QColor(0x11, 0x11, 0x11))
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -200,7 +201,7 @@ StreakConfigPage::StreakConfigPage(std::shared_ptr<StreakAdminRepository> reposi
     QVBoxLayout *enableColumn = nullptr;
     QFrame *enableCard = streakCard(QStringLiteral("streakEnableCard"), inner, &enableColumn);
     auto *enableRow = new QHBoxLayout;
-    auto *flame = new QLabel(enableCard);
+    auto *flame = plainLabel(enableCard);
     flame->setPixmap(SvgIcon::pixmap(QStringLiteral("local_fire"), kStreakOrange, 28, devicePixelRatioF()));
     enableRow->addWidget(flame, 0, Qt::AlignTop);
     auto *enableTexts = new QVBoxLayout;
@@ -292,7 +293,7 @@ StreakConfigPage::StreakConfigPage(std::shared_ptr<StreakAdminRepository> reposi
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     m_body->addWidget(m_content);
 
-    m_snack = new QLabel(this);
+    m_snack = plainLabel(this);
     m_snack->setObjectName(QStringLiteral("streakSnack"));
     m_snack->setWordWrap(true);
     m_snack->setVisible(false);

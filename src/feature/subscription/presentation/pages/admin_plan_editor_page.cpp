@@ -15,6 +15,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -45,12 +46,7 @@ const QColor kPlanEditorRed(0xC6, 0x28, 0x28);
 
 QLabel *planEditorLabel(const QString &text, TextRole role, QWidget *parent, const char *objectName = nullptr, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
-    QFont f = AppTheme::current().font(role);
-    f.setBold(bold);
-    label->setFont(f);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = plainLabel(text, PlainLook{role, std::nullopt, bold ? 700 : 400, true}, parent);
     if (objectName)
         label->setObjectName(QLatin1String(objectName));
     return label;
@@ -114,7 +110,7 @@ public:
 
 QWidget *planEditorFigure(const QString &label, const QString &value, QWidget *parent)
 {
-    auto *chip = new QLabel(parent);
+    auto *chip = plainLabel(parent);
     chip->setObjectName(QStringLiteral("adminPlanFigure"));
     chip->setTextFormat(Qt::RichText);
     chip->setText(label.toHtmlEscaped() + QStringLiteral("&nbsp;&nbsp;<b>") + value.toHtmlEscaped() + QStringLiteral("</b>"));

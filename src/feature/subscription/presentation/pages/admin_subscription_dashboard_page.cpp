@@ -14,6 +14,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -77,12 +78,7 @@ private:
 
 QLabel *dashboardLabel(const QString &text, TextRole role, QWidget *parent, const char *objectName = nullptr, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
-    QFont f = AppTheme::current().font(role);
-    if (bold)
-        f.setBold(true);
-    label->setFont(f);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = plainLabel(text, PlainLook{role, std::nullopt, bold ? 700 : 0, false}, parent);
     if (objectName)
         label->setObjectName(QLatin1String(objectName));
     return label;
@@ -94,7 +90,7 @@ QWidget *dashboardSectionTitle(const QString &icon, const QString &text, const c
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 8, 0, 4);
     row->setSpacing(8);
-    auto *iconLabel = new QLabel(box);
+    auto *iconLabel = plainLabel(box);
     iconLabel->setPixmap(SvgIcon::pixmap(icon, AppTheme::current().scheme().primary, 20, box->devicePixelRatioF()));
     row->addWidget(iconLabel);
     *label = dashboardLabel(text, TextRole::titleMedium, box, objectName, true);

@@ -11,6 +11,7 @@
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -56,7 +57,7 @@ QString detailCss(const QColor &c)
 QLabel *detailLabel(const QString &text, TextRole role, QWidget *parent, const char *objectName = nullptr, bool bold = false,
                     std::optional<QColor> color = std::nullopt)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     QFont f = AppTheme::current().font(role);
     f.setBold(bold);
     label->setFont(f);
@@ -585,7 +586,7 @@ QWidget *AdminSubscriptionDetailPage::Private::planCard(const DetailPlan &plan, 
         band->setStyleSheet(QStringLiteral("#adminDetailSuspendedBand { background: rgba(0, 0, 0, 51); border-radius: 10px; }"));
         auto *bandRow = new QHBoxLayout(band);
         bandRow->setContentsMargins(10, 8, 10, 8);
-        auto *icon = new QLabel(band);
+        auto *icon = plainLabel(band);
         icon->setPixmap(SvgIcon::pixmap(QStringLiteral("cancel"), Qt::white, 18, card->devicePixelRatioF()));
         bandRow->addWidget(icon);
         const QString text = plan.suspendedReason && !plan.suspendedReason->isEmpty()
@@ -680,7 +681,7 @@ QWidget *AdminSubscriptionDetailPage::Private::timeline(const AdminSubscriptionD
     for (const TimelineEntry &entry : detail.timeline) {
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
-        auto *dot = new QLabel(card);
+        auto *dot = plainLabel(card);
         dot->setFixedSize(8, 8);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(detailCss(primary)));
         row->addWidget(dot, 0, Qt::AlignTop);

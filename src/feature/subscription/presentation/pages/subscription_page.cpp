@@ -13,6 +13,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -52,10 +53,7 @@ QString subscriptionCss(const QColor &c)
 
 QLabel *subscriptionLabel(const QString &text, TextRole role, QWidget *parent, const char *objectName = nullptr)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(AppTheme::current().font(role));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = plainLabel(text, PlainLook{role, std::nullopt, 0, true}, parent);
     if (objectName)
         label->setObjectName(QLatin1String(objectName));
     return label;
@@ -63,7 +61,7 @@ QLabel *subscriptionLabel(const QString &text, TextRole role, QWidget *parent, c
 
 QLabel *subscriptionIcon(const QString &name, const QColor &color, int size, QWidget *parent)
 {
-    auto *icon = new QLabel(parent);
+    auto *icon = plainLabel(parent);
     icon->setPixmap(SvgIcon::pixmap(name, color, size, parent ? parent->devicePixelRatioF() : 1.0));
     icon->setFixedSize(size, size);
     return icon;
@@ -239,7 +237,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 10, 14, 10);
         row->setSpacing(12);
-        m_mark = new QLabel(this);
+        m_mark = plainLabel(this);
         m_mark->setFixedSize(20, 20);
         row->addWidget(m_mark);
         auto *texts = new QVBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QHBoxLayout>
@@ -176,7 +177,7 @@ TierBadge::TierBadge(const QString &tier, const QString &label, QWidget *parent)
 }
 
 StatusBadge::StatusBadge(const QString &status, QWidget *parent)
-    : QFrame(parent), m_label(new QLabel(statusLabel(status), this)), m_color(statusColor(status))
+    : QFrame(parent), m_label(plainLabel(statusLabel(status), this)), m_color(statusColor(status))
 {
     setObjectName(QStringLiteral("adminStatusBadge"));
     setStyleSheet(QStringLiteral("#adminStatusBadge { background: %1; border-radius: 10px; } QLabel { color: %2; background: transparent; }")
@@ -184,7 +185,7 @@ StatusBadge::StatusBadge(const QString &status, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 2, 10, 2);
     row->setSpacing(5);
-    auto *dot = new QLabel(this);
+    auto *dot = plainLabel(this);
     dot->setFixedSize(7, 7);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(subadminCss(m_color)));
     row->addWidget(dot);
@@ -232,27 +233,27 @@ MetricCard::MetricCard(const QString &icon, const QString &label, const QString 
 {
     setObjectName(QStringLiteral("adminMetricCard"));
     const ColorScheme &s = AppTheme::current().scheme();
-    auto *box = new QLabel(this);
+    auto *box = plainLabel(this);
     box->setFixedSize(34, 34);
     box->setAlignment(Qt::AlignCenter);
     box->setPixmap(SvgIcon::pixmap(icon, color, 20, devicePixelRatioF()));
     box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(subadminCss(withOpacity(color, 0.14))));
     column()->addWidget(box);
     column()->addStretch();
-    auto *valueLabel = new QLabel(value, this);
+    auto *valueLabel = plainLabel(value, this);
     valueLabel->setObjectName(QStringLiteral("adminMetricValue"));
     QFont big = AppTheme::current().font(TextRole::headlineSmall);
     big.setBold(true);
     valueLabel->setFont(big);
     column()->addWidget(valueLabel);
-    auto *labelLabel = new QLabel(label, this);
+    auto *labelLabel = plainLabel(label, this);
     labelLabel->setObjectName(QStringLiteral("adminMetricLabel"));
     labelLabel->setFont(AppTheme::current().font(TextRole::bodySmall));
     labelLabel->setStyleSheet(QStringLiteral("color: %1;").arg(subadminCss(s.onSurfaceVariant)));
     labelLabel->setWordWrap(true);
     column()->addWidget(labelLabel);
     if (hint) {
-        auto *hintLabel = new QLabel(*hint, this);
+        auto *hintLabel = plainLabel(*hint, this);
         hintLabel->setObjectName(QStringLiteral("adminMetricHint"));
         hintLabel->setFont(AppTheme::current().font(TextRole::bodySmall));
         hintLabel->setStyleSheet(QStringLiteral("color: %1;").arg(subadminCss(color)));
@@ -268,10 +269,10 @@ UsageMeter::UsageMeter(const QString &label, qint64 used, std::optional<qint64> 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto *row = new QHBoxLayout;
-    auto *name = new QLabel(label, this);
+    auto *name = plainLabel(label, this);
     name->setFont(AppTheme::current().font(TextRole::bodyMedium));
     row->addWidget(name, 1);
-    m_amount = new QLabel(fmtInt(used) + QStringLiteral(" / ") + limitLabel(limit), this);
+    m_amount = plainLabel(fmtInt(used) + QStringLiteral(" / ") + limitLabel(limit), this);
     m_amount->setObjectName(QStringLiteral("adminUsageMeterText"));
     QFont bold = AppTheme::current().font(TextRole::bodyMedium);
     bold.setBold(true);

@@ -9,6 +9,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
@@ -76,7 +77,7 @@ QFrame *unitFormCard(const QList<QWidget *> &fields)
 
 QLabel *unitFormSectionTitle(const QString &text)
 {
-    auto *title = new QLabel(text.toUpper());
+    auto *title = plainLabel(text.toUpper());
     title->setObjectName(QStringLiteral("unitFormSection"));
     title->setStyleSheet(QStringLiteral("color: #757575; font-weight: 700; letter-spacing: 1px; font-size: 12px;"));
     return title;
@@ -200,7 +201,7 @@ UnitFormPage::UnitFormPage(std::optional<Unit> unit, UnitManagementCubit *cubit,
     {
         auto *column = new QVBoxLayout(m_d->typeSelector);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new QLabel(QStringLiteral("Unit Type")));
+        column->addWidget(plainLabel(QStringLiteral("Unit Type")));
         auto *chips = new QGridLayout;
         chips->setSpacing(8);
         int i = 0;
@@ -263,23 +264,24 @@ void UnitFormPage::Parts::buildPreview()
                                .arg(theme.scheme().primary.name()));
     auto *column = new QVBoxLayout(preview);
     column->setContentsMargins(16, 12, 16, 16);
-    auto *header = new QLabel(QStringLiteral("\U0001F441 Live Preview"), preview);
+    auto *header = plainLabel(QStringLiteral("\U0001F441 Live Preview"), preview);
     header->setObjectName(QStringLiteral("unitFormPreviewHeader"));
     column->addWidget(header);
     auto *row = new QHBoxLayout;
-    previewBadge = new QLabel(preview);
+    previewBadge = plainLabel(preview);
     previewBadge->setObjectName(QStringLiteral("unitFormPreviewBadge"));
     previewBadge->setFixedSize(64, 64);
     previewBadge->setAlignment(Qt::AlignCenter);
     previewBadge->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.25); border-radius: 12px; font-size: 20px; font-weight: 700;"));
     row->addWidget(previewBadge);
     auto *texts = new QVBoxLayout;
-    previewName = new QLabel(preview);
+    previewName = plainLabel(preview);
     previewName->setObjectName(QStringLiteral("unitFormPreviewName"));
     previewName->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
-    previewKm = new QLabel(preview);
+    previewKm = plainLabel(preview);
     previewKm->setObjectName(QStringLiteral("unitFormPreviewKm"));
     previewType = new QLabel(preview);
+    previewType->setTextFormat(Qt::RichText); // the console's own dot and type name
     previewType->setObjectName(QStringLiteral("unitFormPreviewType"));
     texts->addWidget(previewName);
     texts->addWidget(previewKm);

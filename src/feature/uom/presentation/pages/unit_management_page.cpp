@@ -37,7 +37,7 @@ namespace {
 
 QLabel *unitMiniChip(const QString &text, const QColor &colour, QWidget *parent)
 {
-    auto *chip = new QLabel(text, parent);
+    auto *chip = plainLabel(text, parent);
     chip->setObjectName(QStringLiteral("unitMiniChip"));
     chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,0.12); border-radius: 9px; padding: 1px 8px; font-size: 11px; }")
                             .arg(colour.name())
@@ -67,7 +67,7 @@ public:
         setObjectName(QStringLiteral("unitDialog"));
         setWindowTitle(title);
         setModal(true);
-        auto *titleLabel = new QLabel(title, this);
+        auto *titleLabel = plainLabel(title, this);
         titleLabel->setObjectName(QStringLiteral("unitDialogTitle"));
         titleLabel->setFont(AppTheme::current().font(TextRole::titleLarge));
         // The text carries the unit's name: shown as typed.
@@ -216,13 +216,13 @@ void UnitManagementPage::Parts::build()
         auto *box = new QWidget(stats);
         auto *column = new QVBoxLayout(box);
         column->setSpacing(2);
-        auto *top = new QLabel(icon, box);
+        auto *top = plainLabel(icon, box);
         top->setAlignment(Qt::AlignCenter);
-        auto *value = new QLabel(QStringLiteral("0"), box);
+        auto *value = plainLabel(QStringLiteral("0"), box);
         value->setObjectName(name);
         value->setAlignment(Qt::AlignCenter);
         value->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
-        auto *caption = new QLabel(label, box);
+        auto *caption = plainLabel(label, box);
         caption->setAlignment(Qt::AlignCenter);
         column->addWidget(top);
         column->addWidget(value);
@@ -339,15 +339,15 @@ QWidget *UnitManagementPage::Parts::buildEmpty(bool searching)
     box->setObjectName(QStringLiteral("unitEmptyState"));
     auto *column = new QVBoxLayout(box);
     column->addStretch();
-    auto *icon = new QLabel(searching ? QStringLiteral("\U0001F50D") : QStringLiteral("\U0001F4CF"), box);
+    auto *icon = plainLabel(searching ? QStringLiteral("\U0001F50D") : QStringLiteral("\U0001F4CF"), box);
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(88, 88);
     icon->setStyleSheet(QStringLiteral("background: #EEEEEE; border-radius: 44px; font-size: 36px;"));
-    auto *title = new QLabel(searching ? QStringLiteral("No units match your search") : QStringLiteral("No custom units yet"), box);
+    auto *title = plainLabel(searching ? QStringLiteral("No units match your search") : QStringLiteral("No custom units yet"), box);
     title->setObjectName(QStringLiteral("unitEmptyTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
-    auto *line = new QLabel(searching ? QStringLiteral("Try a different keyword or clear the filter")
+    auto *line = plainLabel(searching ? QStringLiteral("Try a different keyword or clear the filter")
                                       : QStringLiteral("Tap + New Unit to create your first custom unit"),
                             box);
     line->setAlignment(Qt::AlignCenter);
@@ -409,7 +409,7 @@ QWidget *UnitManagementPage::Parts::buildCard(const Unit &unit, bool compact)
     texts->addLayout(chips);
     row->addLayout(texts, 1);
     if (unit.isGlobal) {
-        auto *lock = new QLabel(QStringLiteral("\U0001F512"), card);
+        auto *lock = plainLabel(QStringLiteral("\U0001F512"), card);
         lock->setObjectName(QStringLiteral("unitCardLock"));
         lock->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
         row->addWidget(lock);

@@ -265,7 +265,7 @@ QWidget *AdminStoreWithdrawalsPage::buildCard(const StoreWithdrawal &withdrawal)
     store->setMinimumWidth(40);
     store->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     store->setText(store->fontMetrics().elidedText(storeTitle, Qt::ElideRight, 420));
-    store->setToolTip(storeTitle);
+    store->setToolTip(plainToolTip(storeTitle));
     who->addWidget(store);
     if (withdrawal.createdAt) {
         auto *date = adminWithdrawalLabel(walletDateText(*withdrawal.createdAt), TextRole::bodySmall, card);

@@ -19,6 +19,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -48,13 +49,7 @@ constexpr int kStoreWalletPagingMargin = 200;
 
 QLabel *storeWalletLabel(const QString &text, TextRole role, QWidget *parent, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
-    QFont font = AppTheme::current().font(role);
-    if (bold)
-        font.setBold(true);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    return label;
+    return plainLabel(text, PlainLook{role, std::nullopt, bold ? 700 : 0, false}, parent);
 }
 
 // A label whose text is the translation of `key`, following a language switch.
@@ -109,7 +104,7 @@ QWidget *storeWalletStat(const QString &icon, const char *label, QLabel **value,
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto *glyph = new QLabel(box);
+    auto *glyph = plainLabel(box);
     glyph->setPixmap(SvgIcon::pixmap(icon, colour, 20, box->devicePixelRatioF()));
     row->addWidget(glyph, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;

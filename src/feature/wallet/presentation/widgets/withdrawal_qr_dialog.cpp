@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/wallet/domain/entities/wallet_money.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/qr_code_painter.h"
 
 #include <QLabel>
@@ -23,7 +24,7 @@ WithdrawalQrDialog::WithdrawalQrDialog(const StoreWithdrawal &withdrawal, QWidge
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(12);
 
-    auto *title = new QLabel(t("wallet.withdraw.qr_title"), this);
+    auto *title = plainLabel(t("wallet.withdraw.qr_title"), this);
     title->setObjectName(QStringLiteral("withdrawalQrTitle"));
     title->setFont(theme.font(TextRole::titleLarge));
     QFont bold = title->font();
@@ -32,7 +33,7 @@ WithdrawalQrDialog::WithdrawalQrDialog(const StoreWithdrawal &withdrawal, QWidge
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
 
-    auto *amount = new QLabel(walletAmountText(withdrawal.amount), this);
+    auto *amount = plainLabel(walletAmountText(withdrawal.amount), this);
     amount->setObjectName(QStringLiteral("withdrawalQrAmount"));
     QFont amountFont = theme.font(TextRole::headlineSmall);
     amountFont.setBold(true);
@@ -46,7 +47,7 @@ WithdrawalQrDialog::WithdrawalQrDialog(const StoreWithdrawal &withdrawal, QWidge
     if (withdrawal.hasQr()) {
         const QrMatrix matrix = encodeQrCode(*withdrawal.qrString, QrErrorCorrection::medium);
         m_symbol = qrCodeImage(matrix, symbolSide, 8);
-        auto *panel = new QLabel(this);
+        auto *panel = plainLabel(this);
         panel->setObjectName(QStringLiteral("withdrawalQrSymbol"));
         panel->setFixedSize(symbolSide + 16, symbolSide + 16);
         panel->setAlignment(Qt::AlignCenter);
@@ -54,7 +55,7 @@ WithdrawalQrDialog::WithdrawalQrDialog(const StoreWithdrawal &withdrawal, QWidge
         panel->setPixmap(QPixmap::fromImage(m_symbol));
         column->addWidget(panel, 0, Qt::AlignHCenter);
     } else {
-        auto *none = new QLabel(t("wallet.withdraw.no_qr"), this);
+        auto *none = plainLabel(t("wallet.withdraw.no_qr"), this);
         none->setObjectName(QStringLiteral("withdrawalQrNone"));
         none->setAlignment(Qt::AlignCenter);
         none->setWordWrap(true);
@@ -62,7 +63,7 @@ WithdrawalQrDialog::WithdrawalQrDialog(const StoreWithdrawal &withdrawal, QWidge
     }
 
     if (withdrawal.bakongAccountNumber && !withdrawal.bakongAccountNumber->isEmpty()) {
-        auto *account = new QLabel(t("wallet.withdraw.account", {{"account", *withdrawal.bakongAccountNumber}}), this);
+        auto *account = plainLabel(t("wallet.withdraw.account", {{"account", *withdrawal.bakongAccountNumber}}), this);
         account->setObjectName(QStringLiteral("withdrawalQrAccount"));
         account->setFont(theme.font(TextRole::bodySmall));
         account->setAlignment(Qt::AlignCenter);
@@ -70,7 +71,7 @@ WithdrawalQrDialog::WithdrawalQrDialog(const StoreWithdrawal &withdrawal, QWidge
         column->addWidget(account);
     }
 
-    auto *hint = new QLabel(t("wallet.withdraw.qr_hint"), this);
+    auto *hint = plainLabel(t("wallet.withdraw.qr_hint"), this);
     hint->setObjectName(QStringLiteral("withdrawalQrHint"));
     hint->setFont(theme.font(TextRole::bodySmall));
     hint->setAlignment(Qt::AlignCenter);

@@ -15,6 +15,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
@@ -57,7 +58,7 @@ QFrame *detailDivider(QWidget *parent)
 
 QLabel *detailBold(const QString &text, qreal scale, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     QFont font = label->font();
     font.setBold(true);
     font = scaledFont(font, scale);
@@ -82,14 +83,14 @@ QWidget *detailStatTile(const QString &icon, const QString &label, const QString
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);
-    auto *iconLabel = new QLabel(tile);
+    auto *iconLabel = plainLabel(tile);
     iconLabel->setPixmap(SvgIcon::icon(icon, color, 24).pixmap(24, 24));
     column->addWidget(iconLabel);
     auto *figure = detailBold(value, 1.3, tile);
     figure->setObjectName(objectName + QStringLiteral("Value"));
     figure->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     column->addWidget(figure);
-    auto *caption = new QLabel(label, tile);
+    auto *caption = plainLabel(label, tile);
     caption->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
     column->addWidget(caption);
     return tile;
@@ -102,10 +103,10 @@ QWidget *detailInfoRow(const QString &icon, const QString &label, const QString 
     row->setObjectName(objectName);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *iconLabel = new QLabel(row);
+    auto *iconLabel = plainLabel(row);
     iconLabel->setPixmap(SvgIcon::icon(icon, QColor(0x9E, 0x9E, 0x9E), 18).pixmap(18, 18));
     layout->addWidget(iconLabel);
-    auto *text = new QLabel(label + QStringLiteral(": ") + value, row);
+    auto *text = plainLabel(label + QStringLiteral(": ") + value, row);
     text->setObjectName(objectName + QStringLiteral("Text"));
     layout->addWidget(text, 1);
     return row;
@@ -130,10 +131,10 @@ QPushButton *detailQuickAction(const QString &icon, const QString &label, const 
     auto *column = new QVBoxLayout(button);
     column->setContentsMargins(6, 8, 6, 8);
     column->setSpacing(4);
-    auto *iconLabel = new QLabel(button);
+    auto *iconLabel = plainLabel(button);
     iconLabel->setPixmap(SvgIcon::icon(icon, primary, 24).pixmap(24, 24));
     iconLabel->setAlignment(Qt::AlignCenter);
-    auto *text = new QLabel(label, button);
+    auto *text = plainLabel(label, button);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("font-size: 12px;"));
@@ -348,7 +349,7 @@ QWidget *WarehouseDetailPage::Parts::buildHeader(const Warehouse &w, QWidget *pa
     column->addLayout(top);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
-    auto *code = new QLabel(w.code, band);
+    auto *code = plainLabel(w.code, band);
     code->setObjectName(QStringLiteral("warehouseDetailCode"));
     code->setMaximumWidth(200);
     QFont bold = code->font();
@@ -399,7 +400,7 @@ QWidget *WarehouseDetailPage::Parts::buildOverview(const Warehouse &w, QWidget *
     }
     if (!w.specialHandling.isEmpty()) {
         column->addWidget(detailDivider(card));
-        auto *label = new QLabel(t("warehouse.labels.special_handling"), card);
+        auto *label = plainLabel(t("warehouse.labels.special_handling"), card);
         label->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
         column->addWidget(label);
         auto *chips = new QHBoxLayout;
@@ -463,7 +464,7 @@ QWidget *WarehouseDetailPage::Parts::buildZones(const WarehouseDetailState &s, Q
         auto *busy = busyBar(QStringLiteral("warehouseZonesBusy"), section);
         column->addWidget(busy, 0, Qt::AlignHCenter);
     } else if (s.zones.isEmpty()) {
-        auto *empty = new QLabel(t("warehouse.zones.empty"), section);
+        auto *empty = plainLabel(t("warehouse.zones.empty"), section);
         empty->setObjectName(QStringLiteral("warehouseZonesEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setStyleSheet(QStringLiteral("color: #9E9E9E; padding: 16px;"));
@@ -541,7 +542,7 @@ Job<> WarehouseDetailPage::Parts::confirmDelete(WarehouseLocation zone)
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->addWidget(detailBold(t("warehouse.zone.confirm_delete.title"), 1.0, dialog));
-    auto *text = new QLabel(t("warehouse.zone.confirm_delete.message", {{"name", zone.name}}), dialog);
+    auto *text = plainLabel(t("warehouse.zone.confirm_delete.message", {{"name", zone.name}}), dialog);
     text->setObjectName(QStringLiteral("zoneDeleteMessage"));
     text->setWordWrap(true);
     column->addWidget(text);

@@ -13,6 +13,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/font_size.h"
 
@@ -41,7 +42,7 @@ QWidget *warehouseFormSection(const QString &text, QWidget *parent)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(6);
-    auto *label = new QLabel(text, box);
+    auto *label = plainLabel(text, box);
     QFont font = label->font();
     font.setBold(true);
     font = scaledFont(font, 1.1);
@@ -61,8 +62,8 @@ QCheckBox *warehouseFormSwitch(const QString &title, const QString &subtitle, co
     auto *row = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new QLabel(title, parent));
-    auto *sub = new QLabel(subtitle, parent);
+    texts->addWidget(plainLabel(title, parent));
+    auto *sub = plainLabel(subtitle, parent);
     sub->setWordWrap(true);
     sub->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
     texts->addWidget(sub);
@@ -117,27 +118,27 @@ public:
                                    .arg(tint.alpha()));
             auto *row = new QHBoxLayout(box);
             row->setContentsMargins(12, 10, 8, 10);
-            auto *pin = new QLabel(box);
+            auto *pin = plainLabel(box);
             pin->setPixmap(SvgIcon::icon(QStringLiteral("location_on"), primary, 22).pixmap(22, 22));
             row->addWidget(pin, 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
-            auto *name = new QLabel(location->name, box);
+            auto *name = plainLabel(location->name, box);
             name->setObjectName(QStringLiteral("warehouseFormLocationName"));
             QFont bold = name->font();
             bold.setBold(true);
             name->setFont(bold);
             texts->addWidget(name);
             const QString address = location->addressLine1 + QStringLiteral(", ") + location->city;
-            auto *line = new QLabel(box);
+            auto *line = plainLabel(box);
             line->setObjectName(QStringLiteral("warehouseFormLocationAddress"));
             line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            line->setToolTip(address);
+            line->setToolTip(plainToolTip(address));
             line->setText(address);
             line->setStyleSheet(QStringLiteral("color: #616161;"));
             texts->addWidget(line);
             if (location->hasCoordinates()) {
-                auto *coords = new QLabel(QString::number(*location->latitude, 'f', 5) + QStringLiteral(", ")
+                auto *coords = plainLabel(QString::number(*location->latitude, 'f', 5) + QStringLiteral(", ")
                                               + QString::number(*location->longitude, 'f', 5),
                                           box);
                 coords->setObjectName(QStringLiteral("warehouseFormLocationCoordinates"));

@@ -477,7 +477,7 @@ QWidget *WarehouseListPage::Parts::buildCard(const Warehouse &w)
     first->setSpacing(8);
     QLabel *name = plainLabel(w.name, card);
     name->setObjectName(QStringLiteral("warehouseCardName"));
-    name->setToolTip(w.name);
+    name->setToolTip(plainToolTip(w.name));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setMinimumWidth(40);
     QFont bold = name->font();
@@ -489,7 +489,7 @@ QWidget *WarehouseListPage::Parts::buildCard(const Warehouse &w)
     code->setObjectName(QStringLiteral("warehouseCardCode"));
     code->setStyleSheet(QStringLiteral("QLabel { background: #EEEEEE; border-radius: 4px; padding: 1px 6px; font-size: 11px; font-weight: 600; }"));
     first->addWidget(code);
-    auto *chevron = new QLabel(card);
+    auto *chevron = plainLabel(card);
     chevron->setPixmap(SvgIcon::icon(QStringLiteral("home_chevron_right"), QColor(0x9E, 0x9E, 0x9E), 20).pixmap(20, 20));
     first->addWidget(chevron);
     column->addLayout(first);
@@ -499,13 +499,13 @@ QWidget *WarehouseListPage::Parts::buildCard(const Warehouse &w)
     QLabel *type = warehouseChip(warehouseTypeLabel(w.type), warehouseTypeColor(w.type), card);
     type->setObjectName(QStringLiteral("warehouseCardType"));
     second->addWidget(type);
-    auto *dot = new QLabel(card);
+    auto *dot = plainLabel(card);
     dot->setObjectName(QStringLiteral("warehouseCardStatusDot"));
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 4px; }")
                            .arg(w.status == Status::active ? QStringLiteral("#43A047") : QStringLiteral("#9E9E9E")));
     second->addWidget(dot);
-    auto *status = new QLabel(warehouseStatusLabel(w.status), card);
+    auto *status = plainLabel(warehouseStatusLabel(w.status), card);
     status->setObjectName(QStringLiteral("warehouseCardStatus"));
     status->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
     second->addWidget(status);
@@ -527,11 +527,11 @@ QWidget *WarehouseListPage::Parts::buildCard(const Warehouse &w)
         barColumn->setContentsMargins(0, 0, 0, 0);
         barColumn->setSpacing(4);
         auto *labels = new QHBoxLayout;
-        auto *label = new QLabel(t("warehouse.labels.capacity"), bar);
+        auto *label = plainLabel(t("warehouse.labels.capacity"), bar);
         label->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
         labels->addWidget(label);
         labels->addStretch();
-        auto *figures = new QLabel(view.text, bar);
+        auto *figures = plainLabel(view.text, bar);
         figures->setObjectName(QStringLiteral("warehouseCardCapacityText"));
         figures->setStyleSheet(QStringLiteral("font-size: 12px;"));
         labels->addWidget(figures);
@@ -611,7 +611,7 @@ Job<> WarehouseListPage::Parts::confirmDelete(Warehouse warehouse)
     dialog->setWindowTitle(t("warehouse.confirm_delete.title"));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
-    auto *title = new QLabel(t("warehouse.confirm_delete.title"), dialog);
+    auto *title = plainLabel(t("warehouse.confirm_delete.title"), dialog);
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);

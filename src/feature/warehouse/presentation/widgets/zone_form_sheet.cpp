@@ -7,6 +7,7 @@
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -82,7 +83,7 @@ ZoneFormSheet::ZoneFormSheet(QWidget *anchor, WarehouseDetailBloc *bloc, QString
         titleText = t("warehouse.zone.form.add_to_title", {{"name", m_parent->name}});
     else
         titleText = t("warehouse.zone.form.add_title");
-    auto *title = new QLabel(titleText, this);
+    auto *title = plainLabel(titleText, this);
     title->setObjectName(QStringLiteral("zoneFormTitle"));
     QFont big = title->font();
     big.setBold(true);
@@ -109,7 +110,7 @@ ZoneFormSheet::ZoneFormSheet(QWidget *anchor, WarehouseDetailBloc *bloc, QString
     });
     column->addWidget(m_code);
 
-    auto *typeLabel = new QLabel(t("warehouse.zone.form.type_label"), this);
+    auto *typeLabel = plainLabel(t("warehouse.zone.form.type_label"), this);
     column->addWidget(typeLabel);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("zoneFormType"));

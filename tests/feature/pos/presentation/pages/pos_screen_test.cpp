@@ -38,6 +38,7 @@
 #include "feature/printing/data/services/printer/thermal_printer_service.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/printer_test_support.h"
+#include "support/plain_text_check.h"
 #include "support/printer_sink.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
@@ -694,6 +695,33 @@ TEST_F(PosScreenTest, AMissingSecondWindowOpensTheInAppCustomerScreen)
     ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 2; }));
     EXPECT_GE(display->carts.size(), 2);
     EXPECT_EQ(display->carts.last().items.size(), 1);
+}
+
+TEST_F(PosScreenTest, NamesWithTagsShowAsTypedOnTheSellingScreen)
+{
+    const QString product = testing::markupName(QStringLiteral("Coffee"));
+    const QString customerName = testing::markupName(QStringLiteral("Dara"));
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("pos/products"),
+                      [product](const FakeRequest &) { return pageOf({productJson(QStringLiteral("p-coffee"), product, 27.0, 9)}); });
+    open();
+    ASSERT_TRUE(waitUntil([this] { return products->state().status == PosProductStatus::loaded; }));
+    PosProductEntity line = coffee();
+    line.name = product;
+    cart->addItem(line, 1);
+    PosCustomerEntity customer;
+    customer.id = QStringLiteral("c1");
+    customer.name = customerName;
+    cart->linkCustomer(customer);
+    QApplication::processEvents();
+    const struct {
+        QString text;
+        int atLeast;
+    } cases[] = {{product, 1}, {customerName, 1}};
+    for (const auto &c : cases) {
+        const testing::OutsideTextShowing showing = testing::outsideTextShowing(window.get(), c.text);
+        EXPECT_GE(showing.plainLabels, c.atLeast) << c.text.toStdString();
+        EXPECT_TRUE(showing.readAsMarkup.isEmpty()) << c.text.toStdString() << ": " << showing.readAsMarkup.join(u' ').toStdString();
+    }
 }
 
 TEST_F(PosScreenTest, Screenshots)

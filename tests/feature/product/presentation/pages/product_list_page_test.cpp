@@ -14,6 +14,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/loading_error.h"
+#include "support/plain_text_check.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
@@ -271,6 +272,24 @@ QList<Product> listPagePictureShelf()
         shelf.append(p);
     }
     return shelf;
+}
+
+TEST_F(ProductListPageTest, AProductNamedWithTagsShowsAsTypedAsRowAndAsTile)
+{
+    for (const bool grid : {false, true}) {
+        repo->calls.clear();
+        auto page = openPage();
+        Product tagged = listPageProduct(QStringLiteral("t"));
+        tagged.name = testing::markupName();
+        repo->answer(0, {tagged});
+        if (grid)
+            QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("productListViewMode")), Qt::LeftButton);
+        ProductCardsView *cards = page->cardsView();
+        ASSERT_TRUE(waitUntil([&] { return !(grid ? cards->gridCards().isEmpty() : cards->listCards().isEmpty()); })) << grid;
+        const testing::OutsideTextShowing showing = testing::outsideTextShowing(page.get(), tagged.name);
+        // Rows and tiles paint the name, as plain text; nothing around them reads it as markup.
+        EXPECT_TRUE(showing.readAsMarkup.isEmpty()) << grid << ": " << showing.readAsMarkup.join(u' ').toStdString();
+    }
 }
 
 TEST_F(ProductListPageTest, ThePagesFitAtEachWindowSize)

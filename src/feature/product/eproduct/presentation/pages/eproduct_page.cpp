@@ -15,6 +15,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/masonry_layout.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -121,7 +122,7 @@ QColor eproductListingColor(EcommerceStatus status)
 
 QLabel *eproductPill(const QString &text, const QColor &color, const QString &name, QWidget *parent)
 {
-    auto *pill = new QLabel(text, parent);
+    auto *pill = plainLabel(text, parent);
     pill->setObjectName(name);
     pill->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,0.15); color: %4; border-radius: 8px; "
                                        "padding: 1px 8px; font-size: 11px; font-weight: 600; }")
@@ -142,11 +143,11 @@ void eproductReasonDialog(QWidget *anchor, const QString &titleKey, const QStrin
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(t(titleKey));
     auto *column = new QVBoxLayout(dialog);
-    auto *title = new QLabel(t(titleKey), dialog);
+    auto *title = plainLabel(t(titleKey), dialog);
     title->setFont(AppTheme::current().font(TextRole::titleMedium));
     column->addWidget(title);
-    column->addWidget(new QLabel(productName, dialog));
-    column->addWidget(new QLabel(t(labelKey), dialog));
+    column->addWidget(plainLabel(productName, dialog));
+    column->addWidget(plainLabel(t(labelKey), dialog));
     auto *reason = new QPlainTextEdit(dialog);
     reason->setObjectName(QStringLiteral("eproductReason"));
     reason->setFixedHeight(reason->fontMetrics().lineSpacing() * 3 + 16);
@@ -473,7 +474,7 @@ void EProductPage::Parts::onState()
             auto *box = new QWidget;
             auto *column = new QVBoxLayout(box);
             column->addStretch();
-            auto *text = new QLabel(*state.error, box);
+            auto *text = plainLabel(*state.error, box);
             text->setObjectName(QStringLiteral("eproductError"));
             text->setAlignment(Qt::AlignCenter);
             text->setWordWrap(true);
@@ -485,7 +486,7 @@ void EProductPage::Parts::onState()
             column->addStretch();
             next = box;
         } else {
-            auto *empty = new QLabel(t("eproduct.no_products"));
+            auto *empty = plainLabel(t("eproduct.no_products"));
             empty->setAlignment(Qt::AlignCenter);
             next = empty;
         }
@@ -525,7 +526,7 @@ QWidget *EProductPage::Parts::buildCard(const EProductItem &item, int width, boo
     auto *bodyColumn = new QVBoxLayout;
     bodyColumn->setContentsMargins(wide ? 10 : 0, 0, wide ? 10 : 0, 0);
     auto *titleRow = new QHBoxLayout;
-    auto *name = new QLabel(item.name, card);
+    auto *name = plainLabel(item.name, card);
     name->setObjectName(QStringLiteral("eproductCardName"));
     name->setWordWrap(true);
     QFont bold = name->font();
@@ -550,7 +551,7 @@ QWidget *EProductPage::Parts::buildCard(const EProductItem &item, int width, boo
     titleRow->addWidget(menuButton, 0, Qt::AlignTop);
     bodyColumn->addLayout(titleRow);
     if (item.storeName) {
-        auto *store = new QLabel(*item.storeName, card);
+        auto *store = plainLabel(*item.storeName, card);
         store->setObjectName(QStringLiteral("eproductCardStore"));
         bodyColumn->addWidget(store);
     }
@@ -565,12 +566,12 @@ QWidget *EProductPage::Parts::buildCard(const EProductItem &item, int width, boo
     bodyColumn->addLayout(pills);
     if (item.ecommerceSubmissionAt) {
         const QString date = QLocale::c().toString(item.ecommerceSubmissionAt->toLocalTime(), QStringLiteral("dd MMM yyyy, HH:mm"));
-        auto *submitted = new QLabel(t("eproduct.card.submitted", {{"date", date}}), card);
+        auto *submitted = plainLabel(t("eproduct.card.submitted", {{"date", date}}), card);
         submitted->setObjectName(QStringLiteral("eproductCardSubmitted"));
         bodyColumn->addWidget(submitted);
     }
     if (item.ecommerceRejectionReason) {
-        auto *reason = new QLabel(t("eproduct.card.reason", {{"reason", *item.ecommerceRejectionReason}}), card);
+        auto *reason = plainLabel(t("eproduct.card.reason", {{"reason", *item.ecommerceRejectionReason}}), card);
         reason->setObjectName(QStringLiteral("eproductCardReason"));
         reason->setWordWrap(true);
         reason->setMaximumHeight(reason->fontMetrics().lineSpacing() * 3 + 2);
@@ -635,8 +636,8 @@ void EProductPage::Parts::runAction(EProductAction action, const EProductItem &i
         confirm->setObjectName(QStringLiteral("eproductInactivateDialog"));
         confirm->setAttribute(Qt::WA_DeleteOnClose);
         auto *column = new QVBoxLayout(confirm);
-        column->addWidget(new QLabel(t("eproduct.dialog.inactivate_title"), confirm));
-        column->addWidget(new QLabel(t("eproduct.dialog.inactivate_body", {{"name", item.name}}), confirm));
+        column->addWidget(plainLabel(t("eproduct.dialog.inactivate_title"), confirm));
+        column->addWidget(plainLabel(t("eproduct.dialog.inactivate_body", {{"name", item.name}}), confirm));
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
         auto *cancel = new QPushButton(t("common.cancel"), confirm);

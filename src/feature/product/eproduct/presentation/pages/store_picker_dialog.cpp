@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -65,7 +66,7 @@ StorePickerDialog::StorePickerDialog(std::shared_ptr<store_admin::StoreManagemen
         const QSize window = parent->window()->size();
         resize(std::min(520, window.width() - 32), int(window.height() * 0.8));
     }
-    auto *title = new QLabel(t("eproduct.store_filter.title"), this);
+    auto *title = plainLabel(t("eproduct.store_filter.title"), this);
     title->setFont(AppTheme::current().font(TextRole::titleMedium));
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("storePickerClose"));
@@ -182,7 +183,7 @@ void StorePickerDialog::render()
         column->addWidget(new LoadingWidget(std::nullopt, content), 1);
     } else if (m_error && m_stores.isEmpty()) {
         column->addStretch();
-        auto *text = new QLabel(*m_error, content);
+        auto *text = plainLabel(*m_error, content);
         text->setObjectName(QStringLiteral("storePickerError"));
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
@@ -200,23 +201,23 @@ void StorePickerDialog::render()
             line->setContentsMargins(8, 8, 8, 8);
             line->addWidget(leading);
             auto *texts = new QVBoxLayout;
-            auto *rowTitle = new QLabel(titleText, row);
+            auto *rowTitle = plainLabel(titleText, row);
             rowTitle->setObjectName(QStringLiteral("storePickerRowTitle"));
             texts->addWidget(rowTitle);
             texts->addWidget(subtitle);
             line->addLayout(texts, 1);
             column->addWidget(row);
         };
-        auto *allIcon = new QLabel;
+        auto *allIcon = plainLabel(QString());
         allIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), muted, 28));
         addRow(QStringLiteral("storePickerAll"), allIcon, t("eproduct.store_filter.all_stores"),
-               new QLabel(t("eproduct.store_filter.all_stores_subtitle")), [this] { choose(StoreSelection{true, std::nullopt}); });
+               plainLabel(t("eproduct.store_filter.all_stores_subtitle")), [this] { choose(StoreSelection{true, std::nullopt}); });
         for (const store_admin::AdminStore &store : std::as_const(m_stores)) {
             QWidget *logo = nullptr;
             if (store.logo && !store.logo->isEmpty())
                 logo = new AppNetworkImage(*store.logo, 36, 36, ImageFit::cover);
             else {
-                auto *icon = new QLabel;
+                auto *icon = plainLabel(QString());
                 icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), muted, 28));
                 logo = icon;
             }
@@ -224,9 +225,9 @@ void StorePickerDialog::render()
             auto *subtitle = new QWidget;
             auto *subLine = new QHBoxLayout(subtitle);
             subLine->setContentsMargins(0, 0, 0, 0);
-            subLine->addWidget(new QLabel(store.code));
+            subLine->addWidget(plainLabel(store.code));
             const QColor colour = storePickerStatusColor(store.status);
-            auto *pill = new QLabel(store.status.toLower());
+            auto *pill = plainLabel(store.status.toLower());
             pill->setObjectName(QStringLiteral("storePickerStatus"));
             pill->setProperty("colorName", colour.name());
             pill->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,0.15); color: %4; border-radius: 8px; padding: 0 6px; }")
@@ -243,7 +244,7 @@ void StorePickerDialog::render()
         if (m_loadingMore) {
             column->addWidget(new LoadingWidget(std::nullopt, content));
         } else if (m_stores.isEmpty()) {
-            auto *none = new QLabel(t("eproduct.store_filter.no_stores"), content);
+            auto *none = plainLabel(t("eproduct.store_filter.no_stores"), content);
             none->setObjectName(QStringLiteral("storePickerNoStores"));
             none->setAlignment(Qt::AlignCenter);
             column->addWidget(none);

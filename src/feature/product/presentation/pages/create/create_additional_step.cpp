@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/product/presentation/pages/create/create_step_texts.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -70,8 +71,8 @@ public:
                           .arg(additionalRgba(s.primary, 0.08), additionalRgba(s.primary, 0.3)));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
-        auto *icon = new QLabel(QStringLiteral("\u2728"), this);
-        auto *text = new QLabel(seoBannerText(seo), this);
+        auto *icon = plainLabel(QStringLiteral("\u2728"), this);
+        auto *text = plainLabel(seoBannerText(seo), this);
         text->setObjectName(QStringLiteral("createSeoBannerText"));
         text->setWordWrap(true);
         text->setFont(AppTheme::current().font(TextRole::bodySmall));
@@ -97,7 +98,7 @@ public:
                                additionalRgba(low ? s.error : s.primary, 0.5)));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
-        auto *icon = new QLabel(this);
+        auto *icon = plainLabel(this);
         icon->setObjectName(QStringLiteral("createAltSuggestionIcon"));
         icon->setProperty("icon", low ? QStringLiteral("warning") : QStringLiteral("bulb"));
         if (low)
@@ -107,9 +108,9 @@ public:
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        auto *title = new QLabel(label, this);
+        auto *title = plainLabel(label, this);
         title->setFont(theme.text(TextRole::labelMedium).withWeight(700).font());
-        auto *value = new QLabel(suggestion.value, this);
+        auto *value = plainLabel(suggestion.value, this);
         value->setObjectName(QStringLiteral("createAltSuggestionText"));
         value->setWordWrap(true);
         texts->addWidget(title);
@@ -153,7 +154,7 @@ public:
             auto *inner = new QHBoxLayout(chip);
             inner->setContentsMargins(10, 4, 6, 4);
             inner->setSpacing(6);
-            auto *text = new QLabel(keyword.value.trimmed(), chip);
+            auto *text = plainLabel(keyword.value.trimmed(), chip);
             inner->addWidget(text);
             inner->addWidget(new AdditionalConfidencePill(keyword.confidence, low, chip));
             const QColor tint = taken ? s.onSurfaceVariant : (low ? s.error : s.primary);
@@ -290,7 +291,7 @@ void CreateAdditionalStep::renderFeatures()
         row->setObjectName(QStringLiteral("createFeatureRow"));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        auto *check = new QLabel(row);
+        auto *check = plainLabel(row);
         check->setPixmap(SvgIcon::pixmap(QStringLiteral("check_circle"), theme.primaryText(), 18, devicePixelRatioF()));
         auto *field = new CField(QString(), t("product.create.additional.feature_hint"), list.at(index),
                                  [this, index](const QString &v) {

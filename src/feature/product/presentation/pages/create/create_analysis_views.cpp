@@ -5,6 +5,7 @@
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/create/create_rules.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QFrame>
@@ -107,10 +108,10 @@ AnalysisProgressChecklist::AnalysisProgressChecklist(QWidget *parent) : QFrame(p
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
-    auto *sparkle = new QLabel(QStringLiteral("\u2728"), this);
-    auto *title = new QLabel(t("product.create.analysis_progress.title"), this);
+    auto *sparkle = plainLabel(QStringLiteral("\u2728"), this);
+    auto *title = plainLabel(t("product.create.analysis_progress.title"), this);
     title->setFont(theme.text(TextRole::titleSmall).font());
-    m_percent = new QLabel(this);
+    m_percent = plainLabel(this);
     m_percent->setObjectName(QStringLiteral("analysisProgressPercent"));
     m_percent->setStyleSheet(QStringLiteral("color: %1;").arg(analysisViewsRgb(theme.primaryText())));
     header->addWidget(sparkle);
@@ -128,7 +129,7 @@ AnalysisProgressChecklist::AnalysisProgressChecklist(QWidget *parent) : QFrame(p
         row->setSpacing(10);
         auto *marker = new AnalysisRowMarker(QString::fromLatin1(kAnalysisSteps[i].icon), this);
         marker->setObjectName(QStringLiteral("analysisStepMarker%1").arg(i));
-        auto *label = new QLabel(t(kAnalysisSteps[i].label), this);
+        auto *label = plainLabel(t(kAnalysisSteps[i].label), this);
         label->setObjectName(QStringLiteral("analysisStepLabel%1").arg(i));
         row->addWidget(marker);
         row->addWidget(label, 1);
@@ -137,7 +138,7 @@ AnalysisProgressChecklist::AnalysisProgressChecklist(QWidget *parent) : QFrame(p
         m_labels.append(label);
         m_states.append(CheckRowState::pending);
     }
-    m_message = new QLabel(this);
+    m_message = plainLabel(this);
     m_message->setObjectName(QStringLiteral("analysisProgressMessage"));
     m_message->setContentsMargins(34, 0, 0, 0);
     QFont italic = theme.font(TextRole::bodySmall);
@@ -224,18 +225,18 @@ AnalysisDetailsCard::AnalysisDetailsCard(QWidget *parent) : QFrame(parent)
     m_header->setMinimumHeight(48);
     auto *headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(4, 4, 4, 4);
-    auto *sparkle = new QLabel(QStringLiteral("\u2728"), m_header);
+    auto *sparkle = plainLabel(QStringLiteral("\u2728"), m_header);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto *title = new QLabel(t("product.create.analysis.title"), m_header);
+    auto *title = plainLabel(t("product.create.analysis.title"), m_header);
     title->setFont(theme.text(TextRole::titleSmall).font());
-    auto *subtitle = new QLabel(t("product.create.analysis.subtitle"), m_header);
+    auto *subtitle = plainLabel(t("product.create.analysis.subtitle"), m_header);
     subtitle->setFont(theme.font(TextRole::bodySmall));
     titles->addWidget(title);
     titles->addWidget(subtitle);
-    m_badge = new QLabel(m_header);
+    m_badge = plainLabel(m_header);
     m_badge->setObjectName(QStringLiteral("analysisConfidenceBadge"));
-    m_chevron = new QLabel(m_header);
+    m_chevron = plainLabel(m_header);
     m_chevron->setObjectName(QStringLiteral("analysisDetailsChevron"));
     headerRow->addWidget(sparkle);
     headerRow->addLayout(titles, 1);
@@ -299,16 +300,16 @@ void AnalysisDetailsCard::render()
         row->setObjectName(QStringLiteral("analysisDetectedField"));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        auto *label = new QLabel(t(key) + QLatin1Char(':'), row);
+        auto *label = plainLabel(t(key) + QLatin1Char(':'), row);
         label->setFixedWidth(96);
         label->setFont(theme.font(TextRole::labelMedium));
-        auto *text = new QLabel(*value, row);
+        auto *text = plainLabel(*value, row);
         text->setObjectName(QStringLiteral("analysisDetectedValue"));
         text->setFont(theme.font(TextRole::bodySmall));
         text->setWordWrap(lines > 1);
         if (lines > 1)
             text->setMaximumHeight(text->fontMetrics().lineSpacing() * lines + 2);
-        auto *dot = new QLabel(QStringLiteral("\u25CF"), row);
+        auto *dot = plainLabel(QStringLiteral("\u25CF"), row);
         dot->setStyleSheet(QStringLiteral("color: %1;").arg(analysisViewsRgb(band)));
         h->addWidget(label, 0, Qt::AlignTop);
         h->addWidget(text, 1);
@@ -330,9 +331,9 @@ void AnalysisDetailsCard::render()
                                .arg(analysisViewsRgb(s.surfaceContainerHigh)));
         auto *v = new QVBoxLayout(box);
         v->setContentsMargins(8, 6, 8, 6);
-        auto *head = new QLabel(t("product.create.analysis.ocr_title"), box);
+        auto *head = plainLabel(t("product.create.analysis.ocr_title"), box);
         head->setFont(theme.font(TextRole::labelMedium));
-        auto *text = new QLabel(box);
+        auto *text = plainLabel(box);
         const QFontMetrics fm(theme.font(TextRole::bodySmall));
         const QString firstTwo = ocr.section(QLatin1Char('\n'), 0, 1);
         text->setText(fm.elidedText(firstTwo, Qt::ElideRight, 2 * 420));
@@ -348,27 +349,27 @@ void AnalysisDetailsCard::render()
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(6);
-        auto *palette = new QLabel(QStringLiteral("\U0001F3A8"), row);
-        auto *label = new QLabel(QStringLiteral("Dominant Colors"), row);
+        auto *palette = plainLabel(QStringLiteral("\U0001F3A8"), row);
+        auto *label = plainLabel(QStringLiteral("Dominant Colors"), row);
         label->setFont(theme.font(TextRole::labelMedium));
         h->addWidget(palette);
         h->addWidget(label);
         for (const DetectedColor &c : r.extracted.colors.mid(0, 5)) {
-            auto *dot = new QLabel(row);
+            auto *dot = plainLabel(row);
             dot->setObjectName(QStringLiteral("analysisColorDot"));
             dot->setFixedSize(18, 18);
             const QColor color = hexToColor(c.hex);
             dot->setProperty("swatch", color);
             dot->setStyleSheet(QStringLiteral("background: %1; border: 1px solid rgba(0,0,0,0.15); border-radius: 9px;")
                                    .arg(analysisViewsRgb(color)));
-            dot->setToolTip(c.name + QStringLiteral(" \u00B7 ") + QString::number(std::floor(c.percentage + 0.5), 'f', 0)
-                            + QLatin1Char('%'));
+            dot->setToolTip(plainToolTip(c.name + QStringLiteral(" \u00B7 ")
+                                         + QString::number(std::floor(c.percentage + 0.5), 'f', 0) + QLatin1Char('%')));
             h->addWidget(dot);
         }
         h->addStretch(1);
         m_bodyLayout->addWidget(row);
     }
-    auto *timing = new QLabel(QStringLiteral("Processed in ") + QString::number(r.processingTimeMs) + QStringLiteral("ms"),
+    auto *timing = plainLabel(QStringLiteral("Processed in ") + QString::number(r.processingTimeMs) + QStringLiteral("ms"),
                               m_body);
     timing->setObjectName(QStringLiteral("analysisProcessedIn"));
     timing->setFont(theme.font(TextRole::bodySmall));

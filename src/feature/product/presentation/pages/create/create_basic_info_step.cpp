@@ -10,6 +10,7 @@
 #include "feature/product/presentation/widgets/primary_category_selector.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -106,7 +107,7 @@ private:
 
 QLabel *basicStepUploadedBadge(const QString &text, QWidget *parent)
 {
-    auto *badge = new QLabel(QStringLiteral("\u2713 ") + text, parent);
+    auto *badge = plainLabel(QStringLiteral("\u2713 ") + text, parent);
     badge->setObjectName(QStringLiteral("createUploadedBadge"));
     badge->setStyleSheet(QStringLiteral("QLabel { background: rgba(46,125,50,0.9); color: white; border-radius: 8px; "
                                         "padding: 2px 6px; font-size: 10px; font-weight: 600; }"));
@@ -135,13 +136,13 @@ QPushButton *basicStepTapArea(int height, const QString &name, QWidget *parent)
     auto *column = new QVBoxLayout(area);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(4);
-    auto *badge = new QLabel(area);
+    auto *badge = plainLabel(area);
     badge->setObjectName(QStringLiteral("tapAreaBadge"));
     badge->setAlignment(Qt::AlignCenter);
-    auto *line = new QLabel(area);
+    auto *line = plainLabel(area);
     line->setObjectName(QStringLiteral("tapAreaLine"));
     line->setAlignment(Qt::AlignCenter);
-    auto *hint = new QLabel(area);
+    auto *hint = plainLabel(area);
     hint->setObjectName(QStringLiteral("tapAreaHint"));
     hint->setAlignment(Qt::AlignCenter);
     for (QLabel *l : {badge, line, hint}) {
@@ -215,18 +216,18 @@ BasicInfoImagesCard::BasicInfoImagesCard(std::function<void()> onAdd, std::funct
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
-    m_icon = new QLabel(this);
-    m_title = new QLabel(QStringLiteral("Product Images *"), this);
+    m_icon = plainLabel(this);
+    m_title = plainLabel(QStringLiteral("Product Images *"), this);
     m_title->setObjectName(QStringLiteral("createImagesTitle"));
     m_title->setFont(AppTheme::current().text(TextRole::titleSmall).withWeight(600).font());
-    m_errorIcon = new QLabel(this);
+    m_errorIcon = plainLabel(this);
     m_errorIcon->setObjectName(QStringLiteral("createImagesErrorIcon"));
     header->addWidget(m_icon);
     header->addWidget(m_title);
     header->addWidget(m_errorIcon);
     header->addStretch(1);
     column->addLayout(header);
-    m_subtitle = new QLabel(QStringLiteral("At least one image required. First image is the cover."), this);
+    m_subtitle = plainLabel(QStringLiteral("At least one image required. First image is the cover."), this);
     m_subtitle->setObjectName(QStringLiteral("createImagesSubtitle"));
     m_subtitle->setWordWrap(true);
     column->addWidget(m_subtitle);
@@ -242,7 +243,7 @@ BasicInfoImagesCard::BasicInfoImagesCard(std::function<void()> onAdd, std::funct
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->setSpacing(8);
     column->addWidget(m_grid);
-    m_count = new QLabel(this);
+    m_count = plainLabel(this);
     m_count->setObjectName(QStringLiteral("createImagesCount"));
     column->addWidget(m_count);
 }
@@ -335,7 +336,7 @@ void BasicInfoImagesCard::rebuild()
         });
         layers->addWidget(remove, 0, 0, Qt::AlignTop | Qt::AlignRight);
         if (i == 0) {
-            auto *cover = new QLabel(QStringLiteral("COVER"), tile);
+            auto *cover = plainLabel(QStringLiteral("COVER"), tile);
             cover->setObjectName(QStringLiteral("createImageCover"));
             cover->setAlignment(Qt::AlignCenter);
             cover->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-size: 10px; font-weight: 700; "
@@ -430,7 +431,7 @@ CreateBasicInfoStep::CreateBasicInfoStep(BasicInfoDeps deps, BasicInfoCallbacks 
     auto *brandHeader = new QWidget(brandCard);
     auto *brandRow = new QHBoxLayout(brandHeader);
     brandRow->setContentsMargins(0, 0, 0, 0);
-    auto *brandLabel = new QLabel(t("product.create.basic.brand_field_label"), brandHeader);
+    auto *brandLabel = plainLabel(t("product.create.basic.brand_field_label"), brandHeader);
     m_brandClear = new QPushButton(t("common.clear"), brandHeader);
     m_brandClear->setObjectName(QStringLiteral("createBrandClear"));
     m_brandClear->setProperty("variant", QStringLiteral("text"));
@@ -553,9 +554,9 @@ void CreateBasicInfoStep::buildAiCard()
     m_analysisErrorRow->setObjectName(QStringLiteral("createAnalysisErrorRow"));
     auto *errorRow = new QHBoxLayout(m_analysisErrorRow);
     errorRow->setContentsMargins(0, 0, 0, 0);
-    auto *errorIcon = new QLabel(m_analysisErrorRow);
+    auto *errorIcon = plainLabel(m_analysisErrorRow);
     errorIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error"), AppTheme::current().scheme().error, 18, devicePixelRatioF()));
-    m_analysisErrorText = new QLabel(m_analysisErrorRow);
+    m_analysisErrorText = plainLabel(m_analysisErrorRow);
     m_analysisErrorText->setObjectName(QStringLiteral("createAnalysisError"));
     m_analysisErrorText->setWordWrap(true);
     m_analysisErrorText->setStyleSheet(QStringLiteral("color: %1;").arg(basicStepRgb(AppTheme::current().scheme().error)));

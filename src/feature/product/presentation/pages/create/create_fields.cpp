@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "feature/product/presentation/pages/create/create_rules.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QCheckBox>
@@ -55,7 +56,7 @@ QString createFieldsBoxStyle(int look)
 
 QLabel *createFieldsMark(QWidget *parent)
 {
-    auto *mark = new QLabel(parent);
+    auto *mark = plainLabel(parent);
     mark->setObjectName(QStringLiteral("createFieldMark"));
     mark->hide();
     return mark;
@@ -90,16 +91,16 @@ CreateCard::CreateCard(const QString &title, const QString &icon, const QString 
     column->setSpacing(10);
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    auto *iconLabel = new QLabel(this);
+    auto *iconLabel = plainLabel(this);
     iconLabel->setPixmap(SvgIcon::pixmap(icon, theme.primaryText(), 20, devicePixelRatioF()));
-    auto *titleLabel = new QLabel(title, this);
+    auto *titleLabel = plainLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("createCardTitle"));
     titleLabel->setFont(theme.text(TextRole::titleSmall).withWeight(600).font());
     titleLabel->setWordWrap(true);
     header->addWidget(iconLabel);
     header->addWidget(titleLabel, 1);
     column->addLayout(header);
-    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle = plainLabel(subtitle, this);
     m_subtitle->setObjectName(QStringLiteral("createCardSubtitle"));
     m_subtitle->setWordWrap(true);
     m_subtitle->setFont(theme.font(TextRole::bodySmall));
@@ -129,7 +130,7 @@ CField::CField(const QString &label, const QString &hint, const QString &value,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    m_label = new QLabel(label, this);
+    m_label = plainLabel(label, this);
     m_label->setObjectName(QStringLiteral("createFieldLabel"));
     m_label->setFont(theme.font(TextRole::labelMedium));
     m_label->setWordWrap(true);
@@ -139,9 +140,9 @@ CField::CField(const QString &label, const QString &hint, const QString &value,
     auto *row = new QHBoxLayout(m_box);
     row->setContentsMargins(12, 4, 8, 4);
     row->setSpacing(6);
-    m_icon = new QLabel(m_box);
+    m_icon = plainLabel(m_box);
     m_icon->hide();
-    m_prefix = new QLabel(m_box);
+    m_prefix = plainLabel(m_box);
     m_prefix->setObjectName(QStringLiteral("createFieldPrefix"));
     m_prefix->hide();
     m_edit = new QLineEdit(m_box);
@@ -156,7 +157,7 @@ CField::CField(const QString &label, const QString &hint, const QString &value,
     row->addWidget(m_edit, 1);
     row->addWidget(m_mark);
     column->addWidget(m_box);
-    m_message = new QLabel(this);
+    m_message = plainLabel(this);
     m_message->setObjectName(QStringLiteral("createFieldMessage"));
     m_message->setFont(theme.font(TextRole::bodySmall));
     m_message->setWordWrap(true);
@@ -302,7 +303,7 @@ CTextAreaField::CTextAreaField(const QString &label, const QString &hint, const 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *header = new QHBoxLayout;
-    m_label = new QLabel(label, this);
+    m_label = plainLabel(label, this);
     m_label->setObjectName(QStringLiteral("createTextAreaLabel"));
     m_label->setFont(theme.font(TextRole::labelMedium));
     m_mark = createFieldsMark(this);
@@ -318,7 +319,7 @@ CTextAreaField::CTextAreaField(const QString &label, const QString &hint, const 
     m_edit->setStyleSheet(createFieldsBoxStyle(0).replace(QStringLiteral("QFrame#createFieldBox"),
                                                           QStringLiteral("QPlainTextEdit")));
     column->addWidget(m_edit);
-    m_counter = new QLabel(this);
+    m_counter = plainLabel(this);
     m_counter->setObjectName(QStringLiteral("createTextAreaCounter"));
     m_counter->setAlignment(Qt::AlignRight);
     m_counter->setFont(theme.font(TextRole::bodySmall));
@@ -383,7 +384,7 @@ BarcodeField::BarcodeField(const QString &value, std::function<void(const QStrin
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *label = new QLabel(t("product.create.barcode.auto_label"), this);
+    auto *label = plainLabel(t("product.create.barcode.auto_label"), this);
     label->setFont(theme.font(TextRole::labelMedium));
     column->addWidget(label);
     auto *box = new QFrame(this);
@@ -391,7 +392,7 @@ BarcodeField::BarcodeField(const QString &value, std::function<void(const QStrin
     box->setStyleSheet(createFieldsBoxStyle(0));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 4, 4, 4);
-    auto *icon = new QLabel(box);
+    auto *icon = plainLabel(box);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("scan"), theme.iconColor(), 18, devicePixelRatioF()));
     m_edit = new QLineEdit(box);
     m_edit->setObjectName(QStringLiteral("createBarcodeEdit"));
@@ -452,10 +453,10 @@ CSwitchRow::CSwitchRow(const QString &title, const QString &subtitle, const QStr
     row->setContentsMargins(12, 8, 12, 8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *titleLabel = new QLabel(title, this);
+    auto *titleLabel = plainLabel(title, this);
     titleLabel->setFont(theme.text(TextRole::bodyMedium).withWeight(600).font());
     titleLabel->setWordWrap(true);
-    auto *subtitleLabel = new QLabel(subtitle, this);
+    auto *subtitleLabel = plainLabel(subtitle, this);
     subtitleLabel->setFont(theme.font(TextRole::bodySmall));
     subtitleLabel->setWordWrap(true);
     texts->addWidget(titleLabel);

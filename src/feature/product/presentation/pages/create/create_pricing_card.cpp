@@ -10,6 +10,7 @@
 #include "feature/product/presentation/widgets/price_input.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,10 +53,10 @@ QCheckBox *pricingSwitch(const QString &title, const QString &subtitle, const QS
     h->setContentsMargins(12, 8, 12, 8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *t1 = new QLabel(title, row);
+    auto *t1 = plainLabel(title, row);
     t1->setFont(theme.text(TextRole::bodyMedium).withWeight(600).font());
     t1->setWordWrap(true);
-    auto *t2 = new QLabel(subtitle, row);
+    auto *t2 = plainLabel(subtitle, row);
     t2->setFont(theme.font(TextRole::bodySmall));
     t2->setWordWrap(true);
     texts->addWidget(t1);
@@ -174,7 +175,7 @@ CreatePricingCard::CreatePricingCard(CreatePricingDeps deps, OnUpdate onUpdate, 
     auto *coinColumn = new QVBoxLayout(coinBox);
     coinColumn->setContentsMargins(12, 10, 12, 12);
     coinColumn->setSpacing(10);
-    auto *coinHeader = new QLabel(QStringLiteral("\U0001FA99  ") + t("product.edit.pricing.coin_payment_title"), coinBox);
+    auto *coinHeader = plainLabel(QStringLiteral("\U0001FA99  ") + t("product.edit.pricing.coin_payment_title"), coinBox);
     coinHeader->setFont(theme.text(TextRole::titleSmall).font());
     coinColumn->addWidget(coinHeader);
     m_coinEnabled = pricingSwitch(t("product.edit.pricing.accept_coin_title"), t("product.edit.pricing.accept_coin_subtitle"),

@@ -5,6 +5,7 @@
 #include "feature/product/presentation/bloc/product_create/product_create_state.h"
 #include "feature/product/presentation/pages/create/create_step_texts.h"
 #include "shared/widgets/app_network_image.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ QString reviewRgba(const QColor &c)
 // A local photo scaled to cover the tile; decoded at the tile's size.
 QLabel *reviewLocalPhoto(const QString &path, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setFixedSize(kReviewTileSize, kReviewTileSize);
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -64,7 +65,7 @@ QWidget *reviewImageTile(const QVariant &image, bool cover, QWidget *parent)
     picture->setGeometry(0, 0, kReviewTileSize, kReviewTileSize);
     if (cover) {
         const AppTheme &theme = AppTheme::current();
-        auto *badge = new QLabel(t("product.edit.media.cover_badge"), tile);
+        auto *badge = plainLabel(t("product.edit.media.cover_badge"), tile);
         badge->setObjectName(QStringLiteral("createReviewCoverBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFont(theme.text(TextRole::labelSmall).withWeight(600).font());
@@ -86,7 +87,7 @@ QWidget *reviewGroup(const ReviewBox &box, QWidget *parent)
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
-    auto *title = new QLabel(t(box.titleKey), frame);
+    auto *title = plainLabel(t(box.titleKey), frame);
     title->setObjectName(QStringLiteral("createReviewGroupTitle"));
     title->setFont(theme.text(TextRole::titleSmall).withWeight(600).font());
     title->setStyleSheet(QStringLiteral("color: %1;").arg(reviewRgba(theme.primaryText())));
@@ -102,11 +103,11 @@ QWidget *reviewGroup(const ReviewBox &box, QWidget *parent)
         if (i > 0)
             divider();
         auto *row = new QHBoxLayout;
-        auto *label = new QLabel(t(box.lines[i].labelKey), frame);
+        auto *label = plainLabel(t(box.lines[i].labelKey), frame);
         label->setFixedWidth(150);
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(reviewRgba(s.onSurfaceVariant)));
-        auto *value = new QLabel(box.lines[i].value, frame);
+        auto *value = plainLabel(box.lines[i].value, frame);
         value->setObjectName(QStringLiteral("createReviewValue"));
         value->setProperty("labelKey", box.lines[i].labelKey);
         value->setWordWrap(true);
@@ -154,7 +155,7 @@ void CreateReviewStep::render()
     column->setSpacing(14);
     const QVariantList photos = usableReviewImages(m_images);
     if (!photos.isEmpty()) {
-        auto *header = new QLabel(t("product.create.review.images_label", {{"count", QString::number(photos.size())}}), m_content);
+        auto *header = plainLabel(t("product.create.review.images_label", {{"count", QString::number(photos.size())}}), m_content);
         header->setObjectName(QStringLiteral("createReviewImagesLabel"));
         header->setFont(AppTheme::current().text(TextRole::titleSmall).withWeight(600).font());
         column->addWidget(header);

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/product/presentation/pages/create/create_step_texts.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -111,7 +112,7 @@ CreateShippingStep::CreateShippingStep(const OrderedVariantMap &data, StepUpdate
     auto *unitLayout = new QVBoxLayout(unitColumn);
     unitLayout->setContentsMargins(0, 0, 0, 0);
     unitLayout->setSpacing(4);
-    auto *unitLabel = new QLabel(t("product.edit.shipping.unit_label"), unitColumn);
+    auto *unitLabel = plainLabel(t("product.edit.shipping.unit_label"), unitColumn);
     unitLabel->setFont(theme.font(TextRole::labelMedium));
     m_weightUnit = unitBox(shippingWeightUnits(), "weight_unit", QStringLiteral("kg"), QStringLiteral("createWeightUnit"), unitColumn);
     unitLayout->addWidget(unitLabel);
@@ -130,7 +131,7 @@ CreateShippingStep::CreateShippingStep(const OrderedVariantMap &data, StepUpdate
     m_weightRow->setObjectName(QStringLiteral("createWeightRow"));
     size->addChild(m_weightRow);
 
-    auto *caption = new QLabel(t("product.create.shipping.dimensions_title"), size);
+    auto *caption = plainLabel(t("product.create.shipping.dimensions_title"), size);
     caption->setFont(theme.text(TextRole::labelLarge).withWeight(600).font());
     size->addChild(caption);
     CField *length = numberField(QStringLiteral("L"), "length", QStringLiteral("createLength"), size);

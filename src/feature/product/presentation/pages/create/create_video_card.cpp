@@ -8,6 +8,7 @@
 #include "feature/product/presentation/pages/create/create_rules.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -156,7 +157,7 @@ CreateVideoCard::CreateVideoCard(CreateVideoDeps deps, OnUpdate onUpdate,
     left->setFrameShape(QFrame::HLine);
     auto *right = new QFrame(m_urlBlock);
     right->setFrameShape(QFrame::HLine);
-    auto *orLabel = new QLabel(t("product.edit.media.or"), m_urlBlock);
+    auto *orLabel = plainLabel(t("product.edit.media.or"), m_urlBlock);
     orLabel->setFont(theme.font(TextRole::labelSmall));
     orRow->addWidget(left, 1);
     orRow->addWidget(orLabel);
@@ -164,7 +165,7 @@ CreateVideoCard::CreateVideoCard(CreateVideoDeps deps, OnUpdate onUpdate,
     urlColumn->addLayout(orRow);
     m_card->addChild(m_urlBlock);
 
-    m_errorBox = new QLabel(m_card);
+    m_errorBox = plainLabel(m_card);
     m_errorBox->setObjectName(QStringLiteral("createVideoError"));
     m_errorBox->setWordWrap(true);
     m_errorBox->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 8px 10px; }")
@@ -273,7 +274,7 @@ void CreateVideoCard::render()
             grid->setContentsMargins(0, 0, 0, 0);
             auto *middle = new QWidget(frame);
             auto *stack = new QVBoxLayout(middle);
-            auto *icon = new QLabel(middle);
+            auto *icon = plainLabel(middle);
             icon->setAlignment(Qt::AlignCenter);
             icon->setPixmap(SvgIcon::pixmap(QStringLiteral("video_file"), s.onSurfaceVariant, 56, devicePixelRatioF()));
             auto *spinner = new ArcSpinner(28, 3, 270, 900, middle);
@@ -436,7 +437,7 @@ Job<> CreateVideoCard::openFullScreenUrl(QString url)
     auto *back = new QToolButton(dialog);
     back->setIcon(createIcon(QStringLiteral("arrow_back"), Qt::white, 22));
     back->setAutoRaise(true);
-    auto *title = new QLabel(t("product.edit.media.video_title"), dialog);
+    auto *title = plainLabel(t("product.edit.media.video_title"), dialog);
     bar->addWidget(back);
     bar->addWidget(title, 1);
     column->addLayout(bar);

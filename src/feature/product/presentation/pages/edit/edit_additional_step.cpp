@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -164,9 +165,9 @@ void EditAdditionalStep::renderFeatures()
         row->setObjectName(QStringLiteral("editFeatureRow"));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        auto *check = new QLabel(row);
+        auto *check = plainLabel(row);
         check->setPixmap(SvgIcon::pixmap(QStringLiteral("check_circle"), theme.primaryText(), 16, devicePixelRatioF()));
-        auto *text = new QLabel(list.at(i), row);
+        auto *text = plainLabel(list.at(i), row);
         text->setObjectName(QStringLiteral("editFeatureText"));
         text->setWordWrap(true);
         auto *remove = new QToolButton(row);

@@ -6,6 +6,7 @@
 #include "feature/product/presentation/pages/edit/edit_texts.h"
 #include "feature/product/presentation/widgets/primary_category_selector.h"
 #include "shared/widgets/app_network_image.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QDateTime>
@@ -156,7 +157,7 @@ EditBasicInfoStep::EditBasicInfoStep(std::optional<Product> product, const Order
     auto *brandHeader = new QWidget(brandCard);
     auto *headerRow = new QHBoxLayout(brandHeader);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    auto *brandLabel = new QLabel(t("product.edit.basic.brand_field_label"), brandHeader);
+    auto *brandLabel = plainLabel(t("product.edit.basic.brand_field_label"), brandHeader);
     brandLabel->setFont(theme.font(TextRole::labelMedium));
     m_brandClear = new QPushButton(t("common.clear"), brandHeader);
     m_brandClear->setObjectName(QStringLiteral("edit_basic_brand_clear"));
@@ -179,10 +180,10 @@ EditBasicInfoStep::EditBasicInfoStep(std::optional<Product> product, const Order
     new QVBoxLayout(m_brandLeadingSlot);
     m_brandLeadingSlot->layout()->setContentsMargins(0, 0, 0, 0);
     m_brandLeading = nullptr;
-    auto *brandName = new QLabel(m_brandBox);
+    auto *brandName = plainLabel(m_brandBox);
     brandName->setObjectName(QStringLiteral("editBasicBrandName"));
     brandName->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *chevron = new QLabel(m_brandBox);
+    auto *chevron = plainLabel(m_brandBox);
     chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), theme.iconColor(), 18, devicePixelRatioF()));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     boxRow->addWidget(m_brandLeadingSlot);
@@ -284,14 +285,14 @@ void EditBasicInfoStep::render()
         m_brandLeading->deleteLater();
     }
     if (brand && brand->logoUrl && !brand->logoUrl->isEmpty()) {
-        auto *fallback = new QLabel;
+        auto *fallback = plainLabel(QString());
         fallback->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), theme.iconColor(), 20, devicePixelRatioF()));
         fallback->setAlignment(Qt::AlignCenter);
         auto *logo = new AppNetworkImage(*brand->logoUrl, 32, 32, ImageFit::cover, nullptr, fallback, m_brandLeadingSlot);
         logo->setObjectName(QStringLiteral("editBasicBrandLogo"));
         m_brandLeading = logo;
     } else {
-        auto *icon = new QLabel(m_brandLeadingSlot);
+        auto *icon = plainLabel(m_brandLeadingSlot);
         icon->setObjectName(QStringLiteral("editBasicBrandIcon"));
         icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), theme.iconColor(), 22, devicePixelRatioF()));
         icon->setAlignment(Qt::AlignCenter);

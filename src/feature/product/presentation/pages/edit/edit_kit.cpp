@@ -5,6 +5,7 @@
 #include "feature/product/presentation/pages/edit/edit_texts.h"
 #include "feature/product/presentation/pages/product_detail_format.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QHBoxLayout>
@@ -81,9 +82,9 @@ EditCard::EditCard(const QString &title, const QString &icon, QWidget *parent) :
     column->setSpacing(12);
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    auto *iconLabel = new QLabel(this);
+    auto *iconLabel = plainLabel(this);
     iconLabel->setPixmap(SvgIcon::pixmap(icon, theme.primaryText(), 20, devicePixelRatioF()));
-    auto *titleLabel = new QLabel(title, this);
+    auto *titleLabel = plainLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("editCardTitle"));
     titleLabel->setFont(theme.text(TextRole::titleSmall).withWeight(600).font());
     titleLabel->setWordWrap(true);
@@ -108,7 +109,7 @@ EField::EField(const QString &label, const QString &text, std::function<void(con
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *labelText = new QLabel(label, this);
+    auto *labelText = plainLabel(label, this);
     labelText->setObjectName(QStringLiteral("editFieldLabel"));
     labelText->setFont(theme.font(TextRole::labelMedium));
     column->addWidget(labelText);
@@ -119,11 +120,11 @@ EField::EField(const QString &label, const QString &text, std::function<void(con
     row->setContentsMargins(12, 2, 6, 2);
     row->setSpacing(6);
     if (!m_options.icon.isEmpty()) {
-        auto *icon = new QLabel(box);
+        auto *icon = plainLabel(box);
         icon->setPixmap(SvgIcon::pixmap(m_options.icon, theme.iconColor(), 18, devicePixelRatioF()));
         row->addWidget(icon);
     }
-    m_prefix = new QLabel(m_options.prefixText, box);
+    m_prefix = plainLabel(m_options.prefixText, box);
     m_prefix->setObjectName(QStringLiteral("editFieldPrefix"));
     m_prefix->setVisible(!m_options.prefixText.isEmpty());
     row->addWidget(m_prefix);
@@ -142,7 +143,7 @@ EField::EField(const QString &label, const QString &text, std::function<void(con
         row->addWidget(m_options.suffix);
     }
     column->addWidget(box);
-    m_message = new QLabel(this);
+    m_message = plainLabel(this);
     m_message->setObjectName(QStringLiteral("editFieldMessage"));
     m_message->setFont(theme.font(TextRole::bodySmall));
     m_message->setWordWrap(true);
@@ -215,9 +216,9 @@ EditInfoBanner::EditInfoBanner(const QString &message, QWidget *parent) : QFrame
                       .arg(editKitRgba(theme.scheme().primary, 0.08)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
-    auto *icon = new QLabel(this);
+    auto *icon = plainLabel(this);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("info"), theme.primaryText(), 18, devicePixelRatioF()));
-    auto *text = new QLabel(message, this);
+    auto *text = plainLabel(message, this);
     text->setObjectName(QStringLiteral("editInfoBannerText"));
     text->setWordWrap(true);
     text->setFont(theme.font(TextRole::bodySmall));
@@ -231,7 +232,7 @@ QWidget *editInputDeco(QWidget *input, const QString &label, const QString &hint
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *labelText = new QLabel(label, column);
+    auto *labelText = plainLabel(label, column);
     labelText->setObjectName(QStringLiteral("editFieldLabel"));
     labelText->setFont(AppTheme::current().font(TextRole::labelMedium));
     layout->addWidget(labelText);

@@ -9,6 +9,7 @@
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/image_picker.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -437,7 +438,7 @@ QPushButton *editMediaButton(const QString &text, const QString &icon, bool dang
 
 QLabel *editMediaLine(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(AppTheme::current().font(TextRole::bodySmall));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(editMediaRgba(AppTheme::current().scheme().onSurfaceVariant)));
@@ -536,9 +537,9 @@ EditMediaStep::EditMediaStep(const OrderedVariantMap &editData, std::shared_ptr<
                                      .arg(editMediaRgba(s.errorContainer), editMediaRgba(s.onErrorContainer)));
     auto *bannerRow = new QHBoxLayout(m_errorBanner);
     bannerRow->setContentsMargins(12, 10, 8, 10);
-    auto *bannerIcon = new QLabel(m_errorBanner);
+    auto *bannerIcon = plainLabel(m_errorBanner);
     bannerIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("error"), s.onErrorContainer, 20, devicePixelRatioF()));
-    m_errorLabel = new QLabel(m_errorBanner);
+    m_errorLabel = plainLabel(m_errorBanner);
     m_errorLabel->setObjectName(QStringLiteral("editMediaError"));
     m_errorLabel->setWordWrap(true);
     auto *bannerClose = new QToolButton(m_errorBanner);
@@ -556,9 +557,9 @@ EditMediaStep::EditMediaStep(const OrderedVariantMap &editData, std::shared_ptr<
     auto *statsRow = new QWidget(images);
     auto *statsLayout = new QHBoxLayout(statsRow);
     statsLayout->setContentsMargins(0, 0, 0, 0);
-    auto *info = new QLabel(statsRow);
+    auto *info = plainLabel(statsRow);
     info->setPixmap(SvgIcon::pixmap(QStringLiteral("info"), theme.primaryText(), 16, devicePixelRatioF()));
-    m_stats = new QLabel(statsRow);
+    m_stats = plainLabel(statsRow);
     m_stats->setObjectName(QStringLiteral("editMediaStats"));
     m_stats->setFont(theme.font(TextRole::bodyMedium));
     statsLayout->addWidget(info);
@@ -585,12 +586,12 @@ EditMediaStep::EditMediaStep(const OrderedVariantMap &editData, std::shared_ptr<
                                .arg(editMediaRgba(lightPrimary), editMediaRgba(s.surfaceContainerLow)));
     auto *emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->setSpacing(6);
-    auto *badge = new QLabel(m_empty);
+    auto *badge = plainLabel(m_empty);
     badge->setFixedSize(56, 56);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(SvgIcon::pixmap(QStringLiteral("add_photo"), theme.primaryText(), 28, devicePixelRatioF()));
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 28px;").arg(editMediaRgba(s.primaryContainer)));
-    auto *emptyTitle = new QLabel(t("product.edit.media.empty_title"), m_empty);
+    auto *emptyTitle = plainLabel(t("product.edit.media.empty_title"), m_empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyTitle->setFont(theme.text(TextRole::titleSmall).withWeight(700).font());
     emptyTitle->setStyleSheet(QStringLiteral("color: %1;").arg(editMediaRgba(theme.primaryText())));
@@ -649,7 +650,7 @@ EditMediaStep::EditMediaStep(const OrderedVariantMap &editData, std::shared_ptr<
     left->setFrameShape(QFrame::HLine);
     auto *right = new QFrame(orRow);
     right->setFrameShape(QFrame::HLine);
-    auto *orLabel = new QLabel(t("product.edit.media.or"), orRow);
+    auto *orLabel = plainLabel(t("product.edit.media.or"), orRow);
     orLabel->setFont(theme.font(TextRole::labelSmall));
     orLayout->addWidget(left, 1);
     orLayout->addWidget(orLabel);

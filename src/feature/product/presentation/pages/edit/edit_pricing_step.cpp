@@ -12,6 +12,7 @@
 #include "feature/product/presentation/widgets/price_input.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ QString editPricingRgba(const QColor &c, qreal alpha)
 // The discount off the compare-at price as a red badge: "-20%".
 QLabel *editPricingDiscountBadge(int percent, QWidget *parent)
 {
-    auto *badge = new QLabel(QStringLiteral("-%1%").arg(percent), parent);
+    auto *badge = plainLabel(QStringLiteral("-%1%").arg(percent), parent);
     badge->setObjectName(QStringLiteral("editDiscountBadge"));
     badge->setStyleSheet(QStringLiteral("QLabel { color: #B71C1C; background: #FFEBEE; border: 1px solid #E53935; border-radius: 6px;"
                                         " padding: 1px 6px; font-weight: 700; }"));
@@ -70,7 +71,7 @@ QLabel *editPricingMarginChip(double margin, QWidget *parent)
 {
     const QColor color = margin >= 30.0 ? QColor(0x2E, 0x7D, 0x32) : QColor(0xF5, 0x7C, 0x00);
     const QString pct = QString::number(margin, 'f', 1);
-    auto *chip = new QLabel(QStringLiteral("\U0001F4C8 ") + t("product.edit.pricing.margin_chip", {{"pct", pct}}), parent);
+    auto *chip = plainLabel(QStringLiteral("\U0001F4C8 ") + t("product.edit.pricing.margin_chip", {{"pct", pct}}), parent);
     chip->setObjectName(QStringLiteral("editMarginChip"));
     chip->setProperty("pct", pct);
     chip->setProperty("colour", color.name());
@@ -90,7 +91,7 @@ EditPricingStep::EditPricingStep(const OrderedVariantMap &editData, EditChange o
     QWidget *host = column();
 
     auto *priceCard = new EditCard(t("product.edit.pricing.core_title"), QStringLiteral("home_monetization"), host);
-    m_rate = new QLabel(priceCard);
+    m_rate = plainLabel(priceCard);
     m_rate->setObjectName(QStringLiteral("editPricingRate"));
     m_rate->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme().onSurfaceVariant.name()));
     priceCard->addChild(m_rate);
@@ -329,19 +330,19 @@ void EditPricingStep::renderPreview()
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 14);
     column->setSpacing(6);
-    auto *caption = new QLabel(QStringLiteral("Preview"), card);
+    auto *caption = plainLabel(QStringLiteral("Preview"), card);
     caption->setFont(theme.font(TextRole::labelMedium));
     column->addWidget(caption);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    auto *large = new QLabel(editMoneyText(*price), card);
+    auto *large = plainLabel(editMoneyText(*price), card);
     large->setObjectName(QStringLiteral("editPreviewPrice"));
     large->setFont(theme.text(TextRole::headlineSmall).withWeight(700).font());
     large->setStyleSheet(QStringLiteral("color: %1;").arg(theme.primaryText().name()));
     row->addWidget(large);
     const std::optional<double> compareAt = editPricingStored(m_data, "compare_at_price");
     if (const std::optional<int> discount = product_detail::discountPercent(*price, compareAt)) {
-        auto *struck = new QLabel(editMoneyText(*compareAt), card);
+        auto *struck = plainLabel(editMoneyText(*compareAt), card);
         struck->setObjectName(QStringLiteral("editPreviewCompareAt"));
         QFont font = struck->font();
         font.setStrikeOut(true);
@@ -354,7 +355,7 @@ void EditPricingStep::renderPreview()
         row->addWidget(editPricingMarginChip(*margin, card));
     column->addLayout(row);
     if (m_settings.khrEnabled && price_input::inputIsRiel(m_settings)) {
-        auto *riel = new QLabel(m_settings.formatAmount(*price * m_settings.usdToKhrRate), card);
+        auto *riel = plainLabel(m_settings.formatAmount(*price * m_settings.usdToKhrRate), card);
         riel->setObjectName(QStringLiteral("editPreviewRiel"));
         column->addWidget(riel);
     }

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "feature/product/presentation/pages/edit/edit_texts.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ QWidget *editReviewGroupView(const EditReviewGroup &group, QWidget *parent)
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
-    auto *title = new QLabel(t(group.titleKey), frame);
+    auto *title = plainLabel(t(group.titleKey), frame);
     title->setFont(theme.text(TextRole::titleSmall).withWeight(600).font());
     title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.primaryText().name()));
     column->addWidget(title);
@@ -39,11 +40,11 @@ QWidget *editReviewGroupView(const EditReviewGroup &group, QWidget *parent)
         if (i > 0)
             divider();
         auto *row = new QHBoxLayout;
-        auto *label = new QLabel(t(group.rows[i].labelKey), frame);
+        auto *label = plainLabel(t(group.rows[i].labelKey), frame);
         label->setFixedWidth(160);
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
-        auto *value = new QLabel(group.rows[i].value, frame);
+        auto *value = plainLabel(group.rows[i].value, frame);
         value->setObjectName(QStringLiteral("editReviewValue"));
         value->setProperty("labelKey", group.rows[i].labelKey);
         value->setWordWrap(true);

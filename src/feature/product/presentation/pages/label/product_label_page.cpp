@@ -10,6 +10,7 @@
 #include "feature/product/presentation/widgets/label/product_label_widget.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCheckBox>
@@ -40,7 +41,7 @@ constexpr double kLabelPageMaxScale = 5.0;
 
 QLabel *labelPageSection(const char *key, QWidget *parent)
 {
-    auto *label = new QLabel(t(key), parent);
+    auto *label = plainLabel(t(key), parent);
     label->setFont(AppTheme::current().font(TextRole::labelMedium));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, AppTheme::current().scheme().onSurfaceVariant);
@@ -257,7 +258,7 @@ ProductLabelPage::ProductLabelPage(std::shared_ptr<ProductLabelCubit> cubit, Con
     m_header = new QWidget(m_preview);
     m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_header);
     m_headerLayout->setContentsMargins(0, 0, 0, 0);
-    m_sizeName = new QLabel(m_header);
+    m_sizeName = plainLabel(m_header);
     m_sizeName->setObjectName(QStringLiteral("labelPreviewSizeName"));
     m_headerLayout->addWidget(m_sizeName, 1);
     auto *segments = new QWidget(m_header);
@@ -273,7 +274,7 @@ ProductLabelPage::ProductLabelPage(std::shared_ptr<ProductLabelCubit> cubit, Con
     }
     m_headerLayout->addWidget(segments, 0, Qt::AlignRight);
     preview->addWidget(m_header);
-    m_noProduct = new QLabel(t("product.label.no_product"), m_preview);
+    m_noProduct = plainLabel(t("product.label.no_product"), m_preview);
     m_noProduct->setObjectName(QStringLiteral("labelNoProduct"));
     m_noProduct->setAlignment(Qt::AlignCenter);
     preview->addWidget(m_noProduct, 1);
@@ -336,7 +337,7 @@ ProductLabelPage::ProductLabelPage(std::shared_ptr<ProductLabelCubit> cubit, Con
         slider->setObjectName(QLatin1String(name));
         slider->setRange(-20, 20);
         slider->setSingleStep(1);
-        value = new QLabel(m_offsetBox);
+        value = plainLabel(m_offsetBox);
         value->setObjectName(QLatin1String(name) + QStringLiteral("Value"));
         value->setMinimumWidth(40);
         row->addWidget(slider, 1);

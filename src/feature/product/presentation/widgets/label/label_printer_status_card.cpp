@@ -5,6 +5,7 @@
 #include "core/utils/async.h"
 #include "feature/printing/domain/repositories/printer_profile_repository.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
@@ -33,7 +34,7 @@ constexpr int kPrinterCardDefaultPort = 9100;
 
 QLabel *printerCardCaption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setFont(AppTheme::current().font(TextRole::labelMedium));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, AppTheme::current().scheme().onSurfaceVariant);
@@ -51,7 +52,7 @@ QPushButton *printerCardSmallButton(const QString &objectName, QWidget *parent)
 
 QLabel *printerCardEmptyHint(const QString &text, QWidget *parent)
 {
-    auto *hint = new QLabel(text, parent);
+    auto *hint = plainLabel(text, parent);
     hint->setObjectName(QStringLiteral("labelPrinterEmptyHint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
@@ -183,13 +184,13 @@ LabelPrinterStatusCard::LabelPrinterStatusCard(PrinterCubit *printer, std::funct
     m_column->setSpacing(8);
 
     m_headerRow = new QHBoxLayout;
-    m_icon = new QLabel(panel);
+    m_icon = plainLabel(panel);
     m_icon->setObjectName(QStringLiteral("labelPrinterIcon"));
     m_icon->setFixedWidth(24);
     m_headerRow->addWidget(m_icon, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    m_name = new QLabel(panel);
+    m_name = plainLabel(panel);
     m_name->setObjectName(QStringLiteral("labelPrinterName"));
     m_name->setFont(AppTheme::current().font(TextRole::titleSmall));
     m_subtitle = printerCardCaption({}, panel);
@@ -208,7 +209,7 @@ LabelPrinterStatusCard::LabelPrinterStatusCard(PrinterCubit *printer, std::funct
     m_trailing->setObjectName(QStringLiteral("labelPrinterTrailing"));
     m_trailingLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_trailing);
     m_trailingLayout->setContentsMargins(0, 0, 0, 0);
-    m_chip = new QLabel(m_trailing);
+    m_chip = plainLabel(m_trailing);
     m_chip->setObjectName(QStringLiteral("labelPrinterChip"));
     m_configure = new QPushButton(m_trailing);
     m_configure->setObjectName(QStringLiteral("labelPrinterConfigure"));
@@ -217,7 +218,7 @@ LabelPrinterStatusCard::LabelPrinterStatusCard(PrinterCubit *printer, std::funct
     m_trailingLayout->addWidget(m_configure, 0, Qt::AlignRight);
     m_headerRow->addWidget(m_trailing, 0, Qt::AlignTop);
 
-    m_error = new QLabel(panel);
+    m_error = plainLabel(panel);
     m_error->setObjectName(QStringLiteral("labelPrinterError"));
     m_error->setWordWrap(true);
     printerCardColour(m_error, scheme.error);
@@ -535,7 +536,7 @@ void LabelPrinterStatusCard::renderUsbPanel()
     clearLayout(m_usbListLayout);
     if (m_state.usbDevices.isEmpty()) {
         if (m_state.isScanning) {
-            auto *spinner = new QLabel(QStringLiteral("…"), m_usbList);
+            auto *spinner = plainLabel(QStringLiteral("…"), m_usbList);
             spinner->setObjectName(QStringLiteral("labelPrinterSpinner"));
             spinner->setAlignment(Qt::AlignCenter);
             m_usbListLayout->addWidget(spinner);
@@ -573,7 +574,7 @@ void LabelPrinterStatusCard::renderBluetoothPanel()
                                                 : t("product.label.printer_config.scan"));
     clearLayout(m_bluetoothLayout);
     if (m_state.isScanning) {
-        auto *spinner = new QLabel(QStringLiteral("…"), m_bluetoothBody);
+        auto *spinner = plainLabel(QStringLiteral("…"), m_bluetoothBody);
         spinner->setAlignment(Qt::AlignCenter);
         m_bluetoothLayout->addWidget(spinner);
     } else {

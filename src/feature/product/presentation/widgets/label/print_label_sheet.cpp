@@ -14,6 +14,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,7 +48,7 @@ constexpr int kPrintSheetMinBarcodeDots = 120;
 
 QLabel *printSheetCaption(const char *key, QWidget *parent)
 {
-    auto *label = new QLabel(t(key), parent);
+    auto *label = plainLabel(t(key), parent);
     label->setFont(AppTheme::current().font(TextRole::labelMedium));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, AppTheme::current().scheme().onSurfaceVariant);
@@ -284,9 +285,9 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
     column->setContentsMargins(0, 0, 0, 0);
 
     auto *header = new QHBoxLayout;
-    auto *icon = new QLabel(QStringLiteral("🏷"), this);
+    auto *icon = plainLabel(QStringLiteral("🏷"), this);
     header->addWidget(icon);
-    auto *title = new QLabel(t("product.label.print_label"), this);
+    auto *title = plainLabel(t("product.label.print_label"), this);
     title->setFont(AppTheme::current().font(TextRole::titleMedium));
     header->addWidget(title, 1);
     auto *designer = new QPushButton(t("product.label.designer"), this);
@@ -338,7 +339,7 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
     preview->setObjectName(QStringLiteral("labelPreviewCard"));
     preview->setFrameShape(QFrame::StyledPanel);
     auto *previewColumn = new QVBoxLayout(preview);
-    m_previewLoading = new QLabel(t("product.label.loading_preview"), preview);
+    m_previewLoading = plainLabel(t("product.label.loading_preview"), preview);
     m_previewLoading->setObjectName(QStringLiteral("labelPreviewLoading"));
     previewColumn->addWidget(m_previewLoading, 0, Qt::AlignCenter);
     m_previewContent = new QWidget(preview);
@@ -364,7 +365,7 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
                                   BarcodeLabelType::upcA, BarcodeLabelType::qrCode})
         m_typeBox->addItem(quickPrintBarcodeTypeName(type), int(type));
     infoColumn->addWidget(m_typeBox);
-    m_barcodeMessage = new QLabel(info);
+    m_barcodeMessage = plainLabel(info);
     m_barcodeMessage->setObjectName(QStringLiteral("labelSheetBarcodeMessage"));
     m_barcodeMessage->setWordWrap(true);
     QPalette errorPalette = m_barcodeMessage->palette();
