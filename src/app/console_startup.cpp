@@ -182,7 +182,7 @@ void keepMainWindowPlace(const zv::MainWindow &window)
 
 void showStartFailure(zv::ConsoleRoot &root)
 {
-    auto *page = plainLabel(zv::t("startup.failed"));
+    auto *page = zv::plainLabel(zv::t("startup.failed"));
     page->setObjectName(QStringLiteral("startupFailedPage"));
     page->setAlignment(Qt::AlignCenter);
     page->setWindowTitle(QStringLiteral("ZV Inventory"));
