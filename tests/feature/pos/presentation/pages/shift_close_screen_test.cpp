@@ -320,6 +320,12 @@ TEST_F(ShiftCloseScreenTest, WithoutAShiftNothingIsAskedOrSent)
         ShiftCloseScreen *screen = open();
         QTest::mouseClick(closeButton(screen), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([] { return showsText(t("pos.shift_close.failed")); }));
+        // The summary of a shift whose terminal is blank is still read; on a busy machine it may
+        // arrive after the refusal is shown.
+        if (blankTerminal)
+            EXPECT_TRUE(waitUntil([this] {
+                return service.countOf(QStringLiteral("GET"), QStringLiteral("pos/shifts/s1/summary")) > 0;
+            }));
         testing::spinFor(50);
         EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/close")), 0);
         EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("pos/shifts/s1/summary")), blankTerminal ? 1 : 0);
