@@ -91,7 +91,7 @@ void orderBenchRun(bool grid, zv::bench::FrameTimes &frames, double &append)
         page.findChild<QToolButton *>(QStringLiteral("orderLayoutToggle"))->click();
     QElapsedTimer settle;
     settle.start();
-    while (page.tabHolder(0)->state().orders.size() < kOrderBenchLoaded && settle.elapsed() < 30000)
+    while (page.tabHolder(0)->state().orders().size() < kOrderBenchLoaded && settle.elapsed() < 30000)
         QApplication::processEvents();
     QApplication::processEvents();
     QAbstractScrollArea *scroll = orderBenchScroll(page);
@@ -109,11 +109,11 @@ void orderBenchRun(bool grid, zv::bench::FrameTimes &frames, double &append)
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (ms > 16 && qEnvironmentVariableIsSet("ZV_BENCH_PARTS"))
             std::printf("frame at %d of %d: %.2f ms, %lld orders\n", y, bar->maximum(), ms,
-                        qlonglong(page.tabHolder(0)->state().orders.size()));
+                        qlonglong(page.tabHolder(0)->state().orders().size()));
         frames.add(ms, y);
     }
     // Reaching the end has asked for the next page already; this is one more.
-    const qsizetype before = page.tabHolder(0)->state().orders.size();
+    const qsizetype before = page.tabHolder(0)->state().orders().size();
     timer.start();
     QCoro::waitFor(page.tabHolder(0)->loadMoreOrders());
     const double built = double(timer.nsecsElapsed()) / 1e6;
@@ -124,7 +124,7 @@ void orderBenchRun(bool grid, zv::bench::FrameTimes &frames, double &append)
     if (qEnvironmentVariableIsSet("ZV_BENCH_PARTS"))
         std::printf("append: cards %.2f ms, layout %.2f ms, paint %.2f ms\n", built, laidOut - built,
                     double(timer.nsecsElapsed()) / 1e6 - laidOut);
-    if (page.tabHolder(0)->state().orders.size() != before + 20) {
+    if (page.tabHolder(0)->state().orders().size() != before + 20) {
         std::fprintf(stderr, "order list bench: the page of 20 did not arrive\n");
         std::exit(2);
     }

@@ -88,7 +88,7 @@ private:
 
 int storeBenchHeld(const StoreManagementPage &page)
 {
-    return int(page.cubit()->state().stores.size());
+    return int(page.cubit()->state().stores().size());
 }
 
 double storeBenchMs(const QElapsedTimer &timer)
@@ -111,7 +111,7 @@ void storeBenchRun()
     // Paged as the administrator pages: scrolled to the end, the list asks for the next 20.
     QElapsedTimer settle;
     settle.start();
-    while (page.cubit()->state().hasMore && settle.elapsed() < 120000) {
+    while (page.cubit()->state().hasMore() && settle.elapsed() < 120000) {
         QApplication::processEvents();
         bar->setValue(bar->maximum());
     }
@@ -149,13 +149,13 @@ void storeBenchRun()
     }
 
     // A status change at 1,020 held: the busy state and the changed store, each painted.
-    const QString id = page.cubit()->state().stores.last().id;
+    const QString id = page.cubit()->state().stores().last().id;
     timer.start();
     QCoro::waitFor(page.cubit()->updateStatus(id, StoreStatus::suspended));
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     zv::bench::paintFrame(scroll->viewport(), "store list bench");
     g_storeStatusWorstMs = std::max(g_storeStatusWorstMs, storeBenchMs(timer));
-    if (page.cubit()->state().stores.last().status != u"suspended") {
+    if (page.cubit()->state().stores().last().status != u"suspended") {
         std::fprintf(stderr, "store list bench: the status change did not arrive\n");
         std::exit(2);
     }
