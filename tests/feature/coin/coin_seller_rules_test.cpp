@@ -132,6 +132,13 @@ TEST_F(CoinSellerRulesTest, TheCalendarOffersYesterdayToAYearAheadAndClampsWhere
 TEST_F(CoinSellerRulesTest, FiguresAndCellShapes)
 {
     EXPECT_EQ(coinGrouped(1234567), QStringLiteral("1,234,567"));
+    {
+        // In Khmer the balance reads as the dollars beside it do, not "18.450".
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Khmer, QLocale::Cambodia));
+        EXPECT_EQ(coinGrouped(18450), QStringLiteral("18,450"));
+        QLocale::setDefault(before);
+    }
     EXPECT_EQ(coinValueLine(1.5, 6150), QStringLiteral("≈ $1.50  ·  6,150 ៛"));
     EXPECT_EQ(coinSignedAmount(-200), QString(QChar(0x2212)) + QStringLiteral("200"));
     EXPECT_EQ(coinSignedAmount(0), QStringLiteral("+0"));

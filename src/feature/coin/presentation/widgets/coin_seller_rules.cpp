@@ -1,6 +1,7 @@
 #include "feature/coin/presentation/widgets/coin_seller_rules.h"
 
 #include "core/utils/api_date_time.h"
+#include "core/utils/money.h"
 
 #include <QJsonValue>
 #include <QLocale>
@@ -62,7 +63,7 @@ const char *coinPromotionTypeKey(CoinPromotionType type)
 
 QString coinGrouped(qint64 coins)
 {
-    return QLocale().toString(coins);
+    return money::amountLocale(QLocale()).toString(coins);
 }
 
 QString coinSignedAmount(qint64 amount)

@@ -1,6 +1,7 @@
 #include "feature/order/presentation/widgets/order_detail_sections.h"
 
 #include "core/services/translator.h"
+#include "core/utils/money.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/plain_label.h"
@@ -31,7 +32,7 @@ namespace {
 
 QString detailNumber(qint64 n)
 {
-    return QLocale().toString(n);
+    return money::amountLocale(QLocale()).toString(n);
 }
 
 QFrame *detailCard(const QString &objectName)
