@@ -331,7 +331,8 @@ TEST_F(StoreOverviewPageTest, FiguresAndTheirLabelsAreShownWholeAtDeskSizes)
             EXPECT_GE(figure->height(), int(figure->lines().size()) * figure->fontMetrics().height() - 1) << where.toStdString();
             sawIncome = sawIncome || figure->text() == QStringLiteral("$1,234,567.89");
         }
-        EXPECT_EQ(sawIncome, language == std::string_view("en")) << at.toStdString();
+        // Money reads the same in Khmer as in English.
+        EXPECT_TRUE(sawIncome) << at.toStdString();
         // Every section drawn once, the donuts' small texts among them.
         (void)page->findChild<QWidget *>(QStringLiteral("overviewBody"))->grab();
     }
