@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSizePolicy>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -203,6 +204,10 @@ void CurrencyAmountField::refresh()
                                                      "padding: 1px 8px; color: #BDBDBD; }"));
     const QString line = conversionText();
     m_conversion->setText(line);
+    // Where a conversion can appear, its line keeps its place, so typing moves nothing below it.
+    QSizePolicy policy = m_conversion->sizePolicy();
+    policy.setRetainSizeWhenHidden(m_settings.khrEnabled);
+    m_conversion->setSizePolicy(policy);
     m_conversion->setVisible(!line.isEmpty());
 }
 

@@ -270,9 +270,14 @@ TEST_F(ShiftCloseScreenTest, CashCountedInRielIsSentInWholeCentsAtTheStoredRate)
     CurrencyAmountField *field = cashField(screen);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->inputCurrency(), SupportedCurrency::khr);
+    const int closeAt = closeButton(screen)->mapTo(screen, QPoint()).y();
     // 10,000 riel at 4,100 is $2.439...: the drawer holds 244 cents.
     QTest::keyClicks(field->lineEdit(), QStringLiteral("10000"));
     EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("10,000"));
+    // The conversion line appears in its kept place: the button does not move under the pointer.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("currencyAmountConversion"))->isVisible());
+    EXPECT_EQ(closeButton(screen)->mapTo(screen, QPoint()).y(), closeAt);
     QTest::mouseClick(closeButton(screen), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("POST"), QStringLiteral("pos/shifts/close")) == 1; }));
     const auto posts = service.requestsTo(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"));
