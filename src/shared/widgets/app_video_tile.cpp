@@ -1,5 +1,6 @@
 #include "shared/widgets/app_video_tile.h"
 
+#include "core/network/application_network.h"
 #include "core/services/app_settings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
@@ -25,16 +26,6 @@
 namespace zv {
 
 namespace {
-
-// Lookups finish even when their tile has gone (the answer is then dropped), so they run
-// on a network that lives as long as the application.
-QNetworkAccessManager *sharedNetwork()
-{
-    static QPointer<QNetworkAccessManager> network;
-    if (!network)
-        network = new QNetworkAccessManager(QCoreApplication::instance());
-    return network;
-}
 
 class Painted final : public QWidget {
 public:
@@ -93,7 +84,8 @@ AppVideoTile::AppVideoTile(std::optional<QString> url, std::optional<QString> lo
     : QWidget(parent), m_url(std::move(url)), m_file(std::move(localFile)), m_radius(radius),
       m_onFullScreen(std::move(onFullScreen)), m_token(std::move(accessToken)),
       m_factory(deps.playback ? std::move(deps.playback) : VideoPlaybackFactory(makeMediaPlayback)),
-      m_network(deps.network ? deps.network : sharedNetwork()),
+      // Lookups finish even when their tile has gone (the answer is then dropped).
+      m_network(deps.network ? deps.network : applicationNetwork()),
       m_base(deps.videoApiBaseUrl ? *deps.videoApiBaseUrl : AppSettings::current().videoApiBaseUrl)
 {
     setObjectName(QStringLiteral("appVideoTile"));

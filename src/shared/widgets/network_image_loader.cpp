@@ -1,5 +1,6 @@
 #include "shared/widgets/network_image_loader.h"
 
+#include "core/network/application_network.h"
 #include "core/services/app_settings.h"
 
 #include <QBuffer>
@@ -96,11 +97,7 @@ void NetworkImageLoader::setNetworkAccessManager(QNetworkAccessManager *manager)
 
 QNetworkAccessManager *NetworkImageLoader::network()
 {
-    if (m_network)
-        return m_network;
-    if (!m_own)
-        m_own = new QNetworkAccessManager(this);
-    return m_own;
+    return m_network ? m_network.data() : applicationNetwork();
 }
 
 QUrl NetworkImageLoader::resolve(const QString &url)

@@ -52,7 +52,6 @@ private:
     QNetworkAccessManager *network();
 
     QPointer<QNetworkAccessManager> m_network;
-    QNetworkAccessManager *m_own = nullptr;
     QCache<QString, QImage> m_cache;
     QUrl m_service;
 };
