@@ -83,7 +83,7 @@ public:
         column->addWidget(m_reverse);
         auto *hint = plainLabel(t("coin.admin.fraud.reverse_hint"), this);
         hint->setWordWrap(true);
-        hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
+        hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(coinMuted()));
         column->addWidget(hint);
         column->addWidget(plainLabel(t("coin.admin.fraud.note"), this));
         m_note = new QPlainTextEdit(this);
@@ -183,7 +183,7 @@ void AdminCoinFraudTab::render(const AdminCoinState &state, int windowWidth)
                 id->setStyleSheet(QStringLiteral("font-size: 12.5px;"));
                 texts->addWidget(id);
                 auto *count = plainLabel(tPlural(QStringLiteral("coin.admin.fraud.events_count"), u.events), row);
-                count->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(adminCoinMuted()));
+                count->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(coinMuted()));
                 texts->addWidget(count);
                 rowLayout->addLayout(texts, 1);
                 auto *chevron = plainLabel(row);
@@ -235,13 +235,13 @@ void AdminCoinFraudTab::render(const AdminCoinState &state, int windowWidth)
         auto *none = plainLabel(t("coin.admin.fraud.no_events"));
         none->setObjectName(QStringLiteral("coinFraudNoEvents"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QStringLiteral("color: %1;").arg(adminCoinMuted()));
+        none->setStyleSheet(QStringLiteral("color: %1;").arg(coinMuted()));
         column->addWidget(none);
     } else {
         for (const CoinRiskEvent &event : state.riskEvents)
             column->addWidget(eventCard(event));
     }
-    replaceScrollContent(m_scroll, adminCoinTabBody(content, windowWidth, CoinResponsive::listPadding(windowWidth)));
+    replaceScrollContent(m_scroll, coinTabBody(content, windowWidth, CoinResponsive::listPadding(windowWidth)));
     m_scroll->verticalScrollBar()->setValue(at);
 }
 
@@ -291,14 +291,14 @@ QWidget *AdminCoinFraudTab::eventCard(const CoinRiskEvent &event)
             auto *chip = plainLabel(signal.code + QStringLiteral(" +") + QString::number(signal.weight));
             chip->setObjectName(QStringLiteral("coinSignalChip"));
             chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px; font-size: 10.5px; font-weight: 600; color: %2;")
-                                    .arg(s.surfaceContainerHighest.name(), adminCoinMuted()));
+                                    .arg(s.surfaceContainerHighest.name(), coinMuted()));
             signalRow->add(chip);
         }
         column->addWidget(signalRow);
     }
     auto *device = plainLabel(coinDeviceLine(event.deviceId, event.ipAddress), card);
     device->setObjectName(QStringLiteral("coinRiskDevice"));
-    device->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(adminCoinMuted()));
+    device->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(coinMuted()));
     column->addWidget(device);
     if (event.isOpen()) {
         auto *divider = new QFrame(card);

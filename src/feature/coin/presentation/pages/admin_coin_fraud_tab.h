@@ -2,7 +2,7 @@
 
 #include "core/utils/job.h"
 #include "feature/coin/presentation/cubit/admin_coin_cubit.h"
-#include "feature/coin/presentation/pages/admin_coin_kit.h"
+#include "feature/coin/presentation/widgets/coin_page_kit.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 
@@ -32,7 +32,7 @@ public:
         const auto controller = m_controller;
         refresher->setOnRefresh([self, controller, holder] {
             const std::optional<QString> band = holder->state().riskBandFilter;
-            (void)adminCoinRefresh(self, controller, [holder, band] { return holder->loadFraud(band); });
+            (void)coinRefresh(self, controller, [holder, band] { return holder->loadFraud(band); });
         });
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
 #include "feature/coin/presentation/pages/admin_coin_page.h"
 
 #include "feature/coin/presentation/pages/admin_coin_fraud_tab.h"
-#include "feature/coin/presentation/pages/admin_coin_kit.h"
+#include "feature/coin/presentation/widgets/coin_page_kit.h"
 #include "feature/coin/presentation/pages/admin_coin_sellers_tab.h"
 
 #include "core/errors/error_message.h"
@@ -109,7 +109,7 @@ EasyRefresher *AdminCoinPage::Parts::refresherFor(QScrollArea *scroll, std::shar
     refresher->setObjectName(scroll->objectName() + QStringLiteral("Refresher"));
     refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
     QPointer<QWidget> self(page);
-    refresher->setOnRefresh([self, controller, refresh] { (void)adminCoinRefresh(self, controller, refresh); });
+    refresher->setOnRefresh([self, controller, refresh] { (void)coinRefresh(self, controller, refresh); });
     return refresher;
 }
 
@@ -307,7 +307,7 @@ void AdminCoinPage::Parts::renderEconomy(const AdminCoinState &state)
     layout->addSpacing(-6);
     flowLine("coin.admin.economy.debited", e.debited30d, debitedShare, QColor(0xFFD64545), "coinFlowDebited");
     const int at = economyScroll->verticalScrollBar()->value();
-    replaceScrollContent(economyScroll, adminCoinTabBody(column, ww, CoinResponsive::listPadding(ww)));
+    replaceScrollContent(economyScroll, coinTabBody(column, ww, CoinResponsive::listPadding(ww)));
     economyScroll->verticalScrollBar()->setValue(at);
 }
 
@@ -322,7 +322,7 @@ void AdminCoinPage::Parts::renderCashouts(const AdminCoinState &state)
         auto *empty = plainLabel(t("coin.admin.cashouts.empty"), content);
         empty->setObjectName(QStringLiteral("coinCashoutsEmpty"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: %1;").arg(adminCoinMuted()));
+        empty->setStyleSheet(QStringLiteral("color: %1;").arg(coinMuted()));
         column->addWidget(empty);
     } else {
         const int columns = CoinResponsive::listGridColumns(ww);
@@ -344,7 +344,7 @@ void AdminCoinPage::Parts::renderCashouts(const AdminCoinState &state)
         }
     }
     const int at = cashoutScroll->verticalScrollBar()->value();
-    replaceScrollContent(cashoutScroll, adminCoinTabBody(content, ww, CoinResponsive::listPadding(ww)));
+    replaceScrollContent(cashoutScroll, coinTabBody(content, ww, CoinResponsive::listPadding(ww)));
     cashoutScroll->verticalScrollBar()->setValue(at);
 }
 
@@ -402,7 +402,7 @@ QWidget *AdminCoinPage::Parts::cashoutCard(const CoinCashout &cashout)
     if (cashout.bakongAccount) {
         auto *to = plainLabel(t("coin.admin.cashouts.to", {{"account", *cashout.bakongAccount}}), card);
         to->setObjectName(QStringLiteral("coinCashoutTo"));
-        to->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
+        to->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(coinMuted()));
         column->addWidget(to);
     }
     column->addStretch();
@@ -499,7 +499,7 @@ void AdminCoinPage::Parts::buildConfigForm()
     column->addWidget(boxes[7]);
     auto *hint = plainLabel(t("coin.admin.config.seller_sale_earn_rate_hint"), form);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
+    hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(coinMuted()));
     column->addWidget(hint);
     auto *save = new QPushButton(SvgIcon::icon(QStringLiteral("save"), AppTheme::current().scheme().onPrimary, 18),
                                  t("coin.admin.config.save"), form);
@@ -510,7 +510,7 @@ void AdminCoinPage::Parts::buildConfigForm()
     for (QLineEdit *edit : policyEdits)
         QObject::connect(edit, &QLineEdit::returnPressed, save, &QPushButton::click);
     column->addWidget(save);
-    replaceScrollContent(static_cast<QScrollArea *>(configTab), adminCoinTabBody(form, ww, CoinResponsive::listPadding(ww)));
+    replaceScrollContent(static_cast<QScrollArea *>(configTab), coinTabBody(form, ww, CoinResponsive::listPadding(ww)));
 }
 
 Job<> AdminCoinPage::Parts::saveConfig()
@@ -565,7 +565,7 @@ void AdminCoinPage::Parts::buildMintForm()
     buttons->addWidget(issueButton, 1);
     buttons->addWidget(burnButton, 1);
     column->addLayout(buttons);
-    replaceScrollContent(static_cast<QScrollArea *>(mintTab), adminCoinTabBody(form, ww, CoinResponsive::listPadding(ww)));
+    replaceScrollContent(static_cast<QScrollArea *>(mintTab), coinTabBody(form, ww, CoinResponsive::listPadding(ww)));
 }
 
 Job<> AdminCoinPage::Parts::runMint(bool issue)

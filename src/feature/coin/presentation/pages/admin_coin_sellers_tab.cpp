@@ -120,7 +120,7 @@ void AdminCoinSellersTab::renderBody()
         empty->setObjectName(QStringLiteral("coinSellersEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
-        empty->setStyleSheet(QStringLiteral("color: %1; padding: 40px;").arg(adminCoinMuted()));
+        empty->setStyleSheet(QStringLiteral("color: %1; padding: 40px;").arg(coinMuted()));
         column->addWidget(empty);
     } else {
         const CoinSellerActivity &a = *m_activity;
@@ -154,11 +154,11 @@ void AdminCoinSellersTab::renderBody()
             l->addWidget(figure);
             auto *caption = plainLabel(t(label), tile);
             caption->setWordWrap(true);
-            caption->setStyleSheet(QStringLiteral("font-size: 11.5px; color: %1;").arg(adminCoinMuted()));
+            caption->setStyleSheet(QStringLiteral("font-size: 11.5px; color: %1;").arg(coinMuted()));
             l->addWidget(caption);
             if (!below.isEmpty()) {
                 auto *line = plainLabel(below, tile);
-                line->setStyleSheet(QStringLiteral("font-size: 10.5px; color: %1;").arg(adminCoinMuted()));
+                line->setStyleSheet(QStringLiteral("font-size: 10.5px; color: %1;").arg(coinMuted()));
                 l->addWidget(line);
             }
             stats->add(tile);
@@ -197,7 +197,7 @@ void AdminCoinSellersTab::renderBody()
         column->addWidget(m_flagBox);
         auto *hint = plainLabel(t("coin.admin.sellers.flag_hint"), box);
         hint->setWordWrap(true);
-        hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
+        hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(coinMuted()));
         column->addWidget(hint);
         m_reasonField = adminCoinField("coinSellerReason", box);
         m_reasonField->setText(m_reason);

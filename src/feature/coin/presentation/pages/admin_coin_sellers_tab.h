@@ -2,7 +2,7 @@
 
 #include "core/utils/job.h"
 #include "feature/coin/domain/repositories/coin_repository.h"
-#include "feature/coin/presentation/pages/admin_coin_kit.h"
+#include "feature/coin/presentation/widgets/coin_page_kit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -53,7 +53,7 @@ public:
         m_bodyLayout = new QVBoxLayout(m_body);
         m_bodyLayout->setContentsMargins(0, 0, 0, 0);
         m_column->addWidget(m_body);
-        m_scroll->setWidget(adminCoinTabBody(content, windowWidth, CoinResponsive::listPadding(windowWidth)));
+        m_scroll->setWidget(coinTabBody(content, windowWidth, CoinResponsive::listPadding(windowWidth)));
         renderBody();
     }
     const std::optional<QString> &loadedStore() const { return m_loaded; }

@@ -1,5 +1,8 @@
 #include "feature/coin/presentation/pages/seller_coin_page.h"
 
+#include "feature/coin/presentation/widgets/coin_page_kit.h"
+#include "feature/coin/presentation/widgets/seller_coin_reward_form.h"
+
 #include "core/errors/error_message.h"
 #include "core/routing/back_navigation.h"
 #include "core/services/translator.h"
@@ -48,31 +51,6 @@ namespace zv {
 
 namespace {
 
-QString sellerCoinMuted()
-{
-    return AppTheme::current().scheme().onSurfaceVariant.name();
-}
-
-// The tab's content no wider than the coin pages allow, centred, with the list's margins.
-QWidget *sellerCoinTabBody(QWidget *content, int windowWidth, const QMargins &margins)
-{
-    auto *outer = new QWidget;
-    outer->setObjectName(QStringLiteral("coinTabBody"));
-    auto *row = new QHBoxLayout(outer);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto *centre = new QWidget(outer);
-    if (const std::optional<int> limit = CoinResponsive::maxContentWidth(windowWidth))
-        centre->setMaximumWidth(*limit);
-    auto *column = new QVBoxLayout(centre);
-    column->setContentsMargins(margins);
-    column->setSpacing(0);
-    content->setParent(centre);
-    column->addWidget(content);
-    column->addStretch();
-    row->addWidget(centre, 1, Qt::AlignTop);
-    return outer;
-}
-
 QWidget *sellerCoinFact(const char *kind, QWidget *icon, const QString &text)
 {
     auto *fact = new QWidget;
@@ -85,7 +63,7 @@ QWidget *sellerCoinFact(const char *kind, QWidget *icon, const QString &text)
     row->addWidget(icon);
     auto *label = plainLabel(text, fact);
     label->setObjectName(QStringLiteral("coinPromoFactText"));
-    label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(sellerCoinMuted()));
+    label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(coinMuted()));
     row->addWidget(label);
     return fact;
 }
@@ -112,7 +90,7 @@ QWidget *sellerCoinEmpty(const QString &icon, const QString &text)
     label->setObjectName(QStringLiteral("coinEmptyText"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(sellerCoinMuted()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(coinMuted()));
     column->addWidget(label);
     column->addStretch();
     return box;
@@ -129,7 +107,7 @@ QWidget *sellerCoinStatCard(const QString &label, const QString &value)
     column->setSpacing(4);
     column->addStretch();
     auto *caption = plainLabel(label, card);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(sellerCoinMuted()));
+    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(coinMuted()));
     caption->setWordWrap(true);
     auto *figure = plainLabel(value, card);
     figure->setObjectName(QStringLiteral("coinStatValue"));
@@ -153,89 +131,6 @@ QPushButton *sellerCoinFab(const QString &icon, const QString &label, const char
     return fab;
 }
 
-// The rewards tab's own form: a customer typed in by id, the coins and the reason.
-class SellerCoinRewardForm final : public QWidget {
-public:
-    explicit SellerCoinRewardForm(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("coinRewardForm"));
-        const ColorScheme &s = AppTheme::current().scheme();
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        auto *title = plainLabel(t("coin.seller.rewards.sheet_title"), this);
-        title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
-        column->addWidget(title);
-        auto field = [this, column](const char *name, const char *label, QLabel **error) {
-            auto *caption = plainLabel(t(label), this);
-            caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(sellerCoinMuted()));
-            column->addWidget(caption);
-            auto *edit = new QLineEdit(this);
-            edit->setObjectName(QLatin1String(name));
-            edit->setMinimumHeight(40);
-            column->addWidget(edit);
-            *error = plainLabel(QString(), this);
-            (*error)->setObjectName(QLatin1String(name) + QStringLiteral("Error"));
-            (*error)->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::current().scheme().error.name()));
-            (*error)->hide();
-            column->addWidget(*error);
-            return edit;
-        };
-        m_customer = field("coinRewardCustomer", "coin.seller.rewards.customer_id", &m_customerError);
-        m_coins = field("coinRewardCoins", "coin.seller.rewards.coins", &m_coinsError);
-        m_coins->setInputMethodHints(Qt::ImhDigitsOnly);
-        auto *chips = new CoinFlowRow(this, 6);
-        QLineEdit **reason = &m_reason;
-        for (const char *key : {"coin.seller.rewards.preset_birthday", "coin.seller.rewards.preset_review",
-                                "coin.seller.rewards.preset_loyal"}) {
-            auto *chip = new QPushButton(t(key), this);
-            chip->setObjectName(QStringLiteral("coinRewardPreset"));
-            chip->setAutoDefault(false);
-            chip->setCursor(Qt::PointingHandCursor);
-            chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px; padding: 4px 10px; }")
-                                    .arg(s.outlineVariant.name()));
-            QObject::connect(chip, &QPushButton::clicked, this, [reason, key] { (*reason)->setText(t(key)); });
-            chips->add(chip);
-        }
-        column->addWidget(chips);
-        m_reason = field("coinRewardReason", "coin.seller.rewards.reason", &m_reasonError);
-        m_send = new QPushButton(t("coin.seller.rewards.send"), this);
-        m_send->setObjectName(QStringLiteral("coinRewardSend"));
-        m_send->setProperty("variant", QStringLiteral("filled"));
-        m_send->setMinimumHeight(46);
-        m_send->setDefault(true);
-        column->addSpacing(4);
-        column->addWidget(m_send);
-    }
-    QPushButton *sendButton() const { return m_send; }
-    // Checks the three fields; the map to send when all pass.
-    std::optional<QJsonObject> validate()
-    {
-        const auto show = [](QLabel *label, std::optional<const char *> error) {
-            label->setText(error ? t(*error) : QString());
-            label->setVisible(error.has_value());
-            return !error;
-        };
-        const bool customer = show(m_customerError, coinRewardCustomerError(m_customer->text()));
-        const bool coins = show(m_coinsError, coinRewardCoinsError(m_coins->text()));
-        const bool reason = show(m_reasonError, coinRewardReasonError(m_reason->text()));
-        if (!customer || !coins || !reason)
-            return std::nullopt;
-        return QJsonObject{{QStringLiteral("customer_id"), m_customer->text().trimmed()},
-                           {QStringLiteral("coins"), *parseCoinInteger(m_coins->text())},
-                           {QStringLiteral("reason"), m_reason->text().trimmed()}};
-    }
-
-private:
-    QLineEdit *m_customer = nullptr;
-    QLineEdit *m_coins = nullptr;
-    QLineEdit *m_reason = nullptr;
-    QLabel *m_customerError = nullptr;
-    QLabel *m_coinsError = nullptr;
-    QLabel *m_reasonError = nullptr;
-    QPushButton *m_send = nullptr;
-};
-
 // One tab's scrolling view with pull-to-refresh; its content is replaced on each state and
 // keeps its scroll position.
 struct SellerCoinTabView {
@@ -252,15 +147,6 @@ struct SellerCoinTabView {
         refresher->setEnableRefresh(refreshable);
     }
 };
-
-// A pull's refresh, then the header's outcome, told only while the page is there. The
-// arguments live in the coroutine's frame.
-Job<> sellerCoinRefresh(QPointer<QWidget> /*page*/, std::shared_ptr<EasyRefreshController> controller,
-                        std::function<Job<>()> refresh)
-{
-    co_await refresh();
-    controller->refreshCompleted();
-}
 
 } // namespace
 
@@ -321,7 +207,7 @@ SellerCoinTabView SellerCoinPage::Parts::makeTab(const char *name, std::function
     view.refresher->setConfig(RefreshConfig{true, false, 72, 68, 160});
     const auto controller = view.controller;
     QPointer<QWidget> self(page);
-    view.refresher->setOnRefresh([self, controller, refresh] { (void)sellerCoinRefresh(self, controller, refresh); });
+    view.refresher->setOnRefresh([self, controller, refresh] { (void)coinRefresh(self, controller, refresh); });
     view.page = view.refresher;
     tabPages->addWidget(view.refresher);
     return view;
@@ -519,7 +405,7 @@ void SellerCoinPage::Parts::renderBalance(const SellerCoinState &state)
     grid->addCell(sellerCoinStatCard(t("coin.seller.balance.rate_label"),
                                      t("coin.seller.balance.rate", {{"rate", QString::number(b.redeemRate)}})));
     layout->addWidget(grid);
-    balance.setContent(sellerCoinTabBody(column, ww, CoinResponsive::listPadding(ww)), true);
+    balance.setContent(coinTabBody(column, ww, CoinResponsive::listPadding(ww)), true);
 }
 
 void SellerCoinPage::Parts::renderPromotions(const SellerCoinState &state)
@@ -547,7 +433,7 @@ void SellerCoinPage::Parts::renderPromotions(const SellerCoinState &state)
             grid->addCell(promotionCard(p));
         content = grid;
     }
-    promotions.setContent(sellerCoinTabBody(content, ww, CoinResponsive::listPadding(ww, 88)), true);
+    promotions.setContent(coinTabBody(content, ww, CoinResponsive::listPadding(ww, 88)), true);
 }
 
 QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
@@ -602,7 +488,7 @@ QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
         auto *km = plainLabel(promotion.titleKm, card);
         km->setObjectName(QStringLiteral("coinPromoKm"));
         km->setWordWrap(true);
-        km->setStyleSheet(QStringLiteral("color: %1;").arg(sellerCoinMuted()));
+        km->setStyleSheet(QStringLiteral("color: %1;").arg(coinMuted()));
         column->addWidget(km);
     }
     auto *facts = new CoinFlowRow(card);
@@ -698,18 +584,18 @@ void SellerCoinPage::Parts::renderRewards(const SellerCoinState &state)
         auto *reason = plainLabel(reward.reason, row);
         reason->setObjectName(QStringLiteral("coinRewardReasonText"));
         reason->setWordWrap(true);
-        reason->setStyleSheet(QStringLiteral("color: %1;").arg(sellerCoinMuted()));
+        reason->setStyleSheet(QStringLiteral("color: %1;").arg(coinMuted()));
         texts->addWidget(reason);
         rowLayout->addLayout(texts, 1);
         if (reward.createdAt) {
             auto *date = plainLabel(QLocale().toString(reward.createdAt->toLocalTime().date(), QStringLiteral("MMM d")), row);
             date->setObjectName(QStringLiteral("coinRewardDate"));
-            date->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(sellerCoinMuted()));
+            date->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(coinMuted()));
             rowLayout->addWidget(date);
         }
         column->addWidget(row);
     }
-    rewards.setContent(sellerCoinTabBody(list, ww, CoinResponsive::listPadding(ww, 88)), true);
+    rewards.setContent(coinTabBody(list, ww, CoinResponsive::listPadding(ww, 88)), true);
 }
 
 Job<> SellerCoinPage::Parts::create()

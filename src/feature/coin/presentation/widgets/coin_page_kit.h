@@ -20,12 +20,13 @@ namespace zv {
 
 class EasyRefreshController;
 
-// The administrators' coin tabs share these pieces of their look.
-QString adminCoinMuted();
-QWidget *adminCoinTabBody(QWidget *content, int windowWidth, const QMargins &margins);
+// The coin pages' tabs share these pieces of their look.
+QString coinMuted();
+// The tab's content no wider than the coin pages allow, centred, with the list's margins.
+QWidget *coinTabBody(QWidget *content, int windowWidth, const QMargins &margins);
 QScrollArea *adminCoinScroll(const char *name);
 // A pull's refresh, then the header's outcome, told only while the page is there.
-Job<> adminCoinRefresh(QPointer<QWidget> page, std::shared_ptr<EasyRefreshController> controller,
+Job<> coinRefresh(QPointer<QWidget> page, std::shared_ptr<EasyRefreshController> controller,
                        std::function<Job<>()> refresh);
 QLineEdit *adminCoinField(const char *name, QWidget *parent);
 QWidget *adminCoinLabelled(const QString &label, QWidget *field);

@@ -1,4 +1,4 @@
-#include "feature/coin/presentation/pages/admin_coin_kit.h"
+#include "feature/coin/presentation/widgets/coin_page_kit.h"
 
 
 #include "core/errors/error_message.h"
@@ -49,14 +49,15 @@
 
 namespace zv {
 
-QString adminCoinMuted()
+QString coinMuted()
 {
     return AppTheme::current().scheme().onSurfaceVariant.name();
 }
 
-QWidget *adminCoinTabBody(QWidget *content, int windowWidth, const QMargins &margins)
+QWidget *coinTabBody(QWidget *content, int windowWidth, const QMargins &margins)
 {
     auto *outer = new QWidget;
+    outer->setObjectName(QStringLiteral("coinTabBody"));
     auto *row = new QHBoxLayout(outer);
     row->setContentsMargins(0, 0, 0, 0);
     auto *centre = new QWidget(outer);
@@ -64,6 +65,7 @@ QWidget *adminCoinTabBody(QWidget *content, int windowWidth, const QMargins &mar
         centre->setMaximumWidth(*limit);
     auto *column = new QVBoxLayout(centre);
     column->setContentsMargins(margins);
+    column->setSpacing(0);
     content->setParent(centre);
     column->addWidget(content);
     column->addStretch();
@@ -83,7 +85,7 @@ QScrollArea *adminCoinScroll(const char *name)
 }
 
 // A pull's refresh, then the header's outcome, told only while the page is there.
-Job<> adminCoinRefresh(QPointer<QWidget> /*page*/, std::shared_ptr<EasyRefreshController> controller,
+Job<> coinRefresh(QPointer<QWidget> /*page*/, std::shared_ptr<EasyRefreshController> controller,
                        std::function<Job<>()> refresh)
 {
     co_await refresh();
@@ -105,7 +107,7 @@ QWidget *adminCoinLabelled(const QString &label, QWidget *field)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *caption = plainLabel(label, box);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
+    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(coinMuted()));
     column->addWidget(caption);
     field->setParent(box);
     column->addWidget(field);
@@ -150,7 +152,7 @@ QWidget *adminCoinMetric(const QString &label, const QString &value, const QStri
     figure->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     column->addWidget(figure);
     auto *caption = plainLabel(label, tile);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(adminCoinMuted()));
+    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(coinMuted()));
     column->addWidget(caption);
     column->addStretch();
     return tile;
