@@ -18,13 +18,26 @@ QList<Navigator *> &liveNavigators()
     return navigators;
 }
 
-// Asks the leave guard of `page` on `navigator`; once its user agrees, the page goes with the
-// others and `again` makes the move.
-bool entryMayLeave(Navigator *navigator, QWidget *page, std::function<void()> again)
+} // namespace
+
+// Asks the leave guard of `page` on `navigator`, and first those of the pages of any navigator
+// inside it, which go with it; once its user agrees, the page goes with the others and `again`
+// makes the move.
+bool Navigator::entryMayLeave(Navigator *navigator, QWidget *page, const std::function<void()> &again)
 {
-    return leaveAllowed(page, [navigator = QPointer<Navigator>(navigator), held = QPointer<QWidget>(page),
-                               again = std::move(again)] {
-        if (!navigator || !held || !navigator->contains(held))
+    if (!page)
+        return true;
+    const QList<Navigator *> navigators = liveNavigators();
+    for (Navigator *inner : navigators) {
+        if (inner == navigator || !liveNavigators().contains(inner) || !inner->m_host || !page->isAncestorOf(inner->m_host))
+            continue;
+        for (qsizetype i = inner->m_entries.size() - 1; i >= 0; --i)
+            if (!entryMayLeave(inner, inner->m_entries[i].page, again))
+                return false;
+    }
+    return leaveAllowed(page, [navigator = QPointer<Navigator>(navigator), onNavigator = navigator != nullptr,
+                               held = QPointer<QWidget>(page), again] {
+        if (!held || (onNavigator && (!navigator || !navigator->contains(held))))
             return;
         setLeaveGuard(held, {});
         if (again)
@@ -32,7 +45,12 @@ bool entryMayLeave(Navigator *navigator, QWidget *page, std::function<void()> ag
     });
 }
 
-} // namespace
+bool Navigator::mayLeave(QWidget *page, const std::function<void()> &proceed)
+{
+    QWidget *entry = nullptr;
+    Navigator *navigator = holding(page, &entry);
+    return entryMayLeave(entry == page ? navigator : nullptr, page, proceed);
+}
 
 Navigator::Navigator(QStackedWidget *host, RouteFactory onGenerateRoute, QString fallbackRoute, QObject *parent)
     : QObject(parent), m_host(host), m_onGenerateRoute(std::move(onGenerateRoute)),

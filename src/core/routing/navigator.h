@@ -83,6 +83,9 @@ public:
     static Navigator *holding(const QWidget *widget, QWidget **page = nullptr);
     // The navigator holding this one's stack; null for the outermost.
     Navigator *outer() const;
+    // Asks the leave guards of `page` and of the pages nested in it, as a move that removes it
+    // does; a guard that asks its user calls `proceed` once they agree.
+    static bool mayLeave(QWidget *page, const std::function<void()> &proceed);
 
 Q_SIGNALS:
     void routeChanged();
@@ -94,6 +97,7 @@ private:
         std::shared_ptr<RouteCompleter> completer;
         BackGuard backGuard;
     };
+    static bool entryMayLeave(Navigator *navigator, QWidget *page, const std::function<void()> &again);
     std::shared_ptr<RouteCompleter> add(QWidget *page, const RouteSettings &settings);
     void dropTop(const QVariant &result);
     static QCoro::Task<QVariant> awaitResult(std::shared_ptr<RouteCompleter> completer);

@@ -139,6 +139,40 @@ TEST_F(NavigatorTest, AMoveOverAPageThatAsksBeforeLeavingWaitsForItsAnswer)
     EXPECT_FALSE(result->isValid());
 }
 
+// A page that holds a navigator of its own (the seller's shell, say) goes with its nested pages:
+// they are asked too, before a move or a sign-out takes the outer page away.
+TEST_F(NavigatorTest, PagesNestedInAGoingPageAreAskedBeforeIt)
+{
+    auto *shell = new QWidget;
+    auto *innerHost = new QStackedWidget(shell);
+    Navigator inner{innerHost, routes, QStringLiteral("/")};
+    nav.pushPage(shell, RouteSettings{QStringLiteral("/shell"), {}});
+    inner.push(QStringLiteral("/"));
+    inner.push(QStringLiteral("/a"));
+    QWidget *editing = inner.currentPage();
+    int asked = 0;
+    std::function<void()> answer;
+    setLeaveGuard(editing, [&](std::function<void()> proceed) {
+        ++asked;
+        answer = std::move(proceed);
+        return false;
+    });
+
+    nav.pushAndRemoveUntil(QStringLiteral("/c"), [](const RouteSettings &) { return false; });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(nav.currentPage(), shell);
+    EXPECT_EQ(inner.currentPage(), editing);
+    // Asked without a move, as a sign-out asks: refused until agreed, then the caller goes on.
+    int proceeded = 0;
+    EXPECT_FALSE(Navigator::mayLeave(shell, [&] { ++proceeded; }));
+    EXPECT_EQ(asked, 2);
+    answer();
+    EXPECT_EQ(proceeded, 1);
+    EXPECT_TRUE(Navigator::mayLeave(shell, [&] { ++proceeded; }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(proceeded, 1);
+}
+
 // Counts how often each page of a host is shown: a page shown starts its loads.
 class ShowCounter final : public QObject {
 public:

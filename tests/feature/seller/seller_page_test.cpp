@@ -484,6 +484,40 @@ TEST_F(SellerLogoutTest, CancelOrDismissChangesNothingAndConfirmLeavesLoginAlone
     EXPECT_TRUE(waitUntil([&] { return !auth->authResponse().has_value(); }));
 }
 
+// Unsaved input on an open page is asked about before the sign-out: kept, the seller stays
+// signed in on that page; agreed, the sign-out goes on without a second question.
+TEST_F(SellerLogoutTest, UnsavedInputIsAskedAboutBeforeSigningOut)
+{
+    registerShellRoutes();
+    signIn();
+    appNavigator->push(QStringLiteral("/splash"));
+    SellerPage *page = showPage({1366, 768});
+    page->navigation()->select(2);
+    auto *editing = new QLabel(QStringLiteral("editing"));
+    page->nestedNavigator()->pushPage(editing, RouteSettings{QStringLiteral("/products/detail"), {}});
+    int asked = 0;
+    std::function<void()> answer;
+    setLeaveGuard(editing, [&](std::function<void()> proceed) {
+        ++asked;
+        answer = std::move(proceed);
+        return false;
+    });
+
+    QDialog *dialog = openDialog(page);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("logoutConfirmButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return asked == 1; }));
+    spinFor(50);
+    EXPECT_EQ(appNavigator->currentRoute().name, QStringLiteral("/seller"));
+    EXPECT_EQ(page->nestedNavigator()->currentPage(), editing);
+    EXPECT_TRUE(auth->authResponse().has_value());
+
+    answer();
+    ASSERT_TRUE(waitUntil([&] { return appNavigator->currentRoute().name == u"/login"; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(waitUntil([&] { return !auth->authResponse().has_value(); }));
+}
+
 // The rail that opened the dialog goes with the desktop layout while the dialog stays over the
 // window: its answer then belongs to no one. No sign-out, no route, no failure logged.
 TEST_F(SellerLogoutTest, AnAnswerAfterTheRailHasGoneChangesNothing)
