@@ -34,6 +34,7 @@
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -572,6 +573,8 @@ void FlashSaleWizardPage::Parts::showStep(int index)
                              : t(edited ? "promotion.flash_sale.wizard.submit.update" : "promotion.flash_sale.wizard.submit.create"));
     applyState();
     if (changed) {
+        // Each step starts at its top, not where the other one was scrolled to.
+        scroll->verticalScrollBar()->setValue(0);
         fadeIn->stop();
         fadeIn->setStartValue(0.0);
         fadeIn->setEndValue(1.0);
@@ -616,6 +619,8 @@ void FlashSaleWizardPage::Parts::onNext()
         const QString error = flashSaleStepOneError(input());
         if (!error.isEmpty()) {
             setError(error);
+            // The message sits above the fields: the one being edited may have scrolled it away.
+            scroll->verticalScrollBar()->setValue(0);
             return;
         }
         showStep(1);
