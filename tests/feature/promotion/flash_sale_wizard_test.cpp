@@ -223,6 +223,26 @@ TEST_F(FlashSaleWizardTest, ACreateWalksBothStepsAndSendsWhatWasTyped)
     EXPECT_TRUE(toasts.texts().contains(t("promotion.flash_sale.wizard.snackbar.created")));
 }
 
+TEST_F(FlashSaleWizardTest, EachStepIsAsTallAsItsOwnContent)
+{
+    open();
+    QWidget *stepOne = page->findChild<QWidget *>(QStringLiteral("flashSaleWizardStep0"));
+    QWidget *terms = page->findChild<QWidget *>(QStringLiteral("flashSaleWizardTerms"));
+    ASSERT_TRUE(testing::waitUntil([&] { return terms->isVisible() && terms->height() > 0; }));
+    // The section title and its card follow each other at the layout's spacing, not spread
+    // over the taller schedule step's height.
+    EXPECT_LE(terms->mapTo(stepOne, QPoint(0, 0)).y(), 60);
+    EXPECT_LE(stepOne->height(), stepOne->sizeHint().height() + 2);
+    next();
+    pickProduct();
+    edit("flashSaleWizardPrice")->setText(QStringLiteral("1"));
+    edit("flashSaleWizardQuantity")->setText(QStringLiteral("2"));
+    next();
+    ASSERT_EQ(page->step(), 1);
+    QWidget *stepTwo = page->findChild<QWidget *>(QStringLiteral("flashSaleWizardStep1"));
+    EXPECT_TRUE(testing::waitUntil([&] { return stepTwo->height() <= stepTwo->sizeHint().height() + 2; }));
+}
+
 TEST_F(FlashSaleWizardTest, ARefusalAndANewStepAreSeenFromTheirTop)
 {
     host.resize(1024, 420);

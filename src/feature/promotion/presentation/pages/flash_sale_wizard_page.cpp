@@ -568,6 +568,12 @@ void FlashSaleWizardPage::Parts::showStep(int index)
     const bool changed = index != step || steps->currentIndex() != index;
     step = index;
     steps->setCurrentIndex(index);
+    // The stack is as tall as the step shown, so a short step is not spread over a tall one's height.
+    for (int i = 0; i < steps->count(); ++i) {
+        const QSizePolicy::Policy policy = i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        steps->widget(i)->setSizePolicy(policy, policy);
+    }
+    steps->updateGeometry();
     indicator->setStep(index);
     next->setText(index == 0 ? t("promotion.common.next")
                              : t(edited ? "promotion.flash_sale.wizard.submit.update" : "promotion.flash_sale.wizard.submit.create"));
