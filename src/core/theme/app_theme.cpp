@@ -554,6 +554,14 @@ QLineEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus, QTextEdit[err
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled,
 QDoubleSpinBox:disabled { border-color: ${fieldDisabledBorder}; color: ${disabledFg}; }
 QComboBox::drop-down { border: none; width: 28px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; width: 24px; border: none;
+    background: transparent; }
+QAbstractSpinBox::up-button { subcontrol-position: top right; margin: 6px 6px 0 0; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; margin: 0 6px 6px 0; }
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: ${hover}; border-radius: 6px; }
+QAbstractSpinBox::up-arrow { image: url(:/assets/icons/arrow_up.svg); width: 12px; height: 12px; }
+QAbstractSpinBox::down-arrow { image: url(:/assets/icons/arrow_down.svg); width: 12px; height: 12px; }
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::down-arrow:disabled { image: none; }
 QComboBox QAbstractItemView { background: ${menuBg}; border: 1px solid ${menuBorder};
     selection-background-color: ${tileSelected}; selection-color: ${onSurface}; outline: 0; }
 

@@ -35,6 +35,8 @@ CustomTextField::CustomTextField(const QString &label, int maxLines, QWidget *pa
 
     m_label->setObjectName(QStringLiteral("customTextFieldLabel"));
     m_label->setFont(theme.field().label.withSize(13).font());
+    // A field labelled by its page takes no empty line above its box.
+    m_label->setHidden(label.isEmpty());
     column->addWidget(m_label);
 
     m_box->setObjectName(QStringLiteral("customTextFieldBox"));
@@ -91,6 +93,7 @@ QString CustomTextField::label() const
 void CustomTextField::setLabel(const QString &label)
 {
     m_label->setText(label);
+    m_label->setHidden(label.isEmpty());
 }
 
 QString CustomTextField::text() const

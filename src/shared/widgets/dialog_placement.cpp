@@ -55,9 +55,14 @@ bool DialogPlacement::eventFilter(QObject *watched, QEvent *event)
     if (QWindow *window = dialog->windowHandle()) {
         if (!window->transientParent() && host->windowHandle())
             window->setTransientParent(host->windowHandle());
-        // A dialog of the window is closed, never minimised or maximised on its own.
-        if (!(dialog->windowFlags() & Qt::FramelessWindowHint))
-            window->setFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        // A dialog of the window is closed, never minimised or maximised on its own. The widget
+        // keeps the same flags without being made again, so nothing puts the buttons back later;
+        // a window manager that draws them whatever the hints say (openbox) still may.
+        if (!(dialog->windowFlags() & Qt::FramelessWindowHint)) {
+            const Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+            dialog->overrideWindowFlags(flags);
+            window->setFlags(flags);
+        }
     }
     if (dialog->windowTitle().isEmpty())
         dialog->setWindowTitle(host->windowTitle());

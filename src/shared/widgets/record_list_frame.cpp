@@ -10,8 +10,10 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -49,9 +51,53 @@ struct RecordListFrame::Parts {
     int columns = 1;
     std::function<void()> onColumnsChanged;
     PagedPhase lastPhase = PagedPhase::idle;
+    // The tiles shown and how tall one is for the width of its cell.
+    QPointer<QWidget> content;
+    RecordGrid grid;
 
     QString name(const char *part) const { return prefix + QString::fromLatin1(part); }
+    // Tiles follow the width their cells have now, not the width the list had when it was shown.
+    void fitTiles()
+    {
+        if (!content || columns <= 1 || !grid.tileHeight)
+            return;
+        auto *tiles = qobject_cast<QGridLayout *>(content->layout());
+        if (!tiles)
+            return;
+        const int available = std::max(200, scroll->viewport()->width() - grid.margins.left() - grid.margins.right()
+                                                - (columns - 1) * grid.spacing);
+        const int height = grid.tileHeight(available / columns);
+        if (height <= 0)
+            return;
+        for (int i = 0; i < tiles->count(); ++i)
+            if (QWidget *tile = tiles->itemAt(i)->widget(); tile && tile->height() != height)
+                tile->setFixedHeight(height);
+    }
 };
+
+namespace {
+
+// Runs `onResize` each time the watched widget changes its size.
+class ResizeWatch final : public QObject {
+public:
+    ResizeWatch(QWidget *watched, std::function<void()> onResize) : QObject(watched), m_onResize(std::move(onResize))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_onResize();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onResize;
+};
+
+} // namespace
 
 int RecordListFrame::columnsFor(int width)
 {
@@ -78,6 +124,7 @@ RecordListFrame::RecordListFrame(const QString &prefix, const QString &title, st
     m_f->scroll->setFrameShape(QFrame::NoFrame);
     m_f->scroll->setWidget(new QWidget);
     m_f->refresher = new EasyRefresher(m_f->refresh->state().controller, m_f->scroll, m_f->body);
+    new ResizeWatch(m_f->scroll->viewport(), [f = m_f.get()] { f->fitTiles(); });
     m_f->refresher->setObjectName(m_f->name("ListRefresher"));
     m_f->refresher->setConfig(config);
     m_f->body->addWidget(m_f->refresher);
@@ -220,16 +267,11 @@ void RecordListFrame::showCards(const QList<QWidget *> &cards, const RecordGrid 
     layout->setContentsMargins(grid.margins);
     layout->setSpacing(grid.spacing);
     const int columns = m_f->columns;
-    const int available = std::max(200, m_f->scroll->viewport()->width() - grid.margins.left() - grid.margins.right()
-                                            - (columns - 1) * grid.spacing);
-    const int cellWidth = available / columns;
-    for (qsizetype i = 0; i < cards.size(); ++i) {
-        if (columns > 1 && grid.tileHeight) {
-            if (const int height = grid.tileHeight(cellWidth); height > 0)
-                cards[i]->setFixedHeight(height);
-        }
+    for (qsizetype i = 0; i < cards.size(); ++i)
         layout->addWidget(cards[i], int(i / columns), int(i % columns));
-    }
+    m_f->content = content;
+    m_f->grid = grid;
+    m_f->fitTiles();
     if (grid.stretchColumns) {
         for (int c = 0; c < columns; ++c)
             layout->setColumnStretch(c, 1);

@@ -8,7 +8,10 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStyleOption>
 #include <QStyleFactory>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -179,4 +182,28 @@ TEST_F(ChoiceLookTest, ADropDownListShowsEveryItemWhereTheScreenHasRoom)
         EXPECT_TRUE(shown.contains(item)) << reason->itemText(row).toStdString() << " is cut";
     }
     reason->hidePopup();
+}
+
+TEST_F(ChoiceLookTest, ASpinBoxsStepButtonsLieInsideItsRoundedBox)
+{
+    QWidget page;
+    page.setGeometry(40, 40, 260, 160);
+    auto *column = new QVBoxLayout(&page);
+    auto *time = new QTimeEdit(QTime(20, 13));
+    time->setDisplayFormat(QStringLiteral("HH:mm"));
+    auto *count = new QSpinBox;
+    column->addWidget(time);
+    column->addWidget(count);
+    page.show();
+    QApplication::processEvents();
+    for (QAbstractSpinBox *box : {static_cast<QAbstractSpinBox *>(time), static_cast<QAbstractSpinBox *>(count)}) {
+        const QImage picture = pictureOf(box);
+        // Beside the box's right outline only the outline is drawn: no button edge, dark, running
+        // past the rounded corners.
+        int dark = 0;
+        for (int y = 4; y < picture.height() - 4; ++y)
+            for (int x = picture.width() - 5; x < picture.width(); ++x)
+                dark += picture.pixelColor(x, y).lightness() < 90;
+        EXPECT_EQ(dark, 0) << box->metaObject()->className();
+    }
 }

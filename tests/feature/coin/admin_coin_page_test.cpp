@@ -123,7 +123,8 @@ TEST_F(AdminCoinPageTest, TheEconomyShowsGroupedFiguresAndTheFlowShares)
     open();
     waitTabs();
     EXPECT_EQ(texts("coinEconomyCirculation"), QStringList{QStringLiteral("1,284,500")});
-    EXPECT_EQ(texts("coinEconomyLiability"), QStringList{t("coin.admin.economy.liability", {{"amount", QStringLiteral("12845.00")}})});
+    EXPECT_EQ(texts("coinEconomyLiability"), QStringList{t("coin.admin.economy.liability", {{"amount", QStringLiteral("12,845.00")}})})
+        << "grouped as the other money figures are";
     EXPECT_EQ(texts("coinMetricValue").value(0), QStringLiteral("8,421"));
     QList<double> shares;
     for (QWidget *bar : page->findChildren<QWidget *>(QStringLiteral("coinFlowBar")))

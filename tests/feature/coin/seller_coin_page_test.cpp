@@ -1,5 +1,6 @@
 #include "coin_page_fixture.h"
 #include "core/errors/error_message.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/api_date_time.h"
 #include "feature/coin/presentation/cubit/seller_coin_cubit.h"
 #include "feature/coin/presentation/widgets/coin_cell_grid.h"
@@ -9,11 +10,16 @@
 #include "support/readability.h"
 #include "support/toast_texts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTest>
 
@@ -364,22 +370,82 @@ TEST_F(SellerCoinPageTest, AnEndBeforeItsStartOrAWordAsLimitIsRefusedBeforeSendi
     EXPECT_FALSE(form->findChild<QLabel *>(QStringLiteral("coinFormAmountError"))->isVisible());
 
     stock->setText(QStringLiteral("40"));
+    EXPECT_FALSE(error->isVisible()) << "the message goes once the limit is changed";
     dates->answer = QDate(2026, 6, 20);
     form->findChild<QPushButton *>(QStringLiteral("coinFormStart"))->click();
     dates->answer = QDate(2026, 6, 18);
     form->findChild<QPushButton *>(QStringLiteral("coinFormEnd"))->click();
     submit->click();
     EXPECT_EQ(error->text(), t("coin.promotion_form.dates_invalid"));
+    EXPECT_TRUE(error->isVisible());
     EXPECT_TRUE(form->isVisible());
     testing::spinFor(50);
     EXPECT_EQ(fake->count(QStringLiteral("createPromotion")), 0);
 
     dates->answer = QDate(2026, 6, 27);
     form->findChild<QPushButton *>(QStringLiteral("coinFormEnd"))->click();
+    EXPECT_FALSE(error->isVisible()) << "the message goes once a date is picked again";
     submit->click();
     ASSERT_TRUE(testing::waitUntil([&] { return fake->count(QStringLiteral("createPromotion")) == 1; }));
     EXPECT_TRUE(fake->calls.filter(QStringLiteral("createPromotion")).value(0).contains(QStringLiteral(R"("stock_limit":40)")));
     waitGone("coinPromotionSurface");
+}
+
+TEST_F(SellerCoinPageTest, TheChosenTypeLooksChosenAndTheDateTilesAreQuietAndLegible)
+{
+    // The console's look: chips and buttons take theirs from the theme's style sheet.
+    struct ThemeApplied {
+        QString sheet = qApp->styleSheet(), style = QApplication::style()->name();
+        QPalette palette = QApplication::palette();
+        QFont font = QApplication::font();
+        ThemeApplied() { AppTheme::apply(*qApp, AppTheme::light()); }
+        ~ThemeApplied()
+        {
+            qApp->setStyleSheet(sheet);
+            QApplication::setStyle(QStyleFactory::create(style));
+            QApplication::setPalette(palette);
+            QApplication::setFont(font);
+        }
+    } theme;
+    open(true, QSize(1200, 900));
+    waitLoaded();
+    selectTab(1);
+    page->findChild<QPushButton *>(QStringLiteral("coinPromotionNew"))->click();
+    QDialog *form = waitSurface("coinPromotionSurface");
+    ASSERT_TRUE(form);
+    const auto fill = [form](const char *name) {
+        auto *button = form->findChild<QPushButton *>(QLatin1String(name));
+        return form->grab().toImage().pixelColor(button->mapTo(form, QPoint(6, button->height() / 2)));
+    };
+    const QColor chosen = fill("coinFormType_fixed_coin_price"), other = fill("coinFormType_bonus_coins");
+    EXPECT_NE(chosen, other);
+    // The chosen chip is ringed in the primary colour; the others are not.
+    const QColor primary = AppTheme::current().scheme().primary;
+    const auto ring = [&](const char *name) {
+        auto *chip = form->findChild<QPushButton *>(QLatin1String(name));
+        const QImage picture = form->grab().toImage();
+        int nearest = 3 * 255;
+        for (int x = 0; x < 4; ++x) {
+            const QColor edge = picture.pixelColor(chip->mapTo(form, QPoint(x, chip->height() / 2)));
+            nearest = std::min(nearest, std::abs(edge.red() - primary.red()) + std::abs(edge.green() - primary.green())
+                                            + std::abs(edge.blue() - primary.blue()));
+        }
+        return nearest;
+    };
+    EXPECT_LT(ring("coinFormType_fixed_coin_price"), 60);
+    EXPECT_GT(ring("coinFormType_bonus_coins"), 60);
+    form->findChild<QPushButton *>(QStringLiteral("coinFormType_bonus_coins"))->click();
+    EXPECT_EQ(fill("coinFormType_bonus_coins"), chosen) << "the look follows the choice";
+    EXPECT_EQ(fill("coinFormType_fixed_coin_price"), other);
+
+    const QColor action = fill("coinFormSubmit");
+    for (const char *name : {"coinFormStart", "coinFormEnd"}) {
+        auto *tile = form->findChild<QPushButton *>(QLatin1String(name));
+        EXPECT_NE(fill(name), action) << name << " is not painted as the main action";
+        EXPECT_TRUE(testing::lowContrastTexts(form, tile).isEmpty()) << name;
+        const QRect icon(tile->mapTo(form, QPoint(8, 0)), QSize(tile->iconSize().width() + 8, tile->height()));
+        EXPECT_GE(testing::paintedContrast(form, icon, QString::fromLatin1(name)).ratio, 4.5) << name;
+    }
 }
 
 TEST_F(SellerCoinPageTest, TheEditFlowSendsTheAmountUnderItsTypeAndTheFlag)

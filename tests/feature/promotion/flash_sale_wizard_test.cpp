@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace zv {
@@ -121,6 +123,9 @@ TEST(FlashSaleWizardRules, ScheduleProposalStartMovesAndCalendars)
     const FlashSaleSchedule proposed = flashSaleProposedSchedule(ten);
     EXPECT_EQ(proposed.startAt.time(), QTime(10, 30));
     EXPECT_EQ(proposed.endAt.time(), QTime(12, 30));
+    const FlashSaleSchedule odd = flashSaleProposedSchedule(QDateTime(QDate(2026, 6, 15), QTime(10, 7, 41, 180)));
+    EXPECT_EQ(odd.startAt.time(), QTime(10, 37)) << "the start sent is the minute the tile shows";
+    EXPECT_EQ(odd.endAt.time(), QTime(12, 37));
     const FlashSaleSchedule later = flashSaleWithStart(proposed, ten.addSecs(5 * 3600));
     EXPECT_EQ(later.endAt, ten.addSecs(7 * 3600)) << "an end before the new start moves to two hours after it";
     const FlashSaleSchedule equal = flashSaleWithStart(proposed, proposed.endAt);
@@ -216,6 +221,46 @@ TEST_F(FlashSaleWizardTest, ACreateWalksBothStepsAndSendsWhatWasTyped)
     EXPECT_EQ(body.value(u"quantity_limit").toInt(), 25);
     EXPECT_EQ(body.value(u"end_at").toString(), toApiUtcString(QDateTime(QDate(2026, 6, 15), QTime(18, 30))));
     EXPECT_TRUE(toasts.texts().contains(t("promotion.flash_sale.wizard.snackbar.created")));
+}
+
+TEST_F(FlashSaleWizardTest, EachStepIsAsTallAsItsOwnContent)
+{
+    open();
+    QWidget *stepOne = page->findChild<QWidget *>(QStringLiteral("flashSaleWizardStep0"));
+    QWidget *terms = page->findChild<QWidget *>(QStringLiteral("flashSaleWizardTerms"));
+    ASSERT_TRUE(testing::waitUntil([&] { return terms->isVisible() && terms->height() > 0; }));
+    // The section title and its card follow each other at the layout's spacing, not spread
+    // over the taller schedule step's height.
+    EXPECT_LE(terms->mapTo(stepOne, QPoint(0, 0)).y(), 60);
+    EXPECT_LE(stepOne->height(), stepOne->sizeHint().height() + 2);
+    next();
+    pickProduct();
+    edit("flashSaleWizardPrice")->setText(QStringLiteral("1"));
+    edit("flashSaleWizardQuantity")->setText(QStringLiteral("2"));
+    next();
+    ASSERT_EQ(page->step(), 1);
+    QWidget *stepTwo = page->findChild<QWidget *>(QStringLiteral("flashSaleWizardStep1"));
+    EXPECT_TRUE(testing::waitUntil([&] { return stepTwo->height() <= stepTwo->sizeHint().height() + 2; }));
+}
+
+TEST_F(FlashSaleWizardTest, ARefusalAndANewStepAreSeenFromTheirTop)
+{
+    host.resize(1024, 420);
+    open();
+    pickProduct();
+    auto *bar = page->findChild<QScrollArea *>(QStringLiteral("flashSaleWizardScroll"))->verticalScrollBar();
+    ASSERT_TRUE(testing::waitUntil([&] { return bar->maximum() > 0; })) << "the form is taller than the window";
+    QTest::keyClicks(edit("flashSaleWizardPrice"), QStringLiteral("5"));
+    bar->setValue(bar->maximum());
+    next();
+    EXPECT_FALSE(page->errorText().isEmpty());
+    EXPECT_EQ(bar->value(), 0) << "the message above the fields is in view";
+
+    QTest::keyClicks(edit("flashSaleWizardQuantity"), QStringLiteral("4"));
+    bar->setValue(bar->maximum());
+    next();
+    ASSERT_EQ(page->step(), 1);
+    EXPECT_EQ(bar->value(), 0) << "the schedule opens at its top";
 }
 
 TEST_F(FlashSaleWizardTest, AProductOutOfStockTakesNoQuantity)

@@ -51,6 +51,7 @@ TEST_F(DialogPlacementTest, ADialogOpenedFromNoWindowBelongsToTheMainWindowAndLi
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(dialog.windowFlags(), flags) << "the widget's flags say the same";
     EXPECT_TRUE(m_window.frameGeometry().contains(dialog.frameGeometry()));
     EXPECT_LE((dialog.frameGeometry().center() - m_window.frameGeometry().center()).manhattanLength(), 2);
 }

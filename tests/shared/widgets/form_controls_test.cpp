@@ -119,6 +119,20 @@ TEST(CustomTextFieldTest, SeveralLinesUseAMultiLineEditorSizedForThem)
     EXPECT_EQ(three.text(), QStringLiteral("line 1\nline 2"));
 }
 
+TEST(CustomTextFieldTest, AFieldWithoutALabelStartsWithItsBoxAndGainsTheLineWithALabel)
+{
+    CustomTextField bare{QString()};
+    bare.show();
+    auto *box = bare.findChild<QWidget *>(QStringLiteral("customTextFieldBox"));
+    ASSERT_TRUE(waitUntil([&] { return bare.isVisible(); }));
+    EXPECT_EQ(box->y(), 0) << "no empty line above the box";
+    bare.setLabel(QStringLiteral("Sale price"));
+    ASSERT_TRUE(waitUntil([&] { return box->y() > 0; }));
+    EXPECT_TRUE(bare.findChild<QLabel *>(QStringLiteral("customTextFieldLabel"))->isVisible());
+    bare.setLabel(QString());
+    EXPECT_TRUE(waitUntil([&] { return box->y() == 0; }));
+}
+
 TEST(CustomAppBarTest, TheTitleStaysCentredWhateverTheActionsAndTheBottomAddsItsHeight)
 {
     CustomAppBar bar(QStringLiteral("Warehouses"));

@@ -3,9 +3,11 @@
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/refresh_phases.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace zv {
@@ -86,6 +88,29 @@ TEST(RecordListFrame, ALoadMoreWaitsForTheFirstPageAndStopsAtTheEnd)
         EXPECT_EQ(frame.mayLoadMore(listIn(c.phase, c.hasMore)), c.allowed);
         EXPECT_EQ(refresh->controller().footerPhase(), c.footer);
     }
+}
+
+// Tiles shown before the list had its width, as on a page's first state, take the height their
+// cells have once it is laid out, and follow the window as it widens.
+TEST(RecordListFrame, ATilesHeightFollowsTheWidthOfItsCell)
+{
+    auto refresh = std::make_shared<RefreshBloc>();
+    RecordListFrame frame(QStringLiteral("test"), QStringLiteral("Test"), refresh, RefreshConfig{});
+    frame.resize(RecordListFrame::tabletFrom + 60, 700);
+    QList<QWidget *> cards;
+    for (int i = 0; i < 4; ++i)
+        cards.append(new QWidget);
+    RecordGrid grid;
+    grid.tileHeight = [](int cellWidth) { return cellWidth / 2; };
+    frame.showCards(cards, grid, false);
+    frame.show();
+    ASSERT_GT(frame.columns(), 1);
+    const auto fits = [&] { return cards[0]->width() > 100 && std::abs(cards[0]->height() - cards[0]->width() / 2) <= 2; };
+    EXPECT_TRUE(testing::waitUntil(fits)) << cards[0]->width() << "x" << cards[0]->height();
+    const int before = cards[0]->height();
+    frame.resize(RecordListFrame::desktopFrom - 10, 700);
+    EXPECT_TRUE(testing::waitUntil([&] { return fits() && cards[0]->height() != before; }))
+        << cards[0]->width() << "x" << cards[0]->height();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
+#include "core/utils/money.h"
 #include "feature/coin/domain/repositories/coin_repository.h"
 #include "feature/coin/presentation/cubit/admin_coin_cubit.h"
 #include "feature/coin/presentation/widgets/coin_admin_rules.h"
@@ -34,6 +35,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QJsonObject>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -268,7 +270,7 @@ void AdminCoinPage::Parts::renderEconomy(const AdminCoinState &state)
     circulation->setObjectName(QStringLiteral("coinEconomyCirculation"));
     circulation->setStyleSheet(QStringLiteral("font-size: 32px; font-weight: 800;"));
     cardColumn->addWidget(circulation);
-    auto *liability = plainLabel(t("coin.admin.economy.liability", {{"amount", QString::number(e.circulationUsdLiability, 'f', 2)}}), card);
+    auto *liability = plainLabel(t("coin.admin.economy.liability", {{"amount", money::amountLocale(QLocale()).toString(e.circulationUsdLiability, 'f', 2)}}), card);
     liability->setObjectName(QStringLiteral("coinEconomyLiability"));
     cardColumn->addWidget(liability);
     layout->addWidget(card);

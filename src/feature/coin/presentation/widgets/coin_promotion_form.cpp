@@ -129,9 +129,8 @@ CoinPromotionForm::CoinPromotionForm(std::optional<CoinPromotion> existing, Coin
             chip->setChecked(type == m_input.type);
             chip->setAutoDefault(false);
             chip->setCursor(Qt::PointingHandCursor);
-            chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 14px; }"
-                                               "QPushButton:checked { background: %2; color: %3; border-color: %2; }")
-                                    .arg(s.outlineVariant.name(), s.primaryContainer.name(), s.onPrimaryContainer.name()));
+            // The theme's choice chip: the chosen one is filled and ringed in the primary colour.
+            chip->setProperty("chip", true);
             group->addButton(chip);
             connect(chip, &QPushButton::clicked, this, [this, type] { setType(type); });
             chips->addWidget(chip);
@@ -195,12 +194,15 @@ CoinPromotionForm::CoinPromotionForm(std::optional<CoinPromotion> existing, Coin
     auto dateButton = [this, &s](const char *name, const char *icon) {
         auto *button = new QPushButton(this);
         button->setObjectName(QLatin1String(name));
-        button->setIcon(SvgIcon::icon(QLatin1String(icon), s.primary, 18));
+        button->setIcon(SvgIcon::icon(QLatin1String(icon), s.onSurfaceVariant, 18));
         button->setAutoDefault(false);
         button->setMinimumHeight(40);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: 1px solid %1; border-radius: 10px; }")
-                                  .arg(s.outlineVariant.name()));
+        // A field-like tile, quieter than the main action under it.
+        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: 1px solid %1; border-radius: 10px;"
+                                             " background: transparent; color: %2; font-weight: 500; }"
+                                             " QPushButton:hover { border-color: %3; }")
+                                  .arg(s.outline.name(), s.onSurface.name(), s.primary.name()));
         return button;
     };
     m_start = dateButton("coinFormStart", "home_calendar_week");
@@ -236,6 +238,11 @@ CoinPromotionForm::CoinPromotionForm(std::optional<CoinPromotion> existing, Coin
     m_submit->setCursor(Qt::PointingHandCursor);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     column->addWidget(m_submit);
+
+    // A refusal goes as soon as what it names is changed.
+    for (QLineEdit *limit : {m_stock, m_perUser})
+        connect(limit, &QLineEdit::textChanged, m_formError, &QWidget::hide);
+    connect(m_amount, &QLineEdit::textChanged, m_amountError, &QWidget::hide);
 
     setType(m_input.type);
     showDates();
@@ -284,6 +291,7 @@ void CoinPromotionForm::pickDate(bool start)
         // The local midnight of the day picked.
         const QDateTime midnight(day, QTime(0, 0));
         (start ? self->m_input.startsAt : self->m_input.endsAt) = midnight;
+        self->m_formError->hide();
         self->showDates();
     });
 }

@@ -34,6 +34,7 @@
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -567,11 +568,19 @@ void FlashSaleWizardPage::Parts::showStep(int index)
     const bool changed = index != step || steps->currentIndex() != index;
     step = index;
     steps->setCurrentIndex(index);
+    // The stack is as tall as the step shown, so a short step is not spread over a tall one's height.
+    for (int i = 0; i < steps->count(); ++i) {
+        const QSizePolicy::Policy policy = i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        steps->widget(i)->setSizePolicy(policy, policy);
+    }
+    steps->updateGeometry();
     indicator->setStep(index);
     next->setText(index == 0 ? t("promotion.common.next")
                              : t(edited ? "promotion.flash_sale.wizard.submit.update" : "promotion.flash_sale.wizard.submit.create"));
     applyState();
     if (changed) {
+        // Each step starts at its top, not where the other one was scrolled to.
+        scroll->verticalScrollBar()->setValue(0);
         fadeIn->stop();
         fadeIn->setStartValue(0.0);
         fadeIn->setEndValue(1.0);
@@ -616,6 +625,8 @@ void FlashSaleWizardPage::Parts::onNext()
         const QString error = flashSaleStepOneError(input());
         if (!error.isEmpty()) {
             setError(error);
+            // The message sits above the fields: the one being edited may have scrolled it away.
+            scroll->verticalScrollBar()->setValue(0);
             return;
         }
         showStep(1);

@@ -36,7 +36,10 @@ QString flashSaleFormOrDash(const QString &text, const QString &before = {}, con
 
 FlashSaleSchedule flashSaleProposedSchedule(const QDateTime &now)
 {
-    return {now.addSecs(30 * 60), now.addSecs(150 * 60)};
+    // Whole minutes, as the tiles show them, so that what is sent is what was shown.
+    QDateTime minute = now;
+    minute.setTime(QTime(now.time().hour(), now.time().minute()));
+    return {minute.addSecs(30 * 60), minute.addSecs(150 * 60)};
 }
 
 FlashSaleSchedule flashSaleWithStart(const FlashSaleSchedule &schedule, const QDateTime &start)
