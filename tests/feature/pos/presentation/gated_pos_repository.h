@@ -67,13 +67,7 @@ public:
             co_return products;
         }
         const QString tag = co_await heldList(category.value_or(QStringLiteral("all")) + u'/' + q.value_or(QString()), page);
-        PosProductPage answer;
-        for (int i = 0; i < 20; ++i) {
-            PosProductModel row;
-            row.id = tag + QString::number(i);
-            answer.products.append(row);
-        }
-        co_return answer;
+        co_return PosProductPage{0, taggedRows<PosProductModel>(tag)};
     }
     QCoro::Task<PosProductEntity> getProductByBarcode(QString barcode) override
     {
@@ -107,13 +101,7 @@ public:
             co_return sales;
         }
         const QString tag = co_await heldList(date, page);
-        PosSalesPage answer;
-        for (int i = 0; i < 20; ++i) {
-            PosSaleEntity row;
-            row.id = tag + QString::number(i);
-            answer.sales.append(row);
-        }
-        co_return answer;
+        co_return PosSalesPage{0, taggedRows<PosSaleEntity>(tag)};
     }
     QCoro::Task<QJsonObject> getSaleDetail(QString) override
     {
@@ -133,6 +121,17 @@ public:
     }
 
 private:
+    // A full page of rows whose ids start with `tag`.
+    template <class Row> static QList<Row> taggedRows(const QString &tag)
+    {
+        QList<Row> rows;
+        for (int i = 0; i < 20; ++i) {
+            Row row;
+            row.id = tag + QString::number(i);
+            rows.append(row);
+        }
+        return rows;
+    }
     struct ListAwaiter {
         GatedPosRepository &repository;
         std::size_t index;
