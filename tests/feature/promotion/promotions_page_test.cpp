@@ -1,3 +1,5 @@
+#include "core/network/api_client.h"
+#include "feature/promotion/data/repositories/promotion_repository_impl.h"
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
 #include "feature/promotion/presentation/pages/coupon_wizard_page.h"
@@ -6,8 +8,11 @@
 #include "feature/promotion/presentation/widgets/coupon_cards_view.h"
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
+#include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "promotion_page_fixture.h"
+#include "stand_in_routes.h"
+#include "support/fake_service.h"
 #include "support/language_switch.h"
 
 #include <QLabel>
@@ -249,6 +254,66 @@ TEST_F(PromotionsPageTest, BothTabsTheirCardsAndBothWizardsFollowANewLanguageAtO
                                            {"couponWizardOptionalToggle", "promotion.common.show"},
                                            {"couponWizardSubmit", "promotion.coupon.wizard.submit.create"}});
     EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
+}
+
+// The promotions page over the stand-in's demo coupons (three pages), its coupon answers held
+// until the test lets each go.
+class PromotionsPageRaceTest : public testing::PromotionPageFixture {
+protected:
+    void SetUp() override
+    {
+        standin::installRoutes(service);
+        ASSERT_TRUE(service.start());
+        PromotionPageFixture::SetUp();
+        AppSettings settings;
+        settings.apiBaseUrl = service.baseUrl();
+        settings.serviceToken = QStringLiteral("svc");
+        standInRepo = std::make_shared<PromotionRepositoryImpl>(std::make_shared<ApiClient>(auth, settings));
+        signInManager();
+    }
+    void answer(int index)
+    {
+        ASSERT_TRUE(testing::waitUntil([&] { return service.heldCount() > index; }));
+        service.releaseHeld(index);
+    }
+
+    testing::FakeService service;
+    std::shared_ptr<PromotionRepositoryImpl> standInRepo;
+};
+
+TEST_F(PromotionsPageRaceTest, APullDuringTheNextPageLeavesPageOneAloneAndTheWholeListsCounts)
+{
+    service.holdAnswersTo(QStringLiteral("GET"), QStringLiteral("coupons"));
+    PromotionPageServices s = services();
+    s.repository = standInRepo;
+    s.now = [] { return QDateTime::currentDateTime(); };
+    auto *page = push(new PromotionsPage(s));
+    answer(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return page->couponTab()->cachedCoupons().size() == 20; }));
+    const QList<Coupon> first = page->couponCubit()->coupons();
+
+    (void)page->couponCubit()->loadMoreCoupons(); // page 2, held
+    ASSERT_TRUE(testing::waitUntil([&] { return service.heldCount() == 2; }));
+    (void)page->couponCubit()->refreshCoupons(); // the pull: page 1 again
+    answer(2);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const auto *loaded = std::get_if<coupon_state::Loaded>(&page->couponCubit()->state());
+        return loaded && !loaded->isLoadingMore();
+    }));
+    answer(1);
+    // The older page 2 lands, if at all, within this wait; it must not join page 1.
+    EXPECT_FALSE(testing::waitUntil([&] { return page->couponCubit()->coupons().size() > 20; }, 1500));
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("coupons")), 3);
+    EXPECT_EQ(page->couponCubit()->page(), 1);
+    EXPECT_EQ(page->couponCubit()->coupons(), first);
+    EXPECT_EQ(page->couponTab()->cachedCoupons(), first) << "the tab shows page 1 alone";
+
+    // The badges count the whole list as the stand-in counts it, not the 20 loaded.
+    const std::optional<PromotionTally> tally = page->couponCubit()->tally();
+    ASSERT_TRUE(tally);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("promotion_stats_coupons_active_count"))->text(),
+              QString::number(tally->active));
+    EXPECT_GT(tally->active, promotionCounts(first, {}, QDateTime::currentDateTime()).couponsActive);
 }
 
 } // namespace
