@@ -52,11 +52,12 @@ QList<zv::Coupon> couponBenchPage(int first, int count)
 // The first page brings all 5,000 at once, as a long-running section would hold them.
 class CouponBenchRepository final : public zv::PromotionRepository {
 public:
-    QCoro::Task<QList<zv::Coupon>> getCoupons(int page, int limit) override
+    QCoro::Task<zv::CouponPage> getCoupons(int page, int limit) override
     {
-        if (page == 1)
-            co_return couponBenchPage(0, kCouponBenchHeld);
-        co_return couponBenchPage(kCouponBenchHeld + (page - 2) * limit, limit);
+        zv::CouponPage answer;
+        answer.rows = page == 1 ? couponBenchPage(0, kCouponBenchHeld)
+                                : couponBenchPage(kCouponBenchHeld + (page - 2) * limit, limit);
+        co_return answer;
     }
     QCoro::Task<void> createCoupon(zv::Coupon) override { co_return; }
     QCoro::Task<void> updateCoupon(zv::Coupon) override { co_return; }
@@ -65,7 +66,7 @@ public:
     QCoro::Task<void> resumeCoupon(QString) override { co_return; }
     QCoro::Task<QStringList> bulkGenerateCoupons(zv::json::OrderedObject) override { co_return {}; }
     QCoro::Task<zv::CouponAnalytics> getCouponAnalytics(QString) override { co_return {}; }
-    QCoro::Task<QList<zv::FlashSale>> getFlashSales(int, int) override { co_return {}; }
+    QCoro::Task<zv::FlashSalePage> getFlashSales(int, int) override { co_return {}; }
     QCoro::Task<zv::FlashSale> createFlashSale(zv::json::OrderedObject) override { co_return {}; }
     QCoro::Task<zv::FlashSale> updateFlashSale(QString, zv::json::OrderedObject) override { co_return {}; }
     QCoro::Task<zv::FlashSale> stopFlashSale(QString) override { co_return {}; }
@@ -102,7 +103,12 @@ void couponBenchRun()
     view->viewport()->repaint();
     if (qEnvironmentVariableIsSet("ZV_BENCH_PARTS"))
         std::printf("kept list: state %.2f ms, then its paint %.2f ms\n", kept, couponBenchMs(timer) - kept);
-    cubit->emit(zv::coupon_state::Loaded{cubit->coupons(), cubit->page(), true, false});
+    zv::coupon_state::Loaded shown;
+    shown.list.rows = cubit->coupons();
+    shown.list.page = cubit->page();
+    shown.list.hasMore = true;
+    shown.list.phase = zv::PagedPhase::loaded;
+    cubit->emit(shown);
 
     // Wheel steps of 120 through the start, the middle and the end of the list.
     QScrollBar *bar = view->verticalScrollBar();

@@ -58,7 +58,7 @@ QList<zv::FlashSale> flashSaleBenchSales()
 
 class FlashSaleBenchRepository final : public zv::PromotionRepository {
 public:
-    QCoro::Task<QList<zv::Coupon>> getCoupons(int, int) override { co_return {}; }
+    QCoro::Task<zv::CouponPage> getCoupons(int, int) override { co_return {}; }
     QCoro::Task<void> createCoupon(zv::Coupon) override { co_return; }
     QCoro::Task<void> updateCoupon(zv::Coupon) override { co_return; }
     QCoro::Task<void> deleteCoupon(QString) override { co_return; }
@@ -68,11 +68,11 @@ public:
     QCoro::Task<zv::CouponAnalytics> getCouponAnalytics(QString) override { co_return {}; }
     // The first page brings all 2,000 at once, as a long-running section would hold them; a
     // scroll to the end asks for a second page, which is empty.
-    QCoro::Task<QList<zv::FlashSale>> getFlashSales(int page, int) override
+    QCoro::Task<zv::FlashSalePage> getFlashSales(int page, int) override
     {
-        QList<zv::FlashSale> answer;
+        zv::FlashSalePage answer;
         if (page == 1)
-            answer = m_sales;
+            answer.rows = m_sales;
         co_return answer;
     }
     QCoro::Task<zv::FlashSale> createFlashSale(zv::json::OrderedObject) override { co_return {}; }
@@ -115,7 +115,11 @@ void flashSaleBenchRun()
     // The three tabs rebuilt from a loaded state of the held list, painted.
     QElapsedTimer timer;
     for (int round = 0; round < 3; ++round) {
-        const zv::flash_sale_state::Loaded loaded{cubit->sales(), cubit->page(), round % 2 == 0, false};
+        zv::flash_sale_state::Loaded loaded;
+        loaded.list.rows = cubit->sales();
+        loaded.list.page = cubit->page();
+        loaded.list.hasMore = round % 2 == 0;
+        loaded.list.phase = zv::PagedPhase::loaded;
         timer.start();
         cubit->emit(zv::flash_sale_state::Loading{});
         cubit->emit(loaded);

@@ -11,6 +11,7 @@
 #include "feature/permission/presentation/pages/roles_page.h"
 #include "feature/permission/presentation/widgets/assign_permissions_sheet.h"
 #include "feature/permission/presentation/widgets/status_badges.h"
+#include "stand_in_routes.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 
@@ -518,6 +519,69 @@ TEST_F(RolesPageTest, ADeletedRoleRefreshesTheListAndGoingBackDoesNot)
     auto deleting = detail->cubit()->deleteRole(id);
     ASSERT_TRUE(testing::waitUntil([&] { return navigator.currentPage() == list && gets() == before + 1; }));
     testing::await(std::move(deleting));
+}
+
+// The roles page over the stand-in's seeded roles (25 of them: two pages), its list answers
+// held until the test lets each go.
+class RolesPageRaceTest : public testing::RolesServiceFixture {
+protected:
+    void SetUp() override
+    {
+        RolesServiceFixture::SetUp();
+        standin::installRoutes(service);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        RolesServiceFixture::TearDown();
+    }
+    const RolesLoaded *loaded() const { return std::get_if<RolesLoaded>(&page->cubit()->state()); }
+    // The ids of the role tiles the list shows.
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        for (const QWidget *tile : page->findChildren<QWidget *>(QStringLiteral("roleTile")))
+            if (tile->isVisible())
+                ids.append(tile->property("roleId").toString());
+        return ids;
+    }
+    std::unique_ptr<RolesPage> page;
+};
+
+TEST_F(RolesPageRaceTest, ASearchWhileTheNextPageLoadsLeavesOnlyTheSearchsRoles)
+{
+    PermissionCubit *permissions = manager();
+    service.holdAnswersTo(QStringLiteral("GET"), QStringLiteral("roles"));
+    // A pause that never ends: Enter sends the typed text at once, as one search.
+    page = std::make_unique<RolesPage>(nullptr, permissions, roles, 600000);
+    page->resize(1024, 700);
+    page->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return service.heldCount() == 1; }));
+    service.releaseHeld(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return loaded() && loaded()->roles().size() == 20; }));
+
+    (void)page->cubit()->loadMore();
+    ASSERT_TRUE(testing::waitUntil([&] { return service.heldCount() == 2; }));
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("rolesSearch"));
+    QTest::keyClicks(search, QStringLiteral("cashier"));
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_TRUE(testing::waitUntil([&] { return service.heldCount() == 3; }));
+
+    service.releaseHeld(2);
+    ASSERT_TRUE(testing::waitUntil([&] { return loaded() && loaded()->search() == u"cashier"; }));
+    service.releaseHeld(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("roles")) == 3; }));
+    testing::spinFor(50);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(loaded()->page(), 1);
+    EXPECT_FALSE(loaded()->hasMore());
+    QStringList names, ids;
+    for (const Role &role : loaded()->roles()) {
+        names.append(role.name);
+        ids.append(role.id);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Cashier · អ្នកគិតលុយ"), QStringLiteral("Night cashier")}));
+    ASSERT_TRUE(testing::waitUntil([&] { return shownIds() == ids; })) << "the page shows the search's roles alone";
 }
 
 } // namespace

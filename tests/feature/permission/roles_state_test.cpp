@@ -5,6 +5,7 @@
 #include "feature/permission/presentation/bloc/role_detail_cubit.h"
 #include "feature/permission/presentation/bloc/roles_cubit.h"
 #include "feature/permission/presentation/pages/role_detail_page.h"
+#include "support/paged_list_races.h"
 #include "support/toast_texts.h"
 
 #include <QCoro/QCoroSignal>
@@ -134,12 +135,12 @@ TEST_F(RolesCubitTest, PagesUntilAShortPageAndKeepsTheRowsSoFar)
 {
     repository->rowsPerAnswer = {20, 0};
     testing::await(cubit.load());
-    ASSERT_TRUE(loaded() && loaded()->hasMore);
+    ASSERT_TRUE(loaded() && loaded()->hasMore());
     testing::await(cubit.loadMore());
     ASSERT_TRUE(loaded());
-    EXPECT_FALSE(loaded()->hasMore);
-    EXPECT_EQ(loaded()->roles.size(), 20);
-    EXPECT_EQ(loaded()->page, 2);
+    EXPECT_FALSE(loaded()->hasMore());
+    EXPECT_EQ(loaded()->roles().size(), 20);
+    EXPECT_EQ(loaded()->page(), 2);
     EXPECT_EQ(repository->calls[1].query.page, 2);
     testing::await(cubit.loadMore());
     EXPECT_EQ(repository->calls.size(), 2);
@@ -172,7 +173,7 @@ TEST_F(RolesCubitTest, AnOvertakenAnswerChangesNothing)
     repository->release(0);
     testing::await(std::move(first));
     EXPECT_EQ(*loaded(), shown);
-    EXPECT_EQ(shown.roles.size(), 2);
+    EXPECT_EQ(shown.roles().size(), 2);
 }
 
 TEST_F(RolesCubitTest, TheSameStatusAgainFetchesAgainAndAClosedHolderFetchesNothing)
@@ -185,6 +186,64 @@ TEST_F(RolesCubitTest, TheSameStatusAgainFetchesAgainAndAClosedHolderFetchesNoth
     testing::spinFor(60);
     testing::await(cubit.load());
     EXPECT_EQ(repository->calls.size(), 2);
+}
+
+// The roles list under the shared table of races: the filter is the status, a search is sent at
+// once. A row's code names the request that brought it ("r" + request * 100 + row).
+class RolesListRaces final : public testing::PagedListRaceSubject {
+public:
+    RolesListRaces()
+    {
+        repository->hold = true;
+        repository->rowsPerAnswer = {RolesCubit::pageSize};
+    }
+    void open() override { (void)cubit.load(); }
+    void search(const QString &text) override { (void)cubit.search(text, true); }
+    void filter() override { (void)cubit.filterByStatus(QStringLiteral("inactive")); }
+    void loadMore() override { (void)cubit.loadMore(); }
+    void refresh() override { (void)cubit.refresh(); }
+    void answer(int index) override
+    {
+        repository->release(index);
+        testing::spinFor(5);
+    }
+    int requests() const override { return int(repository->calls.size()); }
+    QString queryOf(int index) const override
+    {
+        const RoleListQuery &query = repository->calls.at(index).query;
+        return query.search.value_or(QStringLiteral("-")) + u'/' + query.status.value_or(QStringLiteral("all"));
+    }
+    int pageOf(int index) const override { return repository->calls.at(index).query.page; }
+    QStringList rows() const override
+    {
+        QStringList out;
+        if (const auto *loaded = std::get_if<RolesLoaded>(&cubit.state())) {
+            for (const Role &role : loaded->roles()) {
+                const int call = role.code.mid(1).toInt() / 100;
+                out.append(queryOf(call) + u'#' + QString::number(pageOf(call)));
+            }
+        }
+        return out;
+    }
+    int page() const override
+    {
+        const auto *loaded = std::get_if<RolesLoaded>(&cubit.state());
+        return loaded ? loaded->page() : 0;
+    }
+    bool settled() const override
+    {
+        const auto *loaded = std::get_if<RolesLoaded>(&cubit.state());
+        return loaded && !loaded->list.isBusy();
+    }
+    int pageSize() const override { return RolesCubit::pageSize; }
+
+    std::shared_ptr<GatedRolesRepository> repository = std::make_shared<GatedRolesRepository>();
+    RolesCubit cubit{repository, 20};
+};
+
+TEST(RolesListRacesTest, OnlyTheNewestQuerysRowsRemainAndNoPageIsSkipped)
+{
+    testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<RolesListRaces>(); });
 }
 
 class RoleDetailCubitTest : public testing::RolesServiceFixture {

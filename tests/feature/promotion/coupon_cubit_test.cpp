@@ -4,6 +4,7 @@
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
 #include "feature/promotion/presentation/bloc/promotion_state_match.h"
 #include "promotion_fakes.h"
+#include "support/paged_list_races.h"
 #include "support/wait.h"
 
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace zv {
 namespace {
@@ -20,7 +22,7 @@ using testing::couponsOf;
 
 QString loadedText(const QList<Coupon> &coupons, int page, bool hasMore, bool isLoadingMore)
 {
-    return toString(CouponState(coupon_state::Loaded{coupons, page, hasMore, isLoadingMore}));
+    return toString(CouponState(testing::promotionLoaded<coupon_state::Loaded>(coupons, page, hasMore, isLoadingMore)));
 }
 
 QString errorText(const QString &message)
@@ -58,7 +60,7 @@ TEST_F(CouponCubitTest, FirstLoadShowsLoadingThenThePageOrTheFailure)
     EXPECT_TRUE(testing::await(cubit.loadCoupons()));
     EXPECT_EQ(emitted.take(), (QStringList{QStringLiteral("CouponState.loading()"), loadedText(couponsOf(3), 1, false, false)}));
     EXPECT_EQ(cubit.coupons(), couponsOf(3));
-    EXPECT_EQ(toString(CouponState(coupon_state::Loaded{{}, 1, true, false})),
+    EXPECT_EQ(loadedText({}, 1, true, false),
               u"CouponState.loaded(coupons: [], page: 1, hasMore: true, isLoadingMore: false)");
 
     // A reload of a list that is shown passes through no loading state.
@@ -88,9 +90,12 @@ TEST_F(CouponCubitTest, LoadMoreFollowsFullPagesOnly)
     EXPECT_EQ(cubit.page(), 2);
     EXPECT_EQ(cubit.coupons(), couponsOf(20, QStringLiteral("p1-")) + couponsOf(20, QStringLiteral("p2-")));
     EXPECT_TRUE(cubit.hasMore());
-    // Without refresh the page number stays: the list becomes that page alone.
+    // A reload without the refresh flag asks page 1 too, so rows and page count agree.
+    repo->calls.clear();
     ASSERT_TRUE(testing::await(cubit.loadCoupons()));
-    EXPECT_EQ(cubit.coupons(), couponsOf(20, QStringLiteral("p2-")));
+    EXPECT_EQ(repo->calls, QStringList{QStringLiteral("getCoupons 1")});
+    EXPECT_EQ(cubit.coupons(), couponsOf(20, QStringLiteral("p1-")));
+    EXPECT_EQ(cubit.page(), 1);
 }
 
 TEST_F(CouponCubitTest, LoadMoreRunsOnlyFromALoadedState)
@@ -289,6 +294,93 @@ TEST(PromotionHoldersTest, AnAnswerAfterTheHolderEndedIsDropped)
                 EXPECT_TRUE(started.abandoned());
             }
         }
+    }
+}
+
+// The coupon and flash-sale lists under the shared table of races. Their lists have no query of
+// their own: each request for page 1 (a pull, a write's reload, a retry) is the newer query, so a
+// row names the reload it answers, "reload 2#1".
+template <class Holder> class PromotionListRaces final : public testing::PagedListRaceSubject {
+public:
+    static constexpr bool coupons = std::is_same_v<Holder, CouponCubit>;
+
+    PromotionListRaces()
+    {
+        repo->gate.held = true;
+        repo->onCouponCall = [this](int page, int call) { return couponsOf(Holder::pageSize, prefixOf(page, call)); };
+        repo->onFlashSaleCall = [this](int page, int call) {
+            return testing::flashSalesOf(Holder::pageSize, prefixOf(page, call));
+        };
+    }
+    void open() override { reload(); }
+    void search(const QString &) override { reload(); }
+    void filter() override { reload(); }
+    void refresh() override { reload(); }
+    void loadMore() override
+    {
+        if constexpr (coupons)
+            (void)holder.loadMoreCoupons();
+        else
+            (void)holder.loadMoreFlashSales();
+    }
+    void answer(int index) override
+    {
+        repo->gate.releaseOne(std::size_t(index));
+        testing::spinFor(5);
+    }
+    int requests() const override { return int(repo->calls.size()); }
+    QString queryOf(int index) const override
+    {
+        int reloads = 0;
+        for (int i = 0; i <= index; ++i)
+            reloads += pageOf(i) == 1 ? 1 : 0;
+        return QStringLiteral("reload %1").arg(reloads);
+    }
+    int pageOf(int index) const override { return repo->calls.at(index).section(u' ', 1).toInt(); }
+    QStringList rows() const override
+    {
+        QStringList out;
+        if constexpr (coupons) {
+            for (const Coupon &row : holder.coupons())
+                out.append(row.id.section(u'|', 0, 0));
+        } else {
+            for (const FlashSale &row : holder.sales())
+                out.append(row.id.section(u'|', 0, 0));
+        }
+        return out;
+    }
+    int page() const override { return holder.page(); }
+    bool settled() const override
+    {
+        using Loaded = std::conditional_t<coupons, coupon_state::Loaded, flash_sale_state::Loaded>;
+        const auto *loaded = std::get_if<Loaded>(&holder.state());
+        return loaded && !loaded->isLoadingMore() && repo->gate.waiting.empty();
+    }
+    int pageSize() const override { return Holder::pageSize; }
+
+private:
+    void reload()
+    {
+        if constexpr (coupons)
+            (void)holder.loadCoupons(true);
+        else
+            (void)holder.loadFlashSales(true);
+    }
+    QString prefixOf(int page, int call) const { return queryOf(call) + u'#' + QString::number(page) + u'|'; }
+
+    std::shared_ptr<testing::ScriptedPromotionRepository> repo = std::make_shared<testing::ScriptedPromotionRepository>();
+    Holder holder{repo};
+};
+
+TEST(PromotionListRacesTest, OnlyTheNewestReloadsRowsRemainAndNoPageIsSkipped)
+{
+    {
+        SCOPED_TRACE("coupons");
+        testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<PromotionListRaces<CouponCubit>>(); });
+    }
+    {
+        SCOPED_TRACE("flash sales");
+        testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<PromotionListRaces<FlashSaleCubit>>(); });
     }
 }
 

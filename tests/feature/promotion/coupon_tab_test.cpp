@@ -210,7 +210,7 @@ TEST_F(CouponTabTest, TheTabsFollowAppendedPagesAndListsThatChangedBeforeTheirEn
     QList<Coupon> changed = cubit->coupons();
     changed[0].status = CouponStatus::inactive;
     changed.append(testing::couponNamed(QStringLiteral("late")));
-    cubit->emit(coupon_state::Loaded{changed, 2, false, false});
+    cubit->emit(testing::promotionLoaded<coupon_state::Loaded>(changed, 2, false, false));
     expectTabsOf(changed);
 }
 

@@ -16,7 +16,7 @@ using testing::flashSalesOf;
 
 QString saleLoadedText(const QList<FlashSale> &sales, int page, bool hasMore, bool isLoadingMore)
 {
-    return toString(FlashSaleState(flash_sale_state::Loaded{sales, page, hasMore, isLoadingMore}));
+    return toString(FlashSaleState(testing::promotionLoaded<flash_sale_state::Loaded>(sales, page, hasMore, isLoadingMore)));
 }
 
 class FlashSaleCubitTest : public ::testing::Test {
@@ -126,7 +126,7 @@ TEST_F(FlashSaleCubitTest, DeletingTheOnlySaleEndsInAnEmptyList)
     EXPECT_EQ(emitted.take(), (QStringList{QStringLiteral("FlashSaleState.submitting()"), QStringLiteral("FlashSaleState.deleted()"),
                                            QStringLiteral("FlashSaleState.loaded(sales: [], page: 1, hasMore: false, isLoadingMore: false)")}));
     EXPECT_TRUE(cubit.sales().isEmpty());
-    EXPECT_EQ(maybeWhen(cubit.state(), [] { return -1; }, [](const flash_sale_state::Loaded &s) { return int(s.sales.size()); }), 0);
+    EXPECT_EQ(maybeWhen(cubit.state(), [] { return -1; }, [](const flash_sale_state::Loaded &s) { return int(s.sales().size()); }), 0);
 }
 
 TEST(FlashSaleGrouping, ThreeGroupsInOrderWithCancelledUnderEnded)

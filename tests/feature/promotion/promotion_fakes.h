@@ -18,6 +18,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -61,22 +62,50 @@ inline QList<FlashSale> flashSalesOf(int count, const QString &prefix = QStringL
     return out;
 }
 
-// While held, answers wait; a release lets them all go on at once, in the order they were asked.
+// A loaded state of the coupon or flash-sale holder as the holder shows it.
+template <class Loaded, class Row> Loaded promotionLoaded(const QList<Row> &rows, int page, bool hasMore, bool isLoadingMore)
+{
+    Loaded loaded;
+    loaded.list.rows = rows;
+    loaded.list.page = page;
+    loaded.list.hasMore = hasMore;
+    loaded.list.phase = isLoadingMore ? PagedPhase::loadingMore : PagedPhase::loaded;
+    return loaded;
+}
+
+// While held, answers wait; a release lets them all go on at once, in the order they were asked,
+// and releaseOne lets one go alone.
 struct AnswerGate {
     bool held = false;
     std::vector<std::coroutine_handle<>> waiting;
+    // Every answer held, in the order asked; null once let go.
+    std::vector<std::coroutine_handle<>> asked;
     struct Awaiter {
         AnswerGate &gate;
         bool await_ready() const { return !gate.held; }
-        void await_suspend(std::coroutine_handle<> handle) { gate.waiting.push_back(handle); }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            gate.waiting.push_back(handle);
+            gate.asked.push_back(handle);
+        }
         void await_resume() const {}
     };
     Awaiter pass() { return Awaiter{*this}; }
     void release()
     {
         held = false;
+        asked.clear();
         for (std::coroutine_handle<> handle : std::exchange(waiting, {}))
             handle.resume();
+    }
+    // Lets the `index`-th answer held go on, the gate staying shut for the others.
+    void releaseOne(std::size_t index)
+    {
+        ASSERT_LT(index, asked.size());
+        const std::coroutine_handle<> handle = std::exchange(asked[index], nullptr);
+        ASSERT_TRUE(handle) << "answer " << index << " was let go already";
+        std::erase(waiting, handle);
+        handle.resume();
     }
 };
 
@@ -86,16 +115,26 @@ class ScriptedPromotionRepository final : public PromotionRepository {
 public:
     std::function<QList<Coupon>(int page)> onCoupons = [](int) { return QList<Coupon>(); };
     std::function<QList<FlashSale>(int page)> onFlashSales = [](int) { return QList<FlashSale>(); };
+    // Where set, the list answers come from these, told the index in `calls` of the request.
+    std::function<QList<Coupon>(int page, int call)> onCouponCall;
+    std::function<QList<FlashSale>(int page, int call)> onFlashSaleCall;
     std::function<void(const QString &call)> onWrite = [](const QString &) {};
     std::function<FlashSale(const QString &id)> onSaleAnswer = [](const QString &id) { return flashSaleNamed(id); };
+    // The whole list's counts each list answer gives; none by default.
+    std::optional<PromotionTally> couponTally;
+    std::optional<PromotionTally> saleTally;
     QStringList calls;
     AnswerGate gate;
 
-    QCoro::Task<QList<Coupon>> getCoupons(int page, int) override
+    QCoro::Task<CouponPage> getCoupons(int page, int) override
     {
         calls << QStringLiteral("getCoupons %1").arg(page);
+        const int call = int(calls.size()) - 1;
         co_await gate.pass();
-        co_return onCoupons(page);
+        CouponPage answer;
+        answer.rows = onCouponCall ? onCouponCall(page, call) : onCoupons(page);
+        answer.tally = couponTally;
+        co_return answer;
     }
     QCoro::Task<void> createCoupon(Coupon coupon) override { co_await logWrite(QStringLiteral("createCoupon"), coupon.code); }
     QCoro::Task<void> updateCoupon(Coupon coupon) override { co_await logWrite(QStringLiteral("updateCoupon"), coupon.id); }
@@ -116,11 +155,15 @@ public:
         co_return a;
     }
 
-    QCoro::Task<QList<FlashSale>> getFlashSales(int page, int) override
+    QCoro::Task<FlashSalePage> getFlashSales(int page, int) override
     {
         calls << QStringLiteral("getFlashSales %1").arg(page);
+        const int call = int(calls.size()) - 1;
         co_await gate.pass();
-        co_return onFlashSales(page);
+        FlashSalePage answer;
+        answer.rows = onFlashSaleCall ? onFlashSaleCall(page, call) : onFlashSales(page);
+        answer.tally = saleTally;
+        co_return answer;
     }
     QCoro::Task<FlashSale> createFlashSale(json::OrderedObject) override
     {

@@ -36,6 +36,9 @@ class PagePromotionRepository final : public PromotionRepository {
 public:
     std::function<QList<Coupon>(int page)> onCoupons = [](int) { return QList<Coupon>(); };
     std::function<QList<FlashSale>(int page)> onFlashSales = [](int) { return QList<FlashSale>(); };
+    // The whole list's counts each list answer gives, read as it answers; none by default.
+    std::optional<PromotionTally> couponTally;
+    std::optional<PromotionTally> saleTally;
     QString refusal;
     bool failLoads = false;
     CouponAnalytics analytics;
@@ -43,12 +46,15 @@ public:
     QList<Coupon> saved;
     QList<QByteArray> bulkBodies;
 
-    QCoro::Task<QList<Coupon>> getCoupons(int page, int) override
+    QCoro::Task<CouponPage> getCoupons(int page, int) override
     {
         calls << QStringLiteral("getCoupons %1").arg(page);
         if (failLoads)
             throw ValidationException(ExceptionInfo{QStringLiteral("The list is out of reach")});
-        co_return onCoupons(page);
+        CouponPage answer;
+        answer.rows = onCoupons(page);
+        answer.tally = couponTally;
+        co_return answer;
     }
     QCoro::Task<void> createCoupon(Coupon coupon) override { co_return write(QStringLiteral("createCoupon"), coupon); }
     QCoro::Task<void> updateCoupon(Coupon coupon) override { co_return write(QStringLiteral("updateCoupon"), coupon); }
@@ -66,10 +72,13 @@ public:
         write(QStringLiteral("getCouponAnalytics ") + id, {});
         co_return analytics;
     }
-    QCoro::Task<QList<FlashSale>> getFlashSales(int page, int) override
+    QCoro::Task<FlashSalePage> getFlashSales(int page, int) override
     {
         calls << QStringLiteral("getFlashSales %1").arg(page);
-        co_return onFlashSales(page);
+        FlashSalePage answer;
+        answer.rows = onFlashSales(page);
+        answer.tally = saleTally;
+        co_return answer;
     }
     QCoro::Task<FlashSale> createFlashSale(json::OrderedObject body) override
     {

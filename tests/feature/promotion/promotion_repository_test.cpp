@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <optional>
 
 namespace zv {
 namespace {
@@ -121,7 +122,7 @@ TEST_F(PromotionRepositoryTest, ListsKeepTheObjectsOfWhicheverListTheyFind)
     };
     for (const Case &c : cases) {
         service.on(QStringLiteral("GET"), QStringLiteral("coupons"), c.answer);
-        EXPECT_EQ(testing::await(repo->getCoupons(1, 20)).size(), c.expected)
+        EXPECT_EQ(testing::await(repo->getCoupons(1, 20)).rows.size(), c.expected)
             << QJsonDocument(c.answer.json.toObject()).toJson().toStdString();
     }
 
@@ -129,15 +130,54 @@ TEST_F(PromotionRepositoryTest, ListsKeepTheObjectsOfWhicheverListTheyFind)
     bad.insert(QStringLiteral("amount"), QStringLiteral("x"));
     // A row that cannot be read is left out; the others stay.
     service.on(QStringLiteral("GET"), QStringLiteral("coupons"), FakeResponse::ok(QJsonArray{coupon, bad}));
-    EXPECT_EQ(testing::await(repo->getCoupons(1, 20)).size(), 1);
+    EXPECT_EQ(testing::await(repo->getCoupons(1, 20)).rows.size(), 1);
 
     QJsonObject sale = promoSaleJson(QStringLiteral("f1"));
     sale.remove(QStringLiteral("start_at"));
     service.on(QStringLiteral("GET"), QStringLiteral("flash-sales"), FakeResponse::ok(QJsonArray{sale}));
-    const QList<FlashSale> sales = testing::await(repo->getFlashSales(1, 20));
+    const QList<FlashSale> sales = testing::await(repo->getFlashSales(1, 20)).rows;
     ASSERT_EQ(sales.size(), 1);
     EXPECT_EQ(sales[0].startAt, clock);
     EXPECT_EQ(sales[0].status, FlashSaleStatus::ended);
+}
+
+// The page count comes from the answer's paging, and the whole list's counts from a summary
+// beside the rows; a summary that cannot be read gives none rather than a wrong figure.
+TEST_F(PromotionRepositoryTest, ListPagesCarryThePageCountAndTheWholeListsTally)
+{
+    const QJsonObject coupon{{QStringLiteral("_id"), QStringLiteral("c1")}, {QStringLiteral("code"), QStringLiteral("A")}};
+    const QJsonObject meta{{QStringLiteral("page"), 1}, {QStringLiteral("limit"), 20}, {QStringLiteral("total"), 45},
+                           {QStringLiteral("total_pages"), 3}};
+    const auto rowsWith = [&](const QJsonValue &summary) {
+        QJsonObject data{{QStringLiteral("data"), QJsonArray{coupon}}};
+        if (!summary.isUndefined())
+            data.insert(QStringLiteral("summary"), summary);
+        return QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}, {QStringLiteral("meta"), meta}};
+    };
+    struct Case {
+        const char *name;
+        QJsonValue summary;
+        std::optional<PromotionTally> tally;
+    };
+    const Case cases[] = {
+        {"counts", QJsonObject{{QStringLiteral("active"), 12}, {QStringLiteral("upcoming"), 3}}, PromotionTally{12, 3}},
+        {"no summary", QJsonValue(QJsonValue::Undefined), std::nullopt},
+        {"a count as text", QJsonObject{{QStringLiteral("active"), QStringLiteral("12")}, {QStringLiteral("upcoming"), 3}},
+         std::nullopt},
+        {"a negative count", QJsonObject{{QStringLiteral("active"), -1}, {QStringLiteral("upcoming"), 3}}, std::nullopt},
+        {"not an object", QJsonArray{12, 3}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.on(QStringLiteral("GET"), QStringLiteral("coupons"), FakeResponse::body(200, rowsWith(c.summary)));
+        service.on(QStringLiteral("GET"), QStringLiteral("flash-sales"), FakeResponse::body(200, rowsWith(c.summary)));
+        const CouponPage coupons = testing::await(repo->getCoupons(1, 20));
+        EXPECT_EQ(coupons.rows.size(), 1);
+        EXPECT_EQ(coupons.totalPages, 3);
+        EXPECT_EQ(coupons.total, 45);
+        EXPECT_EQ(coupons.tally, c.tally);
+        EXPECT_EQ(testing::await(repo->getFlashSales(1, 20)).tally, c.tally);
+    }
 }
 
 TEST_F(PromotionRepositoryTest, SingleRecordsAndCodesNeedTheirDataShape)

@@ -1,6 +1,7 @@
 #include "core/utils/ordered_json.h"
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
+#include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "promotion_fakes.h"
 #include "stand_in_routes.h"
 #include "support/wait.h"
@@ -32,6 +33,16 @@ TEST_F(PromotionStandIn, CouponsPageAndAnswerTheirWrites)
     const auto groups = CouponCubit::getCouponsByStatus(coupons.coupons());
     EXPECT_FALSE(groups[0].second.isEmpty());
     EXPECT_FALSE(groups[1].second.isEmpty());
+    // With every page loaded, the service's counts of the whole list are the badges' own.
+    CouponCubit whole(repo);
+    ASSERT_TRUE(testing::await(whole.loadCoupons()));
+    while (whole.hasMore())
+        ASSERT_TRUE(testing::await(whole.loadMoreCoupons()));
+    ASSERT_LT(whole.page(), 10);
+    const PromotionCounts counted = promotionCounts(whole.coupons(), {}, QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(coupons.tally());
+    EXPECT_EQ(*coupons.tally(), (PromotionTally{counted.couponsActive, counted.couponsUpcoming}));
+    EXPECT_GT(counted.couponsActive, 0);
 
     Coupon fresh;
     fresh.name = QStringLiteral("បុណ្យចូលឆ្នាំ · Demo");
@@ -43,8 +54,10 @@ TEST_F(PromotionStandIn, CouponsPageAndAnswerTheirWrites)
     ASSERT_EQ(coupons.coupons().first().code, u"DEMO1");
     const QString id = coupons.coupons().first().id;
 
+    const int activeBefore = coupons.tally().value_or(PromotionTally{}).active;
     testing::await(coupons.pauseCoupon(id));
     EXPECT_EQ(coupons.coupons().first().status, CouponStatus::inactive);
+    EXPECT_EQ(coupons.tally().value_or(PromotionTally{}).active, activeBefore - 1);
     testing::await(coupons.createCoupon(fresh));
     EXPECT_TRUE(std::holds_alternative<coupon_state::Error>(coupons.state())) << "a code is used once";
 
@@ -107,6 +120,14 @@ TEST_F(PromotionStandIn, FlashSaleWritesRefuseAnEndBeforeTheStartAndDeletingASta
 {
     FlashSaleCubit sales(repo);
     ASSERT_TRUE(testing::await(sales.loadFlashSales()));
+    {
+        FlashSaleCubit whole(repo);
+        ASSERT_TRUE(testing::await(whole.loadFlashSales()));
+        while (whole.hasMore())
+            ASSERT_TRUE(testing::await(whole.loadMoreFlashSales()));
+        const PromotionCounts counted = promotionCounts({}, whole.sales(), QDateTime::currentDateTimeUtc());
+        EXPECT_EQ(whole.tally(), (PromotionTally{counted.salesActive, counted.salesUpcoming}));
+    }
     const auto groups = FlashSaleCubit::getSalesByStatus(sales.sales());
     const FlashSale scheduled = groups[0].second.first();
     const FlashSale active = groups[1].second.first();

@@ -1,3 +1,5 @@
+#include "core/network/api_client.h"
+#include "feature/promotion/data/repositories/promotion_repository_impl.h"
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
 #include "feature/promotion/presentation/pages/coupon_wizard_page.h"
@@ -6,8 +8,11 @@
 #include "feature/promotion/presentation/widgets/coupon_cards_view.h"
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
+#include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "promotion_page_fixture.h"
+#include "stand_in_routes.h"
+#include "support/fake_service.h"
 #include "support/language_switch.h"
 
 #include <QLabel>
@@ -133,6 +138,46 @@ TEST_F(PromotionsPageTest, BadgesCountTheLoadedPagesAndRebuildOnlyOnAChange)
     EXPECT_EQ(page->statsRebuilds(), rebuilds) << "the same pairs rebuild nothing";
 }
 
+// A new coupon pushes the oldest off page 1: where the service counts the whole list, the
+// badge follows it; where it does not, the badge counts the pages loaded.
+TEST_F(PromotionsPageTest, ANewCouponCountsWhenTheServiceCountsTheWholeList)
+{
+    for (const bool serviceCounts : {true, false}) {
+        SCOPED_TRACE(serviceCounts ? "the service counts" : "the service gives no counts");
+        signInManager();
+        // Newest first: 11 active coupons, then 9 inactive, then an active one on page 2.
+        QList<Coupon> service = testing::promotionCoupons(11, 9);
+        Coupon oldest = testing::couponNamed(QStringLiteral("oldest"));
+        service.append(oldest);
+        const auto tallyOf = [](const QList<Coupon> &all) {
+            PromotionTally tally;
+            for (const Coupon &c : all)
+                tally.active += c.status == CouponStatus::active ? 1 : 0;
+            return tally;
+        };
+        repo->onCoupons = [this, &service, serviceCounts, tallyOf](int page) {
+            QList<Coupon> all = repo->saved + service;
+            if (serviceCounts)
+                repo->couponTally = tallyOf(all);
+            return all.mid((page - 1) * 20, 20);
+        };
+        open();
+        ASSERT_TRUE(testing::waitUntil([&] { return page->couponTab()->shownView() == u"list"; }));
+        EXPECT_EQ(badge("promotion_stats_coupons_active"), serviceCounts ? u"12" : u"11");
+
+        Coupon fresh = testing::couponNamed(QStringLiteral("fresh"));
+        fresh.id.clear();
+        testing::await(page->couponCubit()->createCoupon(fresh));
+        ASSERT_EQ(page->couponCubit()->coupons().size(), 20);
+        EXPECT_EQ(page->couponCubit()->coupons().first().code, fresh.code);
+        EXPECT_EQ(badge("promotion_stats_coupons_active"), serviceCounts ? u"13" : u"12");
+        navigator->pop();
+        testing::spinFor(20);
+        repo->saved.clear();
+        repo->couponTally.reset();
+    }
+}
+
 TEST_F(PromotionsPageTest, SwitchingSectionsKeepsBothAliveAndLoadsNothing)
 {
     signInManager();
@@ -209,6 +254,66 @@ TEST_F(PromotionsPageTest, BothTabsTheirCardsAndBothWizardsFollowANewLanguageAtO
                                            {"couponWizardOptionalToggle", "promotion.common.show"},
                                            {"couponWizardSubmit", "promotion.coupon.wizard.submit.create"}});
     EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
+}
+
+// The promotions page over the stand-in's demo coupons (three pages), its coupon answers held
+// until the test lets each go.
+class PromotionsPageRaceTest : public testing::PromotionPageFixture {
+protected:
+    void SetUp() override
+    {
+        standin::installRoutes(service);
+        ASSERT_TRUE(service.start());
+        PromotionPageFixture::SetUp();
+        AppSettings settings;
+        settings.apiBaseUrl = service.baseUrl();
+        settings.serviceToken = QStringLiteral("svc");
+        standInRepo = std::make_shared<PromotionRepositoryImpl>(std::make_shared<ApiClient>(auth, settings));
+        signInManager();
+    }
+    void answer(int index)
+    {
+        ASSERT_TRUE(testing::waitUntil([&] { return service.heldCount() > index; }));
+        service.releaseHeld(index);
+    }
+
+    testing::FakeService service;
+    std::shared_ptr<PromotionRepositoryImpl> standInRepo;
+};
+
+TEST_F(PromotionsPageRaceTest, APullDuringTheNextPageLeavesPageOneAloneAndTheWholeListsCounts)
+{
+    service.holdAnswersTo(QStringLiteral("GET"), QStringLiteral("coupons"));
+    PromotionPageServices s = services();
+    s.repository = standInRepo;
+    s.now = [] { return QDateTime::currentDateTime(); };
+    auto *page = push(new PromotionsPage(s));
+    answer(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return page->couponTab()->cachedCoupons().size() == 20; }));
+    const QList<Coupon> first = page->couponCubit()->coupons();
+
+    (void)page->couponCubit()->loadMoreCoupons(); // page 2, held
+    ASSERT_TRUE(testing::waitUntil([&] { return service.heldCount() == 2; }));
+    (void)page->couponCubit()->refreshCoupons(); // the pull: page 1 again
+    answer(2);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const auto *loaded = std::get_if<coupon_state::Loaded>(&page->couponCubit()->state());
+        return loaded && !loaded->isLoadingMore();
+    }));
+    answer(1);
+    // The older page 2 lands, if at all, within this wait; it must not join page 1.
+    EXPECT_FALSE(testing::waitUntil([&] { return page->couponCubit()->coupons().size() > 20; }, 1500));
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("coupons")), 3);
+    EXPECT_EQ(page->couponCubit()->page(), 1);
+    EXPECT_EQ(page->couponCubit()->coupons(), first);
+    EXPECT_EQ(page->couponTab()->cachedCoupons(), first) << "the tab shows page 1 alone";
+
+    // The badges count the whole list as the stand-in counts it, not the 20 loaded.
+    const std::optional<PromotionTally> tally = page->couponCubit()->tally();
+    ASSERT_TRUE(tally);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("promotion_stats_coupons_active_count"))->text(),
+              QString::number(tally->active));
+    EXPECT_GT(tally->active, promotionCounts(first, {}, QDateTime::currentDateTime()).couponsActive);
 }
 
 } // namespace

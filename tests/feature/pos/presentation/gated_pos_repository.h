@@ -5,6 +5,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <coroutine>
+#include <cstddef>
+#include <vector>
+
 namespace zv::testing {
 
 // A point-of-sale repository that answers every call with the values below, once its gate lets
@@ -12,9 +16,27 @@ namespace zv::testing {
 class GatedPosRepository final : public PosRepository {
 public:
     CallGate gate;
-    PosProductPage products{true, {}};
-    PosSalesPage sales{true, {}};
+    // One row of two pages each, so that a further page is there to ask.
+    PosProductPage products{2, {PosProductModel{}}};
+    PosSalesPage sales{2, {PosSaleEntity{}}};
     int answered = 0;
+
+    // The product and sale list calls, in the order asked. While `holdLists` is set each one
+    // waits for releaseList, and answers a full page whose row ids name the call's query and
+    // page, "query#page#row".
+    struct ListCall {
+        QString query;
+        int page = 1;
+        std::coroutine_handle<> held{};
+    };
+    std::vector<ListCall> listCalls;
+    bool holdLists = false;
+    void releaseList(std::size_t index)
+    {
+        const std::coroutine_handle<> held = std::exchange(listCalls.at(index).held, nullptr);
+        if (held)
+            held.resume();
+    }
 
     QCoro::Task<PosTerminalPage> listTerminals(int, int, std::optional<PosTerminalStatus>, std::optional<QString>) override
     {
@@ -38,10 +60,14 @@ public:
         co_return PosShiftEntity{};
     }
     QCoro::Task<> closeShift(QString, double, std::optional<QString>) override { co_await pass(); }
-    QCoro::Task<PosProductPage> getProducts(int, std::optional<QString>, std::optional<QString>) override
+    QCoro::Task<PosProductPage> getProducts(int page, std::optional<QString> category, std::optional<QString> q) override
     {
-        co_await pass();
-        co_return products;
+        if (!holdLists) {
+            co_await pass();
+            co_return products;
+        }
+        const QString tag = co_await heldList(category.value_or(QStringLiteral("all")) + u'/' + q.value_or(QString()), page);
+        co_return PosProductPage{0, taggedRows<PosProductModel>(tag)};
     }
     QCoro::Task<PosProductEntity> getProductByBarcode(QString barcode) override
     {
@@ -68,10 +94,14 @@ public:
         recorded.saleId = QStringLiteral("s1");
         co_return recorded;
     }
-    QCoro::Task<PosSalesPage> getSales(QString, QString, int) override
+    QCoro::Task<PosSalesPage> getSales(QString date, QString, int page) override
     {
-        co_await pass();
-        co_return sales;
+        if (!holdLists) {
+            co_await pass();
+            co_return sales;
+        }
+        const QString tag = co_await heldList(date, page);
+        co_return PosSalesPage{0, taggedRows<PosSaleEntity>(tag)};
     }
     QCoro::Task<QJsonObject> getSaleDetail(QString) override
     {
@@ -91,6 +121,32 @@ public:
     }
 
 private:
+    // A full page of rows whose ids start with `tag`.
+    template <class Row> static QList<Row> taggedRows(const QString &tag)
+    {
+        QList<Row> rows;
+        for (int i = 0; i < 20; ++i) {
+            Row row;
+            row.id = tag + QString::number(i);
+            rows.append(row);
+        }
+        return rows;
+    }
+    struct ListAwaiter {
+        GatedPosRepository &repository;
+        std::size_t index;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> call) { repository.listCalls[index].held = call; }
+        void await_resume() const noexcept {}
+    };
+    // Waits for the test to let this list call answer; gives the tag of its rows.
+    QCoro::Task<QString> heldList(QString query, int page)
+    {
+        listCalls.push_back(ListCall{query, page, {}});
+        const std::size_t index = listCalls.size() - 1;
+        co_await ListAwaiter{*this, index};
+        co_return query + u'#' + QString::number(page) + u'#';
+    }
     QCoro::Task<> pass()
     {
         co_await gate.wait();

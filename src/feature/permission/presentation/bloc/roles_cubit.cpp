@@ -5,7 +5,6 @@
 
 #include <QTimer>
 
-#include <exception>
 
 namespace zv {
 
@@ -30,6 +29,47 @@ void RolesCubit::cancelSearchDebounce()
 void RolesCubit::onClose()
 {
     cancelSearchDebounce();
+    m_pages.drop();
+}
+
+// The holder keeps the list; the state shows it: a first page on its way as loading, a
+// failure as the error in place of the list, anything else as the loaded list.
+struct RolesCubit::ListAccess {
+    RolesCubit *cubit;
+    const RolesList &read() const { return cubit->m_list; }
+    void write(RolesList list) const
+    {
+        cubit->m_list = list;
+        if (list.isFirstLoad())
+            cubit->emit(RolesLoading{});
+        else if (list.isFailed())
+            cubit->emit(RolesError{list.error.value_or(QString())});
+        else
+            cubit->emit(RolesLoaded{std::move(list)});
+    }
+};
+
+QCoro::Task<PagedAnswer<Role>> RolesCubit::fetchPage(std::shared_ptr<RolesRepository> repository, RolesQuery query,
+                                                     int page, int size)
+{
+    const RoleListPage answer = co_await repository->listRoles(RoleListQuery{page, size, query.search, query.status});
+    // The answer's total is not used: a page shorter than asked ends the list.
+    co_return PagedAnswer<Role>{answer.data, 0, std::nullopt};
+}
+
+RolesQuery RolesCubit::shownQuery() const
+{
+    if (const auto *loaded = std::get_if<RolesLoaded>(&state()))
+        return loaded->list.query;
+    return {};
+}
+
+Job<> RolesCubit::start(RolesQuery query)
+{
+    const auto pages = [repository = m_repository](RolesQuery asked, int page, int size) {
+        return fetchPage(repository, std::move(asked), page, size);
+    };
+    co_await m_pages.first(this, std::move(query), ListAccess{this}, pages);
 }
 
 Job<> RolesCubit::load()
@@ -37,8 +77,7 @@ Job<> RolesCubit::load()
     if (isClosed())
         co_return;
     cancelSearchDebounce();
-    emit(RolesLoading{});
-    co_await fetch(false, 1, std::nullopt, std::nullopt);
+    co_await start(RolesQuery{});
 }
 
 Job<> RolesCubit::refresh()
@@ -46,14 +85,7 @@ Job<> RolesCubit::refresh()
     if (isClosed())
         co_return;
     cancelSearchDebounce();
-    std::optional<QString> search;
-    std::optional<QString> status;
-    if (const auto *loaded = std::get_if<RolesLoaded>(&state())) {
-        search = loaded->search;
-        status = loaded->status;
-    }
-    emit(RolesLoading{});
-    co_await fetch(false, 1, search, status);
+    co_await start(shownQuery());
 }
 
 Job<> RolesCubit::filterByStatus(std::optional<QString> status)
@@ -61,11 +93,9 @@ Job<> RolesCubit::filterByStatus(std::optional<QString> status)
     if (isClosed())
         co_return;
     cancelSearchDebounce();
-    std::optional<QString> search;
-    if (const auto *loaded = std::get_if<RolesLoaded>(&state()))
-        search = loaded->search;
-    emit(RolesLoading{});
-    co_await fetch(false, 1, search, status);
+    RolesQuery query = shownQuery();
+    query.status = std::move(status);
+    co_await start(std::move(query));
 }
 
 Job<> RolesCubit::search(QString text, bool immediate)
@@ -74,7 +104,7 @@ Job<> RolesCubit::search(QString text, bool immediate)
         co_return;
     const QString trimmed = text.trimmed();
     const std::optional<QString> wanted = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-    if (const auto *loaded = std::get_if<RolesLoaded>(&state()); loaded && loaded->search == wanted) {
+    if (const auto *loaded = std::get_if<RolesLoaded>(&state()); loaded && loaded->search() == wanted) {
         cancelSearchDebounce();
         co_return;
     }
@@ -91,11 +121,9 @@ Job<> RolesCubit::runSearch(std::optional<QString> text)
 {
     if (isClosed())
         co_return;
-    std::optional<QString> status;
-    if (const auto *loaded = std::get_if<RolesLoaded>(&state()))
-        status = loaded->status;
-    emit(RolesLoading{});
-    co_await fetch(false, 1, text, status);
+    RolesQuery query = shownQuery();
+    query.search = std::move(text);
+    co_await start(std::move(query));
 }
 
 Job<> RolesCubit::loadMore()
@@ -103,33 +131,12 @@ Job<> RolesCubit::loadMore()
     if (isClosed())
         co_return;
     cancelSearchDebounce();
-    const auto *loaded = std::get_if<RolesLoaded>(&state());
-    if (!loaded || !loaded->hasMore)
+    if (!std::holds_alternative<RolesLoaded>(state()))
         co_return;
-    co_await fetch(true, loaded->page + 1, loaded->search, loaded->status);
-}
-
-Job<> RolesCubit::fetch(bool append, int page, std::optional<QString> search, std::optional<QString> status)
-{
-    std::shared_ptr<RolesRepository> repository = m_repository;
-    RoleListPage answer;
-    std::exception_ptr failure;
-    try {
-        // Every request, a next page too, replaces the one before.
-        answer = co_await m_loads.start(repository->listRoles(RoleListQuery{page, pageSize, search, status}));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        emit(RolesError{errorMessage(failure)});
-        co_return;
-    }
-    QList<Role> roles;
-    if (const auto *loaded = std::get_if<RolesLoaded>(&state()); append && loaded)
-        roles = loaded->roles;
-    const bool hasMore = answer.data.size() >= pageSize;
-    roles.append(answer.data);
-    emit(RolesLoaded{roles, hasMore, page, search, status});
+    const auto pages = [repository = m_repository](RolesQuery asked, int page, int size) {
+        return fetchPage(repository, std::move(asked), page, size);
+    };
+    co_await m_pages.more(this, ListAccess{this}, pages);
 }
 
 } // namespace zv

@@ -3,6 +3,7 @@
 #include "core/utils/job.h"
 #include "feature/permission/domain/entities/role_entities.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <QList>
 #include <QString>
@@ -23,12 +24,22 @@ struct RolesInitial {
 struct RolesLoading {
     bool operator==(const RolesLoading &) const = default;
 };
-struct RolesLoaded {
-    QList<Role> roles;
-    bool hasMore = false;
-    int page = 1;
+// What the roles list is asked with; none shows every role.
+struct RolesQuery {
     std::optional<QString> search;
     std::optional<QString> status;
+    bool operator==(const RolesQuery &) const = default;
+};
+using RolesList = PagedList<Role, RolesQuery>;
+
+struct RolesLoaded {
+    RolesList list;
+    // The roles fetched so far, with the search text and status filter they were fetched with.
+    const QList<Role> &roles() const { return list.rows; }
+    bool hasMore() const { return list.hasMore; }
+    int page() const { return list.page; }
+    const std::optional<QString> &search() const { return list.query.search; }
+    const std::optional<QString> &status() const { return list.query.status; }
     bool operator==(const RolesLoaded &) const = default;
 };
 struct RolesError {
@@ -38,8 +49,10 @@ struct RolesError {
 
 using RolesState = std::variant<RolesInitial, RolesLoading, RolesLoaded, RolesError>;
 
-// The roles list: first pages replace, load-more appends, and only the newest request's
-// answer is shown. Typing waits `searchDebounceMs` after the last keystroke.
+// The roles list through the shared paged list: a load, refresh, search or filter starts the
+// list anew (the newest wins), a further page asked under an older query is dropped, and a
+// failure shows the error in place of the list. Typing waits `searchDebounceMs` after the last
+// keystroke.
 class RolesCubit final : public Cubit<RolesState> {
     Q_OBJECT
 public:
@@ -62,14 +75,21 @@ protected:
     void onClose() override;
 
 private:
-    Job<> fetch(bool append, int page, std::optional<QString> search, std::optional<QString> status);
+    struct ListAccess;
+
+    static QCoro::Task<PagedAnswer<Role>> fetchPage(std::shared_ptr<RolesRepository> repository, RolesQuery query,
+                                                    int page, int size);
+    // The query of a loaded state; none otherwise.
+    RolesQuery shownQuery() const;
+    Job<> start(RolesQuery query);
     Job<> runSearch(std::optional<QString> text);
     void cancelSearchDebounce();
 
     std::shared_ptr<RolesRepository> m_repository;
     QTimer *m_searchTimer;
     std::optional<QString> m_pendingSearch;
-    Newest m_loads;
+    RolesList m_list;
+    PagedLoader<Role, RolesQuery> m_pages{pageSize, "[RolesCubit]"};
 };
 
 } // namespace zv

@@ -409,7 +409,7 @@ Job<> RolesPage::Parts::onRefresh()
     else
         controller->refreshCompleted(true);
     const auto *loaded = std::get_if<RolesLoaded>(&state);
-    if (loaded && loaded->hasMore)
+    if (loaded && loaded->hasMore())
         controller->loadComplete();
     else
         controller->loadNoData();
@@ -418,14 +418,14 @@ Job<> RolesPage::Parts::onRefresh()
 Job<> RolesPage::Parts::onLoadMore()
 {
     const auto *before = std::get_if<RolesLoaded>(&cubit->state());
-    if (!before || !before->hasMore)
+    if (!before || !before->hasMore())
         co_return;
     co_await cubit->loadMore();
     const RolesState &state = cubit->state();
     const auto *loaded = std::get_if<RolesLoaded>(&state);
     if (std::holds_alternative<RolesError>(state))
         controller->loadFailed();
-    else if (loaded && loaded->hasMore)
+    else if (loaded && loaded->hasMore())
         controller->loadComplete();
     else
         controller->loadNoData();
@@ -558,7 +558,7 @@ void RolesPage::Parts::render()
         v->addWidget(message);
         v->addWidget(retry, 0, Qt::AlignHCenter);
         column->addWidget(box);
-    } else if (const auto *loaded = std::get_if<RolesLoaded>(&state); loaded && loaded->roles.isEmpty()) {
+    } else if (const auto *loaded = std::get_if<RolesLoaded>(&state); loaded && loaded->roles().isEmpty()) {
         auto *box = new QWidget(content);
         box->setObjectName(QStringLiteral("rolesEmpty"));
         auto *v = new QVBoxLayout(box);
@@ -580,10 +580,10 @@ void RolesPage::Parts::render()
         v->addWidget(subtitle);
         column->addWidget(box);
     } else if (loaded) {
-        for (int i = 0; i < loaded->roles.size(); ++i) {
+        for (int i = 0; i < loaded->roles().size(); ++i) {
             if (i > 0)
                 divider(68);
-            column->addWidget(buildTile(loaded->roles[i]));
+            column->addWidget(buildTile(loaded->roles()[i]));
         }
     }
     column->addStretch();
@@ -593,7 +593,7 @@ void RolesPage::Parts::render()
     if (std::holds_alternative<RolesLoaded>(state))
         scroll->verticalScrollBar()->setValue(offset);
     const auto *loaded = std::get_if<RolesLoaded>(&state);
-    refresher->setHasMore(loaded && loaded->hasMore);
+    refresher->setHasMore(loaded && loaded->hasMore());
     placeFab();
 }
 

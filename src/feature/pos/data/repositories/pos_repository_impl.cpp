@@ -74,11 +74,10 @@ QList<PosPromotionModel> promotionList(const QJsonValue &v)
     return readListRows(v, [](const QJsonObject &o) { return PosPromotionModel::fromJson(o); }, "promotion");
 }
 
-template <class T> bool hasMore(const ApiResponse<T> &response, qsizetype count, int page, int limit)
+// The page count of the answer's paging block; 0 without one.
+template <class T> int pagesOf(const ApiResponse<T> &response, int limit)
 {
-    if (response.meta)
-        return qint64(page) * limit < response.meta->total;
-    return count >= limit;
+    return response.meta ? listPagingOf(*response.meta).pagesFor(limit) : 0;
 }
 
 template <class E, class M> QList<E> toEntities(const QList<M> &models)
@@ -171,8 +170,7 @@ QCoro::Task<PosTerminalPage> PosRepositoryImpl::listTerminals(int page, int limi
     const auto response = co_await m_client->get<QList<PosTerminalModel>>(
         QStringLiteral("pos/terminals"), bareList<PosTerminalModel>, {}, query);
     const QList<PosTerminalModel> models = response.data.value_or(QList<PosTerminalModel>{});
-    co_return PosTerminalPage{hasMore(response, models.size(), page, limit),
-                              toEntities<PosTerminalEntity>(models)};
+    co_return PosTerminalPage{pagesOf(response, limit), toEntities<PosTerminalEntity>(models)};
 }
 
 QCoro::Task<PosTerminalEntity> PosRepositoryImpl::createTerminal(QString name, std::optional<QString> code,
@@ -256,7 +254,7 @@ QCoro::Task<PosProductPage> PosRepositoryImpl::getProducts(int page, std::option
     const auto response = co_await m_client->get<QList<PosProductModel>>(
         QStringLiteral("pos/products"), bareList<PosProductModel>, {}, query);
     const QList<PosProductModel> products = response.data.value_or(QList<PosProductModel>{});
-    co_return PosProductPage{hasMore(response, products.size(), page, productPageSize), products};
+    co_return PosProductPage{pagesOf(response, productPageSize), products};
 }
 
 QCoro::Task<PosProductEntity> PosRepositoryImpl::getProductByBarcode(QString barcode)
@@ -349,7 +347,7 @@ QCoro::Task<PosSalesPage> PosRepositoryImpl::getSales(QString date, QString tz, 
     const auto response = co_await m_client->get<QList<PosSaleModel>>(QStringLiteral("pos/reports/sales"),
                                                                       looseList<PosSaleModel>, {}, query);
     const QList<PosSaleModel> sales = response.data.value_or(QList<PosSaleModel>{});
-    co_return PosSalesPage{hasMore(response, sales.size(), page, salesPageSize), toEntities<PosSaleEntity>(sales)};
+    co_return PosSalesPage{pagesOf(response, salesPageSize), toEntities<PosSaleEntity>(sales)};
 }
 
 QCoro::Task<QJsonObject> PosRepositoryImpl::getSaleDetail(QString saleId)

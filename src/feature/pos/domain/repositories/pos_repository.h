@@ -16,18 +16,21 @@
 
 namespace zv {
 
+// A page of a list answer with the page count of its paging block, read by the one list
+// reader (0 when the answer does not say); whether more follow is the shared paged list's end
+// rule (`morePagesAfter`).
 struct PosTerminalPage {
-    bool hasMore = false;
+    int totalPages = 0;
     QList<PosTerminalEntity> terminals{};
 };
 
 struct PosProductPage {
-    bool hasMore = false;
+    int totalPages = 0;
     QList<PosProductModel> products{};
 };
 
 struct PosSalesPage {
-    bool hasMore = false;
+    int totalPages = 0;
     QList<PosSaleEntity> sales{};
 };
 

@@ -38,45 +38,82 @@ PosProductCubit::PosProductCubit(std::shared_ptr<PosRepository> repository, QObj
 {
 }
 
+// A page of products; the first page of a load brings the active promotions with it.
+struct PosProductCubit::PageAnswer : PagedAnswer<PosProductEntity> {
+    std::optional<QList<PosPromotionEntity>> promotions;
+};
+
+Job<PosProductCubit::PageAnswer> PosProductCubit::fetchPage(PosProductQuery query, int page)
+{
+    const auto repository = m_repository;
+    try {
+        const PosProductPage products = co_await repository->getProducts(page, query.categoryId, query.search);
+        PageAnswer answer;
+        for (const PosProductModel &model : products.products)
+            answer.rows.append(model.toEntity());
+        answer.totalPages = products.totalPages;
+        if (page == 1)
+            answer.promotions = co_await repository->getActivePromotions();
+        co_return answer;
+    } catch (const std::exception &e) {
+        logError(page == 1 ? "loadProducts" : "loadMoreProducts", e);
+        throw;
+    }
+}
+
+// The grid shows in the state: a load on its way as loading (its rows stay while it runs), its
+// failure as the error; a failed further page leaves the grid as it was.
+struct PosProductCubit::ListAccess {
+    PosProductCubit *cubit;
+    mutable std::optional<QList<PosPromotionEntity>> promotions;
+    const PosProductList &read() const { return cubit->state().list; }
+    void answered(const PageAnswer &answer) const { promotions = answer.promotions; }
+    void write(PosProductList list) const
+    {
+        const PosProductList &before = cubit->state().list;
+        const bool wasFirst = before.isFirstLoad() || before.isRefreshing();
+        PosProductState next = cubit->state();
+        if (list.isFirstLoad() || list.isRefreshing()) {
+            next = next.withStatus(PosProductStatus::loading);
+            next.errorMessage = std::nullopt;
+        } else if (list.isFailed()) {
+            if (wasFirst) {
+                next = next.withStatus(PosProductStatus::error);
+                next.errorMessage = list.error;
+            }
+            list.phase = PagedPhase::loaded;
+            list.error.reset();
+        } else if (list.phase == PagedPhase::loaded) {
+            if (wasFirst) {
+                next = next.withStatus(PosProductStatus::loaded);
+                next.categories.clear();
+            }
+            if (promotions)
+                next.promotions = *promotions;
+            addCategories(next.categories, list.rows);
+            next.filteredProducts = list.rows;
+        }
+        next.list = std::move(list);
+        cubit->emit(std::move(next));
+    }
+};
+
 Job<> PosProductCubit::loadProducts(std::optional<QString> categoryId, std::optional<QString> query)
 {
     const QString q = query.value_or(QString()).trimmed();
-    PosProductState loading = state().withStatus(PosProductStatus::loading);
-    loading.selectedCategoryId = categoryId;
-    loading.searchQuery = q.isEmpty() ? std::nullopt : std::optional(q);
-    loading.errorMessage = std::nullopt;
-    loading.page = 1;
-    loading.hasMore = true;
-    loading.isLoadingMore = false;
-    emit(loading);
-    try {
-        const PosProductPage page = co_await m_loads.start(m_repository->getProducts(1, categoryId, loading.searchQuery));
-        QList<PosPromotionEntity> promotions = co_await m_loads.join(m_repository->getActivePromotions());
-        QList<PosProductEntity> products;
-        for (const PosProductModel &model : page.products)
-            products.append(model.toEntity());
-        QList<QString> categories;
-        addCategories(categories, products);
-        PosProductState loaded = state().withStatus(PosProductStatus::loaded);
-        loaded.products = products;
-        loaded.filteredProducts = products;
-        loaded.promotions = std::move(promotions);
-        loaded.categories = std::move(categories);
-        loaded.page = 1;
-        loaded.hasMore = page.hasMore;
-        emit(loaded);
-    } catch (const std::exception &e) {
-        logError("loadProducts", e);
-        PosProductState failed = state().withStatus(PosProductStatus::error);
-        failed.errorMessage = errorMessage(e);
-        emit(failed);
-    }
+    PosProductQuery asked{std::move(categoryId), q.isEmpty() ? std::nullopt : std::optional<QString>(q)};
+    const auto pages = [this](PosProductQuery wanted, int page, int) { return fetchPage(std::move(wanted), page); };
+    const PosProductList &now = state().list;
+    if (now.phase == PagedPhase::idle || now.isFirstLoad())
+        co_await m_pages.first(this, std::move(asked), ListAccess{this, std::nullopt}, pages);
+    else
+        co_await m_pages.refresh(this, ListAccess{this, std::nullopt}, pages, std::move(asked));
 }
 
 Job<> PosProductCubit::searchProducts(QString text)
 {
     const QString q = text.trimmed();
-    std::optional<QString> category = state().selectedCategoryId;
+    std::optional<QString> category = state().selectedCategoryId();
     std::optional<QString> query;
     if (!q.isEmpty())
         query = q;
@@ -85,36 +122,15 @@ Job<> PosProductCubit::searchProducts(QString text)
 
 Job<> PosProductCubit::refreshProducts()
 {
-    std::optional<QString> category = state().selectedCategoryId;
-    std::optional<QString> query = state().searchQuery;
+    std::optional<QString> category = state().selectedCategoryId();
+    std::optional<QString> query = state().searchQuery();
     co_await loadProducts(std::move(category), std::move(query));
 }
 
 Job<> PosProductCubit::loadMoreProducts()
 {
-    if (!state().hasMore || state().isLoadingMore)
-        co_return;
-    emit(state().withLoadingMore(true));
-    const int nextPage = state().page + 1;
-    try {
-        std::optional<QString> category = state().selectedCategoryId;
-        std::optional<QString> query = state().searchQuery;
-        // A further page of an earlier load does not belong to the list shown now.
-        const PosProductPage page =
-            co_await m_loads.join(m_repository->getProducts(nextPage, std::move(category), std::move(query)));
-        PosProductState more = state();
-        for (const PosProductModel &model : page.products)
-            more.products.append(model.toEntity());
-        addCategories(more.categories, more.products);
-        more.filteredProducts = more.products;
-        more.page = nextPage;
-        more.hasMore = page.hasMore;
-        more.isLoadingMore = false;
-        emit(more);
-    } catch (const std::exception &e) {
-        logError("loadMoreProducts", e);
-        emit(state().withLoadingMore(false));
-    }
+    const auto pages = [this](PosProductQuery wanted, int page, int) { return fetchPage(std::move(wanted), page); };
+    co_await m_pages.more(this, ListAccess{this, std::nullopt}, pages);
 }
 
 Job<std::optional<PosProductEntity>> PosProductCubit::scanBarcode(QString code)

@@ -3,6 +3,7 @@
 #include "feature/pos/presentation/cubit/pos_product_state.h"
 #include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <memory>
 #include <optional>
@@ -13,8 +14,9 @@ class PosRepository;
 
 // The selling screen's product grid: pages of 20 from the repository with their category
 // filter and search text, the active promotions, the categories seen and the outcome of the
-// last barcode scan. Only the newest load counts: answers and further pages of an earlier
-// one are dropped.
+// last barcode scan. The grid pages through the shared paged list: only the newest load counts,
+// a search or category keeps the grid in view until its answer, and a further page of an
+// earlier load is dropped.
 class PosProductCubit final : public Cubit<PosProductState> {
     Q_OBJECT
 public:
@@ -30,10 +32,15 @@ public:
     void clearScanResult();
 
     static inline const QString notFoundPrefix = QStringLiteral("Product not found for barcode: ");
+    static constexpr int pageSize = 20;
 
 private:
+    struct ListAccess;
+    struct PageAnswer;
+    Job<PageAnswer> fetchPage(PosProductQuery query, int page);
+
     std::shared_ptr<PosRepository> m_repository;
-    Newest m_loads;
+    PagedLoader<PosProductEntity, PosProductQuery> m_pages{pageSize, "[PosProductCubit]"};
 };
 
 } // namespace zv

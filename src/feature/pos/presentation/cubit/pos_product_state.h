@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/pos/domain/entities/pos_entities.h"
+#include "shared/bloc/paged_list.h"
 
 #include <QList>
 #include <QString>
@@ -11,19 +12,29 @@ namespace zv {
 
 enum class PosProductStatus { initial, loading, loaded, error, productFound, productNotFound, outOfStock };
 
+// What the product grid is asked with: a category and a search text, none for all.
+struct PosProductQuery {
+    std::optional<QString> categoryId;
+    std::optional<QString> search;
+    bool operator==(const PosProductQuery &) const = default;
+};
+using PosProductList = PagedList<PosProductEntity, PosProductQuery>;
+
 struct PosProductState {
     PosProductStatus status = PosProductStatus::initial;
-    QList<PosProductEntity> products{};
+    PosProductList list{};
     QList<PosProductEntity> filteredProducts{};
     QList<PosPromotionEntity> promotions{};
     QList<QString> categories{};
-    std::optional<QString> selectedCategoryId{};
-    std::optional<QString> searchQuery{};
     std::optional<PosProductEntity> scannedProduct{};
     std::optional<QString> errorMessage{};
-    int page = 1;
-    bool hasMore = true;
-    bool isLoadingMore = false;
+
+    const QList<PosProductEntity> &products() const { return list.rows; }
+    const std::optional<QString> &selectedCategoryId() const { return list.query.categoryId; }
+    const std::optional<QString> &searchQuery() const { return list.query.search; }
+    int page() const { return list.page; }
+    bool hasMore() const { return list.hasMore; }
+    bool isLoadingMore() const { return list.isLoadingMore(); }
 
     bool operator==(const PosProductState &) const = default;
 
@@ -38,12 +49,6 @@ struct PosProductState {
         PosProductState out = *this;
         out.scannedProduct = std::move(product);
         out.errorMessage = std::move(error);
-        return out;
-    }
-    PosProductState withLoadingMore(bool next) const
-    {
-        PosProductState out = *this;
-        out.isLoadingMore = next;
         return out;
     }
 };

@@ -51,49 +51,55 @@ QString SaleHistoryCubit::zoneId() const
     return QString::fromLatin1(m_zone.id());
 }
 
+// The list shows in the state: a first page on its way as loading (with the errors of before
+// cleared), its failure as the error; a failed further page keeps the list as it was.
+struct SaleHistoryCubit::ListAccess {
+    SaleHistoryCubit *cubit;
+    const SaleHistoryList &read() const { return cubit->state().list; }
+    void write(SaleHistoryList list) const
+    {
+        const bool wasFirst = cubit->state().list.isFirstLoad();
+        SaleHistoryState next = cubit->state();
+        if (list.isFirstLoad()) {
+            next = next.withStatus(SaleHistoryStatus::loading).withError(std::nullopt).withActionError(std::nullopt);
+        } else if (list.isFailed()) {
+            if (wasFirst)
+                next = next.withStatus(SaleHistoryStatus::error).withError(list.error);
+            // A further page that failed is simply not there; the list is as before.
+            list.phase = PagedPhase::loaded;
+            list.error.reset();
+        } else if (list.phase == PagedPhase::loaded && wasFirst) {
+            next = next.withStatus(SaleHistoryStatus::loaded);
+        }
+        next.list = std::move(list);
+        cubit->emit(std::move(next));
+    }
+};
+
+Job<PagedAnswer<PosSaleEntity>> SaleHistoryCubit::fetchPage(SaleHistoryQuery query, int page)
+{
+    const auto repository = m_repository;
+    try {
+        PosSalesPage answer = co_await repository->getSales(dayText(query.day), zoneId(), page);
+        co_return PagedAnswer<PosSaleEntity>{std::move(answer.sales), answer.totalPages, std::nullopt};
+    } catch (const std::exception &e) {
+        saleHistoryCubitLogError("[SaleHistoryCubit]", page == 1 ? "loadSales" : "loadMoreSales", e);
+        throw;
+    }
+}
+
 Job<> SaleHistoryCubit::loadSales(std::optional<QDate> date)
 {
-    const QDate day = date.value_or(state().selectedDate.value_or(today()));
-    SaleHistoryState loading = state().withStatus(SaleHistoryStatus::loading).withError(std::nullopt).withActionError(std::nullopt);
-    loading.selectedDate = day;
-    loading.isLoadingMore = false;
-    emit(loading);
-    try {
-        QString dayArg = dayText(day);
-        PosSalesPage page = co_await m_loads.start(m_repository->getSales(std::move(dayArg), zoneId(), 1));
-        SaleHistoryState loaded = state().withStatus(SaleHistoryStatus::loaded).withSales(std::move(page.sales));
-        loaded.page = 1;
-        loaded.hasMore = page.hasMore;
-        emit(loaded);
-    } catch (const std::exception &e) {
-        saleHistoryCubitLogError("[SaleHistoryCubit]", "loadSales", e);
-        emit(state().withStatus(SaleHistoryStatus::error).withError(errorMessage(e)));
-    }
+    const QDate day = date.value_or(state().selectedDate().value_or(today()));
+    ++m_dayLoads;
+    const auto pages = [this](SaleHistoryQuery query, int page, int) { return fetchPage(query, page); };
+    co_await m_pages.first(this, SaleHistoryQuery{day}, ListAccess{this}, pages);
 }
 
 Job<> SaleHistoryCubit::loadMoreSales()
 {
-    if (!state().hasMore || state().isLoadingMore || !state().selectedDate)
-        co_return;
-    SaleHistoryState fetching = state();
-    fetching.isLoadingMore = true;
-    emit(fetching);
-    const int nextPage = state().page + 1;
-    try {
-        QString dayArg = dayText(*state().selectedDate);
-        PosSalesPage page = co_await m_loads.join(m_repository->getSales(std::move(dayArg), zoneId(), nextPage));
-        SaleHistoryState more = state();
-        more.sales.append(page.sales);
-        more.page = nextPage;
-        more.hasMore = page.hasMore;
-        more.isLoadingMore = false;
-        emit(more);
-    } catch (const std::exception &e) {
-        saleHistoryCubitLogError("[SaleHistoryCubit]", "loadMoreSales", e);
-        SaleHistoryState idle = state();
-        idle.isLoadingMore = false;
-        emit(idle);
-    }
+    const auto pages = [this](SaleHistoryQuery query, int page, int) { return fetchPage(query, page); };
+    co_await m_pages.more(this, ListAccess{this}, pages);
 }
 
 Job<std::optional<QJsonObject>> SaleHistoryCubit::fetchReceiptData(QString saleId)
@@ -116,21 +122,21 @@ Job<> SaleHistoryCubit::refundSale(QString saleId, QJsonArray items, QString met
 {
     // A day loaded while the refund runs owns the list: the answer then touches no sale of it,
     // and a refusal only reports itself.
-    const quint64 listed = m_loads.serial();
+    const quint64 listed = m_dayLoads;
     emit(state().withStatus(SaleHistoryStatus::actioning).withActionError(std::nullopt));
     try {
         co_await m_repository->refundSale(saleId, items, method, reason);
-        if (listed != m_loads.serial())
+        if (listed != m_dayLoads)
             co_return;
         QList<PosSaleEntity> remaining;
-        for (const PosSaleEntity &sale : state().sales) {
+        for (const PosSaleEntity &sale : state().sales()) {
             if (sale.id != saleId)
                 remaining.append(sale);
         }
         emit(state().withStatus(SaleHistoryStatus::loaded).withSales(std::move(remaining)));
     } catch (const std::exception &e) {
         saleHistoryCubitLogError("[SaleHistoryCubit]", "refundSale", e);
-        if (listed == m_loads.serial())
+        if (listed == m_dayLoads)
             emit(state().withStatus(SaleHistoryStatus::loaded).withActionError(errorMessage(e)));
         else
             emit(state().withActionError(errorMessage(e)));

@@ -3,6 +3,7 @@
 #include "feature/pos/presentation/cubit/sale_history_state.h"
 #include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -41,18 +42,25 @@ public:
 
     // Without a date: the day loaded last, else today.
     Job<> loadSales(std::optional<QDate> date = std::nullopt);
-    // Appends the next page of the same day; one fetch at a time.
+    // Appends the next page of the same day; one fetch at a time, dropped when another day (or
+    // the same day again) is loaded before it answers.
     Job<> loadMoreSales();
     // The receipt as a JSON object; none for any other answer or a failure.
     Job<std::optional<QJsonObject>> fetchReceiptData(QString saleId);
     Job<> refundSale(QString saleId, QJsonArray items, QString method, QString reason);
 
+    static constexpr int pageSize = 20;
+
 private:
+    struct ListAccess;
+    Job<PagedAnswer<PosSaleEntity>> fetchPage(SaleHistoryQuery query, int page);
+
     std::shared_ptr<PosRepository> m_repository;
     Clock m_clock;
     QTimeZone m_zone;
-    // The newest day load owns the list.
-    Newest m_loads;
+    // The newest day load owns the list; counted so that a refund can tell a newer list.
+    PagedLoader<PosSaleEntity, SaleHistoryQuery> m_pages{pageSize, "[SaleHistoryCubit]"};
+    quint64 m_dayLoads = 0;
 };
 
 } // namespace zv

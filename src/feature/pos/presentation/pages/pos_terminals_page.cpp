@@ -8,6 +8,7 @@
 #include "feature/permission/presentation/bloc/permission_cubit.h"
 #include "feature/permission/presentation/widgets/permission_guard.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
+#include "shared/bloc/paged_loader.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_search_text_field.h"
@@ -178,6 +179,13 @@ private:
     bool m_creating = false;
 };
 
+// What the terminal list is asked with: a status and a search text, none for all.
+struct TerminalListQuery {
+    std::optional<PosTerminalStatus> status;
+    std::optional<QString> search;
+    bool operator==(const TerminalListQuery &) const = default;
+};
+
 } // namespace
 
 struct PosTerminalsPage::Parts {
@@ -186,20 +194,14 @@ struct PosTerminalsPage::Parts {
     QPointer<PermissionCubit> permissions;
     QPointer<Navigator> navigator;
 
-    QList<PosTerminalEntity> terminals;
     std::optional<PosTerminalStatus> statusFilter;
     QString query;
-    int loadedPage = 1;
-    bool hasMore = false;
-    bool loading = true;
-    bool loadingMore = false;
-    std::optional<QString> error;
+    // The shared paged list: a new search or filter keeps the cards until its answer, and a
+    // further page asked under an older one is dropped.
+    PagedList<PosTerminalEntity, TerminalListQuery> list;
+    PagedLoader<PosTerminalEntity, TerminalListQuery> pages{PosTerminalsPage::pageSize, "[PosTerminalsPage]"};
     bool creating = false;
     std::optional<QString> createError;
-    // An answer that is no longer the newest is dropped: a first page by a later first page, a
-    // further page by a later further page or any first page.
-    Newest firstPageLoads;
-    Newest appendLoads;
 
     AppSearchTextField *search = nullptr;
     QList<QPushButton *> chips;
@@ -210,7 +212,11 @@ struct PosTerminalsPage::Parts {
     std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
     QTimer *searchTimer = nullptr;
 
-    Job<> load(bool append, int pageNumber);
+    struct ListAccess;
+    // The last load's failure, shown in place of the cards.
+    std::optional<QString> error() const { return list.isFailed() ? list.error : std::nullopt; }
+    // Page 1 of the filter and search chosen now.
+    Job<> load();
     Job<> handleRefresh();
     Job<> handleLoading();
     Job<std::optional<QString>> createTerminal(QString name, std::optional<QString> code,
@@ -277,7 +283,7 @@ PosTerminalsPage::PosTerminalsPage(std::shared_ptr<PosRepository> repository, Pe
     m_d->searchTimer->setObjectName(QStringLiteral("posTerminalsSearchTimer"));
     m_d->searchTimer->setSingleShot(true);
     m_d->searchTimer->setInterval(searchDelayMs);
-    connect(m_d->searchTimer, &QTimer::timeout, this, [this] { (void)m_d->load(false, 1); });
+    connect(m_d->searchTimer, &QTimer::timeout, this, [this] { (void)m_d->load(); });
 
     m_d->listArea = new QStackedWidget(this);
     m_d->firstLoad = new QWidget(m_d->listArea);
@@ -316,7 +322,7 @@ PosTerminalsPage::PosTerminalsPage(std::shared_ptr<PosRepository> repository, Pe
     });
     onLanguageChange(this, [this] { m_d->render(); });
     m_d->render();
-    (void)m_d->load(false, 1);
+    (void)m_d->load();
 }
 
 PosTerminalsPage::~PosTerminalsPage()
@@ -332,57 +338,50 @@ QWidget *PosTerminalsPage::Parts::guarded(QWidget *child) const
     return guard;
 }
 
-Job<> PosTerminalsPage::Parts::load(bool append, int pageNumber)
+struct PosTerminalsPage::Parts::ListAccess {
+    Parts *parts;
+    const PagedList<PosTerminalEntity, TerminalListQuery> &read() const { return parts->list; }
+    void write(PagedList<PosTerminalEntity, TerminalListQuery> next) const
+    {
+        parts->list = std::move(next);
+        parts->render();
+    }
+    QString failureText(const std::exception &e) const { return QString::fromUtf8(e.what()); }
+};
+
+namespace {
+
+QCoro::Task<PagedAnswer<PosTerminalEntity>> posTerminalsPageOf(std::shared_ptr<PosRepository> repository,
+                                                               TerminalListQuery query, int page, int size)
 {
-    const auto repo = repository;
-    error.reset();
-    if (append) {
-        loadingMore = true;
-    } else {
-        loading = true;
-        // A fresh first page makes any append under way stale, and frees the way for the next.
-        appendLoads.drop();
-        loadingMore = false;
-    }
-    render();
-    const auto status = statusFilter;
+    PosTerminalPage answer = co_await repository->listTerminals(page, size, query.status, query.search);
+    co_return PagedAnswer<PosTerminalEntity>{std::move(answer.terminals), answer.totalPages, std::nullopt};
+}
+
+} // namespace
+
+Job<> PosTerminalsPage::Parts::load()
+{
     const QString q = query.trimmed();
-    const std::optional<QString> searchText = q.isEmpty() ? std::nullopt : std::optional<QString>(q);
-    std::optional<QString> failure;
-    PosTerminalPage answer;
-    try {
-        Newest &loads = append ? appendLoads : firstPageLoads;
-        auto received = co_await loads.start(repo->listTerminals(pageNumber, pageSize, status, searchText));
-        answer = std::move(received);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (failure) {
-        error = failure;
-    } else {
-        loadedPage = pageNumber;
-        hasMore = answer.hasMore;
-        if (append)
-            terminals.append(answer.terminals);
-        else
-            terminals = answer.terminals;
-    }
-    if (append)
-        loadingMore = false;
+    TerminalListQuery asked{statusFilter, q.isEmpty() ? std::nullopt : std::optional<QString>(q)};
+    const auto fetch = [repo = repository](TerminalListQuery wanted, int number, int size) {
+        return posTerminalsPageOf(repo, std::move(wanted), number, size);
+    };
+    if (list.phase == PagedPhase::idle || list.isFirstLoad())
+        co_await pages.first(page, std::move(asked), ListAccess{this}, fetch);
     else
-        loading = false;
-    render();
+        co_await pages.refresh(page, ListAccess{this}, fetch, std::move(asked));
 }
 
 Job<> PosTerminalsPage::Parts::handleRefresh()
 {
-    co_await load(false, 1);
-    if (error) {
+    co_await load();
+    if (error()) {
         controller->refreshFailed();
         co_return;
     }
     controller->refreshCompleted(true);
-    if (hasMore)
+    if (list.hasMore)
         controller->loadComplete();
     else
         controller->loadNoData();
@@ -390,12 +389,15 @@ Job<> PosTerminalsPage::Parts::handleRefresh()
 
 Job<> PosTerminalsPage::Parts::handleLoading()
 {
-    if (loadingMore || !hasMore)
+    if (list.isBusy() || !list.hasMore)
         co_return;
-    co_await load(true, loadedPage + 1);
-    if (error)
+    const auto fetch = [repo = repository](TerminalListQuery wanted, int number, int size) {
+        return posTerminalsPageOf(repo, std::move(wanted), number, size);
+    };
+    co_await pages.more(page, ListAccess{this}, fetch);
+    if (error())
         controller->loadFailed();
-    else if (hasMore)
+    else if (list.hasMore)
         controller->loadComplete();
     else
         controller->loadNoData();
@@ -423,7 +425,7 @@ Job<std::optional<QString>> PosTerminalsPage::Parts::createTerminal(QString name
         createError = failure;
         co_return failure;
     }
-    co_await load(false, 1);
+    co_await load();
     co_return std::nullopt;
 }
 
@@ -436,7 +438,7 @@ void PosTerminalsPage::Parts::onSearchChanged(const QString &text)
 void PosTerminalsPage::Parts::setStatusFilter(std::optional<PosTerminalStatus> status)
 {
     statusFilter = status;
-    (void)load(false, 1);
+    (void)load();
 }
 
 void PosTerminalsPage::Parts::openCreateSheet()
@@ -457,11 +459,12 @@ void PosTerminalsPage::Parts::render()
             || (i == 2 && statusFilter == PosTerminalStatus::inactive);
         chips.at(i)->setChecked(selected);
     }
-    if (loading && terminals.isEmpty()) {
+    const bool firstPageComing = list.phase == PagedPhase::idle || list.isFirstLoad() || list.isRefreshing();
+    if (firstPageComing && list.rows.isEmpty()) {
         listArea->setCurrentWidget(firstLoad);
         return;
     }
-    refresher->setConfig(RefreshConfig{true, hasMore && !error, 72, 68, 160});
+    refresher->setConfig(RefreshConfig{true, list.hasMore && !error(), 72, 68, 160});
     const int position = scroll->verticalScrollBar() ? scroll->verticalScrollBar()->value() : 0;
     // The old list may hold the button being clicked: it goes once the click is over.
     replaceScrollContent(scroll, buildList());
@@ -483,7 +486,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         column->addWidget(block, 0, Qt::AlignHCenter);
         column->addStretch(2);
     };
-    if (error) {
+    if (const std::optional<QString> error = this->error()) {
         auto *block = new QWidget(content);
         block->setObjectName(QStringLiteral("posTerminalsError"));
         auto *blockColumn = new QVBoxLayout(block);
@@ -501,6 +504,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         centred(block);
         return content;
     }
+    const QList<PosTerminalEntity> &terminals = list.rows;
     if (terminals.isEmpty()) {
         auto *block = new QWidget(content);
         block->setObjectName(QStringLiteral("posTerminalsEmpty"));
@@ -558,7 +562,7 @@ QWidget *PosTerminalsPage::Parts::buildList()
         row->addWidget(mark);
         column->addWidget(card);
     }
-    if (hasMore) {
+    if (list.hasMore) {
         auto *more = new QWidget(content);
         more->setObjectName(QStringLiteral("posTerminalsLoadingMore"));
         auto *moreRow = new QHBoxLayout(more);

@@ -554,7 +554,7 @@ SaleHistoryScreen::SaleHistoryScreen(std::shared_ptr<SaleHistoryCubit> history, 
 
     render();
     // A fresh holder loads the page's today; one that loaded before keeps its day.
-    const std::optional<QDate> start = m_history->state().selectedDate ? std::nullopt : std::optional<QDate>(today);
+    const std::optional<QDate> start = m_history->state().selectedDate() ? std::nullopt : std::optional<QDate>(today);
     (void)m_history->loadSales(start);
 }
 
@@ -599,8 +599,8 @@ void SaleHistoryScreen::render()
     }
     m_banner->setVisible(state.actionError.has_value());
     m_bannerText->setText(state.actionError.value_or(QString()));
-    m_empty->setVisible(state.sales.isEmpty());
-    m_scroll->setVisible(!state.sales.isEmpty());
+    m_empty->setVisible(state.sales().isEmpty());
+    m_scroll->setVisible(!state.sales().isEmpty());
     rebuildTiles();
     updateTileControls();
     m_body->setCurrentWidget(m_content);
@@ -611,7 +611,7 @@ void SaleHistoryScreen::rebuildTiles()
 {
     const SaleHistoryState &state = m_history->state();
     const QList<PosSaleEntity> sales =
-        state.status == SaleHistoryStatus::loading || state.status == SaleHistoryStatus::error ? QList<PosSaleEntity>{} : state.sales;
+        state.status == SaleHistoryStatus::loading || state.status == SaleHistoryStatus::error ? QList<PosSaleEntity>{} : state.sales();
     QStringList ids;
     for (const PosSaleEntity &sale : sales)
         ids.append(QString(sale.id + QLatin1Char('/') + sale.saleId));
@@ -650,7 +650,7 @@ void SaleHistoryScreen::updateTileControls()
 void SaleHistoryScreen::maybeLoadMore()
 {
     const SaleHistoryState &state = m_history->state();
-    if (!state.hasMore || state.isLoadingMore || state.status != SaleHistoryStatus::loaded || !m_scroll->isVisible())
+    if (!state.hasMore() || state.isLoadingMore() || state.status != SaleHistoryStatus::loaded || !m_scroll->isVisible())
         return;
     // The end is reached by scrolling, or at once when the page is too short to scroll.
     const QScrollBar *bar = m_scroll->verticalScrollBar();

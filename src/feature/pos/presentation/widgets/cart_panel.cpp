@@ -369,7 +369,7 @@ void CartPanel::changeQty(qsizetype index, qint64 qty)
     if (products.scannedProduct && products.scannedProduct->id == line.productId)
         product = products.scannedProduct;
     else
-        for (const PosProductEntity &candidate : products.products)
+        for (const PosProductEntity &candidate : products.products())
             if (candidate.id == line.productId) {
                 product = candidate;
                 break;

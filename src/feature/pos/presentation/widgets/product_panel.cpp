@@ -70,16 +70,16 @@ private:
         // Only a loaded page says whether there is more: before it (and while it reloads) the
         // grid asks for nothing, since an answer of "busy" would leave its footer on "no more".
         const bool settled = state.status != PosProductStatus::initial && state.status != PosProductStatus::loading;
-        m_grid->setHasMore(settled && state.hasMore);
-        if (state.status == PosProductStatus::loading && state.products.isEmpty()) {
+        m_grid->setHasMore(settled && state.hasMore());
+        if (state.status == PosProductStatus::loading && state.products().isEmpty()) {
             m_stack->setCurrentWidget(m_loading);
             return;
         }
-        if (state.status == PosProductStatus::error && state.products.isEmpty()) {
+        if (state.status == PosProductStatus::error && state.products().isEmpty()) {
             // The retry inside it may be what led here.
             retireWidget(m_error);
-            const auto category = state.selectedCategoryId;
-            const auto query = state.searchQuery;
+            const auto category = state.selectedCategoryId();
+            const auto query = state.searchQuery();
             auto list = m_list;
             m_error = new ErrorView(state.errorMessage.value_or(t("pos.products.load_failed")),
                                     [list, category, query] {
@@ -90,9 +90,9 @@ private:
             m_stack->setCurrentWidget(m_error);
             return;
         }
-        if (m_shown != state.products) {
-            m_shown = state.products;
-            m_grid->setProducts(state.products);
+        if (m_shown != state.products()) {
+            m_shown = state.products();
+            m_grid->setProducts(state.products());
         }
         m_stack->setCurrentWidget(m_grid);
     }
@@ -107,7 +107,7 @@ private:
             ctrl->refreshFailed();
         else
             ctrl->refreshCompleted(true);
-        if (!state.hasMore)
+        if (!state.hasMore())
             ctrl->loadNoData();
         else
             ctrl->loadComplete();
@@ -118,12 +118,12 @@ private:
         auto list = m_list;
         auto ctrl = m_ctrl;
         const PosProductState &before = list->state();
-        if (!before.hasMore) {
+        if (!before.hasMore()) {
             ctrl->loadNoData();
             co_return;
         }
         // A list still busy is not at its end: the footer goes back to waiting for the next scroll.
-        if (before.isLoadingMore || before.status == PosProductStatus::loading) {
+        if (before.isLoadingMore() || before.status == PosProductStatus::loading) {
             ctrl->loadComplete();
             co_return;
         }
@@ -131,7 +131,7 @@ private:
         const PosProductState &state = list->state();
         if (state.status == PosProductStatus::error)
             ctrl->loadFailed();
-        else if (!state.hasMore)
+        else if (!state.hasMore())
             ctrl->loadNoData();
         else
             ctrl->loadComplete();
@@ -256,7 +256,7 @@ ProductPanel::ProductPanel(PosScope scope, std::function<void(const PosProductEn
     m_pages->setObjectName(QStringLiteral("posCategoryPages"));
     // Stock recorded from the All list reloads it, or its search when one is active.
     m_allTab = new PosProductsTab(products, tap, [products] {
-        const QString query = products->state().searchQuery.value_or(QString());
+        const QString query = products->state().searchQuery().value_or(QString());
         (void)(query.isEmpty() ? products->refreshProducts() : products->searchProducts(query));
     }, m_pages);
     m_allTab->setObjectName(QStringLiteral("__all__"));
@@ -320,7 +320,7 @@ ProductGrid *ProductPanel::searchGrid()
     });
     auto products = m_scope.products;
     m_searchGrid->setOnStockRecorded([products] {
-        const QString query = products->state().searchQuery.value_or(QString());
+        const QString query = products->state().searchQuery().value_or(QString());
         (void)(query.isEmpty() ? products->refreshProducts() : products->searchProducts(query));
     });
     m_searchGrid->setCartCounts(m_cartCounts);
@@ -330,7 +330,7 @@ ProductGrid *ProductPanel::searchGrid()
 
 bool ProductPanel::isSearching() const
 {
-    const auto &query = m_scope.products->state().searchQuery;
+    const auto &query = m_scope.products->state().searchQuery();
     return query && !query->isEmpty();
 }
 
@@ -465,11 +465,11 @@ void ProductPanel::rebuildContent()
     const PosProductState &state = m_scope.products->state();
     const bool searching = isSearching();
     m_tabBar->setVisible(!searching && m_tabsBuilt && !m_categories.isEmpty());
-    if (state.status == PosProductStatus::loading && state.products.isEmpty()) {
+    if (state.status == PosProductStatus::loading && state.products().isEmpty()) {
         m_content->setCurrentWidget(m_loading);
         return;
     }
-    if (state.status == PosProductStatus::error && state.products.isEmpty()) {
+    if (state.status == PosProductStatus::error && state.products().isEmpty()) {
         if (m_error) {
             m_content->removeWidget(m_error);
             m_error->deleteLater();

@@ -44,6 +44,36 @@ QString flashSalePath(const QString &id, const QString &rest = {})
     return QStringLiteral("flash-sales/") + ApiClient::segment(id) + rest;
 }
 
+// The whole list's counts, where the object form of the answer gives them as
+// {"summary": {"active": n, "upcoming": n}}; anything else gives none.
+std::optional<PromotionTally> promotionTallyOf(const QJsonObject &object)
+{
+    const QJsonValue summary = object.value(QStringLiteral("summary"));
+    if (!summary.isObject())
+        return std::nullopt;
+    const QJsonValue active = summary.toObject().value(QStringLiteral("active"));
+    const QJsonValue upcoming = summary.toObject().value(QStringLiteral("upcoming"));
+    if (!active.isDouble() || !upcoming.isDouble() || active.toDouble() < 0 || upcoming.toDouble() < 0
+        || active.toDouble() > 1e9 || upcoming.toDouble() > 1e9)
+        return std::nullopt;
+    return PromotionTally{int(active.toDouble()), int(upcoming.toDouble())};
+}
+
+// A list answer read by the one reader: the rows, the page count of its paging and the tally.
+template <class Row, class Read>
+PromotionPage<Row> promotionPageOf(const ApiResponse<QJsonValue> &response, Read read, const char *what)
+{
+    PromotionPage<Row> page;
+    if (!response.data)
+        return page;
+    const ListAnswer answer = readListAnswer(*response.data, response.meta);
+    page.rows = readListRows(answer.rows, read, what);
+    page.totalPages = answer.paging.pagesFor(kPromotionPageSize);
+    page.total = answer.paging.total;
+    page.tally = promotionTallyOf(answer.object);
+    return page;
+}
+
 RequestBody emptyPromotionBody()
 {
     return RequestBody(QJsonValue(QJsonObject{}));
@@ -80,14 +110,12 @@ json::OrderedObject PromotionRepositoryImpl::couponBody(const Coupon &coupon, bo
     return body;
 }
 
-QCoro::Task<QList<Coupon>> PromotionRepositoryImpl::getCoupons(int page, int /*limit*/)
+QCoro::Task<CouponPage> PromotionRepositoryImpl::getCoupons(int page, int /*limit*/)
 {
-    const FromJson<QList<Coupon>> read = [](const QJsonValue &data) {
-        return readListRows(data, [](const QJsonObject &o) { return CouponModel::fromJson(o).toEntity(); }, "coupon");
-    };
     const auto response =
-        co_await m_client->getOrdered<QList<Coupon>>(QStringLiteral("coupons"), promotionPageQuery(page), read);
-    co_return response.data.value_or(QList<Coupon>());
+        co_await m_client->getOrdered(QStringLiteral("coupons"), promotionPageQuery(page));
+    co_return promotionPageOf<Coupon>(
+        response, [](const QJsonObject &o) { return CouponModel::fromJson(o).toEntity(); }, "coupon");
 }
 
 QCoro::Task<void> PromotionRepositoryImpl::createCoupon(Coupon coupon)
@@ -140,16 +168,12 @@ QCoro::Task<CouponAnalytics> PromotionRepositoryImpl::getCouponAnalytics(QString
     co_return CouponAnalyticsModel::fromJson(promotionRecordOf(response)).toEntity();
 }
 
-QCoro::Task<QList<FlashSale>> PromotionRepositoryImpl::getFlashSales(int page, int /*limit*/)
+QCoro::Task<FlashSalePage> PromotionRepositoryImpl::getFlashSales(int page, int /*limit*/)
 {
     const PromotionClock now = m_now;
-    const FromJson<QList<FlashSale>> read = [now](const QJsonValue &data) {
-        return readListRows(data, [now](const QJsonObject &o) { return FlashSaleModel::fromJson(o, now).toEntity(); },
-                            "flash sale");
-    };
-    const auto response =
-        co_await m_client->getOrdered<QList<FlashSale>>(QStringLiteral("flash-sales"), promotionPageQuery(page), read);
-    co_return response.data.value_or(QList<FlashSale>());
+    const auto response = co_await m_client->getOrdered(QStringLiteral("flash-sales"), promotionPageQuery(page));
+    co_return promotionPageOf<FlashSale>(
+        response, [now](const QJsonObject &o) { return FlashSaleModel::fromJson(o, now).toEntity(); }, "flash sale");
 }
 
 QCoro::Task<FlashSale> PromotionRepositoryImpl::createFlashSale(json::OrderedObject body)

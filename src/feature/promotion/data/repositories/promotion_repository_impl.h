@@ -15,7 +15,7 @@ class PromotionRepositoryImpl final : public PromotionRepository {
 public:
     explicit PromotionRepositoryImpl(std::shared_ptr<ApiClient> client, PromotionClock now = systemPromotionClock());
 
-    QCoro::Task<QList<Coupon>> getCoupons(int page, int limit) override;
+    QCoro::Task<CouponPage> getCoupons(int page, int limit) override;
     QCoro::Task<void> createCoupon(Coupon coupon) override;
     QCoro::Task<void> updateCoupon(Coupon coupon) override;
     QCoro::Task<void> deleteCoupon(QString id) override;
@@ -24,7 +24,7 @@ public:
     QCoro::Task<QStringList> bulkGenerateCoupons(json::OrderedObject body) override;
     QCoro::Task<CouponAnalytics> getCouponAnalytics(QString id) override;
 
-    QCoro::Task<QList<FlashSale>> getFlashSales(int page, int limit) override;
+    QCoro::Task<FlashSalePage> getFlashSales(int page, int limit) override;
     QCoro::Task<FlashSale> createFlashSale(json::OrderedObject body) override;
     QCoro::Task<FlashSale> updateFlashSale(QString id, json::OrderedObject body) override;
     QCoro::Task<FlashSale> stopFlashSale(QString id) override;

@@ -3,13 +3,33 @@
 #include "core/utils/ordered_json.h"
 #include "feature/promotion/domain/entities/coupon_analytics.h"
 #include "feature/promotion/domain/entities/promotion.h"
+#include "shared/bloc/paged_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace zv {
+
+// The counts of a whole promotion list, where the service's answer gives them beside a page:
+// running now and starting later (for flash sales: scheduled).
+struct PromotionTally {
+    int active = 0;
+    int upcoming = 0;
+    bool operator==(const PromotionTally &) const = default;
+};
+
+// One page of coupons or flash sales with the page count and the whole list's tally, where
+// the answer gives them.
+template <class Row> struct PromotionPage : PagedAnswer<Row> {
+    std::optional<PromotionTally> tally;
+    bool operator==(const PromotionPage &) const = default;
+};
+using CouponPage = PromotionPage<Coupon>;
+using FlashSalePage = PromotionPage<FlashSale>;
 
 // The promotions feature's one road to the service: coupons and flash sales of the signed-in
 // store. Nothing is cached and nothing is caught; every failure reaches the caller.
@@ -17,7 +37,7 @@ class PromotionRepository {
 public:
     virtual ~PromotionRepository() = default;
 
-    virtual QCoro::Task<QList<Coupon>> getCoupons(int page, int limit) = 0;
+    virtual QCoro::Task<CouponPage> getCoupons(int page, int limit) = 0;
     virtual QCoro::Task<void> createCoupon(Coupon coupon) = 0;
     virtual QCoro::Task<void> updateCoupon(Coupon coupon) = 0;
     virtual QCoro::Task<void> deleteCoupon(QString id) = 0;
@@ -26,7 +46,7 @@ public:
     virtual QCoro::Task<QStringList> bulkGenerateCoupons(json::OrderedObject body) = 0;
     virtual QCoro::Task<CouponAnalytics> getCouponAnalytics(QString id) = 0;
 
-    virtual QCoro::Task<QList<FlashSale>> getFlashSales(int page, int limit) = 0;
+    virtual QCoro::Task<FlashSalePage> getFlashSales(int page, int limit) = 0;
     virtual QCoro::Task<FlashSale> createFlashSale(json::OrderedObject body) = 0;
     virtual QCoro::Task<FlashSale> updateFlashSale(QString id, json::OrderedObject body) = 0;
     virtual QCoro::Task<FlashSale> stopFlashSale(QString id) = 0;

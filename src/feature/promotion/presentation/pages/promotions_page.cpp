@@ -428,7 +428,16 @@ void PromotionsPage::resizeEvent(QResizeEvent *event)
 
 void PromotionsPage::Parts::recount()
 {
-    const PromotionCounts now = promotionCounts(coupons->coupons(), sales->sales(), services.now());
+    PromotionCounts now = promotionCounts(coupons->coupons(), sales->sales(), services.now());
+    // The service's counts of the whole list, where it gives them, over those of the pages loaded.
+    if (const auto &tally = coupons->tally()) {
+        now.couponsActive = tally->active;
+        now.couponsUpcoming = tally->upcoming;
+    }
+    if (const auto &tally = sales->tally()) {
+        now.salesActive = tally->active;
+        now.salesUpcoming = tally->upcoming;
+    }
     if (now == counts && rebuilds > 0)
         return;
     counts = now;

@@ -583,15 +583,15 @@ void CouponTab::Parts::showList(bool hasMore, bool isBusy)
 void CouponTab::Parts::render(const CouponState &state)
 {
     if (const auto *loaded = std::get_if<coupon_state::Loaded>(&state)) {
-        if (!(loaded->coupons == cached)) {
-            const QList<Coupon> &next = loaded->coupons;
+        if (!(loaded->coupons() == cached)) {
+            const QList<Coupon> &next = loaded->coupons();
             const bool appended = shownUpTo == cached.size() && next.size() > cached.size()
                                   && std::equal(cached.cbegin(), cached.cend(), next.cbegin());
             if (!appended)
                 shownUpTo = -1;
             cached = next;
         }
-        showList(loaded->hasMore, false);
+        showList(loaded->hasMore(), false);
         return;
     }
     if (std::holds_alternative<coupon_state::Loading>(state) || std::holds_alternative<coupon_state::Submitting>(state)) {
@@ -674,7 +674,7 @@ Job<> CouponTab::Parts::loadMore()
         co_return;
     }
     const auto *loaded = std::get_if<coupon_state::Loaded>(&holder->state());
-    if (loaded && !loaded->hasMore)
+    if (loaded && !loaded->hasMore())
         controller->loadNoData();
     else
         controller->loadComplete();

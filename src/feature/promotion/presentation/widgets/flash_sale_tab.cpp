@@ -358,9 +358,9 @@ void FlashSaleTab::Parts::render(const FlashSaleState &state)
         errorSlot->layout()->addWidget(errorView);
         show(errorSlot, QStringLiteral("error"));
     } else if (const auto *loaded = std::get_if<flash_sale_state::Loaded>(&state)) {
-        const auto groups = FlashSaleCubit::getSalesByStatus(loaded->sales);
+        const auto groups = FlashSaleCubit::getSalesByStatus(loaded->sales());
         cards->setTabs(groups.value(0).second, groups.value(1).second, groups.value(2).second, services.now());
-        refresher->setHasMore(loaded->hasMore);
+        refresher->setHasMore(loaded->hasMore());
         show(refresher, QStringLiteral("list"));
     } else if (shown != u"list") {
         // A write on its way or done keeps the rows until the list that follows it.
@@ -498,7 +498,7 @@ Job<> FlashSaleTab::Parts::loadMore()
         co_return;
     }
     const auto *loaded = std::get_if<flash_sale_state::Loaded>(&holder->state());
-    if (loaded && !loaded->hasMore)
+    if (loaded && !loaded->hasMore())
         controller->loadNoData();
     else
         controller->loadComplete();

@@ -4,6 +4,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
 #include "feature/pos/data/repositories/pos_repository_impl.h"
+#include "shared/bloc/paged_list.h"
 #include "support/fake_service.h"
 #include "support/refused_port.h"
 #include "support/wait.h"
@@ -168,33 +169,40 @@ TEST_F(PosRepositoryTest, BodiesCarryTheirValues)
     EXPECT_EQ(last().jsonObject(), obj(R"({"closing_cash": 10})"));
 }
 
+// The page count comes from the answer's paging block; with the shared end rule, a meta total
+// decides where there is one and a full page does without.
 TEST_F(PosRepositoryTest, PagingUsesMetaTotalElseAFullPage)
 {
+    const auto more = [](qsizetype rows, int page, int totalPages) { return morePagesAfter(rows, 20, page, totalPages); };
     const auto terminalsWith = [&](const QJsonObject &answer, int page) {
         service.on(QStringLiteral("GET"), QStringLiteral("pos/terminals"), FakeResponse::body(200, answer));
         return testing::await(repo->listTerminals(page, 20, std::nullopt, QStringLiteral("   ")));
     };
     const auto envelope = [](int n) { return QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), records(n)}}; };
     const PosTerminalPage full = terminalsWith(envelope(20), 1);
-    EXPECT_TRUE(full.hasMore);
+    EXPECT_EQ(full.totalPages, 0);
+    EXPECT_TRUE(more(full.terminals.size(), 1, full.totalPages));
     EXPECT_EQ(full.terminals.size(), 20);
     EXPECT_FALSE(last().query.hasQueryItem(QStringLiteral("q")));
-    EXPECT_FALSE(terminalsWith(envelope(19), 1).hasMore);
+    const PosTerminalPage short19 = terminalsWith(envelope(19), 1);
+    EXPECT_FALSE(more(short19.terminals.size(), 1, short19.totalPages));
     QJsonObject withMeta = envelope(20);
     withMeta.insert(QStringLiteral("meta"), QJsonObject{{QStringLiteral("total"), 40}});
-    EXPECT_FALSE(terminalsWith(withMeta, 2).hasMore);
-    EXPECT_TRUE(terminalsWith(withMeta, 1).hasMore);
+    const PosTerminalPage second = terminalsWith(withMeta, 2);
+    EXPECT_EQ(second.totalPages, 2);
+    EXPECT_FALSE(more(second.terminals.size(), 2, second.totalPages));
+    EXPECT_TRUE(more(20, 1, terminalsWith(withMeta, 1).totalPages));
 
     service.on(QStringLiteral("GET"), QStringLiteral("pos/products"), FakeResponse::ok(QJsonObject{{QStringLiteral("data"), records(3)}}));
     const PosProductPage products = testing::await(repo->getProducts(1, QString(), std::nullopt));
     EXPECT_TRUE(products.products.isEmpty());
-    EXPECT_FALSE(products.hasMore);
+    EXPECT_FALSE(more(products.products.size(), 1, products.totalPages));
     EXPECT_FALSE(last().query.hasQueryItem(QStringLiteral("category_id")));
 
     // Sales page like products, so sale 21 on can be listed.
     service.on(QStringLiteral("GET"), QStringLiteral("pos/reports/sales"), FakeResponse::ok(QJsonObject{{QStringLiteral("data"), records(20)}}));
     const PosSalesPage sales = testing::await(repo->getSales(QStringLiteral("2024-05-01"), QStringLiteral("Asia/Phnom_Penh"), 2));
-    EXPECT_TRUE(sales.hasMore);
+    EXPECT_TRUE(more(sales.sales.size(), 2, sales.totalPages));
     EXPECT_EQ(sales.sales.size(), 20);
     EXPECT_EQ(last().queryValue(QStringLiteral("page")), QStringLiteral("2"));
     EXPECT_EQ(last().queryValue(QStringLiteral("date")), QStringLiteral("2024-05-01"));

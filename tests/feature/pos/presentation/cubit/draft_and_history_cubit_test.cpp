@@ -140,12 +140,12 @@ TEST_F(SaleHistoryCubitTest, LoadsADayReusesItAndPagesOn)
     EXPECT_EQ(salesRequests()[0].queryValue(QStringLiteral("date")), QStringLiteral("2026-03-01"));
     EXPECT_EQ(salesRequests()[0].queryValue(QStringLiteral("tz")), QStringLiteral("Asia/Phnom_Penh"));
     EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
-    EXPECT_EQ(history->state().sales.size(), 20);
-    EXPECT_TRUE(history->state().hasMore);
+    EXPECT_EQ(history->state().sales().size(), 20);
+    EXPECT_TRUE(history->state().hasMore());
 
     testing::await(history->loadSales());
     EXPECT_EQ(salesRequests().last().queryValue(QStringLiteral("date")), QStringLiteral("2026-03-01"));
-    EXPECT_EQ(history->state().selectedDate, march1);
+    EXPECT_EQ(history->state().selectedDate(), march1);
 
     auto first = history->loadMoreSales();
     auto second = history->loadMoreSales();
@@ -154,11 +154,11 @@ TEST_F(SaleHistoryCubitTest, LoadsADayReusesItAndPagesOn)
     ASSERT_EQ(salesRequests().size(), 3);
     EXPECT_EQ(salesRequests().last().queryValue(QStringLiteral("page")), QStringLiteral("2"));
     EXPECT_EQ(salesRequests().last().queryValue(QStringLiteral("date")), QStringLiteral("2026-03-01"));
-    EXPECT_EQ(history->state().sales.size(), 23);
-    EXPECT_EQ(history->state().sales.last().id, QStringLiteral("b2"));
-    EXPECT_EQ(history->state().page, 2);
-    EXPECT_FALSE(history->state().hasMore);
-    EXPECT_FALSE(history->state().isLoadingMore);
+    EXPECT_EQ(history->state().sales().size(), 23);
+    EXPECT_EQ(history->state().sales().last().id, QStringLiteral("b2"));
+    EXPECT_EQ(history->state().page(), 2);
+    EXPECT_FALSE(history->state().hasMore());
+    EXPECT_FALSE(history->state().isLoadingMore());
     testing::await(history->loadMoreSales());
     EXPECT_EQ(salesRequests().size(), 3);
 }
@@ -169,12 +169,12 @@ TEST_F(SaleHistoryCubitTest, RefundsAndReceiptsReportTheirOwnFailures)
     service.on(QStringLiteral("POST"), QStringLiteral("pos/sales/*/refund"), FakeResponse::failure(500, QStringLiteral("no")));
     testing::await(history->refundSale(QStringLiteral("a3"), QJsonArray{}, QStringLiteral("cash"), QStringLiteral("damaged")));
     EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
-    EXPECT_EQ(history->state().sales.size(), 20);
+    EXPECT_EQ(history->state().sales().size(), 20);
     EXPECT_EQ(history->state().actionError, t("error.server"));
 
     service.on(QStringLiteral("POST"), QStringLiteral("pos/sales/*/refund"), FakeResponse::ok(QJsonObject{}));
     testing::await(history->refundSale(QStringLiteral("a3"), QJsonArray{}, QStringLiteral("cash"), QStringLiteral("damaged")));
-    EXPECT_EQ(history->state().sales.size(), 19);
+    EXPECT_EQ(history->state().sales().size(), 19);
     EXPECT_FALSE(history->state().actionError.has_value());
     EXPECT_EQ(salesRequests().size(), 1); // not reloaded
 
@@ -210,9 +210,9 @@ TEST_F(SaleHistoryCubitTest, ARefundAnsweredAfterADayChangeLeavesTheNewDaysList)
         auto dayChange = history->loadSales(QDate(2026, 3, 2));
         testing::await(std::move(refund));
         testing::await(std::move(dayChange));
-        ASSERT_EQ(history->state().sales.size(), 5) << refunded;
-        EXPECT_EQ(history->state().sales.first().id, QStringLiteral("m0"));
-        EXPECT_EQ(history->state().selectedDate, QDate(2026, 3, 2));
+        ASSERT_EQ(history->state().sales().size(), 5) << refunded;
+        EXPECT_EQ(history->state().sales().first().id, QStringLiteral("m0"));
+        EXPECT_EQ(history->state().selectedDate(), QDate(2026, 3, 2));
         EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
         testing::await(history->loadSales(QDate(2026, 3, 1)));
     }

@@ -7,6 +7,7 @@
 #include "feature/pos/presentation/gated_pos_repository.h"
 #include "feature/pos/presentation/pages/page_test_support.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
+#include "support/paged_list_races.h"
 #include "support/wait.h"
 
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -101,6 +103,97 @@ TEST(PosHolderEnd, ALateAnswerChangesNoClosedOrDestroyedHolder)
             EXPECT_EQ(repository->answered, answered + 1) << "the held call and nothing after it";
             EXPECT_EQ(changes.count(), 0);
         }
+    }
+}
+
+// The selling screen's product grid and the day's sales under the shared table of races. The
+// grid's filter is a category; the sales list's query is its day, so each search text stands for
+// a day of its own.
+template <class Holder> class PosListRaces final : public testing::PagedListRaceSubject {
+public:
+    static constexpr bool products = std::is_same_v<Holder, PosProductCubit>;
+
+    PosListRaces() { repository->holdLists = true; }
+    void open() override
+    {
+        if constexpr (products)
+            (void)holder.loadProducts();
+        else
+            (void)holder.loadSales(QDate(2026, 3, 1));
+    }
+    void search(const QString &text) override
+    {
+        if constexpr (products) {
+            (void)holder.searchProducts(text);
+        } else {
+            const auto [it, added] = days.try_emplace(text, QDate(2026, 3, 2).addDays(qint64(days.size())));
+            (void)holder.loadSales(it->second);
+        }
+    }
+    void filter() override
+    {
+        if constexpr (products)
+            (void)holder.loadProducts(QStringLiteral("c2"), holder.state().searchQuery());
+        else
+            (void)holder.loadSales(QDate(2026, 4, 1));
+    }
+    void loadMore() override
+    {
+        if constexpr (products)
+            (void)holder.loadMoreProducts();
+        else
+            (void)holder.loadMoreSales();
+    }
+    void refresh() override
+    {
+        if constexpr (products)
+            (void)holder.refreshProducts();
+        else
+            (void)holder.loadSales();
+    }
+    void answer(int index) override
+    {
+        repository->releaseList(std::size_t(index));
+        testing::spinFor(5);
+    }
+    int requests() const override { return int(repository->listCalls.size()); }
+    QString queryOf(int index) const override { return repository->listCalls.at(std::size_t(index)).query; }
+    int pageOf(int index) const override { return repository->listCalls.at(std::size_t(index)).page; }
+    QStringList rows() const override
+    {
+        QStringList out;
+        if constexpr (products) {
+            for (const PosProductEntity &row : holder.state().products())
+                out.append(row.id.section(u'#', 0, 1));
+        } else {
+            for (const PosSaleEntity &row : holder.state().sales())
+                out.append(row.id.section(u'#', 0, 1));
+        }
+        return out;
+    }
+    int page() const override { return holder.state().page(); }
+    bool settled() const override
+    {
+        using Status = std::conditional_t<products, PosProductStatus, SaleHistoryStatus>;
+        return holder.state().status == Status::loaded && !holder.state().list.isBusy();
+    }
+    int pageSize() const override { return 20; }
+
+private:
+    Gated repository = std::make_shared<testing::GatedPosRepository>();
+    Holder holder{repository};
+    std::map<QString, QDate> days;
+};
+
+TEST(PosListRacesTest, OnlyTheNewestQuerysRowsRemainAndNoPageIsSkipped)
+{
+    {
+        SCOPED_TRACE("products");
+        testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<PosListRaces<PosProductCubit>>(); });
+    }
+    {
+        SCOPED_TRACE("sales");
+        testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<PosListRaces<SaleHistoryCubit>>(); });
     }
 }
 

@@ -55,11 +55,11 @@ TEST_F(PosProductCubitTest, PagesOnWithCategoriesInFirstSeenOrder)
     testing::await(products->loadProducts(c2));
     const PosProductState &s = products->state();
     EXPECT_EQ(s.status, PosProductStatus::loaded);
-    EXPECT_EQ(s.products.size(), 20);
-    EXPECT_EQ(s.filteredProducts, s.products);
+    EXPECT_EQ(s.products().size(), 20);
+    EXPECT_EQ(s.filteredProducts, s.products());
     EXPECT_EQ(s.promotions.size(), 1);
     EXPECT_EQ(s.categories, (QList<QString>{c2, c1}));
-    EXPECT_TRUE(s.hasMore); // a full page without a paging block
+    EXPECT_TRUE(s.hasMore()); // a full page without a paging block
     EXPECT_EQ(productRequests().value(0).queryValue(QStringLiteral("category_id")), c2);
 
     // Two calls in a row fetch one page.
@@ -69,12 +69,12 @@ TEST_F(PosProductCubitTest, PagesOnWithCategoriesInFirstSeenOrder)
     testing::await(std::move(second));
     ASSERT_EQ(productRequests().size(), 2);
     EXPECT_EQ(productRequests().value(1).queryValue(QStringLiteral("page")), QStringLiteral("2"));
-    EXPECT_EQ(s.products.size(), 25);
+    EXPECT_EQ(s.products().size(), 25);
     EXPECT_EQ(s.filteredProducts.size(), 25);
     EXPECT_EQ(s.categories, (QList<QString>{c2, c1, c3}));
-    EXPECT_EQ(s.page, 2);
-    EXPECT_FALSE(s.hasMore);
-    EXPECT_FALSE(s.isLoadingMore);
+    EXPECT_EQ(s.page(), 2);
+    EXPECT_FALSE(s.hasMore());
+    EXPECT_FALSE(s.isLoadingMore());
     EXPECT_EQ(s.status, PosProductStatus::loaded);
 
     testing::await(products->loadMoreProducts()); // nothing more to fetch
@@ -86,12 +86,12 @@ TEST_F(PosProductCubitTest, SearchTrimsAndBlankSearchSendsNoQuery)
     service.on(QStringLiteral("GET"), kProducts, FakeResponse::ok(productsNamed(QStringLiteral("p"), 19)));
     testing::await(products->searchProducts(QStringLiteral("  kafe ")));
     EXPECT_EQ(productRequests().last().queryValue(QStringLiteral("q")), QStringLiteral("kafe"));
-    EXPECT_EQ(products->state().searchQuery, QStringLiteral("kafe"));
-    EXPECT_FALSE(products->state().hasMore);
+    EXPECT_EQ(products->state().searchQuery(), QStringLiteral("kafe"));
+    EXPECT_FALSE(products->state().hasMore());
 
     testing::await(products->searchProducts(QStringLiteral("   ")));
     EXPECT_FALSE(productRequests().last().query.hasQueryItem(QStringLiteral("q")));
-    EXPECT_FALSE(products->state().searchQuery.has_value());
+    EXPECT_FALSE(products->state().searchQuery().has_value());
 }
 
 TEST_F(PosProductCubitTest, TheNewestLoadWins)
@@ -109,9 +109,9 @@ TEST_F(PosProductCubitTest, TheNewestLoadWins)
     // A further page of the newest load is fine; the older load's first page must not land.
     testing::await(std::move(older));
     EXPECT_EQ(products->state().status, PosProductStatus::loaded);
-    EXPECT_EQ(products->state().searchQuery, QStringLiteral("abc"));
-    ASSERT_EQ(products->state().products.size(), 20);
-    EXPECT_EQ(products->state().products[0].id, QStringLiteral("abc0"));
+    EXPECT_EQ(products->state().searchQuery(), QStringLiteral("abc"));
+    ASSERT_EQ(products->state().products().size(), 20);
+    EXPECT_EQ(products->state().products()[0].id, QStringLiteral("abc0"));
 
     // A further page asked for before a new load is dropped as well.
     service.onHandler(QStringLiteral("GET"), kProducts, [](const FakeRequest &r) {
@@ -123,9 +123,9 @@ TEST_F(PosProductCubitTest, TheNewestLoadWins)
     auto more = products->loadMoreProducts();
     testing::await(products->searchProducts(QStringLiteral("xyz")));
     testing::await(std::move(more));
-    EXPECT_EQ(products->state().products.size(), 20);
-    EXPECT_EQ(products->state().page, 1);
-    EXPECT_EQ(products->state().products[0].id, QStringLiteral("xyz-0"));
+    EXPECT_EQ(products->state().products().size(), 20);
+    EXPECT_EQ(products->state().page(), 1);
+    EXPECT_EQ(products->state().products()[0].id, QStringLiteral("xyz-0"));
 }
 
 TEST_F(PosProductCubitTest, ScanOutcomes)
@@ -179,14 +179,14 @@ TEST_F(PosProductCubitTest, AFailedFirstPageKeepsTheListAndAFailedFurtherPageIsS
     service.on(QStringLiteral("GET"), kProducts, FakeResponse::failure(500, QStringLiteral("down")));
     testing::await(products->loadMoreProducts());
     EXPECT_EQ(products->state().status, PosProductStatus::loaded);
-    EXPECT_FALSE(products->state().isLoadingMore);
-    EXPECT_EQ(products->state().page, 1);
+    EXPECT_FALSE(products->state().isLoadingMore());
+    EXPECT_EQ(products->state().page(), 1);
     EXPECT_FALSE(products->state().errorMessage.has_value());
 
     testing::await(products->refreshProducts());
     EXPECT_EQ(products->state().status, PosProductStatus::error);
     EXPECT_EQ(products->state().errorMessage, t("error.server"));
-    EXPECT_EQ(products->state().products.size(), 20);
+    EXPECT_EQ(products->state().products().size(), 20);
 }
 
 class CustomerCubitTest : public testing::PosServiceFixture {};

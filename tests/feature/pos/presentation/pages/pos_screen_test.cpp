@@ -573,7 +573,7 @@ TEST_F(PosScreenTest, AScanIsHeardWhereverTheFocusIsUnlessAFieldIsBeingTyped)
     ASSERT_TRUE(waitUntil([&] { return !panel->scanField()->isBusy(); }));
     // The code searched for during the lookup does not stay behind to filter the grid.
     EXPECT_EQ(panel->searchField()->text(), QString());
-    ASSERT_TRUE(waitUntil([this] { return !products->state().searchQuery.has_value(); }));
+    ASSERT_TRUE(waitUntil([this] { return !products->state().searchQuery().has_value(); }));
 
     // Typing in the search field stays there.
     panel->searchField()->setFocus();

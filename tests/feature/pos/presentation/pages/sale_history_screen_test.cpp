@@ -214,7 +214,7 @@ TEST_F(SaleHistoryScreenTest, AnAnswerForADayNoLongerSelectedIsNotShown)
     testing::spinFor(700);
     EXPECT_EQ(tiles().size(), 1);
     EXPECT_NE(tile(QStringLiteral("TXN-4")), nullptr);
-    EXPECT_EQ(history->state().selectedDate, QDate(2028, 2, 4));
+    EXPECT_EQ(history->state().selectedDate(), QDate(2028, 2, 4));
 }
 
 TEST_F(SaleHistoryScreenTest, ScrollingToTheEndOfABusyDayAppendsTheNextPage)
@@ -225,7 +225,7 @@ TEST_F(SaleHistoryScreenTest, ScrollingToTheEndOfABusyDayAppendsTheNextPage)
     serveSales(sales);
     open();
     ASSERT_TRUE(waitUntil([&] { return loaded() && tiles().size() == 20; }));
-    EXPECT_TRUE(history->state().hasMore);
+    EXPECT_TRUE(history->state().hasMore());
     EXPECT_EQ(salesRequests().size(), 1);
     auto *list = screen->findChild<QScrollArea *>(QStringLiteral("saleHistoryList"));
     ASSERT_TRUE(waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; }));
@@ -234,7 +234,7 @@ TEST_F(SaleHistoryScreenTest, ScrollingToTheEndOfABusyDayAppendsTheNextPage)
     ASSERT_EQ(salesRequests().size(), 2);
     EXPECT_EQ(salesRequests().at(1).queryValue(QStringLiteral("page")), QStringLiteral("2"));
     EXPECT_EQ(salesRequests().at(1).queryValue(QStringLiteral("date")), QStringLiteral("2028-02-15"));
-    EXPECT_FALSE(history->state().hasMore);
+    EXPECT_FALSE(history->state().hasMore());
 }
 
 TEST_F(SaleHistoryScreenTest, AFailedLoadShowsTheErrorAndADayWithoutSalesTheEmptyText)

@@ -242,8 +242,8 @@ TEST_F(CartPanelTest, ARaisedQuantityIsCheckedAgainstTheKnownStock)
                                            {QStringLiteral("price"), 3},
                                            {QStringLiteral("stock_qty"), 9},
                                            {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("Colour"), QStringLiteral("Red")}}}}})});
-    ASSERT_EQ(scope.products->state().products.size(), 2);
-    const PosProductEntity stocked = scope.products->state().products[0];
+    ASSERT_EQ(scope.products->state().products().size(), 2);
+    const PosProductEntity stocked = scope.products->state().products()[0];
     scope.cart->addItem(stocked, 5);
     ASSERT_EQ(scope.cart->state().items.size(), 1);
 
@@ -261,7 +261,7 @@ TEST_F(CartPanelTest, ARaisedQuantityIsCheckedAgainstTheKnownStock)
     unknown.name = QStringLiteral("Gone");
     unknown.priceCents = money::centsFromDollars(3);
     scope.cart->clearCart();
-    scope.cart->addItem(scope.products->state().products[1], 1, unknown);
+    scope.cart->addItem(scope.products->state().products()[1], 1, unknown);
     plus();
     EXPECT_TRUE(toastShown(t("pos.barcode.insufficient_stock", {{"stock", 0}})));
     EXPECT_EQ(scope.cart->state().items[0].qty, 1);
@@ -327,8 +327,8 @@ TEST_F(CartPanelTest, CustomerRowShowsTheLinkedCustomerAndUnlinksThem)
 TEST_F(CartPanelTest, ScreenshotsOfTheCartAndTheChangeBox)
 {
     loadProducts({cartPanelProductJson(QStringLiteral("p1"), 2.5, 30), cartPanelProductJson(QStringLiteral("p2"), 12.75, 4)});
-    scope.cart->addItem(scope.products->state().products[0], 2);
-    scope.cart->addItem(scope.products->state().products[1]);
+    scope.cart->addItem(scope.products->state().products()[0], 2);
+    scope.cart->addItem(scope.products->state().products()[1]);
     scope.cart->setItemDiscount(0, 10);
     scope.payment->setCashReceived(20);
     for (const QSize size : {QSize(1366, 768), QSize(480, 860)}) {

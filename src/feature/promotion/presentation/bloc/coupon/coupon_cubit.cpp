@@ -1,6 +1,7 @@
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "feature/promotion/presentation/bloc/promotion_list.h"
 
 #include <exception>
 #include <optional>
@@ -12,65 +13,39 @@ CouponCubit::CouponCubit(std::shared_ptr<PromotionRepository> repository, QObjec
 {
 }
 
-coupon_state::Loaded CouponCubit::loadedState(bool isLoadingMore) const
-{
-    return coupon_state::Loaded{m_coupons, m_page, m_hasMore, isLoadingMore};
-}
+struct CouponCubit::ListAccess {
+    CouponCubit *cubit;
+    const CouponList &read() const { return cubit->m_list; }
+    void answered(const CouponPage &page) const { cubit->m_tally = page.tally; }
+    void write(CouponList list) const
+    {
+        showPromotionList<coupon_state::Loading, coupon_state::Loaded, coupon_state::Error>(
+            cubit->m_list, std::move(list), [this](CouponState state) { cubit->emit(std::move(state)); });
+    }
+};
 
-Job<bool> CouponCubit::loadCoupons(bool refresh)
+Job<bool> CouponCubit::loadCoupons(bool /*refresh*/)
 {
-    if (refresh)
-        m_page = 1;
-    if (m_coupons.isEmpty())
-        emit(coupon_state::Loading{});
-    const auto repository = m_repository;
-    const int page = m_page;
-    std::optional<QList<Coupon>> answer;
-    QString failure;
-    try {
-        answer = co_await repository->getCoupons(page, pageSize);
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    }
-    if (!answer) {
-        emit(coupon_state::Error{failure});
-        co_return false;
-    }
-    m_coupons = *answer;
-    m_hasMore = answer->size() >= pageSize;
-    emit(loadedState(false));
-    co_return true;
+    const auto pages = [repository = m_repository](CouponListQuery, int page, int size) {
+        return repository->getCoupons(page, size);
+    };
+    if (m_list.phase == PagedPhase::idle || m_list.isFirstLoad())
+        co_await m_pages.first(this, CouponListQuery{}, ListAccess{this}, pages);
+    else
+        co_await m_pages.refresh(this, ListAccess{this}, pages);
+    co_return !m_list.isFailed();
 }
 
 Job<bool> CouponCubit::loadMoreCoupons()
 {
     const auto *loaded = std::get_if<coupon_state::Loaded>(&state());
-    if (!loaded || !loaded->hasMore || loaded->isLoadingMore)
+    if (!loaded || !loaded->hasMore() || loaded->isLoadingMore())
         co_return true;
-    emit(loadedState(true));
-    const auto repository = m_repository;
-    const int next = m_page + 1;
-    std::optional<QList<Coupon>> answer;
-    QString failure;
-    try {
-        answer = co_await repository->getCoupons(next, pageSize);
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    }
-    if (!answer) {
-        emit(loadedState(false));
-        emit(coupon_state::Error{failure});
-        co_return false;
-    }
-    if (answer->isEmpty()) {
-        m_hasMore = false;
-    } else {
-        m_page = next;
-        m_coupons = m_coupons + *answer;
-        m_hasMore = answer->size() >= pageSize;
-    }
-    emit(loadedState(false));
-    co_return true;
+    const auto pages = [repository = m_repository](CouponListQuery, int page, int size) {
+        return repository->getCoupons(page, size);
+    };
+    co_await m_pages.more(this, ListAccess{this}, pages);
+    co_return !m_list.isFailed();
 }
 
 Job<bool> CouponCubit::refreshCoupons()

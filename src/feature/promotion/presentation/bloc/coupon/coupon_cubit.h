@@ -5,6 +5,7 @@
 #include "feature/promotion/domain/repositories/promotion_repository.h"
 #include "feature/promotion/presentation/bloc/coupon/coupon_state.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -12,13 +13,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace zv {
 
 // The store's coupons, 20 a page, and every coupon operation. Nothing throws to the caller:
-// a failure becomes an error state with errorMessage's text. Operations are not serialised;
-// the answer that arrives last decides the list.
+// a failure becomes an error state with errorMessage's text. The list pages through the shared
+// paged list: a reload overtakes a further page still on its way, and only the newest reload's
+// answer decides the list.
 class CouponCubit final : public Cubit<CouponState> {
     Q_OBJECT
 public:
@@ -26,7 +29,8 @@ public:
 
     explicit CouponCubit(std::shared_ptr<PromotionRepository> repository, QObject *parent = nullptr);
 
-    // Without refresh the page number stays, so the list becomes that one page alone.
+    // Page 1, replacing the list; a reload of a list with rows shows no loading state. The flag
+    // is kept for the callers: every reload asks page 1, so the rows and page count agree.
     Job<bool> loadCoupons(bool refresh = false);
     // Runs only from a loaded state with more to come and no load-more shown; false only when
     // the request failed.
@@ -43,20 +47,24 @@ public:
     // Active first, then inactive; both entries are there even when empty.
     static QList<std::pair<CouponStatus, QList<Coupon>>> getCouponsByStatus(const QList<Coupon> &coupons);
 
-    const QList<Coupon> &coupons() const { return m_coupons; }
-    int page() const { return m_page; }
-    bool hasMore() const { return m_hasMore; }
+    // Everything loaded so far, in the order received.
+    const QList<Coupon> &coupons() const { return m_list.rows; }
+    int page() const { return m_list.page; }
+    bool hasMore() const { return m_list.hasMore; }
+    // The whole list's counts, as the newest answer gave them; none when it gave none.
+    const std::optional<PromotionTally> &tally() const { return m_tally; }
 
 private:
+    struct ListAccess;
+
     // Emits `busy`, runs the call, emits the state it gives back and, when asked, reloads page 1.
     // A failing call emits an error and nothing else.
     Job<> write(CouponState busy, std::function<QCoro::Task<CouponState>()> call, bool reload);
-    coupon_state::Loaded loadedState(bool isLoadingMore) const;
 
     std::shared_ptr<PromotionRepository> m_repository;
-    int m_page = 1;
-    bool m_hasMore = true;
-    QList<Coupon> m_coupons;
+    CouponList m_list;
+    std::optional<PromotionTally> m_tally;
+    PagedLoader<Coupon, CouponListQuery> m_pages{pageSize, "[CouponCubit]"};
 };
 
 } // namespace zv

@@ -31,9 +31,9 @@ QString toString(const CouponState &state)
             else if constexpr (std::is_same_v<S, coupon_state::Success>)
                 return QStringLiteral("CouponState.success()");
             else if constexpr (std::is_same_v<S, coupon_state::Loaded>)
-                return QStringLiteral("CouponState.loaded(coupons: ") + couponStateList(s.coupons)
-                    + QStringLiteral(", page: ") + QString::number(s.page) + QStringLiteral(", hasMore: ")
-                    + flag(s.hasMore) + QStringLiteral(", isLoadingMore: ") + flag(s.isLoadingMore) + u')';
+                return QStringLiteral("CouponState.loaded(coupons: ") + couponStateList(s.coupons())
+                    + QStringLiteral(", page: ") + QString::number(s.page()) + QStringLiteral(", hasMore: ")
+                    + flag(s.hasMore()) + QStringLiteral(", isLoadingMore: ") + flag(s.isLoadingMore()) + u')';
             else if constexpr (std::is_same_v<S, coupon_state::AnalyticsLoaded>)
                 return QStringLiteral("CouponState.analyticsLoaded(analytics: ") + s.analytics.toString() + u')';
             else if constexpr (std::is_same_v<S, coupon_state::Paused>)
@@ -57,8 +57,8 @@ size_t qHash(const CouponState &state, size_t seed)
         [kind](const auto &s) -> size_t {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, coupon_state::Loaded>)
-                return qHashMulti(kind, qHashRange(s.coupons.begin(), s.coupons.end()), s.page, s.hasMore,
-                                  s.isLoadingMore);
+                return qHashMulti(kind, qHashRange(s.coupons().begin(), s.coupons().end()), s.page(), s.hasMore(),
+                                  s.isLoadingMore());
             else if constexpr (std::is_same_v<S, coupon_state::AnalyticsLoaded>)
                 return qHash(s.analytics, kind);
             else if constexpr (std::is_same_v<S, coupon_state::BulkGenerated>)

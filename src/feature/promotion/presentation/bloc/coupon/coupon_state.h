@@ -2,6 +2,7 @@
 
 #include "feature/promotion/domain/entities/coupon_analytics.h"
 #include "feature/promotion/domain/entities/promotion.h"
+#include "shared/bloc/paged_list.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -11,6 +12,12 @@
 #include <variant>
 
 namespace zv {
+
+// The coupon list has no query of its own: every page is of the whole list, newest first.
+struct CouponListQuery {
+    bool operator==(const CouponListQuery &) const = default;
+};
+using CouponList = PagedList<Coupon, CouponListQuery>;
 
 namespace coupon_state {
 struct Initial {
@@ -26,10 +33,11 @@ struct Success {
     bool operator==(const Success &) const = default;
 };
 struct Loaded {
-    QList<Coupon> coupons;
-    int page = 1;
-    bool hasMore = true;
-    bool isLoadingMore = false;
+    CouponList list;
+    const QList<Coupon> &coupons() const { return list.rows; }
+    int page() const { return list.page; }
+    bool hasMore() const { return list.hasMore; }
+    bool isLoadingMore() const { return list.isLoadingMore(); }
     bool operator==(const Loaded &) const = default;
 };
 struct AnalyticsLoaded {

@@ -1,6 +1,7 @@
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "feature/promotion/presentation/bloc/promotion_list.h"
 
 #include <exception>
 #include <optional>
@@ -12,67 +13,36 @@ FlashSaleCubit::FlashSaleCubit(std::shared_ptr<PromotionRepository> repository, 
 {
 }
 
-flash_sale_state::Loaded FlashSaleCubit::loadedState() const
-{
-    return flash_sale_state::Loaded{m_sales, m_page, m_hasMore, m_isLoadingMore};
-}
+struct FlashSaleCubit::ListAccess {
+    FlashSaleCubit *cubit;
+    const FlashSaleList &read() const { return cubit->m_list; }
+    void answered(const FlashSalePage &page) const { cubit->m_tally = page.tally; }
+    void write(FlashSaleList list) const
+    {
+        showPromotionList<flash_sale_state::Loading, flash_sale_state::Loaded, flash_sale_state::Error>(
+            cubit->m_list, std::move(list), [this](FlashSaleState state) { cubit->emit(std::move(state)); });
+    }
+};
 
-Job<bool> FlashSaleCubit::loadFlashSales(bool refresh)
+Job<bool> FlashSaleCubit::loadFlashSales(bool /*refresh*/)
 {
-    if (refresh)
-        m_page = 1;
-    if (m_sales.isEmpty())
-        emit(flash_sale_state::Loading{});
-    const auto repository = m_repository;
-    const int page = m_page;
-    std::optional<QList<FlashSale>> answer;
-    QString failure;
-    try {
-        answer = co_await repository->getFlashSales(page, pageSize);
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    }
-    if (!answer) {
-        emit(flash_sale_state::Error{failure});
-        co_return false;
-    }
-    m_sales = *answer;
-    m_hasMore = answer->size() >= pageSize;
-    m_isLoadingMore = false;
-    emit(loadedState());
-    co_return true;
+    const auto pages = [repository = m_repository](FlashSaleListQuery, int page, int size) {
+        return repository->getFlashSales(page, size);
+    };
+    if (m_list.phase == PagedPhase::idle || m_list.isFirstLoad())
+        co_await m_pages.first(this, FlashSaleListQuery{}, ListAccess{this}, pages);
+    else
+        co_await m_pages.refresh(this, ListAccess{this}, pages);
+    co_return !m_list.isFailed();
 }
 
 Job<bool> FlashSaleCubit::loadMoreFlashSales()
 {
-    if (m_isLoadingMore || !m_hasMore)
-        co_return true;
-    m_isLoadingMore = true;
-    emit(loadedState());
-    const auto repository = m_repository;
-    const int next = m_page + 1;
-    std::optional<QList<FlashSale>> answer;
-    QString failure;
-    try {
-        answer = co_await repository->getFlashSales(next, pageSize);
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    }
-    m_isLoadingMore = false;
-    if (!answer) {
-        emit(loadedState());
-        emit(flash_sale_state::Error{failure});
-        co_return false;
-    }
-    if (answer->isEmpty()) {
-        m_hasMore = false;
-    } else {
-        m_page = next;
-        m_sales = m_sales + *answer;
-        m_hasMore = answer->size() >= pageSize;
-    }
-    emit(loadedState());
-    co_return true;
+    const auto pages = [repository = m_repository](FlashSaleListQuery, int page, int size) {
+        return repository->getFlashSales(page, size);
+    };
+    co_await m_pages.more(this, ListAccess{this}, pages);
+    co_return !m_list.isFailed();
 }
 
 Job<bool> FlashSaleCubit::refreshFlashSales()

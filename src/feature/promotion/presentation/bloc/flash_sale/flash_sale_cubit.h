@@ -5,6 +5,7 @@
 #include "feature/promotion/domain/repositories/promotion_repository.h"
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_state.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -12,12 +13,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace zv {
 
 // The store's flash sales, 20 a page, and every flash-sale operation. Nothing throws to the
-// caller: a failure becomes an error state with errorMessage's text.
+// caller: a failure becomes an error state with errorMessage's text. The list pages through the
+// shared paged list: a reload overtakes a further page still on its way.
 class FlashSaleCubit final : public Cubit<FlashSaleState> {
     Q_OBJECT
 public:
@@ -25,6 +28,7 @@ public:
 
     explicit FlashSaleCubit(std::shared_ptr<PromotionRepository> repository, QObject *parent = nullptr);
 
+    // Page 1, replacing the list; the flag is kept for the callers, as every reload asks page 1.
     Job<bool> loadFlashSales(bool refresh = false);
     // Guarded by the holder's own fields, not the state shown: it also runs while an error or
     // an outcome is shown. False only when the request failed.
@@ -39,20 +43,23 @@ public:
     // "Scheduled", "Active", "Ended" (cancelled ones too), in that order, each always there.
     static QList<std::pair<QString, QList<FlashSale>>> getSalesByStatus(const QList<FlashSale> &sales);
 
-    const QList<FlashSale> &sales() const { return m_sales; }
-    int page() const { return m_page; }
-    bool hasMore() const { return m_hasMore; }
-    bool isLoadingMore() const { return m_isLoadingMore; }
+    // Everything loaded so far, in the order received.
+    const QList<FlashSale> &sales() const { return m_list.rows; }
+    int page() const { return m_list.page; }
+    bool hasMore() const { return m_list.hasMore; }
+    bool isLoadingMore() const { return m_list.isLoadingMore(); }
+    // The whole list's counts (upcoming: scheduled), as the newest answer gave them.
+    const std::optional<PromotionTally> &tally() const { return m_tally; }
 
 private:
+    struct ListAccess;
+
     Job<> write(std::function<QCoro::Task<FlashSaleState>()> call);
-    flash_sale_state::Loaded loadedState() const;
 
     std::shared_ptr<PromotionRepository> m_repository;
-    int m_page = 1;
-    bool m_hasMore = true;
-    bool m_isLoadingMore = false;
-    QList<FlashSale> m_sales;
+    FlashSaleList m_list;
+    std::optional<PromotionTally> m_tally;
+    PagedLoader<FlashSale, FlashSaleListQuery> m_pages{pageSize, "[FlashSaleCubit]"};
 };
 
 } // namespace zv

@@ -33,9 +33,9 @@ QString toString(const FlashSaleState &state)
             else if constexpr (std::is_same_v<S, flash_sale_state::Success>)
                 return QStringLiteral("FlashSaleState.success()");
             else if constexpr (std::is_same_v<S, flash_sale_state::Loaded>)
-                return QStringLiteral("FlashSaleState.loaded(sales: ") + flashSaleStateList(s.sales)
-                    + QStringLiteral(", page: ") + QString::number(s.page) + QStringLiteral(", hasMore: ")
-                    + flag(s.hasMore) + QStringLiteral(", isLoadingMore: ") + flag(s.isLoadingMore) + u')';
+                return QStringLiteral("FlashSaleState.loaded(sales: ") + flashSaleStateList(s.sales())
+                    + QStringLiteral(", page: ") + QString::number(s.page()) + QStringLiteral(", hasMore: ")
+                    + flag(s.hasMore()) + QStringLiteral(", isLoadingMore: ") + flag(s.isLoadingMore()) + u')';
             else if constexpr (std::is_same_v<S, flash_sale_state::Stopped>)
                 return QStringLiteral("FlashSaleState.stopped(sale: ") + s.sale.toString() + u')';
             else if constexpr (std::is_same_v<S, flash_sale_state::Boosted>)
@@ -56,8 +56,8 @@ size_t qHash(const FlashSaleState &state, size_t seed)
         [kind](const auto &s) -> size_t {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, flash_sale_state::Loaded>)
-                return qHashMulti(kind, qHashRange(s.sales.begin(), s.sales.end()), s.page, s.hasMore,
-                                  s.isLoadingMore);
+                return qHashMulti(kind, qHashRange(s.sales().begin(), s.sales().end()), s.page(), s.hasMore(),
+                                  s.isLoadingMore());
             else if constexpr (std::is_same_v<S, flash_sale_state::Stopped> || std::is_same_v<S, flash_sale_state::Boosted>)
                 return qHash(s.sale, kind);
             else if constexpr (std::is_same_v<S, flash_sale_state::Error>)

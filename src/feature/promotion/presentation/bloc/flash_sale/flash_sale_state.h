@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/promotion/domain/entities/promotion.h"
+#include "shared/bloc/paged_list.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -9,6 +10,12 @@
 #include <variant>
 
 namespace zv {
+
+// The flash-sale list has no query of its own: every page is of the whole list.
+struct FlashSaleListQuery {
+    bool operator==(const FlashSaleListQuery &) const = default;
+};
+using FlashSaleList = PagedList<FlashSale, FlashSaleListQuery>;
 
 namespace flash_sale_state {
 struct Initial {
@@ -24,10 +31,11 @@ struct Success {
     bool operator==(const Success &) const = default;
 };
 struct Loaded {
-    QList<FlashSale> sales;
-    int page = 1;
-    bool hasMore = true;
-    bool isLoadingMore = false;
+    FlashSaleList list;
+    const QList<FlashSale> &sales() const { return list.rows; }
+    int page() const { return list.page; }
+    bool hasMore() const { return list.hasMore; }
+    bool isLoadingMore() const { return list.isLoadingMore(); }
     bool operator==(const Loaded &) const = default;
 };
 struct Stopped {
