@@ -157,36 +157,7 @@ QString promoPathId(const FakeRequest &r, int back = 0)
     return QUrl::fromPercentEncoding(parts.value(parts.size() - 1 - back).toUtf8());
 }
 
-std::optional<QDateTime> promoParsedTime(const QJsonValue &value);
-
-// The whole list's counts beside each page, so that a header can count what no page holds:
-// coupons running now and starting later, flash sales active and scheduled.
-QJsonObject couponSummary(const QList<QJsonObject> &all, const QDateTime &now)
-{
-    int active = 0, upcoming = 0;
-    for (const QJsonObject &c : all) {
-        const std::optional<QDateTime> start = promoParsedTime(c.value(QStringLiteral("start_at")));
-        const std::optional<QDateTime> end = promoParsedTime(c.value(QStringLiteral("end_at")));
-        if (c.value(QStringLiteral("status")).toString() == u"active" && (!start || *start < now) && (!end || *end > now))
-            ++active;
-        if (start && *start > now)
-            ++upcoming;
-    }
-    return {{QStringLiteral("active"), active}, {QStringLiteral("upcoming"), upcoming}};
-}
-
-QJsonObject flashSaleSummary(const QList<QJsonObject> &all)
-{
-    int active = 0, upcoming = 0;
-    for (const QJsonObject &s : all) {
-        const QString status = s.value(QStringLiteral("status")).toString();
-        active += status == u"active" ? 1 : 0;
-        upcoming += status == u"scheduled" ? 1 : 0;
-    }
-    return {{QStringLiteral("active"), active}, {QStringLiteral("upcoming"), upcoming}};
-}
-
-FakeResponse promoPaged(const QList<QJsonObject> &all, const FakeRequest &r, const QJsonObject &summary)
+FakeResponse promoPaged(const QList<QJsonObject> &all, const FakeRequest &r)
 {
     const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
     const QString limitText = r.queryValue(QStringLiteral("limit"));
@@ -196,8 +167,7 @@ FakeResponse promoPaged(const QList<QJsonObject> &all, const FakeRequest &r, con
         slice.append(all[i]);
     const qsizetype total = all.size();
     return FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true},
-                                               {QStringLiteral("data"), QJsonObject{{QStringLiteral("data"), slice},
-                                                                                    {QStringLiteral("summary"), summary}}},
+                                               {QStringLiteral("data"), slice},
                                                {QStringLiteral("meta"), QJsonObject{{QStringLiteral("page"), page},
                                                                                     {QStringLiteral("limit"), limit},
                                                                                     {QStringLiteral("total"), total},
@@ -457,7 +427,7 @@ void installPromotionRoutes(zv::testing::FakeService &service)
     // Newest first, as the service lists them.
     service.onHandler(get, QStringLiteral("coupons"), [store](const FakeRequest &r) {
         QList<QJsonObject> newest(store->coupons.rbegin(), store->coupons.rend());
-        return promoPaged(newest, r, couponSummary(newest, QDateTime::currentDateTimeUtc()));
+        return promoPaged(newest, r);
     });
     service.onHandler(post, QStringLiteral("coupons"), [store](const FakeRequest &r) {
         const QJsonObject body = r.jsonObject();
@@ -555,7 +525,7 @@ void installPromotionRoutes(zv::testing::FakeService &service)
 
     service.onHandler(get, QStringLiteral("flash-sales"), [store](const FakeRequest &r) {
         QList<QJsonObject> newest(store->flashSales.rbegin(), store->flashSales.rend());
-        return promoPaged(newest, r, flashSaleSummary(newest));
+        return promoPaged(newest, r);
     });
     service.onHandler(post, QStringLiteral("flash-sales"), [store](const FakeRequest &r) {
         const QJsonObject body = r.jsonObject();

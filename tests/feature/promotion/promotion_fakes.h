@@ -120,9 +120,6 @@ public:
     std::function<QList<FlashSale>(int page, int call)> onFlashSaleCall;
     std::function<void(const QString &call)> onWrite = [](const QString &) {};
     std::function<FlashSale(const QString &id)> onSaleAnswer = [](const QString &id) { return flashSaleNamed(id); };
-    // The whole list's counts each list answer gives; none by default.
-    std::optional<PromotionTally> couponTally;
-    std::optional<PromotionTally> saleTally;
     QStringList calls;
     AnswerGate gate;
 
@@ -133,7 +130,6 @@ public:
         co_await gate.pass();
         CouponPage answer;
         answer.rows = onCouponCall ? onCouponCall(page, call) : onCoupons(page);
-        answer.tally = couponTally;
         co_return answer;
     }
     QCoro::Task<void> createCoupon(Coupon coupon) override { co_await logWrite(QStringLiteral("createCoupon"), coupon.code); }
@@ -162,7 +158,6 @@ public:
         co_await gate.pass();
         FlashSalePage answer;
         answer.rows = onFlashSaleCall ? onFlashSaleCall(page, call) : onFlashSales(page);
-        answer.tally = saleTally;
         co_return answer;
     }
     QCoro::Task<FlashSale> createFlashSale(json::OrderedObject) override

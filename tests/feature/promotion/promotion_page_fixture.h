@@ -36,9 +36,6 @@ class PagePromotionRepository final : public PromotionRepository {
 public:
     std::function<QList<Coupon>(int page)> onCoupons = [](int) { return QList<Coupon>(); };
     std::function<QList<FlashSale>(int page)> onFlashSales = [](int) { return QList<FlashSale>(); };
-    // The whole list's counts each list answer gives, read as it answers; none by default.
-    std::optional<PromotionTally> couponTally;
-    std::optional<PromotionTally> saleTally;
     QString refusal;
     bool failLoads = false;
     CouponAnalytics analytics;
@@ -53,7 +50,6 @@ public:
             throw ValidationException(ExceptionInfo{QStringLiteral("The list is out of reach")});
         CouponPage answer;
         answer.rows = onCoupons(page);
-        answer.tally = couponTally;
         co_return answer;
     }
     QCoro::Task<void> createCoupon(Coupon coupon) override { co_return write(QStringLiteral("createCoupon"), coupon); }
@@ -77,7 +73,6 @@ public:
         calls << QStringLiteral("getFlashSales %1").arg(page);
         FlashSalePage answer;
         answer.rows = onFlashSales(page);
-        answer.tally = saleTally;
         co_return answer;
     }
     QCoro::Task<FlashSale> createFlashSale(json::OrderedObject body) override

@@ -141,42 +141,22 @@ TEST_F(PromotionRepositoryTest, ListsKeepTheObjectsOfWhicheverListTheyFind)
     EXPECT_EQ(sales[0].status, FlashSaleStatus::ended);
 }
 
-// The page count comes from the answer's paging, and the whole list's counts from a summary
-// beside the rows; a summary that cannot be read gives none rather than a wrong figure.
-TEST_F(PromotionRepositoryTest, ListPagesCarryThePageCountAndTheWholeListsTally)
+// The page count comes from the answer's paging, in the array form and the object form alike.
+TEST_F(PromotionRepositoryTest, ListPagesCarryThePageCount)
 {
     const QJsonObject coupon{{QStringLiteral("_id"), QStringLiteral("c1")}, {QStringLiteral("code"), QStringLiteral("A")}};
     const QJsonObject meta{{QStringLiteral("page"), 1}, {QStringLiteral("limit"), 20}, {QStringLiteral("total"), 45},
                            {QStringLiteral("total_pages"), 3}};
-    const auto rowsWith = [&](const QJsonValue &summary) {
-        QJsonObject data{{QStringLiteral("data"), QJsonArray{coupon}}};
-        if (!summary.isUndefined())
-            data.insert(QStringLiteral("summary"), summary);
-        return QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}, {QStringLiteral("meta"), meta}};
-    };
-    struct Case {
-        const char *name;
-        QJsonValue summary;
-        std::optional<PromotionTally> tally;
-    };
-    const Case cases[] = {
-        {"counts", QJsonObject{{QStringLiteral("active"), 12}, {QStringLiteral("upcoming"), 3}}, PromotionTally{12, 3}},
-        {"no summary", QJsonValue(QJsonValue::Undefined), std::nullopt},
-        {"a count as text", QJsonObject{{QStringLiteral("active"), QStringLiteral("12")}, {QStringLiteral("upcoming"), 3}},
-         std::nullopt},
-        {"a negative count", QJsonObject{{QStringLiteral("active"), -1}, {QStringLiteral("upcoming"), 3}}, std::nullopt},
-        {"not an object", QJsonArray{12, 3}, std::nullopt},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        service.on(QStringLiteral("GET"), QStringLiteral("coupons"), FakeResponse::body(200, rowsWith(c.summary)));
-        service.on(QStringLiteral("GET"), QStringLiteral("flash-sales"), FakeResponse::body(200, rowsWith(c.summary)));
+    for (const QJsonValue &data : {QJsonValue(QJsonArray{coupon}), QJsonValue(QJsonObject{{QStringLiteral("data"), QJsonArray{coupon}}})}) {
+        SCOPED_TRACE(data.isArray() ? "array" : "object");
+        const QJsonObject body{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}, {QStringLiteral("meta"), meta}};
+        service.on(QStringLiteral("GET"), QStringLiteral("coupons"), FakeResponse::body(200, body));
+        service.on(QStringLiteral("GET"), QStringLiteral("flash-sales"), FakeResponse::body(200, body));
         const CouponPage coupons = testing::await(repo->getCoupons(1, 20));
         EXPECT_EQ(coupons.rows.size(), 1);
         EXPECT_EQ(coupons.totalPages, 3);
         EXPECT_EQ(coupons.total, 45);
-        EXPECT_EQ(coupons.tally, c.tally);
-        EXPECT_EQ(testing::await(repo->getFlashSales(1, 20)).tally, c.tally);
+        EXPECT_EQ(testing::await(repo->getFlashSales(1, 20)).totalPages, 3);
     }
 }
 

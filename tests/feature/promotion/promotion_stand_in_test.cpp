@@ -33,16 +33,6 @@ TEST_F(PromotionStandIn, CouponsPageAndAnswerTheirWrites)
     const auto groups = CouponCubit::getCouponsByStatus(coupons.coupons());
     EXPECT_FALSE(groups[0].second.isEmpty());
     EXPECT_FALSE(groups[1].second.isEmpty());
-    // With every page loaded, the service's counts of the whole list are the badges' own.
-    CouponCubit whole(repo);
-    ASSERT_TRUE(testing::await(whole.loadCoupons()));
-    while (whole.hasMore())
-        ASSERT_TRUE(testing::await(whole.loadMoreCoupons()));
-    ASSERT_LT(whole.page(), 10);
-    const PromotionCounts counted = promotionCounts(whole.coupons(), {}, QDateTime::currentDateTimeUtc());
-    ASSERT_TRUE(coupons.tally());
-    EXPECT_EQ(*coupons.tally(), (PromotionTally{counted.couponsActive, counted.couponsUpcoming}));
-    EXPECT_GT(counted.couponsActive, 0);
 
     Coupon fresh;
     fresh.name = QStringLiteral("បុណ្យចូលឆ្នាំ · Demo");
@@ -54,10 +44,8 @@ TEST_F(PromotionStandIn, CouponsPageAndAnswerTheirWrites)
     ASSERT_EQ(coupons.coupons().first().code, u"DEMO1");
     const QString id = coupons.coupons().first().id;
 
-    const int activeBefore = coupons.tally().value_or(PromotionTally{}).active;
     testing::await(coupons.pauseCoupon(id));
     EXPECT_EQ(coupons.coupons().first().status, CouponStatus::inactive);
-    EXPECT_EQ(coupons.tally().value_or(PromotionTally{}).active, activeBefore - 1);
     testing::await(coupons.createCoupon(fresh));
     EXPECT_TRUE(std::holds_alternative<coupon_state::Error>(coupons.state())) << "a code is used once";
 
@@ -120,14 +108,6 @@ TEST_F(PromotionStandIn, FlashSaleWritesRefuseAnEndBeforeTheStartAndDeletingASta
 {
     FlashSaleCubit sales(repo);
     ASSERT_TRUE(testing::await(sales.loadFlashSales()));
-    {
-        FlashSaleCubit whole(repo);
-        ASSERT_TRUE(testing::await(whole.loadFlashSales()));
-        while (whole.hasMore())
-            ASSERT_TRUE(testing::await(whole.loadMoreFlashSales()));
-        const PromotionCounts counted = promotionCounts({}, whole.sales(), QDateTime::currentDateTimeUtc());
-        EXPECT_EQ(whole.tally(), (PromotionTally{counted.salesActive, counted.salesUpcoming}));
-    }
     const auto groups = FlashSaleCubit::getSalesByStatus(sales.sales());
     const FlashSale scheduled = groups[0].second.first();
     const FlashSale active = groups[1].second.first();

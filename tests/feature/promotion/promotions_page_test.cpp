@@ -138,44 +138,24 @@ TEST_F(PromotionsPageTest, BadgesCountTheLoadedPagesAndRebuildOnlyOnAChange)
     EXPECT_EQ(page->statsRebuilds(), rebuilds) << "the same pairs rebuild nothing";
 }
 
-// A new coupon pushes the oldest off page 1: where the service counts the whole list, the
-// badge follows it; where it does not, the badge counts the pages loaded.
-TEST_F(PromotionsPageTest, ANewCouponCountsWhenTheServiceCountsTheWholeList)
+// A new coupon pushes the oldest off page 1: the badge counts the pages loaded, the new one in.
+TEST_F(PromotionsPageTest, ANewCouponCountsAmongThePagesLoaded)
 {
-    for (const bool serviceCounts : {true, false}) {
-        SCOPED_TRACE(serviceCounts ? "the service counts" : "the service gives no counts");
-        signInManager();
-        // Newest first: 11 active coupons, then 9 inactive, then an active one on page 2.
-        QList<Coupon> service = testing::promotionCoupons(11, 9);
-        Coupon oldest = testing::couponNamed(QStringLiteral("oldest"));
-        service.append(oldest);
-        const auto tallyOf = [](const QList<Coupon> &all) {
-            PromotionTally tally;
-            for (const Coupon &c : all)
-                tally.active += c.status == CouponStatus::active ? 1 : 0;
-            return tally;
-        };
-        repo->onCoupons = [this, &service, serviceCounts, tallyOf](int page) {
-            QList<Coupon> all = repo->saved + service;
-            if (serviceCounts)
-                repo->couponTally = tallyOf(all);
-            return all.mid((page - 1) * 20, 20);
-        };
-        open();
-        ASSERT_TRUE(testing::waitUntil([&] { return page->couponTab()->shownView() == u"list"; }));
-        EXPECT_EQ(badge("promotion_stats_coupons_active"), serviceCounts ? u"12" : u"11");
+    signInManager();
+    // Newest first: 11 active coupons, then 9 inactive, then an active one on page 2.
+    QList<Coupon> service = testing::promotionCoupons(11, 9);
+    service.append(testing::couponNamed(QStringLiteral("oldest")));
+    repo->onCoupons = [this, &service](int page) { return (repo->saved + service).mid((page - 1) * 20, 20); };
+    open();
+    ASSERT_TRUE(testing::waitUntil([&] { return page->couponTab()->shownView() == u"list"; }));
+    EXPECT_EQ(badge("promotion_stats_coupons_active"), u"11");
 
-        Coupon fresh = testing::couponNamed(QStringLiteral("fresh"));
-        fresh.id.clear();
-        testing::await(page->couponCubit()->createCoupon(fresh));
-        ASSERT_EQ(page->couponCubit()->coupons().size(), 20);
-        EXPECT_EQ(page->couponCubit()->coupons().first().code, fresh.code);
-        EXPECT_EQ(badge("promotion_stats_coupons_active"), serviceCounts ? u"13" : u"12");
-        navigator->pop();
-        testing::spinFor(20);
-        repo->saved.clear();
-        repo->couponTally.reset();
-    }
+    Coupon fresh = testing::couponNamed(QStringLiteral("fresh"));
+    fresh.id.clear();
+    testing::await(page->couponCubit()->createCoupon(fresh));
+    ASSERT_EQ(page->couponCubit()->coupons().size(), 20);
+    EXPECT_EQ(page->couponCubit()->coupons().first().code, fresh.code);
+    EXPECT_EQ(badge("promotion_stats_coupons_active"), u"12");
 }
 
 TEST_F(PromotionsPageTest, SwitchingSectionsKeepsBothAliveAndLoadsNothing)
@@ -307,13 +287,6 @@ TEST_F(PromotionsPageRaceTest, APullDuringTheNextPageLeavesPageOneAloneAndTheWho
     EXPECT_EQ(page->couponCubit()->page(), 1);
     EXPECT_EQ(page->couponCubit()->coupons(), first);
     EXPECT_EQ(page->couponTab()->cachedCoupons(), first) << "the tab shows page 1 alone";
-
-    // The badges count the whole list as the stand-in counts it, not the 20 loaded.
-    const std::optional<PromotionTally> tally = page->couponCubit()->tally();
-    ASSERT_TRUE(tally);
-    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("promotion_stats_coupons_active_count"))->text(),
-              QString::number(tally->active));
-    EXPECT_GT(tally->active, promotionCounts(first, {}, QDateTime::currentDateTime()).couponsActive);
 }
 
 } // namespace

@@ -44,22 +44,7 @@ QString flashSalePath(const QString &id, const QString &rest = {})
     return QStringLiteral("flash-sales/") + ApiClient::segment(id) + rest;
 }
 
-// The whole list's counts, where the object form of the answer gives them as
-// {"summary": {"active": n, "upcoming": n}}; anything else gives none.
-std::optional<PromotionTally> promotionTallyOf(const QJsonObject &object)
-{
-    const QJsonValue summary = object.value(QStringLiteral("summary"));
-    if (!summary.isObject())
-        return std::nullopt;
-    const QJsonValue active = summary.toObject().value(QStringLiteral("active"));
-    const QJsonValue upcoming = summary.toObject().value(QStringLiteral("upcoming"));
-    if (!active.isDouble() || !upcoming.isDouble() || active.toDouble() < 0 || upcoming.toDouble() < 0
-        || active.toDouble() > 1e9 || upcoming.toDouble() > 1e9)
-        return std::nullopt;
-    return PromotionTally{int(active.toDouble()), int(upcoming.toDouble())};
-}
-
-// A list answer read by the one reader: the rows, the page count of its paging and the tally.
+// A list answer read by the one reader: the rows and the page count of its paging.
 template <class Row, class Read>
 PromotionPage<Row> promotionPageOf(const ApiResponse<QJsonValue> &response, Read read, const char *what)
 {
@@ -70,7 +55,6 @@ PromotionPage<Row> promotionPageOf(const ApiResponse<QJsonValue> &response, Read
     page.rows = readListRows(answer.rows, read, what);
     page.totalPages = answer.paging.pagesFor(kPromotionPageSize);
     page.total = answer.paging.total;
-    page.tally = promotionTallyOf(answer.object);
     return page;
 }
 

@@ -14,20 +14,8 @@
 
 namespace zv {
 
-// The counts of a whole promotion list, where the service's answer gives them beside a page:
-// running now and starting later (for flash sales: scheduled).
-struct PromotionTally {
-    int active = 0;
-    int upcoming = 0;
-    bool operator==(const PromotionTally &) const = default;
-};
-
-// One page of coupons or flash sales with the page count and the whole list's tally, where
-// the answer gives them.
-template <class Row> struct PromotionPage : PagedAnswer<Row> {
-    std::optional<PromotionTally> tally;
-    bool operator==(const PromotionPage &) const = default;
-};
+// One page of coupons or flash sales with the page count, where the answer gives it.
+template <class Row> using PromotionPage = PagedAnswer<Row>;
 using CouponPage = PromotionPage<Coupon>;
 using FlashSalePage = PromotionPage<FlashSale>;
 

@@ -428,16 +428,7 @@ void PromotionsPage::resizeEvent(QResizeEvent *event)
 
 void PromotionsPage::Parts::recount()
 {
-    PromotionCounts now = promotionCounts(coupons->coupons(), sales->sales(), services.now());
-    // The service's counts of the whole list, where it gives them, over those of the pages loaded.
-    if (const auto &tally = coupons->tally()) {
-        now.couponsActive = tally->active;
-        now.couponsUpcoming = tally->upcoming;
-    }
-    if (const auto &tally = sales->tally()) {
-        now.salesActive = tally->active;
-        now.salesUpcoming = tally->upcoming;
-    }
+    const PromotionCounts now = promotionCounts(coupons->coupons(), sales->sales(), services.now());
     if (now == counts && rebuilds > 0)
         return;
     counts = now;

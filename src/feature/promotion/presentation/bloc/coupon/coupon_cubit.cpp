@@ -16,7 +16,6 @@ CouponCubit::CouponCubit(std::shared_ptr<PromotionRepository> repository, QObjec
 struct CouponCubit::ListAccess {
     CouponCubit *cubit;
     const CouponList &read() const { return cubit->m_list; }
-    void answered(const CouponPage &page) const { cubit->m_tally = page.tally; }
     void write(CouponList list) const
     {
         showPromotionList<coupon_state::Loading, coupon_state::Loaded, coupon_state::Error>(

@@ -52,7 +52,6 @@ public:
     int page() const { return m_list.page; }
     bool hasMore() const { return m_list.hasMore; }
     // The whole list's counts, as the newest answer gave them; none when it gave none.
-    const std::optional<PromotionTally> &tally() const { return m_tally; }
 
 private:
     struct ListAccess;
@@ -63,7 +62,6 @@ private:
 
     std::shared_ptr<PromotionRepository> m_repository;
     CouponList m_list;
-    std::optional<PromotionTally> m_tally;
     PagedLoader<Coupon, CouponListQuery> m_pages{pageSize, "[CouponCubit]"};
 };
 

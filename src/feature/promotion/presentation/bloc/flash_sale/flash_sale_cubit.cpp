@@ -16,7 +16,6 @@ FlashSaleCubit::FlashSaleCubit(std::shared_ptr<PromotionRepository> repository, 
 struct FlashSaleCubit::ListAccess {
     FlashSaleCubit *cubit;
     const FlashSaleList &read() const { return cubit->m_list; }
-    void answered(const FlashSalePage &page) const { cubit->m_tally = page.tally; }
     void write(FlashSaleList list) const
     {
         showPromotionList<flash_sale_state::Loading, flash_sale_state::Loaded, flash_sale_state::Error>(

@@ -49,7 +49,6 @@ public:
     bool hasMore() const { return m_list.hasMore; }
     bool isLoadingMore() const { return m_list.isLoadingMore(); }
     // The whole list's counts (upcoming: scheduled), as the newest answer gave them.
-    const std::optional<PromotionTally> &tally() const { return m_tally; }
 
 private:
     struct ListAccess;
@@ -58,7 +57,6 @@ private:
 
     std::shared_ptr<PromotionRepository> m_repository;
     FlashSaleList m_list;
-    std::optional<PromotionTally> m_tally;
     PagedLoader<FlashSale, FlashSaleListQuery> m_pages{pageSize, "[FlashSaleCubit]"};
 };
 
