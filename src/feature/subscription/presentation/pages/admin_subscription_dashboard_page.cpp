@@ -554,26 +554,26 @@ AdminSubscriptionRowsView *AdminSubscriptionDashboardPage::rowsView() const
 void AdminSubscriptionDashboardPage::Private::render()
 {
     const AdminSubscriptionDashboardState &state = cubit->state();
-    if (refreshing && !state.isLoading) {
+    if (refreshing && !state.isLoading()) {
         refreshing = false;
         controller->refreshCompleted(true);
     }
-    const bool blank = state.isLoading && state.rows.isEmpty() && !state.stats;
+    const bool blank = state.isLoading() && state.rows().isEmpty() && !state.stats;
     loading->setVisible(blank);
     body->setVisible(!blank);
     renderStats(state);
     renderPending(state);
-    allTitle->setText(QStringLiteral("All subscriptions (%1)").arg(state.total));
+    allTitle->setText(QStringLiteral("All subscriptions (%1)").arg(state.total()));
     for (const auto &[value, chip] : statusChips)
-        chip->setChecked(value == state.statusFilter);
+        chip->setChecked(value == state.statusFilter());
     for (const auto &[value, chip] : tierChips)
-        chip->setChecked(value == state.tierFilter);
-    rowsSpinner->setVisible(state.isLoading);
-    emptyRows->setVisible(!state.isLoading && state.rows.isEmpty());
-    rows->setVisible(!state.isLoading && !state.rows.isEmpty());
-    if (rows->rowCount() != state.rows.size() || state.isLoading || rows->isVisible())
-        rows->setRows(state.rows);
-    moreSpinner->setVisible(state.isLoadingMore);
+        chip->setChecked(value == state.tierFilter());
+    rowsSpinner->setVisible(state.isLoading());
+    emptyRows->setVisible(!state.isLoading() && state.rows().isEmpty());
+    rows->setVisible(!state.isLoading() && !state.rows().isEmpty());
+    if (rows->rowCount() != state.rows().size() || state.isLoading() || rows->isVisible())
+        rows->setRows(state.rows());
+    moreSpinner->setVisible(state.isLoadingMore());
     if (state.error && state.error != lastError)
         snack(*state.error);
     lastError = state.error;
